@@ -107,4 +107,11 @@ std::string_view agent_tool_display_name(std::string_view tool) {
   return tool;
 }
 
+std::vector<std::uint16_t> RunningContainer::collect_tcp_host_ports() const {
+  std::vector<std::uint16_t> out;
+  for (const auto& port : ports)
+    if (port.protocol == "tcp") out.push_back(port.host);
+  return out;
+}
+
 }  // namespace records

@@ -62,6 +62,10 @@ struct RunningContainer {
   std::vector<PublishedPort> ports;
   std::optional<std::int64_t> started_at;
   bool operator==(const RunningContainer&) const = default;
+
+  // The host side of every published port whose protocol is exactly "tcp", in list order: the
+  // ports a browser can be pointed at.
+  std::vector<std::uint16_t> collect_tcp_host_ports() const;
 };
 
 // A build of a space: a detected build process, or a command of the heavy queue ("queue:" ids).

@@ -141,7 +141,7 @@ TEST(RunningTexts, DetailsOfEachKind) {
   c.state = "running";
   c.compose_service = "db";
   c.ports = {{8080, 80, "tcp"}, {5353, 53, "udp"}, {9000, 9000, "TCP"}};
-  EXPECT_EQ(run::container_tcp_host_ports(c), std::vector<std::uint16_t>{8080});  // "TCP" is not tcp
+  EXPECT_EQ(c.collect_tcp_host_ports(), std::vector<std::uint16_t>{8080});  // "TCP" is not tcp
   const auto cd = run::container_details(c, "localhost", "api", kNow);
   ASSERT_EQ(cd.size(), 8u);
   EXPECT_EQ(cd[0].second, "localhost:8080 \u2192 80/tcp, localhost:5353 \u2192 53/udp, localhost:9000 \u2192 9000/TCP");
@@ -194,7 +194,7 @@ TEST(RunningTexts, ContainerStatesTonesAndBadges) {
     EXPECT_EQ(run::container_tone(c), k.tone) << k.state;
     EXPECT_EQ(run::container_badge(c), k.badge) << k.state;
     EXPECT_EQ(run::container_state_text(c), k.text);
-    EXPECT_EQ(run::container_tcp_host_ports(c).empty(), k.tone == T::Faint) << "ports only while it runs";
+    EXPECT_EQ(run::is_running_like(c), k.tone != T::Faint) << "ports only while it runs";
   }
 }
 

@@ -329,7 +329,9 @@ std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui:
     extra.push_back(make_icon_menu_entry("Start container", "play", action("start"), weak));
   }
   const std::string host = describe_current_host_name(s);
-  return build_running_row_menu(s, run::container_tcp_host_ports(ctr), space.id, ctr.compose_service.value_or(ctr.name),
+  // A stopped container's ports lead nowhere: only a running-like one lists them.
+  auto ports = run::is_running_like(ctr) ? ctr.collect_tcp_host_ports() : std::vector<std::uint16_t>{};
+  return build_running_row_menu(s, std::move(ports), space.id, ctr.compose_service.value_or(ctr.name),
                                 "container:" + ctr.id, {{"Copy container name", ctr.name}},
                                 run::container_details(ctr, host, space.name, now_millis()), std::move(extra), weak);
 }
@@ -443,7 +445,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
   const Look look(cx.app());
   const auto& c = look.c();
   const bool live = run::is_running_like(ctr);
-  const auto ports = run::container_tcp_host_ports(ctr);
+  const auto ports = live ? ctr.collect_tcp_host_ports() : std::vector<std::uint16_t>{};
   const std::string host = describe_current_host_name(s);
   const std::string name = ctr.compose_service.value_or(ctr.name);
   const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };

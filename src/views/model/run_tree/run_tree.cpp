@@ -85,14 +85,35 @@ RunRow RunRow::builds(std::string space_id, std::vector<RunRow> children) {
   return r;
 }
 
+std::vector<std::size_t> order_processes_first(std::span<const std::size_t> positions, std::span<const RunItem> items) {
+  std::vector<std::size_t> ordered;
+  ordered.reserve(positions.size());
+  for (std::size_t i : positions)
+    if (items[i].kind == RunItemKind::Process) ordered.push_back(i);
+  for (std::size_t i : positions)
+    if (items[i].kind != RunItemKind::Process) ordered.push_back(i);
+  return ordered;
+}
+
+std::vector<std::size_t> positions_in_kind_group(std::span<const std::size_t> positions, std::span<const RunItem> items,
+                                                 std::uint8_t group) {
+  std::vector<std::size_t> out;
+  for (std::size_t i : positions)
+    if (static_cast<std::uint8_t>(class_of(items[i])) == group) out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> positions_with_lookup(std::size_t begin, std::size_t end, std::span<const RunItem> items,
+                                               const SpaceLabelFn& lookup) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = begin; i < std::min(end, items.size()); ++i)
+    if (lookup(items[i].space_id)) out.push_back(i);
+  return out;
+}
+
 std::vector<RunRow> build_rows(std::span<const RunItem> items, std::span<const std::size_t> selection,
                                const RunLabelFn& label) {
-  std::vector<std::size_t> ordered;
-  ordered.reserve(selection.size());
-  for (std::size_t i : selection)
-    if (items[i].kind == RunItemKind::Process) ordered.push_back(i);
-  for (std::size_t i : selection)
-    if (items[i].kind != RunItemKind::Process) ordered.push_back(i);
+  const std::vector<std::size_t> ordered = order_processes_first(selection, items);
 
   const auto grouped = [](const RunItem& item) {
     return item.kind == RunItemKind::Container && item.compose_project.has_value();
@@ -226,26 +247,21 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
   return out;
 }
 
-std::vector<ClassRows> build_kind_rows(
-    std::span<const RunItem> items, const std::function<std::optional<std::string>(const std::string&)>& space_label) {
-  // Each space's label asked once, however many things run in it; the things dealt to their
-  // classes in one pass.
-  std::vector<std::optional<std::string>> space_labels;
-  boost::unordered_flat_map<std::string_view, std::size_t> label_of_space;
-  std::vector<std::size_t> label_of(items.size());
-  constexpr std::array kClasses = {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts};
-  std::array<std::vector<std::size_t>, kClasses.size()> of_class;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const auto [it, fresh] = label_of_space.try_emplace(items[i].space_id, space_labels.size());
-    if (fresh) space_labels.push_back(space_label(items[i].space_id));
-    if (!space_labels[it->second]) continue;
-    label_of[i] = it->second;
-    of_class[static_cast<std::size_t>(class_of(items[i]))].push_back(i);
-  }
+std::vector<ClassRows> build_kind_rows(std::span<const RunItem> items, const SpaceLabelFn& space_label) {
+  // Each space's label asked once, however many things run in it: the lookup remembers them by
+  // space, and the rows' labels are read back from it.
+  boost::unordered_flat_map<std::string, std::optional<std::string>> labels;
+  const SpaceLabelFn remembered = [&](const std::string& space) -> std::optional<std::string> {
+    auto it = labels.find(space);
+    if (it == labels.end()) it = labels.emplace(space, space_label(space)).first;
+    return it->second;
+  };
+  const auto known = positions_with_lookup(0, items.size(), items, remembered);
   std::vector<ClassRows> out;
-  const RunLabelFn label = [&](std::size_t i) { return space_labels[label_of[i]]; };
+  const RunLabelFn label = [&](std::size_t i) { return labels.find(items[i].space_id)->second; };
+  constexpr std::array kClasses = {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts};
   for (const RunClass c : kClasses) {
-    auto rows = build_rows(items, of_class[static_cast<std::size_t>(c)], label);
+    auto rows = build_rows(items, positions_in_kind_group(known, items, static_cast<std::uint8_t>(c)), label);
     if (!rows.empty()) out.push_back({c, std::move(rows)});
   }
   return out;

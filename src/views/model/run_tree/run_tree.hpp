@@ -48,6 +48,17 @@ struct RunRow {
 };
 
 using RunLabelFn = std::function<std::optional<std::string>(std::size_t item)>;
+using SpaceLabelFn = std::function<std::optional<std::string>(const std::string& space_id)>;
+
+// The steps the tree builders walk the items with; each keeps the order it was given.
+// The processes among `positions`, then all the others.
+std::vector<std::size_t> order_processes_first(std::span<const std::size_t> positions, std::span<const RunItem> items);
+// The positions whose item is of the given class of "By kind" (its number in `RunClass`'s order).
+std::vector<std::size_t> positions_in_kind_group(std::span<const std::size_t> positions, std::span<const RunItem> items,
+                                                 std::uint8_t group);
+// The positions in [begin, end) whose item's space the lookup gives a label.
+std::vector<std::size_t> positions_with_lookup(std::size_t begin, std::size_t end, std::span<const RunItem> items,
+                                               const SpaceLabelFn& lookup);
 
 // The rows of one selection: processes first, then the rest, each in selection order; containers
 // of a compose project that occurs twice or more gather under one row where the first one stands.
@@ -75,8 +86,7 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
 
 // "By kind": per class with anything in it, the things of the spaces that `space_label` knows,
 // each labelled with its space.
-std::vector<ClassRows> build_kind_rows(
-    std::span<const RunItem> items, const std::function<std::optional<std::string>(const std::string&)>& space_label);
+std::vector<ClassRows> build_kind_rows(std::span<const RunItem> items, const SpaceLabelFn& space_label);
 
 // The running section's space labels for "By kind": a family's own space by the name of its
 // top-level space (`tops[f]` for `families[f]`), a child space by its member label, the first

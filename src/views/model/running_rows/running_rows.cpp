@@ -106,9 +106,8 @@ RunningRow RunningRow::from_item(const records::RunningContainer& c, std::string
   if (c.health == "starting") r.tone = 1;
   else if (c.health == "unhealthy") r.tone = 2;
   else r.tone = c.state == "running" ? 0 : 1;
-  for (const auto& port : c.ports)
-    if (port.protocol == "tcp" && std::find(r.ports.begin(), r.ports.end(), port.host) == r.ports.end())
-      r.ports.push_back(port.host);
+  for (const std::uint16_t port : c.collect_tcp_host_ports())
+    if (std::find(r.ports.begin(), r.ports.end(), port) == r.ports.end()) r.ports.push_back(port);
   r.stoppable = true;
   return r;
 }

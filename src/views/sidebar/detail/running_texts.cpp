@@ -122,14 +122,6 @@ bool is_running_like(const records::RunningContainer& c) {
   return c.state == "running" || c.state == "paused" || c.state == "restarting";
 }
 
-std::vector<std::uint16_t> container_tcp_host_ports(const records::RunningContainer& c) {
-  std::vector<std::uint16_t> out;
-  if (!is_running_like(c)) return out;
-  for (const auto& port : c.ports)
-    if (port.protocol == "tcp") out.push_back(port.host);
-  return out;
-}
-
 std::string container_state_text(const records::RunningContainer& c) {
   return c.health ? c.state + ", " + *c.health : c.state;
 }

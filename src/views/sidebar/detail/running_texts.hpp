@@ -61,8 +61,6 @@ Details process_details(const records::RunningProcess& process, std::string_view
 // ---- Containers ----
 // "running", "paused" or "restarting", exactly.
 bool is_running_like(const records::RunningContainer& container);
-// The host ports of the TCP ports ("tcp" exactly) while the container is running-like.
-std::vector<std::uint16_t> container_tcp_host_ports(const records::RunningContainer& container);
 // "running" or "running, healthy".
 std::string container_state_text(const records::RunningContainer& container);
 // Per published port "localhost:8080 → 80/tcp", `host` naming the machine the host runs on.
