@@ -3054,6 +3054,29 @@ TEST_F(ListingPageTest, ANarrowWindowScrollsTheProcessesTableSidewaysToItsButton
   }));
 }
 
+// The pull requests' table is wider than a narrow window: the bar under its rows brings the last
+// columns, who wrote each request and when it changed, into sight.
+TEST_F(ListingPageTest, ANarrowWindowScrollsThePullRequestsTableSidewaysToItsLastColumns) {
+  open(ListingKind::pulls, pull_data(), 600);
+  const auto box = window->bounds("listing-pulls-table");
+  ASSERT_TRUE(box);
+  const auto updated_in_sight = [&] {
+    for (const auto& e : window->find_all_text("Updated"))
+      if (e.bounds.size.width > 0 && e.bounds.right() <= box->right() + 0.5f && e.bounds.left() >= box->left()) return true;
+    return false;
+  };
+  ASSERT_FALSE(updated_in_sight()) << "the table is wider than the window";
+  const auto bar = window->bounds("listing-pulls-table-hscrollbar");
+  ASSERT_TRUE(bar);
+  EXPECT_NEAR(bar->top(), box->bottom(), 0.5);
+  const float y = bar->center().y;
+  window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return updated_in_sight();
+  }));
+}
+
 // The same narrow window: the bar sits right under a short table's last row, not at the page's
 // foot, and while the columns scroll sideways each group keeps its name in sight (its label
 // belongs to the row, not to the column it started over).

@@ -340,6 +340,28 @@ TEST_F(OnboardingTest, AgentLimitIsSentAsNullForTheSuggestion) {
   EXPECT_EQ(o().agent_limit(), 1u);
 }
 
+// A large host's limit of five digits stays on one line between the stepper's buttons.
+TEST_F(OnboardingTest, ALargeLimitStaysOnOneLineBetweenTheButtons) {
+  h.host.route("GET", "/api/machine/capacity", [](const test_support::Request&) {
+    return test_support::Response::json(
+        R"({"cores":16000,"totalMemory":34359738368000,"availableMemory":15032385536000,"suggestedLimit":12000,)"
+        R"("limitedBy":"cpu","warningAbove":14000,"dangerAbove":16000,"maxLimit":16000})");
+  });
+  open();
+  ASSERT_TRUE(loaded());
+  ASSERT_EQ(o().agent_limit(), 12000u);
+  go(4);
+  ASSERT_TRUE(drawn([&] { return window->find("limit-value").has_value(); }));
+  const auto value = window->bounds("limit-value");
+  const auto down = window->bounds("limit-down");
+  const auto up = window->bounds("limit-up");
+  const auto number = window->find_text("12000");
+  ASSERT_TRUE(value && down && up && number);
+  EXPECT_LE(number->bounds.size.height, down->size.height) << "the number wraps onto a second line";
+  EXPECT_GE(number->bounds.left(), down->right());
+  EXPECT_LE(number->bounds.right(), up->left());
+}
+
 TEST_F(OnboardingTest, WithoutTheCapacityNothingIsSaved) {
   watch_preferences();
   h.host.route("GET", "/api/machine/capacity", [](const test_support::Request&) {

@@ -555,13 +555,16 @@ struct Render {
                        .child(render_limit_step_button("limit-down", "\u2212", -1, limit >= 2))
                        .child(ui::div()
                                   .id("limit-value")
-                                  .w(look.px(32))
+                                  // 32 wide, and wider for a number that needs it: a large host's
+                                  // five-digit limit stays on one line between the buttons.
+                                  .min_w(look.px(32))
+                                  .flex_none()
                                   .flex_row()
                                   .justify_center()
                                   .text_size(look.px(13))
                                   .font_medium()
                                   .text_color(hsla(c().fg()))
-                                  .child(ui::text(std::to_string(limit))))
+                                  .child(ui::text(std::to_string(limit)).whitespace_nowrap()))
                        .child(render_limit_step_button("limit-up", "+", 1, limit < cap.max_limit));
     std::vector<ui::AnyElement> rows;
     rows.push_back(settings::render_setting_row(app, "Cores", "Logical cores this host can give agents",

@@ -227,23 +227,32 @@ ui::AnyElement with_scrollbar(std::string bar_id, ui::kit::ScrollSource source, 
 }  // namespace
 
 ui::AnyElement ListingPage::render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
-                                                   ui::AnyElement rows, const ui::UniformListScrollHandle& scroll) {
+                                                   ui::AnyElement rows, const ui::UniformListScrollHandle& scroll,
+                                                   const ui::ScrollHandle& sideways) {
   std::string bar_id = id + "-scrollbar";
+  auto sideways_bar = ui::div().flex_none().flex_col().child(
+      ui::kit::Scrollbar(id + "-hscrollbar", ui::kit::ScrollSource::horizontal(sideways), false));
   return with_scrollbar(std::move(bar_id), ui::kit::ScrollSource::uniform_list(scroll),
                         ui::AnyElement(ui::div()
-                                           .id(std::move(id))
                                            .flex_1()
                                            .min_h(ui::px(0))
                                            .flex_col()
-                                           .overflow_x_scroll()
                                            .child(ui::div()
+                                                      .id(std::move(id))
                                                       .flex_1()
                                                       .min_h(ui::px(0))
                                                       .flex_col()
-                                                      .w_full()
-                                                      .min_w(min_width)
-                                                      .child(std::move(header))
-                                                      .child(std::move(rows)))));
+                                                      .overflow_x_scroll()
+                                                      .track_scroll(sideways)
+                                                      .child(ui::div()
+                                                                 .flex_1()
+                                                                 .min_h(ui::px(0))
+                                                                 .flex_col()
+                                                                 .w_full()
+                                                                 .min_w(min_width)
+                                                                 .child(std::move(header))
+                                                                 .child(std::move(rows))))
+                                           .child(std::move(sideways_bar))));
 }
 
 ui::AnyElement ListingPage::render_scroll_body(const ui::ScrollHandle& scroll, ui::AnyElement table) {

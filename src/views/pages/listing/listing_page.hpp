@@ -700,8 +700,11 @@ class ListingPage {
   // The header above the rows that scroll under it; a table wider than the page (`min_width`)
   // scrolls sideways as one, header and rows together.
   // The kit's scrollbar rides over its right edge, tied to the rows' `scroll`.
+  // Under the rows, the kit's sideways bar, tied to `sideways`, says a table wider than the page
+  // goes on past its edge.
   static ui::AnyElement render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
-                                               ui::AnyElement rows, const ui::UniformListScrollHandle& scroll);
+                                               ui::AnyElement rows, const ui::UniformListScrollHandle& scroll,
+                                               const ui::ScrollHandle& sideways);
   // The agents' and processes' "listing-scroll" area around a whole table (its header scrolls with
   // its rows), with the kit's scrollbar over its right edge.
   static ui::AnyElement render_scroll_body(const ui::ScrollHandle& scroll, ui::AnyElement table);
@@ -840,6 +843,8 @@ class ListingPage {
   std::string host_name_ = "localhost";
   ui::UniformListScrollHandle scroll_;
   ui::UniformListScrollHandle document_scroll_;
+  // How far each table of rows is scrolled sideways, in a window narrower than its columns.
+  ui::ScrollHandle pulls_sideways_, conversations_sideways_, documents_sideways_;
   ui::ScrollHandle listing_scroll_;
 
   std::filesystem::path view_prefs_file_;
