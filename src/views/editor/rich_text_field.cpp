@@ -170,10 +170,14 @@ void RichField::changed(ui::Context<RichField>& cx) {
   cx.notify();
 }
 
-void RichField::push_undo_snapshot() {
-  undo_stack_.push_back(EditSnapshot{*content_, sel_start_, sel_end_});
-  if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
-  redo_stack_.clear();
+void RichField::push_undo_snapshot(bool typing) {
+  // Typing that follows typing joins the open undo step; anything else starts a new one.
+  if (!(typing && typing_run_open_)) {
+    undo_stack_.push_back(EditSnapshot{*content_, sel_start_, sel_end_});
+    if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
+    redo_stack_.clear();
+  }
+  typing_run_open_ = typing;
 }
 
 void RichField::select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx) {
@@ -208,8 +212,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
                               ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  if (!(typing && typing_run_open_)) push_undo_snapshot();
-  typing_run_open_ = typing;
+  push_undo_snapshot(typing);
   std::vector<RichMark> marks;
   if (!style_.code && !skip_inherited_marks_) marks = state::rich::marks_for_insertion_at(*content_, s);
   skip_inherited_marks_ = false;
@@ -231,8 +234,7 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
                                       const std::vector<RichMark>& marks, ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  push_undo_snapshot();
-  typing_run_open_ = false;
+  push_undo_snapshot(false);
   skip_inherited_marks_ = false;
   state::rich::replace_range(content_.edit(), s, e, text, marks);
   sel_start_ = sel_end_ = s + text.size();
@@ -244,8 +246,7 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
                                         ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  push_undo_snapshot();
-  typing_run_open_ = false;
+  push_undo_snapshot(false);
   auto [head, rest] = state::rich::split_at(*content_, s);
   auto tail = state::rich::split_at(rest, e - s).second;
   state::rich::append_rich_text(head, fragment);
@@ -457,8 +458,7 @@ void RichField::step_history(std::vector<EditSnapshot>& from, std::vector<EditSn
 
 void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
   if (sel_start_ == sel_end_ || style_.code) return;
-  push_undo_snapshot();
-  typing_run_open_ = false;
+  push_undo_snapshot(false);
   state::rich::toggle_mark(content_.edit(), sel_start_, sel_end_, mark);
   changed(cx);
 }

@@ -295,7 +295,7 @@ class RichField {
     state::rich::RichText rich;
     std::size_t start = 0, end = 0;
   };
-  void push_undo_snapshot();
+  void push_undo_snapshot(bool typing);
   void step_history(std::vector<EditSnapshot>& from, std::vector<EditSnapshot>& to, ui::Context<RichField>& cx);
   void select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx);
   void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "api/client_dashboards.hpp"
 #include "api/client_spaces.hpp"
 #include "core/clock.hpp"
 #include "state/page_prefs.hpp"
 #include "state/changes/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/model/spaces/workspace_names.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -141,9 +144,10 @@ SectionsState& Sidebar::sections() {
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
   const bool open = !collapsed_.contains(key);
-  std::string name = workspace_id;
-  for (const auto& w : workspaces_)
-    if (w.id == workspace_id) name = w.name;
+  boost::unordered_flat_map<std::string_view, std::string_view> names;
+  state::extend_id_to_name_map(workspaces_, names);
+  const auto found = names.find(workspace_id);
+  const std::string name(found == names.end() ? std::string_view(workspace_id) : found->second);
   return sidebar::render_workspace_row(
       key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open,
       [workspace_id](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w,

@@ -223,7 +223,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));
   if (space.kind == records::SpaceKind::Folder) {
     // All the agents of the space and its worktrees: the space's overview page.
-    auto overview = ui::div()
+    auto overview = blocks::reveal_on_group_hover(ui::div()
                         .id("space-overview." + space.id)
                         .absolute()
                         .right(look.px(28))
@@ -236,13 +236,12 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
                         .rounded(look.px(4))
                         .cursor_pointer()
                         .opacity(0)
-                        .group_hover(hover_group, ui::HoverStyle().opacity(1))
                         .hover(ui::HoverStyle().bg(hsla(c.control_active())))
                         .child(blocks::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
                         .on_click(cx.listener([id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                           sb.open_space_overview(id, w, scx);
-                        }));
+                        })), hover_group);
     // It drags as the overview page (a drag that starts on it: a press on the rest of the row
     // drags the space) and a middle press opens the overview in a new tab, which the row under
     // it does not see (it would open the space in another tab as well).

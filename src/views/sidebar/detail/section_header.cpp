@@ -11,6 +11,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/group_hover.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/section_drag.hpp"
@@ -96,10 +97,9 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
   auto bounds = std::make_shared<ui::Bounds>();
-  return blocks::build_icon_button(look, {std::move(id), "plus", hsla(c.fg_subtle()), 24, 12})
+  auto button = blocks::build_icon_button(look, {std::move(id), "plus", hsla(c.fg_subtle()), 24, 12})
       .relative()
       .opacity(0)
-      .group_hover(std::move(group), ui::HoverStyle().opacity(1))
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
       .on_click(cx.listener([bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
@@ -107,6 +107,8 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
         w.stop_propagation();
         if (open) open(sb, *bounds, menu::click_press(e), w, scx);
       }));
+  // Hidden until the pointer is over its row.
+  return blocks::reveal_on_group_hover(std::move(button), std::move(group));
 }
 
 ui::Div render_workspace_row(const std::string& key, const std::string& name, entity_icon::IconIdentity icon, bool open,
