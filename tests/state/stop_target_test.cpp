@@ -4,7 +4,7 @@
 
 namespace {
 
-using state::StopTarget;
+using state::stop_target::StopTarget;
 
 TEST(StopTarget, ConfirmationTextsByKind) {
   auto process = StopTarget(StopTarget::Process{"vite", 4242}).confirmation();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/root/panels/column_fit.hpp"
+#include "views/root/app/column_fit.hpp"
 
 namespace column_fit_test {
 

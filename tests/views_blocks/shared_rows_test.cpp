@@ -15,7 +15,7 @@
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/detail/tabs_layout_preview.hpp"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/fs.hpp"
-#include "views/common/section_folds.hpp"
+#include "views/common/shared/section_folds.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/lists/lists.hpp"
 #include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 #include "views/editor/rich/rich_text.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/model/startup/startup.hpp"

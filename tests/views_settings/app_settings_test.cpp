@@ -13,7 +13,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
-#include "views/pages/app_settings/app_settings_tasks.hpp"
+#include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
 
 namespace {
 

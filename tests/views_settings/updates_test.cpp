@@ -10,7 +10,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
-#include "views/pages/app_settings/host_update.hpp"
+#include "views/pages/app_settings/tasks/host_update.hpp"
 
 namespace updates_test {
 

@@ -160,7 +160,7 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
 }
 
 TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {
-  const views::RequestWording wording = views::sidebar::choose_request_wording(nullptr);
+  const views::wording::RequestWording wording = views::sidebar::choose_request_wording(nullptr);
   auto entries = views::sidebar::build_tabs_menu(view.downgrade(), wording);
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].label, "Tabs");

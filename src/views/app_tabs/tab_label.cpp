@@ -2,7 +2,7 @@
 
 #include "state/page_prefs.hpp"
 
-namespace state {
+namespace views::app_tabs {
 namespace {
 
 using records::AppMode;
@@ -82,7 +82,7 @@ std::string default_page_title(const SavedPage& page, AppMode mode) {
       static_cast<const SavedPage::variant&>(page));
 }
 
-std::string default_page_title(const SavedPage& page) { return default_page_title(page, page_prefs::app_mode()); }
+std::string default_page_title(const SavedPage& page) { return default_page_title(page, state::page_prefs::app_mode()); }
 
 std::optional<std::string> TabLabel::title() const {
   return std::visit([](const auto& l) -> std::optional<std::string> { return l.title; },
@@ -126,12 +126,12 @@ TabLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) 
       static_cast<const SavedPage::variant&>(page));
 }
 
-}  // namespace state
+}  // namespace views::app_tabs
 
 namespace views::app {
 
-state::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
-                                 state::TabLabel label) {
+app_tabs::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                 app_tabs::TabLabel label) {
   if (label.title()) {
     titles.insert_or_assign(tab_id, std::pair{page, label});
     return label;

@@ -16,7 +16,7 @@
 
 // What the tab strip and the app tab menus show for a saved page: an icon and a title, taken from
 // what the app has already loaded (the host is never asked).
-namespace state {
+namespace views::app_tabs {
 
 // The title a tab shows for a page that has no title of its own.
 std::string default_page_title(const records::SavedPage& page, records::AppMode mode);
@@ -62,17 +62,17 @@ struct LoadedPages {
 
 TabLabel saved_page_tab_label(const records::SavedPage& page, const LoadedPages& loaded);
 
-}  // namespace state
+}  // namespace views::app_tabs
 
 namespace views::app {
 
 // The last label with a title each tab showed, with the page it was for.
-using TabTitles = std::map<std::string, std::pair<records::SavedPage, state::TabLabel>, std::less<>>;
+using TabTitles = std::map<std::string, std::pair<records::SavedPage, app_tabs::TabLabel>, std::less<>>;
 
 // A label with a title is kept for the tab and given back; one without takes the tab's kept label
 // while that was for the same page, so a tab does not flicker to its default title while the
 // sidebar is still loading what names it.
-state::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
-                                 state::TabLabel label);
+app_tabs::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                 app_tabs::TabLabel label);
 
 }  // namespace views::app

@@ -27,7 +27,7 @@ constexpr std::string_view kDot = " \u00B7 ";
 
 // The words for one request: a GitLab address is a merge request, anything else a pull request
 // (studio words in studio mode, keeping the forge's sign).
-RequestWording wording_for(std::string_view url) {
+wording::RequestWording wording_for(std::string_view url) {
   std::vector<records::PullRequestGroup> one(1);
   one.front().forge = state::is_gitlab_url(url) ? records::Forge::Gitlab : records::Forge::Github;
   return sidebar::choose_request_wording(&one);

@@ -38,7 +38,7 @@
 #include "views/gallery/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/tree_row.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::gallery {

@@ -9,6 +9,7 @@
 #include "ui/kit/controls.hpp"
 #include "views/model/order/key_sort.hpp"
 #include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace views::order::issues {
 

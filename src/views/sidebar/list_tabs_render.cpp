@@ -85,7 +85,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const auto& hidden = s.hidden_tabs();
   const auto visible = sidebar::list_visible_tabs(hidden);
   const auto* groups = s.lists_.pull_request_groups.value();
-  const RequestWording wording = sidebar::choose_request_wording(groups);
+  const wording::RequestWording wording = sidebar::choose_request_wording(groups);
   sidebar::tabs::TabCounts counts;
   for (const auto& agent : s.collect_shown_agents()) {
     switch (std::visit([](const auto* record) { return record->activity; }, agent)) {

@@ -303,7 +303,7 @@ ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestS
 }
 
 ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
-                                       std::optional<std::string> context, const RequestWording&, ui::Context<Sidebar>& cx) {
+                                       std::optional<std::string> context, const wording::RequestWording&, ui::Context<Sidebar>& cx) {
   using P = RunPullsParts;
   const Look look(cx.app());
   const auto& c = look.c();
@@ -420,7 +420,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   const Look look(cx.app());
   const auto& c = look.c();
   const auto* groups = s.lists_.pull_request_groups.value();
-  const RequestWording wording = sidebar::choose_request_wording(groups);
+  const wording::RequestWording wording = sidebar::choose_request_wording(groups);
   const std::string plural(wording.capital_many);
   const std::string lower(wording.lower_many);
   const std::int64_t now = now_ms();

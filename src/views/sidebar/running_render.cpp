@@ -18,7 +18,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/dialogs.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
 #include "views/model/agent_status/agent_status.hpp"

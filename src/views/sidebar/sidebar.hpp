@@ -42,7 +42,7 @@
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
-#include "views/common/section_folds.hpp"
+#include "views/common/shared/section_folds.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/running_rows/running_rows.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"

@@ -20,7 +20,7 @@
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/relative_time/relative_time.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action_block.hpp"

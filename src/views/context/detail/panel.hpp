@@ -26,7 +26,7 @@
 #include "views/context/detail/subject.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/wakeup.hpp"
 
 // The panel beside the workbench that follows the focused pane. Built in one of two modes: the

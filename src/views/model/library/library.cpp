@@ -5,7 +5,7 @@
 
 #include "views/model/forge/forge.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace state::library {
 
@@ -56,9 +56,9 @@ std::optional<std::string> item_address(const records::LibraryItem& item) {
 
 bool is_gitlab_url(std::string_view url) { return state::is_gitlab_url(url); }
 
-views::RequestWording request_words_for_url(std::string_view url) {
+views::wording::RequestWording request_words_for_url(std::string_view url) {
   const bool gitlab = is_gitlab_url(url);
-  return views::request_wording_of_forges(!gitlab, gitlab);
+  return views::wording::request_wording_of_forges(!gitlab, gitlab);
 }
 
 std::vector<const records::LibraryItem*> select_matching_items(std::span<const records::LibraryItem> items,

@@ -28,7 +28,7 @@ std::optional<std::string> item_address(const records::LibraryItem& item);
 // "/-/merge_requests/" in it, or "gitlab" in its lower-cased host part.
 bool is_gitlab_url(std::string_view url);
 // Merge-request words for a GitLab link, else pull-request words (the studio's in studio mode).
-views::RequestWording request_words_for_url(std::string_view url);
+views::wording::RequestWording request_words_for_url(std::string_view url);
 // The items whose title, detail, address, path and kind (joined with spaces, lower-cased) hold
 // every word (already lower-cased), in the items' order; with no words every item.
 std::vector<const records::LibraryItem*> select_matching_items(std::span<const records::LibraryItem> items,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 
 namespace state::pull_request {

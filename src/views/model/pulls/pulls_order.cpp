@@ -7,7 +7,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace views::order::pulls {
 

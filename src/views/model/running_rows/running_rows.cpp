@@ -256,6 +256,7 @@ RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFil
 
 std::optional<ConfirmRequest> process_stop_confirmation(const ProcessAction& action) {
   // One wording for every stop: the sidebar's running rows ask through the same target.
+  using stop_target::StopTarget;
   const StopTarget target = std::visit(
       core::Overloaded{
           [&](const StopProcess& p) -> StopTarget { return StopTarget::Process{action.name, p.pid}; },

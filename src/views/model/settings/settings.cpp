@@ -5,7 +5,7 @@
 #include "core/unicode_case.hpp"
 #include "views/model/agent_board/board_order.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace views::order::settings {
 

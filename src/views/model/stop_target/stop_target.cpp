@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace state {
+namespace state::stop_target {
 
 std::optional<ConfirmRequest> StopTarget::confirmation() const {
   return std::visit(
@@ -37,4 +37,4 @@ std::optional<ConfirmRequest> StopTarget::confirmation() const {
       static_cast<const variant&>(*this));
 }
 
-}  // namespace state
+}  // namespace state::stop_target

@@ -8,9 +8,8 @@
 #include "views/model/dialogs/confirm_request.hpp"
 
 // What the running list asks to stop: a process, a build of the heavy queue or a container.
-namespace state {
+namespace state::stop_target {
 
-namespace stop_target {
 struct Process {
   std::string name;
   std::uint32_t pid = 0;
@@ -28,9 +27,8 @@ struct Container {
   std::string action;  // the container action asked for ("stop", "start" ...)
   bool operator==(const Container&) const = default;
 };
-}  // namespace stop_target
 
-struct StopTarget : std::variant<stop_target::Process, stop_target::Build, stop_target::Container> {
+struct StopTarget : std::variant<Process, Build, Container> {
   using variant::variant;
   using Process = stop_target::Process;
   using Build = stop_target::Build;
@@ -40,4 +38,4 @@ struct StopTarget : std::variant<stop_target::Process, stop_target::Build, stop_
   std::optional<ConfirmRequest> confirmation() const;
 };
 
-}  // namespace state
+}  // namespace state::stop_target

@@ -7,6 +7,8 @@
 
 namespace views {
 
+namespace wording {
+
 namespace {
 
 constexpr RequestWording PULL_REQUEST_WORDING{"Pull request", "Pull requests", "pull request", "pull requests",
@@ -40,30 +42,32 @@ RequestWording request_wording_of_forges(bool github, bool gitlab, bool studio_m
   return pick(github, gitlab, studio_mode);
 }
 
+}  // namespace wording
+
 namespace sidebar {
 
-RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups) {
+wording::RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups) {
   bool github = false, gitlab = false;
   if (groups)
     for (const auto& g : *groups) {
       github = github || g.forge == records::Forge::Github;
       gitlab = gitlab || g.forge == records::Forge::Gitlab;
     }
-  return pick(github, gitlab, studio());
+  return wording::pick(github, gitlab, wording::studio());
 }
 
-RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id) {
+wording::RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id) {
   if (groups)
     for (const auto& g : *groups) {
       const bool holds = g.space_id == space_id || std::ranges::any_of(g.pull_requests, [&](const auto& pr) {
                            return pr.checkout && pr.checkout->space_id == space_id;
                          });
-      if (holds) return pick(g.forge == records::Forge::Github, g.forge == records::Forge::Gitlab, studio());
+      if (holds) return wording::pick(g.forge == records::Forge::Github, g.forge == records::Forge::Gitlab, wording::studio());
     }
   return choose_request_wording(groups);
 }
 
-RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues) {
+wording::RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues) {
   bool github = false, gitlab = false;
   for (const auto& issue : issues)
     for (const auto& link : issue.links)
@@ -73,10 +77,12 @@ RequestWording choose_issue_request_wording(const std::vector<records::IssueEntr
         else
           github = true;
       }
-  return pick(github, gitlab, studio());
+  return wording::pick(github, gitlab, wording::studio());
 }
 
 }  // namespace sidebar
+
+namespace wording {
 
 std::string default_title(const records::SavedPage& page) {
   namespace sp = records::saved_page;
@@ -111,5 +117,7 @@ std::string default_title(const records::SavedPage& page) {
   };
   return std::visit(Visit{s}, static_cast<const records::SavedPage::variant&>(page));
 }
+
+}  // namespace wording
 
 }  // namespace views

@@ -15,6 +15,8 @@
 // call from what is shown and the app mode; never cached.
 namespace views {
 
+namespace wording {
+
 struct RequestWording {
   std::string_view capital_one;   // a heading for one
   std::string_view capital_many;  // a heading for many
@@ -36,19 +38,25 @@ RequestWording request_wording_of_forges(bool github, bool gitlab);
 // The same for a given mode rather than the app's current one.
 RequestWording request_wording_of_forges(bool github, bool gitlab, bool studio);
 
+}  // namespace wording
+
 namespace sidebar {
 
 // From the pull-request groups shown (none while they load).
-RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups);
+wording::RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups);
 // For one space: the forge of the first loaded group of that space (or holding a request checked
 // out in it); without one, as for all the groups shown.
-RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id);
+wording::RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id);
 // From the "pr" links of the issues shown.
-RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues);
+wording::RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues);
 
 }  // namespace sidebar
 
+namespace wording {
+
 // The title a tab shows for a page that has none of its own.
 std::string default_title(const records::SavedPage& page);
+
+}  // namespace wording
 
 }  // namespace views

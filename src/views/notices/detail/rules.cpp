@@ -354,7 +354,7 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
     // The request events' ids are their urls: they choose the forge's words (and the studio's).
     bool any_merge = false, any_pull = false;
     for (const AgentEvent* e : kept) (state::is_gitlab_url(e->id) ? any_merge : any_pull) = true;
-    const auto words = request_wording_of_forges(any_pull, any_merge);
+    const auto words = wording::request_wording_of_forges(any_pull, any_merge);
     switch (kind) {
       case EventKind::NeedsYou: g.title = fmt::format("{} agents need you", n); break;
       case EventKind::Finished: g.title = fmt::format("{} agents finished", n); break;

@@ -19,8 +19,8 @@
 #include "views/drafts.hpp"
 #include "views/page_location.hpp"
 #include "views/page_request.hpp"
-#include "views/pages/app_settings/app_settings_tasks.hpp"
-#include "views/pages/app_settings/host_update.hpp"
+#include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
+#include "views/pages/app_settings/tasks/host_update.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 
 // The app settings page: one settings page at a time, the one of its current section, inside a

@@ -11,7 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/blocks/theme_cards.hpp"
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/settings/row_cards.hpp"

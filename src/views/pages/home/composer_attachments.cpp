@@ -12,7 +12,7 @@
 #include "views/pages/home/draft_attachments/pasted_files.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 
 namespace views::pages::home {
 

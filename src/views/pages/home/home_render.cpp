@@ -103,7 +103,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
                              open_requests.size(), lists_.agents_failure};
-  const RequestWording wording = request_wording_of_forges(other_links, gitlab_links);
+  const wording::RequestWording wording = wording::request_wording_of_forges(other_links, gitlab_links);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
   // Requests that never loaded are no "nothing open": the section says they could not be loaded.

@@ -59,7 +59,7 @@ LinkLabel link_label(const records::IssueLink& link, const std::vector<records::
           return {"branch", l.name};
         } else if constexpr (std::is_same_v<T, L::Pr>) {
           const bool merge = state::is_gitlab_url(l.url);
-          return {"pull-request", request_wording_of_forges(!merge, merge, studio).numbered_title(l.number)};
+          return {"pull-request", wording::request_wording_of_forges(!merge, merge, studio).numbered_title(l.number)};
         } else {
           return {"link", l.title ? *l.title : strip_scheme(l.url)};
         }

@@ -21,7 +21,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/list.hpp"
 #include "ui/ui.hpp"
-#include "views/common/section_folds.hpp"
+#include "views/common/shared/section_folds.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"

@@ -40,7 +40,7 @@
 #include "views/common/remote_image.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/dialogs.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/model/wording/wording.hpp"

@@ -34,7 +34,7 @@
 #include "ui/kit/text_input.hpp"
 #include "views/pages/listing/listing_table.hpp"
 #include "views/common/remote_image.hpp"
-#include "views/common/section_folds.hpp"
+#include "views/common/shared/section_folds.hpp"
 #include "views/model/row_motion/row_motion.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"

@@ -9,7 +9,7 @@
 #include "views/pages/listing/listing_page.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace views::pages::listing {
 
@@ -113,9 +113,9 @@ std::optional<records::IconAppearance> find_workspace_icon(
   return it->second;
 }
 
-RequestWording wording_for_request(std::string_view url) {
+wording::RequestWording wording_for_request(std::string_view url) {
   const bool gitlab = state::is_gitlab_url(url);
-  return request_wording_of_forges(!gitlab, gitlab);
+  return wording::request_wording_of_forges(!gitlab, gitlab);
 }
 
 PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,

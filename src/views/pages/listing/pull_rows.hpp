@@ -102,7 +102,7 @@ void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
 
 // The words for one request: a GitLab address's merge requests, else pull requests; in studio
 // mode the studio's words with that forge's number sign.
-RequestWording wording_for_request(std::string_view url);
+wording::RequestWording wording_for_request(std::string_view url);
 // One request's row of the table, pointing into `pr`; `workspace` (id, name) only while every
 // workspace is listed, when `with_workspace` gives the row its Workspace column.
 PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,

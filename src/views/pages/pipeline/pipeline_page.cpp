@@ -67,14 +67,14 @@ using state::agent_status::activity_word;
 
 }  // namespace
 
-RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
+wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
   const std::vector<bool> flags = views::order::pulls::collect_gitlab_flags(items);
   const bool gitlab = std::ranges::find(flags, true) != flags.end();
   const bool other = std::ranges::find(flags, false) != flags.end();
-  return request_wording_of_forges(other, gitlab);
+  return wording::request_wording_of_forges(other, gitlab);
 }
 
-std::string describe_empty_lane(PipelineStage stage, const RequestWording& wording) {
+std::string describe_empty_lane(PipelineStage stage, const wording::RequestWording& wording) {
   switch (stage) {
     case PipelineStage::Working: return "No issue in progress.";
     case PipelineStage::Ready: return fmt::format("Nothing ready: an issue in review with an open {} lands here.", wording.lower_one);
@@ -239,7 +239,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
   if (!workspace_id_ || !listing_) return;
   auto ids = picked_ready();
   if (ids.empty()) return;
-  const RequestWording wording = choose_request_wording(listing_->items);
+  const wording::RequestWording wording = choose_request_wording(listing_->items);
   const std::optional<std::string> base =
       listing_->batches.empty() ? host_version_ : std::optional<std::string>(listing_->batches.front().version);
   const std::string title = state::integrate_title(ids.size());
@@ -301,7 +301,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
         }))));
   static const records::PipelineView kNoListing;
   const records::PipelineView& shown = listing_ ? *listing_ : kNoListing;
-  const RequestWording wording = choose_request_wording(shown.items);
+  const wording::RequestWording wording = choose_request_wording(shown.items);
   auto columns = ui::div()
                      .id("pipeline-columns")
                      .size_full()
@@ -334,7 +334,7 @@ std::vector<const records::PipelineItem*> PipelinePage::collect_stage_items(cons
 }
 
 std::vector<ui::AnyElement> PipelinePage::collect_active_batch_cards(const std::vector<records::IntegrationBatch>& batches,
-                                                                   const RequestWording& wording, Cx& cx) {
+                                                                   const wording::RequestWording& wording, Cx& cx) {
   std::vector<ui::AnyElement> cards;
   for (const auto& batch : batches)
     if (batch.in_batch_column()) cards.push_back(render_batch_card(batch, wording, cx));
@@ -342,7 +342,7 @@ std::vector<ui::AnyElement> PipelinePage::collect_active_batch_cards(const std::
 }
 
 ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<records::PipelineItem>& items,
-                                         const std::vector<records::IntegrationBatch>& batches, const RequestWording& wording,
+                                         const std::vector<records::IntegrationBatch>& batches, const wording::RequestWording& wording,
                                          Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -497,7 +497,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
   return ui::AnyElement(std::move(box));
 }
 
-ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& batch, const RequestWording& wording, Cx& cx) {
+ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& batch, const wording::RequestWording& wording, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto card = ui::div()

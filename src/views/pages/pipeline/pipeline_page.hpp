@@ -32,8 +32,8 @@ struct PipelineAgent {
 
 // The request words for the items shown: GitLab's when every request links there, GitHub's when
 // none does, both when both do, and "update to review" in studio mode (its sign kept).
-RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items);
-std::string describe_empty_lane(records::PipelineStage stage, const RequestWording& wording);
+wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items);
+std::string describe_empty_lane(records::PipelineStage stage, const wording::RequestWording& wording);
 std::string_view describe_batch_state(std::string_view state);
 // The version after `version`: its last number plus one ("v1.4.9" gives "1.4.10"); "0.0.1" when
 // there is none or it does not read as three numbers.
@@ -86,13 +86,13 @@ class PipelinePage {
   static core::Result<records::PipelineView> fetch_listing(const api::client::Client& api, const std::string& workspace_id);
   void start_patience(ui::Context<PipelinePage>& cx);
   ui::AnyElement render_lane(records::PipelineStage stage, const std::vector<records::PipelineItem>& items,
-                             const std::vector<records::IntegrationBatch>& batches, const RequestWording& wording,
+                             const std::vector<records::IntegrationBatch>& batches, const wording::RequestWording& wording,
                              ui::Context<PipelinePage>& cx);
   // One card per batch under way (merging, awaiting a test or integrating), in listing order.
   std::vector<ui::AnyElement> collect_active_batch_cards(const std::vector<records::IntegrationBatch>& batches,
-                                                         const RequestWording& wording, ui::Context<PipelinePage>& cx);
+                                                         const wording::RequestWording& wording, ui::Context<PipelinePage>& cx);
   ui::AnyElement render_item_card(const records::PipelineItem& item, bool ready_lane, ui::Context<PipelinePage>& cx);
-  ui::AnyElement render_batch_card(const records::IntegrationBatch& batch, const RequestWording& wording,
+  ui::AnyElement render_batch_card(const records::IntegrationBatch& batch, const wording::RequestWording& wording,
                                    ui::Context<PipelinePage>& cx);
 
   std::optional<std::string> workspace_id_;

@@ -305,9 +305,9 @@ TextMetrics text_metrics(std::int32_t font_step) {
 
 namespace views::pages::pull_request {
 
-views::RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
+views::wording::RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
   const bool gitlab = forge == records::Forge::Gitlab;
-  return views::request_wording_of_forges(!gitlab, gitlab, studio);
+  return views::wording::request_wording_of_forges(!gitlab, gitlab, studio);
 }
 
 }  // namespace views::pages::pull_request

@@ -196,6 +196,6 @@ namespace views::pages::pull_request {
 
 // The words for the page's request: by its forge (none: a pull request's), the studio's for every
 // field but the sign.
-views::RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
+views::wording::RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
 
 }  // namespace views::pages::pull_request

@@ -479,7 +479,7 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       NotifySwitch which;
     };
     // The requests of both forges: the switches cover every request, whichever forge holds it.
-    const RequestWording both = request_wording_of_forges(true, true, false);
+    const wording::RequestWording both = wording::request_wording_of_forges(true, true, false);
     const Kind kinds[] = {
         {"Agent needs you",
          "A permission or a question, answered from the card or the notification. A card stays while the agent waits",

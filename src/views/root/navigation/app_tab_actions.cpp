@@ -31,9 +31,9 @@ struct Shown {
 };
 
 // The page's label from the sidebar's lists; `found` keeps the space it names when listed.
-state::TabLabel page_label(const sidebar::Sidebar& sidebar, const records::SavedPage& page,
+app_tabs::TabLabel page_label(const sidebar::Sidebar& sidebar, const records::SavedPage& page,
                            std::optional<records::SpaceSummary>& found) {
-  state::LoadedPages loaded;
+  app_tabs::LoadedPages loaded;
   loaded.find_space = [&](std::string_view id) -> const records::SpaceSummary* {
     found = sidebar.find_space(id);
     return found ? &*found : nullptr;
@@ -44,26 +44,26 @@ state::TabLabel page_label(const sidebar::Sidebar& sidebar, const records::Saved
   };
   loaded.loaded_document_title = [&](std::string_view id) { return sidebar.find_document_title(id); };
   loaded.mode = state::page_prefs::app_mode();
-  return state::saved_page_tab_label(page, loaded);
+  return app_tabs::saved_page_tab_label(page, loaded);
 }
 
 Shown tab_shown(const sidebar::Sidebar& sidebar, const state::AppTab& tab, app::TabTitles* titles = nullptr) {
   std::optional<records::SpaceSummary> found;
-  state::TabLabel label = page_label(sidebar, tab.location.page, found);
+  app_tabs::TabLabel label = page_label(sidebar, tab.location.page, found);
   if (titles) label = app::cached_tab_label(*titles, tab.id, tab.location.page, std::move(label));
   Shown shown;
-  const auto* plain = std::get_if<state::tab_label::Plain>(&label);
+  const auto* plain = std::get_if<app_tabs::tab_label::Plain>(&label);
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
   // A space's tab shows the space's icon as the sidebar does, with the picture it fetched.
   if (!plain && found) shown.entity = sidebar::describe_space_identity(*found, sidebar.icon_images());
-  if (const auto* pane = std::get_if<state::tab_label::SpacePane>(&label))
+  if (const auto* pane = std::get_if<app_tabs::tab_label::SpacePane>(&label))
     shown.blocked = pane->pane.activity == records::AgentActivity::Blocked;
   if (tab.name) {
     shown.title = *tab.name;
   } else if (auto title = label.title(); title && !title->empty()) {
     shown.title = *title;
   } else {
-    shown.title = tab.title.empty() ? state::default_page_title(tab.location.page) : tab.title;
+    shown.title = tab.title.empty() ? app_tabs::default_page_title(tab.location.page) : tab.title;
   }
   // The space, then the workspace; a part without a name is left out.
   std::array<std::optional<std::string>, 2> parts;

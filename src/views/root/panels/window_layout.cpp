@@ -14,7 +14,7 @@
 #include "views/blocks/app/resize_handle.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/frame_timing.hpp"
-#include "views/root/panels/column_fit.hpp"
+#include "views/root/app/column_fit.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {

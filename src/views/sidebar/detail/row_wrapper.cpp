@@ -35,7 +35,7 @@ ui::Div Sidebar::make_row_draggable(ui::Div row, const NavTarget& target) {
   // The row drags as what it opens, which the app tab strip opens where it is dropped.
   auto page = target.to_saved_page();
   if (!page) return row;
-  std::string title = default_title(*page);
+  std::string title = wording::default_title(*page);
   return std::move(row).on_drag<menu::PageDrag>(
       menu::PageDrag{std::move(*page), std::move(title)},
       [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) { return menu::build_page_ghost(d.title, app); });
@@ -121,7 +121,7 @@ ui::AnyElement wrap_row_with_context_menu(std::string row_id, ui::AnyElement row
                                  });
 }
 
-std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording) {
+std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const wording::RequestWording& wording) {
   struct Tab {
     std::string_view title;
     std::string_view icon;

@@ -51,6 +51,6 @@ inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls"
 
 // The tab strip's menu: a "Tabs" heading, then one tickable entry per list tab. A shown tab is
 // locked while fewer than three are shown, so at least two always stay.
-std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording);
+std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const wording::RequestWording& wording);
 
 }  // namespace views::sidebar

@@ -134,7 +134,7 @@ struct RunPullsParts {
   // One request of the tree's pair `pair` (its index in the group), with its detail rows while open.
   static ui::AnyElement render_pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
                                          std::size_t index, std::optional<std::string> context,
-                                         const RequestWording& wording, ui::Context<Sidebar>& cx);
+                                         const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
   // One linked item under an opened request row: "pr-detail.{row key}.{index}".
   static ui::AnyElement render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
                                         const std::string& space_id,

@@ -198,12 +198,13 @@ bool room_for_details(float width, std::size_t depth, float zoom) {
 }
 
 std::optional<ConfirmRequest> RunningAction::confirmation() const {
-  const state::StopTarget target = std::visit(
-      [](const auto& a) -> state::StopTarget {
+  using state::stop_target::StopTarget;
+  const StopTarget target = std::visit(
+      [](const auto& a) -> StopTarget {
         using T = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<T, action::Process>) return state::StopTarget::Process{a.name, a.pid};
-        else if constexpr (std::is_same_v<T, action::Build>) return state::StopTarget::Build{a.name, a.processes, a.queued};
-        else return state::StopTarget::Container{a.id, a.name, a.verb};
+        if constexpr (std::is_same_v<T, action::Process>) return StopTarget::Process{a.name, a.pid};
+        else if constexpr (std::is_same_v<T, action::Build>) return StopTarget::Build{a.name, a.processes, a.queued};
+        else return StopTarget::Container{a.id, a.name, a.verb};
       },
       kind);
   return target.confirmation();

@@ -1,4 +1,4 @@
-#include "views/root/panels/column_fit.hpp"
+#include "views/root/app/column_fit.hpp"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@ using records::PaneSummary;
 using records::SavedPage;
 using records::SpaceSummary;
 using records::TabSummary;
-using state::TabLabel;
-namespace label = state::tab_label;
+using views::app_tabs::TabLabel;
+namespace label = views::app_tabs::tab_label;
 
 PaneSummary pane(std::string id, std::optional<std::string> tool = {}, std::optional<std::string> title = {}) {
   PaneSummary p;
@@ -32,8 +32,8 @@ TabSummary tab(std::string id, std::string label, LabelSource source, std::vecto
 
 struct Loaded {
   std::vector<SpaceSummary> spaces;
-  state::LoadedPages pages(AppMode mode = AppMode::Dev) const {
-    state::LoadedPages l;
+  views::app_tabs::LoadedPages pages(AppMode mode = AppMode::Dev) const {
+    views::app_tabs::LoadedPages l;
     l.mode = mode;
     l.find_space = [this](std::string_view id) -> const SpaceSummary* {
       for (const auto& s : spaces)
@@ -71,20 +71,20 @@ TEST(TabLabel, SpacePagesFallBackToWhatStillExists) {
     return SavedPage(SavedPage::Space{"s1", std::move(tab), std::move(pane)});
   };
   // A closed tab falls back to the first one; its first pane runs no agent.
-  EXPECT_EQ(state::saved_page_tab_label(page("gone", std::nullopt), l), TabLabel(label::Space{"build", "s1"}));
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("gone", std::nullopt), l), TabLabel(label::Space{"build", "s1"}));
   // A closed pane falls back to the tab's first pane.
-  EXPECT_EQ(state::saved_page_tab_label(page("t1", "gone"), l), TabLabel(label::Space{"build", "s1"}));
-  auto agent = state::saved_page_tab_label(page("t1", "p2"), l);
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t1", "gone"), l), TabLabel(label::Space{"build", "s1"}));
+  auto agent = views::app_tabs::saved_page_tab_label(page("t1", "p2"), l);
   ASSERT_TRUE(std::holds_alternative<label::SpacePane>(agent));
   EXPECT_EQ(std::get<label::SpacePane>(agent).title, "build");
   EXPECT_EQ(std::get<label::SpacePane>(agent).pane.id, "p2");
   // Labelled by number, an agent with an empty title: the space's name.
   EXPECT_EQ(agent.title(), "build");
-  EXPECT_EQ(state::saved_page_tab_label(page("t2", std::nullopt), l).title(), "web");
-  EXPECT_EQ(state::saved_page_tab_label(page("t3", std::nullopt), l), TabLabel(label::Space{"web", "s1"}));
-  EXPECT_EQ(state::saved_page_tab_label(SavedPage(SavedPage::Space{"nope", std::nullopt, std::nullopt}), l),
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t2", std::nullopt), l).title(), "web");
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t3", std::nullopt), l), TabLabel(label::Space{"web", "s1"}));
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage(SavedPage::Space{"nope", std::nullopt, std::nullopt}), l),
             TabLabel(label::Plain{"space", std::nullopt}));
-  EXPECT_EQ(state::saved_page_tab_label(SavedPage(SavedPage::Overview{"s1"}), l),
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage(SavedPage::Overview{"s1"}), l),
             TabLabel(label::Space{"web · Overview", "s1"}));
 }
 
@@ -115,16 +115,16 @@ TEST(TabLabel, PageKindsByIconAndTitle) {
       {SavedPage::Pipeline{}, "pipeline", "Shipping"},
   };
   for (const auto& c : cases) {
-    const auto got = state::saved_page_tab_label(c.page, l);
+    const auto got = views::app_tabs::saved_page_tab_label(c.page, l);
     ASSERT_TRUE(std::holds_alternative<label::Plain>(got)) << c.icon;
     EXPECT_EQ(std::get<label::Plain>(got).icon, c.icon);
     EXPECT_EQ(got.title(), c.title) << c.icon;
   }
   const auto studio = loaded.pages(AppMode::Studio);
-  EXPECT_EQ(state::saved_page_tab_label(SavedPage::Pipeline{}, studio).title(), "Progress");
-  EXPECT_EQ(state::default_page_title(SavedPage::Issues{"all"}, AppMode::Studio), "Requests");
-  EXPECT_EQ(state::default_page_title(SavedPage::PullRequest{"s", 12}, AppMode::Dev), "#12");
-  EXPECT_EQ(state::default_page_title(SavedPage::Issue{""}, AppMode::Dev), "");
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage::Pipeline{}, studio).title(), "Progress");
+  EXPECT_EQ(views::app_tabs::default_page_title(SavedPage::Issues{"all"}, AppMode::Studio), "Requests");
+  EXPECT_EQ(views::app_tabs::default_page_title(SavedPage::PullRequest{"s", 12}, AppMode::Dev), "#12");
+  EXPECT_EQ(views::app_tabs::default_page_title(SavedPage::Issue{""}, AppMode::Dev), "");
 }
 
 TEST(TabTitleCache, ALabelWithoutATitleTakesTheTabsLastOneForTheSamePage) {

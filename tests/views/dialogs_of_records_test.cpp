@@ -3,7 +3,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

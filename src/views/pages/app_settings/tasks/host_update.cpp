@@ -1,4 +1,4 @@
-#include "views/pages/app_settings/host_update.hpp"
+#include "views/pages/app_settings/tasks/host_update.hpp"
 
 #include "api/failure.hpp"
 #include "views/model/relative_time/relative_time.hpp"

@@ -1,4 +1,4 @@
-#include "views/common/section_folds.hpp"
+#include "views/common/shared/section_folds.hpp"
 
 #include "core/fs.hpp"
 #include "core/text.hpp"

@@ -1,4 +1,4 @@
-#include "views/pages/app_settings/app_settings_tasks.hpp"
+#include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
 
 #include "state/tab_naming.hpp"
 

@@ -1,4 +1,4 @@
-#include "views/record_dialogs.hpp"
+#include "views/dialogs_of_records.hpp"
 
 #include <algorithm>
 

@@ -23,7 +23,7 @@
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
-#include "views/pages/app_settings/host_update.hpp"
+#include "views/pages/app_settings/tasks/host_update.hpp"
 
 // The app settings' host-side facts and preferences: what the page loads when it is built, and
 // the writes of its controls. Each preference is written alone (PATCH "/api/preferences" with one
