@@ -10,12 +10,9 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 doc=w-acme-doc-5
-fail() {
-  echo "FAIL: $1"
+fail_dumps() {
   echo "--- host document"; curl -s "$url/api/documents/$doc" || true
   echo "--- host attachments"; curl -s "$url/api/documents/$doc/attachments" || true
-  echo "--- client log"; tail -n 40 "$work/client.log" || true
-  exit 1
 }
 
 e2e_start_host

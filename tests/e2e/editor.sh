@@ -9,11 +9,8 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
-fail() {
-  echo "FAIL: $1"
+fail_dumps() {
   echo "--- host document"; curl -s "$url/api/documents/w-acme-doc-7" || true
-  echo "--- client log"; tail -n 40 "$work/client.log" || true
-  exit 1
 }
 
 e2e_start_host

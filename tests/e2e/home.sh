@@ -9,13 +9,10 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 space=w-acme-mobile
-fail() {
-  echo "FAIL: $1"
+fail_dumps() {
   echo "--- host tabs"; tabs || true
   echo "--- host uploads"; curl -s "$url/api/attachments" || true
   echo "--- typed into tabs"; curl -s "$url/api/tab-input" || true
-  echo "--- client log"; tail -n 40 "$work/client.log" || true
-  exit 1
 }
 
 e2e_start_host

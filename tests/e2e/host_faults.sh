@@ -9,11 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
-fail() {
-  echo "FAIL: $1"
-  echo "--- client log"; grep -v '^MARK' "$work/client.log" | tail -n 40 || true
-  exit 1
-}
+fail_client_log() { grep -v '^MARK' "$work/client.log" | tail -n 40; }
 
 e2e_start_host --faults 'GET /api/pull-requests=status:503:The forge is not answering,GET /api/issue-labels=truncated,GET /api/documents=never,GET /api/conversations/*/chat=slow:200'
 start_client() {

@@ -20,6 +20,17 @@ e2e_begin() {
   fi
 }
 
+# A failed step: the reason, what the script shows of its own (the host's records it checks, a
+# file the client wrote: a script defines `fail_dumps` to show them), and the client's log.
+fail_dumps() { :; }
+fail_client_log() { tail -n 40 "$work/client.log"; }
+fail() {
+  echo "FAIL: $1"
+  fail_dumps || true
+  echo "--- client log"; fail_client_log || true
+  exit 1
+}
+
 # A virtual display of its own, 1600 x 1000, that only holders of its cookie may use. The server
 # picks a free display number itself and writes it once it takes connections (-displayfd), so no
 # two scripts can pick the same number, and nothing waits on a start signal that may come before

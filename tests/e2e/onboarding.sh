@@ -10,11 +10,6 @@ set -euo pipefail
 e2e_first_run=1
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
-fail() {
-  echo "FAIL: $1"
-  echo "--- client log"; tail -n 40 "$work/client.log" || true
-  exit 1
-}
 
 e2e_start_host
 marker="$work/data/vasdel/vasdel-e2e-onboarding.onboarded"

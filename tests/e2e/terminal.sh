@@ -10,11 +10,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 pane=w-acme-web-t1-p1
-fail() {
-  echo "FAIL: $1"
+fail_dumps() {
   echo "--- host terminal"; terminal | head -c 3000 || true; echo
-  echo "--- client log"; tail -n 40 "$work/client.log" || true
-  exit 1
 }
 
 e2e_start_host

@@ -7,12 +7,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 
-fail() {
-  echo "$1"
-  echo "--- client log"
-  cat "$work/client.log"
-  exit 1
-}
+# A failure shows the whole client log.
+fail_client_log() { cat "$work/client.log"; }
 
 "$host" --seed "$seed" >"$work/host.txt" &
 host_pid=$!

@@ -8,11 +8,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 space=w-acme-web
-fail() {
-  echo "FAIL: $1"
+fail_dumps() {
   echo "--- host tabs"; tabs || true
-  echo "--- client log"; tail -n 40 "$work/client.log" || true
-  exit 1
 }
 
 e2e_start_host
