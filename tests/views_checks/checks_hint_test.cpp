@@ -154,7 +154,8 @@ TEST(ChecksHint, AnOpenMenuLeavesTheHintEmpty) {
   auto [window, view] = h.open<Header>([&](auto&) { return header; }, {400, 200});
   views::blocks::note_popup_menu_opened(h.app());
   window.mouse_move(window.bounds("pr-checks-indicator")->center());
-  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
+  h.t.run_until_idle();
   EXPECT_FALSE(window.find("checks-hint").has_value());
   EXPECT_FALSE(window.find_text("build").has_value());
   views::blocks::note_popup_menu_closed(h.app());

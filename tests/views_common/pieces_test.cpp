@@ -336,7 +336,8 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-place-hint.png", VASDEL_BINARY_DIR)));
   views::blocks::note_popup_menu_opened(h.app());  // a menu opening draws the window again
   h.app().refresh_windows();
-  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
+  h.t.run_until_idle();
   EXPECT_FALSE(window.find_text("/home/me/src/web-frontend").has_value());
   views::blocks::note_popup_menu_closed(h.app());
 

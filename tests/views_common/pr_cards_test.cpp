@@ -94,7 +94,8 @@ void rest_on(views_test::ViewHarness& h, ui::harness::TestWindow& window, const 
   window.mouse_move({1, 290});
   h.t.run_for(ui::kit::Tooltip::kGrace + std::chrono::milliseconds(100));
   window.mouse_move(window.bounds(id)->center());
-  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
+  h.t.run_until_idle();
 }
 
 TEST(PullRequestCards, TheBadgeLineStandsInForARequestTheCacheDoesNotHold) {

@@ -618,7 +618,8 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
     const auto glyph = window.bounds(c.glyph);
     ASSERT_TRUE(glyph) << c.glyph;
     window.mouse_move(glyph->center());
-    h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+    // Until the tooltip's delay has passed and it is drawn.
+    h.run_until_drawn(window, [&] { return window.find_text(c.name) && window.find_text(c.phrase); });
     EXPECT_TRUE(window.find_text(c.name)) << c.glyph;
     EXPECT_TRUE(window.find_text(c.phrase)) << c.glyph;
     if (c.glyph == "home-glyph-queued-r") (void)window.save_png(VASDEL_BINARY_DIR "/views-home-status-tooltip.png");

@@ -433,7 +433,8 @@ TEST_F(SidebarView, TheSectionsPlusButtonShowsItsTooltipOnOneLineInsideTheColumn
   ASSERT_TRUE(plus);
   EXPECT_NEAR(plus->size.width, 24, 1);
   w().mouse_move(plus->center());
-  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  // Until the tooltip's delay has passed and it is drawn (the sidebar's loops never leave the app idle).
+  h.run_until_drawn(w(), [&] { return w().find_text("Create in Spaces").has_value(); });
   w().draw();
   const auto tip = w().find_text("Create in Spaces");
   ASSERT_TRUE(tip);
