@@ -29,9 +29,12 @@ int FileCalls::unlink(const char* path) { return ::unlink(path); }
 
 namespace {
 
+// Never destroyed, as is `temp_names`: a write still under way on another thread while the
+// program ends (a listing's filters, whose end waits for it) would otherwise go on using them
+// after the exit had destroyed them, since they are made after that wait is registered.
 FileCalls& system_calls() {
-  static FileCalls calls;
-  return calls;
+  static auto* calls = new FileCalls;
+  return *calls;
 }
 
 std::atomic<FileCalls*> current_calls{nullptr};
@@ -97,8 +100,8 @@ class TempNames {
 };
 
 TempNames& temp_names() {
-  static TempNames names;
-  return names;
+  static auto* names = new TempNames;
+  return *names;
 }
 
 Result<std::string> random_hex(std::size_t bytes_wanted) {
