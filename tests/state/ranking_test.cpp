@@ -1,5 +1,6 @@
 // The palette's ranking and its usage history.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -302,7 +303,8 @@ TEST(PaletteUsage, Weights) {
 }
 
 TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "vasdel-palette-usage";
+  // Each run its own folder: the same suite may be running in another checkout at once.
+  const auto dir = std::filesystem::temp_directory_path() / ("vasdel-palette-usage-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto path = dir / "palette.json";
