@@ -44,7 +44,7 @@ void ChangeWake::stop_listening() {
   if (deadline_id_ != 0) ui::remove_deadline(std::exchange(deadline_id_, 0));
 }
 
-ui::Task<> wait_for_change(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout) {
+ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout) {
   const std::uint64_t baseline = sum_of(topics);
   const core::Instant start = core::now();
   for (;;) {

@@ -22,7 +22,7 @@ using state::changes::ChangeTopic;
 // began, or when `timeout` has passed (the caller cannot tell which). It sleeps until a topic is
 // bumped (any topic: it then looks at its own) or the time-out ends, and wakes nothing in
 // between. A zero time-out finishes without sleeping; dropping the task leaves nothing behind.
-ui::Task<> wait_for_change(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout);
+ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout);
 
 // Awaited by a task on the UI thread: resumes it there at the first bump of any topic after it
 // began to wait, when `also` (if any) fires, or after `limit`, whichever comes first; at once,

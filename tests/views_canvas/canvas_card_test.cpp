@@ -88,7 +88,7 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
 
 TEST(CanvasCardTerminal, FontFollowsTheZoomInHalfPixels) {
   const std::pair<float, float> cases[] = {{1.f, 12.f}, {0.33f, 4.f}, {0.3f, 3.5f}, {0.5f, 6.f}, {0.1f, 2.f}, {3.f, 36.f}, {1.02f, 12.f}, {1.03f, 12.5f}};
-  for (const auto& [zoom, px] : cases) EXPECT_EQ(views::canvas::card_terminal_font_px(zoom), px) << zoom;
+  for (const auto& [zoom, px] : cases) EXPECT_EQ(views::terminal::card_terminal_font_px(zoom), px) << zoom;
 }
 
 TEST(CanvasInput, WheelPansOrZoomsAboutThePointer) {

@@ -86,9 +86,14 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
   const Look look(app);
   auto col = ui::div().flex_col().ml(look.px(15)).pl(look.px(12)).gap(look.px(1));
   col.child_elements().reserve(children.size());
-  const std::size_t n = children.size();
-  for (std::size_t i = 0; i < n; ++i) col = std::move(col).child(wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
+  number_tree_children(app, std::move(children), col);
   return col;
+}
+
+void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column) {
+  const std::size_t n = children.size();
+  for (std::size_t i = 0; i < n; ++i)
+    column = std::move(column).child(wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
 }
 
 }  // namespace views::blocks

@@ -35,6 +35,9 @@ ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last);
 // The children as a tree column (15 × zoom in, 12 × zoom padding, 1 × zoom between rows), each
 // wrapped with its connector; the last one marked as last.
 ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);
+// Appends the children to `column` in order, each wrapped with its connector, the one numbered
+// as many as there are children marked as last.
+void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column);
 
 // The built elements of the slots that hold one, moved out in slot order (a row's badges, some of
 // which a record may not call for).

@@ -86,8 +86,6 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
 // nothing runs): every card but groups, file panes and tabs of several panes, that has a pane or
 // a conversation.
 bool is_terminal_card(const state::canvas::CanvasCard& card, bool expert);
-// The card terminal's font: 12 px at zoom 1, to the nearest half pixel, at least 2.
-float card_terminal_font_px(float zoom);
 // The size of a card in expert mode: the stored size of a terminal card, else 880 x 540 while
 // its terminal runs; a terminal card with nothing running (its note fits the small card) and
 // other cards keep their simple size.

@@ -109,10 +109,6 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
 
 bool is_terminal_card(const sc::CanvasCard& card, bool expert) { return expert && sc::can_be_opened(card); }
 
-float card_terminal_font_px(float zoom) {
-  return std::max(std::round(2 * 12 * zoom) / 2, 2.f);
-}
-
 std::pair<float, float> expert_card_size(const sc::CanvasCard& card, const std::map<std::string, std::pair<float, float>>& sizes,
                                          const std::vector<records::ConversationSummary>& conversations) {
   if (!is_terminal_card(card, true)) return sc::measure_card(card);
@@ -432,9 +428,8 @@ ui::AnyElement AgentCanvas::render_card_body(const sc::PlacedCard& placed, std::
     });
     it = card_terminals_.insert_or_assign(key, view).first;
   }
-  const float font = card_terminal_font_px(z);
-  it->second.update(cx.app(), [font](terminal::TerminalView& t, ui::Context<terminal::TerminalView>& tcx) {
-    t.set_font_px_override(font, tcx);
+  it->second.update(cx.app(), [z](terminal::TerminalView& t, ui::Context<terminal::TerminalView>& tcx) {
+    t.apply_canvas_zoom(z, tcx);
   });
   auto area = ui::div()
                   .id("canvas-terminal-" + card.id)

@@ -87,25 +87,17 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
 
     // New candidates go to the host in one check.
     const auto now = std::chrono::steady_clock::now();
-    auto fresh = [&](const std::string& text) {
-      auto it = examined_paths_.find(text);
-      return it != examined_paths_.end() && now - it->second.at < kAnswerLife;
-    };
     std::vector<std::string> ask = collect_link_texts(candidates);
-    std::erase_if(ask, [&](const std::string& text) { return pending_paths_.contains(text) || fresh(text); });
+    keep_paths_to_check(ask, now);
     std::sort(ask.begin(), ask.end());
     ask.erase(std::unique(ask.begin(), ask.end()), ask.end());
     if (!ask.empty() && path_context_) {
       pending_paths_.insert(ask.begin(), ask.end());
       run_path_check(std::move(ask), cx);
     }
-    for (const auto& c : candidates) {
-      if (cell.column < c.start || cell.column >= c.end) continue;
-      auto it = examined_paths_.find(c.text);
-      if (it == examined_paths_.end() || !it->second.hit || now - it->second.at >= kAnswerLife) continue;
-      hovered = it->second.hit;
-      underline = HoverUnderline{cell.line, c.start, c.end};
-      break;
+    if (auto found = find_link_under_pointer(candidates, cell.column, now)) {
+      underline = HoverUnderline{cell.line, found->first->start, found->first->end};
+      hovered = std::move(found->second);
     }
     if (web) underline = HoverUnderline{cell.line, web->start, web->end};
   }
@@ -115,6 +107,26 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
   hovered_link_ = std::move(hovered);
   hover_underline_ = underline;
   cx.notify();
+}
+
+void TerminalView::keep_paths_to_check(std::vector<std::string>& texts,
+                                       std::chrono::steady_clock::time_point now) const {
+  std::erase_if(texts, [&](const std::string& text) {
+    if (pending_paths_.contains(text)) return true;
+    const auto it = examined_paths_.find(text);
+    return it != examined_paths_.end() && now - it->second.at < kAnswerLife;
+  });
+}
+
+std::optional<std::pair<const TerminalView::LinkCandidate*, records::TerminalPathHit>> TerminalView::find_link_under_pointer(
+    const std::vector<LinkCandidate>& candidates, std::size_t column, std::chrono::steady_clock::time_point now) const {
+  for (const auto& c : candidates) {
+    if (column < c.start || column >= c.end) continue;
+    const auto it = examined_paths_.find(c.text);
+    if (it == examined_paths_.end() || !it->second.hit || now - it->second.at >= kAnswerLife) continue;
+    return std::pair{&c, *it->second.hit};
+  }
+  return std::nullopt;
 }
 
 void TerminalView::run_path_check(std::vector<std::string> sent, ui::Context<TerminalView>& cx) {

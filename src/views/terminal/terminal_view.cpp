@@ -179,7 +179,12 @@ void TerminalView::set_shown(bool visible, ui::Context<TerminalView>& cx) {
   }
 }
 
-void TerminalView::set_font_px_override(std::optional<float> px, ui::Context<TerminalView>& cx) {
+float card_terminal_font_px(float zoom) {
+  return std::max(std::round(2 * 12 * zoom) / 2, 2.f);
+}
+
+void TerminalView::apply_canvas_zoom(float zoom, ui::Context<TerminalView>& cx) {
+  const float px = card_terminal_font_px(zoom);
   if (font_px_override_ == px) return;
   font_px_override_ = px;
   cx.notify();

@@ -62,6 +62,8 @@ std::string with_resume(std::string_view path, const std::optional<ResumePoint>&
 std::chrono::milliseconds reconnect_delay(std::uint32_t attempts);
 // Scans for mode 2031 switches (ESC [ ? params h/l); the last one found, if any.
 std::optional<bool> scan_color_scheme_mode(std::string_view bytes);
+// A canvas card terminal's font: 12 px at zoom 1, to the nearest half pixel, at least 2.
+float card_terminal_font_px(float zoom);
 
 class TerminalView {
  public:
@@ -102,7 +104,8 @@ class TerminalView {
   void set_shown(bool visible, ui::Context<TerminalView>& cx);
   bool visible() const { return visible_; }
   bool ended() const { return ended_; }
-  void set_font_px_override(std::optional<float> px, ui::Context<TerminalView>& cx);
+  // A canvas card's terminal follows the canvas's zoom (`card_terminal_font_px`).
+  void apply_canvas_zoom(float zoom, ui::Context<TerminalView>& cx);
   const ui::FocusHandle& focus_handle() const { return focus_; }
   void set_executor(Executor executor) { executor_ = std::move(executor); }
 
@@ -303,6 +306,13 @@ class TerminalView {
   };
   std::map<std::string, Examined> examined_paths_;
   std::set<std::string> pending_paths_;
+  // Drops from `texts` those whose check is under way or that the host answered less than 10 s
+  // before `now`: what is left goes to the host.
+  void keep_paths_to_check(std::vector<std::string>& texts, std::chrono::steady_clock::time_point now) const;
+  // The first candidate over `column` whose path the host found less than 10 s before `now`, with
+  // what the host said of it; none when no such candidate is there.
+  std::optional<std::pair<const LinkCandidate*, records::TerminalPathHit>> find_link_under_pointer(
+      const std::vector<LinkCandidate>& candidates, std::size_t column, std::chrono::steady_clock::time_point now) const;
   std::optional<ui::Point> last_pointer_;
   // Asks the host about `sent` for the pane in the background; the answer comes back to
   // `apply_path_checks` unless the view is gone by then.

@@ -264,7 +264,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
               else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
             }))
           co_return;
-        auto wait = change_counters::wait_for_change({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
+        auto wait = change_counters::wait_for_change_or_timeout({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
         co_await wait;
       }
     });
