@@ -40,7 +40,7 @@ namespace launch_hint {
 ui::AnyElement render_detail_row(ui::App& app, const HintDetailRow& row);
 }  // namespace launch_hint
 // A titled section of detail rows (title 11 × zoom in `fg-faint`).
-ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
+ui::Div render_labelled_group(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
 
 // A usage meter: what is measured, how much of it is used, and an optional detail.
 struct HintUsageRow {

@@ -152,7 +152,7 @@ class LaunchHintView {
                                  {"Tokens so far", &hint_.tokens},
                                  {"Account", &hint_.identity}}) {
       if (rows->empty()) continue;
-      out = std::move(out).child(views::blocks::render_hint_section(cx.app(), heading, *rows));
+      out = std::move(out).child(views::blocks::render_labelled_group(cx.app(), heading, *rows));
     }
     return out;
   }
