@@ -1,5 +1,7 @@
 #include "state/session.hpp"
 
+#include <map>
+
 #include "state/store.hpp"
 
 namespace state {
@@ -14,7 +16,13 @@ std::string Session::to_text() const {
   json::write_member(w, "workspace", workspace);
   json::write_member(w, "pages", pages);
   json::write_member(w, "folds", folds);
-  if (!issue_views.empty()) json::write_member(w, "issue_views", issue_views);
+  if (!issue_views.empty()) {
+    // Each workspace's value as the issues page reads it: what was kept as read goes back out
+    // validated and in the current version.
+    std::map<std::string, issue_view::IssueViews> by_workspace;
+    for (const auto& [workspace, value] : issue_views) by_workspace.emplace(workspace, issue_view::read_issue_views_value(value));
+    issue_view::write_issue_views_member(w, "issue_views", by_workspace);
+  }
   if (!muted_agents.empty()) json::write_member(w, "muted_agents", muted_agents);
   if (!closed_tabs.empty()) json::write_member(w, "closed_tabs", closed_tabs);
   if (app_tabs.has_content()) json::write_member(w, "app_tabs", app_tabs);

@@ -175,6 +175,14 @@ TEST(SessionFile, IssueViewsKeptPerWorkspace) {
   const Session back = Session::load(path);
   EXPECT_EQ(back.issue_views_of("w"), views);
   EXPECT_NE(state_test::get(path).find("\"issue_views\""), std::string::npos);
+
+  // What the file held goes back out as the issues page reads it: a saved view that takes a
+  // built-in view's id is dropped, and the value is written whole in the current version.
+  state_test::put(path, R"({"issue_views": {"w": {"version": 2, "saved": [{"id": "active", "name": "Taken", "state": {}}]}}})");
+  ASSERT_TRUE(Session::load(path).save_to(path));
+  const std::string text = state_test::get(path);
+  EXPECT_EQ(text.find("Taken"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"states\""), std::string::npos) << text;
 }
 
 TEST(SessionFile, SetWorkspacePage) {
