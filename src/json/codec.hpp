@@ -5,6 +5,7 @@
 // TypeOps table; records, tagged records and enumerations add one static info table each. Keeping the
 // reading loops out of the templates keeps every record declaration cheap to compile.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,10 +60,16 @@ struct FieldEntry {
   // Gives the member the value at `from` (the record's default), keeping what the member
   // holds where it can; none for a member that cannot be copied.
   void (*assign)(void* to, const void* from) = nullptr;
+  // The member's start as compact text writes it, `,"key":`, for a plain key short enough
+  // that it fits sixteen bytes with them; `lead_length` 0 for any other.
+  std::array<char, 16> lead{};
+  std::uint8_t lead_length = 0;
 };
 
 // Whether a declared key can be matched byte for byte against the text (FieldEntry::plain_key).
 bool is_plain_key(std::string_view key);
+// Sets the entry's plain_key and its lead from its key.
+void prepare_key(FieldEntry& entry);
 
 struct RecordInfo {
   std::string_view name;

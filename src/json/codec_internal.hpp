@@ -198,14 +198,14 @@ class BlockStack {
   }
   // Moves the slots from `from` up into `out` (relocated, see relocate()) and pops them.
   void move_to(std::size_t from, std::vector<T>& out) {
-    const std::size_t at = out.size();
-    out.resize(at + (size_ - from));
-    T* to = out.data() + at;
+    // Room first and then each slot moved in: resizing would write every new slot empty
+    // only for the move to overwrite it.
+    out.reserve(out.size() + (size_ - from));
     for (std::size_t i = from; i < size_;) {
       T* const block = blocks_[i / kBlock].get();
       const std::size_t begin = i % kBlock;
       const std::size_t end = std::min(kBlock, begin + (size_ - i));
-      for (std::size_t k = begin; k < end; ++k) relocate(*to++, block[k]);
+      for (std::size_t k = begin; k < end; ++k) out.push_back(std::move(block[k]));
       i += end - begin;
     }
     size_ = from;
@@ -349,6 +349,32 @@ class TextIn {
     }
     pos_ += n + 1;
     return true;
+  }
+  // A member's separator and key as compact text writes them: `lead` (`,"key":`, its `length`
+  // bytes) at the next byte, or its part after the comma for an object's first member. When
+  // the bytes are there (found in one comparison), all but the colon are consumed, so that
+  // the reader stands where reading the separator and the key byte by byte leaves it and
+  // every failure after is placed alike; else nothing is consumed.
+  bool take_lead(const char* lead, std::size_t length, bool first_member) {
+#if defined(__SSE2__)
+    // The first member's lead is compared from the byte before (the object's brace), which
+    // the comparison leaves out.
+    if (first_member && pos_ == 0) return false;
+    const std::size_t from = pos_ - (first_member ? 1 : 0);
+    if (len_ - from < 16) return false;
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + from));
+    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead));
+    const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, want)));
+    const std::uint32_t mask = ((1u << length) - 1) & (first_member ? ~1u : ~0u);
+    if ((equal & mask) != mask) return false;
+    pos_ = from + length - 1;
+    return true;
+#else
+    (void)lead;
+    (void)length;
+    (void)first_member;
+    return false;
+#endif
   }
   // A number at its first byte ('-' or a digit).
   bool parse_number(Number& out);

@@ -555,7 +555,7 @@ const RecordInfo* record_info() {
       if constexpr (requires { f.key; }) {
         entries[i] = FieldEntry{f.key,          f.presence, f.omit, offset_of(probe.*(f.member)),
                                 ops_of<M>(), nullptr};
-        entries[i].plain_key = is_plain_key(f.key);
+        prepare_key(entries[i]);
         entries[i].assign = assign_of<M>();
       } else {
         static_assert(kIsRecord<M>, "a flattened member must be a described record");

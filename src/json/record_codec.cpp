@@ -44,6 +44,20 @@ bool is_plain_key(std::string_view key) {
   return core::is_valid_utf8(key);
 }
 
+void prepare_key(FieldEntry& entry) {
+  entry.plain_key = is_plain_key(entry.key);
+  entry.lead_length = 0;
+  const std::size_t n = entry.key.size() + 4;
+  if (!entry.plain_key || n > entry.lead.size()) return;
+  entry.lead.fill(0);
+  entry.lead[0] = ',';
+  entry.lead[1] = '"';
+  std::memcpy(entry.lead.data() + 2, entry.key.data(), entry.key.size());
+  entry.lead[n - 2] = '"';
+  entry.lead[n - 1] = ':';
+  entry.lead_length = static_cast<std::uint8_t>(n);
+}
+
 namespace {
 
 // Keys and words are short: compared a word at a time rather than through a call.
@@ -123,19 +137,27 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
   std::optional<Object> kept;  // the other members, for a flattened record only
   std::uint32_t hint = 0;
   for (;;) {
-    const int step = in.next_key(first);
-    if (step < 0) return false;
-    if (step == 0) break;
     // Members mostly arrive in declaration order: the one after the last match is looked for
     // first, straight in the text.
     std::string_view key;
     int index;
-    if (hint < info.count && info.fields[hint].plain_key && in.take_key(info.fields[hint].key)) {
+    if (hint < info.count && info.fields[hint].lead_length != 0 &&
+        in.take_lead(info.fields[hint].lead.data(), info.fields[hint].lead_length, first)) {
+      // Separator and key in one step.
+      first = false;
       key = info.fields[hint].key;
       index = static_cast<int>(hint);
     } else {
-      if (!in.parse_string(key)) return false;
-      index = match_field(info, key);
+      const int step = in.next_key(first);
+      if (step < 0) return false;
+      if (step == 0) break;
+      if (hint < info.count && info.fields[hint].plain_key && in.take_key(info.fields[hint].key)) {
+        key = info.fields[hint].key;
+        index = static_cast<int>(hint);
+      } else {
+        if (!in.parse_string(key)) return false;
+        index = match_field(info, key);
+      }
     }
     if (!tag.empty() && same_text(key, tag)) return in.fail(fmt::format("duplicate field `{}`", tag));
     if (index >= 0) {

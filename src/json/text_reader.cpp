@@ -575,15 +575,15 @@ class RepeatFinder {
   Member* find_top() {
     const std::size_t top = members_.size() - 1;
     const Key& key = members_[top].key;
-    if (index_.empty()) {
+    if (!index_) {
       for (std::size_t i = base_; i < top; ++i) {
         Member& m = members_[i];
         if (m.key.same_text(key)) return &m;
       }
       return nullptr;
     }
-    const auto it = index_.find(key.view());
-    return it == index_.end() ? nullptr : &members_[it->second];
+    const auto it = index_->find(key.view());
+    return it == index_->end() ? nullptr : &members_[it->second];
   }
 
   // After the member at the top of the stack was added.
@@ -591,19 +591,21 @@ class RepeatFinder {
     const std::size_t count = members_.size() - base_;
     if (count < kIndexFrom) return;
     if (count == kIndexFrom) {
-      index_.reserve(2 * kIndexFrom);
-      for (std::size_t i = base_; i < members_.size(); ++i) index_.emplace(members_[i].key, i);
+      index_ = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+      index_->reserve(2 * kIndexFrom);
+      for (std::size_t i = base_; i < members_.size(); ++i) index_->emplace(members_[i].key, i);
       return;
     }
-    index_.emplace(members_[members_.size() - 1].key, members_.size() - 1);
+    index_->emplace(members_[members_.size() - 1].key, members_.size() - 1);
   }
 
  private:
   static constexpr std::size_t kIndexFrom = 32;
   BlockStack<Member>& members_;
   std::size_t base_;
-  // Views of the keys where they wait on the stack, which never moves them.
-  std::unordered_map<std::string_view, std::size_t> index_;
+  // Views of the keys where they wait on the stack, which never moves them; made only for a
+  // large object, so that the many small ones build and end no map.
+  std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index_;
 };
 
 }  // namespace

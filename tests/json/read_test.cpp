@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,72 @@ TEST(JsonRecord, ArrayForm) {
   EXPECT_EQ(prefix->text, "t");
   EXPECT_TRUE(prefix->flag);
   EXPECT_EQ(prefix->count, 7u);
+}
+
+// Compact text's members are matched by their separator, key and colon at once where the
+// declared key fits the comparison; every other form goes byte by byte. Both must read and
+// fail alike, at the same place.
+struct LeadKeys {
+  std::string twelve;      // a key of twelve bytes: the longest compared at once
+  std::uint32_t thirteen;  // one byte over
+  bool b = false;
+  std::optional<std::string> opt;
+  bool operator==(const LeadKeys&) const = default;
+};
+
+}  // namespace
+
+template <>
+inline constexpr auto json::description<LeadKeys> = json::record(
+    "LeadKeys", json::required("twelve_chars", &LeadKeys::twelve),
+    json::required("thirteen_char", &LeadKeys::thirteen), json::defaulted("b", &LeadKeys::b),
+    json::optional("opt", &LeadKeys::opt));
+
+namespace {
+
+TEST(JsonRecord, CompactMembersReadAsSpacedOnes) {
+  struct Case {
+    std::string_view text;
+    std::optional<LeadKeys> read;  // none: `failure`
+    std::string failure = {};
+  };
+  const Case cases[] = {
+      {R"({"twelve_chars":"x","thirteen_char":1,"b":true,"opt":"o"})", LeadKeys{"x", 1, true, "o"}},
+      {R"({ "twelve_chars" : "x" , "thirteen_char" : 1 , "b" : true , "opt" : "o" })",
+       LeadKeys{"x", 1, true, "o"}},
+      // Out of order, and a member after the one expected.
+      {R"({"opt":"o","b":true,"thirteen_char":2,"twelve_chars":"x"})", LeadKeys{"x", 2, true, "o"}},
+      // A key that starts as the declared one and goes on is another member.
+      {R"({"twelve_charsX":"y","twelve_chars":"x","thirteen_charY":9,"thirteen_char":1,"bb":1})",
+       LeadKeys{"x", 1, false, std::nullopt}},
+      {R"({"twelve_chars":"x","thirteen_char":1,"b":false,"opt_":"skipped","opt":null})",
+       LeadKeys{"x", 1, false, std::nullopt}},
+      // An escape in the text's key, a blank before a colon.
+      {R"({"twelve_chars":"x","thirteen_char":1,"b" :true,"opt":"o"})", LeadKeys{"x", 1, true, "o"}},
+      // A member repeated where it is the one expected next, and where it is not.
+      {R"({"b":true,"thirteen_char":1,"b":false,"twelve_chars":"xxxxxxxx"})", std::nullopt,
+       "duplicate field `b` at line 1 column 31"},
+      {R"({"twelve_chars":"x","twelve_chars":"y","thirteen_char":1})", std::nullopt,
+       "duplicate field `twelve_chars` at line 1 column 34"},
+      {R"({"twelve_chars":7,"thirteen_char":1,"b":true,"opt":"o"})", std::nullopt,
+       "invalid type: integer `7`, expected a string at line 1 column 17"},
+      {R"({"twelve_chars":"x","b":true,"opt":"o","thirteen_char":-1})", std::nullopt,
+       "invalid value: integer `-1`, expected u32 at line 1 column 57"},
+      // Ending inside what one comparison takes.
+      {R"({"twelve_chars":"x","b":true})", std::nullopt,
+       "missing field `thirteen_char` at line 1 column 29"},
+      {R"({"twelve_chars":"x","thirteen_char":1,"b")", std::nullopt,
+       "EOF while parsing an object at line 1 column 41"},
+  };
+  for (const auto& c : cases) {
+    const auto r = json::read<LeadKeys>(c.text);
+    if (c.read) {
+      ASSERT_TRUE(r) << c.text << ": " << r.error().text();
+      EXPECT_EQ(*r, *c.read) << c.text;
+    } else {
+      EXPECT_EQ(text_error<LeadKeys>(c.text), c.failure) << c.text;
+    }
+  }
 }
 
 TEST(JsonRecord, OptionalAndDefaultedMembers) {
