@@ -1,5 +1,4 @@
 #include "api/failure.hpp"
-#include <functional>
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
@@ -14,18 +13,35 @@ using pages::listing::ListingHostData;
 using pages::listing::ListingPage;
 using pages::space_overview::SpaceOverviewPage;
 
-bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
-  auto overview = page.downcast<SpaceOverviewPage>();
-  if (!overview) return false;
-  const std::string& id = overview->read(app).space_id();
+std::optional<records::SpaceSummary> map_overview_space(const std::string& id, const sidebar::Sidebar& sidebar) {
   const records::SpaceSummary* found = sidebar.space_listing() ? pages::space_overview::find_space(*sidebar.space_listing(), id) : nullptr;
   for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) {
     if (found) break;
     found = pages::space_overview::find_space(listing, id);
   }
+  if (!found) return std::nullopt;
+  return *found;
+}
+
+void map_space_ids(const std::vector<records::SpaceSummary>& spaces, const std::string& text,
+                   std::unordered_map<std::string, std::string>& out) {
+  for (const auto& s : spaces) {
+    out.emplace(s.id, text);
+    map_space_ids(s.children, text, out);
+  }
+}
+
+void map_spaces_to_workspaces(const records::SpaceListing& listing, const std::string& workspace,
+                              std::unordered_map<std::string, std::string>& out) {
+  for (const auto& g : listing.groups) map_space_ids(g.spaces, workspace, out);
+  map_space_ids(listing.ungrouped, workspace, out);
+}
+
+bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
+  auto overview = page.downcast<SpaceOverviewPage>();
+  if (!overview) return false;
+  std::optional<records::SpaceSummary> space = map_overview_space(overview->read(app).space_id(), sidebar);
   const bool loaded = sidebar.has_space_listing() || !sidebar.all_workspace_spaces().empty();
-  std::optional<records::SpaceSummary> space;
-  if (found) space = *found;
   const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
                                               sidebar.shell_agents_loaded()};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
@@ -115,18 +131,10 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>&) { p.set_lists_stamp(stamp); });
   ListingHostData data;
   const auto add_listing = [&](const records::SpaceListing& l, const std::optional<std::string>& workspace) {
-    // Every space of the listing, nested ones too, is known by its own id.
-    const std::function<void(const records::SpaceSummary&)> place = [&](const records::SpaceSummary& s) {
-      data.space_workspaces.emplace(s.id, *workspace);
-      for (const auto& child : s.children) place(child);
-    };
-    const auto add = [&](const records::SpaceSummary& s) {
-      data.spaces.push_back(s);
-      if (workspace) place(s);
-    };
     for (const auto& g : l.groups)
-      for (const auto& s : g.spaces) add(s);
-    for (const auto& s : l.ungrouped) add(s);
+      for (const auto& s : g.spaces) data.spaces.push_back(s);
+    for (const auto& s : l.ungrouped) data.spaces.push_back(s);
+    if (workspace) map_spaces_to_workspaces(l, *workspace, data.space_workspaces);
   };
   if (sidebar.all_workspaces()) {
     data.workspace_names.emplace();
