@@ -106,6 +106,8 @@ struct IssuesRender {
   ui::AnyElement search() const;
   ui::AnyElement toolbar(std::int64_t now) const;
   ui::AnyElement render_filter_chip(std::size_t i, const IssueFilterRule& rule) const;
+  // One chip per rule of the view, in rule order, appended to `row`.
+  void render_filter_conditions(ui::Div& row) const;
   ui::AnyElement filter_row(bool modified) const;
   ui::AnyElement empty_state(std::size_t hidden) const;
 

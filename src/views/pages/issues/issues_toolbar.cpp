@@ -213,6 +213,10 @@ ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
       .child(std::move(display));
 }
 
+void IssuesRender::render_filter_conditions(ui::Div& row) const {
+  for (std::size_t i = 0; i < state.filters.size(); ++i) row = std::move(row).child(render_filter_chip(i, state.filters[i]));
+}
+
 ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilterRule& rule) const {
   const auto& c = look.c();
   if (page.chip_anchors_.size() <= i) page.chip_anchors_.resize(i + 1);
@@ -287,7 +291,7 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
                  .border_b(1)
                  .border_color(hsla(c.panel_line()))
                  .bg(faded(hsla(c.control()), 0.4f));
-  for (std::size_t i = 0; i < state.filters.size(); ++i) row = std::move(row).child(render_filter_chip(i, state.filters[i]));
+  render_filter_conditions(row);
   auto add = blocks::build_icon_button(look, {"issues-chip-add", "plus", hsla(c.fg_subtle()), 24, 14, 6.f})
                  .relative()
                  .child(probe(page.chip_add_anchor_))
