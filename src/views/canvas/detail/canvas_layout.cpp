@@ -113,6 +113,12 @@ CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary
   return card;
 }
 
+ConversationsById index_records_by_id(const std::vector<records::ConversationSummary>& conversations) {
+  ConversationsById by_id;
+  for (const auto& c : conversations) by_id[c.id] = &c;
+  return by_id;
+}
+
 namespace {
 
 // The card of one tab: its one pane's card, or a card over the cards of its panes.
@@ -234,8 +240,7 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
       break;
     }
   const auto& tabs = *shown;
-  ConversationsById by_id;
-  for (const auto& c : conversations) by_id[c.id] = &c;  // a later duplicate wins
+  const ConversationsById by_id = index_records_by_id(conversations);
   // The ids are unique from here: each tab's parent by index, kept unless the tab lies on a
   // cycle of parents (every tab of a loop is a root), found with each tab walked once.
   const std::size_t n = tabs.size();
