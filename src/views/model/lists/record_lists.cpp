@@ -32,6 +32,13 @@ std::vector<std::string> collect_titles(const std::vector<records::DocumentEntry
   return out;
 }
 
+std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents) {
+  std::vector<const records::DocumentEntry*> out;
+  for (const auto& d : documents)
+    if (d.kind == records::DocumentKind::Folder) out.push_back(&d);
+  return out;
+}
+
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors) {
   if (ancestors.empty()) return "Top level";
   std::string out;

@@ -36,6 +36,8 @@ std::vector<std::string> collect_ids(const std::vector<records::SpaceSummary>& s
 std::vector<std::string> collect_titles(const std::vector<records::DocumentEntry>& ancestors);
 // The location line of a document from its ancestors' titles: "Top level" with none.
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors);
+// The folders among the documents, in their order: what a folder menu offers after "Top level".
+std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents);
 std::vector<std::string> collect_names(const std::vector<records::LocalBranch>& branches);
 std::vector<std::string> collect_labels(const std::vector<records::AgentModelOption>& models);
 std::vector<std::string> collect_paths(const std::vector<records::PullRequestFileEntry>& files);

@@ -406,8 +406,8 @@ void EditorPage::open_folder_menu(std::optional<ui::Point> press, ui::Window& wi
   };
   std::vector<menu::MenuEntry> entries{entry("Top level", "document", std::nullopt)};
   bool separated = false;
-  for (const auto& d : context_.documents) {
-    if (d.kind != records::DocumentKind::Folder) continue;
+  for (const auto* folder : state::collect_document_folders(context_.documents)) {
+    const auto& d = *folder;
     if (!separated) entries.push_back(menu::MenuEntry::separator());
     separated = true;
     std::vector<std::string> path = state::collect_titles(document_ancestors(context_.documents, d.id));
