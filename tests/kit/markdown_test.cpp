@@ -76,7 +76,7 @@ TEST(KitMarkdown, LaysOutTheCommonBlocksAndInlineMarks) {
   s.redraw();
   ASSERT_TRUE(s.w->save_png(png_dir() / "markdown.png"));
   // Headings, paragraphs and list items are texts of their own.
-  auto* para = s.rich("The new build brings faster start-up, \u2009inline code\u2009, old flags and a changelog. See https://example.com/auto for more.");
+  auto* para = s.rich("The new build brings faster start-up, \u202finline code\u2009, old flags and a changelog. See https://example.com/auto for more.");
   ASSERT_NE(para, nullptr);
   auto h1 = s.w->find_text("Release notes");
   auto h2 = s.w->find_text("Steps");
@@ -112,6 +112,36 @@ TEST(KitMarkdown, LaysOutTheCommonBlocksAndInlineMarks) {
   ASSERT_TRUE(first && code);
   EXPECT_GT(code->bounds.size.width, 600) << "code does not wrap";
   EXPECT_NEAR(code->bounds.top(), first->bounds.bottom(), 0.5f);
+}
+
+// Inline code wraps as a whole: at every width, a line that breaks at the code breaks before its
+// shading starts, never between its edge and its first letter, which would leave a sliver of the
+// shading alone at the end of the line above. Text glued to the code moves with it.
+TEST(KitMarkdown, InlineCodeMovesWholeToTheNextLine) {
+  const std::string source = "This retry loop never backs off; can we use the shared `Backoff` helper? I kept `TIMEOUT_MS` (the old one).";
+  Screen s([&](Window&, App&) { return AnyElement(div().w_full().child(kit::markdown_view("comment", source))); }, {400, 300});
+  int moved = 0;
+  for (float width = 80; width <= 640; width += 2) {
+    s.w->resize({width, 400});
+    s.redraw();
+    const TextLayout* para = nullptr;
+    for (const auto& op : s.w->window().scene().ops())
+      if (const auto* t = std::get_if<draw::Text>(&op); t && t->layout && t->layout->text.find("Backoff") != std::string::npos)
+        para = t->layout.get();
+    ASSERT_NE(para, nullptr) << width;
+    const std::string& text = para->text;
+    for (const std::string code : {"Backoff", "TIMEOUT_MS"}) {
+      const std::size_t at = text.find(code);
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t space = text.rfind(' ', at);  // the last break before the code's shading
+      for (std::size_t i = 0; i + 1 < para->lines.size(); ++i) {
+        const std::size_t end = para->lines[i].end;
+        EXPECT_FALSE(end > space + 1 && end <= at) << "a line ends inside the shading before " << code << " at " << width;
+        moved += end == space + 1 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(moved, 0) << "some width broke a line right before a code";
 }
 
 // A table whose body rows are empty (a new table's) still draws them a line tall, so there is
@@ -275,7 +305,7 @@ TEST(KitMarkdown, TheMarkdownStyleSetsHeadingsBlocksAndGaps) {
   EXPECT_EQ(name->runs().front().font.weight.value, 600);
   EXPECT_EQ(name->runs().front().color, rgb(0xffffff));
   // Blocks are half a rem (8 px) apart; a second-level heading adds 8 px above itself.
-  auto para = s.w->find_text("The new build brings faster start-up, \u2009inline code\u2009, old flags and a changelog. See https://example.com/auto for more.");
+  auto para = s.w->find_text("The new build brings faster start-up, \u202finline code\u2009, old flags and a changelog. See https://example.com/auto for more.");
   ASSERT_TRUE(para);
   EXPECT_NEAR(s.w->find_text("Steps")->bounds.top() - para->bounds.bottom(), 16, 0.5f);
   auto code = s.w->find_text("fn main() {");

@@ -386,8 +386,10 @@ class Builder {
         case CMARK_NODE_CODE: {
           Marks code = m;
           code.code = true;
-          // Thin spaces inside the shaded stretch keep the code off its edges.
-          append(cur, "\u2009", spec, code, spec.family);
+          // Thin spaces inside the shaded stretch keep the code off its edges. The first is one
+          // that does not break: a line may end before the code, never inside its shading, which
+          // would leave a sliver of it at the end of the line above.
+          append(cur, "\u202f", spec, code, spec.family);
           append(cur, literal(n), spec, code);
           append(cur, "\u2009", spec, code, spec.family);
           break;
