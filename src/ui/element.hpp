@@ -107,6 +107,8 @@ class AnyElement {
   }
   // Whether the last frame skipped the element: nothing of it could be seen.
   bool culled() const { return culled_; }
+  // Whether it stays in sight up and down (and is drawn over its later siblings).
+  bool stays_in_sight_y() const;
 
  private:
   void bounds_of_skipped() const;
@@ -232,6 +234,7 @@ class Styled {
 
   // Keeps its place in sight while a container around it scrolls sideways (see `RareStyle`).
   D&& stays_in_sight_x() { style_.rare.edit().stays_in_sight_x = true; return self(); }
+  D&& stays_in_sight_y() { style_.rare.edit().stays_in_sight_y = true; return self(); }
 
   D&& overflow_hidden() { style_.overflow_x = style_.overflow_y = Overflow::Hidden; return self(); }
   D&& overflow_x_hidden() { style_.overflow_x = Overflow::Hidden; return self(); }
@@ -529,6 +532,8 @@ class Div : public Element, public InteractiveMixin<Div>, public Styled<Div> {
   LayoutId layout_id_ = 0;
   std::uint32_t hitbox_ = 0;
   bool has_hitbox_ = false;
+  // Some child stays in sight up and down: those are visited after the others.
+  bool kept_on_top_ = false;
   // The children visited in the last prepaint (all may have been at first).
   std::uint32_t visit_first_ = 0, visit_end_ = UINT32_MAX;
   // What only some containers keep from frame to frame: those in a hover group, those that

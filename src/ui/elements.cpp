@@ -640,10 +640,16 @@ void AnyElement::prepaint(Point parent_origin, Window& window) {
   culled_ = !visit && !layout.ink_bounds(layout_id_).translated(parent_origin).intersects(window.content_mask());
   // An element that stays in sight is always visited (its laid-out place may be scrolled away)
   // and moves back by what its sideways scroller has moved.
-  if (visit && window.sideways_scrolled() != 0)
-    if (const Style* style = e_->own_style(); style && style->rare && style->rare->stays_in_sight_x)
-      bounds_ = bounds_.translated({window.sideways_scrolled(), 0});
+  if (visit && (window.sideways_scrolled() != 0 || window.upward_scrolled() != 0))
+    if (const Style* style = e_->own_style(); style && style->rare) {
+      if (style->rare->stays_in_sight_x) bounds_ = bounds_.translated({window.sideways_scrolled(), 0});
+      if (style->rare->stays_in_sight_y) bounds_ = bounds_.translated({0, window.upward_scrolled()});
+    }
   if (!culled_) e_->prepaint(bounds_, window);
+}
+bool AnyElement::stays_in_sight_y() const {
+  const Style* style = e_ ? e_->own_style() : nullptr;
+  return style && style->rare && style->rare->stays_in_sight_y;
 }
 void AnyElement::prepaint_as(Bounds bounds, Window& window) {
   skipped_in_ = nullptr;
@@ -677,6 +683,7 @@ LayoutId Div::request_layout(Window& w) {
   if (text) w.push_text_style(*style_.text);
   auto& scratch = id_scratch();
   const std::size_t base = scratch.size();
+  kept_on_top_ = false;
   for (std::size_t i = 0; i < children_.size(); ++i) {
     // A long list's rows were last touched when the view built them: ask for the row after the
     // next while this one is laid out.
@@ -688,6 +695,7 @@ LayoutId Div::request_layout(Window& w) {
     }
     const LayoutId id = children_[i].request_layout(w);
     scratch.push_back(id);
+    kept_on_top_ = kept_on_top_ || children_[i].stays_in_sight_y();
   }
   if (ia_ && !ia_->group_hover.empty()) apply_group_hover_padding(w);
   layout_id_ = w.layout_engine().add(
@@ -697,7 +705,7 @@ LayoutId Div::request_layout(Window& w) {
   // Focus targets stay on the dispatch path and scroll containers keep their offsets even when
   // out of sight.
   if ((ia_ && ia_->more().focus) || style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll ||
-      (style_.rare && style_.rare->stays_in_sight_x))
+      (style_.rare && (style_.rare->stays_in_sight_x || style_.rare->stays_in_sight_y)))
     w.layout_engine().set_must_visit(layout_id_);
   return layout_id_;
 }
@@ -759,10 +767,13 @@ void Div::prepaint(Bounds bounds, Window& w) {
   Interactivity* ia = ia_.get();
   const bool scroll_x = style_.overflow_x == Overflow::Scroll;
   const bool scroll_y = style_.overflow_y == Overflow::Scroll;
-  has_hitbox_ = wants_hitbox(ia, style_) && !bounds.intersect(w.content_mask()).empty();
+  // What stays in sight over a scrolled box hides what scrolls under it from the pointer.
+  const bool over_scrolled = style_.rare && style_.rare->stays_in_sight_y && w.upward_scroller() != kNoHitbox;
+  has_hitbox_ = (wants_hitbox(ia, style_) || over_scrolled) && !bounds.intersect(w.content_mask()).empty();
   std::string key;
   if (has_hitbox_) {
-    hitbox_ = w.insert_hitbox(bounds, ia && ia->more().occlude);
+    hitbox_ = over_scrolled && !(ia && ia->more().occlude) ? w.insert_hitbox_over(bounds, w.upward_scroller())
+                                                           : w.insert_hitbox(bounds, ia && ia->more().occlude);
     key = id_ ? w.global_id("") : w.anonymous_id(bounds);
   }
   if (ia && ia->group && has_hitbox_) w.push_group(*ia->group, hitbox_);
@@ -842,7 +853,19 @@ void Div::prepaint(Bounds bounds, Window& w) {
   visit_first_ = std::min(first, count);
   visit_end_ = std::min(end, count);
   const float sideways = scroll_x ? w.exchange_sideways_scrolled(-scroll_offset.x) : 0;
-  for (std::uint32_t i = visit_first_; i < visit_end_; ++i) children_[i].prepaint(origin, w);
+  const float upward = scroll_y ? w.exchange_upward_scrolled(-scroll_offset.y) : 0;
+  const HitboxId scroller = scroll_y ? w.exchange_upward_scroller(has_hitbox_ ? hitbox_ : kNoHitbox) : kNoHitbox;
+  // Children that stay in sight up and down come last, so that they take the pointer over the
+  // siblings scrolled under them as they are drawn over them.
+  for (std::uint32_t i = visit_first_; i < visit_end_; ++i)
+    if (!kept_on_top_ || !children_[i].stays_in_sight_y()) children_[i].prepaint(origin, w);
+  if (kept_on_top_)
+    for (std::uint32_t i = visit_first_; i < visit_end_; ++i)
+      if (children_[i].stays_in_sight_y()) children_[i].prepaint(origin, w);
+  if (scroll_y) {
+    (void)w.exchange_upward_scrolled(upward);
+    (void)w.exchange_upward_scroller(scroller);
+  }
   if (scroll_x) (void)w.exchange_sideways_scrolled(sideways);
   if (clip_x || clip_y) w.pop_content_mask();
   if (ia && ia->group && has_hitbox_) w.pop_group(*ia->group);
@@ -914,9 +937,14 @@ void Div::paint(Bounds bounds, Window& w) {
     w.scene_push_clip(mask, overflow_clip_radii(*s, w.rem_size(), bounds.size));
   }
   // Children that lie wholly outside a clipping box are skipped.
-  if (!((clip_x || clip_y) && !visible))
-    for (std::uint32_t i = visit_first_; i < std::min<std::size_t>(visit_end_, children_.size()); ++i)
-      children_[i].paint(w);
+  if (!((clip_x || clip_y) && !visible)) {
+    const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(visit_end_, children_.size()));
+    for (std::uint32_t i = visit_first_; i < end; ++i)
+      if (!kept_on_top_ || !children_[i].stays_in_sight_y()) children_[i].paint(w);
+    if (kept_on_top_)
+      for (std::uint32_t i = visit_first_; i < end; ++i)
+        if (children_[i].stays_in_sight_y()) children_[i].paint(w);
+  }
   if (clip_x || clip_y) {
     w.scene_pop_clip();
     w.pop_content_mask();

@@ -153,6 +153,9 @@ struct RareStyle {
   // Stays where it is in sight while the nearest container around it that scrolls sideways is
   // scrolled: a group's label in a wide table belongs to its row, not to the column under it.
   bool stays_in_sight_x = false;
+  // Stays at the top of the nearest container around it that scrolls up and down, and is drawn
+  // over its later siblings there: a board's column headers over the cards scrolled under them.
+  bool stays_in_sight_y = false;
 };
 
 // Everything an element's own box may say about layout and looks. Refinements (hover, group

@@ -554,6 +554,11 @@ HitboxId Window::insert_hitbox(Bounds b, bool occlude) {
   hitboxes_.push_back({b.intersect(masks_.back()), occlude, rounded_stack_.back()});
   return static_cast<HitboxId>(hitboxes_.size() - 1);
 }
+HitboxId Window::insert_hitbox_over(Bounds b, HitboxId floor) {
+  const HitboxId id = insert_hitbox(b, false);
+  hitboxes_.back().floor = floor;
+  return id;
+}
 
 bool Window::is_hovered(HitboxId id) const {
   return std::find(hovered_.begin(), hovered_.end(), id) != hovered_.end();
@@ -630,6 +635,8 @@ void Window::update_hover(bool notify_listeners) {
     if (!h.bounds.empty() && h.bounds.contains(mouse_position_) && inside_rounded(h.rounded, mouse_position_)) {
       hovered_.push_back(static_cast<HitboxId>(i));
       if (h.occlude) break;
+      // Skips to its floor: the next looked at is the floor itself.
+      if (h.floor != kNoHitbox && h.floor < i) i = h.floor + 1;
     }
   }
   // Between frames (for the listeners) the pointer may have left the candidates of the frame

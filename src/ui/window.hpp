@@ -28,6 +28,7 @@ class App;
 class InputHandler;
 
 using HitboxId = std::uint32_t;
+inline constexpr HitboxId kNoHitbox = ~HitboxId{0};
 
 struct FocusState {
   std::uint64_t id = 0;
@@ -301,6 +302,9 @@ class Window {
   float sideways_scrolled() const { return sideways_scrolled_; }
   // Sets it for a sideways scroller's children and answers the value to put back after them.
   float exchange_sideways_scrolled(float scrolled) { return std::exchange(sideways_scrolled_, scrolled); }
+  // The same for the innermost container that scrolls up and down (its content moved up).
+  float upward_scrolled() const { return upward_scrolled_; }
+  float exchange_upward_scrolled(float scrolled) { return std::exchange(upward_scrolled_, scrolled); }
   void push_content_mask(Bounds b, Corners<float> radii = {});
   void pop_content_mask();
   void scene_push_clip(Bounds b, Corners<float> radii) { scene_.push(draw::PushClip{b, radii}); }
@@ -314,6 +318,14 @@ class Window {
   void end_layer(std::size_t at, KeptLayer& kept);
 
   HitboxId insert_hitbox(Bounds b, bool occlude);
+  // A hitbox over what lies under it down to `floor` (the box that scrolls what it covers), which
+  // still takes the pointer: a header that stays in sight hides the rows scrolled under it from
+  // the pointer, not the wheel from the box that scrolls them.
+  HitboxId insert_hitbox_over(Bounds b, HitboxId floor);
+  // The hitbox of the innermost container that scrolls up and down, around what is being
+  // prepainted (`kNoHitbox` outside any); set for its children and put back after them.
+  HitboxId upward_scroller() const { return upward_scroller_; }
+  HitboxId exchange_upward_scroller(HitboxId id) { return std::exchange(upward_scroller_, id); }
   bool is_hovered(HitboxId id) const;
   Bounds hitbox_bounds(HitboxId id) const { return hitboxes_[id].bounds; }
   void on_mouse_event(MouseListener l) { mouse_listeners_.push_back(std::move(l)); }
@@ -372,6 +384,8 @@ class Window {
     Bounds bounds;
     bool occlude = false;
     std::int32_t rounded = -1;  // the innermost rounded clip it lies in, if any
+    // Hides what was inserted after this one (the content of a box that scrolls) and before it.
+    HitboxId floor = kNoHitbox;
   };
   // A rounded content mask; `parent` is the rounded one it lies in (-1: none).
   struct RoundedClip {
@@ -440,6 +454,8 @@ class Window {
   std::uint8_t next_resolved_ = 0;
   std::vector<Bounds> masks_;
   float sideways_scrolled_ = 0;
+  float upward_scrolled_ = 0;
+  HitboxId upward_scroller_ = kNoHitbox;
   // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
   // presses in the cut-off corners of a rounded clipping container miss its children.
   std::vector<RoundedClip> rounded_clips_;

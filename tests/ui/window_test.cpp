@@ -221,6 +221,51 @@ TEST(Window, AnElementThatStaysInSightIsNotCarriedOffBySidewaysScrolling) {
   EXPECT_EQ(view.read(t.app()).clicks, 1);
 }
 
+// In a container scrolled down (and sideways), a header that stays in sight keeps to the top
+// while the rows move up under it, follows its columns sideways, is drawn over the rows and takes
+// the clicks where it is drawn.
+TEST(Window, AHeaderThatStaysInSightIsDrawnOverTheRowsScrolledUnderIt) {
+  struct Pane {
+    ScrollHandle scroll;
+    int clicks = 0, row_clicks = 0;
+    AnyElement render(Window&, Context<Pane>& cx) {
+      auto content = div().flex_col().flex_none().w(px(400));
+      content = std::move(content).child(div()
+                                             .id("head")
+                                             .flex_none()
+                                             .h(px(20))
+                                             .bg(rgb(0xff0000))
+                                             .stays_in_sight_y()
+                                             .on_click(cx.listener([](Pane& p, const ClickEvent&, Window&, Context<Pane>&) { ++p.clicks; })));
+      for (int i = 0; i < 10; ++i)
+        content = std::move(content).child(div()
+                                               .id("row-" + std::to_string(i))
+                                               .flex_none()
+                                               .h(px(20))
+                                               .bg(rgb(0x0000ff))
+                                               .on_click(cx.listener([](Pane& p, const ClickEvent&, Window&, Context<Pane>&) { ++p.row_clicks; })));
+      return div().size_full().child(
+          div().id("pane").w(px(100)).h(px(60)).overflow_scroll().track_scroll(scroll).flex_col().child(std::move(content)));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Pane>({200, 200}, [](Context<Pane>&) { return Pane{}; });
+  const Bounds pane = *w.bounds("pane");
+  const Bounds head = *w.bounds("head");
+  w.scroll_pixels(pane.center(), {-30, -50});
+  ASSERT_EQ(view.read(t.app()).scroll.offset(), (Point{-30, -50}));
+  EXPECT_EQ(w.bounds("head")->origin, (head.origin + Point{-30, 0})) << "it follows sideways only";
+  EXPECT_EQ(w.bounds("row-2")->top(), head.top() + 60 - 50) << "the rows move up under it";
+  const auto px = w.pixels();
+  const Rgba seen = px.at(static_cast<int>(pane.left() + 10), static_cast<int>(pane.top() + 5));
+  EXPECT_GT(seen.r, 0.9f) << "the header is drawn over the row under it";
+  EXPECT_LT(seen.b, 0.1f);
+  w.click(Point{pane.left() + 10, pane.top() + 5});
+  t.run_until_idle();
+  EXPECT_EQ(view.read(t.app()).clicks, 1);
+  EXPECT_EQ(view.read(t.app()).row_clicks, 0);
+}
+
 // Work asked for while a frame is drawn runs once that frame is presented, not before; asked for
 // between frames, it waits for the next, which it brings about.
 TEST(Window, RunsWorkOnceTheFrameIsPresented) {

@@ -270,6 +270,7 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
   // brings them up.
   window->resize({720, 220});
   window->draw();
+  const auto header = window->bounds("kanban-column-header-0");
   const auto vbar = window->bounds("kanban-vscrollbar");
   const auto board = window->bounds("kanban-scroll");
   const auto before = window->bounds("kanban-column-backlog-all");
@@ -284,6 +285,11 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
     const auto moved = window->bounds("kanban-column-backlog-all");
     return moved && moved->top() < before->top() - 40;
   })) << "the cards below came up";
+  // The column headers stay over their columns, at the board's top, while the cards go up.
+  const auto kept = window->bounds("kanban-column-header-0");
+  ASSERT_TRUE(header && kept);
+  EXPECT_EQ(kept->top(), header->top());
+  EXPECT_NEAR(kept->left(), window->bounds("kanban-column-backlog-all")->left(), 0.5f);
 }
 
 // A row of the board's agent markers, in the order given.

@@ -422,7 +422,18 @@ struct KanbanRender {
     std::optional<blocks::Flash> flash;
     if (auto it = k.row_motion_.flashes.find("column:needs-you"); it != k.row_motion_.flashes.end())
       flash = blocks::Flash{it->second.generation, order::row_motion::flash_color_kind(it->second.kind)};
-    auto row = ui::div().flex_row().pt(ui::rems(0.75f)).pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.25f)).gap(ui::rems(0.5f));
+    // The headers move sideways with their columns but stay at the top while the cards scroll up
+    // under them: among hundreds of cards they still say which column is which.
+    auto row = ui::div()
+                   .id("kanban-column-headers")
+                   .flex_row()
+                   .pt(ui::rems(0.75f))
+                   .pl(ui::rems(0.75f))
+                   .pr(ui::rems(0.75f))
+                   .pb(ui::rems(0.25f))
+                   .gap(ui::rems(0.5f))
+                   .stays_in_sight_y()
+                   .bg(hsla(c().panel()));
     for (std::size_t i = 0; i < ab::kColumnCount; ++i) {
       // Each header stands over its column, which may grow wider than the header itself.
       row = std::move(row).child(ui::div().id("kanban-column-header-" + std::to_string(i)).w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
