@@ -235,6 +235,9 @@ class Styled {
   // Keeps its place in sight while a container around it scrolls sideways (see `RareStyle`).
   D&& stays_in_sight_x() { style_.rare.edit().stays_in_sight_x = true; return self(); }
   D&& stays_in_sight_y() { style_.rare.edit().stays_in_sight_y = true; return self(); }
+  // Left out whole, or kept as wide as what it shows, in a row short of room (see `RareStyle`).
+  D&& drops_whole() { style_.rare.edit().drops_whole = true; return self(); }
+  D&& shrink_wrap() { style_.rare.edit().shrink_wrap = true; return self(); }
 
   D&& overflow_hidden() { style_.overflow_x = style_.overflow_y = Overflow::Hidden; return self(); }
   D&& overflow_x_hidden() { style_.overflow_x = Overflow::Hidden; return self(); }

@@ -86,6 +86,8 @@ struct LayoutEngine::Item {
   float main_pos, cross_pos;
   Align align;
   bool frozen;
+  bool fitted = false;  // left out, or kept to what it shows, where its row was short of room
+  float natural = 0;    // its content's width when that is more than the room its base was cut to
   float violation;
 };
 
@@ -111,6 +113,8 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
     length(n.max_height, rare.max_height);
     edges(n.margin, rare.margin);
     if (rare.aspect_ratio) n.aspect_ratio.emplace(*rare.aspect_ratio + 0.0f);
+    n.drops_whole = rare.drops_whole;
+    n.shrink_wrap = rare.shrink_wrap;
   } else {
     // Cleared, the rest already says what the defaults do (automatic insets and maximum sizes,
     // no proportions): margins are zero pixels.
@@ -1417,6 +1421,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
           basis = z.width;
           cu.width = Reach::at_least(z.width);
         } else {
+          it.natural = z.width;
           // Squeezed into no room at all, what cannot shrink or wrap (a code line kept on one
           // line, a child that may not shrink) still takes its width; the rest gives way to the offer.
           const Size m = compute_node(c, make_known(std::nullopt, ck), make_avail(AvailableSpace::definite(0), across),
@@ -1534,13 +1539,14 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     main_size = std::max(0.0f, clamp_opt(content + pb_main, cmin_main, cmax_main) - pb_main);
   }
 
-  // Asked for its width alone, a row has it now: what follows sizes its children across.
-  if (width_only && !perform && row) return {w ? *w : main_size + pb_main, h ? *h : 0.0f};
+  // Asked for its width alone, a row has it now: what follows sizes its children across. (One
+  // that shrink-wraps knows its width only once its items gave way.)
+  if (width_only && !perform && row && !(s.shrink_wrap && !inner_main)) return {w ? *w : main_size + pb_main, h ? *h : 0.0f};
   // Resolve flexible lengths, line by line (the widths of a column's children asked for its width
   // alone do not follow their heights).
   if (widths_alone)
     for (Item& it : items) it.target = it.hyp;
-  for (const Line& l : widths_alone ? std::span<const Line>() : std::span<const Line>(lines)) {
+  auto resolve_line = [&](const Line& l) {
     float used = 0;
     for (std::size_t i = l.begin; i < l.end; ++i)
       used += items[i].hyp + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
@@ -1548,7 +1554,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     for (std::size_t i = l.begin; i < l.end; ++i) {
       Item& it = items[i];
       const float factor = growing ? it.style->flex_grow : it.style->flex_shrink;
-      it.frozen = factor == 0 || (growing && it.base > it.hyp) || (!growing && it.base < it.hyp) ||
+      it.frozen = it.fitted || factor == 0 || (growing && it.base > it.hyp) || (!growing && it.base < it.hyp) ||
                   used == main_size;
       it.target = it.hyp;
     }
@@ -1595,6 +1601,57 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
           it.frozen = true;
       }
     }
+  };
+  // In a row short of room, an item that drops whole is left out, and one that shrink-wraps keeps
+  // only the width it takes at the room it got: the line is resolved again with what they gave
+  // back. What drops goes first, so that a shrink-wrapped item is measured in the room it keeps.
+  auto refit_line = [&](const Line& l) {
+    bool dropped = false, kept = false;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      // Less than a pixel is not short of room: an item that gives way a hair in step with a
+      // long neighbour (a place beside a long command) stays, its clip taking the hair.
+      if (it.fitted || !it.style->drops_whole || it.target >= std::max({it.base, it.hyp, it.natural}) - 1.0f) continue;
+      it.base = it.hyp = 0;
+      it.fitted = dropped = true;
+    }
+    if (dropped) return true;
+    for (std::size_t i = l.begin; i < l.end && row; ++i) {
+      Item& it = items[i];
+      // Held under its content by its own maximum, or based on less than its content, counts as
+      // short of room too.
+      if (it.fitted || !it.style->shrink_wrap || it.target >= std::max({it.base, it.hyp, it.natural}) - 0.01f) continue;
+      std::optional<float> ck = it.cross_style;
+      if (!ck && it.align == Align::Stretch && inner_cross && !it.auto_cross_start && !it.auto_cross_end)
+        ck = clamp_opt(std::max(0.0f, *inner_cross - it.margin_cross), it.min_cross, it.max_cross);
+      const AvailableSpace across = ck ? AvailableSpace::definite(*ck) : shrink_space(avail_cross, it.margin_cross);
+      Uses cu;
+      const Size z = compute_node(it.id, make_known(std::nullopt, ck), make_avail(AvailableSpace::definite(it.target), across),
+                                  inner_known, false, &cu, true);
+      // Resolved from this node's own width, which it reads exactly when its items shrink.
+      through(cu, std::nullopt, ck ? std::nullopt : std::optional<float>(it.margin_cross));
+      if (z.width < it.target - 0.01f) {
+        it.base = it.hyp = std::max(z.width, it.pb_main);
+        it.fitted = kept = true;
+      }
+    }
+    return kept;
+  };
+  for (const Line& l : widths_alone ? std::span<const Line>() : std::span<const Line>(lines)) {
+    resolve_line(l);
+    for (std::size_t round = l.begin; round < l.end && refit_line(l); ++round) resolve_line(l);
+  }
+  // Not given its width, a row that shrink-wraps is as wide as its lines came out.
+  if (s.shrink_wrap && row && !inner_main && !widths_alone) {
+    float content = 0;
+    for (const Line& l : lines) {
+      float sum = 0;
+      for (std::size_t i = l.begin; i < l.end; ++i)
+        sum += items[i].target + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
+      content = std::max(content, sum);
+    }
+    main_size = std::min(main_size, std::max(0.0f, clamp_opt(content + pb_main, cmin_main, cmax_main) - pb_main));
+    if (width_only && !perform) return {w ? *w : main_size + pb_main, h ? *h : 0.0f};
   }
 
   // Cross sizes.

@@ -188,6 +188,8 @@ class LayoutEngine {
     Align align_content = Align::Stretch;
     Justify justify_content = Justify::Start;
     Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+    bool drops_whole = false;
+    bool shrink_wrap = false;
   };
   // Its bytes are all set (padding too): equal styles are equal bytes.
   static NodeStyle node_style(const Style& style);

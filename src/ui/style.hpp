@@ -156,6 +156,13 @@ struct RareStyle {
   // Stays at the top of the nearest container around it that scrolls up and down, and is drawn
   // over its later siblings there: a board's column headers over the cards scrolled under them.
   bool stays_in_sight_y = false;
+  // In a row short of room: `drops_whole` is left out (laid out zero wide, so that its clip
+  // shows nothing) rather than squeezed below its content; `shrink_wrap` is as wide as what its
+  // items take once they gave way, not the room it was offered, and hands the rest back to the
+  // items beside it. A place label that drops its group part so narrows to the space's name,
+  // and the title before it takes the room.
+  bool drops_whole = false;
+  bool shrink_wrap = false;
 };
 
 // Everything an element's own box may say about layout and looks. Refinements (hover, group

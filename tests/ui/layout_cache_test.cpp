@@ -256,6 +256,37 @@ TEST(LayoutAnswers, ShortcutsLayOutAsWholeAnswers) {
     }
 }
 
+// Rows that leave an item out whole or shrink-wrap what is left are resolved more than once and
+// measure their items at the room they got: the boxes are the same whether the answers were
+// kept from narrower or wider windows, taken through shortcuts or worked out in full.
+TEST(LayoutAnswers, RowsThatDropOrShrinkWrapLayOutAlikeEveryWay) {
+  for (std::uint64_t seed = 0; seed < 300; ++seed) {
+    Tree t = random_tree(seed);
+    for (std::size_t i = 0; i < t.nodes.size(); ++i) {
+      auto& s = const_cast<Style&>(*t.nodes[i].style);
+      if (i % 3 == seed % 3) s.rare.edit().shrink_wrap = true;
+      if (i % 4 == 1) {
+        s.rare.edit().drops_whole = true;
+        s.flex_shrink = 8;
+      }
+    }
+    LayoutEngine kept, whole;
+    whole.set_shortcuts(false);
+    const auto ik = t.build(kept, uses_for(seed)), iw = t.build(whole, uses_for(seed));
+    for (Size window : {Size{420, 300}, Size{160, 340}, Size{900, 120}, Size{260, 200}}) {
+      kept.compute(ik.back(), window);
+      whole.compute(iw.back(), window);
+      expect_same(kept, ik, whole, iw, seed);
+      if (HasFatalFailure()) return;
+      LayoutEngine fresh;
+      const auto ifr = t.build(fresh, uses_for(seed));
+      fresh.compute(ifr.back(), window);
+      expect_same(kept, ik, fresh, ifr, seed);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // A line whose items all have a thickness of their own is sized from those alone when it is only
 // measured: margins, padding and borders thicker than the item, limits, and items out of the flow
 // (absolute, hidden) must come out as when every item is laid out. Each line stands in a list

@@ -220,6 +220,62 @@ std::vector<Case> cases() {
   out.push_back({"relative offsets move without affecting siblings", {400, 400},
                  n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.rare.edit().inset.left = px(5); s.rare.edit().inset.top = px(-2); }, box(5, -2, 50, 10)),
                                   leaf(sized(50, 10), box(50, 0, 50, 10))})});
+  // Short of room, an item that drops whole is left out rather than squeezed under its content;
+  // with room it stays whole.
+  auto drops = [](Style& s) {
+    s.rare.edit().drops_whole = true;
+    s.flex_shrink = 1000;
+    s.min_width = px(0);
+    s.overflow_x = s.overflow_y = ui::Overflow::Hidden;
+  };
+  out.push_back({"an item that drops whole is left out where its row is short of room", {400, 400},
+                 n(row(100, 20), {n(drops, {n(sized(60, 10))}, box(0, 0, 0, 20)),
+                                  leaf([](Style& s) { sized(50, 10)(s); s.min_width = px(0); }, box(0, 0, 50, 10))})});
+  out.push_back({"an item that drops whole stays whole with room", {400, 400},
+                 n(row(120, 20), {n(drops, {leaf(sized(60, 10), box(0, 0, 60, 10))}, box(0, 0, 60, 20)),
+                                  leaf([](Style& s) { sized(50, 10)(s); s.min_width = px(0); }, box(60, 0, 50, 10))})});
+  // A place label after a title: the label drops its group part, and the boxes around it that
+  // shrink-wrap narrow to what is left, so the title gets the room back instead of a blank.
+  auto wraps = [](Style& s) {
+    s.rare.edit().shrink_wrap = true;
+    s.min_width = px(0);
+  };
+  out.push_back({"rows that shrink-wrap hand back what a dropped item left", {400, 400},
+                 n(row(200, 20),
+                   {n([](Style& s) { s.flex_grow = 1; s.min_width = px(0); }, {leaf(sized(150, 10), box(0, 0, 150, 10))}, box(0, 0, 150, 20)),
+                    n(wraps,
+                      {n(wraps,
+                         {n(drops, {n(sized(60, 10))}, box(0, 0, 0, 20)),
+                          leaf([](Style& s) { sized(40, 10)(s); s.min_width = px(0); }, box(0, 0, 40, 10))},
+                         box(0, 0, 40, 20)),
+                       leaf([](Style& s) { sized(10, 10)(s); s.flex_shrink = 0; }, box(40, 0, 10, 10))},
+                      box(150, 0, 50, 20))})});
+  // A place that keeps its room longest beside a long command, in a line narrower than the
+  // place's whole label: the label is based on the line's width, yet still drops its group, and
+  // the command gets the room back.
+  out.push_back({"a shrink-wrapped box based on less than its content still drops and hands back", {400, 400},
+                 n(row(90, 20),
+                   {n([wraps](Style& s) { wraps(s); s.flex_shrink = 0.001f; },
+                      {n(wraps,
+                         {n(drops, {n(sized(60, 10))}, box(0, 0, 0, 20)),
+                          leaf([](Style& s) { sized(40, 10)(s); s.min_width = px(0); }, box(0, 0, 40, 10))},
+                         box(0, 0, 40, 20))},
+                      box(0, 0, 40, 20)),
+                    leaf([](Style& s) { sized(300, 10)(s); s.min_width = px(0); }, box(40, 0, 50, 10))})});
+  // With room nothing changes; squeezed under what is left, the last item is cut as before.
+  out.push_back({"a row that shrink-wraps is as wide as its content with room", {400, 400},
+                 n(row(300, 20),
+                   {n([](Style& s) { s.flex_grow = 1; s.min_width = px(0); }, {leaf(sized(150, 10), box(0, 0, 150, 10))}, box(0, 0, 200, 20)),
+                    n(wraps,
+                      {n(drops, {leaf(sized(60, 10), box(0, 0, 60, 10))}, box(0, 0, 60, 20)),
+                       leaf([](Style& s) { sized(40, 10)(s); s.min_width = px(0); }, box(60, 0, 40, 10))},
+                      box(200, 0, 100, 20))})});
+  out.push_back({"a row that shrink-wraps narrower than what is left cuts it", {400, 400},
+                 n(row(30, 20),
+                   {n(wraps,
+                      {n(drops, {n(sized(60, 10))}, box(0, 0, 0, 20)),
+                       leaf([](Style& s) { s.width = px(40); s.height = px(10); s.min_width = px(0); }, box(0, 0, 30, 10))},
+                      box(0, 0, 30, 20))})});
   out.push_back({"display none takes no space", {400, 400},
                  n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.display = ui::Display::None; }, box(0, 0, 0, 0)), leaf(sized(50, 10), box(0, 0, 50, 10))})});
   return out;

@@ -215,8 +215,9 @@ home::HomeLists one_space_with_a_recent_conversation(const std::string& id, cons
 }
 
 // The header's title is a link to the home page: a right click offers it in a new tab.
-// Where a row lives, short of room: the group's part of the label gives way before the space's
-// name is cut, so the space stays readable; with room both are whole.
+// Where a row lives, short of room: the group's part of the label goes whole, its icon and
+// chevron with it, before the space's name is cut, so the space stays readable; with room both are
+// whole. Never is the group's name cut to a stub by the chevron.
 TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   auto lists = one_space_with_a_recent_conversation("api", "folder");
   const std::string group = "Platform and infrastructure services";
@@ -236,9 +237,9 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   };
   struct Case {
     float width;
-    bool group_cut, space_cut;
+    bool group_shown;
   };
-  for (const Case c : {Case{2400, false, false}, Case{440, true, false}}) {
+  for (const Case c : {Case{2400, true}, Case{440, false}}) {
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {c.width, 900});
     view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
@@ -246,10 +247,11 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
     ASSERT_TRUE(window.find("home-conversation-recent-r")) << c.width;
     const auto space = painted(window, "api");
     EXPECT_TRUE(space.shown) << c.width;
-    EXPECT_EQ(space.cut, c.space_cut) << c.width;
+    EXPECT_FALSE(space.cut) << c.width;
     const auto group_text = painted(window, group);
-    if (group_text.shown) EXPECT_EQ(group_text.cut, c.group_cut) << c.width;
-    else EXPECT_TRUE(c.group_cut) << c.width;
+    EXPECT_EQ(group_text.shown, c.group_shown) << c.width;
+    EXPECT_FALSE(group_text.cut) << c.width;
+    EXPECT_EQ(painted(window, "\u203a").shown, c.group_shown) << "the chevron goes with the group, " << c.width;
   }
 }
 

@@ -48,8 +48,8 @@ using blocks::Look;
 using Cx = ui::Context<HomePage>;
 
 namespace {
-// How much faster than the space part a place label's group part shrinks: enough that the group
-// part is gone before the space's name is cut at all.
+// How much faster than the space part a place label's group part gives way: enough that the
+// group part is gone before the space's name is cut at all.
 constexpr float kGroupPartShrink = 10000;
 }  // namespace
 
@@ -63,10 +63,11 @@ ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
       std::size_t root = i;
       while (root > 0 && g.rows[root].depth != 0) --root;
       const auto& r = g.rows[root];
-      // Short of room the label gives way from its start: the group part first, its name cut with
-      // an ellipsis and then the part itself clipped away, and only then the space's name after
-      // its icon, so that the space a row lives in stays readable the longest.
-      auto label = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).overflow_hidden();
+      // Short of room the label gives way from its start: the group part goes whole (its icon and
+      // chevron with it), and only then is the space's name cut after its icon, so that the space
+      // a row lives in stays readable the longest. The label is then as wide as the space's part,
+      // and what the group left goes back to the title beside it.
+      auto label = ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden().shrink_wrap();
       if (lists_.space_groups.size() >= 2)
         label = std::move(label).child(ui::div()
                                            .flex_row()
@@ -75,9 +76,10 @@ ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
                                            .min_w(ui::px(0))
                                            .flex_shrink(kGroupPartShrink)
                                            .overflow_hidden()
+                                           .drops_whole()
                                            .child(render_group_icon(cx.app(), g, look.zoomed(14)))
-                                           .child(ui::div().min_w(ui::px(0)).text_color(hsla(c.fg_muted())).child(blocks::make_truncated_text(g.name)))
-                                           .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child("\u203a")));
+                                           .child(ui::div().flex_none().whitespace_nowrap().text_color(hsla(c.fg_muted())).child(g.name))
+                                           .child(ui::div().flex_none().mr(look.px(4)).text_color(hsla(c.fg_faint())).child("\u203a")));
       // A name from the host, on one line and cut to what a row can show.
       return std::move(label).child(ui::div()
                                         .flex_row()
@@ -189,7 +191,7 @@ namespace {
 // A row's place before what follows it on the detail line: the last action (often a long
 // command) gives its room first, and the place gives way only once that is cut to nothing.
 ui::Div kept_place(ui::AnyElement place) {
-  return ui::div().flex_row().items_center().min_w(ui::px(0)).flex_shrink(0.001f).child(std::move(place));
+  return ui::div().flex_row().items_center().min_w(ui::px(0)).flex_shrink(0.001f).shrink_wrap().child(std::move(place));
 }
 
 // The place label of a row, and the context meter after it when the agent reports one.
@@ -200,6 +202,7 @@ ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& perce
                    .items_center()
                    .max_w(ui::relative(0.6f))
                    .min_w(ui::px(0))
+                   .shrink_wrap()
                    .gap(ui::rems(0.25f))
                    .text_size(look.px(12))
                    .text_color(hsla(look.c().fg_subtle()))
