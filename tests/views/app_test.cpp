@@ -195,7 +195,7 @@ TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
       return test_support::Response::error(404, std::string("no route for GET ") + path);
     });
   auto o = open();
-  constexpr const char* kWaiting = "Could not tell what is waiting for you: the host could not be reached.";
+  constexpr const char* kWaiting = "Could not tell what is waiting for you: the server did not answer.";
   const auto shows = [&](std::string_view text) {
     for (const auto& e : o.window.all())
       if (e.text.find(text) != std::string::npos) return true;
@@ -211,7 +211,7 @@ TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
   ASSERT_TRUE(said) << seen;
   EXPECT_TRUE(h.run_until([&] {
     o.window.draw();
-    return o.window.find_text("Could not load pull requests: the host could not be reached.").has_value();
+    return o.window.find_text("Could not load pull requests: the server did not answer.").has_value();
   }));
   for (const auto& e : o.window.all()) EXPECT_EQ(e.text.find("no route"), std::string::npos) << e.text;
   EXPECT_FALSE(shows("Nothing is waiting for you."));

@@ -29,7 +29,7 @@ struct SummaryCounts {
   std::size_t waiting = 0;
   std::size_t working = 0;
   std::size_t open = 0;
-  // Why the agents could not be listed ("the host could not be reached"): with none counted, what
+  // Why the agents could not be listed ("the server did not answer"): with none counted, what
   // waits is not known, which is not "nothing".
   std::optional<std::string> agents_unknown = std::nullopt;
 };

@@ -177,16 +177,18 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
   if (host.documents_failure) lists.documents_failure = api::load_failure_reason(*host.documents_failure);
   // A host that was not reached at all is out of reach, as the sidebar says: the page says so of
-  // the agents, the requests and the documents, rather than what a relay on the way answered.
+  // the agents, the requests and the documents, in the words every other place uses for it (the
+  // composer's choices among them), rather than what a relay on the way answered.
   // Else the agents' own list that failed says what happened to it, or the spaces' failure (the
   // agents are listed under them) in words of what happened: an error, an answer that could not
   // be read, one that did not come in time.
   const auto* spaces_failure = s.spaces_error() && s.spaces_failure() ? &*s.spaces_failure() : nullptr;
   const bool unreachable = spaces_failure && api::is_unreached(*spaces_failure);
   if (unreachable) {
-    lists.agents_failure = "the host could not be reached";
-    if (lists.pull_request_failure) lists.pull_request_failure = "the host could not be reached";
-    if (lists.documents_failure) lists.documents_failure = "the host could not be reached";
+    const std::string reason = api::failure_reason(*spaces_failure);
+    lists.agents_failure = reason;
+    if (lists.pull_request_failure) lists.pull_request_failure = reason;
+    if (lists.documents_failure) lists.documents_failure = reason;
   } else if (const auto& failure = s.conversations_error()) {
     lists.agents_failure = *failure;
   } else if (spaces_failure) {
