@@ -223,6 +223,15 @@ using Listener = views_test::SidebarListener;
 class SidebarListTabsView : public ::testing::Test {
  protected:
   void open(const char* seed, std::size_t conversations = 1) {
+    show(seed);
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return sidebar().has_space_listing() && sidebar().shell_agents_loaded() && window->find("free-terminal-ft2").has_value() &&
+             sidebar().conversations().size() == conversations;
+    }));
+  }
+  // The window, without waiting for what the host lists.
+  void show(const char* seed) {
     EXPECT_TRUE(h.host.seed(seed));
     // One file per test: ctest runs the tests of this fixture side by side, and each removes its
     // file first.
@@ -240,11 +249,6 @@ class SidebarListTabsView : public ::testing::Test {
       return ui::AnyView(*root);
     });
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
-    EXPECT_TRUE(h.run_until([&] {
-      window->draw();
-      return sidebar().has_space_listing() && sidebar().shell_agents_loaded() && window->find("free-terminal-ft2").has_value() &&
-             sidebar().conversations().size() == conversations;
-    }));
   }
 
   const Sidebar& sidebar() { return view.read(h.app()); }
@@ -709,6 +713,32 @@ TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
       EXPECT_NE(e.text, "0");
     }
   }
+}
+
+// Conversations listed before the spaces belong to no space shown yet: until the spaces come the
+// tab shows its rows coming, never that no agent runs.
+TEST_F(SidebarListTabsView, TheAgentsTabWaitsForTheSpacesBeforeSayingNoAgentRuns) {
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=held"), "");
+  show(kSeed);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar().conversations_listed() && w().find("sidebar-tab-agents").has_value();
+  }));
+  click("sidebar-tab-agents");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("agents-loading").has_value() || w().find("agents-empty").has_value();
+  }));
+  EXPECT_FALSE(sidebar().has_space_listing());
+  EXPECT_TRUE(w().find("agents-loading"));
+  EXPECT_FALSE(w().find_text("No agents running. Open a conversation to start one."));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("conversation.c1").has_value();
+  }));
+  EXPECT_FALSE(w().find("agents-loading"));
 }
 
 TEST_F(SidebarListTabsView, TheAgentsTabListsAndCountsOnlyOpenTerminalsOfTheShownSpaces) {
