@@ -66,6 +66,36 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
   EXPECT_EQ(clicked, std::vector<std::string>{"2"});
 }
 
+// Under the pointer a row gives its buttons their room: its label, and its detail when it has one,
+// end in "…" before the first button instead of running under them.
+TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
+  for (const bool with_detail : {false, true}) {
+    SCOPED_TRACE(with_detail);
+    Fixture f;
+    auto [w, v] = f.open([with_detail](ui::App& app) {
+      views::sidebar::TreeRow row;
+      row.id = "pr-7";
+      row.label = "Add the settings page for the notification sounds";
+      if (with_detail) row.detail = "dana/settings-page";
+      for (const char* icon : {"open", "branch", "copy"}) row.actions.push_back({icon, icon, nullptr, false});
+      return ui::div().w(ui::px(240)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
+    });
+    const auto row = w.bounds("pr-7");
+    ASSERT_TRUE(row);
+    w.mouse_move({row->left() + 20, row->center().y});
+    const auto ends_before_buttons = [&] {
+      w.draw();
+      const auto first = w.bounds("pr-7.action.0");
+      const auto label = w.find_text("Add the settings page for the notification sounds");
+      if (!first || !label || label->bounds.right() > first->left() + 0.5f) return false;
+      if (!with_detail) return true;
+      const auto detail = w.find_text("dana/settings-page");
+      return detail && detail->bounds.right() <= first->left() + 0.5f;
+    };
+    EXPECT_TRUE(f.run_until(ends_before_buttons));
+  }
+}
+
 // In a sidebar too narrow for the label, the icon keeps its size: the label gives up the room.
 TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
   Fixture f;

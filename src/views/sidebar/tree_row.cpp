@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "views/blocks/group_hover.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -112,10 +113,11 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
     el = std::move(el).child(std::move(trailing));
   }
   if (n > 0) {
-    // A row hung in a tree is as wide as its content, so a right padding taken on hover would
-    // widen it and move the buttons from under the pointer: instead they sit on an opaque strip
-    // (the row's hover colour, fading in at its left) as wide as that padding would be, which
-    // hides what they would cover instead of overlapping it.
+    // While the pointer is over the row it gives up the buttons' room at its right end, so the
+    // label and the detail end in "…" before them rather than cut under them. The buttons sit on
+    // an opaque strip (the row's hover colour, fading in at its left) for a row hung in a tree
+    // that is as wide as its content, whose padding widens it rather than its label giving way.
+    el = blocks::pad_on_group_hover(app, std::move(el), group, tree_row_action_reserve(n));
     const ui::Hsla under = hsla(c.hover());
     auto buttons = ui::div().flex_row().items_center().gap(look.px(4)).pl(look.px(4)).h_full().bg(under);
     for (std::size_t i = 0; i < n; ++i) buttons = std::move(buttons).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
