@@ -164,12 +164,16 @@ TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
       EXPECT_TRUE(nodes.contains(text(e, "target")) || space_ids.contains(text(e, "target"))) << text(e, "target");
     }
   }
+  // A request is known by its address: no two listed share one, and a copy's page names its own.
+  std::set<std::string> addresses;
   for (const auto& w : at(*scaled, "pull-requests").as_object())
     for (const auto& g : list(w.value))
       for (const auto& pr : list(at(g, "pullRequests"))) {
         const std::string key = fmt::format("{}/{}", text(g, "spaceId"), json::write_compact(at(pr, "number")));
         EXPECT_TRUE(at(*scaled, "pull-request-views").as_object().contains(key)) << key;
         EXPECT_TRUE(at(*scaled, "pull-request-files").as_object().contains(key)) << key;
+        EXPECT_TRUE(addresses.insert(text(pr, "url")).second) << text(pr, "url");
+        EXPECT_EQ(text(at(at(*scaled, "pull-request-views"), key), "url"), text(pr, "url")) << key;
       }
   // A copy's diff lines and logs are its original's, read through the aliases.
   for (const char* shared : {"pull-request-lines", "check-logs"}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -307,6 +308,8 @@ class Copy {
     if (key == "title" || (among(kTitled, key) && s.find(' ') != std::string_view::npos))
       return title_for(pick(seed_, copy_, s));
     if (key == "lastCommand") return ran(s);
+    // A request is known by its address: each copy's is its own, on a repository of the copy's.
+    if (auto own = request_address(s)) return *own;
     // An agent's last shell step names the command it ran last, so the two change together.
     if (key == "lastAction" && s.starts_with(kShellStep)) return std::string(kShellStep) + ran(s.substr(kShellStep.size()));
     std::string out = text(s);
@@ -315,6 +318,16 @@ class Copy {
   }
 
   static constexpr std::string_view kShellStep = "Bash: ";
+
+  // A forge request's address ("https://github.com/acme/api/pull/77") with the copy's number on
+  // its repository ("…/acme/api-2/pull/77"); nothing for any other text.
+  std::optional<std::string> request_address(std::string_view s) const {
+    if (!s.starts_with("https://") && !s.starts_with("http://")) return std::nullopt;
+    for (const std::string_view marker : {"/-/merge_requests/", "/merge_requests/", "/pull/"})
+      if (const auto at = s.find(marker); at != std::string_view::npos)
+        return fmt::format("{}-{}{}", s.substr(0, at), copy_ + 1, s.substr(at));
+    return std::nullopt;
+  }
 
   // What the copy's agent ran last in place of `command`.
   std::string ran(std::string_view command) const {

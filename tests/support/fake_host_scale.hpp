@@ -8,8 +8,8 @@
 
 // The sample's records many times over, for trying every page at size: each record that has an
 // identity of its own (an id, a space, a conversation, a pane, a path, a graph edge's ends) is
-// copied `scale - 1` times, and each copy renames every id, space path and space name it holds
-// the same way, so whatever one record names in another still resolves in the copy (a
+// copied `scale - 1` times, and each copy renames every id, space path, space name and request
+// address it holds the same way, so whatever one record names in another still resolves in the copy (a
 // conversation's space and pane, an issue's parent, a pull request's checks and files, a graph
 // edge's nodes). The copies' titles and names come from a vocabulary (some long, some not in
 // Latin script), their short lists (steps, comments, processes, …) are cut to varied lengths, some
