@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 
 namespace app_walks_test {
 

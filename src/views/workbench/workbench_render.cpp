@@ -41,7 +41,7 @@
 #include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench/detail/breadcrumb.hpp"
-#include "views/blocks/app/resize_handle.hpp"
+#include "views/common/app/resize_handle.hpp"
 #include "views/chat/chat_pool.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"

@@ -11,7 +11,7 @@
 #include "views/tasks/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/workbench/arrangement.hpp"
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {

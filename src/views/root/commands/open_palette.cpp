@@ -3,7 +3,7 @@
 
 #include "api/client_issues.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/workbench/workbench.hpp"

@@ -6,7 +6,7 @@
 #include "api/failure.hpp"
 #include "views/sidebar/spaces_error.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"

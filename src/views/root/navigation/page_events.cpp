@@ -5,7 +5,7 @@
 #include "api/client_spaces.hpp"
 #include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
 #include "views/root/navigation/space_wait.hpp"

@@ -9,7 +9,7 @@
 #include "views/host_call.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/common/app/app_keys.hpp"
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/root/navigation/saved_page_check.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"

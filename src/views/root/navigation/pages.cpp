@@ -9,7 +9,7 @@
 #include "core/overloaded.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/context/window_panels.hpp"
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 #include "views/root/navigation/page_builders.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/issue/issue_page.hpp"

@@ -11,7 +11,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/app_tabs/strip.hpp"
-#include "views/blocks/app/resize_handle.hpp"
+#include "views/common/app/resize_handle.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/frame_timing.hpp"
 #include "views/root/app/column_fit.hpp"

@@ -1,4 +1,4 @@
-#include "views/root/navigation/app_walks.hpp"
+#include "views/root/app/app_walks.hpp"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // from the zoomed width.
 #include <gtest/gtest.h>
 
-#include "probe.hpp"
-#include "views/blocks/app/resize_handle.hpp"
+#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
+#include "views/common/app/resize_handle.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "views/blocks/app/resize_handle.hpp"
+#include "views/common/app/resize_handle.hpp"
 
 #include "views/blocks/look.hpp"
 
