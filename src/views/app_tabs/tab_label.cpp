@@ -1,6 +1,7 @@
 #include "views/app_tabs/tab_label.hpp"
 
 #include "state/page_prefs.hpp"
+#include "views/model/wording/wording.hpp"
 
 namespace views::app_tabs {
 namespace {
@@ -50,37 +51,7 @@ TabLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
 
 }  // namespace
 
-std::string default_page_title(const SavedPage& page, AppMode mode) {
-  const bool studio = mode == AppMode::Studio;
-  return std::visit(
-      [&](const auto& p) -> std::string {
-        using P = std::decay_t<decltype(p)>;
-        if constexpr (std::is_same_v<P, SavedPage::Home>) return "Home";
-        else if constexpr (std::is_same_v<P, SavedPage::Graph>) return "Graph";
-        else if constexpr (std::is_same_v<P, SavedPage::Doc>) {
-          const auto slash = p.path.rfind('/');
-          std::string last = slash == std::string::npos ? p.path : p.path.substr(slash + 1);
-          return last.empty() ? "Brain" : last;
-        } else if constexpr (std::is_same_v<P, SavedPage::Document>) return "Document";
-        else if constexpr (std::is_same_v<P, SavedPage::Space>) return "Space";
-        else if constexpr (std::is_same_v<P, SavedPage::Canvas>) return "Canvas";
-        else if constexpr (std::is_same_v<P, SavedPage::List>) {
-          if (p.list == "pulls") return studio ? "Updates to review" : "Pull & merge requests";
-          if (p.list == "agents") return "Agents";
-          if (p.list == "processes") return "Processes";
-          if (p.list == "conversations") return "Conversations";
-          return "Documents";
-        } else if constexpr (std::is_same_v<P, SavedPage::Folder>) return "Document";
-        else if constexpr (std::is_same_v<P, SavedPage::Settings>) return "Workspace settings";
-        else if constexpr (std::is_same_v<P, SavedPage::AppSettings>) return "Settings";
-        else if constexpr (std::is_same_v<P, SavedPage::Issues>) return studio ? "Requests" : "Issues";
-        else if constexpr (std::is_same_v<P, SavedPage::Issue>) return p.id;
-        else if constexpr (std::is_same_v<P, SavedPage::PullRequest>) return "#" + std::to_string(p.number);
-        else if constexpr (std::is_same_v<P, SavedPage::Overview>) return "Overview";
-        else return studio ? "Progress" : "Shipping";
-      },
-      static_cast<const SavedPage::variant&>(page));
-}
+std::string default_page_title(const SavedPage& page, AppMode mode) { return wording::default_title(page, mode); }
 
 std::string default_page_title(const SavedPage& page) { return default_page_title(page, state::page_prefs::app_mode()); }
 

@@ -85,8 +85,12 @@ wording::RequestWording choose_issue_request_wording(const std::vector<records::
 namespace wording {
 
 std::string default_title(const records::SavedPage& page) {
+  return default_title(page, state::page_prefs::app_mode());
+}
+
+std::string default_title(const records::SavedPage& page, records::AppMode mode) {
   namespace sp = records::saved_page;
-  const bool s = studio();
+  const bool s = mode == records::AppMode::Studio;
   struct Visit {
     bool s;
     std::string operator()(const sp::Home&) const { return "Home"; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/issues.hpp"
+#include "records/pref_docs.hpp"
 #include "records/pulls.hpp"
 #include "records/saved_page.hpp"
 
@@ -56,6 +57,8 @@ namespace wording {
 
 // The title a tab shows for a page that has none of its own.
 std::string default_title(const records::SavedPage& page);
+// The same in a given mode rather than the app's current one.
+std::string default_title(const records::SavedPage& page, records::AppMode mode);
 
 }  // namespace wording
 
