@@ -535,6 +535,18 @@ class TextIn {
   std::uint8_t depth_ = kDepthBudget;
 };
 
+// A text into `out`; `word` names what was expected where the text holds something else.
+inline bool read_text_string(TextIn& in, std::string& out, std::string_view word) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c != '"') return in.peek_invalid_type(word);
+  in.eat();
+  std::string_view s;
+  if (!in.parse_string(s)) return false;
+  assign_text(out, s);
+  return true;
+}
+
 // ---- Reading from parsed and buffered values -------------------------------------------------
 
 class ValueIn {

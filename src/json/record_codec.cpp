@@ -176,9 +176,16 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
       continue;
     }
     if (!in.object_colon()) return false;
-    const bool read = index >= 0 ? info.fields[index].ops->read_text(
-                                       in, field_ptr(out, info.fields[index]))
-                                 : in.skip_value();
+    bool read;
+    if (index < 0) {
+      read = in.skip_value();
+    } else {
+      const FieldEntry& f = info.fields[index];
+      // The commonest member is read here rather than through its table.
+      read = f.ops == &kStringOps
+                 ? read_text_string(in, *static_cast<std::string*>(field_ptr(out, f)), "a string")
+                 : f.ops->read_text(in, field_ptr(out, f));
+    }
     if (!read) return false;
   }
   if (required_seen < info.required) {

@@ -148,17 +148,6 @@ constexpr TypeOps integer_ops() {
 
 // ---- Texts ----
 
-bool read_text_string(TextIn& in, std::string& out, std::string_view word) {
-  const int c = in.skip_ws();
-  if (c < 0) return in.peek_error("EOF while parsing a value");
-  if (c != '"') return in.peek_invalid_type(word);
-  in.eat();
-  std::string_view s;
-  if (!in.parse_string(s)) return false;
-  assign_text(out, s);
-  return true;
-}
-
 bool string_read_text(TextIn& in, void* out) {
   return json_reader::read_string(in, *static_cast<std::string*>(out));
 }
