@@ -250,7 +250,7 @@ TEST_F(SampleHost, AnIssuesLinkedRequestsComeByRepository) {
 }
 
 // An issue made on the sample host, on its own or under another, is numbered in its
-// workspace's series, as the workspace's other issues are.
+// workspace's series, as the workspace's other issues are, and keeps the description it was made with.
 TEST_F(SampleHost, ANewIssueTakesItsWorkspacesPrefix) {
   ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
   struct Case {
@@ -264,8 +264,11 @@ TEST_F(SampleHost, ANewIssueTakesItsWorkspacesPrefix) {
     fresh.workspace_id = c.workspace;
     fresh.title = "Made by the test";
     fresh.parent_id = c.parent;
+    fresh.content = "Typed into the description box.";
     const auto made = must(create_issue(client, fresh), "create");
     EXPECT_EQ(made.identifier, fmt::format("{}{}", c.prefix, made.number));
+    // The description comes back as the new issue's body.
+    EXPECT_EQ(must(get_issue(client, made.id), "read").content, "Typed into the description box.");
     const auto issues = must(read<std::vector<rec::IssueEntry>>(client, std::string("/api/issues?workspace=") + c.workspace), "issues");
     for (const auto& i : issues) {
       if (i.id != made.id) {

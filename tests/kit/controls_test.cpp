@@ -97,6 +97,17 @@ TEST(KitScrollbar, ThumbFollowsTheHandleAndDragsIt) {
   s.w->click(Point{100, 20});
   s.w->draw();
   EXPECT_NEAR(handle.offset().y, -800, 1) << "the bar still followed the pointer";
+  // Pulled out past the window's side and on below its foot, the button held, the thumb follows
+  // to the end, not to where the pointer left the window.
+  s.w->click(Point{bar.center().x, bar.top() + 1});
+  ASSERT_NEAR(handle.offset().y, 0, 1);
+  s.w->mouse_down(Point{bar.center().x, bar.top() + 5});
+  s.w->draw();
+  s.w->mouse_move(Point{bar.center().x, bar.top() + 30}, MouseButton::Left);
+  s.w->mouse_move(Point{-60, bar.top() + 40}, MouseButton::Left);
+  s.w->mouse_move(Point{-60, 300 + 400}, MouseButton::Left);
+  s.w->mouse_up(Point{-60, 300 + 400});
+  EXPECT_NEAR(handle.offset().y, -800, 1);
 }
 
 // Scrollbars bound to the framework's virtual lists read and move their positions.

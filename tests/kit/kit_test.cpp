@@ -399,6 +399,46 @@ TEST(KitMenu, ContextMenuOpensAtThePointerAndClosesOutside) {
   EXPECT_FALSE(f.w->find("popup-menu"));
 }
 
+// A menu of more rows than the window holds stays inside the window; the keys bring the marked row
+// into sight, the wheel and the bar move the rest.
+TEST(KitMenu, AMenuTallerThanTheWindowScrollsItsRows) {
+  Fixture f;
+  int taken = -1;
+  f.content = [&](Window&, App&) {
+    return AnyElement(div().size_full().child(kit::context_menu(
+        "row", div().w(px(200)).h(px(40)).child("Row"), [&](kit::PopupMenu& m, Window&, Context<kit::PopupMenu>&) {
+          for (int i = 0; i < 80; ++i) m.entry("Space " + std::to_string(i), [&taken, i](Window&, App&) { taken = i; });
+        })));
+  };
+  f.redraw();
+  f.w->click({20, 20}, MouseButton::Right);
+  f.w->draw();
+  const auto menu = f.w->bounds("popup-menu");
+  ASSERT_TRUE(menu);
+  EXPECT_GE(menu->top(), 0.f);
+  EXPECT_LE(menu->bottom(), 320.f) << "the menu runs past the window's foot";
+  ASSERT_TRUE(f.w->find("popup-menu-scrollbar"));
+  const auto whole_in_menu = [&](const std::string& id) {
+    f.w->draw();
+    const auto b = f.w->bounds(id);
+    return b && b->top() >= menu->top() - 0.5f && b->bottom() <= menu->bottom() + 0.5f;
+  };
+  EXPECT_FALSE(whole_in_menu("menu-item-60"));
+  for (int i = 0; i <= 60; ++i) f.w->key("down");
+  EXPECT_TRUE(whole_in_menu("menu-item-60")) << "the marked row is in sight";
+  EXPECT_FALSE(whole_in_menu("menu-item-0"));
+  // A press at the top of the bar brings the first rows back.
+  const auto bar = f.w->bounds("popup-menu-scrollbar");
+  ASSERT_TRUE(bar);
+  const Point top{bar->center().x, bar->top() + 1};
+  f.w->mouse_down(top);
+  f.w->mouse_up(top);
+  EXPECT_TRUE(whole_in_menu("menu-item-0"));
+  EXPECT_TRUE(f.w->find("popup-menu")) << "a press on the bar is not a press outside the menu";
+  f.w->key("enter");
+  EXPECT_EQ(taken, 60);
+}
+
 TEST(KitMenu, DropdownOpensBelowItsButtonAtLeastAsWide) {
   Fixture f;
   std::string picked = "Light";

@@ -338,7 +338,8 @@ void install_action_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "POST", "/api/issues", [store](const Request& r) {
     const json::Value body = parsed_body(r);
     const std::string workspace = text_member(body, "workspaceId");
-    return store->edit("issues", json::Object{}, [&](json::Value& all) {
+    std::string made_id;
+    Response answer = store->edit("issues", json::Object{}, [&](json::Value& all) {
       json::Value* found = all.as_object().find(workspace);
       json::Value& list = found && found->is_array() ? *found : all.as_object().insert(workspace, json::Array{});
       std::uint64_t number = 1;
@@ -354,7 +355,8 @@ void install_action_routes(FakeHost& host, const Store& store) {
       }
       const std::int64_t now = now_ms();
       json::Object issue;
-      issue.insert("id", next_id("issue"));
+      made_id = next_id("issue");
+      issue.insert("id", made_id);
       issue.insert("identifier", fmt::format("{}-{}", prefix, number));
       issue.insert("workspaceId", workspace);
       issue.insert("number", number);
@@ -378,6 +380,17 @@ void install_action_routes(FakeHost& host, const Store& store) {
       list.as_array().push_back(made);
       return Response::json(compact(made), 201);
     });
+    // The description typed into the form is the new issue's body, kept beside the issue as an
+    // edit's is (the store is not edited twice at once).
+    const json::Value* content = body.find("content");
+    if (answer.status == 201 && content && content->is_string() && !content->as_string().empty())
+      (void)store->edit("issue-details", json::Object{}, [&](json::Value& details) {
+        json::Object d;
+        d.insert("content", *content);
+        details.as_object().insert(made_id, json::Value(std::move(d)));
+        return Response::empty();
+      });
+    return answer;
   });
   store_route(host, store, "POST", "/api/issues/{id}/move", [store](const Request& r) {
     const json::Value body = parsed_body(r);

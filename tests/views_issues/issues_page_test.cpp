@@ -410,7 +410,7 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
     // The change stays as the user made it: the next hand-over brings the host's own.
     EXPECT_EQ(p().issues()->at(1).priority, c.priority) << c.shown;
   }
-  // A search the host fails adds no hits and says nothing; the local match still shows.
+  // A search the host fails adds no hits; the local match still shows.
   h.host.route("GET", "/api/issues/search", [](const test_support::Request&) {
     return test_support::Response::error(500, "index broken");
   });
@@ -418,6 +418,18 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
   ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
   ASSERT_TRUE(shows("issue-row-status:todo/2"));
   EXPECT_TRUE(p().search_hits().empty());
+  // With nothing matching here, the page says the search could not be made, not that nothing
+  // matched; Retry asks again, and once the host answers the empty result is told as such.
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("backoff", cx); });
+  ASSERT_TRUE(shows_text_starting("Could not search the issues"));
+  EXPECT_TRUE(w().find_text("The host ran into an error (index broken)."));
+  EXPECT_FALSE(w().find_text("No issues found"));
+  h.host.route("GET", "/api/issues/search", [](const test_support::Request&) { return test_support::Response::json("[]"); });
+  const auto asked = seen("GET /api/issues/search").size();
+  click("issues-search-retry");
+  ASSERT_TRUE(h.run_until([&] { return seen("GET /api/issues/search").size() > asked; }));
+  ASSERT_TRUE(shows_text_starting("No issues found"));
+  EXPECT_FALSE(w().find_text("Could not search the issues"));
 }
 
 TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {

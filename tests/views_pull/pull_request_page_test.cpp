@@ -94,7 +94,9 @@ std::string seed_text() {
    {"id": "t1", "path": "src/client.rs", "side": "new", "line": 21, "resolved": false, "outdated": false, "placed": true,
     "comments": [{"id": "k1", "author": {"login": "sam"}, "body": "Should this come from the config?", "createdAt": 1765900000000}]},
    {"id": "t2", "path": "src/limits.rs", "side": "old", "line": 3, "resolved": true, "outdated": true, "placed": false,
-    "comments": [{"id": "k2", "author": {"login": "lee"}, "body": "Was this removed?", "createdAt": 1765900000000}]}]}
+    "comments": [{"id": "k2", "author": {"login": "lee"}, "body": "Was this removed?", "createdAt": 1765900000000}]},
+   {"id": "t3", "path": "src/client.rs", "side": "new", "line": 20, "resolved": false, "outdated": false, "placed": true,
+    "comments": []}]}
 })";
 }
 
@@ -193,9 +195,12 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
       }
     }
   }
-  // The thread placed on new line 21 sits under it; the unplaced one heads its file.
+  // The thread placed on new line 21 sits under it; the unplaced one heads its file; the one the
+  // host sent without a comment is no card at all.
   EXPECT_TRUE(o.window.find_text("Should this come from the config?").has_value());
   EXPECT_TRUE(o.window.find_text("Outdated threads").has_value());
+  EXPECT_FALSE(o.window.find("pr-thread-t3").has_value());
+  EXPECT_TRUE(o.window.find("pr-thread-t1").has_value());
   // Each file's diff was asked once, with the theme's scheme.
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines?path=src%2Fclient.rs&scheme=dark"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines?path=docs"), 0u);

@@ -27,6 +27,21 @@ AnyElement drag_layer(Window& window, std::function<void(Point, Window&, App&)> 
                           .min_h(px(s.height))
                           .occlude()
                           .on_mouse_move([move](const MouseMoveEvent& ev, Window& w, App& a) { move(ev.position, w, a); })
+                          // The pointer past the window's edge, the button still held, still
+                          // drags: a thumb pulled out at the foot reaches the end, not the place
+                          // the pointer left the window at. The layer covers the window, so only
+                          // moves outside it are taken here.
+                          .child(canvas([move, s](Bounds, Window& w, App&) {
+                                   w.on_mouse_event([move, s](const PlatformInput& in, DispatchPhase phase, Window& win, App& a) {
+                                     const auto* ev = std::get_if<MouseMoveEvent>(&in);
+                                     if (!ev || phase != DispatchPhase::Bubble) return;
+                                     const Point p = ev->position;
+                                     if (p.x >= 0 && p.y >= 0 && p.x < s.width && p.y < s.height) return;
+                                     move(p, win, a);
+                                   });
+                                 })
+                                     .absolute()
+                                     .inset(px(0)))
                           .on_mouse_up(MouseButton::Left, [up](const MouseUpEvent& ev, Window& w, App& a) { up(ev.position, w, a); })
                           // A release past the window's edge ends the drag too: else the control
                           // would go on following the pointer, and the next press anywhere would

@@ -1,6 +1,7 @@
 #include "ui/kit/menu.hpp"
 
 #include "ui/kit/button.hpp"
+#include "ui/kit/controls.hpp"
 #include "ui/kit/keys.hpp"
 
 namespace ui::kit {
@@ -87,6 +88,7 @@ void PopupMenu::select_next(int dir, Context<PopupMenu>& cx) {
     i = (i + n + static_cast<std::size_t>(dir > 0 ? 1 : n - 1)) % n;
     if (items_[i].selectable()) {
       selected_ = i;
+      scroll_.scroll_to_item(i);  // each item is one child of the list, in order
       break;
     }
   }
@@ -171,6 +173,13 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
                   .track_focus(focus_);
   if (min_width_ > 0) list = std::move(list).min_w(px(min_width_));
   if (max_width_ > 0) list = std::move(list).max_w(px(max_width_));
+  // No taller than the window inside the margin the menu is kept within: the rows past its foot
+  // are reached by the wheel, the keys and the bar.
+  constexpr float kWindowMargin = 8;
+  list = std::move(list)
+             .max_h(px(std::max(window.viewport_size().height - 2 * kWindowMargin, t.rem(4))))
+             .overflow_y_scroll()
+             .track_scroll(scroll_);
   row_bounds_->resize(items_.size());
   const float icon_w = t.rem(1);
   for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -254,6 +263,11 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
       if (m.outside_exempt_ && m.outside_exempt_(ev.position)) return;
       m.dismiss(w, cx, ev.position);
     }));
+  // The bar rides over the rows' right edge, inside the menu's border, and shows only while there
+  // is something to scroll.
+  auto framed = div().relative().flex_col().child(std::move(list)).child(
+      div().absolute().top(px(1)).right(px(1)).bottom(px(1)).flex_row().child(
+          Scrollbar("popup-menu-scrollbar", ScrollSource::vertical(scroll_))));
   if (submenu_ && submenu_index_ && *submenu_index_ < row_bounds_->size()) {
     const Bounds rb = (*row_bounds_)[*submenu_index_];
     // Opens to the right of its row, or to the left when it would leave the window.
@@ -263,9 +277,9 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
                  .snap_to_window_with_margin(8)
                  .child(AnyView(*submenu_));
     // Already in the overlay layer: the submenu paints after its parent as a later sibling.
-    return div().child(std::move(list)).child(std::move(a));
+    return div().child(std::move(framed)).child(std::move(a));
   }
-  return list;
+  return framed;
 }
 
 namespace {

@@ -85,6 +85,8 @@ class PopupMenu {
   std::optional<std::size_t> submenu_index_;
   std::optional<View<PopupMenu>> submenu_;
   std::shared_ptr<std::vector<Bounds>> row_bounds_ = std::make_shared<std::vector<Bounds>>();
+  // A menu taller than the window scrolls its rows, and the keys bring the marked row into sight.
+  ScrollHandle scroll_;
 };
 
 // Wraps an element (with an id) so a right click opens a menu built at that moment; the menu's

@@ -18,6 +18,8 @@
 #include "state/changes/changes.hpp"
 #include "theme/colors.hpp"
 #include "views/tasks/prompts.hpp"
+#include "views/blocks/controls.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
@@ -917,7 +919,27 @@ ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>
   auto page = page_.upgrade();
   if (!page) return ui::AnyElement(std::move(panel));
   const IssuePage& p = page->read(cx.app());
-  if (!p.issue()) return ui::AnyElement(std::move(panel));
+  if (!p.issue()) {
+    const Look look(cx.app());
+    // The column says what the page says: its properties are on their way, or could not come.
+    if (p.load_state() == IssueLoadState::Loading) {
+      auto rows = ui::div().id("issue-properties-loading").flex_col().gap(look.px(14));
+      for (const float width : {180.0f, 140.0f, 160.0f, 120.0f})
+        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+      return ui::AnyElement(std::move(panel).child(std::move(rows)));
+    }
+    if (p.load_state() == IssueLoadState::Failed)
+      return ui::AnyElement(std::move(panel).child(blocks::render_call_failed(
+          cx.app(), "load the issue's properties", p.load_failure_,
+          [weak = page_](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+            (void)weak.update(app, [](IssuePage& ip, Cx& pcx) {
+              ip.reload_requested_ = true;
+              pcx.notify();
+            });
+          },
+          "issue-properties-failed")));
+    return ui::AnyElement(std::move(panel));
+  }
   // The page builds the rows from a copy of its issue, dropped once they are built.
   const records::IssueEntry copy = *p.issue();
   return ui::AnyElement(std::move(panel).child(IssueProperties::render_panel(p, copy, page_, cx.app())));

@@ -408,7 +408,12 @@ void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
 void IssuesPage::set_search_text(std::string text, Cx& cx) {
   if (text == search_text_) return;
   search_text_ = std::move(text);
+  run_search(cx);
+}
+
+void IssuesPage::run_search(Cx& cx) {
   search_hits_.clear();
+  search_failure_.reset();
   ++revision_;
   search_task_.reset();
   cx.notify();
@@ -420,11 +425,20 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
       cx, [query = std::move(query), queries = std::move(queries), api = client_](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
         // Typing on within the pause replaces this task, so the host is asked once typing rests.
         co_await task.timer(std::chrono::milliseconds(static_cast<int>(kSearchDebounceMs)));
-        auto job = task.background([api, queries] { return search_issues_in_background(api, queries); });
-        auto hits = co_await job;
+        struct Found {
+          std::unordered_set<std::string> hits;
+          std::optional<std::string> failure;
+        };
+        auto job = task.background([api, queries] {
+          Found found;
+          found.hits = search_issues_in_background(api, queries, &found.failure);
+          return found;
+        });
+        auto found = co_await job;
         (void)task.update([&](IssuesPage& page, Cx& pcx) {
           if (trim_unicode(page.search_text_) != query) return;
-          page.search_hits_ = std::move(hits);
+          page.search_hits_ = std::move(found.hits);
+          page.search_failure_ = std::move(found.failure);
           ++page.revision_;
           pcx.notify();
         });
@@ -433,18 +447,31 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
 
 void IssuesPage::collect_issue_search_hits(const api::client::Client& api, std::span<const std::string> first,
                                            std::span<const IssueSearchQuery> queries, std::span<const std::string> last,
-                                           std::unordered_set<std::string>& out) {
+                                           std::unordered_set<std::string>& out,
+                                           std::optional<std::string>* failure) {
   out.insert(first.begin(), first.end());
-  for (const auto& q : queries)
-    if (auto found = api::client::search_issues(api, q.workspace_id, q.query))
-      for (const auto& hit : *found) out.insert(hit.id);
+  // A failed workspace adds nothing and the pass goes on; only a search no workspace answered is
+  // told, since its empty set would read as "nothing matches".
+  bool any_answered = false;
+  std::optional<std::string> last_failure;
+  for (const auto& q : queries) {
+    auto found = api::client::search_issues(api, q.workspace_id, q.query);
+    if (!found) {
+      last_failure = api::load_failure_reason(found.error());
+      continue;
+    }
+    any_answered = true;
+    for (const auto& hit : *found) out.insert(hit.id);
+  }
   out.insert(last.begin(), last.end());
+  if (failure) *failure = any_answered ? std::nullopt : std::move(last_failure);
 }
 
 std::unordered_set<std::string> IssuesPage::search_issues_in_background(const api::client::Client& api,
-                                                                         std::span<const IssueSearchQuery> queries) {
+                                                                         std::span<const IssueSearchQuery> queries,
+                                                                         std::optional<std::string>* failure) {
   std::unordered_set<std::string> hits;
-  collect_issue_search_hits(api, {}, queries, {}, hits);
+  collect_issue_search_hits(api, {}, queries, {}, hits, failure);
   return hits;
 }
 

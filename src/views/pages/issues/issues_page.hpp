@@ -174,14 +174,18 @@ class IssuesPage {
     std::string workspace_id;
     std::string query;
   };
+  // With `failure`, the reason the last query failed is kept there when every query failed: the
+  // page then says the search could not be made rather than that nothing matched.
   static void collect_issue_search_hits(const api::client::Client& api, std::span<const std::string> first,
                                         std::span<const IssueSearchQuery> queries, std::span<const std::string> last,
-                                        std::unordered_set<std::string>& out);
+                                        std::unordered_set<std::string>& out,
+                                        std::optional<std::string>* failure = nullptr);
   // The background halves of the page's host calls: the issues a text matches in any of the
   // workspaces (one after another; a failed workspace adds nothing), a move within or across
   // columns, a workspace's labels, a change of one issue.
   static std::unordered_set<std::string> search_issues_in_background(const api::client::Client& api,
-                                                                     std::span<const IssueSearchQuery> queries);
+                                                                     std::span<const IssueSearchQuery> queries,
+                                                                     std::optional<std::string>* failure = nullptr);
   static core::Result<records::IssueEntry> move_issue_in_background(const api::client::Client& api,
                                                                     const std::string& issue_id,
                                                                     const std::optional<std::string>& before_id,
@@ -312,6 +316,7 @@ class IssuesPage {
   const std::set<std::string>& workspace_ids() const { return workspace_ids_; }
   const std::string& search_text() const { return search_text_; }
   const std::unordered_set<std::string>& search_hits() const { return search_hits_; }
+  const std::optional<std::string>& search_failure() const { return search_failure_; }
   const std::optional<std::string>& selected_row_key() const { return selected_row_key_; }
   const std::unordered_set<std::string>& expanded_issue_ids() const { return expanded_issue_ids_; }
   bool search_open() const { return search_open_; }
@@ -345,6 +350,9 @@ class IssuesPage {
   ui::FocusHandle focus_handle_;
   ui::Task<> watcher_task_;
   std::optional<ui::Task<>> search_task_;
+  // Why the last search could not be made in any workspace, until the text changes or it is retried.
+  std::optional<std::string> search_failure_;
+  void run_search(Cx& cx);
   menu::OpenMenu menu_;
   api::client::Client client_;
   std::map<std::string, std::vector<records::IssueLabel>> labels_;

@@ -2,6 +2,8 @@
 // empty state, or before the first hand-over a loading state or why it did not come).
 #include "views/pages/issues/issues_render.hpp"
 
+#include <cctype>
+
 #include "api/failure.hpp"
 #include "records/unreadable.hpp"
 #include "views/blocks/controls.hpp"
@@ -87,7 +89,15 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
           pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
         }));
   };
-  if (!q.empty()) {
+  if (!q.empty() && page.search_failure_) {
+    // The host could not search: nothing here says whether anything matches.
+    title = fill("Could not search the {}", P);
+    std::string reason = *page.search_failure_;
+    if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    lines = {reason + "."};
+    actions.push_back(blocks::render_button(app, "issues-search-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+                          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.run_search(pcx); })));
+  } else if (!q.empty()) {
     title = fill("No {} found", P);
     lines = {"Nothing in this view matches the search."};
   } else if (hidden > 0) {

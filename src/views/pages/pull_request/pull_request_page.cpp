@@ -211,8 +211,14 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
 }
 
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
-  if (answer) threads_ = std::move(*answer);
-  else if (!loaded_threads()) threads_ = api::load_failure_reason(answer.error());
+  if (answer) {
+    // A thread the host sends without a comment has nothing to show: no empty card under its
+    // line, and not counted beside its file.
+    std::erase_if(*answer, [](const records::PullRequestThread& t) { return t.comments.empty(); });
+    threads_ = std::move(*answer);
+  } else if (!loaded_threads()) {
+    threads_ = api::load_failure_reason(answer.error());
+  }
   ++threads_generation_;
   fetch_missing_avatars(cx);
   cx.notify();
