@@ -806,6 +806,13 @@ void Div::prepaint(Bounds bounds, Window& w) {
     st.max_offset = {scroll_x ? std::max(0.0f, content.width - bounds.size.width) : 0.0f,
                      scroll_y ? std::max(0.0f, content.height - bounds.size.height) : 0.0f};
     st.viewport = bounds;
+    // Rows above the one in sight at the top were measured (or changed): it stays where it was.
+    // At the very top nothing moves, so what follows a list's start stays in view.
+    if (scroll_y && st.anchor.marked_frame == w.frame_count() && st.anchor.engine == &engine) {
+      st.anchor.marked_frame = UINT64_MAX;
+      if (st.offset.y < 0)
+        if (const auto at = engine.position_in(layout_id_, st.anchor.node)) st.offset.y -= at->y - st.anchor.content_top;
+    }
     if (st.scroll_to_bottom) {
       st.offset.y = -st.max_offset.y;
       st.scroll_to_bottom = false;

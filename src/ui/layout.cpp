@@ -622,6 +622,28 @@ void LayoutEngine::next_generation() {
   generation_ = ++counter;
 }
 
+std::optional<Point> LayoutEngine::position_in(LayoutId ancestor, LayoutId node) const {
+  if (ancestor >= nodes_.size() || node >= nodes_.size()) return std::nullopt;
+  const auto holds = [&](LayoutId id) { return nodes_[id].first_desc <= node && node <= id; };
+  Point at;
+  LayoutId cur = ancestor;
+  while (cur != node) {
+    if (!holds(cur)) return std::nullopt;
+    const Node& n = nodes_[cur];
+    if (n.kind != NodeKind::Container || n.child_count == 0) return std::nullopt;
+    const auto first = children_.begin() + n.first_child;
+    const auto last = first + n.child_count;
+    // Children are added before their parent, in order: the one holding `node` is the first
+    // whose id is not below it. A tree built otherwise is searched in full.
+    auto it = std::lower_bound(first, last, node);
+    if (it == last || !holds(*it)) it = std::find_if(first, last, holds);
+    if (it == last) return std::nullopt;
+    cur = *it;
+    at = at + laid_[cur].bounds.origin;
+  }
+  return at;
+}
+
 std::pair<std::uint32_t, std::uint32_t> LayoutEngine::children_within(LayoutId id, Bounds area) const {
   const Node& n = nodes_[id];
   if (n.kind != NodeKind::Container) return {0, 0};

@@ -118,6 +118,8 @@ class LayoutEngine {
   void compute(LayoutId root, KnownSize known, Size available);
 
   Bounds bounds(LayoutId id) const { return laid_[id].bounds; }
+  // Where `node` lies in `ancestor`'s border box; none when it is not inside it.
+  std::optional<Point> position_in(LayoutId ancestor, LayoutId node) const;
   // The extent of the node's in-flow and absolute children plus its end padding (what a scroll
   // container scrolls over).
   Size content_size(LayoutId id) const { return laid_[id].content; }

@@ -323,6 +323,35 @@ void ListState::set_scroll_handler(std::function<void(const ListScrollEvent&, Wi
 float ListState::max_offset() const { return impl_->max_offset(); }
 float ListState::content_height() const { return impl_->total(); }
 
+namespace {
+
+class ScrollAnchorMark : public Element {
+ public:
+  ScrollAnchorMark(std::shared_ptr<ScrollState> scroll, AnyElement child)
+      : scroll_(std::move(scroll)), child_(std::move(child)) {}
+  LayoutId request_layout(Window& w) override {
+    const LayoutId id = child_.request_layout(w);
+    auto& anchor = scroll_->anchor;
+    anchor.engine = &w.layout_engine();
+    anchor.node = id;
+    anchor.marked_frame = w.frame_count();
+    return id;
+  }
+  void prepaint(Bounds bounds, Window& w) override { child_.prepaint_as(bounds, w); }
+  void paint(Bounds, Window& w) override { child_.paint(w); }
+  void for_each_child(const std::function<void(AnyElement&)>& fn) override { fn(child_); }
+
+ private:
+  std::shared_ptr<ScrollState> scroll_;
+  AnyElement child_;
+};
+
+}  // namespace
+
+AnyElement scroll_anchor_mark(const ScrollHandle& scroll, AnyElement child) {
+  return AnyElement(ScrollAnchorMark(scroll.state(), std::move(child)));
+}
+
 List list(ListState state, List::RenderFn render) { return List(std::move(state), std::move(render)); }
 
 LayoutId List::request_layout(Window& w) {

@@ -182,4 +182,8 @@ class List : public Element, public Styled<List> {
 
 List list(ListState state, List::RenderFn render);
 
+// `child`, laid out as the row `scroll` keeps in place this frame (`ScrollState::Anchor`): the
+// list that named the row wraps it so when it builds it.
+AnyElement scroll_anchor_mark(const ScrollHandle& scroll, AnyElement child);
+
 }  // namespace ui

@@ -67,6 +67,21 @@ struct ScrollState {
   LaidOut child_bounds_from;
   std::optional<std::size_t> scroll_to_item;
   bool scroll_to_bottom = false;
+  // The row that stays where it is on screen when what lies above it changes height (rows that
+  // stood in at an estimated height being measured): whoever builds the rows names it as it
+  // paints (`owner` tells apart the lists sharing the container, `key` the row among them), and
+  // marks its node as the tree asks for its layout. A container scrolled off its top then moves
+  // its offset by as much as the row moved in its content.
+  struct Anchor {
+    const void* owner = nullptr;
+    std::string key;
+    float content_top = 0;  // the row's top in the unscrolled content when named
+    std::uint64_t named_frame = UINT64_MAX;
+    const LayoutEngine* engine = nullptr;
+    LayoutId node = 0;
+    std::uint64_t marked_frame = UINT64_MAX;
+  };
+  Anchor anchor;
 };
 
 // A handle on a scroll container's position; it survives re-renders when kept in a view.

@@ -17,26 +17,38 @@ float content_y(const ui::ScrollHandle& scroll, float window_y) {
 
 LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step,
                    float reach)
-    : list_(std::move(list)), scroll_(std::move(scroll)), gap_(gap), view_(view) {
+    : list_(std::move(list)), scroll_(std::move(scroll)), gap_(gap), view_(view), step_(step) {
   list_->asked = false;
-  if (!list_->heights.empty()) {
-    double sum = 0;
-    for (const auto& [key, height] : list_->heights) sum += height;
-    guess_ = static_cast<float>(sum / static_cast<double>(list_->heights.size()));
-  } else {
-    guessed_ = true;
-  }
-  const ui::Bounds viewport = scroll_.bounds();
+  if (!list_->heights.empty()) guess_ = static_cast<float>(list_->height_sum / static_cast<double>(list_->heights.size()));
+  else guessed_ = true;
+  const ui::ScrollState& st = *scroll_.state();
+  const bool laid_out = st.viewport.size.height > 0;
   // Not laid out yet: the list is taken to start at the top of a tall area.
-  const float height = viewport.size.height > 0 ? viewport.size.height : 2000.0f;
+  height_ = laid_out ? st.viewport.size.height : 2000.0f;
+  // An offset set past the end (a jump) is where the area will clamp it.
+  scroll_top_ = laid_out ? std::clamp(-st.offset.y, 0.0f, st.max_offset.y) : 0;
+  at_end_ = laid_out && st.offset.y < 0 && scroll_top_ >= st.max_offset.y - 0.5f;
+  if (st.anchor.owner == list_.get()) anchor_ = &st.anchor;
+  // The entries above the anchor that stood in at another estimate move it by the difference,
+  // and the area's offset follows it once laid out: what will be in sight lies that far on.
+  float moved = 0;
+  if (anchor_ && scroll_top_ > 0 && list_->guess_then > 0)
+    for (const auto& [key, guessed] : list_->guessed_before)
+      if (key == anchor_->key) moved = static_cast<float>(guessed) * (guess_ - list_->guess_then);
+  list_->guessed_before.clear();
+  list_->guess_then = guess_;
   y_ = std::isnan(list_->first_top) ? 0 : list_->first_top;
-  view_top_ = viewport.size.height > 0 ? -scroll_.offset().y : 0;
-  view_bottom_ = view_top_ + height;
-  if (step > 0) {
-    view_top_ = std::floor(view_top_ / step) * step;
-    view_bottom_ = view_top_ + height + step;
+  place_view(scroll_top_ + moved);
+  margin_ = reach > 0 ? reach : std::max(height_, 400.0f);
+}
+
+void LazyPass::place_view(float top) {
+  view_top_ = top;
+  view_bottom_ = view_top_ + height_;
+  if (step_ > 0) {
+    view_top_ = std::floor(view_top_ / step_) * step_;
+    view_bottom_ = view_top_ + height_ + step_;
   }
-  margin_ = reach > 0 ? reach : std::max(height, 400.0f);
 }
 
 bool LazyPass::build(const std::string& key) {
@@ -46,15 +58,23 @@ bool LazyPass::build(const std::string& key) {
   const float height = known ? it->second : guess_;
   const float top = y_, bottom = y_ + height;
   y_ = bottom + gap_;
-  // An entry never laid out is built unless all of it lies below what is built: above that, its
-  // height places what follows.
-  if (known ? bottom >= view_top_ - margin_ && top <= view_bottom_ + margin_ : top <= view_bottom_ + margin_)
-    return true;
-  run_height_ += (run_ > 0 ? gap_ : 0) + height;
-  run_first_ = run_first_ || is_first_;
-  run_guessed_ = run_guessed_ || (!known && guessed_);
-  ++run_;
-  return false;
+  const bool near = bottom >= view_top_ - margin_ && top <= view_bottom_ + margin_;
+  if (anchor_ && key == anchor_->key) {
+    // The area keeps the anchor where it was in sight: what follows it is in sight around it.
+    if (scroll_top_ > 0) place_view(scroll_top_ + top - anchor_->content_top);
+  } else if (!near) {
+    guessed_passed_ += known ? 0 : 1;
+    run_height_ += (run_ > 0 ? gap_ : 0) + height;
+    run_first_ = run_first_ || is_first_;
+    run_guessed_ = run_guessed_ || (!known && guessed_);
+    ++run_;
+    return false;
+  }
+  // Scrolled to its end (a drag of the bar to its foot), the area stays at its end once the
+  // entries it shows there are measured.
+  if (!known && at_end_) scroll_.scroll_to_bottom();
+  list_->guessed_before.emplace_back(key, guessed_passed_);
+  return true;
 }
 
 ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in, bool first, bool guessed) {
@@ -68,11 +88,19 @@ ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in, bool first
   return ui::canvas([list = list_, scroll = scroll_, key, first, stand_in, guessed, view = view_, reach](
                         ui::Bounds b, ui::Window& w, ui::App&) {
            if (first) list->first_top = content_y(scroll, b.top());
+           const ui::Bounds viewport = scroll.bounds();
            if (!stand_in) {
-             list->heights[key] = b.size.height;
+             list->set_height(key, b.size.height);
+             // The first entry painted that reaches into sight is the one the area keeps in place.
+             ui::ScrollState::Anchor& anchor = scroll.state()->anchor;
+             if (anchor.named_frame != w.frame_count() && b.bottom() > viewport.top() && b.top() < viewport.bottom()) {
+               anchor.owner = list.get();
+               anchor.key = key;
+               anchor.content_top = content_y(scroll, b.top());
+               anchor.named_frame = w.frame_count();
+             }
              return;
            }
-           const ui::Bounds viewport = scroll.bounds();
            const float margin = (reach > 0 ? reach : std::max(viewport.size.height, 400.0f)) / 2;
            const bool near = b.bottom() >= viewport.top() - margin && b.top() <= viewport.bottom() + margin;
            // Asked for a guessed height only once entries were measured, so that the next pass
@@ -87,11 +115,16 @@ ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in, bool first
 }
 
 ui::AnyElement LazyPass::measured(const std::string& key, ui::AnyElement entry) {
-  return ui::div().relative().flex_col().child(std::move(entry)).child(probe(key, false, is_first_, false));
+  return marked(key, ui::div().relative().flex_col().child(std::move(entry)).child(probe(key, false, is_first_, false)));
 }
 
 ui::AnyElement LazyPass::measured_slot(const std::string& key, ui::Div slot) {
-  return std::move(slot).relative().child(probe(key, false, is_first_, false));
+  return marked(key, std::move(slot).relative().child(probe(key, false, is_first_, false)));
+}
+
+ui::AnyElement LazyPass::marked(const std::string& key, ui::AnyElement entry) const {
+  if (anchor_ && key == anchor_->key) return ui::scroll_anchor_mark(scroll_, std::move(entry));
+  return entry;
 }
 
 std::optional<ui::AnyElement> LazyPass::take_stand_in() {

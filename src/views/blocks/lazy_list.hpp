@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ui/ui.hpp"
 
@@ -14,15 +16,30 @@
 // a group, a change of one entry, a hover or a drag then costs the entries in sight, not the
 // thousands beside them. The sidebar's spaces list and the board's columns are such lists.
 //
-// An entry never laid out that lies wholly below what is built is not built either: it stands in
-// at the mean height of the entries laid out so far, and is built and measured when it nears
-// sight. Only the list's length below sight is an estimate; nothing in sight or above it moves.
-// So a list of a hundred thousand entries builds a screenful or two at start-up, not all of them.
+// An entry never laid out that lies out of sight is not built either: it stands in at the mean
+// height of the entries laid out so far, and is built and measured when it nears sight. The
+// entry at the top of what is in sight is the scroll area's anchor: when entries above it are
+// measured at other heights than the estimate (or the estimate changes), the area moves its
+// offset by as much, so nothing in sight moves. So a list of a hundred thousand entries builds a
+// screenful or two at start-up, and a jump to its end (a drag of the bar) builds what the end
+// shows, not everything above it.
 namespace views::blocks {
 
 struct LazyList {
-  // Each entry's height when last laid out, by its key.
+  // Each entry's height when last laid out, by its key, and their sum (for the mean).
   std::unordered_map<std::string, float> heights;
+  double height_sum = 0;
+  void set_height(const std::string& key, float height) {
+    auto [it, added] = heights.try_emplace(key, height);
+    height_sum += added ? height : static_cast<double>(height) - it->second;
+    it->second = height;
+  }
+  // Each entry the last pass built, with how many entries above it stood in at the estimate
+  // then, `guess_then`: when the estimate changes, the one the area keeps in place (its anchor)
+  // moves by their number times the change, and the next pass looks for what is in sight that
+  // much further on.
+  std::vector<std::pair<std::string, std::size_t>> guessed_before;
+  float guess_then = 0;
   // The first entry's top in the scrolled content (last frame); NaN until laid out.
   float first_top = std::numeric_limits<float>::quiet_NaN();
   // A render was asked for because a stand-in came near sight; cleared by the next pass.
@@ -44,10 +61,9 @@ class LazyPass {
            float reach = 0);
 
   // Whether the entry must be built: it lies within a screenful (or the reach) of what is in
-  // sight, or its height is unknown and it starts above the end of that. Before the list was
+  // sight (at the mean height when its own is unknown), or it is the anchor. Before the list was
   // laid out, it is taken to start at the top of an area 2000 pixels tall. Advances past the
-  // entry either way (by its mean height when unknown); an entry not built joins the run of
-  // stand-ins before the next one built.
+  // entry either way; an entry not built joins the run of stand-ins before the next one built.
   bool build(const std::string& key);
   // The built entry with a probe that keeps its height (and, for the first, where it starts):
   // inside a box of its own, or in the entry's own slot when it is a box already.
@@ -60,6 +76,10 @@ class LazyPass {
 
  private:
   ui::AnyElement probe(const std::string& key, bool stand_in, bool first, bool guessed);
+  // The built entry, marked as the scroll area's anchor when it is.
+  ui::AnyElement marked(const std::string& key, ui::AnyElement entry) const;
+  // Puts what is in sight at `top` of the content (in steps of `step_`).
+  void place_view(float top);
 
   std::shared_ptr<LazyList> list_;
   ui::ScrollHandle scroll_;
@@ -77,6 +97,12 @@ class LazyPass {
   float guess_ = LazyList::kFirstGuess;  // the height taken for an entry never laid out
   bool guessed_ = false;     // no entry was laid out yet: the first guess stands in
   bool run_guessed_ = false;  // the run holds an entry of the first guess
+  // The scroll area's anchor when it is an entry of this list, and how many entries never laid
+  // out stood in so far.
+  const ui::ScrollState::Anchor* anchor_ = nullptr;
+  std::size_t guessed_passed_ = 0;
+  bool at_end_ = false;  // the area was scrolled to its end
+  float step_ = 0, height_ = 0, scroll_top_ = 0;
 };
 
 }  // namespace views::blocks
