@@ -4,7 +4,8 @@
 // QPainter (labels shaped once), the full rebuild after a change (also at 10 and 20 times the
 // host), a fold and a hover change each painted, and the memory the sidebar takes over the
 // process baseline. Goals: within 1.5× of the direct paint; rebuild under 16 ms, growing no faster
-// than the host; fold and hover under 4 ms; under 40 MB.
+// than the host; fold and hover under 4 ms; under 40 MB. At 50 times the host (50,000 agents), a
+// click on "By space" lands that order in the frame it draws.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -12,6 +13,8 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
@@ -181,5 +184,42 @@ void BM_SidebarViewHover(benchmark::State& state) {
   f.report(state);
 }
 BENCHMARK(BM_SidebarViewHover)->Unit(benchmark::kMillisecond);
+
+// The agents tab at 50 times the host (50,000 agents): a click on "By space" with the frame it
+// draws (the click back to "By state" untimed). Beside it, the same click followed by what each
+// space's agents once cost on top: a walk over the listed spaces to find the space, for each
+// top-level space (each family the order deals agents to).
+void run_by_space_clicks(benchmark::State& state, bool with_walks) {
+  SidebarFrame f(50);
+  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  f.window->draw();
+  std::vector<std::string> tops;
+  if (const auto& listing = f.sidebar().space_listing()) {
+    for (const auto& group : listing->groups)
+      for (const auto& space : group.spaces) tops.push_back(space.id);
+    for (const auto& space : listing->ungrouped) tops.push_back(space.id);
+  }
+  const auto choose = [&](std::size_t grouping) {
+    (void)f.view->update(f.t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(grouping, cx); });
+    f.window->draw();
+    f.paint();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    choose(0);
+    state.ResumeTiming();
+    choose(1);
+    if (with_walks)
+      for (const auto& id : tops) benchmark::DoNotOptimize(f.sidebar().find_space(id));
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["agents"] = static_cast<double>(f.sidebar().conversations().size());
+  state.counters["families"] = static_cast<double>(tops.size());
+  f.report(state);
+}
+void BM_SidebarAgentsBySpaceClick(benchmark::State& state) { run_by_space_clicks(state, false); }
+BENCHMARK(BM_SidebarAgentsBySpaceClick)->Unit(benchmark::kMillisecond)->Iterations(4);
+void BM_SidebarAgentsBySpaceClickWithSpaceWalks(benchmark::State& state) { run_by_space_clicks(state, true); }
+BENCHMARK(BM_SidebarAgentsBySpaceClickWithSpaceWalks)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

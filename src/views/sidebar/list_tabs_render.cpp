@@ -401,9 +401,25 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // above it.
   const auto families = sidebar::collect_space_label_lists(
       sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_)));
+  // Each family's space is the one `find_space` gives: the first of that id in the walk of the
+  // listings it makes, indexed in one walk rather than walked again for each of thousands.
+  std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
+  const auto index_listing = [&](const records::SpaceListing& listing) {
+    const auto index_tree = [&](const auto& self, const records::SpaceSummary& space) -> void {
+      space_of_id.try_emplace(space.id, &space);
+      for (const auto& child : space.children) self(self, child);
+    };
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces) index_tree(index_tree, space);
+    for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
+  };
+  if (s.space_listing_) index_listing(*s.space_listing_);
+  for (const auto* listings : {&s.all_workspace_spaces_, &s.listing_cache_})
+    for (const auto& [workspace, listing] : *listings) index_listing(listing);
   for (const auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
-    const auto space = s.find_space(family.id);
+    const auto found = space_of_id.find(family.id);
+    const records::SpaceSummary* space = found == space_of_id.end() ? nullptr : found->second;
     // The families come from the listings, so their spaces are there; one that is not shows its
     // rows without a header.
     if (!space) {
