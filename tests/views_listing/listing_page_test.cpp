@@ -3030,51 +3030,49 @@ TEST_F(ListingPageTest, ALongListingOfEachKindScrollsByItsScrollbar) {
   }
 }
 
-// In a window narrower than the processes table, a row's stop button lies past the right edge: the
-// bar along the bottom says the table goes on, and dragging it brings the button into sight.
-TEST_F(ListingPageTest, ANarrowWindowScrollsTheProcessesTableSidewaysToItsButtons) {
-  auto data = pull_data();
-  data.running = running_listing();
-  open(ListingKind::processes, std::move(data), 760);
-  const auto box = window->bounds("listing-scroll");
-  ASSERT_TRUE(box);
-  const auto stop_in_sight = [&] {
-    const auto stop = window->bounds("process-stop-api.0");
-    return stop && stop->size.width > 0 && stop->left() >= box->left() && stop->right() <= box->right() + 0.5f;
+// In a window narrower than a table, its last columns lie past the right edge: the bar along the
+// bottom of the rows says the table goes on, and dragging it brings them into sight (a process
+// row's stop button; who wrote each pull request and when it changed).
+TEST_F(ListingPageTest, ANarrowWindowScrollsEachWideTableSidewaysToItsLastColumns) {
+  struct Case {
+    const char* name;
+    ListingKind kind;
+    float width;
+    std::string box, bar;
+    std::function<std::optional<ui::Bounds>()> last;  // what lies past the edge at first
   };
-  ASSERT_FALSE(stop_in_sight()) << "the table is wider than the window";
-  const auto bar = window->bounds("listing-scroll-hscrollbar");
-  ASSERT_TRUE(bar);
-  EXPECT_NEAR(bar->top(), box->bottom(), 0.5);
-  const float y = bar->center().y;
-  window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
-  EXPECT_TRUE(h.run_until([&] {
-    window->draw();
-    return stop_in_sight();
-  }));
-}
-
-// The pull requests' table is wider than a narrow window: the bar under its rows brings the last
-// columns, who wrote each request and when it changed, into sight.
-TEST_F(ListingPageTest, ANarrowWindowScrollsThePullRequestsTableSidewaysToItsLastColumns) {
-  open(ListingKind::pulls, pull_data(), 600);
-  const auto box = window->bounds("listing-pulls-table");
-  ASSERT_TRUE(box);
-  const auto updated_in_sight = [&] {
-    for (const auto& e : window->find_all_text("Updated"))
-      if (e.bounds.size.width > 0 && e.bounds.right() <= box->right() + 0.5f && e.bounds.left() >= box->left()) return true;
-    return false;
+  const auto stop = [&]() -> std::optional<ui::Bounds> { return window->bounds("process-stop-api.0"); };
+  const auto updated = [&]() -> std::optional<ui::Bounds> {
+    const auto all = window->find_all_text("Updated");
+    if (all.empty()) return std::nullopt;
+    return all.front().bounds;
   };
-  ASSERT_FALSE(updated_in_sight()) << "the table is wider than the window";
-  const auto bar = window->bounds("listing-pulls-table-hscrollbar");
-  ASSERT_TRUE(bar);
-  EXPECT_NEAR(bar->top(), box->bottom(), 0.5);
-  const float y = bar->center().y;
-  window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
-  EXPECT_TRUE(h.run_until([&] {
-    window->draw();
-    return updated_in_sight();
-  }));
+  const Case cases[] = {
+      {"processes", ListingKind::processes, 760, "listing-scroll", "listing-scroll-hscrollbar", stop},
+      {"pull requests", ListingKind::pulls, 600, "listing-pulls-table", "listing-pulls-table-hscrollbar", updated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto data = pull_data();
+    data.running = running_listing();
+    open(c.kind, std::move(data), c.width);
+    const auto box = window->bounds(c.box);
+    ASSERT_TRUE(box);
+    const auto in_sight = [&] {
+      const auto b = c.last();
+      return b && b->size.width > 0 && b->left() >= box->left() && b->right() <= box->right() + 0.5f;
+    };
+    ASSERT_FALSE(in_sight()) << "the table is wider than the window";
+    const auto bar = window->bounds(c.bar);
+    ASSERT_TRUE(bar);
+    EXPECT_NEAR(bar->top(), box->bottom(), 0.5);
+    const float y = bar->center().y;
+    window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return in_sight();
+    }));
+  }
 }
 
 // The same narrow window: the bar sits right under a short table's last row, not at the page's
