@@ -437,6 +437,28 @@ TEST(KitMenu, AMenuTallerThanTheWindowScrollsItsRows) {
   EXPECT_TRUE(f.w->find("popup-menu")) << "a press on the bar is not a press outside the menu";
   f.w->key("enter");
   EXPECT_EQ(taken, 60);
+  // It hangs from the point it was opened at, and keeps to the room below it.
+  EXPECT_NEAR(menu->top(), 20, 1) << "the menu was pushed up over what opened it";
+}
+
+// Opened near the window's foot, where too little room is left below, the menu takes the window's
+// height and is moved up into the window.
+TEST(KitMenu, ALongMenuOpenedNearTheFootMovesUpIntoTheWindow) {
+  Fixture f;
+  f.content = [&](Window&, App&) {
+    return AnyElement(div().size_full().child(kit::context_menu(
+        "row", div().w(px(200)).h(px(320)).child("Row"), [&](kit::PopupMenu& m, Window&, Context<kit::PopupMenu>&) {
+          for (int i = 0; i < 80; ++i) m.entry("Space " + std::to_string(i), {});
+        })));
+  };
+  f.redraw();
+  f.w->click({20, 300}, MouseButton::Right);
+  f.w->draw();
+  const auto menu = f.w->bounds("popup-menu");
+  ASSERT_TRUE(menu);
+  EXPECT_GE(menu->top(), 0.f);
+  EXPECT_LE(menu->bottom(), 320.f);
+  EXPECT_GT(menu->size.height, 200.f) << "more than the sliver below the pointer";
 }
 
 TEST(KitMenu, DropdownOpensBelowItsButtonAtLeastAsWide) {

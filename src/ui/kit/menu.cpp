@@ -176,8 +176,23 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
   // No taller than the window inside the margin the menu is kept within: the rows past its foot
   // are reached by the wheel, the keys and the bar.
   constexpr float kWindowMargin = 8;
+  const float window_h = window.viewport_size().height;
+  float room = window_h - 2 * kWindowMargin;
+  // The least its rows can come to: a menu that may fit in the window is moved into it whole, as
+  // any menu is; only one that cannot keeps to the room on its anchor's side and scrolls there.
+  float least = t.rem(0.5f);
+  for (const Item& it : items_)
+    least += it.kind == Item::Kind::Separator ? 1 + t.rem(0.5f) : it.kind == Item::Kind::Entry ? t.rem(1.75f) : t.rem(1.25f);
+  if (anchor_ && least > room) {
+    const auto [at, corner] = *anchor_;
+    const bool down = corner == Corner::TopLeft || corner == Corner::TopRight;
+    const float side = down ? window_h - at.y - kWindowMargin : at.y - kWindowMargin;
+    // A button near the window's edge leaves too little: then the whole height, and the overlay
+    // moves the menu into the window.
+    if (side >= std::min(room, t.rem(15))) room = side;
+  }
   list = std::move(list)
-             .max_h(px(std::max(window.viewport_size().height - 2 * kWindowMargin, t.rem(4))))
+             .max_h(px(std::max(room, t.rem(4))))
              .overflow_y_scroll()
              .track_scroll(scroll_);
   row_bounds_->resize(items_.size());
@@ -301,6 +316,7 @@ void open_menu(std::shared_ptr<MenuHostState> st, Point at, const MenuBuilder& b
       w.refresh();
     });
     m.focus_handle().focus(window);
+    m.anchor_at(at, Corner::TopLeft);
   });
   st->menu = menu;
   st->position = at;

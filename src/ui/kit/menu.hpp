@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/kit/component.hpp"
@@ -61,6 +62,10 @@ class PopupMenu {
   PopupMenu& outside_exempt(std::function<bool(Point)> exempt) { outside_exempt_ = std::move(exempt); return *this; }
   PopupMenu& min_w(float px_width) { min_width_ = px_width; return *this; }
   PopupMenu& max_w(float px_width) { max_width_ = px_width; return *this; }
+  // Where the menu is placed from: it keeps to the room on its side of that point (below it for a
+  // menu hung by a top corner) while that room is a useful height, rather than taking the whole
+  // window's height and being pushed up over what opened it.
+  PopupMenu& anchor_at(Point at, Corner corner) { anchor_ = std::pair{at, corner}; return *this; }
   // Called besides the dismiss event, for owners that do not subscribe.
   PopupMenu& on_dismiss(std::function<void(Window&, App&)> f) { on_dismiss_ = std::move(f); return *this; }
 
@@ -87,6 +92,7 @@ class PopupMenu {
   std::shared_ptr<std::vector<Bounds>> row_bounds_ = std::make_shared<std::vector<Bounds>>();
   // A menu taller than the window scrolls its rows, and the keys bring the marked row into sight.
   ScrollHandle scroll_;
+  std::optional<std::pair<Point, Corner>> anchor_;
 };
 
 // Wraps an element (with an id) so a right click opens a menu built at that moment; the menu's

@@ -561,7 +561,10 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
     new_popup_menu(m, entries, cx);
     if (width) m.min_w(*width).max_w(*width);
   });
-  app.update_in(menu, &window, [&](PopupMenu& m, ui::Context<PopupMenu>&) { m.focus_handle().focus(window); });
+  app.update_in(menu, &window, [&](PopupMenu& m, ui::Context<PopupMenu>&) {
+    m.focus_handle().focus(window);
+    m.anchor_at(at, corner);
+  });
   std::weak_ptr<OpenMenu::Slot> weak = slot.slot();
   auto s = slot.slot();
   s->dismissed = app.add_subscriber(
