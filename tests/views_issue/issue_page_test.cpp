@@ -639,6 +639,15 @@ TEST_F(IssuePageTest, ASlowAnswerShowsTheIssueComingAndACutOneSaysSo) {
   w().draw();
   EXPECT_TRUE(w().find("issue-loading"));
   EXPECT_EQ(p().load_state(), IssueLoadState::Loading);
+  // In a narrow window the lines end inside the page.
+  w().resize(ui::Size{420, 720});
+  w().draw();
+  if (const auto box = w().bounds("issue-loading"); box && p().load_state() == IssueLoadState::Loading)
+    for (const auto& e : w().all()) {
+      if (e.bounds.top() > box->top() && e.bounds.bottom() < box->bottom() && e.bounds.size.height < 20) {
+        EXPECT_LE(e.bounds.right(), box->right() + 0.5f) << "a line runs past the page's edge";
+      }
+    }
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return p().load_state() == IssueLoadState::Failed;

@@ -168,9 +168,10 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
     case IssueLoadState::Loading: {
       // The title and description lines stand in while the issue is on its way.
       auto rows = ui::div().id("issue-loading").flex_1().flex_col().gap(look.px(14)).px(ui::rems(2)).py(ui::rems(2));
-      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), 360 * look.z));
+      // A narrow page cuts the lines at its edge rather than letting them run under what is beside it.
+      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), 360 * look.z).max_w(ui::relative(1.0f)));
       for (const float width : {520.0f, 480.0f, 300.0f})
-        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z).max_w(ui::relative(1.0f)));
       return ui::AnyElement(std::move(rows));
     }
     case IssueLoadState::Missing:
