@@ -614,18 +614,17 @@ TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
     w().draw();
     return h.requests_to("GET /api/issues/i2") > before;
   }));
-  // The context column beside it says the same, not a blank band, and its Retry asks again too.
+  // The context column beside it says so too, not a blank band, but leaves the asking again to
+  // the page's one Retry.
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return p().load_state() == IssueLoadState::Failed && w().find("issue-properties-failed-retry");
+    return p().load_state() == IssueLoadState::Failed && w().find("issue-properties-failed");
   }));
-  EXPECT_TRUE(w().find_text("Could not load the issue's properties: the host ran into an error (starting up)."));
-  const auto again = h.requests_to("GET /api/issues/i2");
-  click("issue-properties-failed-retry");
-  EXPECT_TRUE(h.run_until([&] {
-    w().draw();
-    return h.requests_to("GET /api/issues/i2") > again;
-  }));
+  EXPECT_TRUE(w().find_text("Could not load the issue's properties."));
+  std::size_t retries = 0;
+  for (const auto& e : w().all())
+    if (e.id.ends_with("-retry")) ++retries;
+  EXPECT_EQ(retries, 1u) << "one Retry for one failed load";
 }
 
 // An answer on its way shows the page's placeholder lines, not a blank page; one cut short says

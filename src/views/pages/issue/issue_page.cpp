@@ -928,16 +928,14 @@ ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>
         rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
       return ui::AnyElement(std::move(panel).child(std::move(rows)));
     }
+    // The page says why, beside its one Retry, which brings the properties with the issue: a
+    // second Retry here would be a second way to do the same thing.
     if (p.load_state() == IssueLoadState::Failed)
-      return ui::AnyElement(std::move(panel).child(blocks::render_call_failed(
-          cx.app(), "load the issue's properties", p.load_failure_,
-          [weak = page_](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-            (void)weak.update(app, [](IssuePage& ip, Cx& pcx) {
-              ip.reload_requested_ = true;
-              pcx.notify();
-            });
-          },
-          "issue-properties-failed")));
+      return ui::AnyElement(std::move(panel).child(ui::div()
+                                                       .id("issue-properties-failed")
+                                                       .text_size(look.px(12))
+                                                       .text_color(blocks::hsla(look.c().fg_muted()))
+                                                       .child(ui::text("Could not load the issue's properties."))));
     return ui::AnyElement(std::move(panel));
   }
   // The page builds the rows from a copy of its issue, dropped once they are built.
