@@ -103,9 +103,17 @@ TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
 
   // Ids are each record's own.
   std::set<std::string> space_ids, conversation_ids, pane_ids, tab_ids, paths;
+  // Two repositories side by side in one folder are named apart, as their folders are: a list
+  // that offers spaces by name (the pull requests' repository filter) must not read alike.
+  std::set<std::pair<std::string, std::string>> repositories;
   for (const Value* s : all_spaces(*scaled)) {
     EXPECT_TRUE(space_ids.insert(text(*s, "id")).second) << text(*s, "id");
-    EXPECT_TRUE(paths.insert(text(*s, "path")).second) << text(*s, "path");
+    const std::string path = text(*s, "path");
+    EXPECT_TRUE(paths.insert(path).second) << path;
+    if (text(*s, "kind") != "worktree") {
+      EXPECT_TRUE(repositories.emplace(path.substr(0, path.rfind('/')), text(*s, "name")).second)
+          << text(*s, "name") << " twice in the folder of " << path;
+    }
   }
   for (const auto& c : list(at(*scaled, "conversations")))
     EXPECT_TRUE(conversation_ids.insert(text(c, "id")).second) << text(c, "id");

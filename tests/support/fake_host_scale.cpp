@@ -205,13 +205,19 @@ class Copy {
     auto sorted = spaces;
     std::sort(sorted.begin(), sorted.end(), [](const Space& a, const Space& b) { return a.path.size() < b.path.size(); });
     for (const auto& s : sorted) {
-      if (!names_.contains(s.name)) {
+      const bool named_here = !names_.contains(s.name);
+      if (named_here) {
         const std::uint64_t h = pick(seed_, copy_, s.name);
         names_[s.name] = s.worktree ? kBranches[h % kBranches.size()] : kProjects[h % kProjects.size()];
       }
       const std::string base = path_text(dirname(s.path)) + "/" + slug(names_[s.name]);
       std::string path = base;
-      for (std::size_t n = 2; !used_paths.insert(path).second; ++n) path = fmt::format("{}-{}", base, n);
+      std::size_t clone = 1;
+      for (std::size_t n = 2; !used_paths.insert(path).second; ++n) path = fmt::format("{}-{}", base, clone = n);
+      // A second clone of a repository in the same folder is named after its folder ("billing-2"),
+      // as a host names a repository: two spaces of one name would read alike in every list that
+      // offers them. Worktrees keep their branch's name, which other repositories share.
+      if (named_here && clone > 1 && !s.worktree) names_[s.name] = fmt::format("{}-{}", names_[s.name], clone);
       paths_.emplace_back(s.path, path);
       std::sort(paths_.begin(), paths_.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     }
