@@ -107,8 +107,8 @@ struct PageEvent {
                             page_event::OpenSpace, page_event::ShowOnboarding, page_event::AddHost,
                             page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,
                             page_event::StartAgent, page_event::OpenConversation, page_event::ResumeAgent,
-                            page_event::PullRequestsChanged, page_event::ConversationsChanged, page_event::AddFile,
-                            page_event::StopRunning, page_event::TitleTakesKeys>;
+                            page_event::PullRequestsChanged, page_event::AddFile, page_event::StopRunning,
+                            page_event::ConversationsChanged, page_event::TitleTakesKeys>;
   Kind event;
 };
 

@@ -151,13 +151,10 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
   EXPECT_TRUE(has("escape"));
   EXPECT_TRUE(has("c"));
   // The commands' single ctrl chords are the shell's too (ctrl-w, ctrl-k and ctrl-t edit its line);
-  // the workbench's tab and pane keys, chords with ctrl and shift together or with the system key,
-  // and multi-key chords stay.
+  // chords with ctrl and shift together or with the system key, and multi-key chords stay.
   EXPECT_TRUE(has("ctrl-t"));
   EXPECT_TRUE(has("ctrl-k"));
   EXPECT_TRUE(has("ctrl-w"));
-  EXPECT_FALSE(has("ctrl-pagedown"));
-  EXPECT_FALSE(has("ctrl-alt-pageup"));
   EXPECT_FALSE(has("ctrl-shift-t"));
   EXPECT_FALSE(has("ctrl-shift-k"));
   EXPECT_FALSE(has("ctrl-alt-shift-super-left"));

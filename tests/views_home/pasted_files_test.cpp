@@ -22,8 +22,12 @@ TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
   const auto b = (dir / "b.png").string();
   for (const auto& f : {a, b}) std::ofstream(f) << "x";
   const auto link = (dir / "to a.txt").string();
-  std::filesystem::remove(link);
+  const auto folder_link = (dir / "to here").string();
+  const auto dangling = (dir / "to nothing").string();
+  for (const auto& l : {link, folder_link, dangling}) std::filesystem::remove(l);
   std::filesystem::create_symlink(a, link);
+  std::filesystem::create_directory_symlink(dir, folder_link);
+  std::filesystem::create_symlink(dir / "gone.txt", dangling);
   const std::string dir_url = "file://" + std::string(VASDEL_BINARY_DIR) + "/pasted%20files";
 
   using Files = std::vector<da::PastedFile>;
@@ -41,8 +45,10 @@ TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
       {{a, "notes.txt"}, std::nullopt},               // relative
       {{a, b, (dir / "missing").string()}, std::nullopt},
       {{b + " "}, std::nullopt},                      // taken as written
-      {{a, link}, std::nullopt},                      // a link, though it leads to a file
-      {{dir_url + "/to%20a.txt"}, std::nullopt},
+      {{a, link}, Files{{a, false}, {link, false}}},  // a link to a file is that file
+      {{dir_url + "/to%20a.txt"}, Files{{link, true}}},
+      {{a, folder_link}, std::nullopt},               // a link to a folder
+      {{dangling}, std::nullopt},                     // a link to nothing
   };
   for (const auto& c : cases) EXPECT_EQ(da::collect_pasted_files(c.lines), c.files) << ::testing::PrintToString(c.lines);
 

@@ -1188,11 +1188,9 @@ TEST_F(WorkbenchScreen, PaneViewsNotOnScreenAreLetGo) {
   EXPECT_EQ(file_views(), 0u);
 }
 
-TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
+TEST_F(WorkbenchScreen, TheKeyboardFollowsTheActivePaneIntoItsTerminal) {
   views::app::bind_app_keys(h.app());
   open();
-  // The keyboard follows the active pane into its terminal, and the workbench's own chords still
-  // work from there.
   auto terminal_focused = [&] {
     const auto& pane = *bench().active_pane();
     const auto* pooled = views::terminal::pool_for(window->window(), h.app())
@@ -1201,20 +1199,6 @@ TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
            pooled->terminal()->read(h.app()).focus_handle().is_focused(window->window());
   };
   ASSERT_TRUE(settle(terminal_focused));
-  struct Case {
-    std::string key;
-    std::string tab, pane;
-  };
-  for (const auto& c : std::vector<Case>{{"ctrl-alt-pagedown", "t1", "p2"},
-                                         {"ctrl-alt-pagedown", "t1", "p1"},
-                                         {"ctrl-pagedown", "t2", "p3"},
-                                         {"ctrl-pagedown", "t1", "p1"},
-                                         {"ctrl-pageup", "t2", "p3"}}) {
-    window->key(c.key);
-    EXPECT_EQ(bench().active_tab(), c.tab) << c.key;
-    EXPECT_EQ(bench().active_pane(), c.pane) << c.key;
-    EXPECT_TRUE(settle(terminal_focused)) << c.key;
-  }
   // A pane asked for from elsewhere (a sidebar row) takes the keyboard as well.
   for (const auto& [tab, pane] : std::vector<std::pair<std::string, std::string>>{{"t1", "p2"}, {"t2", "p3"}}) {
     act([&](Workbench& wb, ui::Window&, auto& cx) { wb.focus(tab, pane, std::nullopt, cx); });

@@ -7,10 +7,6 @@ void register_actions(ui::ActionRegistry& r) {
   r.add<ResizePaneRight>();
   r.add<ResizePaneUp>();
   r.add<ResizePaneDown>();
-  r.add<NextTab>();
-  r.add<PreviousTab>();
-  r.add<FocusNextPane>();
-  r.add<FocusPreviousPane>();
 }
 
 void bind_resize_keys(ui::App& app) {
@@ -19,14 +15,6 @@ void bind_resize_keys(ui::App& app) {
                       {"ctrl-alt-shift-super-right", act<ResizePaneRight>()},
                       {"ctrl-alt-shift-super-up", act<ResizePaneUp>()},
                       {"ctrl-alt-shift-super-down", act<ResizePaneDown>()}});
-}
-
-void bind_switch_keys(ui::App& app) {
-  add_fixed_bindings(app, std::string_view("Workbench"),
-                     {{"ctrl-pagedown", act<NextTab>()},
-                      {"ctrl-pageup", act<PreviousTab>()},
-                      {"ctrl-alt-pagedown", act<FocusNextPane>()},
-                      {"ctrl-alt-pageup", act<FocusPreviousPane>()}});
 }
 
 }  // namespace views::workbench

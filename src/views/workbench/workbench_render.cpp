@@ -1331,15 +1331,6 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                     c2.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{
                         w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
                   }))
-                  .on_action<NextTab>(cx.listener([](Workbench& w, const NextTab&, ui::Window&, WorkbenchContext& c2) {
-                    w.select_tab_by_offset(1, c2);
-                  }))
-                  .on_action<PreviousTab>(cx.listener([](Workbench& w, const PreviousTab&, ui::Window&,
-                                                         WorkbenchContext& c2) { w.select_tab_by_offset(-1, c2); }))
-                  .on_action<FocusNextPane>(cx.listener([](Workbench& w, const FocusNextPane&, ui::Window&,
-                                                           WorkbenchContext& c2) { w.focus_pane_by_offset(1, c2); }))
-                  .on_action<FocusPreviousPane>(cx.listener([](Workbench& w, const FocusPreviousPane&, ui::Window&,
-                                                               WorkbenchContext& c2) { w.focus_pane_by_offset(-1, c2); }))
                   .on_action<ResizePaneLeft>(cx.listener(&Workbench::on_resize_action<ResizePaneLeft>))
                   .on_action<ResizePaneRight>(cx.listener(&Workbench::on_resize_action<ResizePaneRight>))
                   .on_action<ResizePaneUp>(cx.listener(&Workbench::on_resize_action<ResizePaneUp>))

@@ -109,7 +109,6 @@ void bind_app_keys(ui::App& app) {
   register_actions(app);
   sidebar::bind_chord_keys(app);
   workbench::bind_resize_keys(app);
-  workbench::bind_switch_keys(app);
   rich_text::bind_rich_field_keys(app);
   pages::issues::bind_issue_list_keys(app);
   pages::pull_request::bind_page_keys(app);

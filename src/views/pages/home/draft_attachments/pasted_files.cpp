@@ -14,9 +14,10 @@ namespace {
 bool names_existing_file(const std::string& path) {
   const std::filesystem::path p(path);
   if (!p.is_absolute()) return false;
-  // The line must name the file itself: a link, even one that leads to a file, is not taken.
+  // A link counts as what it leads to, as the files the composer attaches by other ways do: a link
+  // to a file is that file, one to a folder or to nothing is refused.
   std::error_code ec;
-  const auto status = std::filesystem::symlink_status(p, ec);
+  const auto status = std::filesystem::status(p, ec);
   return !ec && std::filesystem::is_regular_file(status);
 }
 }  // namespace
