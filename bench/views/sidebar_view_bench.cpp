@@ -5,7 +5,8 @@
 // host), a fold and a hover change each painted, and the memory the sidebar takes over the
 // process baseline. Goals: within 1.5× of the direct paint; rebuild under 16 ms, growing no faster
 // than the host; fold and hover under 4 ms; under 40 MB. At 50 times the host (50,000 agents), a
-// click on "By space" lands that order in the frame it draws.
+// click on "By space" lands that order in the frame it draws, under 16 ms, and a frame of the tab
+// after another change costs what it does at the host's size.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -221,5 +222,19 @@ void BM_SidebarAgentsBySpaceClick(benchmark::State& state) { run_by_space_clicks
 BENCHMARK(BM_SidebarAgentsBySpaceClick)->Unit(benchmark::kMillisecond)->Iterations(4);
 void BM_SidebarAgentsBySpaceClickWithSpaceWalks(benchmark::State& state) { run_by_space_clicks(state, true); }
 BENCHMARK(BM_SidebarAgentsBySpaceClickWithSpaceWalks)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The agents tab "By space" rendered, laid out and painted again after a change that leaves the
+// lists as they are (a hover, a fold), at the host's size and at 50 times it: the groups are
+// those made at the click, and only the headers and rows near sight are built, so the frame
+// stays as it is at the host's size.
+void BM_SidebarAgentsBySpaceRebuild(benchmark::State& state) {
+  SidebarFrame f(static_cast<std::size_t>(state.range(0)));
+  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(1, cx); });
+  f.window->draw();
+  state.counters["agents"] = static_cast<double>(f.sidebar().conversations().size());
+  rebuild_each_iteration(state, f);
+}
+BENCHMARK(BM_SidebarAgentsBySpaceRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

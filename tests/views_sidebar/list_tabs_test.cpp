@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -899,6 +900,50 @@ TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
     return sidebar().host_lists().pull_request_groups.loaded();
   }));
   expect_rows_near_sight_only("sidebar-tab-prs", "tree-row.pr-row.", "tree-row.pr-row.https://github.com/acme/api/pull/50000");
+}
+
+// A long agents list scrolls under its head: the grouping's switch and the "Agents" row stay
+// where they were, above the list, and the switch regroups the list from there.
+TEST_F(SidebarListTabsView, TheAgentsHeadStaysInSightWhileTheirListScrolls) {
+  constexpr int kRows = 2000;
+  open(seed_with_agents(kRows).c_str(), kRows);
+  click("sidebar-tab-agents");
+  const auto area = w().bounds("sidebar-scroll");
+  const auto chooser = w().bounds("agents-sort-by-space");
+  const auto row = w().bounds("tab-page-Agents");
+  ASSERT_TRUE(area && chooser && row);
+  EXPECT_LE(row->bottom(), area->top()) << "the head is part of the scrolled list";
+  const auto top_row = [&] {
+    std::string first;
+    float top = std::numeric_limits<float>::max();
+    for (const auto& e : w().all())
+      if (!e.culled && e.id.starts_with("conversation.c") && !e.id.ends_with("-menu") && e.bounds.top() >= area->top() &&
+          e.bounds.top() < top) {
+        first = e.id;
+        top = e.bounds.top();
+      }
+    return first;
+  };
+  const std::string before = top_row();
+  ASSERT_FALSE(before.empty());
+  w().scroll_pixels(area->center(), {0, -3000});
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    const auto now = top_row();
+    return !now.empty() && now != before;
+  })) << "the list did not scroll";
+  for (const auto& [id, was] : {std::pair{"agents-sort-by-space", *chooser}, std::pair{"tab-page-Agents", *row}}) {
+    const auto now = w().find(id);
+    ASSERT_TRUE(now) << id;
+    EXPECT_FALSE(now->culled) << id;
+    EXPECT_FLOAT_EQ(now->bounds.top(), was.top()) << id;
+  }
+  // Regrouped where the list was left: the rows in sight are the one space's, under no state.
+  click("agents-sort-by-space");
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("agents.state.Working") && !top_row().empty();
+  }));
 }
 
 // Thousands of agents or requests in the sidebar's own lists: the kit's bar rides over the list's

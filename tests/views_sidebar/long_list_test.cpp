@@ -4,6 +4,9 @@
 // throughout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "state/page_prefs.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "support/fake_host_stress.hpp"
@@ -167,6 +170,40 @@ TEST_F(LongSidebar, TheStudioListAndTheSpacesListEachKeepTheirOwnPlace) {
   const auto again = w().bounds(row);
   ASSERT_TRUE(again) << "the spaces list lost its place";
   EXPECT_FLOAT_EQ(again->top(), row_top);
+}
+
+// The agents "By space": each space's header is an entry of the list as its rows are, so the tab
+// builds the headers near sight only, and a jump to the list's foot builds what shows there, with
+// no gap in sight.
+TEST_F(LongSidebar, AgentsBySpaceBuildOnlyTheHeadersNearSight) {
+  std::size_t spaces = 0;
+  for (const auto& group : sidebar.read(h.app()).space_listing()->groups) spaces += group.spaces.size();
+  spaces += sidebar.read(h.app()).space_listing()->ungrouped.size();
+  ASSERT_TRUE(w().click(std::string("sidebar-tab-agents")));
+  ASSERT_TRUE(h.run_until_shown(w(), "agents-sort-by-space"));
+  ASSERT_TRUE(w().click(std::string("agents-sort-by-space")));
+  const auto headers = [&] {
+    std::set<std::string> out;
+    for (const auto& e : w().all())
+      if (e.id.starts_with("agents.group.") && !e.id.starts_with("agents.group.open.")) out.insert(e.id);
+    return out;
+  };
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !headers().empty(); }));
+  ASSERT_TRUE(h.run_until_still(w()));
+  const auto first = headers();
+  EXPECT_LT(first.size(), spaces / 2) << "headers far out of sight were built";
+  EXPECT_TRUE(rows_in_sight());
+
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  w().scroll_pixels(area->center(), {0, -2'000'000});
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    const auto now = headers();
+    return !now.empty() && std::ranges::none_of(now, [&](const std::string& id) { return first.contains(id); }) &&
+           rows_in_sight();
+  })) << "the foot of the list did not come in";
+  EXPECT_LT(headers().size(), spaces / 2);
 }
 
 // Blocks never laid out build only as far as a screenful or two beyond sight, even in the first

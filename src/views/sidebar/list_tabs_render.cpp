@@ -31,6 +31,7 @@
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/agents_maps.hpp"
+#include "views/sidebar/detail/agents_model.hpp"
 #include "views/sidebar/detail/agents_tree_rows.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/model/relative_time/relative_time.hpp"
@@ -46,9 +47,8 @@ constexpr std::string_view kNoAgents = "No agents running. Open a conversation t
 
 }  // namespace
 
-ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const records::SpaceSummary& space,
-                                           std::optional<ui::AnyElement> trailing, ui::AnyElement rows,
-                                           ui::Context<Sidebar>& cx) {
+ui::AnyElement Sidebar::render_space_group_header(const std::string& prefix, const records::SpaceSummary& space,
+                                                  std::optional<ui::AnyElement> trailing, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string fold = prefix + ".group." + space.id;
   const std::string open_id = prefix + ".group.open." + space.id;
@@ -71,9 +71,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                     .child(SidebarRender::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
   if (!open && trailing) header = std::move(header).child(std::move(*trailing));
-  auto group = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
-  if (open) group = std::move(group).child(std::move(rows));
-  return ui::AnyElement(std::move(group));
+  return ui::AnyElement(std::move(header));
 }
 
 void SidebarRender::set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx) {
@@ -269,22 +267,31 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
   return entries;
 }
 
-std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  std::vector<ui::AnyElement> out;
-
-  // The refs point into the sidebar's lists, which stay as they are while it renders.
-  const auto agents = s.collect_shown_agents();
-
+ui::AnyElement SidebarRender::agents_head(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
-  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
+  auto chooser = ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
       blocks::render_segmented_switch(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0,
                                       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
                                         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_agent_grouping(index, scx); });
                                       },
-                                      sidebar::chooser_style()))));
+                                      sidebar::chooser_style()));
   // The row opens the agents list, as the Run tab's row opens the processes.
-  out.push_back(RunPullsParts::render_tab_page_row(s, ListingKind::agents, "bot", "Agents", agents.size(), cx));
+  const std::size_t count = agents_model(s).agents.size();
+  return ui::AnyElement(ui::div()
+                            .id("agents-head")
+                            .flex_none()
+                            .flex_col()
+                            .gap(ui::rems(0.25f))
+                            .pt(ui::rems(0.75f))
+                            .pr(ui::rems(0.5f))
+                            .child(std::move(chooser))
+                            .child(RunPullsParts::render_tab_page_row(s, ListingKind::agents, "bot", "Agents", count, cx)));
+}
+
+std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  std::vector<ui::AnyElement> out;
+
   // The agents of the panes come with the spaces; the conversations' own agents only with their
   // list, so a list that failed or is slow is said above whatever is shown.
   const auto note = [&](std::string id, std::string text, ui::Hsla color) {
@@ -317,6 +324,8 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
               scx.notify();
             })))));
   }
+  const auto& model = agents_model(s);
+  const std::span<const AgentRef> agents = model.agents;
   if (agents.empty()) {
     // Until the host has listed the conversations, and the spaces that pick the ones shown, no
     // agents is not known yet: conversations that come first belong to no listed space.
@@ -331,27 +340,12 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return out;
   }
 
-  // Grouped by state, rows of many spaces stand together: each names its space, and an agent
-  // opened by another names that one too.
-  std::unordered_map<std::string_view, std::string_view> space_names;
-  std::vector<const records::SpaceSummary*> listed_spaces;
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    space_names.try_emplace(space.id, space.name);
-    listed_spaces.push_back(&space);
-    return true;
-  });
-  const auto tabs = sidebar::agents::map_tab_ids_to_tabs(listed_spaces);
-  std::unordered_map<const void*, std::size_t> positions;
-  for (std::size_t i = 0; i < agents.size(); ++i)
-    positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
-  const auto under = s.agents_by_space_ ? std::unordered_map<std::size_t, std::size_t>{} : sidebar::map_rows_under(agents, tabs);
   const auto subtitle = [&](const void* agent) -> std::optional<std::string> {
     if (s.agents_by_space_) return std::nullopt;
-    const auto at = positions.find(agent);
-    if (at == positions.end()) return std::nullopt;
-    return sidebar::agent_row_subtitle(agents, under, space_names, at->second);
+    const auto at = model.positions.find(agent);
+    if (at == model.positions.end()) return std::nullopt;
+    return sidebar::agent_row_subtitle(agents, model.under, model.space_names, at->second);
   };
-
   agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
     return render_conversation_item(s, conv, ui::AnyElement(blocks::make_truncated_text(std::move(label))), subtitle(&conv), cx);
@@ -370,66 +364,64 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
         agents[entry]);
   };
 
-  // The agents as a forest, each under the agent that started it, in the order the tab kept.
-  const auto entries = Sidebar::build_agent_order_entries(agents, tabs);
-  const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
-  std::vector<order::agent_order::AgentPlacement> remembered;
-  agents::collect_remembered_order(ordered, agents, remembered);
-  s.agent_order_ = std::move(remembered);
-
-  // A host may list a hundred thousand agents: each group builds only its rows near sight, and a
-  // folded group none (the rows are 1 px apart).
-  const auto rows_of = [&](std::span<const state::agent_tree::AgentTreeNode> nodes, const std::string& fold) {
-    if (s.is_key_collapsed(fold)) return ui::AnyElement(ui::div());
-    std::vector<ui::AnyElement> rows;
-    blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
-    agents::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows, &lazy);
-    return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(rows)));
-  };
-
   if (!s.agents_by_space_) {
-    // A status group folds under its key; its count takes in the agents nested below each row.
-    for (const auto& group : sidebar::group_agents_by_status(ordered)) {
+    // A host may list a hundred thousand agents: each group builds only its rows near sight, and a
+    // folded group none (the rows are 1 px apart). A status group folds under its key; its count
+    // takes in the agents nested below each row.
+    for (std::size_t i = 0; i < model.state_groups.size(); ++i) {
+      const auto& group = model.state_groups[i];
       const std::string fold = "agents.state." + std::string(group.name);
+      auto rows = ui::AnyElement(ui::div());
+      if (!s.is_key_collapsed(fold)) {
+        std::vector<ui::AnyElement> built;
+        blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
+        agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy);
+        rows = ui::AnyElement(blocks::wrap_children(cx.app(), std::move(built)));
+      }
       out.push_back(sidebar::render_collapsible_section(
           s, fold, blocks::make_agent_status_icon(cx.app(), group.activity, look.zoomed(14)), std::string(group.name),
-          std::to_string(state::agent_tree::count_agent_nodes(group.nodes)), std::nullopt, rows_of(group.nodes, fold), cx));
+          std::to_string(model.state_counts[i]), std::nullopt, std::move(rows), cx));
     }
     return out;
   }
-  // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
-  // above it.
-  const auto families = sidebar::collect_space_label_lists(
-      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_)));
-  // Each family's space is the one `find_space` gives: the first of that id in the walk of the
-  // listings it makes, indexed in one walk rather than walked again for each of thousands.
-  std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
-  const auto index_listing = [&](const records::SpaceListing& listing) {
-    const auto index_tree = [&](const auto& self, const records::SpaceSummary& space) -> void {
-      space_of_id.try_emplace(space.id, &space);
-      for (const auto& child : space.children) self(self, child);
-    };
-    for (const auto& group : listing.groups)
-      for (const auto& space : group.spaces) index_tree(index_tree, space);
-    for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
+
+  // By space, every space's header and rows are the entries of one list: a host of thousands of
+  // spaces builds the headers and rows near sight, and stands in for the rest, headers too. The
+  // entries carry their own spacing (a space's header a quarter rem below what is above it, a row
+  // one pixel below), so that one they stand in for keeps it too.
+  blocks::LazyPass lazy(s.lazy_agent_spaces_, s.spaces_scroll_, 0, cx.entity_id());
+  std::vector<ui::AnyElement> entries;
+  const auto place = [&](const std::string& key, bool first, bool group_top, ui::Div entry) {
+    if (auto stand_in = lazy.take_stand_in()) entries.push_back(std::move(*stand_in));
+    const ui::Length above = first ? ui::px(0) : group_top ? ui::rems(0.25f) : look.px(1);
+    entries.push_back(lazy.measured_slot(key, std::move(entry).flex_col().pt(above)));
   };
-  if (s.space_listing_) index_listing(*s.space_listing_);
-  for (const auto* listings : {&s.all_workspace_spaces_, &s.listing_cache_})
-    for (const auto& [workspace, listing] : *listings) index_listing(listing);
-  for (const auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
-    const auto& family = families[block.family];
-    const auto found = space_of_id.find(family.id);
-    const records::SpaceSummary* space = found == space_of_id.end() ? nullptr : found->second;
-    // The families come from the listings, so their spaces are there; one that is not shows its
-    // rows without a header.
-    if (!space) {
-      out.push_back(rows_of(block.nodes, "agents.rows." + family.id));
-      continue;
+  bool first = true;
+  for (const auto& group : model.space_groups) {
+    const bool open = !s.is_key_collapsed(group.fold);
+    if (group.space && lazy.build(group.fold)) {
+      // Folded, a space's header shows what its agents are doing.
+      std::optional<ui::AnyElement> marker;
+      if (!open) marker = blocks::render_agent_marker(cx.app(), sidebar::count_agent_statuses(group.nodes, agents));
+      place(group.fold, first, true, ui::div().child(s.render_space_group_header("agents", *group.space, std::move(marker), cx)));
     }
-    out.push_back(s.render_space_group("agents", *space,
-                                       blocks::render_agent_marker(cx.app(), sidebar::count_agent_statuses(block.nodes, agents)),
-                                       rows_of(block.nodes, "agents.group." + space->id), cx));
+    const bool headed = group.space != nullptr;
+    const bool group_first = first;
+    first = false;
+    if (!open) continue;
+    // Each row hangs from its space's tree as the rows of a group do, the last one closing it.
+    for (std::size_t i = 0; i < group.nodes.size(); ++i) {
+      if (!lazy.build(group.keys[i])) continue;
+      std::vector<ui::AnyElement> built;
+      agents::render_agent_tree_rows(std::span(&group.nodes[i], 1), s, cx, agents, label_of, builders, built);
+      auto row = ui::div().ml(look.px(15)).pl(look.px(12));
+      for (auto& element : built)
+        row = std::move(row).child(blocks::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));
+      place(group.keys[i], group_first && !headed && i == 0, !headed && i == 0, std::move(row));
+    }
   }
+  if (auto stand_in = lazy.take_stand_in()) entries.push_back(std::move(*stand_in));
+  out.push_back(ui::AnyElement(ui::div().id("agents-spaces").flex_col().children(std::move(entries))));
   return out;
 }
 

@@ -67,6 +67,7 @@ struct PromptRequest;
 
 namespace views::sidebar {
 
+struct AgentsModel;
 struct FirstCalls;
 struct UpdateNotice;
 struct HoverCardTarget;
@@ -643,10 +644,11 @@ class Sidebar {
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
   // is and where it was started, selected while its space shows at its tab.
   ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);
-  // A space's group: the space (its icon and name, opening it on a click) and the caret of the fold
-  // key "{prefix}.group.{space id}", `trailing` only while folded; then, while open, `rows`.
-  ui::AnyElement render_space_group(const std::string& prefix, const records::SpaceSummary& space,
-                                    std::optional<ui::AnyElement> trailing, ui::AnyElement rows, ui::Context<Sidebar>& cx);
+  // A space group's header: the space (its icon and name, opening it on a click) and the caret of
+  // the fold key "{prefix}.group.{space id}", `trailing` only while folded. The group's rows
+  // follow it while open.
+  ui::AnyElement render_space_group_header(const std::string& prefix, const records::SpaceSummary& space,
+                                           std::optional<ui::AnyElement> trailing, ui::Context<Sidebar>& cx);
   // What a folded listing still shows under `fold`: a space row for each space it keeps (the one
   // shown, those holding a pinned tab, and those above them), groups' spaces first; never a brain.
   std::vector<ui::AnyElement> render_space_tree(const records::SpaceListing& listing, const std::string& fold,
@@ -1289,6 +1291,8 @@ private:
   bool agents_by_space_ = false;
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
   std::vector<order::agent_order::AgentPlacement> agent_order_;
+  // That ordering with its groups, made again only when the lists or the grouping change.
+  std::shared_ptr<sidebar::AgentsModel> agents_model_;
   std::optional<std::string> error_;
   std::optional<core::AppError> spaces_failure_;
   // The passes begun when the spaces' Retry was pressed, until a later pass answers.
@@ -1331,6 +1335,8 @@ private:
   std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_document_folders_;
   // The free terminals' rows, as many as the host lists, built the same way.
   std::shared_ptr<blocks::LazyList> lazy_free_terminals_ = std::make_shared<blocks::LazyList>();
+  // The agents by space: every space's header and rows in one list, built the same way.
+  std::shared_ptr<blocks::LazyList> lazy_agent_spaces_ = std::make_shared<blocks::LazyList>();
   // The agents' and the requests' groups, each its rows built the same way, by the group's key.
   std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_groups_;
   std::shared_ptr<blocks::LazyList> lazy_group(const std::string& key) {

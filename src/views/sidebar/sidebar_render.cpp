@@ -451,7 +451,8 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
     for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));
     scroll = std::move(scroll).child(SidebarRender::spaces_tail(*this, cx));
   } else if (list_tab_ == 1) {
-    scroll = std::move(scroll).flex_col().gap(ui::rems(0.25f));
+    // The agents' head stands above the list instead, so its rows start at the list's top.
+    scroll = std::move(scroll).flex_col().gap(ui::rems(0.25f)).pt(ui::px(0));
     for (auto& part : SidebarRender::agents_view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
   } else {
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.75f));
@@ -464,7 +465,11 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .min_h(ui::px(0))
                   .flex_col()
                   .pl(ui::rems(0.75f))
-                  .child(studio ? std::move(studio->nav) : SidebarRender::tab_bar(*this, cx))
+                  .child(studio ? std::move(studio->nav) : SidebarRender::tab_bar(*this, cx));
+  // The agents' grouping switch and their row head the list and stay in sight while it scrolls
+  // under them.
+  if (!studio && list_tab_ == 1) body = std::move(body).child(SidebarRender::agents_head(*this, cx));
+  body = std::move(body)
                   // Thousands of agents or requests make a long list: the kit's bar over its right
                   // edge shows where in it one is and drags to any point, as a listing page's does.
                   .child(ui::div()

@@ -15,25 +15,25 @@ namespace views::sidebar::agents {
 
 using state::agent_tree::AgentTreeNode;
 
+std::string agent_node_key(const AgentTreeNode& node, std::span<const state::agent_tree::AgentRef> entries) {
+  if (node.kind == AgentTreeNode::Kind::Space) return "agents.branch." + node.space_id;
+  if (node.entry >= entries.size()) core::fatal("agent tree entry out of range");
+  return std::visit(
+      [](const auto* record) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(*record)>, records::ShellAgent>)
+          return "shell-agent." + record->pane_id;
+        else
+          return "conversation." + record->id;
+      },
+      entries[node.entry]);
+}
+
 void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
                             std::span<const state::agent_tree::AgentRef> entries, const AgentLabel& label_of,
                             const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out,
                             blocks::LazyPass* lazy) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  // What a node is known by from one render to the next: its branch, or its agent.
-  const auto key_of = [&](const AgentTreeNode& node) -> std::string {
-    if (node.kind == AgentTreeNode::Kind::Space) return "agents.branch." + node.space_id;
-    if (node.entry >= entries.size()) core::fatal("agent tree entry out of range");
-    return std::visit(
-        [](const auto* record) -> std::string {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*record)>, records::ShellAgent>)
-            return "shell-agent." + record->pane_id;
-          else
-            return "conversation." + record->id;
-        },
-        entries[node.entry]);
-  };
   const auto emit = [&](const std::string& key, ui::AnyElement element) {
     if (!lazy) return out.push_back(std::move(element));
     out.push_back(lazy->measured(key, std::move(element)));
@@ -41,7 +41,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
   for (const auto& node : nodes) {
     std::string key;
     if (lazy) {
-      key = key_of(node);
+      key = agent_node_key(node, entries);
       if (!lazy->build(key)) continue;
       if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));
     }

@@ -25,6 +25,11 @@ struct AgentTreeRowBuilders {
 };
 using AgentLabel = std::function<std::string(std::size_t entry)>;
 
+// What a node is known by from one render to the next: "agents.branch." + its space id for a
+// branch, else its agent's row id ("conversation." + id, "shell-agent." + pane id). An entry
+// outside `entries` ends the program.
+std::string agent_node_key(const state::agent_tree::AgentTreeNode& node, std::span<const state::agent_tree::AgentRef> entries);
+
 // Appends one element per node, in node order. An agent node shows its own label when it has one,
 // else `label_of` its entry; a branch node (a child space's agents) folds under the key
 // "agents.branch." + its space id, with the "branch" icon, its name and the number of agents below

@@ -385,7 +385,9 @@ bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std:
     return changed || first;
   }
   const bool cleared = std::exchange(lists.shell_agents_failure, std::nullopt).has_value();
-  return replace_if_changed(lists.shell_agents, std::move(*answer)) || cleared || first;
+  const bool replaced = replace_if_changed(lists.shell_agents, std::move(*answer));
+  if (replaced) lists.shell_agents_revision = next_list_revision();
+  return replaced || cleared || first;
 }
 
 float heavy_pulse_turn(const HostLists& lists) {

@@ -133,6 +133,8 @@ struct HostLists {
   // Why the last fetch of the dashboards failed while none were listed; an answer clears it.
   std::optional<core::AppError> dashboards_failure;
   std::vector<records::ShellAgent> shell_agents;
+  // Set anew at every change of `shell_agents`: what was made from one revision is still good.
+  std::uint64_t shell_agents_revision = next_list_revision();
   bool shell_agents_loaded = false;
   // Why the last fetch of the terminal agents failed, in the user's words: the agents already
   // shown stay, and the views that show agents say the list could not be refreshed. An answer

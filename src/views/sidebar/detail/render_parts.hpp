@@ -136,10 +136,18 @@ struct SidebarRender {
   static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
   // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
   static std::vector<ui::AnyElement> build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
-  // The agents tab: its "Agents" row with the count, then the agents by status, or the empty row.
   static std::vector<ui::AnyElement> render_pulls_section(Sidebar& s, ui::Context<Sidebar>& cx);
   static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The agents tab's head, above its scrolled list and so always in sight: the grouping's switch
+  // ("agents-sort") and the "Agents" row with the count.
+  static ui::AnyElement agents_head(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The agents tab's list: what failed or is slow, then the agents by state or by space, or the
+  // empty row.
   static std::vector<ui::AnyElement> agents_view(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The shown agents ordered and grouped as the tab shows them (sidebar/agents_model.cpp), made
+  // again only when the lists they come from or the grouping changed; the order each making
+  // reached is kept for the next one.
+  static const AgentsModel& agents_model(Sidebar& s);
 
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
   // The rows the spaces section adds for the workspace shown (none in mode "curated").

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/spaces.hpp"
+#include "views/model/agent_order/agent_order.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
+#include "views/sidebar/detail/agent_refs.hpp"
+#include "views/sidebar/detail/list_tabs.hpp"
+
+// The agents tab's agents as they were last gathered, ordered and grouped, kept until the lists
+// they come from change (or, for the order and groups, the grouping does): a render for a hover,
+// a fold or a scroll reads them, rather than ordering and grouping tens of thousands of agents
+// again in every frame.
+namespace views::sidebar {
+
+// What the agents were gathered from: the sidebar's count of listing passes and its scope, the
+// conversation list and the terminal agents' revision. Another value of any of them gathers them
+// again.
+struct AgentsSource {
+  std::uint64_t listings = 0;
+  bool all_workspaces = false;
+  const std::vector<records::ConversationSummary>* conversations = nullptr;
+  std::uint64_t shell_agents = 0;
+  bool operator==(const AgentsSource&) const = default;
+};
+
+// One top-level space's agents "By space": the space (none when the family's space is not listed,
+// and its rows show without a header), its fold key, and each top-level node with the key it is
+// known by in the list.
+struct AgentSpaceGroup {
+  const records::SpaceSummary* space = nullptr;
+  std::string fold;
+  std::vector<state::agent_tree::AgentTreeNode> nodes;
+  std::vector<std::string> keys;
+};
+
+struct AgentsModel {
+  AgentsSource source;
+  // Held, so that no other list takes its address while the refs below point into it.
+  std::shared_ptr<const std::vector<records::ConversationSummary>> conversations;
+  std::vector<AgentRef> agents;
+  // Grouped by state, each row names its space, and the agent it hangs under by position.
+  std::unordered_map<std::string_view, std::string_view> space_names;
+  std::unordered_map<const void*, std::size_t> positions;
+  std::unordered_map<std::size_t, std::size_t> under;
+  // What the agent order takes, one entry per agent: a switch of grouping orders them again
+  // without looking their parents up anew.
+  std::vector<order::agent_order::AgentOrderEntry> entries;
+  // The grouping the groups below were made for (by space or not), none before the first; the
+  // other grouping's groups are empty.
+  std::optional<bool> grouped_by_space;
+  std::vector<AgentStatusGroup> state_groups;
+  std::vector<std::size_t> state_counts;  // per status group, nested agents counted
+  std::vector<AgentSpaceGroup> space_groups;
+};
+
+}  // namespace views::sidebar
