@@ -1273,10 +1273,11 @@ TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
       << "the host is not asked to draw what no block holds";
 }
 
-TEST(ImageAttachmentsToLoad, OnlyImageRecordsNotYetAskedForOncePerBlock) {
+TEST(ImageEntries, OnlyImageRecordsEachOnceInBlockOrder) {
   using state::blocks::BlockKind;
+  using views::block_editor::BlockEditor;
   using views::block_editor::EditorBlock;
-  using views::block_editor::ImageToLoad;
+  using views::block_editor::ImageEntry;
   auto attachment = [](std::string id) { return EditorBlock{BlockKind{Tag::Attachment, 0, false, std::move(id)}, {}, 0}; };
   views::block_editor::AttachmentMap table;
   for (const auto& [id, kind] : {std::pair{"shot", "image"}, std::pair{"caps", "Image"}, std::pair{"notes", "file"},
@@ -1288,24 +1289,21 @@ TEST(ImageAttachmentsToLoad, OnlyImageRecordsNotYetAskedForOncePerBlock) {
     a.url = std::string("/f/") + id;
     table[id] = a;
   }
-  const std::vector<EditorBlock> blocks = {
-      attachment("shot"),  attachment("caps"), attachment("notes"),
-      attachment("gone"),  EditorBlock{BlockKind::paragraph(), {}, 0},
-      attachment("plan"),  attachment("shot")};
-  const ImageToLoad shot{"shot", "/f/shot", "shot.png"}, plan{"plan", "/f/plan", "plan.png"};
+  const ImageEntry shot{"shot", "/f/shot", "shot.png"}, plan{"plan", "/f/plan", "plan.png"};
   const struct {
-    std::unordered_set<std::string> requested;
-    std::vector<ImageToLoad> wanted;
+    std::vector<EditorBlock> blocks;
+    std::vector<ImageEntry> wanted;
   } cases[] = {
       // Another case of "image", a file, an id the table lacks and a paragraph give nothing; the
-      // picture two blocks show comes for each of them.
-      {{}, {shot, plan, shot}},
-      {{"shot"}, {plan}},
-      {{"shot", "plan"}, {}},
+      // picture two blocks show comes once, where it is first shown.
+      {{attachment("shot"), attachment("caps"), attachment("notes"), attachment("gone"),
+        EditorBlock{BlockKind::paragraph(), {}, 0}, attachment("plan"), attachment("shot")},
+       {shot, plan}},
+      {{attachment("plan"), attachment("plan"), attachment("shot")}, {plan, shot}},
+      {{attachment("notes"), attachment("gone")}, {}},
+      {{}, {}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(views::block_editor::image_attachments_to_load(blocks, table, c.requested), c.wanted);
-  EXPECT_TRUE(views::block_editor::image_attachments_to_load({}, table, std::unordered_set<std::string>{}).empty());
+  for (const auto& c : cases) EXPECT_EQ(BlockEditor::collect_image_entries(c.blocks, table), c.wanted);
 }
 
 // A render numbers only the items it builds: every stretch of blocks gets the numbers the whole

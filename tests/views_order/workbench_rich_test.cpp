@@ -165,17 +165,6 @@ TEST(RichOrders, MarksSpansAndTheToggle) {
 
 TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
   using namespace views::order::rich;
-  std::vector<records::DocumentAttachment> attachments(3);
-  attachments[0].id = "p1";
-  attachments[0].kind = "image";
-  attachments[1].id = "v1";
-  attachments[1].kind = "video";
-  attachments[2].id = "p2";
-  attachments[2].kind = "image";
-  const auto images = collect_image_entries(Strings{"p2", "v1", "gone", "p1", "p2"}, attachments);
-  ASSERT_EQ(images.size(), 2u);
-  EXPECT_TRUE(images[0] == &attachments[2] && images[1] == &attachments[0]);
-
   std::vector<records::Mentionable> mentionables(3);
   mentionables[0].kind = "issue";
   mentionables[1].kind = "doc";

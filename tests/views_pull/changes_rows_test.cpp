@@ -5,6 +5,7 @@
 #include "views/pages/pull_request/changes_rows.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/model/pull_request/pull_request.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 
 namespace {
 
@@ -255,10 +256,12 @@ TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
   records::PullRequestCommitEntry one, two;
   one.authors = {{"Ann", "ann@x", std::string("ann"), std::nullopt}};
   two.authors = {{"Ann B", "ann@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt}};
-  const auto people = sp::collect_distinct_authors({one, two});
+  two.authors[0].email = "ANN@x";  // the same person, however the e-mail is written
+  const std::vector<records::PullRequestCommitEntry> commits = {one, two};
+  const auto people = views::order::pulls::collect_commit_authors(commits);
   ASSERT_EQ(people.size(), 2u);
-  EXPECT_EQ(people[0].name, "Ann");
-  EXPECT_EQ(people[1].name, "Bo");
+  EXPECT_EQ(people[0]->name, "Ann");
+  EXPECT_EQ(people[1]->name, "Bo");
 }
 
 // The file tree's files: hiding viewed files and the filters, from a first position on; and the

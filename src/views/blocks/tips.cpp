@@ -7,6 +7,7 @@
 
 #include "ui/kit/theme.hpp"
 #include "ui/kit/tooltip_place.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 
 namespace views::blocks {
 namespace {
@@ -181,7 +182,8 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
 }
 
 TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text) {
-  return TipDiv(std::move(div), std::move(key), ui::kit::text_tooltip(std::move(text)), TipRule::Row);
+  return TipDiv(std::move(div), std::move(key), ui::build_text_tooltip(std::make_shared<const std::string>(std::move(text))),
+                TipRule::Row);
 }
 
 ui::AnyElement attach_element_tooltip(ui::AnyElement element, std::string key, ui::kit::TooltipBuilder build) {

@@ -133,42 +133,14 @@ std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks,
 // The row's top gap before block `index`, in px at 100%.
 float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index);
 
-// A picture an attachment block shows that is still to be fetched.
-struct ImageToLoad {
+// A picture an attachment block shows: the attachment's id, where to fetch it and its name.
+struct ImageEntry {
   std::string id;
   std::string url;
   std::string name;
-  bool operator==(const ImageToLoad&) const = default;
+  bool operator==(const ImageEntry&) const = default;
 };
 using AttachmentMap = std::unordered_map<std::string, records::DocumentAttachment>;
-
-// One step of the walk over the blocks for the pictures still to fetch: from block `next` on, the
-// next attachment block whose record is an "image" not in `requested` (anything with
-// `contains(id)`); `next` moves past the blocks looked at. It never adds to `requested`, so a
-// picture that two blocks show comes once for each block until its fetch is asked for.
-template <typename Requested>
-std::optional<ImageToLoad> next_image_attachment_to_load(std::span<const EditorBlock> blocks, std::size_t& next,
-                                                         const AttachmentMap& attachments, const Requested& requested) {
-  while (next < blocks.size()) {
-    const auto& kind = blocks[next++].kind;
-    if (kind.tag != state::blocks::BlockKind::Tag::Attachment) continue;
-    const auto it = attachments.find(kind.text);
-    if (it == attachments.end() || it->second.kind != "image") continue;
-    if (requested.contains(it->second.id)) continue;
-    return ImageToLoad{it->second.id, it->second.url, it->second.name};
-  }
-  return std::nullopt;
-}
-
-// Every step of the walk above, in block order.
-template <typename Requested>
-std::vector<ImageToLoad> image_attachments_to_load(std::span<const EditorBlock> blocks, const AttachmentMap& attachments,
-                                                   const Requested& requested) {
-  std::vector<ImageToLoad> out;
-  std::size_t next = 0;
-  while (auto item = next_image_attachment_to_load(blocks, next, attachments, requested)) out.push_back(std::move(*item));
-  return out;
-}
 
 // The writing assistant's pending prompt: the block it belongs to (by its field, so it follows
 // the block), what was selected there when it opened, its input and the request it runs.
@@ -342,6 +314,15 @@ class BlockEditor {
   ui::Div render_attachment_button(std::size_t index, std::string_view action, std::string_view icon,
                                    std::string label, bool primary, AttachmentAction payload,
                                    ui::Context<BlockEditor>& cx);
+
+  // The document's pictures: one step of the walk over the blocks from block `next` on (moved past
+  // the blocks looked at) gives the next attachment block whose record is an "image" not yet in
+  // `yielded`, and adds it there; the whole walk gives each picture once, in block order.
+  static std::optional<ImageEntry> next_image_entry(std::span<const EditorBlock> blocks, std::size_t& next,
+                                                    const AttachmentMap& attachments,
+                                                    std::unordered_set<std::string>& yielded);
+  static std::vector<ImageEntry> collect_image_entries(std::span<const EditorBlock> blocks,
+                                                       const AttachmentMap& attachments);
 
  private:
   EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,

@@ -48,10 +48,33 @@ std::optional<FetchedImage> fetch_image(const BlockEditor::FileFetcher& fetch, c
 
 }  // namespace
 
+std::optional<ImageEntry> BlockEditor::next_image_entry(std::span<const EditorBlock> blocks, std::size_t& next,
+                                                        const AttachmentMap& attachments,
+                                                        std::unordered_set<std::string>& yielded) {
+  while (next < blocks.size()) {
+    const auto& kind = blocks[next++].kind;
+    if (kind.tag != state::blocks::BlockKind::Tag::Attachment) continue;
+    const auto it = attachments.find(kind.text);
+    if (it == attachments.end() || it->second.kind != "image") continue;
+    if (!yielded.insert(it->second.id).second) continue;
+    return ImageEntry{it->second.id, it->second.url, it->second.name};
+  }
+  return std::nullopt;
+}
+
+std::vector<ImageEntry> BlockEditor::collect_image_entries(std::span<const EditorBlock> blocks,
+                                                           const AttachmentMap& attachments) {
+  std::vector<ImageEntry> out;
+  std::unordered_set<std::string> yielded;
+  std::size_t next = 0;
+  while (auto entry = next_image_entry(blocks, next, attachments, yielded)) out.push_back(std::move(*entry));
+  return out;
+}
+
 void BlockEditor::preview_upkeep(Cx& cx) {
   if (!file_fetcher_ || !attachments_) return;
-  for (auto& wanted : image_attachments_to_load(blocks_, *attachments_, image_previews_)) {
-    // A picture that two blocks show is fetched once: the first block's fetch is already asked.
+  for (auto& wanted : collect_image_entries(blocks_, *attachments_)) {
+    // A picture already asked for is not fetched again, whatever its answer was.
     if (image_previews_.contains(wanted.id)) continue;
     const std::string id = wanted.id;
     AttachmentPreview loading;

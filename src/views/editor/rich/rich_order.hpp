@@ -15,10 +15,6 @@
 namespace views::order::rich {
 
 // ---- Block editor ----
-// The pictures of the document: per attachment id of the blocks in order, the attachment when it
-// is an image, each once.
-std::vector<const records::DocumentAttachment*> collect_image_entries(std::span<const std::string> attachment_ids,
-                                                                      std::span<const records::DocumentAttachment> attachments);
 
 inline constexpr std::uint8_t kMentionIssues = 4;
 inline constexpr std::uint8_t kMentionDocuments = 5;

@@ -285,15 +285,6 @@ std::string commit_time_text(std::string_view ago) {
   return std::string(ago);
 }
 
-std::vector<records::CommitPerson> collect_distinct_authors(const std::vector<records::PullRequestCommitEntry>& commits) {
-  std::vector<records::CommitPerson> out;
-  for (const auto& c : commits)
-    for (const auto& a : c.authors)
-      if (std::ranges::none_of(out, [&](const records::CommitPerson& p) { return p.email == a.email; }))
-        out.push_back(a);
-  return out;
-}
-
 std::uint64_t placeholder_step(std::uint64_t seed) { return ((seed * 2654435761ULL) >> 7) % 97; }
 
 TextMetrics text_metrics(std::int32_t font_step) {

@@ -178,8 +178,6 @@ std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::Fol
 std::pair<int, int> diff_bar_squares(std::uint32_t additions, std::uint32_t deletions);
 // "5m ago" for a relative time that is a number and a unit; "now" and dates as they are.
 std::string commit_time_text(std::string_view ago);
-// Each author once, by e-mail, in the order the commits name them.
-std::vector<records::CommitPerson> collect_distinct_authors(const std::vector<records::PullRequestCommitEntry>& commits);
 // The placeholder bars' step for a seed: 0..96.
 std::uint64_t placeholder_step(std::uint64_t seed);
 // The code's font size (9..20), row height and character width for a text-size step.

@@ -21,6 +21,7 @@
 #include "views/pages/pull_checks/checks_hint.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/forge_text/forge_text.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/pull_request/loading_rows.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
@@ -739,7 +740,8 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   }
   if (commits->empty()) return note("No commits.");
   const auto now = now_ms();
-  const auto people = sp::collect_distinct_authors(*commits);
+  std::vector<records::CommitPerson> people;
+  for (const auto* person : views::order::pulls::collect_commit_authors(*commits)) people.push_back(*person);
   std::uint64_t additions = 0, deletions = 0;
   for (const auto& commit : *commits) {
     additions += commit.additions;
