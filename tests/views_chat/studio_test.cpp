@@ -74,9 +74,9 @@ TEST(StudioPageTasks, AConversationOfAnotherModeReleasesTheKeptView) {
   using M = records::ConversationMode;
   studio::StudioPageState state;
   EXPECT_FALSE(studio::set_conversation(state, std::nullopt));
-  EXPECT_FALSE(state.seen_update);
+  EXPECT_FALSE(state.summary_seen);
   EXPECT_TRUE(studio::set_conversation(state, conversation(M::Terminal)));  // the first record
-  EXPECT_TRUE(state.seen_update);
+  EXPECT_TRUE(state.summary_seen);
   EXPECT_FALSE(studio::set_conversation(state, conversation(M::Terminal)));
   EXPECT_TRUE(studio::set_conversation(state, conversation(M::Chat)));
   EXPECT_TRUE(studio::set_conversation(state, std::nullopt));

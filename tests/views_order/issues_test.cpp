@@ -123,6 +123,36 @@ TEST(IssueOrders, KeyedSortMatchesTheComparisonOnRandomLists) {
   }
 }
 
+// The groups' sort ranks each key once from a map of the order list; on random keys and lists
+// (repeats in the list, "none" listed or not, keys the list lacks) it gives the order of the
+// comparison that searches the list.
+TEST(IssueOrders, GroupSortMatchesTheComparisonOnRandomLists) {
+  std::mt19937 rng(11);
+  const char* keys[] = {"none", "todo", "done", "l1", "l2", "l3", "", "None"};
+  for (int round = 0; round < 300; ++round) {
+    Strings order(rng() % 6);
+    for (auto& k : order) k = keys[rng() % std::size(keys)];
+    std::vector<IssueEntry> tags(12);  // one issue per group tells apart the groups of one key
+    std::vector<IssueGroup> groups(rng() % tags.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      groups[g].key = keys[rng() % std::size(keys)];
+      groups[g].issues = {&tags[g]};
+    }
+    for (const bool none_last : {false, true}) {
+      auto expected = groups;
+      std::ranges::stable_sort(expected, [&](const IssueGroup& a, const IssueGroup& b) {
+        return group_sorts_before(a.key, b.key, none_last, order);
+      });
+      auto got = groups;
+      sort_issue_groups(got, order, none_last);
+      IssueRefs want, have;
+      for (const auto& g : expected) want.push_back(g.issues.front());
+      for (const auto& g : got) have.push_back(g.issues.front());
+      ASSERT_EQ(have, want) << "round " << round << (none_last ? ", none last" : "");
+    }
+  }
+}
+
 TEST(IssueOrders, GroupOrderRanksListedKeysThenOthersThenNone) {
   const Strings empty;
   EXPECT_FALSE(group_sorts_before("a", "b", false, empty));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <span>
 
 #include "views/pages/pull_request/changes_rows.hpp"
@@ -225,6 +227,31 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
   EXPECT_EQ(chain.folders[0].path, "a/b/c");
   const auto none = sp::build_file_tree(files_at({}));
   EXPECT_TRUE(none.folders.empty() && none.files.empty());
+}
+
+// The tree lowers each name once to sort a level; on random names (case twins, accents, prefixes)
+// every level comes out in the order of the nodes' comparison.
+TEST(PullRequestTree, EveryLevelInTheOrderOfTheNodeComparison) {
+  namespace po = views::order::pulls;
+  std::mt19937 rng(3);
+  const char* parts[] = {"a", "A", "b", "É", "é", "e", "readme", "Readme", "a.txt", "A.txt", "ab", "_x", "10", "9"};
+  std::function<void(const sp::FolderNode&)> check = [&](const sp::FolderNode& node) {
+    for (std::size_t i = 1; i < node.folders.size(); ++i)
+      EXPECT_FALSE(po::is_tree_node_before({node.folders[i].name, true}, {node.folders[i - 1].name, true}))
+          << node.folders[i - 1].name << " before " << node.folders[i].name;
+    for (std::size_t i = 1; i < node.files.size(); ++i)
+      EXPECT_FALSE(po::is_tree_node_before({node.files[i].name, false}, {node.files[i - 1].name, false}))
+          << node.files[i - 1].name << " before " << node.files[i].name;
+    for (const auto& folder : node.folders) check(folder);
+  };
+  for (int round = 0; round < 100; ++round) {
+    std::vector<records::PullRequestFileEntry> files(1 + rng() % 30);
+    for (auto& f : files) {
+      const std::size_t depth = 1 + rng() % 3;
+      for (std::size_t d = 0; d < depth; ++d) f.path += (d ? "/" : "") + std::string(parts[rng() % std::size(parts)]);
+    }
+    check(sp::build_file_tree(files));
+  }
 }
 
 TEST(PullRequestWords, WordingBarsTimesAndMetrics) {

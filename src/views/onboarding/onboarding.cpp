@@ -267,7 +267,7 @@ void Onboarding::advance_check_reveal(ui::Context<Onboarding>& cx) {
 
 void Onboarding::start_logo_flight(std::uint8_t direction, ui::Context<Onboarding>& cx) {
   transition_id_ = step_counter_;
-  transition_direction_ = direction;
+  welcome_transition_ = direction;
   cx.notify();
   tasks::spawn_view_task(cx,
                          [id = transition_id_, direction](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
@@ -281,8 +281,8 @@ void Onboarding::start_logo_flight(std::uint8_t direction, ui::Context<Onboardin
 
 void Onboarding::end_step_transition(std::uint64_t id, std::uint8_t direction, ui::Context<Onboarding>& cx) {
   // A newer flight is left alone.
-  if (transition_direction_ == 2 || transition_id_ != id || transition_direction_ != direction) return;
-  transition_direction_ = 2;
+  if (welcome_transition_ == 2 || transition_id_ != id || welcome_transition_ != direction) return;
+  welcome_transition_ = 2;
   cx.notify();
 }
 

@@ -199,7 +199,7 @@ class Onboarding {
   // State, for the render and tests.
   std::uint8_t step() const { return step_; }
   std::uint64_t step_counter() const { return step_counter_; }
-  std::uint8_t welcome_transition() const { return transition_direction_; }
+  std::uint8_t welcome_transition() const { return welcome_transition_; }
   bool busy() const { return busy_; }
   bool back_to_welcome() const { return back_to_welcome_; }
   std::uint8_t revealed_checks() const { return revealed_checks_; }
@@ -240,7 +240,7 @@ class Onboarding {
   std::uint8_t step_ = 0;
   std::uint64_t step_counter_ = 0;
   std::uint64_t transition_id_ = 0;
-  std::uint8_t transition_direction_ = 2;  // 1 leaving the welcome, 0 back to it, 2 none
+  std::uint8_t welcome_transition_ = 2;  // 1 leaving the welcome, 0 back to it, 2 none
   bool left_welcome_ = false;
   bool back_to_welcome_ = false;
   std::uint8_t revealed_checks_ = 0;

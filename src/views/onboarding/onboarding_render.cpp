@@ -144,7 +144,7 @@ struct Render {
 
   ui::AnyElement header() {
     const float s = look.zoomed(22) / 103.0f;
-    const bool hidden = o.transition_direction_ != 2 || o.step_ == 0;
+    const bool hidden = o.welcome_transition_ != 2 || o.step_ == 0;
     auto word = ui::div()
                     .absolute()
                     .left(ui::px(132.61f * s))
@@ -293,7 +293,7 @@ struct Render {
   }
 
   ui::AnyElement flight_overlay() {
-    const std::uint8_t direction = o.transition_direction_;
+    const std::uint8_t direction = o.welcome_transition_;
     ui::Animation anim{650ms, false, ui::easing::ease_in_out_quad};
     FlightCells cells{o.view_bounds_, o.welcome_mark_, o.welcome_word_, o.header_mark_, o.header_word_};
     const ui::Hsla fg = hsla(c().fg());
@@ -308,7 +308,7 @@ struct Render {
   ui::AnyElement welcome() {
     const float z = look.z;
     const bool seen = o.back_to_welcome_;
-    const bool flying_back = o.transition_direction_ == 0;
+    const bool flying_back = o.welcome_transition_ == 0;
     auto mark_box = ui::div().relative().flex_none().size(look.px(180)).child(bounds_probe(o.welcome_mark_));
     ui::AnyElement mark;
     if (seen) {
@@ -843,7 +843,7 @@ struct Render {
                     .child(std::move(stage))
                     .child(remote_host_row())
                     .child(footer());
-    if (o.transition_direction_ != 2) root = std::move(root).child(flight_overlay());
+    if (o.welcome_transition_ != 2) root = std::move(root).child(flight_overlay());
     return root;
   }
 };

@@ -297,7 +297,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                                                 .pb(ui::rems(1))
                                                 .child(ui::text(*open_error_))));
   }
-  if (!conversation_id_ || state_.seen_update)
+  if (!conversation_id_ || state_.summary_seen)
     return std::move(root).child(
         render_empty_state(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
   return std::move(root).child(ui::div().flex_grow());

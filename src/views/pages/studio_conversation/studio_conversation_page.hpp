@@ -61,7 +61,7 @@ class StudioConversationPage {
   const std::vector<records::Dashboard>& dashboards() const { return state_.dashboards; }
   const std::optional<std::string>& open_error() const { return open_error_; }
   bool saving_dashboard() const { return state_.saving_dashboard; }
-  bool summary_seen() const { return state_.seen_update; }
+  bool summary_seen() const { return state_.summary_seen; }
   const std::optional<ui::View<chat::ChatView>>& chat_view() const { return chat_view_; }
 
  private:

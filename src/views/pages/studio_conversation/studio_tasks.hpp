@@ -31,7 +31,7 @@ struct StudioPageState {
   std::vector<records::Dashboard> dashboards;
   std::optional<records::Dashboard> saved_dashboard;
   bool saving_dashboard = false;
-  bool seen_update = false;
+  bool summary_seen = false;
 };
 
 // The pages answer: true when the shown list changed (a failure and an equal list change nothing;
