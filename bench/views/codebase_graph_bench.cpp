@@ -21,6 +21,7 @@
 #include <QtGui/QPen>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "json/json.hpp"
@@ -386,8 +387,8 @@ struct Window {
 
 struct CodebaseBench : Window {
   std::optional<ui::View<views::codebase_graph::CodebaseGraphView>> view;
-  // The space above (`packages` 20), or one of as many packages.
-  explicit CodebaseBench(int packages = 20) {
+  // The space above (`packages` 20), or one of as many packages, shown in a graph mode.
+  explicit CodebaseBench(int packages = 20, records::CodebaseGraphMode mode = records::CodebaseGraphMode::Dependencies) {
     const std::string body = json::write_compact(packages == 20 ? big_space() : space_of(packages));
     host.route("GET", "/api/spaces/{id}/codebase-graph/files", [body](const test_support::Request&) {
       return test_support::Response::json(body);
@@ -399,23 +400,83 @@ struct CodebaseBench : Window {
     view = v;
     if (!t.run_until([&] { return view->read(t.app()).model() != nullptr; }))
       fmt::print(stderr, "the space did not load: {}\n", view->read(t.app()).error().value_or("no answer"));
-    view->update(t.app(), [](auto& g, auto& cx) { g.set_mode(records::CodebaseGraphMode::Dependencies, cx); });
+    view->update(t.app(), [mode](auto& g, auto& cx) { g.set_mode(mode, cx); });
+    settle();
+  }
+  bool shown() {
+    const auto& g = view->read(t.app());
+    const bool laid = g.mode() == records::CodebaseGraphMode::Dependencies ? g.dependency_layout() != nullptr
+                                                                            : g.architecture_layout() != nullptr;
+    return laid && g.transform() && !window->window().is_dirty();
+  }
+  // Until the mode shows all of its graph: its layout in and no frame asking for more.
+  void settle() {
     t.run_until([&] {
       window->draw();
-      return view->read(t.app()).dependency_layout() && view->read(t.app()).transform();
+      return shown();
     });
     window->draw();
   }
+  // Where unit `i` of the layout shown lies in the window.
+  ui::Point unit_point(std::size_t i) {
+    const auto& g = view->read(t.app());
+    const auto origin = g.canvas_bounds().value_or(ui::Bounds{}).origin;
+    const auto t = *g.transform();
+    double x = 0, y = 0;
+    if (g.mode() == records::CodebaseGraphMode::Dependencies) {
+      x = g.dependency_layout()->discs[i].x, y = g.dependency_layout()->discs[i].y;
+    } else {
+      const auto& box = g.architecture_layout()->layout.boxes[i];
+      x = box.x + box.width / 2, y = box.y + box.height / 2;
+    }
+    return {origin.x + static_cast<float>(t.pan_x + t.zoom * x), origin.y + static_cast<float>(t.pan_y + t.zoom * y)};
+  }
+  // The longest of the UI thread's steps and the frames drawn and painted until `done`.
+  double longest_frame_until(const std::function<bool()>& done) {
+    double longest = 0;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!done() && Clock::now() < until) {
+      const auto before = views::tasks::measure().ui_time;
+      t.app().platform().run_pending(std::chrono::milliseconds(1));
+      double frame = std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - before).count();
+      if (window->window().is_dirty()) {
+        const auto t0 = Clock::now();
+        window->draw();
+        paint();
+        frame += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      }
+      longest = std::max(longest, frame);
+    }
+    return longest;
+  }
 };
+
+// The agents of a space as the space overview hands them to its graph: each names the files it
+// wrote by their paths in the space, a dozen agents of 40 files each, spread over its packages.
+std::vector<views::codebase_graph::GraphAgent> writers_of(int packages) {
+  std::vector<views::codebase_graph::GraphAgent> agents;
+  for (std::uint32_t k = 0; k < 12; ++k) {
+    auto& a = agents.emplace_back();
+    a.label = fmt::format("Agent {}", k);
+    for (std::uint32_t i = 0; i < 40; ++i) {
+      const std::uint32_t f = mix(k * 131 + i) % (static_cast<std::uint32_t>(packages) * 500);
+      a.touched.push_back(fmt::format("packages/pkg{}/src/area{}/module{}.ts", f / 500, f % 500 / 100, f % 100));
+    }
+  }
+  return agents;
+}
 
 // The host's answer landing in each mode (the argument: 0 the treemap, 1 the dependencies, 2 the
 // architecture), for the space above (`packages` 20) and one of 100,000 files (200) beside one
 // package of 500 files in the same run: the longest of the UI thread's steps and the frames it draws from the answer's arrival until
 // the mode shows it (`longest_frame_ms`), and that time (`shown_ms`), beside the same view drawn
-// anew once shown (`drawn_again_ms`, the fastest of three). Goal: no frame over 16 ms.
+// anew once shown (`drawn_again_ms`, the fastest of three). With the third argument 1 the view is
+// handed the space's agents while the answer is on its way, as the space overview hands them, so
+// that the answer lands for other agents than it was read for. Goal: no frame over 16 ms.
 void BM_CodebaseGraphLanding(benchmark::State& state) {
   const auto mode = static_cast<records::CodebaseGraphMode>(state.range(0));
   const int packages = static_cast<int>(state.range(1));
+  const bool with_agents = state.range(2) != 0;
   const std::string body = json::write_compact(packages == 20 ? big_space() : space_of(packages));
   double longest = 0, shown = 0, again = 0;
   std::size_t links = 0;
@@ -428,7 +489,10 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
       return views::codebase_graph::CodebaseGraphView(views::host_api(b.t.app()), "big", {}, cx);
     });
     b.window.emplace(w);
-    v.update(b.t.app(), [&](auto& g, auto& cx) { g.set_mode(mode, cx); });
+    v.update(b.t.app(), [&](auto& g, auto& cx) {
+      g.set_mode(mode, cx);
+      if (with_agents) g.set_agents(writers_of(packages), cx);
+    });
     b.window->draw();
     const auto done = [&] {
       const auto& g = v.read(b.t.app());
@@ -437,6 +501,7 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
       // other threads: shown once drawn with all of it, when the frames stop asking for more.
       if (mode == records::CodebaseGraphMode::Dependencies && !(g.dependency_layout() && g.transform())) return false;
       if (mode == records::CodebaseGraphMode::Architecture && !(g.architecture_layout() && g.transform())) return false;
+      if (with_agents && g.file_agents().empty()) return false;
       return !b.window->window().is_dirty();
     };
     std::optional<Clock::time_point> landed;
@@ -474,7 +539,7 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
   state.counters["unit_links"] = static_cast<double>(links);
 }
 BENCHMARK(BM_CodebaseGraphLanding)
-    ->ArgsProduct({{0, 1, 2}, {1, 20, 200}})
+    ->ArgsProduct({{0, 1, 2}, {1, 20, 200}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -529,10 +594,11 @@ void BM_CodebaseGraphSettledFrame(benchmark::State& state) {
 BENCHMARK(BM_CodebaseGraphSettledFrame)->Unit(benchmark::kMillisecond);
 
 // A frame at rest that changes nothing: the window drawn again (as for a change elsewhere in it)
-// and painted whole, for the space above beside one package of 500 files in the same run; the
-// drawing (`draw_ms`) and the painting (`paint_ms`) apart. Goal: under 4 ms at 10,000 files.
+// and painted whole, in the dependencies (first argument 1) or the architecture (2), for the space
+// above and one of 100,000 files beside one package of 500 files in the same run; the drawing
+// (`draw_ms`) and the painting (`paint_ms`) apart. Goal: under 4 ms at 10,000 files.
 void BM_CodebaseGraphRedrawAtRest(benchmark::State& state) {
-  CodebaseBench b(static_cast<int>(state.range(0)));
+  CodebaseBench b(static_cast<int>(state.range(1)), static_cast<records::CodebaseGraphMode>(state.range(0)));
   double drawing = 0, painting = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -546,9 +612,83 @@ void BM_CodebaseGraphRedrawAtRest(benchmark::State& state) {
   const auto n = static_cast<double>(state.iterations());
   state.counters["draw_ms"] = drawing / n;
   state.counters["paint_ms"] = painting / n;
-  state.counters["files"] = static_cast<double>(state.range(0)) * 500;
+  state.counters["files"] = static_cast<double>(state.range(1)) * 500;
 }
-BENCHMARK(BM_CodebaseGraphRedrawAtRest)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodebaseGraphRedrawAtRest)->ArgsProduct({{1, 2}, {1, 20, 200}})->Unit(benchmark::kMillisecond);
+
+// The pointer going from one unit to another of a graph shown at rest, each move drawn and
+// painted until the graph shows all of it lit for the unit under the pointer: the longest of
+// those frames and steps (`longest_frame_ms`) and the first frame after the move (the time
+// reported), in the dependencies (1) or the architecture (2), at 100,000 files beside 500 in the
+// same run. Goal: no frame over 16 ms.
+void BM_CodebaseGraphHover(benchmark::State& state) {
+  CodebaseBench b(static_cast<int>(state.range(1)), static_cast<records::CodebaseGraphMode>(state.range(0)));
+  const auto& shown = b.view->read(b.t.app());
+  const std::size_t units = shown.dependency_layout() ? shown.dependency_layout()->units.size() : shown.architecture_layout()->units.size();
+  const ui::Point points[] = {b.unit_point(0), b.unit_point(std::min<std::size_t>(1, units - 1))};
+  double longest = 0, drawing = 0, painting = 0;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    b.window->mouse_move(points[k++ % 2]);
+    b.window->draw();
+    const auto t1 = Clock::now();
+    b.paint();
+    const double first = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    drawing += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    painting += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+    state.SetIterationTime(first / 1000);
+    longest = std::max({longest, first, b.longest_frame_until([&] { return b.shown(); })});
+  }
+  state.counters["units"] = static_cast<double>(units);
+  state.counters["draw_ms"] = drawing / static_cast<double>(state.iterations());
+  state.counters["paint_ms"] = painting / static_cast<double>(state.iterations());
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["files"] = static_cast<double>(state.range(1)) * 500;
+}
+BENCHMARK(BM_CodebaseGraphHover)->ArgsProduct({{1, 2}, {1, 200}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// An agent of the space writing files while its graph is shown: the view handed the space's agents
+// anew, with one more file each, and its frames until the graph shows them (the time reported):
+// the longest of the UI thread's steps and frames on the way (`longest_frame_ms`), in each mode
+// (0 treemap, 1 dependencies, 2 architecture), at 100,000 files beside 500 in the same run.
+// Goal: no frame over 16 ms.
+void BM_CodebaseGraphAgentsWrite(benchmark::State& state) {
+  const int packages = static_cast<int>(state.range(1));
+  const auto mode = static_cast<records::CodebaseGraphMode>(state.range(0));
+  CodebaseBench b(packages, mode == records::CodebaseGraphMode::Treemap ? records::CodebaseGraphMode::Dependencies : mode);
+  if (mode == records::CodebaseGraphMode::Treemap) {
+    b.view->update(b.t.app(), [](auto& g, auto& cx) { g.set_mode(records::CodebaseGraphMode::Treemap, cx); });
+    b.t.run_until([&] {
+      b.window->draw();
+      return !b.window->window().is_dirty();
+    });
+  }
+  auto agents = writers_of(packages);
+  double longest = 0;
+  std::uint32_t round = 0;
+  for (auto _ : state) {
+    ++round;
+    for (auto& a : agents) a.touched.push_back(fmt::format("packages/pkg0/src/area0/module{}.ts", round % 100));
+    const auto* before = &b.view->read(b.t.app()).file_agents();
+    const void* laid_before = b.view->read(b.t.app()).dependency_layout().get();
+    if (!laid_before) laid_before = b.view->read(b.t.app()).architecture_layout().get();
+    const auto t0 = Clock::now();
+    b.view->update(b.t.app(), [&](auto& g, auto& cx) { g.set_agents(agents, cx); });
+    const double step = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const auto in = [&] {
+      const auto& g = b.view->read(b.t.app());
+      const void* laid = g.dependency_layout() ? static_cast<const void*>(g.dependency_layout().get()) : g.architecture_layout().get();
+      const bool graph = mode == records::CodebaseGraphMode::Treemap || (b.shown() && laid != laid_before);
+      return graph && &g.file_agents() != before && !b.window->window().is_dirty();
+    };
+    longest = std::max({longest, step, b.longest_frame_until(in)});
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["files"] = packages * 500.0;
+}
+BENCHMARK(BM_CodebaseGraphAgentsWrite)->ArgsProduct({{0, 1, 2}, {1, 200}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The baseline of the two frames above: the links of the same drawing stroked as the platform's
 // wide lines, one path per link weight (how the graph drew them before), painted straight with
