@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <ranges>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
@@ -262,6 +263,39 @@ TEST_F(CodebaseGraphViewTest, ATreemapOfVeryManyFilesIsLaidOutOnAnotherThread) {
   }
   ASSERT_TRUE(settle([&] { return laid() && graph().tiles().size == graph().canvas_bounds()->size; }));
   EXPECT_GT(graph().tiles().serial, serial);
+}
+
+// The files the space's agents wrote are matched on another thread: agents handed over while the
+// answer is on its way are matched once it lands, and agents handed over while a graph is shown
+// leave it shown, its units where they are, until it is laid out again for them; either way the
+// key ends with a chip for the agent that wrote a file of the graph.
+TEST_F(CodebaseGraphViewTest, TheAgentsFilesAreMatchedAsideAndTheGraphShownStaysMeanwhile) {
+  const std::vector<cg::GraphAgent> writers = {{"Read the docs", {}}, {"Fix the login", {"src/login.ts", "/tmp/notes.md"}}};
+  for (const bool before_the_answer : {true, false}) {
+    SCOPED_TRACE(before_the_answer ? "handed over before the answer" : "handed over once shown");
+    view.reset();
+    window.reset();
+    ASSERT_TRUE(h.host.seed(kGraph));
+    open();
+    act([&](cg::CodebaseGraphView& v, auto& cx) {
+      v.set_mode(CodebaseGraphMode::Dependencies, cx);
+      if (before_the_answer) v.set_agents(writers, cx);
+    });
+    ASSERT_TRUE(settle([&] { return graph().dependency_layout() && graph().transform(); }));
+    if (!before_the_answer) {
+      const auto shown = graph().dependency_layout();
+      EXPECT_FALSE(window->find("codebase-key-agents"));
+      act([&](cg::CodebaseGraphView& v, auto& cx) { v.set_agents(writers, cx); });
+      EXPECT_EQ(graph().dependency_layout(), shown) << "the graph stays while the agents are matched";
+      ASSERT_TRUE(settle([&] { return graph().dependency_layout() != shown; }));
+      EXPECT_EQ(graph().dependency_layout()->units, shown->units) << "laid out again for the agents alone";
+    }
+    ASSERT_TRUE(settle([&] { return window->find("codebase-key-agents").has_value(); }));
+    EXPECT_TRUE(window->find("codebase-key-agent-1"));
+    EXPECT_FALSE(window->find("codebase-key-agent-0")) << "the agent that wrote nothing has no chip";
+    ASSERT_EQ(graph().file_agents().size(), 1u);
+    EXPECT_EQ(graph().file_agents().begin()->second, std::vector<std::size_t>{1});
+  }
 }
 
 TEST_F(CodebaseGraphViewTest, PageInputsWithoutALabelKeepTheOneShown) {
@@ -538,7 +572,8 @@ struct DependencyCanvas {
 
 // What the focus brings out never lands on another label: the hovered unit's label and those of
 // its neighbours are placed first, and a label of an unrelated unit that they would cover gives
-// way, however many files it holds.
+// way, however many files it holds. The same holds frame after frame through the marks a view
+// keeps between them, as the focus moves back and forth and another layout takes the place.
 TEST(DependencyLabels, TheFocusAndItsNeighboursPushOtherLabelsAside) {
   views_test::ViewHarness h;
   auto layout = std::make_shared<cl::DependencyLayout>();
@@ -561,9 +596,10 @@ TEST(DependencyLabels, TheFocusAndItsNeighboursPushOtherLabelsAside) {
   }
   layout->edges = {{0, 1, 1}};
   layout->view_x = -20, layout->view_y = -20, layout->view_width = 440, layout->view_height = 240;
-  const auto labels_drawn = [&](std::optional<std::size_t> focus) {
+  const auto labels_drawn = [&](std::optional<std::size_t> focus, std::shared_ptr<cg::UnitMarks> marks = nullptr) {
     cg::GraphPaintInputs in;
     in.dependencies = layout;
+    in.marks = std::move(marks);
     in.focus = in.hovered = focus;
     in.transform = std::make_shared<std::optional<cg::GraphTransform>>(cg::GraphTransform{100, 200, 1});
     in.bounds = std::make_shared<std::optional<ui::Bounds>>();
@@ -587,18 +623,31 @@ TEST(DependencyLabels, TheFocusAndItsNeighboursPushOtherLabelsAside) {
       {"hooks in focus: its neighbour billing takes the place", 0, {"hooks", "billing", "admin"}},
       {"projects in focus: its own label first", 2, {"hooks", "projects", "admin"}},
   };
-  for (const auto& c : cases) {
-    const auto drawn = labels_drawn(c.focus);
+  const auto check = [&](const auto& c, std::shared_ptr<cg::UnitMarks> marks, const char* how) {
+    const auto drawn = labels_drawn(c.focus, std::move(marks));
     std::vector<std::string> names;
     for (const auto& [name, box] : drawn) names.push_back(name);
     std::ranges::sort(names);
     auto expected = c.shown;
     std::ranges::sort(expected);
-    EXPECT_EQ(names, expected) << c.what;
+    EXPECT_EQ(names, expected) << c.what << how;
     for (std::size_t i = 0; i < drawn.size(); ++i)
       for (std::size_t j = i + 1; j < drawn.size(); ++j)
         EXPECT_FALSE(drawn[i].second.intersects(drawn[j].second)) << c.what << ": " << drawn[i].first << " over " << drawn[j].first;
-  }
+  };
+  for (const auto& c : cases) check(c, nullptr, "");
+  const auto kept = std::make_shared<cg::UnitMarks>();
+  for (const auto& c : cases) check(c, kept, " (marks kept, focus moving on)");
+  for (const auto& c : std::views::reverse(cases)) check(c, kept, " (marks kept, focus moving back)");
+  // Another layout in the kept marks: "projects" moved away from "billing" (one unit fewer), so
+  // that nothing in focus shows every label left.
+  auto moved = std::make_shared<cl::DependencyLayout>(*layout);
+  moved->discs[2] = {204, 120, 10};
+  moved->units.pop_back(), moved->discs.pop_back(), moved->labels.pop_back(), moved->agents.pop_back();
+  moved->representative_files.pop_back();
+  layout = moved;
+  check(std::remove_cvref_t<decltype(cases[0])>{"another layout", std::nullopt, {"hooks", "billing", "projects"}}, kept,
+        " (marks kept)");
 }
 
 // Where the links' picture lands as the camera moves, and how far past the canvas it reaches.

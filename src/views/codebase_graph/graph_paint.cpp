@@ -180,6 +180,28 @@ std::vector<char> neighbours_of(const std::vector<cl::UnitEdge>& edges, std::siz
   return out;
 }
 
+// The neighbours of the focus from `marks` when they were worked out for the same layout and
+// focus (kept there anew otherwise); without marks, worked out for this frame alone.
+const std::vector<char>& neighbours_kept(const std::shared_ptr<UnitMarks>& marks, const std::shared_ptr<const void>& layout,
+                                         const std::vector<cl::UnitEdge>& edges, std::size_t units,
+                                         std::optional<std::size_t> focus, std::vector<char>& own) {
+  if (!marks || !layout) return own = neighbours_of(edges, units, focus);
+  // By owner: a layout made after this one was dropped may sit at its address.
+  const bool same = !marks->layout.owner_before(layout) && !layout.owner_before(marks->layout) && !marks->layout.expired();
+  if (!same) {
+    *marks = UnitMarks{};
+    marks->layout = layout;
+    marks->focus = focus;
+    marks->near = neighbours_of(edges, units, focus);
+  }
+  else if (marks->focus != focus) {
+    marks->focus = focus;
+    marks->near = neighbours_of(edges, units, focus);
+    marks->labels_valid = false;
+  }
+  return marks->near;
+}
+
 // Whether a box around a screen point of the given reach shows in the canvas.
 bool on_canvas(ui::Bounds b, ui::Point p, float reach_x, float reach_y) {
   return p.x + reach_x >= b.left() && p.x - reach_x <= b.right() && p.y + reach_y >= b.top() && p.y - reach_y <= b.bottom();
@@ -541,7 +563,8 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   const theme::ThemeColors& c = *colours;
   const auto F = in.focus;
   const std::size_t n = l.units.size();
-  const auto near = neighbours_of(l.edges, n, F);
+  std::vector<char> own_near;
+  const auto& near = neighbours_kept(in.marks, in.dependencies, l.edges, n, F, own_near);
   auto factor = [&](std::size_t i) -> float { return !F || i == *F || near[i] ? 1.f : 0.18f; };
   const float s = static_cast<float>(t.zoom);
   const float g = F ? 0.4f : 1.f;
@@ -611,10 +634,21 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       w.scene_pop_clip();
     }
   }
-  const std::vector<double> widths = estimate_label_widths(l.labels);
-  std::vector<double> priorities(n);
-  for (std::size_t i = 0; i < n; ++i) priorities[i] = static_cast<double>(l.units[i].files.size());
-  const auto shown = cl::visible_labels(l.discs, widths, priorities, t.zoom, 14, F, near);
+  UnitMarks own_marks;
+  UnitMarks& marks = in.marks && in.dependencies ? *in.marks : own_marks;
+  if (marks.widths.size() != n) {
+    marks.widths = estimate_label_widths(l.labels);
+    marks.priorities.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) marks.priorities[i] = static_cast<double>(l.units[i].files.size());
+    marks.labels_valid = false;
+  }
+  if (!marks.labels_valid || marks.zoom != t.zoom) {
+    marks.shown = cl::visible_labels(l.discs, marks.widths, marks.priorities, t.zoom, 14, F, near);
+    marks.zoom = t.zoom;
+    marks.labels_valid = true;
+  }
+  const std::vector<double>& widths = marks.widths;
+  const std::vector<bool>& shown = marks.shown;
   const bool dark = c.is_dark;
   for (std::size_t i = 0; i < n; ++i) {
     const auto& d = l.discs[i];
@@ -671,7 +705,8 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
   const theme::ThemeColors& c = *colours;
   const auto F = in.focus;
   const float s = static_cast<float>(t.zoom), tt = std::min(s, 1.4f), q = std::max(12 * tt, 12.f);
-  const auto near = neighbours_of(l.edges, l.units.size(), F);
+  std::vector<char> own_near;
+  const auto& near = neighbours_kept(in.marks, in.architecture, l.edges, l.units.size(), F, own_near);
   auto factor = [&](std::size_t i) -> float { return !F || i == *F || near[i] ? 1.f : 0.25f; };
   const double half = l.layout.width / 2;
   const std::size_t layers = l.layout.bands.size();

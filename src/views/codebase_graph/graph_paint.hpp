@@ -170,6 +170,20 @@ std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const
 // less where that would hold more than 8 million device pixels.
 float links_picture_reach(ui::Size canvas, float scale);
 
+// What every frame of a graph mode works out again while its layout, camera zoom and focus stay:
+// the units linked to the unit in focus and, for the dependency graph, its labels' widths and
+// which of them show. Thousands of links are looked through for the one, thousands of labels
+// weighed against one another for the other.
+struct UnitMarks {
+  std::weak_ptr<const void> layout;  // the layout they were worked out for
+  std::optional<std::size_t> focus;
+  std::vector<char> near;
+  std::vector<double> widths, priorities;
+  double zoom = 0;
+  bool labels_valid = false;
+  std::vector<bool> shown;
+};
+
 struct GraphPaintInputs {
   records::CodebaseGraphMode mode = records::CodebaseGraphMode::Dependencies;
   std::shared_ptr<const state::codebase_layout::DependencyLayout> dependencies;
@@ -192,6 +206,8 @@ struct GraphPaintInputs {
   // The toolbar's height as last laid out: the graph is shown only below it, so that a pan or a
   // zoom never puts discs under the switches and the search field.
   float toolbar_height = 32;
+  // Kept from frame to frame by the view; none works them out anew every frame.
+  std::shared_ptr<UnitMarks> marks;
 };
 
 struct TreemapPaintInputs {

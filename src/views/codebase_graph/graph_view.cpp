@@ -248,9 +248,10 @@ void CodebaseGraphView::load_graph(Cx& cx) {
           vcx.notify();
           return;
         }
-        // Agents that changed meanwhile are matched anew.
+        // Agents that changed meanwhile are matched anew, aside.
+        const bool same_agents = result->agents == v.agents_;
         v.apply_loaded_graph(std::move(result->files), std::move(result->model), vcx,
-                             result->agents == v.agents_ ? std::move(result->file_agents) : nullptr);
+                             same_agents ? std::move(result->file_agents) : nullptr);
       });
 }
 
@@ -264,11 +265,19 @@ void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::sh
   tiles_->valid = false;
   hovered_.reset();
   selected_unit_.reset();
+  drop_layouts();
   if (file_agents) {
     file_agents_ = std::move(file_agents);
-    drop_layouts();
+    shown_agents_ = agents_;
+    ++agents_generation_;
+    match_ = {};
+    matching_agents_ = false;
   } else {
-    refresh_file_agents();
+    // Over a large space the matching takes longer than a frame: until it is in, the files are
+    // drawn with no agent rather than with another agent's colours.
+    file_agents_ = std::make_shared<const cl::FileAgents>();
+    shown_agents_.clear();
+    match_agents(cx);
   }
   cx.notify();
 }
@@ -316,6 +325,16 @@ void CodebaseGraphView::drop_layouts() {
   ++layout_generation_;
   layout_ = {};
   layout_pending_ = false;
+  layouts_stale_ = false;
+}
+
+void CodebaseGraphView::lay_out_again() {
+  ++layout_generation_;
+  layout_ = {};
+  layout_pending_ = false;
+  // Only the colours of the units change: the graph shown stays, its units where they are,
+  // until the new layout takes its place.
+  layouts_stale_ = dependency_layout_ || architecture_layout_;
 }
 
 void CodebaseGraphView::set_focus(std::string path, Cx& cx) {
@@ -368,11 +387,14 @@ void CodebaseGraphView::select_unit(std::optional<std::size_t> unit, Cx& cx) {
 void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
   if (!model_ || mode_ == Mode::Treemap) return;
   const bool architecture = mode_ == Mode::Architecture;
-  if (architecture ? architecture_layout_ != nullptr : dependency_layout_ != nullptr) return;
+  if (!layouts_stale_ && (architecture ? architecture_layout_ != nullptr : dependency_layout_ != nullptr)) return;
+  // Laid out once the agents' files are matched, rather than once before and again after.
+  if (matching_agents_ && !now) return;
   const std::string focus = focus_[index_of(mode_)];
   if (now) {
     layout_ = {};
     layout_pending_ = false;
+    layouts_stale_ = false;
     ++layout_generation_;
     if (architecture)
       architecture_layout_ = std::make_shared<const cl::ArchitectureLayout>(cl::build_architecture_layout(*model_, focus, *file_agents_));
@@ -394,6 +416,8 @@ void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
         [generation](CodebaseGraphView& v, std::shared_ptr<const cl::ArchitectureLayout> layout, Cx& vcx) {
           if (generation != v.layout_generation_) return;
           v.layout_pending_ = false;
+          v.layouts_stale_ = false;
+          v.dependency_layout_.reset();
           v.architecture_layout_ = std::move(layout);
           vcx.notify();
         });
@@ -407,6 +431,8 @@ void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
       [generation](CodebaseGraphView& v, std::shared_ptr<const cl::DependencyLayout> layout, Cx& vcx) {
         if (generation != v.layout_generation_) return;
         v.layout_pending_ = false;
+        v.layouts_stale_ = false;
+        v.architecture_layout_.reset();
         v.dependency_layout_ = std::move(layout);
         vcx.notify();
       });
@@ -428,15 +454,33 @@ std::shared_ptr<const cl::FileAgents> CodebaseGraphView::match_file_agents(const
   return std::make_shared<const cl::FileAgents>(cl::map_agent_files(model.files, touched));
 }
 
-void CodebaseGraphView::refresh_file_agents() {
-  if (model_) file_agents_ = match_file_agents(*model_, agents_);
-  drop_layouts();
+void CodebaseGraphView::match_agents(Cx& cx) {
+  const std::uint64_t generation = ++agents_generation_;
+  if (!model_) {
+    match_ = {};
+    matching_agents_ = false;
+    shown_agents_ = agents_;
+    return;
+  }
+  matching_agents_ = true;
+  // Matched on the background executor: over a large space the paths of every file are looked
+  // through. What is drawn keeps the agents matched before until these are in.
+  match_ = tasks::start_view_task(
+      cx, [model = model_, agents = agents_] { return match_file_agents(*model, agents); },
+      [generation, agents = agents_](CodebaseGraphView& v, std::shared_ptr<const cl::FileAgents> matched, Cx& vcx) {
+        if (generation != v.agents_generation_) return;
+        v.matching_agents_ = false;
+        v.file_agents_ = std::move(matched);
+        v.shown_agents_ = agents;
+        v.lay_out_again();
+        vcx.notify();
+      });
 }
 
 void CodebaseGraphView::set_agents(std::vector<GraphAgent> agents, Cx& cx) {
   if (agents == agents_) return;
   agents_ = std::move(agents);
-  refresh_file_agents();
+  match_agents(cx);
   cx.notify();
 }
 
@@ -707,7 +751,8 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
   // While a pan or a wheel zoom lasts the links are drawn from one picture.
   GraphPaintInputs in{mode_,      dependency_layout_, architecture_layout_, model_, hovered_ ? hovered_ : selected_unit_,
                       hovered_,   transform_,         canvas_bounds_,       zooming_ || (drag_ && drag_->pan && drag_->moved),
-                      links_picture_, links_aside_, links_layer_, blocks::hsla(colours(cx.app()).app()), *toolbar_height_};
+                      links_picture_, links_aside_, links_layer_, blocks::hsla(colours(cx.app()).app()), *toolbar_height_,
+                      unit_marks_};
   return ui::div().id("codebase-canvas").absolute().inset(ui::px(0)).child(
       ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_graph_canvas(in, b, w, app); })
           .size_full());
@@ -926,10 +971,12 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
           .child(render_legend_entry(colours(app), col(app, 18, 0.6f), "Changed on the branch", true, node.changed))
           .child(render_legend_entry(colours(app), col(app, 14, 0.7f), "Written by agents", true, node.written));
     case Paint::Agents: {
-      if (agents_.empty())
+      // Agents whose files are still being matched have not been found to write nothing.
+      if (shown_agents_.empty() && !agents_.empty()) return bar;
+      if (shown_agents_.empty())
         return std::move(bar).child(ui::div().text_color(col(app, 12)).child("No agent of this space wrote a file yet."));
-      const auto counts = views::order::codebase::count_files_by_writer(*file_agents_, 0, agents_.size());
-      for (std::size_t k = 0; k < agents_.size(); ++k) {
+      const auto counts = views::order::codebase::count_files_by_writer(*file_agents_, 0, shown_agents_.size());
+      for (std::size_t k = 0; k < shown_agents_.size(); ++k) {
         const std::uint64_t count = counts[k];
         if (count == 0) continue;
         const bool lit = hovered_agent_ == k;
@@ -948,7 +995,7 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
                           vcx.notify();
                         }))
                         .child(ui::div().w(ui::px(10)).h(ui::px(10)).flex_none().rounded(ui::px(2)).bg(col(app, agent_colour_entry(k))))
-                        .child(ui::div().max_w(ui::px(180)).child(ui::text(agents_[k].label.empty() ? "Agent" : agents_[k].label).truncate()))
+                        .child(ui::div().max_w(ui::px(180)).child(ui::text(shown_agents_[k].label.empty() ? "Agent" : shown_agents_[k].label).truncate()))
                         .child(ui::div().text_color(col(app, 12)).child(std::to_string(count)));
         if (lit) chip = std::move(chip).bg(col(app, 6)).text_color(col(app, 9));
         bar = std::move(bar).child(std::move(chip));
@@ -986,8 +1033,7 @@ ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
                  .text_color(col(app, 11));
   auto faint = [&](std::string text) { return ui::div().text_color(col(app, 12)).child(std::move(text)); };
   if (mode_ == Mode::Dependencies) {
-    std::uint64_t changed = 0;
-    for (const auto& f : model_->files) changed += f.changed ? 1 : 0;
+    const std::uint64_t changed = model_->root.changed;
     box = std::move(box)
         .child(render_key_row(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(9999)).border_1().border_color(col(app, 12)),
                               "A module (folder), sized by its files"))
@@ -1028,12 +1074,12 @@ ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
 ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::vector<std::size_t>>& unit_agents,
                                             ui::App& app) const {
   // The agents that wrote a file of a unit drawn, in the order of the space's agents.
-  std::vector<char> drawn(agents_.size(), 0);
+  std::vector<char> drawn(shown_agents_.size(), 0);
   for (std::size_t k : flatten_reference_lists(std::span(unit_agents)))
     if (k < drawn.size()) drawn[k] = 1;
   auto chips = ui::div().id("codebase-key-agents").flex_row().flex_wrap().gap(ui::rems(0.5f));
   bool any = false;
-  for (std::size_t k = 0; k < agents_.size(); ++k) {
+  for (std::size_t k = 0; k < shown_agents_.size(); ++k) {
     if (!drawn[k]) continue;
     any = true;
     chips = std::move(chips).child(
@@ -1044,7 +1090,7 @@ ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::
             .gap(ui::px(6))
             .min_w(ui::px(0))
             .child(ui::div().w(ui::px(10)).h(ui::px(10)).flex_none().rounded(ui::px(2)).bg(col(app, agent_colour_entry(k))))
-            .child(ui::div().max_w(ui::px(180)).child(ui::text(agents_[k].label.empty() ? "Agent" : agents_[k].label).truncate())));
+            .child(ui::div().max_w(ui::px(180)).child(ui::text(shown_agents_[k].label.empty() ? "Agent" : shown_agents_[k].label).truncate())));
   }
   if (!any) return box;
   return std::move(box).child(std::move(chips));

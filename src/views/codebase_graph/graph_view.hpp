@@ -88,7 +88,7 @@ class CodebaseGraphView {
   void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void search_files(const std::string& query, ui::Context<CodebaseGraphView>& cx);
   // The answers of the three loads: a new graph (the same files again change nothing; the files
-  // of the agents matched with it, or none to match them here), the search's matches (the first
+  // of the agents matched with it, or none to match them on the background executor), the search's matches (the first
   // one marked), a selected file's details (only while it is selected).
   void apply_loaded_graph(records::CodebaseFiles files, std::shared_ptr<const state::codebase_layout::CodebaseModel> model,
                           ui::Context<CodebaseGraphView>& cx,
@@ -169,7 +169,10 @@ class CodebaseGraphView {
   // when `now`).
   void ensure_layout(ui::Context<CodebaseGraphView>& cx, bool now = false);
   void drop_layouts();
-  void refresh_file_agents();
+  // Lays the current mode out anew for other agents, keeping what is shown until it is in.
+  void lay_out_again();
+  // Matches the agents' files on the background executor.
+  void match_agents(ui::Context<CodebaseGraphView>& cx);
   void write_prefs() const;
   void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
   void on_pointer_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
@@ -204,13 +207,17 @@ class CodebaseGraphView {
   std::shared_ptr<const state::codebase_layout::ArchitectureLayout> architecture_layout_;
   std::shared_ptr<const state::codebase_layout::FileAgents> file_agents_ =
       std::make_shared<const state::codebase_layout::FileAgents>();
-  std::vector<GraphAgent> agents_;
+  // The agents last handed over, and those that `file_agents_` was matched for (what is drawn).
+  std::vector<GraphAgent> agents_, shown_agents_;
+  std::uint64_t agents_generation_ = 0;
+  bool matching_agents_ = false;
   TileCell tiles_ = std::make_shared<TileCache>();
   TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   LinksCell links_picture_ = std::make_shared<LinksPicture>();
   std::shared_ptr<LinksAside> links_aside_ = std::make_shared<LinksAside>();
   std::shared_ptr<ui::KeptLayer> links_layer_ = std::make_shared<ui::KeptLayer>();
+  std::shared_ptr<UnitMarks> unit_marks_ = std::make_shared<UnitMarks>();
   // A wheel zoom is under way until a moment passes without a wheel turn (`zoom_settle_`).
   bool zooming_ = false;
   ui::Task<> zoom_settle_;
@@ -252,7 +259,9 @@ class CodebaseGraphView {
   // from changed meanwhile.
   std::uint64_t layout_generation_ = 0;
   bool layout_pending_ = false;
-  ui::Task<> load_, detail_, search_, layout_;
+  // The layout shown was made for agents matched before: laid out again, and shown until then.
+  bool layouts_stale_ = false;
+  ui::Task<> load_, detail_, search_, layout_, match_;
 };
 
 // The space's graph view, built by the space overview when the graph is first shown.
