@@ -185,7 +185,8 @@ struct Fixture {
 // shows them (`rows_frame_ms`), beside the same rows made
 // on the UI thread as the one step they were (`made_at_once_ms`) and a frame of the same page
 // unchanged (`unchanged_ms`); the heap the page holds for them (`rows_heap_mb`, and a request's
-// share in bytes) beside the requests' own JSON (`json_mb`).
+// share in bytes, `per_row_b`), the same with the requests' records it keeps them with
+// (`held_per_row_b`: all the window holds for a request) beside the requests' own JSON (`json_mb`).
 // A requests listing in the bench's window, drawn once, with the assets and theme a window needs.
 auto open_pulls_page(harness::TestApp& t) {
   views::blocks::install_assets(t.app());
@@ -201,7 +202,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   const auto sample = big_data(per_repository);
   const double requests = static_cast<double>(per_repository) * kRepositories;
   const double json_mb = static_cast<double>(json::write_compact(sample.pull_groups.items()).size()) / (1024.0 * 1024.0);
-  double heap_mb = 0, unchanged = 0, landing = 0, rows_in = 0, rows_step = 0, rows_frame = 0, at_once = 0;
+  double heap_mb = 0, held_mb = 0, unchanged = 0, landing = 0, rows_in = 0, rows_step = 0, rows_frame = 0, at_once = 0;
   listing::PullRowPlaces places;
   for (const auto& s : sample.spaces) {
     places.top_of.emplace(s.id, s.id);
@@ -211,7 +212,10 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     state.PauseTiming();
     harness::TestApp t;
     auto [win, view] = open_pulls_page(t);
+    const std::size_t before_records = heap_in_use();
     auto data = sample;
+    // Records of its own, as the host's answer gives the window, rather than shared with the sample.
+    (void)data.pull_groups.edit();
     const std::size_t before = heap_in_use();
     state.ResumeTiming();
     const auto landed = std::chrono::steady_clock::now();
@@ -226,6 +230,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     rows_frame += arrival.frame_ms;
     rows_in += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
     heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
+    held_mb = static_cast<double>(heap_in_use() - before_records) / (1024.0 * 1024.0);
     const auto once = std::chrono::steady_clock::now();
     {
       auto rows = listing::build_pull_rows(sample.pull_groups.items(), places, false);
@@ -248,6 +253,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   state.counters["made_at_once_ms"] = at_once / n;
   state.counters["rows_heap_mb"] = heap_mb;
   state.counters["per_row_b"] = heap_mb * 1024 * 1024 / requests;
+  state.counters["held_per_row_b"] = held_mb * 1024 * 1024 / requests;
   state.counters["json_mb"] = json_mb;
   state.counters["json_per_row_b"] = json_mb * 1024 * 1024 / requests;
 }
