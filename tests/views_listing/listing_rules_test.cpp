@@ -93,13 +93,14 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   EXPECT_EQ(rows[1].number, 112u);
   EXPECT_EQ(rows[2].number, 90u);
   // A worktree's request is its repository's.
-  EXPECT_EQ(rows[2].space_id, "api");
-  EXPECT_EQ(rows[2].repository_detail, "#90");
-  EXPECT_EQ(rows[1].repository_detail, "!112");
-  EXPECT_EQ(rows[0].facts.states, (std::vector<std::uint8_t>{5}));
+  EXPECT_EQ(rows[2].space_id(), "api");
+  EXPECT_EQ(rows[2].repository_detail(), "#90");
+  EXPECT_EQ(rows[1].repository_detail(), "!112");
+  // The state codes a request stands in, one bit each.
+  EXPECT_EQ(rows[0].facts.states, 1 << 5);
   // A draft is not open, and an open request with neither a review nor checks is not ready.
-  EXPECT_EQ(rows[1].facts.states, (std::vector<std::uint8_t>{1, 4}));
-  EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0}));
+  EXPECT_EQ(rows[1].facts.states, 1 << 1 | 1 << 4);
+  EXPECT_EQ(rows[2].facts.states, 1 << 0);
   EXPECT_EQ(listing::pull_sort_values(rows[0]).size(), 6u);
   const std::vector<records::PullRequestGroup> api_only{api};
   EXPECT_EQ(listing::pull_sort_values(listing::build_pull_rows(api_only, places(), true)[0]).size(), 7u);
@@ -159,12 +160,14 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
     const auto rows = listing::build_pull_rows(groups, p, c.every_workspace);
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
-      EXPECT_EQ(row.repository, c.label);
-      EXPECT_EQ(row.space_id, c.space_id);
+      EXPECT_EQ(row.repository(), c.label);
+      EXPECT_EQ(row.space_id(), c.space_id);
       EXPECT_EQ(row.facts.space_id, c.space_id);
-      EXPECT_EQ(row.workspace, c.workspace);
-      EXPECT_EQ(row.workspace_id.has_value(), c.workspace.has_value());
+      EXPECT_EQ(row.workspace(), c.workspace);
+      EXPECT_EQ(row.workspace_id().has_value(), c.workspace.has_value());
     }
+    // The requests of one space share its place rather than each holding its texts.
+    EXPECT_EQ(rows[0].place, rows[1].place);
     const auto spaces = listing::pull_space_choices(rows);
     ASSERT_EQ(spaces.size(), 1u);
     EXPECT_EQ(spaces[0], (listing::ListChoice{c.space_id, c.label}));

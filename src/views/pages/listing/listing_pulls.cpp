@@ -81,13 +81,13 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
   cells.push_back(ui::text(std::string(row.title)).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
   if (with_workspace)
-    cells.push_back(row.workspace ? common::make_icon_with_label(app, row.workspace_icon, *row.workspace, look.zoomed(13))
+    cells.push_back(row.workspace() ? common::make_icon_with_label(app, row.workspace_icon(), *row.workspace(), look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
   auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
   if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
   repo = std::move(repo)
-             .child(ui::text(row.repository).truncate().flex_none().text_color(hsla(c.fg_subtle())))
-             .child(ui::text(row.repository_detail).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
+             .child(ui::text(row.repository()).truncate().flex_none().text_color(hsla(c.fg_subtle())))
+             .child(ui::text(row.repository_detail()).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
   cells.push_back(std::move(repo));
   cells.push_back(ui::div()
                       .flex_row()
@@ -130,7 +130,7 @@ ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui:
   // tab.
   return page_link::make_page_link_with_action(
       "pulls-link-" + std::string(row.url), render_table_row(app, "list-pr-" + std::string(row.url), std::move(cells), nullptr, std::nullopt),
-      records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, std::string(row.title), std::move(open));
+      records::SavedPage{records::saved_page::PullRequest{row.space_id(), row.number}}, std::string(row.title), std::move(open));
 }
 
 ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
@@ -203,7 +203,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                         const std::size_t index = (*visible)[i];
                         if (index >= rows->size()) continue;
                         const PullRow& row = (*rows)[index];
-                        const PageLocation target = page_location::PullRequest{row.space_id, row.number};
+                        const PageLocation target = page_location::PullRequest{row.space_id(), row.number};
                         auto open = [weak, target](ui::Window&, ui::App& a) {
                           (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
                         };

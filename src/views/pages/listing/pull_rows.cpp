@@ -73,13 +73,12 @@ std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary
 
 PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_view space_name,
                              const std::string& space_id) {
-  static constexpr std::uint8_t kEveryState[] = {0, 1, 2, 3, 4, 5, 6};
   PullRowFacts key;
   // Title, "#" and number, branch, author (empty when none), the space's name.
   key.search_text = core::to_lower_unicode(pr.title + " #" + std::to_string(pr.number) + " " + pr.branch + " " +
                                            pr.author.value_or("") + " " + std::string(space_name));
   key.space_id = space_id;
-  key.states = matching_pull_states(pr, kEveryState);
+  for (const auto code : collect_pull_states(pr)) key.states |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(code));
   key.author = pr.author;
   // The request's own flag: a review asked of the user makes the "Mine" choice available, but
   // such a request is not the user's.
@@ -118,29 +117,37 @@ wording::RequestWording wording_for_request(std::string_view url) {
   return wording::request_wording_of_forges(!gitlab, gitlab);
 }
 
-PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,
-                               const std::string& space_id,
-                               const std::optional<std::pair<std::string, std::string>>& workspace, bool with_workspace) {
+const PullRowPlace& PullRow::where() const {
+  static const PullRowPlace kNowhere;
+  return place ? *place : kNowhere;
+}
+
+std::string PullRow::repository_detail() const {
+  // The sign follows the request's own address: a group's forge may be missing while its
+  // requests live on GitLab.
+  return std::string(wording_for_request(url).number_sign) + std::to_string(number);
+}
+
+bool PullRow::operator==(const PullRow& o) const {
+  return number == o.number && status == o.status && with_workspace == o.with_workspace && title == o.title &&
+         branch == o.branch && author == o.author && url == o.url && avatar_url == o.avatar_url &&
+         updated_at == o.updated_at && where() == o.where() && facts == o.facts;
+}
+
+PullRow build_pull_request_row(const records::PullRequestSummary& pr, std::shared_ptr<const PullRowPlace> place,
+                               bool with_workspace) {
   PullRow row;
   row.number = pr.number;
   row.status = status_byte(pr.status);
   row.title = pr.title;
-  row.repository = repository;
-  // The sign follows the request's own address: a group's forge may be missing while its
-  // requests live on GitLab.
-  row.repository_detail = std::string(wording_for_request(pr.url).number_sign) + std::to_string(pr.number);
   row.branch = pr.branch;
   row.author = pr.author;
-  if (workspace) {
-    row.workspace_id = workspace->first;
-    row.workspace = workspace->second;
-  }
   row.url = pr.url;
-  row.space_id = space_id;
   row.avatar_url = pr.author_avatar_url;
   row.updated_at = pr.updated_at;
   row.with_workspace = with_workspace;
-  row.facts = pull_filter_key(pr, repository, space_id);
+  row.place = std::move(place);
+  row.facts = pull_filter_key(pr, row.repository(), row.space_id());
   return row;
 }
 
@@ -151,9 +158,9 @@ CellValue pull_sort_value(const PullRow& row, std::size_t column) {
   switch (column) {
     case 0: return Number{static_cast<double>(row.status)};
     case 1: return text_cell(fold_natural(row.title));
-    case 2: return text_cell(fold_natural(row.workspace.value_or("")));
+    case 2: return text_cell(fold_natural(row.workspace().value_or("")));
     // The number zero-padded, so that a sort by this column orders by space, then by number.
-    case 3: return text_cell(fold_natural(fmt::format("{} {:08}", row.repository, row.number)));
+    case 3: return text_cell(fold_natural(fmt::format("{} {:08}", row.repository(), row.number)));
     case 4: return text_cell(fold_natural(row.branch));
     case 5: return text_cell(fold_natural(row.author.value_or("")));
     case 6: return Number{static_cast<double>(row.updated_at)};
@@ -180,21 +187,18 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
     const auto top = places.top_of.find(group.space_id);
     const std::string& space_id = top == places.top_of.end() ? group.space_id : top->second;
     const auto label = places.label_of.find(space_id);
-    const std::string repository = label == places.label_of.end() ? std::string("Repository") : label->second;
-    std::optional<std::string> workspace_id, workspace;
+    auto place = std::make_shared<PullRowPlace>();
+    place->space_id = space_id;
+    place->repository = label == places.label_of.end() ? std::string("Repository") : label->second;
     if (places.workspace_names)
       if (const auto ws = places.workspace_of.find(space_id); ws != places.workspace_of.end())
         if (const auto name = places.workspace_names->find(ws->second); name != places.workspace_names->end()) {
-          workspace_id = ws->second;
-          workspace = name->second;
+          place->workspace_id = ws->second;
+          place->workspace = name->second;
+          place->workspace_icon = find_workspace_icon(places.workspace_icons, ws->second);
         }
-    for (const auto& pr : group.pull_requests) {
-      std::optional<std::pair<std::string, std::string>> in_workspace;
-      if (workspace_id) in_workspace.emplace(*workspace_id, *workspace);
-      PullRow row = build_pull_request_row(pr, repository, space_id, in_workspace, with_workspace);
-      if (workspace_id) row.workspace_icon = find_workspace_icon(places.workspace_icons, *workspace_id);
-      rows.push_back(std::move(row));
-    }
+    const std::shared_ptr<const PullRowPlace> shared = std::move(place);
+    for (const auto& pr : group.pull_requests) rows.push_back(build_pull_request_row(pr, shared, with_workspace));
   }
   ListingPage::sort_pull_rows_newest_first(rows);
   return rows;
@@ -215,7 +219,7 @@ std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
   std::vector<ListChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
-    if (!r.space_id.empty() && seen.insert(r.space_id).second) out.push_back({r.space_id, r.repository});
+    if (!r.space_id().empty() && seen.insert(r.space_id()).second) out.push_back({r.space_id(), r.repository()});
   sort_pairs_by_label_nocase(out);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,28 +56,46 @@ std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary
 PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_view space_name,
                              const std::string& space_id);
 
+// Where the requests of one listed space are shown: the top space's id and label and, while every
+// workspace's requests are listed, its workspace (id, name and icon of its own). The rows of one
+// space share one, rather than each holding copies of its texts.
+struct PullRowPlace {
+  std::string space_id;
+  std::string repository;  // the space's label
+  std::optional<std::string> workspace_id, workspace;
+  std::optional<records::IconAppearance> workspace_icon;
+  bool operator==(const PullRowPlace&) const = default;
+};
+
 // The texts a request has of its own (title, branch, author, address, picture) are read in its
 // record: a row points into the requests it was made from, which outlive it (the listing keeps
-// the requests with its rows).
+// the requests with its rows); what it shares with the requests of its space, in their place.
 struct PullRow {
   std::uint32_t number = 0;
   std::uint8_t status = 0;  // 0 open, 1 draft, 2 merged, 3 closed
   bool with_workspace = false;  // the table has its Workspace column
   std::string_view title;
-  std::string repository;  // the space's label
-  std::string repository_detail;  // "#128" or "!57"
   std::string_view branch;
   std::optional<std::string_view> author;
-  // Only while every workspace's requests are listed: otherwise a pointer's room each.
-  json::OptionalBox<std::string> workspace_id;
-  json::OptionalBox<std::string> workspace;
-  json::OptionalBox<records::IconAppearance> workspace_icon;  // most rows have none: a pointer's room
   std::string_view url;
-  std::string space_id;
   std::optional<std::string_view> avatar_url;
   std::int64_t updated_at = 0;
+  std::shared_ptr<const PullRowPlace> place;
+  // Its facts' space id points into the place.
   PullRowFacts facts;
-  bool operator==(const PullRow&) const = default;
+
+  const std::string& space_id() const { return where().space_id; }
+  const std::string& repository() const { return where().repository; }
+  const std::optional<std::string>& workspace_id() const { return where().workspace_id; }
+  const std::optional<std::string>& workspace() const { return where().workspace; }
+  const std::optional<records::IconAppearance>& workspace_icon() const { return where().workspace_icon; }
+  // "#128", or "!57" for a GitLab merge request: made when shown, from the address and number.
+  std::string repository_detail() const;
+  // Rows of places alike are alike, whichever place each holds.
+  bool operator==(const PullRow& other) const;
+
+ private:
+  const PullRowPlace& where() const;
 };
 
 // Where the rows' spaces come from: each listed space and its nested ones give the top space's id
@@ -103,11 +122,10 @@ void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
 // The words for one request: a GitLab address's merge requests, else pull requests; in studio
 // mode the studio's words with that forge's number sign.
 wording::RequestWording wording_for_request(std::string_view url);
-// One request's row of the table, pointing into `pr`; `workspace` (id, name) only while every
-// workspace is listed, when `with_workspace` gives the row its Workspace column.
-PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,
-                               const std::string& space_id,
-                               const std::optional<std::pair<std::string, std::string>>& workspace, bool with_workspace);
+// One request's row of the table, pointing into `pr` and sharing `place` with the other requests
+// of its space; `with_workspace` gives the row its Workspace column.
+PullRow build_pull_request_row(const records::PullRequestSummary& pr, std::shared_ptr<const PullRowPlace> place,
+                               bool with_workspace);
 
 // Every request of the groups, most recently updated first (stable); the rows point into `groups`. The workspace is given only
 // while every workspace's requests are shown and both the space's workspace and its name are known.
