@@ -659,6 +659,27 @@ TEST(ThemeCards, GridRowsAndFillers) {
   }
 }
 
+// A card a third of a settings page wide tells its whole description, on two lines, before it cuts
+// one.
+TEST(ThemeCards, ADescriptionTakesTwoLinesBeforeItIsCut) {
+  Fixture f;
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        const std::vector<ThemeCardEntry> entries = {
+            {records::ThemeMode::of_gallery(0), "System", "Follows your computer's light or dark mode"},
+            {records::ThemeMode::of_gallery(1), "Dark", "Always dark"},
+            {records::ThemeMode::of_gallery(2), "Light", "Always light"}};
+        return ui::div().w(ui::px(540)).child(
+            render_indexed_row(app, records::ThemeMode::of_gallery(0), entries, 3, nullptr));
+      },
+      {700, 900});
+  const auto whole = w.find_text("Follows your computer's light or dark mode");
+  const auto short_one = w.find_text("Always dark");
+  ASSERT_TRUE(whole && short_one);
+  EXPECT_GT(whole->bounds.size.height, 1.5f * short_one->bounds.size.height) << "two lines";
+  EXPECT_FALSE(w.find_text("Follows your computer's ligh…"));
+}
+
 // A last row squared off with fillers keeps the columns of a full row: its cells are as wide as
 // those above them.
 TEST(Runs, GridFillersKeepTheColumnsWidth) {

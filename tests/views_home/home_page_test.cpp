@@ -832,6 +832,42 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   EXPECT_EQ(view.read(h.app()).effective_target(), "api");
 }
 
+// Many spaces: the rows keep their height and the list scrolls under the wheel, in a window too
+// short for the whole picker as in a tall one.
+TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
+  for (const ui::Size size : {ui::Size{1000, 800}, ui::Size{760, 600}}) {
+    SCOPED_TRACE(size.height);
+    auto [window, view] = h.open<home::HomePage>(
+        [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, size);
+    home::HomeLists lists;
+    for (int g = 0; g < 3; ++g) {
+      home::SpacePickerGroup group{"Group " + std::to_string(g), {}};
+      for (int i = 0; i < 30; ++i) {
+        const std::string id = "s" + std::to_string(g) + "-" + std::to_string(i);
+        group.rows.push_back({id, "space " + id, 0, records::SpaceKind::Folder});
+      }
+      lists.space_groups.push_back(std::move(group));
+    }
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+    window.draw();
+    ASSERT_TRUE(window.click("home-space-picker"));
+    window.draw();
+    const auto list = window.bounds("home-picker-list");
+    const auto first = window.bounds("pick-s0-0");
+    const auto second = window.bounds("pick-s0-1");
+    ASSERT_TRUE(list && first && second);
+    EXPECT_FLOAT_EQ(first->size.height, 30);
+    EXPECT_FLOAT_EQ(second->top(), first->bottom());
+    EXPECT_LE(list->size.height, 340.5f);
+    EXPECT_LE(list->bottom(), size.height);
+    window.scroll_lines(ui::Point{list->left() + 40, list->top() + 60}, ui::Point{0, -10});
+    window.draw();
+    const auto moved = window.bounds("pick-s0-0");
+    ASSERT_TRUE(moved);
+    EXPECT_LT(moved->top(), first->top() - 100) << "the wheel scrolls the list";
+  }
+}
+
 // The picker's search: a group named by the text keeps every row, the others keep the rows named
 // by it, and a group without rows never shows; the text is trimmed and compared in lower case.
 TEST(HomePicker, GroupsAndRowsKeptForASearch) {

@@ -593,6 +593,8 @@ TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {
   EXPECT_EQ(p().load_state(), IssueLoadState::Missing);
   EXPECT_TRUE(w().find_text("This issue does not exist."));
   EXPECT_FALSE(w().find("issue-properties"));
+  // The properties column beside it is not left blank.
+  EXPECT_TRUE(w().find_text("No properties to show."));
 }
 
 

@@ -370,12 +370,15 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
   const auto& c = look.c();
   const auto target = effective_target();
   const auto groups = matching_target_groups(cx.app());
+  // Its rows keep their height and the list scrolls: rows that gave way to the list's height
+  // would squeeze together and leave nothing to scroll.
   auto list = ui::div().id("home-picker-list").flex_col().max_h(look.px(340)).overflow_y_scroll().p(look.px(4));
   bool any = false;
   for (const auto& g : groups) {
     if (lists_.space_groups.size() > 1)
       list = std::move(list).child(ui::div()
                                        .flex_row()
+                                       .flex_none()
                                        .items_center()
                                        .gap(look.px(6))
                                        .px(look.px(8))
@@ -390,6 +393,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
       auto row = ui::div()
                      .id("pick-" + r.id)
                      .flex_row()
+                     .flex_none()
                      .items_center()
                      .gap(look.px(8))
                      .h(look.px(30))

@@ -929,13 +929,15 @@ ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>
       return ui::AnyElement(std::move(panel).child(std::move(rows)));
     }
     // The page says why, beside its one Retry, which brings the properties with the issue: a
-    // second Retry here would be a second way to do the same thing.
+    // second Retry here would be a second way to do the same thing. An issue the host does not
+    // have leaves one line here too, not a blank column.
+    const auto say = [&](const char* id, const char* line) {
+      return ui::AnyElement(std::move(panel).child(
+          ui::div().id(id).text_size(look.px(12)).text_color(blocks::hsla(look.c().fg_muted())).child(ui::text(line))));
+    };
     if (p.load_state() == IssueLoadState::Failed)
-      return ui::AnyElement(std::move(panel).child(ui::div()
-                                                       .id("issue-properties-failed")
-                                                       .text_size(look.px(12))
-                                                       .text_color(blocks::hsla(look.c().fg_muted()))
-                                                       .child(ui::text("Could not load the issue's properties."))));
+      return say("issue-properties-failed", "Could not load the issue's properties.");
+    if (p.load_state() == IssueLoadState::Missing) return say("issue-properties-missing", "No properties to show.");
     return ui::AnyElement(std::move(panel));
   }
   // The page builds the rows from a copy of its issue, dropped once they are built.
