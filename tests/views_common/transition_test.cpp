@@ -11,7 +11,7 @@ namespace transition_test {
 namespace {
 
 using namespace std::chrono_literals;
-using views::Transition;
+using views::common::Transition;
 
 TEST(Transition, ValueAtAnInstant) {
   const core::Instant t0 = core::now();

@@ -3,7 +3,7 @@
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 
-namespace views {
+namespace views::common {
 
 void set_app_mode(records::AppMode mode, ui::App& app) {
   const auto before = state::page_prefs::exchange_app_mode(mode);
@@ -14,4 +14,4 @@ void set_app_mode(records::AppMode mode, ui::App& app) {
   app.refresh_windows();
 }
 
-}  // namespace views
+}  // namespace views::common

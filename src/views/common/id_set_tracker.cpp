@@ -1,6 +1,6 @@
 #include "views/common/id_set_tracker.hpp"
 
-namespace views {
+namespace views::common {
 
 IdSetChange IdSetTracker::sync(std::span<const IdSetItem> items) {
   std::unordered_set<std::string> next;
@@ -19,4 +19,4 @@ IdSetChange IdSetTracker::sync(std::span<const IdSetItem> items) {
   return change;
 }
 
-}  // namespace views
+}  // namespace views::common

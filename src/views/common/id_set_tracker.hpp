@@ -7,7 +7,7 @@
 #include <vector>
 
 // A set of ids remembered between refreshes of a list, and what changed since the last one.
-namespace views {
+namespace views::common {
 
 // One shown item: its id first, then two texts that describe it.
 struct IdSetItem {
@@ -38,4 +38,4 @@ class IdSetTracker {
   std::unordered_set<std::string> ids_;
 };
 
-}  // namespace views
+}  // namespace views::common

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace views {
+namespace views::common {
 
 namespace {
 
@@ -53,4 +53,4 @@ float Transition::value_at(core::Instant now) const {
   return from + (to - from) * y;
 }
 
-}  // namespace views
+}  // namespace views::common

@@ -6,7 +6,7 @@
 // curve from (0, 0) to (1, 1), as CSS draws its transitions: a notice card's place and opacity.
 // The owner starts it, retargets it (a new one from `value_at(now)` to the new target) and asks
 // for its value on every frame.
-namespace views {
+namespace views::common {
 
 struct Transition {
   core::Instant start{};
@@ -20,4 +20,4 @@ struct Transition {
   float value_at(core::Instant now) const;
 };
 
-}  // namespace views
+}  // namespace views::common

@@ -297,7 +297,7 @@ void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) 
 }
 
 void AppSettingsPage::on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
-  views::set_app_mode(mode, cx.app());
+  views::common::set_app_mode(mode, cx.app());
   cx.notify();
 }
 

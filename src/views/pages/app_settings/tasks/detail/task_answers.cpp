@@ -1,0 +1,116 @@
+#include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
+
+#include "state/tab_naming.hpp"
+
+// The steps that take the host's answers into the page, behind the tasks' templates.
+namespace views::pages::app_settings::tasks::detail {
+
+core::Result<Optimizations> fetch_optimizations(const api::client::Client& api) {
+  if (auto all = api::client::get_agent_optimizations(api))
+    return Optimizations{std::move(all->memory), std::pair(std::move(all->rtk), std::move(all->caveman))};
+  auto memory = api::client::get_agent_memory(api);
+  if (!memory) return std::unexpected(std::move(memory.error()));
+  return Optimizations{std::move(*memory), std::nullopt};
+}
+
+void apply_optimizations_answer(AppSettingsState& s, core::Result<Optimizations> answer) {
+  s.optimizations_loading = false;
+  if (answer) {
+    s.agent_memory = std::move(answer->memory);
+    s.rtk_caveman = std::move(answer->rtk_caveman);
+    s.optimizations_unavailable = false;
+  } else {
+    // A failure after a load that answered keeps what that load showed.
+    s.optimizations_unavailable = !s.agent_memory.has_value();
+  }
+}
+
+void apply_machine_capacity(AppSettingsState& state, core::Result<records::MachineCapacity> answer) {
+  if (answer) state.machine_capacity = std::move(*answer);
+  else state.capacity_unavailable = true;
+}
+
+void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Preferences> answer) {
+  if (answer) apply_preferences(state, std::move(*answer));
+  else state.preferences_error = api::load_failure_text(answer.error());
+}
+
+namespace {
+void take_write_answer(AppSettingsState& state, core::Result<records::Preferences> answer,
+                       std::optional<std::string> AppSettingsState::*error) {
+  state.saving_preference = false;
+  if (answer) apply_preferences(state, std::move(*answer));
+  else state.*error = api::failure_sentence(answer.error());
+}
+}  // namespace
+
+void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
+  take_write_answer(state, std::move(answer), &AppSettingsState::limit_error);
+}
+
+void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
+  take_write_answer(state, std::move(answer), &AppSettingsState::preferences_error);
+}
+
+Providers fetch_providers(const api::client::Client& api) {
+  auto providers = api::client::list_providers(api);
+  auto options = api::client::get_agent_options(api);
+  return Providers{std::move(providers), std::move(options)};
+}
+
+void apply_update_status(AppSettingsState& s, core::Result<records::UpdateStatus> answer) {
+  s.updates_answered = true;
+  if (answer) {
+    s.updates.status = std::move(*answer);
+    s.updates_error.reset();
+    return;
+  }
+  // Only a host without the route has no status to give; an answer cut short or unreadable, or an
+  // error of the host's own, says nothing about its age.
+  const core::HostApiError* host = answer.error().host_error();
+  if (host && host->http_status() == 404) {
+    s.updates.status.reset();
+    s.updates_error.reset();
+    return;
+  }
+  s.updates_error = api::load_failure_text(answer.error());
+}
+
+void apply_providers(AppSettingsState& s, Providers answer) {
+  if (answer.providers) {
+    s.providers = std::move(*answer.providers);
+    s.providers_loaded = true;
+    s.providers_error.reset();
+  } else {
+    s.providers_error = api::load_failure_text(answer.providers.error());
+  }
+  if (answer.options) s.agent_options = std::move(*answer.options);
+  else s.agent_options.reset();
+}
+
+void copy_tab_naming(AppSettingsState& s, records::Preferences answer) {
+  state::set_tab_naming(state::tab_naming_from_text(answer.tab_naming));
+  if (s.preferences) s.preferences->tab_naming = std::move(answer.tab_naming);
+}
+void copy_agent_memory(AppSettingsState& s, records::Preferences answer) {
+  if (s.preferences) s.preferences->agent_memory = answer.agent_memory;
+}
+void copy_stop_jobs(AppSettingsState& s, records::Preferences answer) {
+  if (s.preferences) s.preferences->agent_stop_jobs = answer.agent_stop_jobs;
+}
+void copy_vasdel_first(AppSettingsState& s, records::Preferences answer) {
+  if (!s.preferences) return;
+  s.preferences->agent_vasdel_first = answer.agent_vasdel_first;
+  s.preferences->vasdel_first_guidance = std::move(answer.vasdel_first_guidance);
+}
+void copy_launcher(AppSettingsState& s, records::Preferences answer) {
+  if (s.preferences) s.preferences->agent_launcher = std::move(answer.agent_launcher);
+}
+void copy_default(AppSettingsState& s, records::Preferences answer) { s.preferences = std::move(answer); }
+void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer) {
+  if (!s.preferences) return;
+  s.preferences->agent_rtk = std::move(answer.agent_rtk);
+  s.preferences->agent_caveman = std::move(answer.agent_caveman);
+}
+
+}  // namespace views::pages::app_settings::tasks::detail
