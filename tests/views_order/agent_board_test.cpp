@@ -59,7 +59,7 @@ TEST(AgentBoard, FillColumnsCutsOnlyDonesMainListPerCode) {
     }
     cards.push_back(agent_card("agent-0", 0, ColumnKind::Todo));
     std::vector<BoardColumn> out(1);  // what the caller held stays in front
-    const std::uint8_t codes[] = {5, 1, 0};
+    const ColumnKind codes[] = {ColumnKind::Done, ColumnKind::Todo, ColumnKind::Backlog};
     state::agent_board::fill_columns(codes, cards, issues, out);
     ASSERT_EQ(out.size(), 4u);
     const auto& done = out[1];
@@ -97,7 +97,7 @@ TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   cards.push_back(issue_card("issue:done-idle", 8, ColumnKind::Done, {}, true));
 
   std::vector<BoardColumn> columns;
-  state::agent_board::fill_columns(kBoardColumnCodes, cards, issues, columns);
+  state::agent_board::fill_columns(kBoardColumns, cards, issues, columns);
   ASSERT_EQ(columns.size(), kColumnCount);
   EXPECT_EQ(keys(columns[0].cards),
             (std::vector<std::string>{"issue:2", "issue:1", "issue:4", "issue:5", "issue:3", "issue:0"}));

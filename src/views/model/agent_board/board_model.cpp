@@ -163,7 +163,7 @@ std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues
     cards.push_back(BoardCard{agents[i].id, {i}, std::nullopt, placement.list == kIdleList, placement.column});
   }
   std::vector<BoardColumn> columns;
-  state::agent_board::fill_columns(kBoardColumnCodes, cards, issues, columns);
+  state::agent_board::fill_columns(kBoardColumns, cards, issues, columns);
   return columns;
 }
 
@@ -194,7 +194,7 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
         break;
       }
   if (!current) return all.front()->key;
-  auto column_list = [&](ColumnKind column) { return shared::filter_by_kind_byte(all, static_cast<std::uint8_t>(column)); };
+  auto column_list = [&](ColumnKind column) { return shared::filter_by_kind_byte(all, column); };
   const auto list = column_list(current->column);
   const std::size_t e = static_cast<std::size_t>(std::ranges::find(list, current) - list.begin());
   switch (direction) {
@@ -222,7 +222,7 @@ std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSna
   std::unordered_set<std::string> emitted;
   const std::size_t shown = std::min(columns.size(), kColumnCount);
   for (std::size_t k = 0; k < shown; ++k) {
-    const auto column = static_cast<ColumnKind>(k);
+    const ColumnKind column = kBoardColumns[k];
     auto visit = [&](const BoardCard& card) {
       const auto it = snapshot->find(card.key);
       if (it != snapshot->end() && it->second == column) return;
@@ -314,12 +314,12 @@ DropOutcome drop_outcome(const BoardCard* card, ColumnKind target, std::span<con
 
 std::string_view column_key(ColumnKind column) {
   static constexpr std::string_view kKeys[] = {"backlog", "todo", "needs-you", "working", "in-review", "done"};
-  return kKeys[static_cast<std::size_t>(column)];
+  return kKeys[column_index(column)];
 }
 
 std::string_view column_title(ColumnKind column) {
   static constexpr std::string_view kTitles[] = {"Backlog", "Todo", "Needs you", "Working", "In review", "Done"};
-  return kTitles[static_cast<std::size_t>(column)];
+  return kTitles[column_index(column)];
 }
 
 std::string finish_title(const records::IssueEntry& issue) { return "Finish " + issue.identifier + "?"; }

@@ -97,7 +97,7 @@ std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> col
 ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns) {
   ColumnSnapshot out;
   for (std::size_t k = 0; k < columns.size() && k < kColumnCount; ++k) {
-    const auto kind = static_cast<ColumnKind>(k);
+    const ColumnKind kind = kBoardColumns[k];
     for (const auto& card : columns[k].cards) out.insert_or_assign(card.key, kind);
     for (const auto& card : columns[k].idle_cards) out.insert_or_assign(card.key, kind);
   }
@@ -179,8 +179,8 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
 
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
   std::vector<ColumnKind> out;
-  for (std::uint8_t kind = 0; kind < kColumnCount; ++kind)
-    if (!shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(static_cast<ColumnKind>(kind));
+  for (const ColumnKind kind : kBoardColumns)
+    if (!shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(kind);
   return out;
 }
 
@@ -189,10 +189,10 @@ std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* cons
 namespace views::shared {
 
 std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
-    std::span<const order::agent_board::BoardCard* const> cards, std::uint8_t kind) {
+    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind) {
   std::vector<const order::agent_board::BoardCard*> out;
   for (const auto* card : cards)
-    if (static_cast<std::uint8_t>(card->column) == kind) out.push_back(card);
+    if (card->column == kind) out.push_back(card);
   return out;
 }
 
@@ -204,15 +204,15 @@ using views::order::agent_board::BoardCard;
 using views::order::agent_board::BoardColumn;
 using views::order::agent_board::ColumnKind;
 
-void fill_columns(std::span<const std::uint8_t> codes, std::span<const BoardCard> cards,
+void fill_columns(std::span<const ColumnKind> kinds, std::span<const BoardCard> cards,
                   std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
   namespace ab = views::order::agent_board;
-  out.reserve(out.size() + codes.size());
-  for (const std::uint8_t code : codes) {
+  out.reserve(out.size() + kinds.size());
+  for (const ColumnKind kind : kinds) {
     BoardColumn column;
     for (const auto& card : cards)
-      if (static_cast<std::uint8_t>(card.column) == code) (card.idle ? column.idle_cards : column.cards).push_back(card);
-    switch (static_cast<ColumnKind>(code)) {
+      if (card.column == kind) (card.idle ? column.idle_cards : column.cards).push_back(card);
+    switch (kind) {
       case ColumnKind::Backlog:
       case ColumnKind::Todo:
         ab::sort_cards_by_priority(column.idle_cards, issues);

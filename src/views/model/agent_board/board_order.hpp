@@ -23,8 +23,12 @@ namespace views::order::agent_board {
 // Column kinds, in the board's order.
 enum class ColumnKind : std::uint8_t { Backlog, Todo, NeedsYou, Working, InReview, Done };
 inline constexpr std::size_t kColumnCount = 6;
-// The column codes the board lays out, in its order (a code is its `ColumnKind`).
-inline constexpr std::array<std::uint8_t, kColumnCount> kBoardColumnCodes = {0, 1, 2, 3, 4, 5};
+// The columns the board lays out, in its order; a column's place in it, and in the board's lists of
+// columns, is its `column_index`.
+inline constexpr std::array<ColumnKind, kColumnCount> kBoardColumns = {
+    ColumnKind::Backlog, ColumnKind::Todo, ColumnKind::NeedsYou, ColumnKind::Working, ColumnKind::InReview,
+    ColumnKind::Done};
+constexpr std::size_t column_index(ColumnKind kind) { return static_cast<std::size_t>(kind); }
 inline constexpr std::size_t kDoneLimit = 30;
 
 struct BoardCard {
@@ -107,17 +111,18 @@ namespace views::shared {
 
 // The cards whose column is `kind`, in input order.
 std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
-    std::span<const order::agent_board::BoardCard* const> cards, std::uint8_t kind);
+    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind);
 
 }  // namespace views::shared
 
 namespace state::agent_board {
 
-// One column per code, in the order given, appended to `out`: the board's cards of that column
+// One column per kind, in the order given, appended to `out`: the board's cards of that column
 // (`cards` holds every card of the board, in the order made) split by their idle flag, both lists
 // sorted by the column's order (Backlog and Todo by priority, Done by completion, the others by
 // agent order; stable), and the Done column's main list cut to its first 30.
-void fill_columns(std::span<const std::uint8_t> codes, std::span<const views::order::agent_board::BoardCard> cards,
+void fill_columns(std::span<const views::order::agent_board::ColumnKind> kinds,
+                  std::span<const views::order::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues,
                   std::vector<views::order::agent_board::BoardColumn>& out);
 

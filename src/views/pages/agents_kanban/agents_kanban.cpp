@@ -108,7 +108,7 @@ void AgentsKanban::rebuild_rows(Cx& cx) {
   // A card that newly needs the user lights up the column's header too.
   std::vector<row_motion::StatusChange> flashes = changes;
   if (!cx.app().reduced_motion()) {
-    const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].cards;
+    const auto& needs_you = columns_[ab::column_index(ab::ColumnKind::NeedsYou)].cards;
     for (const auto& change : changes) {
       if (change.kind != row_motion::ChangeKind::Blocked) continue;
       if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
@@ -189,7 +189,7 @@ ab::DropOutcome AgentsKanban::drop_outcome(const std::string& card_id, ab::Colum
 }
 
 std::vector<const ab::BoardCard*> AgentsKanban::lane_cards(ab::ColumnKind column, const LaneKey& lane) const {
-  return lane_filter(columns_[static_cast<std::size_t>(column)].cards, lane);
+  return lane_filter(columns_[ab::column_index(column)].cards, lane);
 }
 
 std::vector<const ab::BoardCard*> AgentsKanban::lane_filter(std::span<const ab::BoardCard> cards, const LaneKey& lane) const {

@@ -62,11 +62,11 @@ struct DropTarget {
   bool operator==(const DropTarget&) const = default;
 };
 
-// One column element per column code, in the order given, appended to `out`: `column` builds the
-// column of a code within `lane` (every card while lanes are off), so a swimlane shows only its
+// One column element per column kind, in the order given, appended to `out`: `column` builds the
+// column of a kind within `lane` (every card while lanes are off), so a swimlane shows only its
 // own cards.
 using ColumnElement = std::function<ui::AnyElement(ab::ColumnKind, const LaneKey&)>;
-void render_columns(std::span<const std::uint8_t> codes, const LaneKey& lane, const ColumnElement& column,
+void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, const ColumnElement& column,
                     std::vector<ui::AnyElement>& out);
 
 // A copy of the board agent of each ordered row, in row order, appended to `out`; a row whose

@@ -264,7 +264,7 @@ struct KanbanRender {
   }
 
   ui::AnyElement render_column_body(ab::ColumnKind column, const LaneKey& lane) {
-    const auto index = static_cast<std::size_t>(column);
+    const auto index = ab::column_index(column);
     const auto& col = k.columns_[index];
     const auto cards = k.lane_cards(column, lane);
     const auto idle = column == ab::ColumnKind::Working ? k.lane_filter(col.idle_cards, lane) : std::vector<const ab::BoardCard*>{};
@@ -434,10 +434,10 @@ struct KanbanRender {
                    .gap(ui::rems(0.5f))
                    .stays_in_sight_y()
                    .bg(hsla(c().panel()));
-    for (std::size_t i = 0; i < ab::kColumnCount; ++i) {
+    for (const ab::ColumnKind kind : ab::kBoardColumns) {
       // Each header stands over its column, which may grow wider than the header itself.
-      row = std::move(row).child(ui::div().id("kanban-column-header-" + std::to_string(i)).w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
-          AgentsKanban::render_column_header(cx.app(), static_cast<ab::ColumnKind>(i), k.columns_, flash, k.issues_.has_value())));
+      row = std::move(row).child(ui::div().id("kanban-column-header-" + std::to_string(ab::column_index(kind))).w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
+          AgentsKanban::render_column_header(cx.app(), kind, k.columns_, flash, k.issues_.has_value())));
     }
     return row;
   }
@@ -458,7 +458,7 @@ struct KanbanRender {
                                                .child(ui::text(ab::lane_title(space, k.spaces_))));
     }
     std::vector<ui::AnyElement> columns;
-    render_columns(ab::kBoardColumnCodes, key,
+    render_columns(ab::kBoardColumns, key,
                    [this](ab::ColumnKind column, const LaneKey& lane) { return render_column_body(column, lane); }, columns);
     // The bodies stand as tall as the lane, and a single lane reaches the board's bottom: the
     // blank under a column's last card is that column, where a card dropped lands.
@@ -472,10 +472,10 @@ struct KanbanRender {
   }
 };
 
-void render_columns(std::span<const std::uint8_t> codes, const LaneKey& lane, const ColumnElement& column,
+void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, const ColumnElement& column,
                     std::vector<ui::AnyElement>& out) {
-  out.reserve(out.size() + codes.size());
-  for (const std::uint8_t code : codes) out.push_back(column(static_cast<ab::ColumnKind>(code), lane));
+  out.reserve(out.size() + kinds.size());
+  for (const ab::ColumnKind kind : kinds) out.push_back(column(kind, lane));
 }
 
 ui::AnyElement AgentsKanban::render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
