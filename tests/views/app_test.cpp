@@ -118,6 +118,18 @@ struct RootView : ::testing::Test {
   void open_space(Opened& o, std::string space, std::optional<std::string> tab, std::optional<std::string> pane) {
     views_test::open_space(h, o.window, o.view, std::move(space), std::move(tab), std::move(pane));
   }
+  // Once the sidebar lists the web space, opens it on a tab and a pane; false when it never does.
+  [[nodiscard]] bool open_web_space(Opened& o, std::string tab, std::string pane) {
+    if (!h.run_until([&] { return o.window.find("row.web").has_value(); })) return false;
+    open_space(o, "web", std::move(tab), std::move(pane));
+    return true;
+  }
+  // Stores a layout whose context column is open, as a last run that left it open does.
+  [[nodiscard]] bool store_context_open() {
+    records::ClientLayout stored;
+    stored.context_open = true;
+    return state::layout::save(stored, paths.layout).has_value();
+  }
   // Hands `event` to the window's context panel, as a click on one of its file rows does.
   void open_file_from_context_panel(Opened& o, const views::context::OpenFileEvent& event) {
     (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
@@ -481,8 +493,7 @@ constexpr const char* kAgentTab = R"({
 TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  open_space(o, "web", "t1", "p1");
+  ASSERT_TRUE(open_web_space(o, "t1", "p1"));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("restart-agent").has_value();
@@ -518,12 +529,9 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
 // column shown again takes its room back, and a wide window shows them all as they were.
 TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
-  records::ClientLayout stored_open;
-  stored_open.context_open = true;
-  ASSERT_TRUE(state::layout::save(stored_open, paths.layout));
+  ASSERT_TRUE(store_context_open());
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  open_space(o, "web", "t1", "p1");
+  ASSERT_TRUE(open_web_space(o, "t1", "p1"));
   const auto drawn = [&](const char* id) {
     return h.run_until_shown(o.window, id);
   };
@@ -565,9 +573,7 @@ TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
 // open flag alone brings up neither on the home page, and the agent's pane brings both back.
 TEST_F(RootView, TheContextColumnShowsOnlyWithSomethingToShow) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
-  records::ClientLayout stored_open;
-  stored_open.context_open = true;
-  ASSERT_TRUE(state::layout::save(stored_open, paths.layout));
+  ASSERT_TRUE(store_context_open());
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   o.window.draw();
@@ -1153,8 +1159,7 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
 TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
   ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  open_space(o, "web", "t2", "p2");
+  ASSERT_TRUE(open_web_space(o, "t2", "p2"));
   ASSERT_TRUE(h.run_until([&] {
     auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
     return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).tabs().size() == 2;
@@ -1174,8 +1179,7 @@ TEST_F(RootView, AReopenedTabOfTheShownSpaceOpensInItsWorkbench) {
   ASSERT_TRUE(core::write_atomic(paths.session, R"({"workspace": "w1", "closed_tabs": [
     {"kind": "tab", "label": "Docs", "closed": {"tabId": "t2"}}]})"));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  open_space(o, "web", "t1", "p1");
+  ASSERT_TRUE(open_web_space(o, "t1", "p1"));
   const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   ASSERT_TRUE(h.run_until([&] { return bench() && bench()->read(h.app()).active_tab() == "t1"; }));
   const auto lists = h.requests_to("GET /api/spaces/web/tabs");
@@ -1826,8 +1830,7 @@ TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
   const auto bench_of = [&](const Opened& o) { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   {
     auto o = open();
-    ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-    open_space(o, "web", "t2", "p2");
+    ASSERT_TRUE(open_web_space(o, "t2", "p2"));
     ASSERT_TRUE(h.run_until([&] {
       auto bench = bench_of(o);
       return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).active_pane() == "p2";
@@ -2078,8 +2081,7 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     SCOPED_TRACE(c.layout);
     ASSERT_TRUE(core::write_atomic(paths.layout, c.layout));
     auto o = open();
-    ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-    open_space(o, "web", "t1", "p1");
+    ASSERT_TRUE(open_web_space(o, "t1", "p1"));
     ASSERT_TRUE(h.run_until([&] {
       o.window.draw();
       return o.window.find("toggle-details").has_value() && o.window.find("pane.p1").has_value();
@@ -2333,8 +2335,7 @@ namespace {
 TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  open_space(o, "web", "t1", "p1");
+  ASSERT_TRUE(open_web_space(o, "t1", "p1"));
   auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
@@ -2364,8 +2365,7 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
 TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
   ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  open_space(o, "web", "t1", "p1");
+  ASSERT_TRUE(open_web_space(o, "t1", "p1"));
   const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   const auto order = [&] {
     std::vector<std::string> ids;
