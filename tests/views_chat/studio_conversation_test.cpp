@@ -106,6 +106,28 @@ TEST_F(StudioPage, WithoutAConversationItAsksForOneAndAsksTheHostNothing) {
   save("pick");
 }
 
+// Where the history and the app tabs keep the page: nothing while no conversation shows, else the
+// conversation's space, with its tab when it has one.
+TEST_F(StudioPage, ItIsKeptAtItsConversationsSpaceAndTab) {
+  using Saved = StudioConversationPage::SavedLocation;
+  open("c1");
+  EXPECT_EQ(page().saved_location(), std::nullopt);
+  auto in_tab = summary("c1", records::ConversationMode::Chat);
+  in_tab.tab = records::ConversationTab{"t4", 4, "4", records::LabelSource::Number, 1};
+  struct Case {
+    const char* what;
+    std::optional<records::ConversationSummary> shown;
+    std::optional<Saved> kept;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"a conversation without a tab", summary("c1", records::ConversationMode::Chat), Saved{"s1", std::nullopt}},
+           {"a conversation in a tab", in_tab, Saved{"s1", std::string("t4")}},
+           {"no conversation", std::nullopt, std::nullopt}}) {
+    act([&](StudioConversationPage& p, auto& cx) { p.set_conversation(c.shown, cx); });
+    EXPECT_EQ(page().saved_location(), c.kept) << c.what;
+  }
+}
+
 TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   open("c1");
   // Before the sidebar knows the conversation: the plain title, an empty body.
