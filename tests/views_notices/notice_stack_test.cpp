@@ -882,3 +882,34 @@ TEST_F(Notices, AReplyTypedOnACardOutlivesAFailureAndTheCard) {
 }
 
 }  // namespace
+
+// While the host has not answered for the terminal agents, the pass does not know every agent's
+// state: an agent that asks meanwhile raises no card, and the pass starts once both lists came.
+struct NoticesBeforeTheShellAgents : Notices {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=held"), "");
+    Notices::SetUp();
+  }
+  bool sidebar_sees(const char* id, records::AgentActivity activity) {
+    const auto& conversations = root.read(h.app()).sidebar().read(h.app()).conversations();
+    return std::any_of(conversations.begin(), conversations.end(),
+                       [&](const auto& c) { return c.id == id && c.activity == activity; });
+  }
+};
+
+TEST_F(NoticesBeforeTheShellAgents, AnAgentThatAsksRaisesNothingUntilBothListsHaveCome) {
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  ASSERT_TRUE(h.run_until([&] { return sidebar_sees("c-term", records::AgentActivity::Blocked); }));
+  EXPECT_FALSE(root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded());
+  EXPECT_TRUE(stack().shown_notices().empty());
+  EXPECT_FALSE(window.find("notice-card"));
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded(); }));
+  // What the first known states hold was there before: the next question is news.
+  set_activity("c-term", "working");
+  ASSERT_TRUE(h.run_until([&] { return sidebar_sees("c-term", records::AgentActivity::Working); }));
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which remote?"})");
+  EXPECT_TRUE(card_shows("Needs you"));
+}

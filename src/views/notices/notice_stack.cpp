@@ -131,7 +131,12 @@ std::size_t NoticeStack::live_count() const {
 
 void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
-  if (!sidebar.has_space_listing() && sidebar.all_workspace_spaces().empty()) return;
+  // Until the host has answered for both kinds of agent, states missing from a list are not news:
+  // nothing is compared or raised, but the cards of agents the lists no longer hold still leave.
+  if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded()) {
+    sync_notices({}, sidebar, window, cx);
+    return;
+  }
 
   const auto agents = build_candidates(sidebar.conversations(), sidebar.shell_agents());
   std::vector<PullWatch> pulls;
@@ -184,6 +189,11 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
       incoming.push_back({card.agent_id, static_cast<std::uint8_t>(card.needs_you ? 1 : 0)});
     show_system_notifications(routed.notifications, cx.app());
   }
+  sync_notices(incoming, sidebar, window, cx);
+}
+
+void NoticeStack::sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
+                               const sidebar::Sidebar& sidebar, ui::Window& window, ui::Context<NoticeStack>& cx) {
   std::vector<state::attention::AttentionEntry> current;
   current.reserve(shown_.size());
   for (const auto& s : shown_) current.push_back({s.agent_id, s.seq, static_cast<std::uint8_t>(s.needs_you ? 1 : 0)});

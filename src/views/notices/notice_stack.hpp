@@ -15,6 +15,7 @@
 #include "ui/ui.hpp"
 #include "views/notices/detail/animation.hpp"
 #include "views/notices/detail/notice_card.hpp"
+#include "views/model/attention/attention.hpp"
 #include "views/notices/detail/rules.hpp"
 #include "views/common/sounds/agent_alerts.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -123,6 +124,10 @@ class NoticeStack {
   // and sequence number) among those shown, whose cards it drops when their news goes stale.
   void remember_dismissal(const std::string& agent_id, std::uint64_t seq);
   void show_system_notifications(const std::vector<OutgoingNotification>& outgoing, ui::App& app);
+  // The pass's new cards first, then the cards shown before that are still pending; the stack
+  // drops and adds cards only when that list differs from the one shown.
+  void sync_notices(const std::vector<state::attention::IncomingEntry>& incoming, const sidebar::Sidebar& sidebar,
+                    ui::Window& window, ui::Context<NoticeStack>& cx);
 
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
