@@ -53,14 +53,6 @@ void insert_space_tab_ids(const SpaceSummary& space, std::set<std::string>& ids)
   for (const auto& child : space.children) insert_space_tab_ids(child, ids);
 }
 
-const TabSummary* find_in_space(const SpaceSummary& space, std::string_view tab_id) {
-  for (const auto& tab : space.tabs)
-    if (tab.id == tab_id) return &tab;
-  for (const auto& child : space.children)
-    if (const auto* found = find_in_space(child, tab_id)) return found;
-  return nullptr;
-}
-
 }  // namespace
 
 void extend_tab_id_set(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
@@ -73,12 +65,6 @@ void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSumm
   for (const auto& space : spaces)
     for (const auto& tab : space.tabs) ids.insert(tab.id);
   for (const auto& tab : last) ids.insert(tab.id);
-}
-
-const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::string_view tab_id) {
-  for (const auto& space : spaces)
-    if (const auto* found = find_in_space(space, tab_id)) return found;
-  return nullptr;
 }
 
 bool conversation_done(const ConversationSummary& conversation) {

@@ -31,9 +31,6 @@ void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSumm
                     std::span<const TabSummary> last, std::set<std::string>& ids);
 // The order of a space's tabs: by number, lowest first.
 bool is_before_by_number(const TabSummary& a, const TabSummary& b);
-// The first tab with that id among the tabs of each space and of its child spaces (each space
-// before its children).
-const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::string_view tab_id);
 
 // A conversation that has finished: idle, with steps that are all done, and nothing asked of the
 // user.

@@ -62,17 +62,11 @@ TEST(RecordWalks, IdInATree) {
   EXPECT_FALSE(has_id_in_tree(space("x"), ""));
 }
 
-TEST(RecordWalks, TabIdsAndLookupsVisitASpaceBeforeItsChildren) {
+TEST(RecordWalks, TabIdsVisitASpaceBeforeItsChildren) {
   const std::vector<SpaceSummary> trees = {space("s1", {"t1"}, {space("s1a", {"dup", "t2"})}), space("s2", {"dup", "t3"})};
   std::set<std::string> ids = {"kept"};
   extend_tab_id_set(trees, ids);
   EXPECT_EQ(ids, (std::set<std::string>{"kept", "t1", "dup", "t2", "t3"}));
-
-  // The first "dup" met is the child space's, which comes before the second root.
-  const TabSummary* dup = find_tab_in_tree(trees, "dup");
-  ASSERT_NE(dup, nullptr);
-  EXPECT_EQ(dup, &trees[0].children[0].tabs[0]);
-  EXPECT_EQ(find_tab_in_tree(trees, "none"), nullptr);
 
   std::set<std::string> flat;
   const std::vector<TabSummary> first = trees[0].tabs, last = trees[1].tabs;

@@ -64,6 +64,15 @@ TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {
   EXPECT_EQ(find_tab_in_tree("dup", "t-second", root), (Hit{{"dup", "t-second"}}));
   EXPECT_EQ(find_tab_in_tree("api", "t-login", root), std::nullopt);
   EXPECT_EQ(find_tab_in_tree(std::nullopt, "t-login", root), std::nullopt);
+
+  // Over several trees, the record itself, from the first tree that has it under that space.
+  const std::vector<records::SpaceSummary> roots = {space("other", {}, {{"t-login", "other"}}), root};
+  EXPECT_EQ(find_listed_tab("login", "t-login", roots), &roots[1].children[0].children[0].tabs[0]);
+  EXPECT_EQ(find_listed_tab("other", "t-login", roots), &roots[0].tabs[0]);
+  EXPECT_EQ(find_listed_tab("dup", "t-second", roots), &roots[1].children[1].tabs[0]);  // the second "dup"
+  EXPECT_EQ(find_listed_tab("api", "t-stray", roots), nullptr);
+  EXPECT_EQ(find_listed_tab(std::nullopt, "t-login", roots), nullptr);
+  EXPECT_EQ(find_listed_tab("login", "t-login", {}), nullptr);
 }
 
 TEST(SpaceTree, CountsAddUpOverTheSubtree) {

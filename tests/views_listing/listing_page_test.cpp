@@ -2181,6 +2181,37 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
   EXPECT_TRUE(w.find_text("from Fix the login timeout"));
 }
 
+// A terminal agent names the maker of its own space's tab, though another space has a tab of the
+// same id that another agent opened.
+TEST_F(ListingPageTest, ATerminalAgentNamesTheMakerOfTheTabInItsOwnSpace) {
+  auto data = pull_data();
+  const auto tab_opened_by = [](const char* space_id, const char* conversation_id) {
+    records::TabSummary tab;
+    tab.id = "tab-p1";
+    tab.space_id = space_id;
+    tab.created_by = records::Creator{};
+    tab.created_by->conversation_id = conversation_id;
+    return tab;
+  };
+  data.spaces[0].tabs.push_back(tab_opened_by("api", "c1"));
+  data.spaces[1].tabs.push_back(tab_opened_by("web", "c2"));
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c2", "web", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
+  records::ShellAgent terminal;
+  terminal.space_id = "web";
+  terminal.tab_id = "tab-p1";
+  terminal.pane_id = "p1";
+  terminal.tool = "codex";
+  terminal.activity = records::AgentActivity::Working;
+  data.shell_agents = {terminal};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  ASSERT_TRUE(w.find("list-status-p1"));
+  EXPECT_TRUE(w.find_text("from Write the timeout tests"));
+  EXPECT_FALSE(w.find_text("from Fix the login timeout"));
+}
+
 // In a narrow column the title keeps its room and the maker's long name gives way, on one line.
 TEST_F(ListingPageTest, ANarrowTitleColumnCutsTheMakerNotTheTitle) {
   auto data = pull_data();

@@ -57,6 +57,9 @@ std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& sp
 std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
                                                                     std::string_view tab_id,
                                                                     const records::SpaceSummary& root);
+// The record of the tab `find_tab_in_tree` finds, in the first of `roots` whose tree has it.
+const records::TabSummary* find_listed_tab(const std::optional<std::string>& space_id, std::string_view tab_id,
+                                           std::span<const records::SpaceSummary> roots);
 
 // Four counts added lane by lane.
 struct RowCounts {
