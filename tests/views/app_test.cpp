@@ -784,6 +784,16 @@ TEST_F(RootView, ARootViewBuiltAgainStillKeepsWhatIsClosed) {
   EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 1u);
 }
 
+// The session is saved where the root view keeps it, its folder made first when it is missing.
+TEST_F(RootView, TheSessionIsSavedIntoAFolderNotMadeYet) {
+  paths.session = dir / "hosts" / "x" / "session.json";
+  auto o = open();
+  (void)api::client::closed_entry_sender().send(records::ClosedEntry::Terminal{"web", "/src/web"});
+  ASSERT_TRUE(h.run_until([&] { return root(o).closed_entries().size() == 1; }));
+  VasdelApp::wait_for_session_writes();
+  EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 1u);
+}
+
 // What a page asks of the root view, sent as the page shown would send it.
 TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   auto o = open();

@@ -11,7 +11,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/fs.hpp"
 #include "remote/registry.hpp"
 #include "state/changes/changes.hpp"
 #include "state/layout.hpp"
@@ -232,13 +231,13 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
 
 namespace {
 
-// The session files waiting to be written, latest text per file, and whether a writer runs.
+// The session files waiting to be written, the latest session per file, and whether a writer runs.
 // Navigating saves often; the writer runs on the background executor so the UI thread never
 // waits for the disk, and saves made while it writes fold into one write per file.
 struct SessionWriter {
   std::mutex mutex;
   std::condition_variable idle;
-  std::map<std::filesystem::path, std::string> pending;
+  std::map<std::filesystem::path, state::Session> pending;
   bool running = false;
 };
 SessionWriter& session_writer() {
@@ -272,13 +271,13 @@ void VasdelApp::save_session() {
   SessionWriter& w = session_writer();
   {
     std::lock_guard lock(w.mutex);
-    w.pending.insert_or_assign(session_path_, session_.to_text());
+    w.pending.insert_or_assign(session_path_, session_);
     if (w.running) return;
     w.running = true;
   }
   ui::background([&w] {
     for (;;) {
-      std::pair<std::filesystem::path, std::string> job;
+      std::pair<std::filesystem::path, state::Session> job;
       {
         std::lock_guard lock(w.mutex);
         if (w.pending.empty()) {
@@ -289,7 +288,7 @@ void VasdelApp::save_session() {
         auto node = w.pending.extract(w.pending.begin());
         job = {std::move(node.key()), std::move(node.mapped())};
       }
-      if (auto saved = core::write_atomic(job.first, job.second); !saved)
+      if (auto saved = job.second.save_to(job.first); !saved)
         spdlog::warn("the session was not saved: {}", saved.error().message());
     }
   }).detach();
