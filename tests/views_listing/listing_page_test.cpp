@@ -1046,6 +1046,17 @@ records::ConversationSummary agent(std::string id, std::string space, std::strin
   return c;
 }
 
+// A codex agent working in a terminal pane of the space's tab.
+records::ShellAgent terminal_agent(std::string space, std::string tab, std::string pane) {
+  records::ShellAgent a;
+  a.space_id = std::move(space);
+  a.tab_id = std::move(tab);
+  a.pane_id = std::move(pane);
+  a.tool = "codex";
+  a.activity = records::AgentActivity::Working;
+  return a;
+}
+
 // The documents' and the conversations' rows are kept from frame to frame: every change they are
 // made from shows in the next frame, in the page's order. A long list (records past the count made
 // at once, none of them listed: folders, or conversations of a space not shown) has its rows made
@@ -2197,13 +2208,7 @@ TEST_F(ListingPageTest, ATerminalAgentNamesTheMakerOfTheTabInItsOwnSpace) {
   data.spaces[1].tabs.push_back(tab_opened_by("web", "c2"));
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "web", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
-  records::ShellAgent terminal;
-  terminal.space_id = "web";
-  terminal.tab_id = "tab-p1";
-  terminal.pane_id = "p1";
-  terminal.tool = "codex";
-  terminal.activity = records::AgentActivity::Working;
-  data.shell_agents = {terminal};
+  data.shell_agents = {terminal_agent("web", "tab-p1", "p1")};
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
