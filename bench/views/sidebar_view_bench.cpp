@@ -13,6 +13,7 @@
 #include <QtGui/QPainter>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -236,5 +237,34 @@ void BM_SidebarAgentsBySpaceRebuild(benchmark::State& state) {
   rebuild_each_iteration(state, f);
 }
 BENCHMARK(BM_SidebarAgentsBySpaceRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The host's conversations listed anew at 50 times the host, the agents tab "By space": one
+// agent's state changed, with the frame that draws it; beside it the same list again, which
+// changes nothing and keeps what the tab made of the one before.
+void run_new_conversations(benchmark::State& state, bool changed) {
+  SidebarFrame f(50);
+  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(1, cx); });
+  f.window->draw();
+  auto listed = f.sidebar().conversations();
+  const auto shown = std::ranges::find_if(listed, [](const records::ConversationSummary& c) { return c.terminal_open; });
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (changed && shown != listed.end())
+      shown->activity = shown->activity == records::AgentActivity::Working ? records::AgentActivity::Idle
+                                                                            : records::AgentActivity::Working;
+    auto copy = listed;
+    state.ResumeTiming();
+    (void)f.view->update(f.t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(std::move(copy), cx); });
+    f.window->draw();
+    f.paint();
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  f.report(state);
+}
+void BM_SidebarAgentsChangedConversations(benchmark::State& state) { run_new_conversations(state, true); }
+BENCHMARK(BM_SidebarAgentsChangedConversations)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_SidebarAgentsSameConversations(benchmark::State& state) { run_new_conversations(state, false); }
+BENCHMARK(BM_SidebarAgentsSameConversations)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

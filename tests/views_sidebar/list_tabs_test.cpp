@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <regex>
 
 #include <fmt/format.h>
 
@@ -390,6 +391,44 @@ TEST_F(SidebarListTabsView, AFailedTerminalAgentsListIsSaidOverTheAgentsShown) {
     }));
     EXPECT_TRUE(w().find("shell-agent.p9"));
   }
+}
+
+// The agents tab keeps what it made of the lists until one of them changes: the same
+// conversations listed again leave the list in place, and a conversation that changed its state
+// or a terminal agent that left shows at the next frame, in either grouping.
+TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne) {
+  open(kSeed);
+  click("sidebar-tab-agents");
+  ASSERT_TRUE(w().find("agents.state.Needs you"));
+  ASSERT_TRUE(w().find("shell-agent.p9"));
+  const auto* held = &sidebar().conversations();
+  const auto again = sidebar().conversations();
+  (void)view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(again, cx); });
+  EXPECT_EQ(&sidebar().conversations(), held) << "an equal list replaced the one held";
+
+  click("agents-sort-by-space");
+  ASSERT_TRUE(w().find("agents.group.s1"));
+  // The host's conversation no longer waits for the user: it works.
+  const std::string changed = std::regex_replace(std::string(kSeed), std::regex(R"("activity": "blocked")"), R"("activity": "working")");
+  ASSERT_TRUE(h.host.seed(changed));
+  (void)view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return sidebar().conversations().at(0).activity == records::AgentActivity::Working; }));
+  click("agents-sort-by-state");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("agents.state.Needs you") && w().find("agents.state.Working");
+  }));
+  EXPECT_NE(&sidebar().conversations(), held);
+  EXPECT_TRUE(w().find("conversation.c1"));
+
+  // The terminal agent leaves the host's list, and the tab.
+  h.host.set_records("shell-agents", "[]");
+  state::changes::bump_topic(state::changes::ChangeTopic::shell_agents);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("shell-agent.p9");
+  }));
+  EXPECT_TRUE(w().find("conversation.c1"));
 }
 
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {

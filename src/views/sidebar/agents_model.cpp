@@ -19,20 +19,27 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     // The refs point into the sidebar's lists, which the source names: a list replaced gathers
     // them again before any of them is read.
     gathered->agents = s.collect_shown_agents();
-    // Grouped by state, rows of many spaces stand together: each names its space, and an agent
-    // opened by another names that one too.
-    std::vector<const records::SpaceSummary*> listed_spaces;
-    s.visit_spaces([&](const records::SpaceSummary& space) {
-      gathered->space_names.try_emplace(space.id, space.name);
-      listed_spaces.push_back(&space);
-      return true;
-    });
-    const auto tabs = agents::map_tab_ids_to_tabs(listed_spaces);
+    // What the listings give (the spaces' names, the tabs by id) stays while they do: a new list
+    // of conversations looks its agents up in the same maps.
+    const auto& was = s.agents_model_;
+    if (was && was->source.listings == source.listings && was->source.all_workspaces == source.all_workspaces) {
+      gathered->space_names = std::move(was->space_names);
+      gathered->tabs = std::move(was->tabs);
+    } else {
+      // Grouped by state, rows of many spaces stand together: each names its space, and an agent
+      // opened by another names that one too.
+      std::vector<const records::SpaceSummary*> listed_spaces;
+      s.visit_spaces([&](const records::SpaceSummary& space) {
+        gathered->space_names.try_emplace(space.id, space.name);
+        listed_spaces.push_back(&space);
+        return true;
+      });
+      gathered->tabs = agents::map_tab_ids_to_tabs(listed_spaces);
+    }
     const auto& agents = gathered->agents;
     for (std::size_t i = 0; i < agents.size(); ++i)
       gathered->positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
-    gathered->under = map_rows_under(agents, tabs);
-    gathered->entries = Sidebar::build_agent_order_entries(agents, tabs);
+    gathered->entries = Sidebar::build_agent_order_entries(agents, gathered->tabs);
     s.agents_model_ = std::move(gathered);
   }
   // The order and groups follow the grouping too: "By space" lets an agent hang under one of
@@ -52,6 +59,8 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
   s.agent_order_ = std::move(remembered);
 
   if (!s.agents_by_space_) {
+    // Only rows grouped by state name the agent they hang under.
+    if (!model.under) model.under = map_rows_under(agents, model.tabs);
     model.state_groups = group_agents_by_status(ordered);
     for (const auto& group : model.state_groups)
       model.state_counts.push_back(state::agent_tree::count_agent_nodes(group.nodes));

@@ -344,7 +344,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     if (s.agents_by_space_) return std::nullopt;
     const auto at = model.positions.find(agent);
     if (at == model.positions.end()) return std::nullopt;
-    return sidebar::agent_row_subtitle(agents, model.under, model.space_names, at->second);
+    return sidebar::agent_row_subtitle(agents, *model.under, model.space_names, at->second);
   };
   agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {

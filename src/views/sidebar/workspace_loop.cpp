@@ -460,8 +460,15 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
     return;
   }
   if (std::exchange(conversations_error_, std::nullopt) || was_slow) cx.notify();
-  auto old_conversations = std::exchange(
-      conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed)));
+  // The same list again leaves the one in place: what was made from it (the table by id, the done
+  // counts folded into the listings, the statuses seen, the agents shown with their order and
+  // groups) still holds, so a host of thousands of conversations polled with nothing new costs
+  // none of it again. Only the blocked agents are looked at anew, with the terminal agents.
+  if (!first_answer && *listed == *conversations_) {
+    sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+    return;
+  }
+  conversations_ = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
   blocks::publish_conversations(cx.app(), conversations_);
@@ -473,7 +480,7 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
   // What was made from the listings shows the old counts.
   if (refolded) ++listings_replaced_;
   (void)refresh_status_snapshot();
-  if (first_answer || refolded || *old_conversations != *conversations_) cx.notify();
+  cx.notify();
 }
 
 void Sidebar::note_conversations_slow(ui::Context<Sidebar>& cx) {

@@ -11,6 +11,7 @@
 
 #include "records/conversations.hpp"
 #include "records/spaces.hpp"
+#include "records/tabs.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
@@ -48,10 +49,13 @@ struct AgentsModel {
   // Held, so that no other list takes its address while the refs below point into it.
   std::shared_ptr<const std::vector<records::ConversationSummary>> conversations;
   std::vector<AgentRef> agents;
-  // Grouped by state, each row names its space, and the agent it hangs under by position.
+  // Each listed space's name and each listed tab by id, made from the listings alone.
   std::unordered_map<std::string_view, std::string_view> space_names;
+  std::unordered_map<std::string, const records::TabSummary*> tabs;
+  // Grouped by state, each row names its space, and the agent it hangs under by position (made
+  // with the first grouping by state).
   std::unordered_map<const void*, std::size_t> positions;
-  std::unordered_map<std::size_t, std::size_t> under;
+  std::optional<std::unordered_map<std::size_t, std::size_t>> under;
   // What the agent order takes, one entry per agent: a switch of grouping orders them again
   // without looking their parents up anew.
   std::vector<order::agent_order::AgentOrderEntry> entries;

@@ -422,6 +422,8 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
   };
   if (space_listing_) move_in(*space_listing_);
   for (auto& [id, listing] : all_workspace_spaces_) move_in(listing);
+  // What was made from the listings points at their tabs, which moved.
+  ++listings_replaced_;
   cx.notify();
   move_tab(dragged, index, window, cx);
 }
