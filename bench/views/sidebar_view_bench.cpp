@@ -224,19 +224,22 @@ BENCHMARK(BM_SidebarAgentsBySpaceClick)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_SidebarAgentsBySpaceClickWithSpaceWalks(benchmark::State& state) { run_by_space_clicks(state, true); }
 BENCHMARK(BM_SidebarAgentsBySpaceClickWithSpaceWalks)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-// The agents tab "By space" rendered, laid out and painted again after a change that leaves the
-// lists as they are (a hover, a fold), at the host's size and at 50 times it: the groups are
-// those made at the click, and only the headers and rows near sight are built, so the frame
-// stays as it is at the host's size.
-void BM_SidebarAgentsBySpaceRebuild(benchmark::State& state) {
+// The agents tab rendered, laid out and painted again after a change that leaves the lists as
+// they are (a hover, a fold), "By space" and "By state", at the host's size and at 50 times it:
+// the groups are those made at the click, and only the headers and rows near sight are built, so
+// the frame stays as it is at the host's size.
+void run_agents_rebuild(benchmark::State& state, std::size_t grouping) {
   SidebarFrame f(static_cast<std::size_t>(state.range(0)));
   if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
-  (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(1, cx); });
+  (void)f.view->update(f.t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(grouping, cx); });
   f.window->draw();
   state.counters["agents"] = static_cast<double>(f.sidebar().conversations().size());
   rebuild_each_iteration(state, f);
 }
+void BM_SidebarAgentsBySpaceRebuild(benchmark::State& state) { run_agents_rebuild(state, 1); }
 BENCHMARK(BM_SidebarAgentsBySpaceRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+void BM_SidebarAgentsByStateRebuild(benchmark::State& state) { run_agents_rebuild(state, 0); }
+BENCHMARK(BM_SidebarAgentsByStateRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The host's conversations listed anew at 50 times the host, the agents tab "By space": one
 // agent's state changed, with the frame that draws it; beside it the same list again, which
