@@ -1016,16 +1016,16 @@ struct Render {
     if (state::terminal_pool::same_keys(shown, wb.shown_terminal_keys_)) return;
     auto keys = state::terminal_pool::key_texts(shown);
     wb.shown_terminal_keys_ = keys;
-    const bool nudge = std::exchange(wb.nudge_shown_terminals_, false);
-    cx.app().defer([pool = views::terminal::pool_for(window, cx.app()), keys = std::move(keys), nudge](ui::App& app) {
-      // Back from the canvas, which drew them at its own sizes: each program repaints, whatever
-      // the terminal last sent; shown afterwards, the views then only check their size.
-      if (nudge)
-        for (const auto& key : keys)
-          if (const auto* pooled = pool->find(key); pooled && pooled->terminal())
-            app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
-              v.restart_redraw_nudge(tcx);
-            });
+    // Back from the canvas, which drew them at its own sizes: each terminal of the tab's panes
+    // repaints, whatever it last sent; shown afterwards, the views then only check their size.
+    std::vector<std::string> nudged;
+    if (std::exchange(wb.nudge_shown_terminals_, false)) nudged = state::terminal_pool::collect_canvas_pane_keys(tab.panes);
+    cx.app().defer([pool = views::terminal::pool_for(window, cx.app()), keys = std::move(keys), nudged = std::move(nudged)](ui::App& app) {
+      for (const auto& key : nudged)
+        if (const auto* pooled = pool->find(key); pooled && pooled->terminal())
+          app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
+            v.restart_redraw_nudge(tcx);
+          });
       pool->keep_only(keys, app);
     });
   }
