@@ -932,6 +932,29 @@ TEST_F(IssuesPageTest, KeysMoveWithoutWrappingAndOpenTheSelectedIssue) {
             views::PageLocation(views::page_location::Issue{rows.front().issue_id}));
 }
 
+// The keys go through the rows of the open groups: a group closed in the list leaves its rows out
+// of them, and on the board every group's rows count.
+TEST_F(IssuesPageTest, TheKeysSkipTheRowsOfAClosedGroupInTheListOnly) {
+  open();
+  hand_over();
+  auto keys = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : p().selectable_rows()) out.push_back(r.key);
+    return out;
+  };
+  const auto all = keys();
+  const auto todo = std::ranges::count_if(all, [](const std::string& k) { return k.starts_with("status:todo/"); });
+  ASSERT_GT(todo, 0);
+  ASSERT_LT(static_cast<std::size_t>(todo), all.size());
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.toggle_group(pg.group_section_key("todo"), cx); });
+  ASSERT_FALSE(p().is_group_open("todo"));
+  const auto listed = keys();
+  EXPECT_EQ(listed.size(), all.size() - static_cast<std::size_t>(todo));
+  EXPECT_TRUE(std::ranges::none_of(listed, [](const std::string& k) { return k.starts_with("status:todo/"); }));
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_layout(state::issue_view::IssueLayout::Board, cx); });
+  EXPECT_EQ(keys(), all);
+}
+
 TEST_F(IssuesPageTest, TheListKeysWorkOnThePageButNotInTheSearchField) {
   views::app::bind_app_keys(h.app());
   open();

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "views/common/shared/section_folds.hpp"
 #include "views/issues/issues_order.hpp"
 
 namespace {
@@ -14,25 +15,17 @@ records::IssueEntry issue(std::string id) {
   return e;
 }
 
-TEST(RecordLists, ClosedIssueGroupsLeaveTheirIssuesOutOfTheList) {
+// A group's open state is kept under its view and its key; one ending in ".ended" is closed until
+// the user opens it, any other open until closed.
+TEST(RecordLists, AnIssueGroupIsRememberedUnderItsViewAndItsKey) {
   namespace oi = views::order::issues;
-  const auto a = issue("a"), b = issue("b"), c = issue("c");
-  const std::vector<oi::IssueGroup> groups = {{"todo", {&a}}, {"ended", {&b, &c}}};
-  auto ids = [](const oi::IssueRefs& refs) {
-    std::vector<std::string> out;
-    for (const auto* r : refs) out.push_back(r->id);
-    return out;
-  };
-  std::map<std::string, bool> remembered;
   EXPECT_EQ(oi::group_open_key("v", "ended"), "issues.v.ended");
-  // An ended group is closed until the user opens it; the board takes every group.
-  EXPECT_EQ(ids(oi::collect_open_group_entries(groups, true, remembered, "v")), std::vector<std::string>{"a"});
-  EXPECT_EQ(ids(oi::collect_open_group_entries(groups, false, remembered, "v")), (std::vector<std::string>{"a", "b", "c"}));
-  remembered["issues.v.ended"] = true;
-  remembered["issues.v.todo"] = false;
-  EXPECT_EQ(ids(oi::collect_open_group_entries(groups, true, remembered, "v")), (std::vector<std::string>{"b", "c"}));
-  EXPECT_TRUE(oi::collect_open_group_entries({}, true, remembered, "v").empty());
-  EXPECT_TRUE(oi::is_group_open({}, "end"));  // shorter than ".ended"
+  const views::SectionsState none;
+  EXPECT_TRUE(none.is_open("end"));  // shorter than ".ended"
+  EXPECT_FALSE(none.is_open("issues.v.ended"));
+  const views::SectionsState chosen{std::nullopt, {{"issues.v.ended", true}, {"issues.v.todo", false}}};
+  EXPECT_TRUE(chosen.is_open("issues.v.ended"));
+  EXPECT_FALSE(chosen.is_open("issues.v.todo"));
 }
 
 TEST(RecordLists, IssueGroupsFoldTheirExpandedSubIssuesIn) {

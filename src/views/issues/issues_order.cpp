@@ -471,27 +471,12 @@ IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const Iss
   return out;
 }
 
-bool is_group_open(const std::map<std::string, bool>& remembered, std::string_view key) {
-  if (auto it = remembered.find(std::string(key)); it != remembered.end()) return it->second;
-  return !key.ends_with(".ended");
-}
-
 std::string group_open_key(std::string_view view_id, std::string_view group_key) {
   std::string key = "issues.";
   key += view_id;
   key += '.';
   key += group_key;
   return key;
-}
-
-IssueRefs collect_open_group_entries(const std::vector<IssueGroup>& groups, bool leave_out_closed,
-                                     const std::map<std::string, bool>& remembered, std::string_view view_id) {
-  IssueRefs out;
-  for (const auto& group : groups) {
-    if (leave_out_closed && !is_group_open(remembered, group_open_key(view_id, group.key))) continue;
-    out.insert(out.end(), group.issues.begin(), group.issues.end());
-  }
-  return out;
 }
 
 menu::MenuEntry make_menu_entry(const records::IssueLabel& label, std::span<const std::string> selected_ids,

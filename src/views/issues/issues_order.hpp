@@ -144,14 +144,8 @@ IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const Iss
 
 // ---- Open groups, label menu entries, nested sub-issue rows, view properties ----
 
-// Open unless the page remembers otherwise; a key ending in ".ended" is closed until opened.
-bool is_group_open(const std::map<std::string, bool>& remembered, std::string_view key);
 // The key under which the page remembers a group: "issues.<view>.<group>".
 std::string group_open_key(std::string_view view_id, std::string_view group_key);
-// The issues of the groups taken, in order: every group when `leave_out_closed` is off (the
-// board), else only the open ones (the list).
-IssueRefs collect_open_group_entries(const std::vector<IssueGroup>& groups, bool leave_out_closed,
-                                     const std::map<std::string, bool>& remembered, std::string_view view_id);
 
 // One label of the label menu: its name, checked when its id is selected, its colour as the mark;
 // choosing it hands its id to `choose`.

@@ -698,13 +698,21 @@ std::shared_ptr<const IssueListModel> IssuesPage::list_model(std::shared_ptr<con
   return list_model_;
 }
 
-std::vector<SelectableRow> IssuesPage::selectable_rows() const {
-  std::vector<SelectableRow> rows;
-  const bool list = current_state().layout == IssueLayout::List;
-  for (const auto& g : grouped(now_ms())->groups) {
-    if (list && !is_group_open(g.key)) continue;
-    for (const auto& r : g.rows) rows.push_back({r.key, r.issue->id});
+std::vector<const IssueRow*> IssuesPage::collect_open_group_entries(const std::vector<IssueGroup>& groups,
+                                                                    bool leave_out_closed) const {
+  std::vector<const IssueRow*> out;
+  for (const auto& g : groups) {
+    if (leave_out_closed && !is_group_open(g.key)) continue;
+    for (const auto& r : g.rows) out.push_back(&r);
   }
+  return out;
+}
+
+std::vector<SelectableRow> IssuesPage::selectable_rows() const {
+  const auto shown = grouped(now_ms());
+  std::vector<SelectableRow> rows;
+  for (const auto* r : collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List))
+    rows.push_back({r->key, r->issue->id});
   return rows;
 }
 

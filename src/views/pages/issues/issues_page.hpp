@@ -155,6 +155,10 @@ class IssuesPage {
   void open_views_list(const ui::ClickEvent& event, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> view_action_entries(const IssueView& view, Cx& cx);
   bool is_group_open(const std::string& group_key) const;
+  // The rows of the groups, in order; with `leave_out_closed` (the list layout) a closed group's
+  // rows are left out, on the board every group gives its rows.
+  std::vector<const IssueRow*> collect_open_group_entries(const std::vector<IssueGroup>& groups,
+                                                          bool leave_out_closed) const;
   // The key a group's open state is kept under in the view chosen now: "issues.<view>.<group>".
   std::string group_section_key(const std::string& group_key) const;
   // A group header's click: the section's open state as it reads now, turned over and saved.
