@@ -198,17 +198,34 @@ class BlockStack {
   }
   // Moves the slots from `from` up into `out` (relocated, see relocate()) and pops them.
   void move_to(std::size_t from, std::vector<T>& out) {
-    // Room first and then each slot moved in: resizing would write every new slot empty
-    // only for the move to overwrite it.
+    // Room first and then each block's run moved in at once: resizing would write every new
+    // slot empty only for the move to overwrite it, and a push of each slot is a call with
+    // its own check of the room.
     out.reserve(out.size() + (size_ - from));
     for (std::size_t i = from; i < size_;) {
       T* const block = blocks_[i / kBlock].get();
       const std::size_t begin = i % kBlock;
       const std::size_t end = std::min(kBlock, begin + (size_ - i));
-      for (std::size_t k = begin; k < end; ++k) out.push_back(std::move(block[k]));
+      out.insert(out.end(), std::make_move_iterator(block + begin),
+                 std::make_move_iterator(block + end));
       i += end - begin;
     }
     size_ = from;
+  }
+  // The first slot in [from, to) that `match` takes, or none; walks each block's run by
+  // pointer rather than finding every slot's block anew.
+  template <typename Match>
+  T* find(std::size_t from, std::size_t to, Match match) {
+    for (std::size_t i = from; i < to;) {
+      T* const block = blocks_[i / kBlock].get();
+      const std::size_t begin = i % kBlock;
+      const std::size_t end = std::min(kBlock, begin + (to - i));
+      for (T* p = block + begin; p != block + end; ++p) {
+        if (match(*p)) return p;
+      }
+      i += end - begin;
+    }
+    return nullptr;
   }
   // Empties and pops the slots from `from` up (after a failure).
   void truncate(std::size_t from) {
@@ -229,16 +246,21 @@ class BlockStack {
 // of holding a copy each. A key the slot does not hold takes the slot.
 class KeyShare {
  public:
-  // Gives the empty key `to` (new or moved from) the text `k`.
-  [[gnu::always_inline]] void give(Key& to, std::string_view k) {
+  // Gives the empty key `to` (new or moved from) the text `k`. Returns one bit of 64 that
+  // depends on the text alone, so that two keys with different bits hold different texts: an
+  // object's reader keeps the bits of its keys and looks for a repeated key only when the
+  // new key's bit is among them.
+  [[gnu::always_inline]] std::uint64_t give(Key& to, std::string_view k) {
     if (k.size() <= Key::kInPlace) {
       to.set_inline(k);
-      return;
+      return std::uint64_t{1} << ((to.word_ * 0x9e3779b97f4a7c15ULL) >> 58);
     }
-    Key& slot = slots_[slot_of(k)];
+    const std::size_t index = slot_of(k);
+    Key& slot = slots_[index];
     if (!slot.shared() || !same_text(slot.view(), k)) slot = k;
     to.word_ = slot.word_;
     slot.block()->refs.fetch_add(1, std::memory_order_relaxed);
+    return std::uint64_t{1} << index;
   }
 
  private:

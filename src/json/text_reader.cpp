@@ -571,17 +571,19 @@ class RepeatFinder {
  public:
   RepeatFinder(BlockStack<Member>& members, std::size_t base) : members_(members), base_(base) {}
 
-  // An earlier member under the key of the member at the top of the stack.
-  Member* find_top() {
+  // An earlier member under the key of the member at the top of the stack, whose text gave
+  // `bit` (see KeyShare::give).
+  Member* find_top(std::uint64_t bit) {
     const std::size_t top = members_.size() - 1;
-    const Key& key = members_[top].key;
     if (!index_) {
-      for (std::size_t i = base_; i < top; ++i) {
-        Member& m = members_[i];
-        if (m.key.same_text(key)) return &m;
-      }
-      return nullptr;
+      // No earlier key gave this bit: none holds this text.
+      const bool maybe = (bits_ & bit) != 0;
+      bits_ |= bit;
+      if (!maybe) return nullptr;
+      const Key& key = members_[top].key;
+      return members_.find(base_, top, [&key](const Member& m) { return m.key.same_text(key); });
     }
+    const Key& key = members_[top].key;
     const auto it = index_->find(key.view());
     return it == index_->end() ? nullptr : &members_[it->second];
   }
@@ -603,6 +605,8 @@ class RepeatFinder {
   static constexpr std::size_t kIndexFrom = 32;
   BlockStack<Member>& members_;
   std::size_t base_;
+  // The bits of the keys added so far.
+  std::uint64_t bits_ = 0;
   // Views of the keys where they wait on the stack, which never moves them; made only for a
   // large object, so that the many small ones build and end no map.
   std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index_;
@@ -762,8 +766,8 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
         }
         // A repeated key keeps its first place and takes the last value.
         Member& m = members_.push();
-        keys_.give(m.key, k);
-        Member* const earlier = keep_repeats ? nullptr : repeats.find_top();
+        const std::uint64_t bit = keys_.give(m.key, k);
+        Member* const earlier = keep_repeats ? nullptr : repeats.find_top(bit);
         Value* target;
         if (earlier != nullptr) {
           members_.truncate(members_.size() - 1);
@@ -790,9 +794,14 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
         fix();
         return false;
       }
-      Object object;
-      members_.move_to(base, object.members());
-      emplace(out, std::move(object));
+      if (members_.size() == base) {
+        emplace(out, Object());
+        return true;
+      }
+      auto object = std::make_unique<Object>();
+      members_.move_to(base, object->members());
+      if (!out.is_null()) out = Value();
+      out.adopt(object.release());
       return true;
     }
     default:

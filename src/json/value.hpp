@@ -18,6 +18,7 @@ namespace json {
 
 namespace detail {
 class KeyShare;
+class TextIn;
 
 // The `n` bytes at `p` (at most eight) as the low bytes of a word, the rest zero, read without
 // touching a byte past them. Built in a register: a short text copied into a word through memory
@@ -237,6 +238,10 @@ class Value {
   void replace_text(std::string_view s);
   Array& make_items();
   Object& make_members();
+  // Makes the value (which owns nothing) the object `members`, which it takes: the reader
+  // builds an object where it will stay rather than moving it in twice.
+  friend class detail::TextIn;
+  void adopt(Object* members) { set_pointer(tag_of(Kind::Object), members); }
   void check(Kind kind) const {
     if (tag() != tag_of(kind)) [[unlikely]]
       wrong_kind();

@@ -175,6 +175,35 @@ TEST(JsonValue, LargeObjectsKeepTheFirstPlaceAndLastValueOfARepeatedKey) {
   EXPECT_EQ(members[50].value.as_unsigned(), 50u);
 }
 
+// Small objects are searched for a repeated key only where one may be: every key of every
+// size below the index's, short and long, repeated after the others, must still be found.
+TEST(JsonValue, SmallObjectsKeepTheFirstPlaceAndLastValueOfEveryRepeatedKey) {
+  const auto key = [](int i) {
+    return i % 2 ? "k" + std::to_string(i) : "a long key number " + std::to_string(i);
+  };
+  for (int n = 1; n < 32; ++n) {
+    for (int repeated = 0; repeated < n; ++repeated) {
+      std::string text = "{";
+      for (int i = 0; i < n; ++i) text += "\"" + key(i) + "\":" + std::to_string(i) + ",";
+      text += "\"" + key(repeated) + "\":\"again\"}";
+      auto v = json::parse(text);
+      ASSERT_TRUE(v) << v.error().text();
+      const auto& members = v->as_object().members();
+      ASSERT_EQ(members.size(), static_cast<std::size_t>(n)) << text;
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(members[static_cast<std::size_t>(i)].key, key(i)) << text;
+        if (i == repeated) {
+          EXPECT_EQ(members[static_cast<std::size_t>(i)].value.as_string(), "again") << text;
+        } else {
+          EXPECT_EQ(members[static_cast<std::size_t>(i)].value.as_unsigned(),
+                    static_cast<std::uint64_t>(i))
+              << text;
+        }
+      }
+    }
+  }
+}
+
 // A parse hands its texts, keys, arrays and objects over from its working stack to the
 // containers without copying them: every short and long text, key and nested value must come
 // out whole and its own, across more than one block of the stack, and stay so when changed,
