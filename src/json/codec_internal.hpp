@@ -143,6 +143,30 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
   return true;
 }
 
+// Copies the `n` bytes at `from` (at most sixteen) to `to` in two loads and two stores, which
+// may overlap, rather than through a call: most texts of a document are this short.
+inline void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Gives `out` the bytes of `s`, in the room it has where that is enough: the general
 // replacement costs more than the copy for the short texts of most documents.
 inline void assign_text(std::string& out, std::string_view s) {
@@ -154,7 +178,11 @@ inline void assign_text(std::string& out, std::string_view s) {
     return;
   }
   out.resize_and_overwrite(n, [s](char* p, std::size_t size) {
-    if (size != 0) std::memcpy(p, s.data(), size);
+    if (size <= 16) {
+      copy_short(p, s.data(), size);
+    } else {
+      std::memcpy(p, s.data(), size);
+    }
     return size;
   });
 }
@@ -397,6 +425,27 @@ class TextIn {
     (void)first_member;
     return false;
 #endif
+  }
+  // The common integer member: a non-negative integer of at most `most` digits (at most 19)
+  // at the next byte, ended within what has arrived by a byte that goes on no number. Then
+  // consumed into `out`; else nothing is consumed and parse_number, which gives every
+  // failure, reads it.
+  bool take_plain_digits(std::uint64_t& out, std::size_t most) {
+    std::size_t p = pos_;
+    if (p >= len_ || !is_digit(data_[p])) return false;
+    std::uint64_t v = static_cast<unsigned>(data_[p] - '0');
+    ++p;
+    // A leading zero ends the digits ("01" is for parse_number to refuse).
+    if (v != 0) {
+      const std::size_t last = std::min(len_, pos_ + most);
+      while (p < last && is_digit(data_[p])) v = v * 10 + static_cast<unsigned>(data_[p++] - '0');
+    }
+    if (p >= len_) return false;
+    const unsigned char c = data_[p];
+    if (is_digit(c) || c == '.' || c == 'e' || c == 'E') return false;
+    pos_ = p;
+    out = v;
+    return true;
   }
   // A number at its first byte ('-' or a digit).
   bool parse_number(Number& out);

@@ -127,6 +127,19 @@ bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view vari
   return true;
 }
 
+// An optional text as its codec reads it (null gives none; a reusing read keeps the text's
+// room), without the calls through the codec and the text's own table.
+bool read_optional_string(TextIn& in, std::optional<std::string>& out) {
+  if (in.skip_ws() == 'n') {
+    in.eat();
+    if (!in.parse_ident("ull")) return false;
+    out.reset();
+    return true;
+  }
+  std::string& s = out.has_value() && reusing(in) ? *out : out.emplace();
+  return read_text_string(in, s, "a string");
+}
+
 // The members of the object form, from the next key on; stops before the closing brace.
 // `tag` (when not empty) is a key that must not occur: the tag of a record read directly.
 // `settle` as for the array form.
@@ -181,10 +194,15 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
       read = in.skip_value();
     } else {
       const FieldEntry& f = info.fields[index];
-      // The commonest member is read here rather than through its table.
-      read = f.ops == &kStringOps
-                 ? read_text_string(in, *static_cast<std::string*>(field_ptr(out, f)), "a string")
-                 : f.ops->read_text(in, field_ptr(out, f));
+      // The commonest members are read here rather than through their tables.
+      void* const member = field_ptr(out, f);
+      if (f.ops == &kStringOps) {
+        read = read_text_string(in, *static_cast<std::string*>(member), "a string");
+      } else if (f.ops == ops_of<std::optional<std::string>>()) {
+        read = read_optional_string(in, *static_cast<std::optional<std::string>*>(member));
+      } else {
+        read = f.ops->read_text(in, member);
+      }
     }
     if (!read) return false;
   }

@@ -47,6 +47,12 @@ bool read_integer_text(TextIn& in, void* out, std::string_view word) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
   if (c != '-' && !is_digit(c)) return in.peek_invalid_type(word);
+  // Digits that every value of their count fits: taken without the general reader.
+  std::uint64_t digits;
+  if (in.take_plain_digits(digits, std::numeric_limits<I>::digits10)) {
+    *static_cast<I*>(out) = static_cast<I>(digits);
+    return true;
+  }
   Number n;
   if (!in.parse_number(n)) return false;
   std::string problem;
