@@ -267,6 +267,44 @@ TEST(JsonRecord, OptionalMembersOnTheHeapCopyDeep) {
   EXPECT_EQ(moved.pane->pane_id, "p1");
 }
 
+// Integers of every length up to the widest each type takes read as their digits, short ones
+// and long ones, where they end the text and where something follows.
+TEST(JsonRecord, IntegersOfEveryLengthReadAsTheirDigits) {
+  const std::string digits = "1234567890123456789";
+  for (std::size_t n = 1; n <= digits.size(); ++n) {
+    const std::string number = digits.substr(0, n);
+    const std::uint64_t expected = std::stoull(number);
+    const auto text = [&](std::string_view key) {
+      return "{\"" + std::string(key) + "\": " + number + ", \"f32\": 1}";
+    };
+    auto u64 = json::read<Numbers>(text("u64"));
+    ASSERT_TRUE(u64) << number;
+    EXPECT_EQ(u64->u64, expected);
+    auto i64 = json::read<Numbers>(text("i64"));
+    ASSERT_TRUE(i64) << number;
+    EXPECT_EQ(i64->i64, static_cast<std::int64_t>(expected));
+    auto u32 = json::read<Numbers>(text("u32"));
+    EXPECT_EQ(u32.has_value(), expected <= UINT32_MAX) << number;
+    if (u32) {
+      EXPECT_EQ(u32->u32, expected);
+    }
+    auto i32 = json::read<Numbers>(text("i32"));
+    EXPECT_EQ(i32.has_value(), expected <= INT32_MAX) << number;
+    if (i32) {
+      EXPECT_EQ(i32->i32, static_cast<std::int32_t>(expected));
+    }
+    auto u16 = json::read<Numbers>(text("u16"));
+    EXPECT_EQ(u16.has_value(), expected <= UINT16_MAX) << number;
+    if (u16) {
+      EXPECT_EQ(u16->u16, expected);
+    }
+    // The number as the whole document.
+    auto whole = json::read<std::uint64_t>(number);
+    ASSERT_TRUE(whole) << number;
+    EXPECT_EQ(*whole, expected);
+  }
+}
+
 TEST(JsonRecord, Numbers) {
   struct Case {
     std::string_view text;
@@ -294,6 +332,12 @@ TEST(JsonRecord, Numbers) {
        "invalid type: floating point `-9223372036854776000.0`, expected i64"},
       {R"({"i64": -0})", "invalid type: floating point `-0.0`, expected i64"},
       {R"({"i64": 1e2})", "invalid type: floating point `100.0`, expected i64"},
+      {R"({"u32": 01})", "invalid number"},
+      {R"({"i64": 00})", "invalid number"},
+      {R"({"u8": 1000})", "invalid value: integer `1000`, expected u8"},
+      {R"({"i32": 2147483648})", "invalid value: integer `2147483648`, expected i32"},
+      {R"({"u32": 5.})", "invalid number"},
+      {R"({"u32": 5e})", "invalid number"},
       {R"({"f64": "5"})", R"(invalid type: string "5", expected f64)"},
       {R"({"f64": true})", "invalid type: boolean `true`, expected f64"},
       {R"({"f64": 1e400})", "number out of range"},
