@@ -143,23 +143,25 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
   return true;
 }
 
-// Copies the `n` bytes at `from` (at most sixteen) to `to` in two loads and two stores, which
-// may overlap, rather than through a call: most texts of a document are this short.
+// Copies the `n` bytes at `from` (at least sizeof(W), at most twice that) to `to` as the first
+// and the last W, which may overlap.
+template <typename W>
+inline void copy_ends(char* to, const char* from, std::size_t n) {
+  W head;
+  W tail;
+  std::memcpy(&head, from, sizeof(W));
+  std::memcpy(&tail, from + n - sizeof(W), sizeof(W));
+  std::memcpy(to, &head, sizeof(W));
+  std::memcpy(to + n - sizeof(W), &tail, sizeof(W));
+}
+
+// Copies the `n` bytes at `from` (at most sixteen) to `to` in two loads and two stores rather
+// than through a call: most texts of a document are this short.
 inline void copy_short(char* to, const char* from, std::size_t n) {
   if (n >= 8) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    copy_ends<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    copy_ends<std::uint32_t>(to, from, n);
   } else if (n != 0) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];
