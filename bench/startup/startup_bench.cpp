@@ -95,12 +95,22 @@ class Child {
   // Milliseconds from the spawn to the first line that begins with `prefix`; none when the
   // program ends or stays silent for `limit`.
   std::optional<double> wait_for_line(std::string_view prefix, std::chrono::milliseconds limit) {
+    return wait_for([prefix](const std::string& line) { return line.starts_with(prefix); }, limit);
+  }
+  // The same for the first line that holds `text` anywhere.
+  std::optional<double> wait_for_line_with(std::string_view text, std::chrono::milliseconds limit) {
+    return wait_for([text](const std::string& line) { return line.find(text) != std::string::npos; }, limit);
+  }
+
+ private:
+  template <typename Match>
+  std::optional<double> wait_for(const Match& match, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     for (;;) {
       for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
         const std::string line = buffer_.substr(0, nl);
         buffer_.erase(0, nl + 1);
-        if (line.starts_with(prefix)) {
+        if (match(line)) {
           last_line_ = line;
           return std::chrono::duration<double, std::milli>(seen_ - started_).count();
         }
@@ -120,7 +130,6 @@ class Child {
     }
   }
 
- private:
   pid_t pid_ = -1;
   int read_fd_ = -1;
   Clock::time_point started_, seen_;
@@ -191,6 +200,12 @@ class SampleHost {
   Child process_;
   std::string url_;
 };
+
+// The sample host the runs share, started by the first run that needs it.
+const SampleHost& sample_host() {
+  static const SampleHost host;
+  return host;
+}
 
 std::vector<std::string> env_for(const Scratch& scratch, const SampleHost& host) {
   auto env = scratch.client_env();
@@ -265,7 +280,7 @@ void BM_ClientFirstFrame(benchmark::State& state) {
 // welcome, which covers the window; with `state.range(0)` the welcome was seen before and the
 // frame shows the sidebar and the home page with the data.
 void BM_ClientFirstFrameWithData(benchmark::State& state) {
-  static const SampleHost host;
+  const SampleHost& host = sample_host();
   const bool returning = state.range(0) != 0;
   if (host.url().empty()) {
     state.SkipWithError("the sample host did not start");
@@ -323,6 +338,17 @@ double own_program_rss_mib(pid_t pid) {
   return kb / 1024.0;
 }
 
+// The client's and the empty window's memory as they are now, under counters named from `prefix`.
+void count_memory(benchmark::State& state, const Child& client, const Child& baseline, const std::string& prefix) {
+  const auto [rss, pss] = rss_pss_mib(client.pid());
+  const auto [qt_rss, qt_pss] = rss_pss_mib(baseline.pid());
+  state.counters[prefix + "client_rss_MiB"] = rss;
+  state.counters[prefix + "client_pss_MiB"] = pss;
+  state.counters[prefix + "empty_qt_rss_MiB"] = qt_rss;
+  state.counters[prefix + "empty_qt_pss_MiB"] = qt_pss;
+  state.counters[prefix + "rss_vs_empty_qt"] = rss / qt_rss;
+}
+
 // What the client holds once it has painted and gone idle, beside the empty window: two seconds
 // after its first frame, and again once it says it has gone quiet (a first run's welcome animates
 // for its first second or two, and the window lets go of its repaint picture and trims its heap
@@ -341,22 +367,49 @@ void BM_IdleMemory(benchmark::State& state) {
       return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const auto [rss, pss] = rss_pss_mib(client.pid());
-    const auto [qt_rss, qt_pss] = rss_pss_mib(baseline.pid());
-    state.counters["client_rss_MiB"] = rss;
-    state.counters["client_pss_MiB"] = pss;
-    state.counters["empty_qt_rss_MiB"] = qt_rss;
-    state.counters["empty_qt_pss_MiB"] = qt_pss;
-    state.counters["rss_vs_empty_qt"] = rss / qt_rss;
+    count_memory(state, client, baseline, "");
     state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
-    if (client.wait_for_line("TIMING quiet", kLimit)) {
-      const auto [quiet_rss, quiet_pss] = rss_pss_mib(client.pid());
-      const auto [qt_quiet_rss, qt_quiet_pss] = rss_pss_mib(baseline.pid());
-      state.counters["quiet_client_rss_MiB"] = quiet_rss;
-      state.counters["quiet_client_pss_MiB"] = quiet_pss;
-      state.counters["quiet_empty_qt_rss_MiB"] = qt_quiet_rss;
-      state.counters["quiet_rss_vs_empty_qt"] = quiet_rss / qt_quiet_rss;
+    if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
+    state.SetIterationTime(1);
+  }
+}
+
+// A returning user's window on the workbench of a space whose tab shows two terminals side by
+// side (an agent's and a plain shell, both live on the sample host), beside the empty window at
+// the same moment: two seconds after both terminals attached, as the idle window above, and
+// again once the client says it has gone quiet.
+void BM_IdleMemoryWorkbenchTwoTerminals(benchmark::State& state) {
+  const SampleHost& host = sample_host();
+  if (host.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const Scratch scratch(true);
+    auto env = env_for(scratch, host);
+    env.push_back("KT_SPACE=w-acme-infra-k8s-upgrade");
+    Child client(client_path(), env);
+    Child baseline(VASDEL_EMPTY_WINDOW, {});
+    if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) {
+      state.SkipWithError("the client showed no data");
+      return;
     }
+    // Each terminal tells of its attach (the host's header with the terminal's size) on the
+    // start's trace.
+    for (int terminal = 0; terminal < 2; ++terminal) {
+      if (!client.wait_for_line_with(" attach header:", kLimit)) {
+        state.SkipWithError("the two terminals did not attach");
+        return;
+      }
+    }
+    if (!baseline.wait_for_line("PAINTED", kLimit)) {
+      state.SkipWithError("the empty window painted nothing");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    count_memory(state, client, baseline, "");
+    state.counters["goal_rss_vs_empty_qt"] = 1.6;
+    if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
     state.SetIterationTime(1);
   }
 }
@@ -398,6 +451,7 @@ BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrameWithData)->ArgName("returning")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IdleMemoryWorkbenchTwoTerminals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryWithHundredThousandEntryLists)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
