@@ -38,6 +38,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/onboarding/first_run.hpp"
 #include "views/pairing_links.hpp"
 #include "views/terminal/pane_pool.hpp"
 #include "views/workbench/workbench.hpp"
@@ -227,6 +228,20 @@ TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
   }));
   for (const auto& e : o.window.all()) EXPECT_EQ(e.text.find("no route"), std::string::npos) << e.text;
   EXPECT_FALSE(shows("Nothing is waiting for you."));
+}
+
+// On a first start the guide covers the window: its first frame holds the guide alone, and the
+// sidebar and the home page are laid out behind it from the next frame on, without anything else
+// asking for one.
+TEST_F(RootView, TheFirstStartsGuideDrawsAloneInTheFirstFrameAndTheColumnsComeBehindIt) {
+  views::onboarding::set_first_run_flag(true);
+  auto o = open();
+  ASSERT_TRUE(root(o).onboarding().has_value());
+  EXPECT_TRUE(o.window.find("onboarding"));
+  EXPECT_FALSE(o.window.find("sidebar-column"));
+  EXPECT_FALSE(o.window.find("page-card"));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("sidebar-column") && o.window.find("page-card"); }));
+  EXPECT_TRUE(o.window.find("onboarding"));
 }
 
 // Finishing the onboarding drops it and has the views that list tabs fetch them again, once.

@@ -370,6 +370,9 @@ class VasdelApp {
   void sound_agent_alerts(ui::Context<VasdelApp>& cx);
   // The window's actions handled on its root: toggles, commands, pages and the window's own.
   static ui::Div with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx);
+  // What lies over the window's columns: the agent cards, the reconnecting notice, the palette,
+  // the first start's guide, and the start-up and frame timing marks.
+  ui::Div with_overlays(ui::Div root, bool frames, ui::Context<VasdelApp>& cx);
   // The context panels take the focused pane's agent as the sidebar lists it.
   void sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
   // Selects the host (none or "local": this computer) and rebuilds the window's root for it.

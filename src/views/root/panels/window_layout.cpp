@@ -333,6 +333,15 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                }));
   root = with_window_actions(std::move(root), cx);
 
+  // The first start's guide covers the whole window from its first frame: the columns behind it
+  // are first laid out for the frame after, so that the first one on the screen waits for the
+  // guide alone.
+  if (onboarding_ && window.frame_count() == 0) {
+    window.on_frame_presented([weak = cx.weak_view()](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [](VasdelApp&, ui::Context<VasdelApp>& acx) { acx.notify(); });
+    });
+    return with_overlays(std::move(root), frames, cx);
+  }
   if (sidebar_shown) {
     root = std::move(root).child(ui::div()
                                      .id("sidebar-column")
@@ -359,6 +368,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
     root = std::move(root).child(
         context::render_panels_column(panels, *fit.context, resize_handle("context-resize", false), window,
                                       cx.app(), std::move(page_details)));
+  return with_overlays(std::move(root), frames, cx);
+}
+
+ui::Div VasdelApp::with_overlays(ui::Div root, bool frames, ui::Context<VasdelApp>& cx) {
   root = std::move(root).child(ui::AnyView(notices_));
   root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
