@@ -3,6 +3,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QIconEngine>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -125,15 +126,33 @@ QImage logo_image(int side) {
   return QImage(rgba.data(), side, side, side * 4, QImage::Format_RGBA8888).copy();
 }
 
+// The mark at the sizes window managers and task switchers ask for, each drawn when asked: the
+// window system keeps its own copy of what it was handed, so the program keeps no pictures of it
+// (at seven sizes they came to some 360 KB).
+class DrawnLogo final : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    const QImage image = logo_image(std::min(rect.width(), rect.height()));
+    if (!image.isNull()) painter->drawImage(rect.topLeft(), image);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const QImage image = logo_image(std::min(size.width(), size.height()));
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) sizes.push_back(QSize(side, side));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new DrawnLogo; }
+};
+
 }  // namespace
 
 void set_window_icon() {
-  // The installed icon theme's picture when there is one; else the mark drawn at the sizes window
-  // managers and task switchers ask for. Set on the application, every window carries it.
-  QIcon drawn;
-  for (const int side : {16, 24, 32, 48, 64, 128, 256})
-    if (const QImage image = logo_image(side); !image.isNull()) drawn.addPixmap(QPixmap::fromImage(image));
-  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dev.vasdel.Vasdel"), drawn));
+  // The installed icon theme's picture when there is one; else the mark, drawn. Set on the
+  // application, every window carries it.
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dev.vasdel.Vasdel"), QIcon(new DrawnLogo)));
 }
 
 core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx) {

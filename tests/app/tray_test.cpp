@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+
 #include "app/brand.hpp"
 #include "app/tray.hpp"
 #include "ui/ui.hpp"
@@ -46,6 +51,32 @@ TEST(AppIcon, LogoPixelsAreStraightArgbOfTheAskedSide) {
   // A corner outside the rounded square stays fully transparent.
   EXPECT_EQ(px[0], 0);
   EXPECT_EQ(px[1], 0);
+}
+
+// Without an installed theme's picture the window icon is the mark at the sizes window managers
+// ask for, each drawn as the logo's own pixels.
+TEST(AppIcon, TheWindowIconOffersTheMarkAtEachSize) {
+  auto platform = ui::make_platform(ui::PlatformKind::Headless);
+  if (QIcon::hasThemeIcon(QStringLiteral("dev.vasdel.Vasdel"))) GTEST_SKIP() << "an icon theme has the program's icon";
+  app::tray::set_window_icon();
+  const QIcon icon = QGuiApplication::windowIcon();
+  QList<QSize> expected;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256}) expected.push_back(QSize(side, side));
+  EXPECT_EQ(icon.availableSizes(), expected);
+  for (const int side : {16, 48, 256}) {
+    SCOPED_TRACE(side);
+    const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(side, side));
+    const auto px = app_icon::render_logo_pixels(side);
+    for (const int at : {0, side / 2 * side + side / 8, side * side / 2 + side / 2}) {
+      const QRgb p = image.pixel(at % side, at / side);
+      const std::size_t i = static_cast<std::size_t>(at) * 4;
+      EXPECT_EQ(qAlpha(p), px[i]) << at;
+      if (px[i] == 255) {
+        EXPECT_EQ(qRed(p), px[i + 1]) << at;
+      }
+    }
+  }
 }
 
 // The program serves the mark's two layers split from the mark it embeds; another source's mark
