@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes src/startup.order: the client's functions that run while it starts and settles, once
-without a host (a first run's welcome) and once against the sample host, each until it has been
-idle a while. The client's link lays them out together (src/CMakeLists.txt),
+without a host (a first run's welcome), once against the sample host, and twice more against it
+as a returning user (on the home page, and on a workbench whose tab shows two live terminals),
+each until it has been idle a while. The client's link lays them out together (src/CMakeLists.txt),
 so a start maps fewer pages of code around them.
 
 Run it under a display of its own, from the checkout, after building the client:
@@ -35,8 +36,13 @@ def wait_for(path, text, limit):
     return False
 
 
-def profile(client, env_extra, line, out):
+def profile(client, env_extra, line, out, returning=False):
     data = tempfile.mkdtemp(prefix="vasdel-order-")
+    if returning:
+        # The first run's welcome was seen before: the window opens on the pages.
+        os.makedirs(os.path.join(data, "vasdel"))
+        with open(os.path.join(data, "vasdel", "vasdel-order.onboarded"), "w") as f:
+            f.write("1\n")
     err = os.path.join(data, "stderr")
     env = dict(os.environ, KT_APP_ID="vasdel-order", KT_TIMING="1", XDG_DATA_HOME=data,
                XDG_RUNTIME_DIR=data, **env_extra)
@@ -93,9 +99,12 @@ def main():
                                 stderr=subprocess.DEVNULL, text=True)
         try:
             url = host.stdout.readline().strip()
-            with_host = os.path.join(work, "host.out")
-            profile(client, {"VASDEL_URL": url}, "TIMING data_frame_ms=", with_host)
-            seen |= functions_of(with_host, client)
+            runs = [("host.out", {}, False), ("home.out", {}, True),
+                    ("workbench.out", {"KT_SPACE": "w-acme-infra-k8s-upgrade"}, True)]
+            for name, extra, returning in runs:
+                out = os.path.join(work, name)
+                profile(client, dict(extra, VASDEL_URL=url), "TIMING data_frame_ms=", out, returning)
+                seen |= functions_of(out, client)
         finally:
             host.terminate()
             host.wait()
