@@ -408,6 +408,7 @@ void BM_IdleMemoryWorkbenchTwoTerminals(benchmark::State& state) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     count_memory(state, client, baseline, "");
+    state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
     state.counters["goal_rss_vs_empty_qt"] = 1.6;
     if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
     state.SetIterationTime(1);
