@@ -349,6 +349,21 @@ void count_memory(benchmark::State& state, const Child& client, const Child& bas
   state.counters[prefix + "rss_vs_empty_qt"] = rss / qt_rss;
 }
 
+// Once the empty window has painted too: both memories two seconds on, the client's own code
+// among them, and again once the client says it has gone quiet (when it does within the limit).
+// False, the run marked failed, when the empty window never painted.
+bool count_idle_memory(benchmark::State& state, Child& client, Child& baseline) {
+  if (!baseline.wait_for_line("PAINTED", kLimit)) {
+    state.SkipWithError("the empty window painted nothing");
+    return false;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  count_memory(state, client, baseline, "");
+  state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
+  if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
+  return true;
+}
+
 // What the client holds once it has painted and gone idle, beside the empty window: two seconds
 // after its first frame, and again once it says it has gone quiet (a first run's welcome animates
 // for its first second or two, and the window lets go of its repaint picture and trims its heap
@@ -362,14 +377,7 @@ void BM_IdleMemory(benchmark::State& state) {
       state.SkipWithError("the client painted nothing");
       return;
     }
-    if (!baseline.wait_for_line("PAINTED", kLimit)) {
-      state.SkipWithError("the empty window painted nothing");
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    count_memory(state, client, baseline, "");
-    state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
-    if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
+    if (!count_idle_memory(state, client, baseline)) return;
     state.SetIterationTime(1);
   }
 }
@@ -402,15 +410,8 @@ void BM_IdleMemoryWorkbenchTwoTerminals(benchmark::State& state) {
         return;
       }
     }
-    if (!baseline.wait_for_line("PAINTED", kLimit)) {
-      state.SkipWithError("the empty window painted nothing");
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    count_memory(state, client, baseline, "");
-    state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
+    if (!count_idle_memory(state, client, baseline)) return;
     state.counters["goal_rss_vs_empty_qt"] = 1.6;
-    if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
     state.SetIterationTime(1);
   }
 }
