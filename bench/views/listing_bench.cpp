@@ -104,7 +104,7 @@ void BM_ListingSortPullsFromShownOrder(benchmark::State& state) {
   const auto column = static_cast<std::size_t>(state.range(0));
   std::vector<std::string> keys;
   keys.reserve(rows.size());
-  for (const auto& row : rows) keys.emplace_back(row.url);
+  for (const auto& row : rows) keys.emplace_back(row.url());
   const auto cells = listing::pull_sort_cells(rows, column);
   // Shown before in the reverse of the built order.
   std::vector<std::size_t> earlier(rows.size());

@@ -250,7 +250,7 @@ TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins)
   hand_over(long_data(3000, "Second list"));
   ASSERT_TRUE(rows_in());
   EXPECT_EQ(page().pull_rows().size(), 3002u);  // and the other repository's one
-  EXPECT_EQ(page().pull_rows().front().title, "Second list");
+  EXPECT_EQ(page().pull_rows().front().title(), "Second list");
   EXPECT_FALSE(window->find("listing-pulls-loading"));
   EXPECT_EQ(ids_with("list-pr-").front(), pr_row("api", 9999));
 
@@ -262,7 +262,7 @@ TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins)
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
   EXPECT_FALSE(window->find("listing-pulls-loading"));
   ASSERT_TRUE(rows_in());
-  EXPECT_EQ(page().pull_rows().front().title, "Third list");
+  EXPECT_EQ(page().pull_rows().front().title(), "Third list");
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 2502");
 }
 
@@ -297,7 +297,7 @@ TEST_F(ListingPageTest, ALongRequestsListIsOrderedAsAShortOne) {
     rows_in();
     const auto order = [&] {
       std::vector<std::string> out;
-      for (const auto i : page().visible_pull_rows()) out.emplace_back(page().pull_rows()[i].url);
+      for (const auto i : page().visible_pull_rows()) out.emplace_back(page().pull_rows()[i].url());
       return out;
     };
     const auto update = [&](std::function<void(ListingPage&, ui::Context<ListingPage>&)> change) {

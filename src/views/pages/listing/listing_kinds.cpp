@@ -650,7 +650,7 @@ std::vector<std::size_t> ListingPage::order_pull_rows_from_shown(const std::vect
   }
   std::vector<std::string> keys;
   keys.reserve(rows.size());
-  for (const auto& row : rows) keys.emplace_back(row.url);
+  for (const auto& row : rows) keys.emplace_back(row.url());
   const auto cells = pull_sort_cells(rows, sort.column);
   return keep_matching_pull_rows(rows, filter, order::listing::order_from_shown(std::move(keys), cells.cells, cells.folded, sort, shown));
 }

@@ -79,12 +79,12 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .text_color(tone)
                       .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
                       .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
-  cells.push_back(ui::text(std::string(row.title)).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
+  cells.push_back(ui::text(std::string(row.title())).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
   if (with_workspace)
     cells.push_back(row.workspace() ? common::make_icon_with_label(app, row.workspace_icon(), *row.workspace(), look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
   auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
-  if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
+  if (auto logo = blocks::make_forge_logo(app, row.url(), look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
   repo = std::move(repo)
              .child(ui::text(row.repository()).truncate().flex_none().text_color(hsla(c.fg_subtle())))
              .child(ui::text(row.repository_detail()).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
@@ -97,10 +97,10 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .text_size(look.px(12))
                       .text_color(hsla(c.fg_faint()))
                       .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
-                      .child(ui::text(std::string(row.branch)).truncate()));
-  if (row.author) {
+                      .child(ui::text(std::string(row.branch())).truncate()));
+  if (const auto author = row.author()) {
     std::optional<ui::ImageSource> picture;
-    if (row.avatar_url) picture = common::remote_image_source(std::string(*row.avatar_url));
+    if (const auto avatar = row.avatar_url()) picture = common::remote_image_source(std::string(*avatar));
     cells.push_back(ui::div()
                         .flex_row()
                         .items_center()
@@ -108,8 +108,8 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                         .min_w(ui::px(0))
                         .text_size(look.px(12))
                         .text_color(hsla(c.fg_subtle()))
-                        .child(common::make_avatar(app, *row.author, std::move(picture)))
-                        .child(ui::text(std::string(*row.author)).truncate()));
+                        .child(common::make_avatar(app, *author, std::move(picture)))
+                        .child(ui::text(std::string(*author)).truncate()));
   } else {
     cells.push_back(ui::div());
   }
@@ -129,8 +129,8 @@ ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui:
   // A link to the request's page: it drags as that page, and its right click offers it in a new
   // tab.
   return page_link::make_page_link_with_action(
-      "pulls-link-" + std::string(row.url), render_table_row(app, "list-pr-" + std::string(row.url), std::move(cells), nullptr, std::nullopt),
-      records::SavedPage{records::saved_page::PullRequest{row.space_id(), row.number}}, std::string(row.title), std::move(open));
+      "pulls-link-" + std::string(row.url()), render_table_row(app, "list-pr-" + std::string(row.url()), std::move(cells), nullptr, std::nullopt),
+      records::SavedPage{records::saved_page::PullRequest{row.space_id(), row.number}}, std::string(row.title()), std::move(open));
 }
 
 ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {

@@ -122,15 +122,20 @@ const PullRowPlace& PullRow::where() const {
   return place ? *place : kNowhere;
 }
 
+const records::PullRequestSummary& PullRow::record() const {
+  static const records::PullRequestSummary kNone;
+  return request ? *request : kNone;
+}
+
 std::string PullRow::repository_detail() const {
   // The sign follows the request's own address: a group's forge may be missing while its
   // requests live on GitLab.
-  return std::string(wording_for_request(url).number_sign) + std::to_string(number);
+  return std::string(wording_for_request(url()).number_sign) + std::to_string(number);
 }
 
 bool PullRow::operator==(const PullRow& o) const {
-  return number == o.number && status == o.status && with_workspace == o.with_workspace && title == o.title &&
-         branch == o.branch && author == o.author && url == o.url && avatar_url == o.avatar_url &&
+  return number == o.number && status == o.status && with_workspace == o.with_workspace && title() == o.title() &&
+         branch() == o.branch() && author() == o.author() && url() == o.url() && avatar_url() == o.avatar_url() &&
          updated_at == o.updated_at && where() == o.where() && facts == o.facts;
 }
 
@@ -139,11 +144,7 @@ PullRow build_pull_request_row(const records::PullRequestSummary& pr, std::share
   PullRow row;
   row.number = pr.number;
   row.status = status_byte(pr.status);
-  row.title = pr.title;
-  row.branch = pr.branch;
-  row.author = pr.author;
-  row.url = pr.url;
-  row.avatar_url = pr.author_avatar_url;
+  row.request = &pr;
   row.updated_at = pr.updated_at;
   row.with_workspace = with_workspace;
   row.place = std::move(place);
@@ -157,12 +158,12 @@ CellValue pull_sort_value(const PullRow& row, std::size_t column) {
   if (!row.with_workspace && column >= 2) ++column;
   switch (column) {
     case 0: return Number{static_cast<double>(row.status)};
-    case 1: return text_cell(fold_natural(row.title));
+    case 1: return text_cell(fold_natural(row.title()));
     case 2: return text_cell(fold_natural(row.workspace().value_or("")));
     // The number zero-padded, so that a sort by this column orders by space, then by number.
     case 3: return text_cell(fold_natural(fmt::format("{} {:08}", row.repository(), row.number)));
-    case 4: return text_cell(fold_natural(row.branch));
-    case 5: return text_cell(fold_natural(row.author.value_or("")));
+    case 4: return text_cell(fold_natural(row.branch()));
+    case 5: return text_cell(fold_natural(row.author().value_or("")));
     case 6: return Number{static_cast<double>(row.updated_at)};
     default: return Empty{};
   }
@@ -228,7 +229,8 @@ std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows) {
   std::vector<ListChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
-    if (r.author && !r.author->empty() && seen.emplace(*r.author).second) out.push_back({std::string(*r.author), std::string(*r.author)});
+    if (const auto author = r.author(); author && !author->empty() && seen.emplace(*author).second)
+      out.push_back({std::string(*author), std::string(*author)});
   sort_pairs_by_label_nocase(out);
   return out;
 }

@@ -68,21 +68,23 @@ struct PullRowPlace {
 };
 
 // The texts a request has of its own (title, branch, author, address, picture) are read in its
-// record: a row points into the requests it was made from, which outlive it (the listing keeps
-// the requests with its rows); what it shares with the requests of its space, in their place.
+// record: a row points to the request it was made from, which outlives it (the listing keeps the
+// requests with its rows); what it shares with the requests of its space, in their place.
 struct PullRow {
   std::uint32_t number = 0;
   std::uint8_t status = 0;  // 0 open, 1 draft, 2 merged, 3 closed
   bool with_workspace = false;  // the table has its Workspace column
-  std::string_view title;
-  std::string_view branch;
-  std::optional<std::string_view> author;
-  std::string_view url;
-  std::optional<std::string_view> avatar_url;
   std::int64_t updated_at = 0;
+  const records::PullRequestSummary* request = nullptr;
   std::shared_ptr<const PullRowPlace> place;
-  // Its facts' space id points into the place.
+  // Its facts' space id points into the place, their author into the request.
   PullRowFacts facts;
+
+  std::string_view title() const { return record().title; }
+  std::string_view branch() const { return record().branch; }
+  std::optional<std::string_view> author() const { return viewed(record().author); }
+  std::string_view url() const { return record().url; }
+  std::optional<std::string_view> avatar_url() const { return viewed(record().author_avatar_url); }
 
   const std::string& space_id() const { return where().space_id; }
   const std::string& repository() const { return where().repository; }
@@ -91,11 +93,15 @@ struct PullRow {
   const std::optional<records::IconAppearance>& workspace_icon() const { return where().workspace_icon; }
   // "#128", or "!57" for a GitLab merge request: made when shown, from the address and number.
   std::string repository_detail() const;
-  // Rows of places alike are alike, whichever place each holds.
+  // Rows of requests and places alike are alike, whichever each points to.
   bool operator==(const PullRow& other) const;
 
  private:
   const PullRowPlace& where() const;
+  const records::PullRequestSummary& record() const;
+  static std::optional<std::string_view> viewed(const std::optional<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+  }
 };
 
 // Where the rows' spaces come from: each listed space and its nested ones give the top space's id
