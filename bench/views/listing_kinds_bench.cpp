@@ -4,11 +4,15 @@
 // step on the UI thread (`rows_step_ms`, its time; the frame after it draws as an unchanged one). The first argument is the kind (0 agents, 1 conversations,
 // 3 documents, 4 processes), the second the number of rows. For the processes the table's own
 // filter and grouping of the rows, the work made beside the rows, is timed alone on the UI thread
-// as a baseline (`table_at_once_ms`).
+// as a baseline (`table_at_once_ms`). The heap the page holds for the rows and their records, a
+// row's share in bytes (`held_per_row_b`), stands beside the records' own JSON (`json_per_row_b`).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <string>
+
+#include "json/json.hpp"
 
 #include "theme/theme.hpp"
 #include "ui/testing.hpp"
@@ -104,10 +108,29 @@ listing::ListingHostData host_data(views::ListingKind kind, int rows) {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The small blocks in use and the large ones mapped on their own.
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The JSON of the records a kind lists.
+std::size_t json_bytes(views::ListingKind kind, const listing::ListingHostData& d) {
+  switch (kind) {
+    case views::ListingKind::agents:
+    case views::ListingKind::conversations: return json::write_compact(d.conversations).size();
+    case views::ListingKind::documents: return json::write_compact(d.documents).size();
+    case views::ListingKind::processes: return json::write_compact(std::get<records::RunningListing>(d.running)).size();
+    case views::ListingKind::pulls: break;
+  }
+  return 0;
+}
+
 void BM_ListingKindFrames(benchmark::State& state) {
   const auto kind = static_cast<views::ListingKind>(state.range(0));
   const auto sample = host_data(kind, static_cast<int>(state.range(1)));
-  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0, table_at_once = 0;
+  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0, table_at_once = 0, held = 0;
+  const double json = static_cast<double>(json_bytes(kind, sample));
   constexpr int kFrames = 5;
   for (auto _ : state) {
     harness::TestApp t;
@@ -116,6 +139,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
     auto [win, view] =
         t.open<listing::ListingPage>(kWindow, [kind](Context<listing::ListingPage>& cx) { return listing::ListingPage(kind, {}, cx); });
     win.draw();
+    const std::size_t before = heap_in_use();
     auto data = sample;
     const auto landed = Clock::now();
     view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
@@ -127,6 +151,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
     rows_step += arrival.step_ms;
     rows_frame += arrival.frame_ms;
     t.run_until_idle();
+    held = static_cast<double>(heap_in_use() - before);
     if (kind == views::ListingKind::processes) {
       const auto t0 = Clock::now();
       const auto kept = state::running_rows::filter_rows(view.read(t.app()).process_rows(), {});
@@ -157,6 +182,8 @@ void BM_ListingKindFrames(benchmark::State& state) {
   state.counters["rows_frame_ms"] = rows_frame / static_cast<double>(state.iterations());
   if (kind == views::ListingKind::processes) state.counters["table_at_once_ms"] = table_at_once / static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(state.range(1));
+  state.counters["held_per_row_b"] = held / static_cast<double>(state.range(1));
+  state.counters["json_per_row_b"] = json / static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_ListingKindFrames)
     ->ArgsProduct({{0, 1, 3, 4}, {500, 50'000}})
