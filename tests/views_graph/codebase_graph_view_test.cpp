@@ -935,6 +935,23 @@ TEST_F(CodebaseGraphViewTest, ALargeGraphsLinksAreLaidIntoTheirPictureOnAnotherT
     window->draw();
     EXPECT_TRUE(shown(graph().links_picture().image)) << mode;
     window->mouse_move(from);
+    ASSERT_TRUE(settle(in)) << mode;
+
+    // An agent writing a file lays the graph out again for it: its places and links are those
+    // of before, whose picture goes on showing them rather than none until another is laid.
+    const auto laid = [&]() -> const void* {
+      if (graph().dependency_layout()) return graph().dependency_layout().get();
+      return graph().architecture_layout().get();
+    };
+    const void* laid_before = laid();
+    before = graph().links_picture().image;
+    act([&](cg::CodebaseGraphView& v, auto& cx) {
+      v.set_agents({{std::string("Agent of ") + mode, {"pkg3/src/f0.ts"}}}, cx);
+    });
+    ASSERT_TRUE(settle([&] { return laid() && laid() != laid_before; })) << mode;
+    window->draw();
+    EXPECT_EQ(graph().links_picture().image, before) << mode;
+    EXPECT_TRUE(shown(before)) << mode;
   }
 }
 

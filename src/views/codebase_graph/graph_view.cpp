@@ -418,7 +418,12 @@ void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
           v.layout_pending_ = false;
           v.layouts_stale_ = false;
           v.dependency_layout_.reset();
-          v.architecture_layout_ = std::move(layout);
+          auto& picture = *v.links_picture_;
+          if (picture.architecture && picture.architecture == v.architecture_layout_ &&
+              picture.architecture->layout.boxes == layout->layout.boxes && picture.architecture->edges == layout->edges)
+            picture.architecture = layout;
+          if (auto old = std::exchange(v.architecture_layout_, std::move(layout)))
+            (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
           vcx.notify();
         });
     return;
@@ -433,7 +438,15 @@ void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
         v.layout_pending_ = false;
         v.layouts_stale_ = false;
         v.architecture_layout_.reset();
-        v.dependency_layout_ = std::move(layout);
+        // Laid out again for other agents, the graph keeps its places and links: the links'
+        // picture laid for the one before still shows it rather than none until another is in.
+        auto& picture = *v.links_picture_;
+        if (picture.layout && picture.layout == v.dependency_layout_ && picture.layout->discs == layout->discs &&
+            picture.layout->edges == layout->edges && picture.layout->clusters == layout->clusters)
+          picture.layout = layout;
+        // Tens of thousands of units' files are let go on another thread.
+        if (auto old = std::exchange(v.dependency_layout_, std::move(layout)))
+          (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
         vcx.notify();
       });
 }
