@@ -1007,16 +1007,26 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
   const auto colours = theme::get_or_build_current(app);
   const auto& c = *colours;
   const auto& m = *in.model;
-  std::optional<std::size_t> focus;
-  if (in.selected_file)
-    for (std::size_t i = 0; i < m.files.size(); ++i)
-      if (m.files[i].path == *in.selected_file) {
-        focus = i;
-        break;
-      }
+  // By owner: a model read after this one was dropped may sit at its address.
+  const bool same_model = !cache.counted.expired() && !cache.counted.owner_before(in.model) && !in.model.owner_before(cache.counted);
+  if (!same_model || cache.selected_path != in.selected_file) {
+    if (!same_model) {
+      cache.most_imported = 1;
+      for (auto v : m.importer_counts) cache.most_imported = std::max(cache.most_imported, v);
+    }
+    cache.counted = in.model;
+    cache.selected_path = in.selected_file;
+    cache.selected_index.reset();
+    if (in.selected_file)
+      for (std::size_t i = 0; i < m.files.size(); ++i)
+        if (m.files[i].path == *in.selected_file) {
+          cache.selected_index = i;
+          break;
+        }
+  }
+  const std::optional<std::size_t> focus = cache.selected_index;
   auto in_list = [](const std::vector<std::size_t>& list, std::size_t k) { return std::ranges::find(list, k) != list.end(); };
-  std::uint64_t most = 1;
-  for (auto v : m.importer_counts) most = std::max(most, v);
+  const std::uint64_t most = cache.most_imported;
   // The "agents" paint colours a file only when some agent wrote it.
   const std::vector<std::uint64_t> writers = in.paint == CodebaseGraphPaint::Agents && in.agents
                                                  ? count_writers_per_file(*in.agents, 0, m.files.size())

@@ -83,6 +83,12 @@ struct TileCache {
   std::uint64_t serial = 0;  // counts the tile sets laid out
   TilePicture picture;
   std::shared_ptr<TileAside> aside = std::make_shared<TileAside>();
+  // What every frame would look through all the model's files for: the most importers a file
+  // has, and the selected file's place, kept for the model (and the path) they were found in.
+  std::weak_ptr<const state::codebase_layout::CodebaseModel> counted;
+  std::uint64_t most_imported = 1;
+  std::optional<std::string> selected_path;
+  std::optional<std::size_t> selected_index;
 };
 using TileCell = std::shared_ptr<TileCache>;
 
