@@ -405,6 +405,7 @@ struct CodebaseBench : Window {
   }
   bool shown() {
     const auto& g = view->read(t.app());
+    if (g.mode() == records::CodebaseGraphMode::Treemap) return g.tiles().valid && !window->window().is_dirty();
     const bool laid = g.mode() == records::CodebaseGraphMode::Dependencies ? g.dependency_layout() != nullptr
                                                                             : g.architecture_layout() != nullptr;
     return laid && g.transform() && !window->window().is_dirty();
@@ -594,11 +595,16 @@ void BM_CodebaseGraphSettledFrame(benchmark::State& state) {
 BENCHMARK(BM_CodebaseGraphSettledFrame)->Unit(benchmark::kMillisecond);
 
 // A frame at rest that changes nothing: the window drawn again (as for a change elsewhere in it)
-// and painted whole, in the dependencies (first argument 1) or the architecture (2), for the space
-// above and one of 100,000 files beside one package of 500 files in the same run; the drawing
-// (`draw_ms`) and the painting (`paint_ms`) apart. Goal: under 4 ms at 10,000 files.
+// and painted whole, in the treemap with a file selected (first argument 0), the dependencies (1)
+// or the architecture (2), for the space above and one of 100,000 files beside one package of 500
+// files in the same run; the drawing (`draw_ms`) and the painting (`paint_ms`) apart. Goal: under
+// 4 ms at 10,000 files.
 void BM_CodebaseGraphRedrawAtRest(benchmark::State& state) {
   CodebaseBench b(static_cast<int>(state.range(1)), static_cast<records::CodebaseGraphMode>(state.range(0)));
+  if (state.range(0) == 0) {
+    b.view->update(b.t.app(), [](auto& g, auto& cx) { g.select_file(g.model()->files.back().path, cx); });
+    b.settle();
+  }
   double drawing = 0, painting = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -614,7 +620,7 @@ void BM_CodebaseGraphRedrawAtRest(benchmark::State& state) {
   state.counters["paint_ms"] = painting / n;
   state.counters["files"] = static_cast<double>(state.range(1)) * 500;
 }
-BENCHMARK(BM_CodebaseGraphRedrawAtRest)->ArgsProduct({{1, 2}, {1, 20, 200}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodebaseGraphRedrawAtRest)->ArgsProduct({{0, 1, 2}, {1, 20, 200}})->Unit(benchmark::kMillisecond);
 
 // The pointer going from one unit to another of a graph shown at rest, each move drawn and
 // painted until the graph shows all of it lit for the unit under the pointer: the longest of
