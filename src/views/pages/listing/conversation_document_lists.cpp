@@ -65,8 +65,8 @@ namespace {
 
 // The rows in the sort's order, each sort starting from the order last shown (`shown`), each row
 // named by `key_of`; unsorted, the rows as made.
-template <typename Row, typename KeyOf>
-void sort_by_cells(std::vector<Row>& rows, KeyOf key_of, const order::listing::ListSort& sort,
+template <typename Row, typename KeyOf, typename CellsOf>
+void sort_by_cells(std::vector<Row>& rows, KeyOf key_of, CellsOf cells_of, const order::listing::ListSort& sort,
                    order::listing::ShownOrder& shown) {
   if (sort.direction == SortDirection::None) return;
   std::vector<std::string> keys;
@@ -75,7 +75,7 @@ void sort_by_cells(std::vector<Row>& rows, KeyOf key_of, const order::listing::L
   cells.reserve(rows.size());
   for (const auto& r : rows) {
     keys.push_back(key_of(r));
-    cells.push_back(r.cells);
+    cells.push_back(cells_of(r));
   }
   const auto order = order::listing::order_rows_from_shown(std::move(keys), cells, sort, shown);
   std::vector<Row> sorted;
@@ -103,6 +103,12 @@ std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::s
   };
   auto held = std::make_shared<Held>(Held{std::move(rows), std::move(hold)});
   return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
+}
+
+// A document's title as its row shows it, an untitled one's as "Untitled".
+const std::string& shown_title(const records::DocumentEntry& d) {
+  static const std::string kUntitled = "Untitled";
+  return d.title.empty() ? kUntitled : d.title;
 }
 
 // Every word of the query in the text, ignoring case.
@@ -235,7 +241,7 @@ std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
     r.cells.push_back(Number{static_cast<double>(conv->last_activity_at)});
     rows.push_back(std::move(r));
   }
-  sort_by_cells(rows, [](const auto& r) { return r.conv->id; }, sort, shown);
+  sort_by_cells(rows, [](const auto& r) { return r.conv->id; }, [](const auto& r) { return r.cells; }, sort, shown);
   return rows;
 }
 
@@ -423,19 +429,17 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
     std::vector<ui::AnyElement> cells;
     const bool is_folder = d.kind == records::DocumentKind::Folder;
     cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
-    const std::string& title = std::get<Text>(r.cells[1]).text;
+    const std::string& title = shown_title(d);
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
         ui::text(title).truncate()));
-    if (const auto* folder = std::get_if<Text>(&r.cells[2]))
+    if (r.parent)
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
-          ui::text(folder->text).truncate()));
+          ui::text(shown_title(*r.parent)).truncate()));
     else
       cells.push_back(ui::div().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(ui::text("\u2014")));
-    if (with_workspace) {
-      const auto* ws = std::get_if<Text>(&r.cells[3]);
+    if (with_workspace)
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
-          ui::text(ws ? ws->text : std::string()).truncate()));
-    }
+          ui::text(r.workspace.value_or("")).truncate()));
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.created_at, now_ms)).truncate()));
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
     std::vector<ui::AnyElement> wrapped;
@@ -467,34 +471,41 @@ std::vector<ListingPage::DocumentRow> ListingPage::make_document_rows(std::span<
                                                                       const order::listing::ListSort& sort,
                                                                       order::listing::ShownOrder& shown) {
   const bool with_workspace = places.workspace_names.has_value();
-  std::unordered_map<std::string, std::string> folders;
+  std::unordered_map<std::string_view, const records::DocumentEntry*> folders;
   for (const auto& d : documents)
-    if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
+    if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, &d);
   std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(documents, folder);
   if (!words.empty()) std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
   std::vector<DocumentRow> rows;
   rows.reserve(docs.size());
   for (const auto* d : docs) {
-    DocumentRow r{{}, d};
-    r.cells.reserve(with_workspace ? 6 : 5);
-    const auto f = d->parent_id ? folders.find(*d->parent_id) : folders.end();
-    r.cells.push_back(Empty{});
-    r.cells.push_back(text_cell(d->title.empty() ? "Untitled" : d->title));
-    // Without a listed parent the cell shows a dash and sorts as having none.
-    if (f == folders.end()) r.cells.push_back(Empty{});
-    else r.cells.push_back(text_cell(f->second));
+    DocumentRow r{d, nullptr, {}};
+    if (const auto f = d->parent_id ? folders.find(*d->parent_id) : folders.end(); f != folders.end()) r.parent = f->second;
     if (with_workspace) {
       std::string workspace;
       if (auto w = places.workspace_names->find(d->workspace_id); w != places.workspace_names->end()) workspace = w->second;
-      r.cells.push_back(text_cell(std::move(workspace)));
+      r.workspace = std::move(workspace);
     }
-    r.cells.push_back(Number{static_cast<double>(d->created_at)});
-    r.cells.push_back(Number{static_cast<double>(d->updated_at)});
     rows.push_back(std::move(r));
   }
-  sort_by_cells(rows, [](const auto& r) { return r.doc->id; }, sort, shown);
+  sort_by_cells(
+      rows, [](const auto& r) { return r.doc->id; }, [&](const auto& r) { return document_cells(r, with_workspace); }, sort,
+      shown);
   return rows;
+}
+
+std::vector<CellValue> ListingPage::document_cells(const DocumentRow& r, bool with_workspace) {
+  std::vector<CellValue> cells;
+  cells.reserve(with_workspace ? 6 : 5);
+  cells.push_back(Empty{});
+  cells.push_back(text_cell(shown_title(*r.doc)));
+  // Without a listed parent the cell shows a dash and sorts as having none.
+  cells.push_back(r.parent ? text_cell(shown_title(*r.parent)) : CellValue(Empty{}));
+  if (with_workspace) cells.push_back(text_cell(r.workspace.value_or("")));
+  cells.push_back(Number{static_cast<double>(r.doc->created_at)});
+  cells.push_back(Number{static_cast<double>(r.doc->updated_at)});
+  return cells;
 }
 
 void ListingPage::refresh_document_rows(const std::vector<std::string>& words, Cx& cx) {

@@ -657,11 +657,17 @@ class ListingPage {
                                  ui::Context<ListingPage>& cx);
   ui::UniformListScrollHandle conversation_scroll_;
   ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
-  // A listed document with its cells' sort values, in the columns' order.
+  // A listed document: it points to its record and its listed parent folder's record, and holds
+  // its workspace's name only while the listing spans several (tens of thousands of rows each
+  // holding copies of their texts would take more than the records). Its cells' sort values are
+  // made when a sort asks for them (`document_cells`).
   struct DocumentRow {
-    std::vector<views::pages::listing::CellValue> cells;
     const records::DocumentEntry* doc = nullptr;
+    const records::DocumentEntry* parent = nullptr;
+    json::OptionalBox<std::string> workspace;
   };
+  // A document row's sort values, in the columns' order (with the Workspace column or without).
+  static std::vector<views::pages::listing::CellValue> document_cells(const DocumentRow& row, bool with_workspace);
   // One table row per document in the given order: icon and title, parent ("—" when it has none
   // listed), the workspace when the listing spans several, created and updated; "list-doc-" + id,
   // opening the document's page and dragging as it.
