@@ -105,6 +105,11 @@ std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::s
   return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
 }
 
+// What a conversation's row says it did last: its last action, else its summary.
+std::string last_action_text(const records::ConversationSummary& conv) {
+  return conv.last_action && !conv.last_action->empty() ? *conv.last_action : conv.summary.value_or("");
+}
+
 // A document's title as its row shows it, an untitled one's as "Untitled".
 const std::string& shown_title(const records::DocumentEntry& d) {
   static const std::string kUntitled = "Untitled";
@@ -218,31 +223,35 @@ std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
   std::vector<ConversationRow> rows;
   rows.reserve(convs.size());
-  for (const auto* conv : convs) {
-    const auto place = state::find_with_parent(places.spaces, conv->space_id);
-    const auto* space = place ? place->space : nullptr;
-    const auto* owner = place ? place->owner : nullptr;
-    ConversationRow r{{}, conv};
-    r.cells.reserve(with_workspace ? 9 : 8);
-    r.cells.push_back(Number{conversation_status_value(*conv)});
-    r.cells.push_back(Empty{});
-    r.cells.push_back(text_cell(conversation_row_label(*conv)));
-    if (with_workspace) {
-      const auto workspace = lookup_linked_entry(places, conv->space_id);
-      r.cells.push_back(text_cell(workspace ? workspace->second : std::string()));
-    }
-    r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(Empty{}));
-    r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(Empty{}));
-    std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
-    r.cells.push_back(text_cell(last));
-    if (conv->steps.empty()) r.cells.push_back(Empty{});
-    else r.cells.push_back(Pair{static_cast<double>(std::ranges::count_if(conv->steps, [](const auto& s) { return s.done; })),
-                                    static_cast<double>(conv->steps.size())});
-    r.cells.push_back(Number{static_cast<double>(conv->last_activity_at)});
-    rows.push_back(std::move(r));
-  }
-  sort_by_cells(rows, [](const auto& r) { return r.conv->id; }, [](const auto& r) { return r.cells; }, sort, shown);
+  for (const auto* conv : convs) rows.push_back({conv});
+  sort_by_cells(
+      rows, [](const auto& r) { return r.conv->id; },
+      [&](const auto& r) { return conversation_cells(*r.conv, places, with_workspace); }, sort, shown);
   return rows;
+}
+
+std::vector<CellValue> ListingPage::conversation_cells(const records::ConversationSummary& conv, const ListingHostData& places,
+                                                       bool with_workspace) {
+  const auto place = state::find_with_parent(places.spaces, conv.space_id);
+  const auto* space = place ? place->space : nullptr;
+  const auto* owner = place ? place->owner : nullptr;
+  std::vector<CellValue> cells;
+  cells.reserve(with_workspace ? 9 : 8);
+  cells.push_back(Number{conversation_status_value(conv)});
+  cells.push_back(Empty{});
+  cells.push_back(text_cell(conversation_row_label(conv)));
+  if (with_workspace) {
+    const auto workspace = lookup_linked_entry(places, conv.space_id);
+    cells.push_back(text_cell(workspace ? workspace->second : std::string()));
+  }
+  cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(Empty{}));
+  cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(Empty{}));
+  cells.push_back(text_cell(last_action_text(conv)));
+  if (conv.steps.empty()) cells.push_back(Empty{});
+  else cells.push_back(Pair{static_cast<double>(std::ranges::count_if(conv.steps, [](const auto& s) { return s.done; })),
+                            static_cast<double>(conv.steps.size())});
+  cells.push_back(Number{static_cast<double>(conv.last_activity_at)});
+  return cells;
 }
 
 ListingPage::~ListingPage() {
@@ -345,8 +354,7 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
     std::optional<common::BranchRef> branch;
     if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
     cells.push_back(common::render_branch_chip(app, branch, "list-" + conv.id, look.zoomed(13), true));
-    const auto* last = std::get_if<Text>(&r.cells[with_workspace ? 6 : 5]);
-    cells.push_back(render_last_action_cell(app, conv.id, last ? last->text : std::string(),
+    cells.push_back(render_last_action_cell(app, conv.id, last_action_text(conv),
                                             conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt));
     std::vector<bool> flags;
     for (const auto& s : conv.steps) flags.push_back(s.done);

@@ -611,11 +611,14 @@ class ListingPage {
   std::function<void(ui::Window&, ui::App&)> conversation_row_action(const records::ConversationSummary& conv,
                                                                      const std::optional<state::SpaceWithParent>& place,
                                                                      const ui::WeakView<ListingPage>& weak) const;
-  // A conversation listed with its cells' sort values, in the columns' order.
+  // A conversation listed: it points to its record; its cells' sort values are made when a sort
+  // asks for them (`conversation_cells`), rather than every row holding copies of its texts.
   struct ConversationRow {
-    std::vector<views::pages::listing::CellValue> cells;
     const records::ConversationSummary* conv = nullptr;
   };
+  // A conversation's sort values, in the columns' order, its place read in `places`.
+  static std::vector<views::pages::listing::CellValue> conversation_cells(const records::ConversationSummary& conv,
+                                                                          const ListingHostData& places, bool with_workspace);
   // Where the records that rows point into live once the page has let go of them: new lists that
   // replace the page's, or the page going, move the old records here while rows made from them
   // are still shown or still being made, so that those rows stay sound until they are dropped.
