@@ -743,7 +743,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
   if (shell)
     if (const auto* tab = state::space_tree::find_listed_tab(shell->space_id, shell->tab_id, data.spaces))
       origin = maker_of_place(tab->created_by, shell->pane_id, data.conversations, archived, data.shell_agents);
-  if (!origin) origin = row.parent_label;
+  if (!origin && row.parent_label) origin = *row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
                                      hsla(row.status == StatusRank::NotRunning ? c.fg_subtle() : c.fg()), row.depth,
                                      origin, key, app));

@@ -135,7 +135,8 @@ struct AgentRow {
   bool shell = false;
   std::size_t source = 0;  // index into the page's conversation rows or shell agents
   std::size_t depth = 0;
-  std::optional<std::string> parent_label;
+  // Most rows have none: a pointer's room.
+  json::OptionalBox<std::string> parent_label;
   state::agent_status::StatusRank status = state::agent_status::StatusRank::Blocked;
   bool operator==(const AgentRow&) const = default;
 };
@@ -359,7 +360,11 @@ class ListingPage {
   // search reads (folded as the query's words are, joined and lowered), its own space and its
   // conversation.
   struct AgentRowFacts {
-    state::AgentMatchRow match;
+    // The top space (none for a space not listed) and the tool, of which the filter makes its
+    // match row as it runs: tens of thousands of agents each holding a whole one would take more
+    // than their records.
+    std::optional<std::string> top_space_id;
+    std::string_view provider;  // into the record's seat or tool
     std::string search_text;
     const std::string* space_id = nullptr;
     const std::string* conversation = nullptr;
