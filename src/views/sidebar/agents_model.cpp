@@ -49,6 +49,7 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
   model.grouped_by_space = s.agents_by_space_;
   model.state_groups.clear();
   model.state_counts.clear();
+  model.state_keys.clear();
   model.space_groups.clear();
   const auto& agents = model.agents;
 
@@ -62,8 +63,12 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     // Only rows grouped by state name the agent they hang under.
     if (!model.under) model.under = map_rows_under(agents, model.tabs);
     model.state_groups = group_agents_by_status(ordered);
-    for (const auto& group : model.state_groups)
+    for (const auto& group : model.state_groups) {
       model.state_counts.push_back(state::agent_tree::count_agent_nodes(group.nodes));
+      auto& keys = model.state_keys.emplace_back();
+      keys.reserve(group.nodes.size());
+      for (const auto& node : group.nodes) keys.push_back(agents::agent_node_key(node, agents));
+    }
     return model;
   }
 

@@ -375,7 +375,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       if (!s.is_key_collapsed(fold)) {
         std::vector<ui::AnyElement> built;
         blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
-        agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy);
+        agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy, model.state_keys[i]);
         rows = ui::AnyElement(blocks::wrap_children(cx.app(), std::move(built)));
       }
       out.push_back(sidebar::render_collapsible_section(

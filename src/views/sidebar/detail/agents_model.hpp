@@ -64,6 +64,8 @@ struct AgentsModel {
   std::optional<bool> grouped_by_space;
   std::vector<AgentStatusGroup> state_groups;
   std::vector<std::size_t> state_counts;  // per status group, nested agents counted
+  // Per status group, each top-level node's key in the group's list.
+  std::vector<std::vector<std::string>> state_keys;
   std::vector<AgentSpaceGroup> space_groups;
 };
 

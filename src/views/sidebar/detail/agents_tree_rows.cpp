@@ -31,25 +31,29 @@ std::string agent_node_key(const AgentTreeNode& node, std::span<const state::age
 void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
                             std::span<const state::agent_tree::AgentRef> entries, const AgentLabel& label_of,
                             const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out,
-                            blocks::LazyPass* lazy) {
+                            blocks::LazyPass* lazy, std::span<const std::string> keys) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  const auto emit = [&](const std::string& key, ui::AnyElement element) {
-    if (!lazy) return out.push_back(std::move(element));
-    out.push_back(lazy->measured(key, std::move(element)));
-  };
-  for (const auto& node : nodes) {
-    std::string key;
+  if (!keys.empty() && keys.size() != nodes.size()) core::fatal("agent tree keys do not match its nodes");
+  std::string made;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto& node = nodes[i];
+    const std::string* key = nullptr;
     if (lazy) {
-      key = agent_node_key(node, entries);
-      if (!lazy->build(key)) continue;
+      if (keys.empty()) made = agent_node_key(node, entries);
+      key = keys.empty() ? &made : &keys[i];
+      if (!lazy->build(*key)) continue;
       if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));
     }
+    const auto emit = [&](ui::AnyElement element) {
+      if (!lazy) return out.push_back(std::move(element));
+      out.push_back(lazy->measured(*key, std::move(element)));
+    };
     std::vector<ui::AnyElement> children;
     render_agent_tree_rows(node.children, s, cx, entries, label_of, rows, children);
     if (node.kind == AgentTreeNode::Kind::Space) {
       const auto count = state::agent_tree::count_agent_nodes(node.children);
-      emit(key, render_collapsible_section(
+      emit(render_collapsible_section(
           s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
           node.label.value_or(""), std::to_string(count), std::nullopt,
           ui::AnyElement(blocks::wrap_children(cx.app(), std::move(children))), cx));
@@ -68,10 +72,10 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
         },
         agent);
     if (children.empty()) {
-      emit(key, std::move(row));
+      emit(std::move(row));
       continue;
     }
-    emit(key, ui::AnyElement(ui::div()
+    emit(ui::AnyElement(ui::div()
                                  .flex_col()
                                  .gap(look.px(1))
                                  .child(std::move(row))

@@ -35,11 +35,13 @@ std::string agent_node_key(const state::agent_tree::AgentTreeNode& node, std::sp
 // "agents.branch." + its space id, with the "branch" icon, its name and the number of agents below
 // it. An entry outside `entries` ends the program. With `lazy`, the nodes far out of sight (with
 // all below them) are not built: they stand in as empty boxes of their height, so that a host
-// listing a hundred thousand agents costs the rows in sight.
+// listing a hundred thousand agents costs the rows in sight. `keys`, when given, are the nodes'
+// keys (`agent_node_key`) made already, one per node; another number of them ends the program.
 void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> nodes, Sidebar& s,
                             ui::Context<Sidebar>& cx, std::span<const state::agent_tree::AgentRef> entries,
                             const AgentLabel& label_of, const AgentTreeRowBuilders& rows,
-                            std::vector<ui::AnyElement>& out, blocks::LazyPass* lazy = nullptr);
+                            std::vector<ui::AnyElement>& out, blocks::LazyPass* lazy = nullptr,
+                            std::span<const std::string> keys = {});
 
 // What the sidebar keeps of an ordering of its agents for the next one: each ordered row's agent
 // (a conversation's id, a terminal agent's pane id) with the status it was ordered under, in row
