@@ -169,14 +169,26 @@ inline void copy_short(char* to, const char* from, std::size_t n) {
   }
 }
 
+// Makes `out` a text of exactly the bytes of `s`, in a block of exactly their length, built
+// where it stands: growing in place would copy what the string held and round its room up,
+// and a text built aside and moved in is read back right after its making, which waits for
+// the writes.
+[[gnu::noinline]] inline void assign_new_text(std::string& out, std::string_view s) {
+  out.~basic_string();
+  try {
+    new (&out) std::string(s);
+  } catch (...) {
+    new (&out) std::string();
+    throw;
+  }
+}
+
 // Gives `out` the bytes of `s`, in the room it has where that is enough: the general
 // replacement costs more than the copy for the short texts of most documents.
 inline void assign_text(std::string& out, std::string_view s) {
   const std::size_t n = s.size();
   if (n > out.capacity()) {
-    // A block of exactly the text's length, built at once; growing in place would copy what
-    // the string held and round its room up.
-    out = std::string(s);
+    assign_new_text(out, s);
     return;
   }
   out.resize_and_overwrite(n, [s](char* p, std::size_t size) {
@@ -458,6 +470,10 @@ class TextIn {
   // The same (a repeated key taking the last value) into a value that holds an earlier read,
   // whose texts, arrays and objects are read into where the new value has the same kind.
   bool read_any_over(Value& out);
+
+  // See detail::judged_length.
+  std::size_t position() const { return pos_; }
+  std::size_t judged_length(std::size_t start, std::size_t read, std::size_t element_size) const;
 
   // A read that keeps what its target holds (see json::read_into).
   bool reusing() const { return reusing_; }

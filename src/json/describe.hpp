@@ -933,23 +933,54 @@ struct SeqCodec {
     if constexpr (requires(C& cc) { cc.emplace_back(); }) {
       if (reusing(in)) return read_text_over(in, *static_cast<C*>(out));
     }
-    static_cast<C*>(out)->clear();
-    return read_seq_text(in, out, [](TextIn& in, void* c) {
-      if constexpr (requires(C& cc) { cc.emplace_back(); }) {
-        auto& vec = *static_cast<C*>(c);
-        // The count is unknown until the end: room for a few first, then doubling.
-        if constexpr (requires(C& cc) { cc.reserve(4); }) {
-          if (vec.capacity() < first_room<T>) vec.reserve(first_room<T>);
+    auto& list = *static_cast<C*>(out);
+    list.clear();
+    if constexpr (requires(C& cc) {
+                    cc.emplace_back();
+                    cc.reserve(4);
+                    cc.shrink_to_fit();
+                  }) {
+      struct Fill {
+        C* list;
+        std::size_t start;
+        bool judged;
+      };
+      Fill fill{&list, text_position(in), false};
+      const bool ok = read_seq_text(in, &fill, [](TextIn& in, void* p) {
+        auto& f = *static_cast<Fill*>(p);
+        auto& vec = *f.list;
+        // The count is unknown until the end: room for a few first, then doubling, or for a
+        // whole document's list the length its first elements foretell.
+        if (vec.capacity() < first_room<T>) {
+          vec.reserve(first_room<T>);
+        } else if (vec.size() == kJudgeAt) {
+          const std::size_t judged = judged_length(in, f.start, vec.size(), sizeof(T));
+          if (judged > vec.capacity()) {
+            vec.reserve(judged);
+            f.judged = true;
+          }
         }
         return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
-      } else {
-        T element{};
-        if (!read_fresh_text(ops_of<T>(), in, &element)) return false;
-        static_cast<C*>(c)->insert(std::move(element));
-        return true;
-      }
-    });
+      });
+      // Elements that ran shorter than the first ones: no more room left over than doubling
+      // would have left.
+      if (fill.judged && list.capacity() > 2 * list.size()) list.shrink_to_fit();
+      return ok;
+    } else {
+      return read_seq_text(in, out, [](TextIn& in, void* c) {
+        if constexpr (requires(C& cc) { cc.emplace_back(); }) {
+          return read_fresh_text(ops_of<T>(), in, &static_cast<C*>(c)->emplace_back());
+        } else {
+          T element{};
+          if (!read_fresh_text(ops_of<T>(), in, &element)) return false;
+          static_cast<C*>(c)->insert(std::move(element));
+          return true;
+        }
+      });
+    }
   }
+  // After this many elements a whole document's list is given the room it will need.
+  static constexpr std::size_t kJudgeAt = 32;
   // Reads into the elements the list holds, adds the rest and drops those left over.
   static bool read_text_over(TextIn& in, C& list) {
     struct Over {

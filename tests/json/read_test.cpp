@@ -552,6 +552,37 @@ TEST(JsonRecord, ContainersAndTheirFailures) {
   }
 }
 
+// A list that is the whole document takes the room its first elements foretell: whatever its
+// later elements are like, it holds every one, and no more room is left over than doubling
+// would leave; a list inside a record, followed by other members, is read as ever.
+TEST(JsonRecord, DocumentListsHoldEveryElementWhateverTheirFirstOnesForetell) {
+  struct Case {
+    std::string_view name;
+    std::size_t short_first;  // elements of a few bytes first
+    std::size_t long_after;   // then elements of a kilobyte
+  };
+  const Case cases[] = {
+      {"short", 10, 0},          {"at the judging", 32, 0},   {"just past it", 33, 0},
+      {"long and even", 5000, 0}, {"longer ones later", 40, 200}, {"long ones first", 0, 300},
+      {"a few long ones later", 32, 3},
+  };
+  const std::string long_text(1000, 'x');
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.short_first; ++i) expected.push_back(std::to_string(i % 10));
+    for (std::size_t i = 0; i < c.long_after; ++i) expected.push_back(long_text);
+    const std::string text = json::write_compact(expected);
+    auto list = json::read<std::vector<std::string>>(text);
+    ASSERT_TRUE(list) << c.name << ": " << list.error().text();
+    EXPECT_EQ(*list, expected) << c.name;
+    EXPECT_LE(list->capacity(), std::max<std::size_t>(2 * list->size(), 32)) << c.name;
+    auto held = json::read<Containers>(R"({"list": )" + text + R"(, "paths": ["/tmp/x"]})");
+    ASSERT_TRUE(held) << c.name << ": " << held.error().text();
+    EXPECT_EQ(held->list, expected) << c.name;
+    EXPECT_EQ(held->paths.size(), 1u) << c.name;
+  }
+}
+
 TEST(JsonRecord, ListsOfRecordsFailWhole) {
   auto tab = json::read<Tab>(
       R"({"id": "t", "panes": [{"paneId": "a"}, ["b"]], "layout": ["pane", "a"], "icon": {"type": "image", "url": "u"}})");
