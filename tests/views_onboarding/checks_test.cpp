@@ -1,6 +1,8 @@
 // The machine check's rows, the install kinds they name, and the first-run gate.
 #include <gtest/gtest.h>
 
+#include "state/paths.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -143,23 +145,27 @@ TEST(ClassifyInstall, Table) {
   EXPECT_EQ(views::onboarding::current_install(), views::onboarding::current_install());
 }
 
-TEST(FirstRun, MarkerAndDataFolderGate) {
+TEST(FirstRun, MarkerAndStateFileGate) {
   Tree t;
   const fs::path data = t.root / "data";
   const fs::path marker = data / "app.onboarded";
-  EXPECT_TRUE(views::onboarding::first_run_for(marker, data));
-  // A data folder without the marker is someone who used the program before: no onboarding,
-  // whatever the folder holds.
+  const fs::path state = data / "app.json";
+  EXPECT_TRUE(views::onboarding::first_run_for(marker, state));
+  // The data folder, shared by every app id, or another app id's files in it, are no use of this
+  // one: the onboarding still comes.
   fs::create_directories(data);
-  EXPECT_FALSE(views::onboarding::first_run_for(marker, data));
-  std::ofstream(data / "sounds.json") << "{}";
-  EXPECT_FALSE(views::onboarding::first_run_for(marker, data));
+  std::ofstream(data / "other-app.json") << "{}";
+  std::ofstream(data / "app.sounds.json") << "{}";
+  EXPECT_TRUE(views::onboarding::first_run_for(marker, state));
+  // The state file without the marker is someone who used the program before: no onboarding.
+  std::ofstream(state) << "{}";
+  EXPECT_FALSE(views::onboarding::first_run_for(marker, state));
   fs::remove_all(data);
   views::onboarding::write_marker(marker);
   std::ifstream in(marker, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, "1\n");
-  EXPECT_FALSE(views::onboarding::first_run_for(marker, t.root / "elsewhere"));
+  EXPECT_FALSE(views::onboarding::first_run_for(marker, t.root / "elsewhere.json"));
 
   // A link planted at the marker's name is replaced by the marker, and what it points at is kept.
   const fs::path victim = t.root / "victim.txt";
@@ -173,7 +179,7 @@ TEST(FirstRun, MarkerAndDataFolderGate) {
 
 // The start-up check looks at the data folder of the app id: a folder that holds anything at
 // all (here only another file of the program) means the program was used before.
-TEST(FirstRun, AnExistingDataFolderWithoutTheMarkerIsNoFirstStart) {
+TEST(FirstRun, AFolderWithoutTheMarkerOrTheStateFileIsAFirstStart) {
   Tree t;
   const char* was = std::getenv("XDG_DATA_HOME");
   const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
@@ -181,17 +187,21 @@ TEST(FirstRun, AnExistingDataFolderWithoutTheMarkerIsNoFirstStart) {
   struct Case {
     const char* name;
     bool make_folder;
+    bool make_state;
     bool make_marker;
     bool first;
   };
-  for (const Case& c : {Case{"no data folder", false, false, true}, Case{"data folder only", true, false, false},
-                        Case{"marker", true, true, false}}) {
+  for (const Case& c : {Case{"no data folder", false, false, false, true},
+                        Case{"data folder with other files", true, false, false, true},
+                        Case{"state file", true, true, false, false}, Case{"marker", true, false, true, false}}) {
     const fs::path data = t.root / "vasdel";
     fs::remove_all(data);
     if (c.make_folder) {
       fs::create_directories(data);
       std::ofstream(data / "first-run-test.sounds.json") << "{}";
+      std::ofstream(data / "another-app.json") << "{}";
     }
+    if (c.make_state) std::ofstream(state::state_file_path("first-run-test")) << "{}";
     if (c.make_marker) views::onboarding::write_marker(views::onboarding::marker_path("first-run-test"));
     views::onboarding::detect_first_run("first-run-test");
     EXPECT_EQ(views::onboarding::take_onboarding_due(std::nullopt), c.first) << c.name;

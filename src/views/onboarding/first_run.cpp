@@ -19,19 +19,20 @@ fs::path marker_path(std::string_view app_id) {
   return state::replace_extension(state::state_file_path(app_id), "onboarded");
 }
 
-bool first_run_for(const fs::path& marker, const fs::path& data_folder) {
+bool first_run_for(const fs::path& marker, const fs::path& state_file) {
   std::error_code ec;
   const bool has_marker = fs::exists(marker, ec);
-  // Someone who used the program before the marker was written has a data folder already.
-  const bool has_folder = fs::exists(data_folder, ec);
-  return !has_marker && !has_folder;
+  // Someone who used the program before the marker was written has its state file already. The
+  // data folder alone says nothing: every app id shares it, and an installer may make it.
+  const bool has_state = fs::exists(state_file, ec);
+  return !has_marker && !has_state;
 }
 
 void set_first_run_flag(bool value) { g_first_run.exchange(value); }
 
 void detect_first_run(std::string_view app_id) {
   const fs::path marker = marker_path(app_id);
-  set_first_run_flag(first_run_for(marker, marker.parent_path()));
+  set_first_run_flag(first_run_for(marker, state::state_file_path(app_id)));
 }
 
 bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {

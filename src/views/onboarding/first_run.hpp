@@ -13,10 +13,10 @@ namespace views::onboarding {
 std::filesystem::path marker_path(std::string_view app_id);
 
 // Sets the process-wide first-run flag (one exchange): true when neither the onboarded marker nor
-// the data folder that holds it exists. Called before anything writes to that folder.
+// the app's state file exists. Called before anything writes the state file.
 void detect_first_run(std::string_view app_id);
 // As `detect_first_run` for the two paths given.
-bool first_run_for(const std::filesystem::path& marker, const std::filesystem::path& data_folder);
+bool first_run_for(const std::filesystem::path& marker, const std::filesystem::path& state_file);
 void set_first_run_flag(bool value);
 
 // Whether the root view being built shows the onboarding: the first-run flag, taken (read and
