@@ -810,6 +810,16 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   EXPECT_EQ(view.read(h.app()).effective_target(), "login");
   EXPECT_FALSE(view.read(h.app()).picker_open());
   EXPECT_EQ(state::HomePrefs::load(prefs).target, "login");
+  // Escape closes it, and what is typed next goes to the composer.
+  ASSERT_TRUE(window.click("home-space-picker"));
+  window.draw();
+  ASSERT_TRUE(view.read(h.app()).picker_open());
+  window.key("escape");
+  window.draw();
+  EXPECT_FALSE(view.read(h.app()).picker_open());
+  window.type("x");
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "x");
+  view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
   // A press of any button outside the picker closes it.
   for (auto button : {ui::MouseButton::Right, ui::MouseButton::Middle, ui::MouseButton::Left}) {
     ASSERT_TRUE(window.click("home-space-picker"));

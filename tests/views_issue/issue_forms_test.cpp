@@ -575,6 +575,34 @@ TEST_F(IssueForms, StartFormMarksOnlyTheChosenRepositoryRow) {
   EXPECT_EQ(h.app().read(form).space_id(), "long");
 }
 
+// A workspace of many repositories: the list keeps its rows' height and scrolls, and the branch
+// field and the buttons under it stay on the form, inside the window.
+TEST_F(IssueForms, StartFormWithManyRepositoriesScrollsItsList) {
+  StartRequest request;
+  request.issue = *json::read<records::IssueEntry>(kIssue);
+  for (int i = 0; i < 60; ++i) request.spaces.push_back({"r" + std::to_string(i), "repository " + std::to_string(i)});
+  request.branch = "fix/login";
+  auto form = open_start_form(views::host_api(h.app()), request, win());
+  ASSERT_TRUE(shows("start-agent"));
+  const auto list = w().bounds("start-repos");
+  const auto first = w().bounds("start-repo-r0");
+  const auto button = w().bounds("start-agent");
+  const auto branch = w().bounds("start-branch");
+  ASSERT_TRUE(list && first && button && branch);
+  EXPECT_FLOAT_EQ(first->size.height, 30);
+  EXPECT_LE(list->size.height, 8 * 32 + 0.5f);
+  EXPECT_GT(branch->top(), list->bottom() - 0.5f);
+  const auto window_size = w().window().viewport_size();
+  EXPECT_LE(button->bottom(), window_size.height);
+  EXPECT_TRUE(w().find("start-repos-scrollbar"));
+  w().scroll_lines(ui::Point{list->left() + 20, list->top() + 40}, ui::Point{0, -10});
+  w().draw();
+  const auto moved = w().bounds("start-repo-r0");
+  ASSERT_TRUE(moved);
+  EXPECT_LT(moved->top(), first->top() - 100);
+  (void)form;
+}
+
 // The first listed space stands in for one that is not listed; a chosen account goes as "agent";
 // a refusal keeps the form with its reason; a start closes it and hands the started agent over.
 TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {

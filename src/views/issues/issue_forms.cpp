@@ -17,6 +17,7 @@
 #include "views/common/title_input.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/host_call.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -621,6 +622,7 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
   auto row = ui::div()
                  .id("start-repo-" + choice.id)
                  .flex_row()
+                 .flex_none()
                  .items_center()
                  .gap(ui::rems(0.5f))
                  .h(look.px(30))
@@ -700,11 +702,22 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
     body = std::move(body).child(ui::div().id("start-no-repo").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
         ui::text("This workspace has no git repository space yet: add one in the sidebar first.").whitespace_normal()));
   } else {
-    auto repos = ui::div().flex_col().gap(look.px(2));
+    // A workspace of many repositories: eight rows in sight and the rest scrolled to, so the
+    // branch and the buttons below stay on the form.
+    auto repos = ui::div()
+                     .id("start-repos")
+                     .flex_col()
+                     .gap(look.px(2))
+                     .max_h(look.px(8 * 32))
+                     .overflow_y_scroll()
+                     .track_scroll(repo_scroll_);
     for (const auto& s : request_.spaces)
       repos = std::move(repos).child(render_start_repository_row(s, space_id_, look, cx.weak_view()));
+    auto repo_box = ui::div().relative().flex_col().child(std::move(repos));
+    if (request_.spaces.size() > 8)
+      repo_box = std::move(repo_box).child(blocks::render_overlay_scrollbar("start-repos-scrollbar", repo_scroll_));
     body = std::move(body)
-               .child(ui::div().flex_col().gap(look.px(6)).child(caption("Repository")).child(std::move(repos)))
+               .child(ui::div().flex_col().gap(look.px(6)).child(caption("Repository")).child(std::move(repo_box)))
                .child(ui::div()
                           .flex_col()
                           .gap(look.px(6))

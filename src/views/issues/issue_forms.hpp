@@ -236,6 +236,8 @@ class StartState {
   std::optional<std::string> error_;
   ui::View<ui::kit::InputState> branch_input_;
   ui::Subscription branch_kept_;
+  // The repositories' list, which scrolls once there are more than fit.
+  ui::ScrollHandle repo_scroll_;
   bool starting_ = false;
 };
 

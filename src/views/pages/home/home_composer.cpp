@@ -435,6 +435,14 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                  .border_color(hsla(c.menu_line()))
                  .child(ui::kit::text_input(target_search_).id("home-picker-search").text_size(look.zoomed(13))))
       .child(std::move(list));
+  // Escape closes it, as it closes a menu, and the keys go back to the composer.
+  picker = std::move(picker).on_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+    if (e.keystroke.key != "escape" || !p.picker_open_) return;
+    w.stop_propagation();
+    p.picker_open_ = false;
+    p.composer_.update(pcx.app(), [&](ui::kit::InputState& s, auto& icx) { s.focus(w, icx); });
+    pcx.notify();
+  }));
   // A press of any button outside closes it, as a menu does.
   for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle, ui::MouseButton::Back,
                       ui::MouseButton::Forward})
