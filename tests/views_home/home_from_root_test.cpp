@@ -145,6 +145,9 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
   const Case cases[] = {
       {"GET /api/conversations=never,GET /api/shell-agents*=status:500", "home-agents-waiting", "Loading the agents\u2026",
        nullptr, "home-conversation-conv-2", state::changes::ChangeTopic::conversations},
+      // The terminal agents in while the conversations are not: those are not all the agents.
+      {"GET /api/conversations=never", "home-agents-waiting", "Loading the agents\u2026", "home-shell-w-acme-api-t1-p1",
+       "home-conversation-conv-2", state::changes::ChangeTopic::conversations},
       {"GET /api/shell-agents=never", "home-shell-agents-waiting", "Loading the terminal agents\u2026",
        "home-conversation-conv-2", "home-shell-w-acme-api-t1-p1", state::changes::ChangeTopic::shell_agents},
   };

@@ -32,6 +32,9 @@ struct SummaryCounts {
   // Why the agents could not be listed ("the server did not answer"): with none counted, what
   // waits is not known, which is not "nothing".
   std::optional<std::string> agents_unknown = std::nullopt;
+  // The host has not listed the agents yet: what waits is not known yet either, so the line does
+  // not say that nothing does.
+  bool agents_coming = false;
 };
 // The line under the greeting: the date label, then what waits, works and is open (or that
 // nothing waits, or that what waits could not be told and why); in the empty state the date

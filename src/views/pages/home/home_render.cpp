@@ -102,7 +102,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   if (documents.size() > kRowLimit) documents.resize(kRowLimit);
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
-                             open_requests.size(), lists_.agents_failure};
+                             open_requests.size(), lists_.agents_failure,
+                             lists_.agents_pending && !lists_.agents_failure};
   const wording::RequestWording wording = wording::request_wording_of_forges(other_links, gitlab_links);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
@@ -212,9 +213,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                                     studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
   }
-  // No agent section to show yet: say the agents are coming, or that they could not be listed,
-  // rather than leaving the user to read nothing as none.
-  const bool agents_shown = counts.waiting > 0 || counts.working > 0 || !recent.empty();
+  // Say the agents are coming, or that they could not be listed, rather than leaving the user to
+  // read nothing as none.
   // A list that failed is said whatever agents the page still shows: those are not all there are.
   if (lists_.agents_failure) {
     std::vector<ui::AnyElement> rows;
@@ -225,7 +225,9 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
         }),
         "home-agents-failed"));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
-  } else if (!agents_shown && lists_.agents_pending && ready) {
+  } else if (lists_.agents_pending && ready) {
+    // Also beside the terminal agents, which come in a list of their own: they are not all there
+    // are while the conversations are still on their way.
     std::vector<ui::AnyElement> rows;
     rows.push_back(render_loading_row("home-agents-waiting", "Loading the agents\u2026", look));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
