@@ -1799,6 +1799,8 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
       EXPECT_LE(first->origin.y + float(c.runners * (1 + c.jobs)) * first->size.height, panel->bottom() + 0.5f);
       continue;
     }
+    // The kit's bar says there are more rows than in sight.
+    EXPECT_TRUE(window->find("runners-scrollbar"));
     // The rows scroll under the block's headers until the last job shows; the headers stay.
     const auto in_sight = [&] {
       const auto row = window->bounds(last);

@@ -860,6 +860,8 @@ class ListingPage {
   // How far each table of rows is scrolled sideways, in a window narrower than its columns.
   ui::ScrollHandle pulls_sideways_, conversations_sideways_, documents_sideways_;
   ui::ScrollHandle listing_scroll_;
+  // The runners block's own rows, which scroll under its headers once they fill half the page.
+  ui::ScrollHandle runners_scroll_;
 
   std::filesystem::path view_prefs_file_;
   // As delivered: the live conversations of every space the host told of, and the archived ones

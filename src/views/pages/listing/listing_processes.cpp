@@ -7,6 +7,7 @@
 
 #include "core/strings.hpp"
 #include "core/text.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/host_session.hpp"
@@ -153,7 +154,8 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
   // A host with hundreds of runners would otherwise fill the page and leave the processes table no
   // height: the open block takes at most half of the page, its rows scrolling under its headers.
   block = std::move(block).max_h(ui::relative(0.5f));
-  auto rows = ui::div().id("runners-scroll").flex_col().flex_shrink().min_h(ui::px(0)).overflow_y_scroll();
+  auto rows = ui::div().id("runners-scroll").flex_col().flex_shrink().min_h(ui::px(0)).overflow_y_scroll().track_scroll(
+      runners_scroll_);
   // The runners have their own columns, not the table's below them: they name theirs above their
   // rows, each over the cells of the same width.
   const auto head = [&](std::string title) {
@@ -241,7 +243,9 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
       rows = std::move(rows).child(std::move(job_row));
     }
   }
-  return ui::AnyElement(std::move(block).child(std::move(rows)));
+  // The kit's bar over the rows' right edge says there are more than in sight and drags them.
+  return ui::AnyElement(std::move(block).child(ui::div().relative().flex_col().flex_shrink().min_h(ui::px(0)).child(
+      std::move(rows)).child(blocks::render_overlay_scrollbar("runners-scrollbar", runners_scroll_))));
 }
 
 
