@@ -2421,10 +2421,10 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
   }
 }
 
-// The conversations and documents tables show whole columns or none: whatever the width, no
-// header cell and no row's text runs past the table's right edge, the column that names the rows
-// stays, and a wide window shows every column.
-TEST_F(ListingPageTest, ConversationsAndDocumentsShowWholeColumnsOrNone) {
+// The conversations and documents tables keep every column whole: whatever the width, the column
+// that names the rows stays readable, and a table wider than the page scrolls sideways, as the
+// other listings' do, until its last column is in sight, header and row alike.
+TEST_F(ListingPageTest, ConversationsAndDocumentsReachEveryColumn) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
   data.documents = {doc("d1", "Release plan", std::nullopt, false)};
@@ -2437,32 +2437,36 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsShowWholeColumnsOrNone) {
   const std::vector<Case> cases = {{ListingKind::conversations, "listing-conversations-table", "list-conversation-c1", 2},
                                    {ListingKind::documents, "listing-documents-table", "list-doc-d1", 1}};
   for (const auto& c : cases) {
-    std::size_t widest_shown = 0;
     for (const float width : {500.f, 560.f, 640.f, 760.f, 900.f, 1100.f, 1600.f}) {
       SCOPED_TRACE(c.table + " at " + std::to_string(static_cast<int>(width)));
       open(c.kind, data, width);
       const auto table = window->bounds(c.table);
       const auto head = window->bounds("list-head");
-      const auto row = window->bounds(c.row);
-      ASSERT_TRUE(table && head && row);
-      std::size_t shown = 0;
-      for (std::size_t i = 0; const auto cell = window->bounds("list-head-" + std::to_string(i)); ++i) {
-        if (cell->top() >= head->bottom() - 0.5f) continue;  // not on the header's line: not shown
-        EXPECT_LE(cell->right(), table->right() + 0.5f) << "list-head-" << i << " is cut";
-        ++shown;
+      ASSERT_TRUE(table && head);
+      std::size_t columns = 0;
+      while (window->find("list-head-" + std::to_string(columns))) ++columns;
+      ASSERT_GT(columns, c.name_column);
+      // Every column on the header's line: none is left out.
+      for (std::size_t i = 0; i < columns; ++i)
+        EXPECT_LT(window->bounds("list-head-" + std::to_string(i))->top(), head->bottom() - 0.5f) << "list-head-" << i;
+      EXPECT_GE(window->bounds("list-head-" + std::to_string(c.name_column))->size.width, 200.f);
+      // Scrolled sideways to its end, the last column's head and the row's last text are in sight.
+      for (int i = 0; i < 20; ++i) {
+        window->scroll_pixels(table->center(), {-400.f, 0.f});
+        window->draw();
       }
-      EXPECT_GT(shown, c.name_column);
+      const auto last = window->bounds("list-head-" + std::to_string(columns - 1));
+      ASSERT_TRUE(last);
+      EXPECT_LE(last->right(), table->right() + 0.5f);
+      EXPECT_GE(last->left(), table->left() - 0.5f);
+      const auto row = window->bounds(c.row);
+      ASSERT_TRUE(row);
       for (const auto& op : window->window().scene().ops()) {
         const auto* t = std::get_if<ui::draw::Text>(&op);
-        if (!t || !t->layout || !row->contains(t->origin + ui::Point{1, 1})) continue;
+        if (!t || !t->layout || !row->contains(t->origin + ui::Point{1, 1}) || t->origin.x < last->left()) continue;
         EXPECT_LE(t->origin.x + t->layout->width, table->right() + 0.5f) << t->layout->text << " is cut";
       }
-      EXPECT_GE(window->bounds("list-head-" + std::to_string(c.name_column))->size.width, 200.f);
-      widest_shown = shown;
     }
-    std::size_t columns = 0;
-    while (window->find("list-head-" + std::to_string(columns))) ++columns;
-    EXPECT_EQ(widest_shown, columns) << c.table << " shows every column when there is room";
   }
 }
 

@@ -33,15 +33,6 @@ float table_min_width(const std::vector<ListingColumn>& columns) {
   return width;
 }
 
-float table_least_width(const std::vector<ListingColumn>& columns) {
-  float width = 0;
-  for (const auto& column : columns) {
-    width += column.width.value_or(column.min_width.value_or(0.f));
-    if (!column.width) break;
-  }
-  return width;
-}
-
 ui::Div keep_whole_columns(ui::Div row, ui::Length height) {
   // The first line is the row's full height (the strut), so the cells on it are centred in the
   // row as without wrapping, and the second line starts below what the row shows.

@@ -36,10 +36,6 @@ inline constexpr float kTitleMinWidth = 220.f;
 // scrolls sideways.
 float table_min_width(const std::vector<ListingColumn>& columns);
 
-// The width a table that keeps its columns whole needs: the columns up to its first column
-// without a width, that one at its minimum. What follows goes when it does not fit.
-float table_least_width(const std::vector<ListingColumn>& columns);
-
 // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
 // shown), Repository, Branch, Author, Updated.
 std::vector<ListingColumn> table_columns(bool with_workspace);
