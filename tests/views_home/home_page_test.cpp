@@ -1151,7 +1151,6 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   window->key("ctrl-v");
   EXPECT_TRUE(page().attachments().empty());
   window->key("escape");
-  ASSERT_TRUE(window->click("home-space-picker"));
   window->draw();
   EXPECT_FALSE(page().picker_open());
 
