@@ -12,7 +12,9 @@
 #include "views/common/open_outside.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "../views/view_harness.hpp"
+#include "view_harness.hpp"
+
+namespace dialogs_test {
 
 namespace {
 
@@ -262,3 +264,5 @@ TEST(FailureText, OneWordingForEveryFailure) {
 }
 
 }  // namespace
+
+}  // namespace dialogs_test

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "probe.hpp"
+#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "views/menu/tab_menu.hpp"
+
+namespace tab_menu_test {
 
 namespace {
 
@@ -88,3 +90,5 @@ TEST(TabContextMenu, EachEntryRunsItsOwnHandlerAndTheSplitsPassTheirDirection) {
 }
 
 }  // namespace
+
+}  // namespace tab_menu_test

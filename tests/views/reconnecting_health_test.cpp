@@ -6,10 +6,12 @@
 
 #include <memory>
 
-#include "fake_host.hpp"
-#include "probe.hpp"
+#include "support/fake_host.hpp"
+#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "remote/connection.hpp"
 #include "views/reconnecting.hpp"
+
+namespace reconnecting_health_test {
 
 namespace {
 
@@ -118,3 +120,5 @@ TEST(Reconnecting, WatcherEndsWithTheView) {
 }
 
 }  // namespace
+
+}  // namespace reconnecting_health_test
