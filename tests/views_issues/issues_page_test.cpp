@@ -3,6 +3,8 @@
 // board's drops, saved views, the keys, and what the user sees when the host refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -1007,6 +1009,53 @@ TEST_F(IssuesPageTest, ViewsThatDoNotFitScrollIntoSight) {
   EXPECT_LE(w().bounds("issues-view-with-agents")->right(), row.right());
   EXPECT_GT(w().bounds("issues-view-with-agents")->origin.x, row.origin.x);
   save("views-narrow-scrolled");
+}
+
+// The views row shows whole views only: where its edge cuts a view, nothing of that view is drawn
+// (its place is empty track up to the edge), at rest and wherever the wheel leaves the row; the
+// views in sight are drawn.
+TEST_F(IssuesPageTest, TheViewsRowDrawsNoViewCutByItsEdge) {
+  open("active", {440, 600});
+  hand_over();
+  ASSERT_TRUE(h.run_until([&] { draw(); return w().find("issues-views-list").has_value(); }));
+  const auto row = *w().bounds("issues-views-row");
+  const std::vector<std::string> pills = {"issues-view-active", "issues-view-backlog", "issues-view-all",
+                                          "issues-view-not-reviewed", "issues-view-with-agents"};
+  // How many distinct colours the part of a pill inside the row shows.
+  const auto colours_within = [&](const ui::Bounds& pill) {
+    const auto px = w().pixels();
+    std::vector<ui::Rgba> seen;
+    const int x0 = int(std::ceil(std::max(pill.left(), row.left()))), x1 = int(std::min(pill.right(), row.right()));
+    for (int y = int(std::ceil(pill.top())); y < int(pill.bottom()); ++y)
+      for (int x = x0; x < x1; ++x) {
+        const ui::Rgba c = px.at(x, y);
+        if (std::none_of(seen.begin(), seen.end(), [&](const ui::Rgba& s) { return s == c; })) seen.push_back(c);
+      }
+    return seen.size();
+  };
+  const ui::Point at{row.origin.x + 20, row.origin.y + row.size.height / 2};
+  std::size_t cut_seen = 0;
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    draw();
+    for (const auto& id : pills) {
+      const auto pill = w().bounds(id);
+      ASSERT_TRUE(pill) << id;
+      const bool outside = pill->right() <= row.left() || pill->left() >= row.right();
+      if (outside) continue;
+      const bool cut = pill->left() < row.left() - 0.5f || pill->right() > row.right() + 0.5f;
+      if (cut) ++cut_seen;
+      if (cut) {
+        EXPECT_LE(colours_within(*pill), 1u) << id << " is drawn cut by the row's edge";
+      } else {
+        EXPECT_GT(colours_within(*pill), 1u) << id << " is whole in sight but not drawn";
+      }
+    }
+    w().mouse_move(at);
+    w().scroll_lines(at, {0, -1});
+  }
+  EXPECT_GT(cut_seen, 0u) << "the row never cut a view: the window is too wide for this test";
+  save("views-whole-only");
 }
 
 // A row too narrow for its views has a button beside it that lists every view with the count its

@@ -370,8 +370,8 @@ class IssuesPage {
   // The view the row of pills last brought into sight: a view opened from a pill cut at the
   // row's edge, or from the list of views, shows whole; the wheel moves the row freely after.
   std::string views_shown_for_;
-  // The current view's place in the row, and whether it has still to be brought clear of the
-  // fades at the row's edges (they would cover the start or the end of its name).
+  // The current view's place in the row, and whether it has still to be brought whole into sight
+  // (a view cut at the row's edges is covered).
   std::size_t views_current_ = 0;
   bool views_reveal_ = false;
   // The row's width when last drawn: a row that narrows (the search opening beside it, a smaller

@@ -21,10 +21,10 @@ ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
 
 }  // namespace
 
-// Moves the row so the current view stands clear of the fades, which are drawn only at an edge
-// with more views beyond it; a name longer than the row keeps its start in sight. Once it stands
+// Moves the row so the current view stands whole, a margin clear of each edge with more views
+// beyond it (a view cut there is covered); a name longer than the row keeps its start in sight. Once it stands
 // clear the row is left to the wheel.
-void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float fade, ui::App& app) {
+void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float margin, ui::App& app) {
   const auto page = weak.upgrade();
   if (!page) return;
   const auto item = scroll.bounds_for_item(page->read(app).views_current_);
@@ -32,10 +32,10 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
   const ui::Bounds b = scroll.bounds();
   const float most = scroll.max_offset().x, was = scroll.offset().x;
   const float left = item->left() - was - b.left(), right = item->right() - was - b.left();
-  // At either end of the row there is no fade, and the clamp to the ends leaves the pill whole.
+  // At either end of the row there is no margin, and the clamp to the ends leaves the pill whole.
   float x = was;
-  if (right + x > b.size.width - fade) x = std::clamp(b.size.width - fade - right, -most, 0.0f);
-  if (x < -0.5f && left + x < fade) x = std::clamp(fade - left, -most, 0.0f);
+  if (right + x > b.size.width - margin) x = std::clamp(b.size.width - margin - right, -most, 0.0f);
+  if (x < -0.5f && left + x < margin) x = std::clamp(margin - left, -most, 0.0f);
   const bool moved = std::abs(x - was) > 0.5f;
   if (moved) scroll.set_offset({x, scroll.offset().y});
   (void)weak.update(app, [&](IssuesPage& p, IssuesPage::Cx& pcx) {
@@ -94,21 +94,16 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
       .track_scroll(page.views_scroll_);
 }
 
-// A fade at each edge of the views control with more views beyond it, rather than a pill cut off
-// mid-word with nothing to say there is more.
-ui::AnyElement IssuesRender::view_fades() const {
+// The views control shows whole views only: a view the row's edge would cut is covered with the
+// control's own ground, its place left as empty track up to the edge, and the button beside the
+// row lists it with every other view.
+ui::AnyElement IssuesRender::cut_views_cover() const {
   const auto bg = hsla(look.c().app());  // the control's own ground
   return ui::AnyElement(
       ui::canvas([scroll = page.views_scroll_, bg, weak = weak](ui::Bounds, ui::Window& w, ui::App& app) {
         const ui::Bounds b = scroll.bounds();
-        const float x = -scroll.offset().x, hidden = scroll.max_offset().x;
+        const float hidden = scroll.max_offset().x;
         const float g = std::min(24 * theme::ui_zoom_factor(app), b.size.width / 2);
-        auto edge = [&](float left, ui::Fill fill) {
-          ui::draw::Quad q;
-          q.bounds = {{left, b.origin.y + 1}, {g, std::max(0.0f, b.size.height - 2)}};
-          q.background = std::move(fill);
-          w.paint_quad(q);
-        };
         // The list button shows while the row is cut: a row that came to fit, or stopped
         // fitting, since the page was drawn draws it again.
         const auto page = weak.upgrade();
@@ -123,9 +118,21 @@ ui::AnyElement IssuesRender::view_fades() const {
             p.views_reveal_ = true;
           });
         if (page && page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, g, app);
-        if (hidden <= 0.5f || g <= 0) return;
-        if (x > 0.5f) edge(b.origin.x + 1, ui::linear_gradient(90, bg, bg.alpha(0)));
-        if (x < hidden - 0.5f) edge(b.origin.x + b.size.width - 1 - g, ui::linear_gradient(90, bg.alpha(0), bg));
+        if (hidden <= 0.5f || !page) return;
+        const std::size_t current = page->read(app).views_current_;
+        for (std::size_t i = 0; i < scroll.child_count(); ++i) {
+          const auto item = scroll.bounds_for_item(i);
+          if (!item) break;
+          const float left = std::max(item->left(), b.left()), right = std::min(item->right(), b.right());
+          const bool cut = item->left() < b.left() - 0.5f || item->right() > b.right() + 0.5f;
+          // The current view wider than the whole row keeps the start of its name in sight.
+          const bool wider = item->size.width > b.size.width + 0.5f;
+          if (!cut || right <= left || (i == current && wider)) continue;
+          ui::draw::Quad q;
+          q.bounds = {{left, item->top()}, {right - left, item->size.height}};
+          q.background = bg;
+          w.paint_quad(q);
+        }
       })
           .absolute()
           .inset(ui::px(0)));
@@ -206,7 +213,7 @@ ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
                  .flex_row()
                  .items_center()
                  .child(views_control(now))
-                 .child(view_fades()))
+                 .child(cut_views_cover()))
       .when(page.views_overflow_, [&](ui::Div d) { return std::move(d).child(views_list_button()); })
       .child(search())
       .child(std::move(filter))
