@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -378,38 +379,51 @@ TEST(Chrome, PageHeaderKeepsItsActionsBesideAHugeCrumb) {
   EXPECT_FLOAT_EQ(actions_right(huge), actions_right("acme"));
 }
 
+// The first and the last crumb of a page header `width` wide beside 60 px of actions.
+struct HeaderCrumbs {
+  ui::Bounds first, last;
+};
+std::optional<HeaderCrumbs> header_crumbs(float width, const std::vector<std::string>& labels) {
+  Fixture f;
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        std::vector<views::common::Crumb> crumbs;
+        for (const auto& label : labels) crumbs.push_back({label, {}});
+        return ui::div().w(ui::px(width)).flex_col().child(
+            views::common::render_page_header(app, std::move(crumbs), {},
+                                              ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
+                .id("header"));
+      },
+      {1000, 200});
+  const auto first = w.bounds("crumb-0-" + labels.front());
+  const auto last = w.bounds("crumb-" + std::to_string(labels.size() - 1) + "-" + labels.back());
+  EXPECT_TRUE(first && last) << width;
+  if (!first || !last) return std::nullopt;
+  return HeaderCrumbs{*first, *last};
+}
+
 // Short of room the crumbs before the last give way first, their chevron with them: the page's
 // own name keeps its whole width as long as the header has it, and then is cut itself.
 TEST(Chrome, PageHeaderCutsTheCrumbsBeforeTheLastFirst) {
-  struct Shown {
-    float last_width = 0, last_left = 0, trail_left = 0;
-  };
-  auto shown = [](float width) {
-    Fixture f;
-    auto [w, v] = f.open(
-        [&](ui::App& app) {
-          return ui::div().w(ui::px(width)).flex_col().child(
-              views::common::render_page_header(app, {{"Home", {}}, {"Pull requests", {}}, {"Agents", {}}}, {},
-                                                ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
-                  .id("header"));
-        },
-        {1000, 200});
-    Shown out;
-    const auto last = w.bounds("crumb-2-Agents");
-    const auto first = w.bounds("crumb-0-Home");
-    EXPECT_TRUE(last && first) << width;
-    if (!last || !first) return out;
-    out.last_width = last->size.width;
-    out.last_left = last->left();
-    out.trail_left = first->left();
-    return out;
-  };
-  const Shown wide = shown(900), narrow = shown(330), narrowest = shown(150);
-  EXPECT_GT(wide.last_left, wide.trail_left + 100) << "all crumbs in a row";
-  EXPECT_NEAR(narrow.last_width, wide.last_width, 0.5f) << "the last crumb keeps its width";
-  EXPECT_LT(narrow.last_left, wide.last_left) << "the crumbs before it gave way";
-  EXPECT_LT(narrowest.last_width, wide.last_width) << "with no room left it is cut itself";
-  EXPECT_NEAR(narrowest.last_left, wide.trail_left, 0.5f) << "no chevron or gap is left before it";
+  const std::vector<std::string> labels = {"Home", "Pull requests", "Agents"};
+  const auto wide = header_crumbs(900, labels), narrow = header_crumbs(330, labels), narrowest = header_crumbs(150, labels);
+  ASSERT_TRUE(wide && narrow && narrowest);
+  EXPECT_GT(wide->last.left(), wide->first.left() + 100) << "all crumbs in a row";
+  EXPECT_NEAR(narrow->last.size.width, wide->last.size.width, 0.5f) << "the last crumb keeps its width";
+  EXPECT_LT(narrow->last.left(), wide->last.left()) << "the crumbs before it gave way";
+  EXPECT_LT(narrowest->last.size.width, wide->last.size.width) << "with no room left it is cut itself";
+  EXPECT_NEAR(narrowest->last.left(), wide->first.left(), 0.5f) << "no chevron or gap is left before it";
+}
+
+// A short crumb before the last keeps its name whole when the header is short of room: the page's
+// own name is cut instead, rather than the header reading "Ho… > Agents".
+TEST(Chrome, PageHeaderKeepsAShortCrumbWhole) {
+  const std::vector<std::string> labels = {"Home", "Agents"};
+  const auto wide = header_crumbs(900, labels), narrow = header_crumbs(220, labels);
+  ASSERT_TRUE(wide && narrow);
+  EXPECT_LT(narrow->last.size.width, wide->last.size.width) << "the header is short of room";
+  EXPECT_NEAR(narrow->first.size.width, wide->first.size.width, 0.5f) << "the short crumb keeps its name whole";
+  EXPECT_GT(narrow->last.size.width, 0.0f) << "some of the page's own name stays";
 }
 
 TEST(Chrome, IconButtonStates) {

@@ -1,5 +1,9 @@
 #include "views/common/page_header.hpp"
 
+#include <algorithm>
+
+#include "core/text.hpp"
+
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -9,6 +13,12 @@
 namespace views::common {
 
 namespace {
+
+// A crumb before the last with a name this short keeps it whole ("Home", "Issues"): cut, it would
+// say nothing, and it costs the page's own name only a few letters.
+constexpr std::size_t kShortCrumbChars = 10;
+
+bool is_short_crumb(const Crumb& crumb) { return core::utf8_char_count(blocks::shown_name(crumb.label)) <= kShortCrumbChars; }
 
 ui::AnyElement crumb_chevron(const blocks::Look& look) {
   return ui::AnyElement(blocks::make_icon("chevron", look.zoomed(14), blocks::hsla(look.c().fg_faint())));
@@ -38,8 +48,10 @@ ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::s
   const blocks::Look look(app);
   const bool is_last = index == last;
   // Short of room a crumb cuts its name with "…" rather than being clipped mid-letter.
-  auto row = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0));
-  if (!is_last) row = std::move(row).flex_shrink();
+  auto row = ui::div().flex_row().items_center().gap(look.px(6));
+  if (is_last) row = std::move(row).min_w(ui::px(0));
+  else if (is_short_crumb(crumb)) row = std::move(row).flex_none();
+  else row = std::move(row).min_w(ui::px(0)).flex_shrink();
   if (index > 0) row = std::move(row).child(crumb_chevron(look));
   return std::move(row).child(crumb_label(look, std::move(crumb), index, is_last));
 }
@@ -53,9 +65,12 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
   // that the page's own name stays while there is room for any of it.
   auto trail = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().font_weight(500);
   // The chevron before the last crumb and the gap after it go with them, so that neither is left
-  // before a name alone.
+  // before a name alone. Short crumbs alone before the last do not give way: the page's own name
+  // is cut first.
   if (crumbs.size() > 1) {
-    auto before = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().gap(look.px(6));
+    const bool all_short = std::all_of(crumbs.begin(), crumbs.begin() + static_cast<std::ptrdiff_t>(last), is_short_crumb);
+    auto before = ui::div().flex_row().overflow_hidden().items_center().gap(look.px(6));
+    before = all_short ? std::move(before).flex_none() : std::move(before).min_w(ui::px(0));
     before.child_elements().reserve(last + 1);
     for (std::size_t i = 0; i < last; ++i) before = std::move(before).child(render_header_crumb(app, std::move(crumbs[i]), i, last));
     trail = std::move(trail).child(
