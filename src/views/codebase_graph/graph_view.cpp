@@ -277,7 +277,7 @@ void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::sh
     // drawn with no agent rather than with another agent's colours.
     file_agents_ = std::make_shared<const cl::FileAgents>();
     shown_agents_.clear();
-    match_agents(cx);
+    refresh_file_agents(cx);
   }
   cx.notify();
 }
@@ -467,7 +467,7 @@ std::shared_ptr<const cl::FileAgents> CodebaseGraphView::match_file_agents(const
   return std::make_shared<const cl::FileAgents>(cl::map_agent_files(model.files, touched));
 }
 
-void CodebaseGraphView::match_agents(Cx& cx) {
+void CodebaseGraphView::refresh_file_agents(Cx& cx) {
   const std::uint64_t generation = ++agents_generation_;
   if (!model_) {
     match_ = {};
@@ -493,7 +493,7 @@ void CodebaseGraphView::match_agents(Cx& cx) {
 void CodebaseGraphView::set_agents(std::vector<GraphAgent> agents, Cx& cx) {
   if (agents == agents_) return;
   agents_ = std::move(agents);
-  match_agents(cx);
+  refresh_file_agents(cx);
   cx.notify();
 }
 

@@ -172,7 +172,7 @@ class CodebaseGraphView {
   // Lays the current mode out anew for other agents, keeping what is shown until it is in.
   void lay_out_again();
   // Matches the agents' files on the background executor.
-  void match_agents(ui::Context<CodebaseGraphView>& cx);
+  void refresh_file_agents(ui::Context<CodebaseGraphView>& cx);
   void write_prefs() const;
   void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
   void on_pointer_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
