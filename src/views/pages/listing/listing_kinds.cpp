@@ -512,7 +512,7 @@ std::vector<AgentRow> keep_agent_rows(const std::vector<AgentRow>& rows, const L
     const auto& fa = *facts[i];
     depths.push_back(static_cast<std::uint32_t>(rows[i].depth));
     state::AgentMatchRow match;
-    match.space_id = fa.top_space_id;
+    if (fa.top_space_id) match.space_id = *fa.top_space_id;
     match.provider = std::string(fa.provider);
     if (filter.workspace_id)
       if (const auto ws = lookup_linked_entry(links, *fa.space_id)) match.workspace_id = ws->first;
@@ -541,7 +541,7 @@ void ListingPage::collect_agent_facts(AgentRecords& records) {
     facts.space_id = &space_id;
     facts.conversation = conversation;
     facts.provider = provider;
-    if (const auto* top = records.spaces.top_of(space_id); top && !top->empty()) facts.top_space_id = *top;
+    if (const auto* top = records.spaces.top_of(space_id); top && !top->empty()) facts.top_space_id = top;
     std::array<std::string, 5> texts;
     texts[0] = std::move(title);
     texts[4] = last;

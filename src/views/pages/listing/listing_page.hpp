@@ -363,8 +363,8 @@ class ListingPage {
     // The top space (none for a space not listed) and the tool, of which the filter makes its
     // match row as it runs: tens of thousands of agents each holding a whole one would take more
     // than their records.
-    std::optional<std::string> top_space_id;
-    std::string_view provider;  // into the record's seat or tool
+    const std::string* top_space_id = nullptr;  // into the records' spaces
+    std::string_view provider;                   // into the record's seat or tool
     std::string search_text;
     const std::string* space_id = nullptr;
     const std::string* conversation = nullptr;
