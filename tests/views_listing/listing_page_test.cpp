@@ -1046,6 +1046,49 @@ records::ConversationSummary agent(std::string id, std::string space, std::strin
   return c;
 }
 
+// The conversations' and the documents' rows make the cells a sort compares when it asks for
+// them: a click on a header orders the rows by that column's texts, a document without a listed
+// folder after those with one.
+TEST_F(ListingPageTest, ConversationsAndDocumentsSortByTheClickedColumn) {
+  auto data = pull_data();
+  data.conversations = {agent("c2", "api", "Chase the flaky test", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c1", "api", "Bump the release notes", records::AgentActivity::Working, "claude:work", 2),
+                        agent("c3", "web", "Add the blog feed", records::AgentActivity::Working, "claude:work", 3)};
+  data.documents = {doc("f1", "Specs", std::nullopt, true), doc("d1", "Timeouts", std::string("f1"), false),
+                    doc("d2", "Rate limits", std::string("f1"), false), doc("d3", "Elsewhere", std::nullopt, false),
+                    doc("f2", "Empty", std::nullopt, true)};
+  // Newest first, as they stand before a sort: d1, d3, d2.
+  data.documents[1].updated_at = 3, data.documents[3].updated_at = 2, data.documents[2].updated_at = 1;
+  const struct {
+    const char* what;
+    ListingKind kind;
+    const char* prefix;
+    int column;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"conversations by title", ListingKind::conversations, "list-conversation-", 2,
+       {"list-conversation-c3", "list-conversation-c1", "list-conversation-c2"}},
+      {"documents by title", ListingKind::documents, "list-doc-", 1, {"list-doc-d3", "list-doc-d2", "list-doc-d1"}},
+      {"documents by folder", ListingKind::documents, "list-doc-", 2, {"list-doc-d1", "list-doc-d2", "list-doc-d3"}},
+  };
+  // A document's row is a link around it: each row once, by the row's own id.
+  const auto rows_with = [&](const char* prefix) {
+    std::vector<std::string> out;
+    for (auto& id : ids_with(prefix))
+      if (!id.ends_with("-page") && (out.empty() || out.back() != id)) out.push_back(std::move(id));
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "listing-sort.json");
+    open(c.kind, data);
+    EXPECT_NE(rows_with(c.prefix), c.expected) << "not in that order before the click";
+    ASSERT_TRUE(window->click("list-head-" + std::to_string(c.column)));
+    window->draw();
+    EXPECT_EQ(rows_with(c.prefix), c.expected);
+  }
+}
+
 // A codex agent working in a terminal pane of the space's tab.
 records::ShellAgent terminal_agent(std::string space, std::string tab, std::string pane) {
   records::ShellAgent a;
