@@ -569,6 +569,12 @@ TEST(JsonValue, SkippedStringsAreCheckedLikeReadOnes) {
       {R"("\uDBFF\uD800")", "lone leading surrogate in hex escape"},
       {R"("\uD800x")", "unexpected end of hex escape"},
       {"\"caf\xc3\xa9 \\uD83D\\uDE00 \\u00e9\\n\xf0\x9f\x98\x80\"", ""},
+      // Past a plain head of sixteen bytes and more.
+      {"\"a plain head of sixteen\xc3\x28\"", "invalid unicode code point"},
+      {"\"a plain head of thirty-two bytes\x80\"", "invalid unicode code point"},
+      {"\"a plain head, then a cut one \xe2\x82\"", "invalid unicode code point"},
+      {"\"a plain head of thirty-two bytes \xe2\x82\xac and more\"", ""},
+      {"\"\xe2\x82\xac then a plain tail of sixteen bytes or so\xff\"", "invalid unicode code point"},
   };
   const auto message_of = [](const std::string& text) {
     return text.substr(0, text.find(" at line"));
