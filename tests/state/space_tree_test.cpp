@@ -75,21 +75,6 @@ TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {
   EXPECT_EQ(find_listed_tab("login", "t-login", {}), nullptr);
 }
 
-TEST(SpaceTree, CountsAddUpOverTheSubtree) {
-  const auto root = sample();
-  // Each space counts one in lane 0, its tabs in lane 1 and its name's length in lane 3.
-  const auto count = [](const records::SpaceSummary& s) {
-    RowCounts c;
-    c.lanes = {1, static_cast<std::uint32_t>(s.tabs.size()), 0, static_cast<std::uint32_t>(s.id.size())};
-    return c;
-  };
-  RowCounts start;
-  start.lanes = {10, 0, 7, 0};
-  EXPECT_EQ(sum_row_counts(root, start, count).lanes, (std::array<std::uint32_t, 4>{16, 5, 7, 22}));
-  EXPECT_EQ(sum_row_counts(root.children[0].children[0], start, count).lanes,
-            (std::array<std::uint32_t, 4>{11, 1, 7, 5}));
-}
-
 }  // namespace
 
 namespace {

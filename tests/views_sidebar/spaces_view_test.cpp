@@ -110,7 +110,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
     const auto marked = sb::keep_marked_spaces(listed, c.selection, c.pins);
     ASSERT_EQ(marked.size(), c.tabs ? 1u : 0u) << c.name;
     const auto kept = c.tabs ? std::optional(marked[0]) : std::nullopt;
-    const auto shown = kept ? sb::shown_agents(*kept, {}) : records::AgentCounts{};
+    const auto shown = kept ? Sidebar::sum_row_counts(*kept, {}, &Sidebar::count_row_agents, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
     EXPECT_EQ(Sidebar::count_unlisted_agents(*kept, {}), c.hidden) << c.name;
@@ -198,6 +198,24 @@ TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
   // Without the flag a row's tabs count pane by pane: none kept, none counted.
   EXPECT_EQ(Sidebar::count_tab_agents(repo, {}, {}, false), (records::AgentCounts{}));
   EXPECT_EQ(Sidebar::count_tab_agents(repo, {}, {}, true), repo.agents);
+}
+
+// The sum starts from what is given and adds each kept row's own count once, however deep.
+TEST(SpacesList, RowCountsAddUpOverTheKeptRowsFromTheStart) {
+  const auto row = [](const char* id, std::vector<sb::MarkedSpace> children) {
+    sb::MarkedSpace m{space_from(space_json(id, "folder")), std::move(children), {}, false};
+    return m;
+  };
+  const auto tree = row("a", {row("ab", {row("abc", {})}), row("d", {})});
+  // Each row counts one working, and its id's length as done.
+  const Sidebar::RowCount count = [](const sb::MarkedSpace& r, const std::vector<records::ConversationSummary>&) {
+    return records::AgentCounts{1, 0, 0, static_cast<std::uint32_t>(r.space.id.size())};
+  };
+  EXPECT_EQ(Sidebar::sum_row_counts(tree, {10, 0, 7, 0}, count, {}), (records::AgentCounts{14, 0, 7, 7}));
+  EXPECT_EQ(Sidebar::sum_row_counts(tree.children[0].children[0], {10, 0, 7, 0}, count, {}),
+            (records::AgentCounts{11, 0, 7, 3}));
+  EXPECT_EQ(Sidebar::sum_row_counts(tree, {}, &Sidebar::count_row_agents, {}), (records::AgentCounts{}))
+      << "rows without tabs or agents of their own show none";
 }
 
 // A folded repository on a branch keeps its branch row only while it is marked itself; a marked

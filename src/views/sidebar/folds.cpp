@@ -52,8 +52,10 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::vector<sidebar::PinScopeEntry> entries;
   if (all_workspaces_) {
     entries = sidebar::pair_workspace_listings(all_workspace_spaces_);
-  } else if (space_listing_) {
-    entries.emplace_back(workspace_.value_or(""), &*space_listing_);
+  } else {
+    // One workspace: only its own listing, and only once both it and its id are known.
+    for (const auto& [id, listing] : sidebar::borrow_workspace_listings(workspace_, space_listing_, {}))
+      entries.emplace_back(std::string(id), listing);
   }
   std::optional<records::Pin> selected;
   if (shown_ && current_tab_)

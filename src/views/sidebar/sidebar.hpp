@@ -1129,6 +1129,18 @@ class Sidebar {
                                                std::span<const records::TabSummary> tabs,
                                                const std::vector<records::ConversationSummary>& conversations,
                                                bool own_counts);
+  // The agents a kept row lists itself: those of its kept tabs (`count_tab_agents`), a row standing
+  // for its agent counting the space's own while it shows (a worktree's row is its agent; a
+  // repository's is, through its branch row, while that shows).
+  static records::AgentCounts count_row_agents(const sidebar::MarkedSpace& row,
+                                               const std::vector<records::ConversationSummary>& conversations);
+  // What a routine counts of one row, with what it reads (`count_row_agents` over the conversations).
+  using RowCount = records::AgentCounts (*)(const sidebar::MarkedSpace&,
+                                            const std::vector<records::ConversationSummary>&);
+  // `start` plus the counts of the row and of every kept row below it, each child summed on from
+  // its earlier siblings' total.
+  static records::AgentCounts sum_row_counts(const sidebar::MarkedSpace& row, records::AgentCounts start, RowCount count,
+                                             const std::vector<records::ConversationSummary>& conversations);
   // The agents of a folded space and its children that its listed rows do not show, each lane
   // floored at 0: what the folded row's marker counts.
   static records::AgentCounts count_unlisted_agents(const sidebar::MarkedSpace& kept,

@@ -334,14 +334,8 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
     const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
     kept = sidebar::keep_marked_spaces(visible, sel, pins);
     records::AgentCounts all, shown;
-    for (const auto* sp : visible) {
-      const auto t = sidebar::total_agents(*sp);
-      all.working += t.working, all.idle += t.idle, all.blocked += t.blocked, all.done += t.done;
-    }
-    for (const auto& k : kept) {
-      const auto sh = sidebar::shown_agents(k, s.conversations());
-      shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
-    }
+    for (const auto* sp : visible) sidebar::add_counts(all, sidebar::total_agents(*sp));
+    for (const auto& k : kept) shown = Sidebar::sum_row_counts(k, shown, &Sidebar::count_row_agents, s.conversations());
     hidden = sidebar::subtract_counts(all, shown);
   }
 

@@ -117,11 +117,4 @@ const records::TabSummary* find_listed_tab(const std::optional<std::string>& spa
   return nullptr;
 }
 
-RowCounts sum_row_counts(const records::SpaceSummary& row, RowCounts start,
-                         const std::function<RowCounts(const records::SpaceSummary&)>& count) {
-  start += count(row);
-  for (const auto& child : row.children) start = sum_row_counts(child, start, count);
-  return start;
-}
-
 }  // namespace state::space_tree

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,19 +59,5 @@ std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::o
 // The record of the tab `find_tab_in_tree` finds, in the first of `roots` whose tree has it.
 const records::TabSummary* find_listed_tab(const std::optional<std::string>& space_id, std::string_view tab_id,
                                            std::span<const records::SpaceSummary> roots);
-
-// Four counts added lane by lane.
-struct RowCounts {
-  std::array<std::uint32_t, 4> lanes{};
-  RowCounts& operator+=(const RowCounts& o) {
-    for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] += o.lanes[i];
-    return *this;
-  }
-  bool operator==(const RowCounts&) const = default;
-};
-
-// `start` plus the counts of `row` and of every space below it.
-RowCounts sum_row_counts(const records::SpaceSummary& row, RowCounts start,
-                         const std::function<RowCounts(const records::SpaceSummary&)>& count);
 
 }  // namespace state::space_tree

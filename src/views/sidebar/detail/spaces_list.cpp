@@ -118,26 +118,16 @@ std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary
   return out;
 }
 
-namespace {
 void add_counts(records::AgentCounts& to, const records::AgentCounts& from) {
   to.working += from.working;
   to.idle += from.idle;
   to.blocked += from.blocked;
   to.done += from.done;
 }
-}  // namespace
 
 records::AgentCounts total_agents(const records::SpaceSummary& space) {
   records::AgentCounts out = space.agents;
   for (const auto& child : space.children) add_counts(out, total_agents(child));
-  return out;
-}
-
-records::AgentCounts shown_agents(const MarkedSpace& kept, const std::vector<records::ConversationSummary>& conversations) {
-  // A worktree's row is its agent; a repository's is, through its branch row, while that shows.
-  const bool own_counts = kept.display_flag || kept.space.kind == records::SpaceKind::Worktree;
-  records::AgentCounts out = Sidebar::count_tab_agents(kept.space, kept.tabs, conversations, own_counts);
-  for (const auto& child : kept.children) add_counts(out, shown_agents(child, conversations));
   return out;
 }
 
@@ -196,9 +186,23 @@ records::AgentCounts Sidebar::count_tab_agents(const records::SpaceSummary& spac
   return out;
 }
 
+records::AgentCounts Sidebar::count_row_agents(const sidebar::MarkedSpace& row,
+                                               const std::vector<records::ConversationSummary>& conversations) {
+  const bool own_counts = row.display_flag || row.space.kind == records::SpaceKind::Worktree;
+  return count_tab_agents(row.space, row.tabs, conversations, own_counts);
+}
+
+records::AgentCounts Sidebar::sum_row_counts(const sidebar::MarkedSpace& row, records::AgentCounts start, RowCount count,
+                                             const std::vector<records::ConversationSummary>& conversations) {
+  sidebar::add_counts(start, count(row, conversations));
+  for (const auto& child : row.children) start = sum_row_counts(child, start, count, conversations);
+  return start;
+}
+
 records::AgentCounts Sidebar::count_unlisted_agents(const sidebar::MarkedSpace& kept,
                                                     const std::vector<records::ConversationSummary>& conversations) {
-  return sidebar::subtract_counts(sidebar::total_agents(kept.space), sidebar::shown_agents(kept, conversations));
+  return sidebar::subtract_counts(sidebar::total_agents(kept.space),
+                                  sum_row_counts(kept, {}, &count_row_agents, conversations));
 }
 
 }  // namespace views::sidebar

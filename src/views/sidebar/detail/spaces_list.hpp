@@ -77,9 +77,8 @@ std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary
                                                      const std::vector<records::Pin>& pins);
 // The agents of a space and all its children.
 records::AgentCounts total_agents(const records::SpaceSummary& space);
-// The agents that a kept row lists: those of its kept tabs (`Sidebar::count_tab_agents`; a row
-// standing for its agent counts the space's own while it shows) and its kept children's.
-records::AgentCounts shown_agents(const MarkedSpace& kept, const std::vector<records::ConversationSummary>& conversations);
+// `from` added to `to`, lane by lane.
+void add_counts(records::AgentCounts& to, const records::AgentCounts& from);
 // `all` minus `shown`, each count floored at 0.
 records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown);
 
