@@ -77,7 +77,7 @@ void sort_by_cells(std::vector<Row>& rows, KeyOf key_of, CellsOf cells_of, const
     keys.push_back(key_of(r));
     cells.push_back(cells_of(r));
   }
-  const auto order = order::listing::order_rows_from_shown(std::move(keys), cells, sort, shown);
+  const auto order = ListingPage::order_rows_by_column(std::move(keys), cells, sort, shown);
   std::vector<Row> sorted;
   sorted.reserve(rows.size());
   for (auto i : order) sorted.push_back(std::move(rows[i]));

@@ -641,18 +641,14 @@ std::vector<std::size_t> ListingPage::order_pull_rows_from_shown(const std::vect
                                                                 const PullFilterState& filter,
                                                                 const order::listing::ListSort& sort,
                                                                 order::listing::ShownOrder& shown) {
-  if (sort.direction == SortDirection::None) {
+  if (sort.direction == SortDirection::None)
     // Unsorted, the rows stand as made and no order is kept to start from: nothing to name them by.
-    shown.clear();
-    std::vector<std::size_t> built(rows.size());
-    std::iota(built.begin(), built.end(), std::size_t{0});
-    return keep_matching_pull_rows(rows, filter, built);
-  }
+    return keep_matching_pull_rows(rows, filter, order_rows_by_column(std::vector<std::string>(rows.size()), {}, {}, sort, shown));
   std::vector<std::string> keys;
   keys.reserve(rows.size());
   for (const auto& row : rows) keys.emplace_back(row.url());
   const auto cells = pull_sort_cells(rows, sort.column);
-  return keep_matching_pull_rows(rows, filter, order::listing::order_from_shown(std::move(keys), cells.cells, cells.folded, sort, shown));
+  return keep_matching_pull_rows(rows, filter, order_rows_by_column(std::move(keys), cells.cells, cells.folded, sort, shown));
 }
 
 void ListingPage::apply_search_and_order() {

@@ -305,14 +305,34 @@ void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
 }
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
-                                                        std::span<const std::vector<CellValue>> rows) {
-  return order::listing::order_rows_from_shown(std::move(keys), rows, sort_, shown_order_);
+                                                        std::span<const std::vector<CellValue>> rows,
+                                                        const order::listing::ListSort& sort,
+                                                        order::listing::ShownOrder& shown) {
+  if (sort.direction == SortDirection::None) {
+    shown.clear();
+    return order::listing::sort_row_indices_by_column(rows, sort);
+  }
+  const auto start = order::listing::positions_in_shown_order(keys, shown);
+  auto order = order::listing::sort_row_indices_by_column(rows, sort, start);
+  shown = order::listing::shown_order_of(std::move(keys), order);
+  return order;
 }
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
                                                         std::span<const CellValue* const> cells,
-                                                        std::span<const std::string* const> folded) {
-  return order::listing::order_from_shown(std::move(keys), cells, folded, sort_, shown_order_);
+                                                        std::span<const std::string* const> folded,
+                                                        const order::listing::ListSort& sort,
+                                                        order::listing::ShownOrder& shown) {
+  if (sort.direction == SortDirection::None) {
+    shown.clear();
+    std::vector<std::size_t> built(keys.size());
+    std::iota(built.begin(), built.end(), std::size_t{0});
+    return built;
+  }
+  const auto start = order::listing::positions_in_shown_order(keys, shown);
+  auto order = order::listing::sort_positions_by_column(start, cells, folded, sort.direction == SortDirection::Ascending);
+  shown = order::listing::shown_order_of(std::move(keys), order);
+  return order;
 }
 
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {

@@ -430,16 +430,22 @@ class ListingPage {
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return sort_; }
-  // The rows' positions sorted stably by the sort column, starting from the order the rows were
-  // last shown in, so that sorting by a second column keeps the first one's order among ties.
-  // `keys` name the rows. Unsorted, the rows stand as built and the order shown is forgotten.
-  std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
-                                                std::span<const std::vector<views::pages::listing::CellValue>> rows);
-  // The same with each row's cell in the sort column given, and its folded text where the caller
-  // keeps one (`folded` empty otherwise).
-  std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
-                                                std::span<const views::pages::listing::CellValue* const> cells,
-                                                std::span<const std::string* const> folded = {});
+  // The rows' positions sorted stably by the sort's column, starting from the order `shown` last
+  // gave them (which then becomes this order), so that sorting by a second column keeps the first
+  // one's order among ties. `keys` name the rows, given as their cells. Unsorted, the rows stand as
+  // built and the order shown is forgotten. Static, as the rebuilds sort off the UI thread from the
+  // sort and shown order they were handed.
+  static std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
+                                                       std::span<const std::vector<views::pages::listing::CellValue>> rows,
+                                                       const order::listing::ListSort& sort,
+                                                       order::listing::ShownOrder& shown);
+  // The same with each row's cell in the sort column given (`cells[i]` is row i's), and its folded
+  // text where the caller keeps one (`folded` empty otherwise).
+  static std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
+                                                       std::span<const views::pages::listing::CellValue* const> cells,
+                                                       std::span<const std::string* const> folded,
+                                                       const order::listing::ListSort& sort,
+                                                       order::listing::ShownOrder& shown);
 
   // Where each row stands in the agents table, by row id, from its status sections and their folds
   // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.

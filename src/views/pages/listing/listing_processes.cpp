@@ -504,7 +504,7 @@ ListingPage::ProcessTableMade ListingPage::make_process_table(ProcessTableAsk as
       keys.push_back(kept[i].get().key);
       cells.push_back(&values[i]);
     }
-    const auto order = order::listing::order_from_shown(std::move(keys), cells, {}, ask.sort, ask.shown_order);
+    const auto order = ListingPage::order_rows_by_column(std::move(keys), cells, {}, ask.sort, ask.shown_order);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     sorted.reserve(order.size());
     for (auto i : order) sorted.push_back(kept[i]);

@@ -114,33 +114,6 @@ ShownOrder shown_order_of(std::vector<std::string> keys, std::vector<std::size_t
   return ShownOrder{std::move(keys), std::move(order)};
 }
 
-std::vector<std::size_t> order_rows_from_shown(std::vector<std::string> keys, std::span<const std::vector<CellValue>> rows,
-                                               const ListSort& sort, ShownOrder& shown) {
-  if (sort.direction == SortDirection::None) {
-    shown.clear();
-    return sort_row_indices_by_column(rows, sort);
-  }
-  const auto start = positions_in_shown_order(keys, shown);
-  auto order = sort_row_indices_by_column(rows, sort, start);
-  shown = shown_order_of(std::move(keys), order);
-  return order;
-}
-
-std::vector<std::size_t> order_from_shown(std::vector<std::string> keys, std::span<const CellValue* const> cells,
-                                          std::span<const std::string* const> folded, const ListSort& sort,
-                                          ShownOrder& shown) {
-  if (sort.direction == SortDirection::None) {
-    shown.clear();
-    std::vector<std::size_t> built(keys.size());
-    std::iota(built.begin(), built.end(), std::size_t{0});
-    return built;
-  }
-  const auto start = positions_in_shown_order(keys, shown);
-  auto order = sort_positions_by_column(start, cells, folded, sort.direction == SortDirection::Ascending);
-  shown = shown_order_of(std::move(keys), order);
-  return order;
-}
-
 std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
                                                   std::span<const CellValue* const> cells,
                                                   std::span<const std::string* const> folded, bool ascending) {

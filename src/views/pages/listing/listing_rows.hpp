@@ -90,19 +90,6 @@ std::vector<std::size_t> positions_in_shown_order(std::span<const std::string> k
 // `keys` taken in `order` (positions into `keys`) as the order now shown.
 ShownOrder shown_order_of(std::vector<std::string> keys, std::vector<std::size_t> order);
 
-// The positions of the rows (named by `keys`, given as their cells) sorted stably by the sort's
-// column, starting from the order `shown` last gave them, which then becomes this order; unsorted,
-// the rows as given, and the order shown is forgotten.
-std::vector<std::size_t> order_rows_from_shown(std::vector<std::string> keys, std::span<const std::vector<CellValue>> rows,
-                                               const ListSort& sort, ShownOrder& shown);
-
-// The positions of the rows named by `keys` sorted stably by the cells they index (`cells[i]` is
-// row i's cell in the sort column, `folded` as below), starting from the order `shown` last gave
-// them, which then becomes this order; unsorted, the rows as given, and `shown` is forgotten.
-std::vector<std::size_t> order_from_shown(std::vector<std::string> keys, std::span<const CellValue* const> cells,
-                                          std::span<const std::string* const> folded, const ListSort& sort,
-                                          ShownOrder& shown);
-
 // The positions of `start` sorted stably by the cells they index (`cells[i]` is row i's cell in
 // the sort column; `folded[i]` its folded text, when the caller keeps one, else `folded` is
 // empty): rows with equal cells keep their order in `start`.
