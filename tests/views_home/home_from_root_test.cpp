@@ -161,7 +161,13 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
     ASSERT_TRUE(home.shows("home-pr-https://github.com/acme/api/pull/104"));
     ASSERT_TRUE(home.shows(c.waiting));
     EXPECT_TRUE(home.window->find_text(c.said));
-    if (c.shown) EXPECT_TRUE(home.shows(c.shown));
+    if (c.shown) {
+      EXPECT_TRUE(home.shows(c.shown));
+      // What is still coming is said above what is shown, not below a long list of it.
+      if (std::string_view(c.waiting) == "home-agents-waiting") {
+        EXPECT_LT(home.window->bounds(c.waiting)->top(), home.window->bounds(c.shown)->top());
+      }
+    }
     else EXPECT_TRUE(home.window->find("home-section-Agents"));
     EXPECT_FALSE(home.window->find(c.comes));
 

@@ -849,6 +849,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
 // Many spaces: the rows keep their height and the list scrolls under the wheel, in a window too
 // short for the whole picker as in a tall one.
 TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
+  ui::kit::init(h.app());  // the text input's key bindings
   for (const ui::Size size : {ui::Size{1000, 800}, ui::Size{760, 600}}) {
     SCOPED_TRACE(size.height);
     auto [window, view] = h.open<home::HomePage>(
@@ -879,6 +880,15 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
     const auto moved = window.bounds("pick-s0-0");
     ASSERT_TRUE(moved);
     EXPECT_LT(moved->top(), first->top() - 100) << "the wheel scrolls the list";
+    EXPECT_TRUE(window.find("home-picker-scrollbar"));
+    // A search typed after the scroll shows its best matches from the top of the list.
+    window.type("s1-");
+    window.draw();
+    const auto match = window.bounds("pick-s1-0");
+    const auto list_now = window.bounds("home-picker-list");
+    ASSERT_TRUE(match && list_now);
+    EXPECT_GE(match->top(), list_now->top() - 0.5f);
+    EXPECT_LE(match->bottom(), list_now->top() + 80);
   }
 }
 

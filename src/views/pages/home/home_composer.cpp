@@ -16,6 +16,7 @@
 #include "views/model/labels/conversation_labels.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/request_mark.hpp"
@@ -372,7 +373,13 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
   const auto groups = matching_target_groups(cx.app());
   // Its rows keep their height and the list scrolls: rows that gave way to the list's height
   // would squeeze together and leave nothing to scroll.
-  auto list = ui::div().id("home-picker-list").flex_col().max_h(look.px(340)).overflow_y_scroll().p(look.px(4));
+  auto list = ui::div()
+                  .id("home-picker-list")
+                  .flex_col()
+                  .max_h(look.px(340))
+                  .overflow_y_scroll()
+                  .track_scroll(picker_scroll_)
+                  .p(look.px(4));
   bool any = false;
   for (const auto& g : groups) {
     if (lists_.space_groups.size() > 1)
@@ -434,7 +441,8 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                  .border_b(1)
                  .border_color(hsla(c.menu_line()))
                  .child(ui::kit::text_input(target_search_).id("home-picker-search").text_size(look.zoomed(13))))
-      .child(std::move(list));
+      .child(ui::div().relative().flex_col().child(std::move(list)).child(
+          blocks::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
   // Escape closes it, as it closes a menu, and the keys go back to the composer.
   picker = std::move(picker).on_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
     if (e.keystroke.key != "escape" || !p.picker_open_) return;

@@ -205,6 +205,7 @@ void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {
 }
 
 void HomePage::reset_space_search(ui::Window& window, Cx& cx) {
+  picker_scroll_.set_offset({0, 0});
   target_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
     s.set_text("", icx);
     s.focus(window, icx);
@@ -291,7 +292,10 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
   cx.notify();
 }
 
-void HomePage::on_target_search_event(const ui::kit::InputChangeEvent&, Cx& cx) { cx.notify(); }
+void HomePage::on_target_search_event(const ui::kit::InputChangeEvent&, Cx& cx) {
+  picker_scroll_.set_offset({0, 0});
+  cx.notify();
+}
 
 void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   for (const auto& g : matching_target_groups(cx.app()))

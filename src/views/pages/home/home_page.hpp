@@ -296,6 +296,8 @@ class HomePage {
   // A press outside the open picker closes it; the click on its button that follows must not
   // open it again.
   std::optional<std::chrono::steady_clock::time_point> picker_closed_at_;
+  // The space picker's list: a new search shows its best matches from the top.
+  ui::ScrollHandle picker_scroll_;
   std::vector<std::filesystem::path> attachments_;
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;

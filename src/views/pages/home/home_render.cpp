@@ -203,6 +203,13 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
     return rows;
   };
+  // Agents on their way are said first, above the terminal agents already shown (they come in a
+  // list of their own), which are not all there are while the conversations are still coming.
+  if (!lists_.agents_failure && lists_.agents_pending && ready) {
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(render_loading_row("home-agents-waiting", "Loading the agents\u2026", look));
+    column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
+  }
   if (counts.waiting > 0) {
     auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
     column = std::move(column).child(render_section(cx.app(), "Waiting for you", counts.waiting, std::nullopt, std::move(rows)));
@@ -213,8 +220,6 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                                     studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
   }
-  // Say the agents are coming, or that they could not be listed, rather than leaving the user to
-  // read nothing as none.
   // A list that failed is said whatever agents the page still shows: those are not all there are.
   if (lists_.agents_failure) {
     std::vector<ui::AnyElement> rows;
@@ -224,12 +229,6 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         }),
         "home-agents-failed"));
-    column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
-  } else if (lists_.agents_pending && ready) {
-    // Also beside the terminal agents, which come in a list of their own: they are not all there
-    // are while the conversations are still on their way.
-    std::vector<ui::AnyElement> rows;
-    rows.push_back(render_loading_row("home-agents-waiting", "Loading the agents\u2026", look));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   }
   if (lists_.shell_agents_failure && !lists_.agents_failure) {
