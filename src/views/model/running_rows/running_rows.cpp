@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "core/overloaded.hpp"
@@ -76,9 +77,9 @@ std::string command_text(std::string_view command) {
 
 RunningRow RunningRow::from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
                                  std::optional<std::string> note) {
-  const std::string shown = command_text(p.command);
+  std::string shown = command_text(p.command);
   RunningRow r = RunningRow::new_default(p, std::move(key), space, std::move(note), "p" + std::to_string(p.pid),
-                                         p.label ? *p.label : !shown.empty() ? shown : p.name,
+                                         p.label ? *p.label : !shown.empty() ? std::move(shown) : p.name,
                                          core::is_blank(p.command) ? p.name : p.command, StopProcess{p.pid});
   r.since = p.started_at;
   r.cpu = p.cpu_percent;
@@ -199,9 +200,11 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
 }
 
 RunningRowRefs select_class_rows(std::span<const std::reference_wrapper<const RunningRow>> rows, RunningGroupKind kind) {
+  const auto of_kind = [kind](const RunningRow& row) { return row.group == kind; };
   RunningRowRefs out;
+  out.reserve(static_cast<std::size_t>(std::ranges::count_if(rows, of_kind)));
   for (const auto& row : rows)
-    if (row.get().group == kind) out.push_back(row);
+    if (of_kind(row)) out.push_back(row);
   return out;
 }
 
@@ -217,12 +220,18 @@ std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<cons
   } else {
     // Each row finds its space's group by the space's id: tens of thousands of rows over dozens
     // of spaces would otherwise compare every row with every group before it.
+    // The groups are counted first so that each holds its rows with no room to spare.
     std::unordered_map<std::string_view, std::size_t> group_of_space;
+    std::vector<std::size_t> group_at;
+    group_at.reserve(rows.size());
     for (const RunningRow& row : rows) {
       const auto [it, added] = group_of_space.try_emplace(row.space_id, groups.size());
       if (added) groups.push_back({"space." + row.space_id, row.space_name, kSpaceGroup, {}, 0});
-      groups[it->second].rows.emplace_back(row);
+      group_at.push_back(it->second);
+      ++groups[it->second].running;
     }
+    for (auto& g : groups) g.rows.reserve(std::exchange(g.running, 0));
+    for (std::size_t i = 0; i < rows.size(); ++i) groups[group_at[i]].rows.push_back(rows[i]);
   }
   for (auto& g : groups)
     g.running = static_cast<std::size_t>(

@@ -61,7 +61,6 @@ struct RunningRow {
   std::optional<std::int64_t> since;
   std::optional<double> cpu;
   std::optional<std::uint64_t> memory;
-  std::uint32_t processes = 0;  // a build's: the processes in its tree
   std::string id;  // "p<pid>", "c<id>", "b<id>"
   std::string title;
   std::string detail;
@@ -75,6 +74,8 @@ struct RunningRow {
   std::optional<std::string> cwd;
   std::optional<std::string> branch;  // the git branch of the space it runs in
   RunningRef stop;
+  // The counts and flags last, side by side: tens of thousands of rows pay for no gaps between them.
+  std::uint32_t processes = 0;  // a build's: the processes in its tree
   bool active = false;
   bool stoppable = false;
   RunningGroupKind group = RunningGroupKind::Other;
