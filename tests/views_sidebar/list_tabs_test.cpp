@@ -393,6 +393,31 @@ TEST_F(SidebarListTabsView, AFailedTerminalAgentsListIsSaidOverTheAgentsShown) {
   }
 }
 
+// Each list tab comes back where it was left: a scroll down the spaces leaves the agents at their
+// top, and the spaces are found where they were after a visit to the agents.
+TEST_F(SidebarListTabsView, EachTabKeepsItsOwnPlaceInTheScrollingColumn) {
+  open(kSeed);
+  w().resize(ui::Size{264, 240});
+  w().draw();
+  const auto column = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(column);
+  for (int i = 0; i < 6; ++i) {
+    w().scroll_lines(column->center(), ui::Point{0, -10});
+    w().draw();
+  }
+  const auto row = w().bounds("free-terminal-ft2");
+  ASSERT_TRUE(row);
+  ASSERT_LT(row->top(), column->bottom()) << "the row scrolled into sight";
+  click("sidebar-tab-agents");
+  const auto head = w().bounds("agents.state.Needs you");
+  ASSERT_TRUE(head);
+  EXPECT_LT(head->top(), column->top() + 80) << "the agents start at their top";
+  click("sidebar-tab-spaces");
+  const auto back = w().bounds("free-terminal-ft2");
+  ASSERT_TRUE(back);
+  EXPECT_FLOAT_EQ(back->top(), row->top());
+}
+
 // The agents tab keeps what it made of the lists until one of them changes: the same
 // conversations listed again leave the list in place, and a conversation that changed its state
 // or a terminal agent that left shows at the next frame, in either grouping.

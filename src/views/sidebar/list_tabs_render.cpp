@@ -75,7 +75,12 @@ ui::AnyElement Sidebar::render_space_group_header(const std::string& prefix, con
 }
 
 void SidebarRender::set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx) {
-  s.list_tab_ = tab < 4 ? tab : 0;
+  const std::uint8_t next = tab < 4 ? tab : 0;
+  if (next != s.list_tab_ && s.list_tab_ < s.tab_offsets_.size()) {
+    s.tab_offsets_[s.list_tab_] = s.spaces_scroll_.offset();
+    s.spaces_scroll_.set_offset(s.tab_offsets_[next]);
+  }
+  s.list_tab_ = next;
   cx.notify();
 }
 

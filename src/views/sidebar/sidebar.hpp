@@ -1338,6 +1338,9 @@ private:
   // The spaces list's blocks (a group with its spaces, or a top-level space with its tabs) far out
   // of sight stand in as empty boxes; `spaces_scroll_` says what is in sight.
   ui::ScrollHandle spaces_scroll_;
+  // Where each list tab was left: the tabs share the one scrolling column, and a tab comes back
+  // where it was, not where another left the column.
+  std::array<ui::Point, 4> tab_offsets_{};
   // The studio list's place, apart from the list tabs'.
   ui::ScrollHandle studio_scroll_;
   std::shared_ptr<blocks::LazyList> lazy_blocks_ = std::make_shared<blocks::LazyList>();
