@@ -381,6 +381,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                   .track_scroll(picker_scroll_)
                   .p(look.px(4));
   bool any = false;
+  std::size_t k = 0;
   for (const auto& g : groups) {
     if (lists_.space_groups.size() > 1)
       list = std::move(list).child(ui::div()
@@ -416,6 +417,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.on_space_pick(id, pcx);
                      }));
+      if (k++ == picker_highlight_) row = std::move(row).bg(hsla(c.hover()));
       if (target && *target == r.id)
         row = std::move(row).child(blocks::make_icon("check", look.zoomed(14), hsla(c.accent())));
       list = std::move(list).child(std::move(row));
@@ -443,13 +445,12 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                  .child(ui::kit::text_input(target_search_).id("home-picker-search").text_size(look.zoomed(13))))
       .child(ui::div().relative().flex_col().child(std::move(list)).child(
           blocks::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
-  // Escape closes it, as it closes a menu, and the keys go back to the composer.
-  picker = std::move(picker).on_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
-    if (e.keystroke.key != "escape" || !p.picker_open_) return;
-    w.stop_propagation();
-    p.picker_open_ = false;
-    p.composer_.update(pcx.app(), [&](ui::kit::InputState& s, auto& icx) { s.focus(w, icx); });
-    pcx.notify();
+  // Its keys come before its search field's, as a menu's do: Escape closes it and gives the keys
+  // back to the composer; Down, Up and Enter walk and choose the rows.
+  picker = std::move(picker).capture_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+    const auto& m = e.keystroke.modifiers;
+    if (m.control || m.alt || m.shift || m.platform) return;
+    if (p.handle_picker_key(e.keystroke.key, w, pcx)) w.stop_propagation();
   }));
   // A press of any button outside closes it, as a menu does.
   for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle, ui::MouseButton::Back,

@@ -206,6 +206,7 @@ void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {
 
 void HomePage::reset_space_search(ui::Window& window, Cx& cx) {
   picker_scroll_.set_offset({0, 0});
+  picker_highlight_ = 0;
   target_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
     s.set_text("", icx);
     s.focus(window, icx);
@@ -294,7 +295,51 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
 
 void HomePage::on_target_search_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   picker_scroll_.set_offset({0, 0});
+  picker_highlight_ = 0;
   cx.notify();
+}
+
+bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& cx) {
+  if (!picker_open_) return false;
+  if (key == "escape") {
+    picker_open_ = false;
+    composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.focus(window, icx); });
+    cx.notify();
+    return true;
+  }
+  if (key != "down" && key != "up" && key != "enter") return false;
+  const auto groups = matching_target_groups(cx.app());
+  std::size_t rows = 0;
+  for (const auto& g : groups) rows += g.rows.size();
+  if (rows == 0) return key == "enter";
+  picker_highlight_ = std::min(picker_highlight_, rows - 1);
+  if (key == "enter") {
+    std::size_t k = 0;
+    for (const auto& g : groups)
+      for (const auto& r : g.rows)
+        if (k++ == picker_highlight_) {
+          choose_target(r.id, cx);
+          return true;
+        }
+    return true;
+  }
+  if (key == "down" && picker_highlight_ + 1 < rows) ++picker_highlight_;
+  if (key == "up" && picker_highlight_ > 0) --picker_highlight_;
+  // The list's children are the groups' headers (when there are several groups) and their rows.
+  const bool headed = lists_.space_groups.size() > 1;
+  std::size_t child = 0, k = 0;
+  for (const auto& g : groups) {
+    if (headed) ++child;
+    if (picker_highlight_ < k + g.rows.size()) {
+      child += picker_highlight_ - k;
+      break;
+    }
+    k += g.rows.size();
+    child += g.rows.size();
+  }
+  picker_scroll_.scroll_to_item(child);
+  cx.notify();
+  return true;
 }
 
 void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
