@@ -7,7 +7,6 @@
 
 #include "ui/kit/theme.hpp"
 #include "ui/kit/tooltip_place.hpp"
-#include "views/blocks/ui/tooltips.hpp"
 
 namespace views::blocks {
 namespace {
@@ -181,8 +180,14 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
   return std::move(d).child(ui::kit::place_tooltip(window, st->trigger, ui::div().child(ui::AnyElement(*st->view))));
 }
 
+ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text) {
+  return [text = std::move(text)](ui::Window& window, ui::App& app) { return ui::kit::text_tooltip(*text)(window, app); };
+}
+
+ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text) { return ui::kit::text_tooltip(std::move(text)); }
+
 TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text) {
-  return TipDiv(std::move(div), std::move(key), ui::build_text_tooltip(std::make_shared<const std::string>(std::move(text))),
+  return TipDiv(std::move(div), std::move(key), build_text_tooltip(std::make_shared<const std::string>(std::move(text))),
                 TipRule::Row);
 }
 

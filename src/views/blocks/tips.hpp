@@ -117,6 +117,12 @@ class TipDiv : public ui::kit::Component {
   TipRule rule_;
 };
 
+// The kit's text tooltip, shown whatever the flags say (icon buttons). The framework names it
+// `views::ui::build_text_tooltip` (blocks/ui/tooltips.hpp); it is made here, below the rows that
+// build their tooltips with it, so that the blocks need nothing of blocks/ui.
+ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text);
+ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text);
+
 // The shared text tooltip of rows: `text` in the kit's tooltip look, silenced under the
 // precedence rule. `key` names the tooltip's state (the row's element id).
 TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text);

@@ -91,10 +91,5 @@ ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> tex
   };
 }
 
-ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text) {
-  return [text = std::move(text)](ui::Window& window, ui::App& app) { return ui::kit::text_tooltip(*text)(window, app); };
-}
-
-ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text) { return ui::kit::text_tooltip(std::move(text)); }
 
 }  // namespace views::ui

@@ -6,6 +6,7 @@
 
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/blocks/ui/framework_names.hpp"
 
 // The small views that rows, chips and icon buttons show when the pointer rests on them.
@@ -44,8 +45,9 @@ std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string tex
 
 // A row's text tooltip: `NoTooltip` while either tooltip flag is set.
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text);
-// The kit's text tooltip, shown whatever the flags say (icon buttons).
-ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text);
-ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text);
+// The kit's text tooltip, shown whatever the flags say (icon buttons): made with the rows'
+// tooltips in blocks/tips.hpp.
+using blocks::build_text_tooltip;
+using blocks::build_text_tooltip_owned;
 
 }  // namespace views::ui
