@@ -446,7 +446,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
       .child(ui::div().relative().flex_col().child(std::move(list)).child(
           blocks::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
   // Its keys come before its search field's, as a menu's do: Escape closes it and gives the keys
-  // back to the composer; Down, Up and Enter walk and choose the rows.
+  // back to the composer; Down and Up walk the rows the search field's Enter chooses from.
   picker = std::move(picker).capture_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
     const auto& m = e.keystroke.modifiers;
     if (m.control || m.alt || m.shift || m.platform) return;

@@ -307,22 +307,13 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
     cx.notify();
     return true;
   }
-  if (key != "down" && key != "up" && key != "enter") return false;
+  // Enter goes on to the search field, whose Enter chooses the highlighted match.
+  if (key != "down" && key != "up") return false;
   const auto groups = matching_target_groups(cx.app());
   std::size_t rows = 0;
   for (const auto& g : groups) rows += g.rows.size();
-  if (rows == 0) return key == "enter";
+  if (rows == 0) return true;
   picker_highlight_ = std::min(picker_highlight_, rows - 1);
-  if (key == "enter") {
-    std::size_t k = 0;
-    for (const auto& g : groups)
-      for (const auto& r : g.rows)
-        if (k++ == picker_highlight_) {
-          choose_target(r.id, cx);
-          return true;
-        }
-    return true;
-  }
   if (key == "down" && picker_highlight_ + 1 < rows) ++picker_highlight_;
   if (key == "up" && picker_highlight_ > 0) --picker_highlight_;
   // The list's children are the groups' headers (when there are several groups) and their rows.
@@ -343,8 +334,13 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
 }
 
 void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
+  // The first match, unless Down and Up moved the highlight to another.
+  std::size_t k = 0;
+  std::optional<std::string> chosen;
   for (const auto& g : matching_target_groups(cx.app()))
-    if (!g.rows.empty()) return choose_target(g.rows.front().id, cx);
+    for (const auto& r : g.rows)
+      if (k++ <= picker_highlight_) chosen = r.id;
+  if (chosen) choose_target(std::move(*chosen), cx);
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {

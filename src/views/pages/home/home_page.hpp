@@ -174,7 +174,7 @@ class HomePage {
   void on_target_search_event(const ui::kit::InputChangeEvent& event, Cx_& cx);
   void on_target_search_event(const ui::kit::InputEnterEvent& event, Cx_& cx);
   // The picker's own keys, ahead of its search field: Down and Up move the highlight over the
-  // matching rows (keeping it in sight), Enter chooses the highlighted one, Escape closes.
+  // matching rows (keeping it in sight) for the search field's Enter to choose, Escape closes.
   bool handle_picker_key(std::string_view key, ui::Window& window, Cx_& cx);
   std::size_t picker_highlight() const { return picker_highlight_; }
 
