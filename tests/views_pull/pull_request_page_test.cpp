@@ -473,14 +473,28 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
   EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Split);
   EXPECT_TRUE(o.window.find_text("Viewed").has_value());
 
+  // The loaded diffs' rows follow the drawn layout each way, not only the switch.
+  const auto rows_drawn_unified = [&](bool unified) {
+    bool any = false;
+    for (const auto& key : o.page().row_keys())
+      if (const auto* loaded = std::get_if<state::pull_request::Loaded>(&key.body)) {
+        any = true;
+        if (loaded->unified != unified) return false;
+      }
+    return any;
+  };
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return rows_drawn_unified(false); }));
+
   o.window.resize({800, 700});
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.page().shown_layout() == pr::DiffLayout::Unified;
   }));
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return rows_drawn_unified(true); }));
   ASSERT_TRUE(o.window.click("pr-layout-split"));
   o.window.draw();
   EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Split);
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return rows_drawn_unified(false); }));
 }
 
 // The section control picks by position; a position past the third changes nothing.

@@ -795,8 +795,9 @@ bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector
                                         std::vector<sp::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts,
                                         Cx& cx) {
   const std::string head = loaded_request() ? loaded_request()->head_sha : std::string();
-  // Nothing a key is made of changed: the keys are those shown or being made.
-  RowKeysFrom from{shown_ ? shown_->key : ShownKey{}, head, dark, diffs_generation_, collapsed_, layout_,
+  // Nothing a key is made of changed: the keys are those shown or being made. The layout is the
+  // drawn one, which a window narrowed or widened flips without a choice being made.
+  RowKeysFrom from{shown_ ? shown_->key : ShownKey{}, head, dark, diffs_generation_, collapsed_, shown_layout(),
                    code_view_.hide_whitespace_changes};
   if (keys_from_ == from) return false;
   keys_from_ = std::move(from);
