@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace sb = views::sidebar;
+namespace sb = views::shared;
 
 TEST(SidebarSections, FileRoundTripAndReadingRule) {
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "sidebar-sections-test";
@@ -42,7 +42,7 @@ TEST(SidebarSections, FileRoundTripAndReadingRule) {
     EXPECT_TRUE(views::shared::load_json_map_file(path).open.empty()) << name;
   }
   // A state without a path keeps its changes in memory only.
-  views::SectionsState memory;
+  views::shared::SectionsState memory;
   sb::save_section_open_state(memory, "k", false);
   EXPECT_FALSE(memory.is_open("k"));
 }

@@ -132,7 +132,7 @@ class ListingPageTest : public ::testing::Test {
           *view, [&](int&, auto&, const listing::ListingPageEvent& e, auto&) { listing_events.push_back(e); });
     }));
     h.app().update_in(*view, &window->window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-      views::SectionsState sections;
+      views::shared::SectionsState sections;
       sections.path = dir / "sections.json";
       p.use_sections(std::move(sections));
       p.use_sort_file(dir / "listing-sort.json");
@@ -2004,7 +2004,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
                         closed};
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    views::SectionsState sections;
+    views::shared::SectionsState sections;
     sections.path = dir / "sections.json";
     p.use_sections(std::move(sections));
     p.setup_filters_and_search(dir / "filters.json", w.window(), cx);

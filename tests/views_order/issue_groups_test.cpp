@@ -20,10 +20,10 @@ records::IssueEntry issue(std::string id) {
 TEST(RecordLists, AnIssueGroupIsRememberedUnderItsViewAndItsKey) {
   namespace oi = views::order::issues;
   EXPECT_EQ(oi::group_open_key("v", "ended"), "issues.v.ended");
-  const views::SectionsState none;
+  const views::shared::SectionsState none;
   EXPECT_TRUE(none.is_open("end"));  // shorter than ".ended"
   EXPECT_FALSE(none.is_open("issues.v.ended"));
-  const views::SectionsState chosen{std::nullopt, {{"issues.v.ended", true}, {"issues.v.todo", false}}};
+  const views::shared::SectionsState chosen{std::nullopt, {{"issues.v.ended", true}, {"issues.v.todo", false}}};
   EXPECT_TRUE(chosen.is_open("issues.v.ended"));
   EXPECT_FALSE(chosen.is_open("issues.v.todo"));
 }

@@ -133,9 +133,9 @@ void Sidebar::move_tab(std::string tab_id, std::uint64_t index, ui::Window& wind
                 window, cx);
 }
 
-SectionsState& Sidebar::sections() {
+shared::SectionsState& Sidebar::sections() {
   if (!sections_) {
-    const auto path = sections_path_ ? *sections_path_ : sidebar::resolve_sections_path();
+    const auto path = sections_path_ ? *sections_path_ : shared::resolve_sections_path();
     sections_ = shared::load_json_map_file(path);
   }
   return *sections_;
@@ -160,7 +160,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
 bool Sidebar::is_section_open(std::string_view key) { return sections().is_open(key); }
 
 void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
-  sidebar::toggle_section(sections(), key);
+  shared::toggle_section(sections(), key);
   cx.notify();
 }
 

@@ -1178,7 +1178,7 @@ class Sidebar {
   friend struct SidebarRender;
   friend struct RunPullsParts;
   friend struct DocumentsRender;
-  SectionsState& sections();
+  shared::SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
 
@@ -1294,7 +1294,7 @@ private:
   bool host_menu_open_ = false;
   std::map<std::string, std::vector<records::Pin>> tab_pins_;
   std::optional<std::filesystem::path> sections_path_;
-  std::optional<SectionsState> sections_;
+  std::optional<shared::SectionsState> sections_;
   std::optional<std::filesystem::path> prefs_path_;
   mutable std::optional<std::vector<std::string>> hidden_tabs_;
   std::uint8_t list_tab_ = 0;

@@ -7,14 +7,12 @@
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
-namespace views {
+namespace views::shared {
 
 bool SectionsState::is_open(std::string_view key) const {
   if (auto it = open.find(std::string(key)); it != open.end()) return it->second;
   return !key.ends_with(".ended");
 }
-
-namespace shared {
 
 SectionsState load_json_map_file(const std::filesystem::path& path) {
   SectionsState state{path, {}};
@@ -30,10 +28,6 @@ SectionsState load_json_map_file(const std::filesystem::path& path) {
   state.open = std::move(open);
   return state;
 }
-
-}  // namespace shared
-
-namespace sidebar {
 
 std::filesystem::path resolve_sections_path() { return state::app_state_file("sections.json"); }
 
@@ -52,6 +46,4 @@ void toggle_section(SectionsState& state, const std::string& key) {
   save_section_open_state(state, key, !state.is_open(key));
 }
 
-}  // namespace sidebar
-
-}  // namespace views
+}  // namespace views::shared

@@ -9,7 +9,7 @@
 // Whether each collapsible section (settings navigation groups, the listing page's agent groups,
 // the issue groups) is open, kept across restarts in "sections.json". Each holder loads its own
 // copy once and writes the whole file from it on every change.
-namespace views {
+namespace views::shared {
 
 struct SectionsState {
   // Where changes are saved; none keeps them in memory only.
@@ -20,13 +20,10 @@ struct SectionsState {
   bool is_open(std::string_view key) const;
 };
 
-namespace shared {
 // The state kept at `path`; an empty map when the file is missing, unreadable, not valid UTF-8,
 // not one JSON object of booleans, or followed by other text.
 SectionsState load_json_map_file(const std::filesystem::path& path);
-}  // namespace shared
 
-namespace sidebar {
 // "sections.json" of the current app id in the app data folder.
 std::filesystem::path resolve_sections_path();
 // Stores the flag, then writes the whole map to the state's path (its folder made first). Write
@@ -37,6 +34,5 @@ void toggle_section(SectionsState& state, const std::string& key);
 // The file's text: one member per line in byte order of the keys, two-space indent, no final
 // newline; "{}" when empty.
 std::string write_sections_text(const std::map<std::string, bool>& open);
-}  // namespace sidebar
 
-}  // namespace views
+}  // namespace views::shared

@@ -341,7 +341,7 @@ std::string IssuesPage::group_section_key(const std::string& group_key) const {
 }
 
 void IssuesPage::toggle_group(const std::string& section_key, Cx& cx) {
-  sidebar::toggle_section(sections_, section_key);
+  shared::toggle_section(sections_, section_key);
   cx.notify();
 }
 
@@ -837,7 +837,7 @@ std::optional<ui::AnyView> build_issues_page(const PageRequest& request, ui::App
   const auto* location = std::get_if<page_location::Issues>(&request.location);
   if (!location) return std::nullopt;
   return ui::AnyView(app.new_view<IssuesPage>([&](Cx& cx) {
-    return IssuesPage(location->view, host_api(app), sidebar::resolve_sections_path(), cx);
+    return IssuesPage(location->view, host_api(app), shared::resolve_sections_path(), cx);
   }));
 }
 

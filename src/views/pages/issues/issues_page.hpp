@@ -325,7 +325,7 @@ class IssuesPage {
   const std::unordered_set<std::string>& expanded_issue_ids() const { return expanded_issue_ids_; }
   bool search_open() const { return search_open_; }
   const menu::OpenMenu& menu_slot() const { return menu_; }
-  const SectionsState& sections() const { return sections_; }
+  const shared::SectionsState& sections() const { return sections_; }
   const std::optional<std::string>& dragged_issue_id() const { return dragged_issue_id_; }
   const std::optional<std::string>& drag_over_group() const { return drag_over_group_; }
 
@@ -348,7 +348,7 @@ class IssuesPage {
   bool issues_late_ = false;
   ui::Task<> issues_patience_;
   std::optional<std::string> selected_row_key_;
-  SectionsState sections_;
+  shared::SectionsState sections_;
   std::optional<std::string> dragged_issue_id_;
   std::optional<std::string> drag_over_group_;
   ui::FocusHandle focus_handle_;

@@ -174,8 +174,8 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
   app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
     // Process ports are opened on the host's machine, which is this computer only for a local host.
     p.set_host_name(process_host_name(host_session(app).host.urls));
-    auto sections = shared::load_json_map_file(sidebar::resolve_sections_path());
-    sections.path = sidebar::resolve_sections_path();
+    auto sections = shared::load_json_map_file(shared::resolve_sections_path());
+    sections.path = shared::resolve_sections_path();
     p.use_sections(std::move(sections));
     if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());

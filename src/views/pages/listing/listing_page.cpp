@@ -290,7 +290,7 @@ bool ListingPage::is_agent_section_collapsed(StatusRank lane) const {
 void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   if (rank_index(lane) >= kLaneCount) return;
   if (!fixed_scope_) {
-    sidebar::save_section_open_state(sections_, order::listing::section_key(lane), open);
+    shared::save_section_open_state(sections_, order::listing::section_key(lane), open);
     cx.notify();
     return;
   }

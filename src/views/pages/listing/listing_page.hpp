@@ -395,7 +395,7 @@ class ListingPage {
   std::uint8_t agents_view() const { return canvas_ ? agents_view_ : 0; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
   // The open states of the collapsible sections, and where they are saved ("sections.json").
-  void use_sections(SectionsState sections) { sections_ = std::move(sections); }
+  void use_sections(shared::SectionsState sections) { sections_ = std::move(sections); }
   // Whether the section of `key` ("processes." and a group's key) shows open.
   bool is_section_open(const std::string& key) const;
   void save_section_open_state(const std::string& key, bool open, ui::Context<ListingPage>& cx);
@@ -853,7 +853,7 @@ class ListingPage {
   // (space id, its workspace) of every listed top space, in list order.
   std::vector<std::pair<std::string, std::string>> space_workspace_entries_;
   std::uint8_t process_grouping_ = 0;
-  SectionsState sections_;
+  shared::SectionsState sections_;
   state::ListingFilters filters_;
   std::optional<std::filesystem::path> filters_file_;
   std::optional<std::filesystem::path> sort_file_;
