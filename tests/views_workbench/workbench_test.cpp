@@ -223,6 +223,36 @@ TEST_F(WorkbenchScreen, ALonePanesButtonsAreDrawnOverItsContent) {
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/panes") == 1; }));
 }
 
+// Pressing another pane's split or close button does not first make that pane the active one
+// (which can move the layout under the pointer, so that the release misses the button): the
+// button's click acts with the focus where it was.
+TEST_F(WorkbenchScreen, APressOnAPanesButtonsLeavesTheActivePaneToTheClick) {
+  open();
+  ASSERT_EQ(bench().active_pane(), "p1");
+  for (const char* id : {"split-right-p2", "close-pane-p2"}) {
+    SCOPED_TRACE(id);
+    window->mouse_move(centre("pane.p2"));
+    ASSERT_TRUE(settle([&] { return window->find(id).has_value(); }));
+    window->mouse_down(centre(id));
+    window->draw();
+    EXPECT_EQ(bench().active_pane(), "p1");
+    // (Released away from the button: no click, so that the pane stays for the next case.)
+    window->mouse_up({2, 2});
+    window->draw();
+  }
+  // A press anywhere else in the pane still makes it the active one.
+  window->mouse_down(centre("pane-body-p2"));
+  window->mouse_up(centre("pane-body-p2"));
+  window->draw();
+  EXPECT_EQ(bench().active_pane(), "p2");
+  // And the button's click itself acts.
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus(std::string("t1"), std::string("p1"), std::nullopt, cx); });
+  window->mouse_move(centre("pane.p2"));
+  ASSERT_TRUE(settle([&] { return window->find("split-right-p2").has_value(); }));
+  ASSERT_TRUE(window->click("split-right-p2"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t1/panes") == 1; }));
+}
+
 TEST_F(WorkbenchScreen, SplitReachesTheHostAndFocusesTheNewPane) {
   open();
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus(std::string("t1"), std::string("p2"), std::nullopt, cx); });

@@ -759,7 +759,11 @@ struct Render {
     if (entry) cluster = std::move(cluster).child(waiting_badge(pane, *entry));
     if (!show_controls || (tab.preview && !show_close)) return cluster;
     // With held messages the buttons stay in sight; otherwise they show while the pane is hovered.
-    auto controls = ui::div().flex_row().items_center().flex_none();
+    // A press on these buttons does not make their pane the active one first: activating it can
+    // move the layout (the agent's details column leaves with the agent's focus), and the
+    // release would then land beside the button and the click be lost.
+    auto controls = ui::div().flex_row().items_center().flex_none().on_mouse_down(
+        ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
     if (!entry) controls = std::move(controls).opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
     if (!tab.preview) {
       for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
