@@ -291,7 +291,7 @@ TEST(Damage, SquaresPaintedAloneShowBlackWhereTheFramePaintsNothing) {
 
 // The picture a repaint of part of the window paints into is the window's size: a spinner's
 // square turning over a page with a gradient, a shadowed rounded panel and a kept layer must not
-// bring all of it into memory.
+// bring all of it into memory, even for the length of the paint.
 TEST(Damage, ASquarePaintedAloneBringsInOnlyTheRowsItCrosses) {
   constexpr Size window{1440, 900};
   Scene s;
@@ -305,17 +305,15 @@ TEST(Damage, ASquarePaintedAloneBringsInOnlyTheRowsItCrosses) {
   const QRect square(704, 416, 32, 32);
   QImage shown(1440, 900, QImage::Format_ARGB32_Premultiplied);
   shown.fill(Qt::black);
-  platform::release_region_scratch();
+  std::size_t resident = 0;
   {
     QPainter p(&shown);
-    platform::paint_scene_region(p, s, 1, QRegion(square), window);
+    platform::paint_scene_region(p, s, 1, QRegion(square), window, &resident);
   }
   EXPECT_EQ(shown.copy(square), platform::render_scene(s, window, 1, Qt::black).copy(square));
   const std::size_t whole = std::size_t{1440} * 900 * 4;
-  ASSERT_TRUE(platform::holds_region_scratch());
-  EXPECT_LE(platform::region_scratch_resident_bytes(), whole / 16);
-  platform::release_region_scratch();
-  EXPECT_EQ(platform::region_scratch_resident_bytes(), 0u);
+  EXPECT_GT(resident, 0u);
+  EXPECT_LE(resident, whole / 16);
 }
 
 }  // namespace

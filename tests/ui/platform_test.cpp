@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -112,13 +113,23 @@ TEST(Platform, AccentColourIsReadFromThePortalsComponents) {
 
 namespace {
 
-// A small square that changes colour (painted alone, through the window-sized picture) and a
-// count that changes nothing shown.
+// An arc over a quarter of the circle: every step of a turn moves its pixels.
+const auto kArc = std::make_shared<const std::string>(
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="M12 2a10 10 0 0 1 10 10" )"
+    R"(fill="none" stroke="white" stroke-width="3"/></svg>)");
+
+// A small square that changes colour (painted alone, through the window-sized picture), a count
+// that changes nothing shown, and a spinner whose turn steps without a new frame.
 struct Blinker {
   bool lit = false;
   int ticks = 0;
+  std::shared_ptr<LiveTurn> turn = std::make_shared<LiveTurn>();
   AnyElement render(Window&, Context<Blinker>&) {
-    return div().size_full().bg(rgb(0x121213)).child(div().w(px(20)).h(px(20)).bg(lit ? rgb(0xffffff) : rgb(0x303030)));
+    return div()
+        .size_full()
+        .bg(rgb(0x121213))
+        .child(div().w(px(20)).h(px(20)).bg(lit ? rgb(0xffffff) : rgb(0x303030)))
+        .child(svg().size(px(22)).data(kArc).rotate(turn));
   }
 };
 
@@ -195,16 +206,69 @@ TEST(Platform, QueuedWorkRunsBeforeTheNextFrame) {
   EXPECT_EQ(late, 0) << "of " << posts << " queued after a frame";
 }
 
-// The picture that repaints of part of the window paint into goes once the window has painted
-// nothing for a while, also while frames keep being drawn the same as the one shown (a clock
-// ticking every half second with nothing new to show must not keep it for good).
-TEST(Platform, QuietWindowLetsGoOfItsRepaintPicture) {
+// The window trims its heap once it has painted little for a while, also while frames keep being
+// drawn the same as the one shown (a clock ticking with nothing new to show) and while a small
+// part of it keeps changing (a blinking square, a spinner's steps): neither may keep the trim
+// off for good.
+TEST(Platform, QuietWindowTrimsItsHeapWhileLittleOfItKeepsChanging) {
+  struct Case {
+    const char* what;
+    std::function<void(Blinker&, Context<Blinker>&, App&)> tick;
+  };
+  const Case cases[] = {
+      {"frames drawn the same as the one shown",
+       [](Blinker& b, Context<Blinker>& c, App&) {
+         ++b.ticks;
+         c.notify();
+       }},
+      {"a small square changing",
+       [](Blinker& b, Context<Blinker>& c, App&) {
+         b.lit = !b.lit;
+         c.notify();
+       }},
+      {"a spinner stepping", [](Blinker& b, Context<Blinker>&, App& app) { b.turn->set(b.turn->radians() + 0.5f, app); }},
+  };
+  for (const Case& c : cases) {
+    App app(make_platform(PlatformKind::Windowed));
+    ASSERT_TRUE(app.text_system().add_builtin_fonts());
+    View<Blinker> blinker;
+    bool presented = false, trimmed = false;
+    const int code = app.run([&](App& a) {
+      auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+        blinker = app.new_view<Blinker>([](Context<Blinker>&) { return Blinker{}; });
+        return AnyView(blinker);
+      });
+      ASSERT_TRUE(h);
+      (void)a.update_window(*h, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { presented = true; }); });
+      a.spawn([&](AsyncApp cx) -> Task<> {
+         for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
+         const std::uint64_t trims = platform::quiet_trims();
+         // A tick every quarter second until the trim comes (two seconds after the window's
+         // first paint) or long after it should have.
+         for (int i = 0; i < 40 && !trimmed; ++i) {
+           cx.app().update(blinker, [&](Blinker& b, Context<Blinker>& bc) { c.tick(b, bc, cx.app()); });
+           co_await cx.timer(250ms);
+           trimmed = platform::quiet_trims() > trims;
+         }
+         cx.app().quit();
+       }).detach();
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(presented) << c.what;
+    EXPECT_TRUE(trimmed) << c.what;
+  }
+}
+
+// A spinner's step paints its square on the screen without a new frame, though every square of
+// the frame is the same as the one shown.
+TEST(Platform, ASpinnersStepIsPaintedWithoutAFrame) {
   App app(make_platform(PlatformKind::Windowed));
   ASSERT_TRUE(app.text_system().add_builtin_fonts());
-  std::optional<WindowHandle> handle;
   View<Blinker> blinker;
-  bool held_after_square = false;
-  bool released = false;
+  std::optional<WindowHandle> handle;
+  bool presented = false, repainted = false;
+  std::uint64_t frames_before = 0, frames_after = 0;
+  QImage before, after;
   const int code = app.run([&](App& a) {
     auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
       blinker = app.new_view<Blinker>([](Context<Blinker>&) { return Blinker{}; });
@@ -212,31 +276,44 @@ TEST(Platform, QuietWindowLetsGoOfItsRepaintPicture) {
     });
     ASSERT_TRUE(h);
     handle = *h;
+    (void)a.update_window(*h, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { presented = true; }); });
     a.spawn([&](AsyncApp cx) -> Task<> {
-       co_await cx.timer(300ms);
-       cx.app().update(blinker, [](Blinker& b, Context<Blinker>& c) {
-         b.lit = true;
-         c.notify();
-       });
-       // The square's repaint makes the picture.
-       for (int i = 0; i < 100 && !platform::holds_region_scratch(); ++i) co_await cx.timer(20ms);
-       held_after_square = platform::holds_region_scratch();
-       // Frames drawn every half second, each the same as the one shown, until the picture goes
-       // (the quiet trim comes two seconds after the last paint) or long after it should have.
-       for (int i = 0; i < 40 && !released; ++i) {
-         cx.app().update(blinker, [](Blinker& b, Context<Blinker>& c) {
-           ++b.ticks;
-           c.notify();
-         });
-         co_await cx.timer(250ms);
-         released = !platform::holds_region_scratch();
+       for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
+       QWindow* window = QGuiApplication::topLevelWindows().value(0);
+       if (presented && window) {
+         const auto frames = [&] {
+           std::uint64_t n = 0;
+           (void)cx.app().update_window(*handle, [&](Window& w, App&) { n = w.frame_count(); });
+           return n;
+         };
+         before = window->screen()->grabWindow(window->winId()).toImage();
+         frames_before = frames();
+         const std::uint64_t repaints = platform::region_repaints();
+         cx.app().update(blinker, [&](Blinker& b, Context<Blinker>&) { b.turn->set(1.5f, cx.app()); });
+         for (int i = 0; i < 200 && !repainted; ++i) {
+           co_await cx.timer(10ms);
+           repainted = platform::region_repaints() > repaints;
+         }
+         after = window->screen()->grabWindow(window->winId()).toImage();
+         frames_after = frames();
        }
        cx.app().quit();
      }).detach();
   });
   EXPECT_EQ(code, 0);
-  ASSERT_TRUE(held_after_square) << "the square was not repainted alone";
-  EXPECT_TRUE(released);
+  ASSERT_TRUE(presented);
+  EXPECT_TRUE(repainted);
+  EXPECT_EQ(frames_after, frames_before);
+  ASSERT_EQ(before.size(), QSize(400, 300));
+  ASSERT_EQ(after.size(), before.size());
+  // The pixels that moved are the turned icon's, and nothing outside its square.
+  QRect moved;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x)
+      if (before.pixel(x, y) != after.pixel(x, y)) moved |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(moved.isEmpty()) << "the spinner did not turn on the screen";
+  EXPECT_LE(moved.width(), 32);
+  EXPECT_LE(moved.height(), 32);
 }
 
 // A backdrop with a square at its corner and a panel over most of it, whose shades the test sets.
@@ -282,14 +359,14 @@ TEST(Platform, AnExposeRepaintsOnlyWhatChangedAndShowsTheWholeFrame) {
          for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
          QWindow* window = QGuiApplication::topLevelWindows().value(0);
          if (presented && window) {
-           platform::release_region_scratch();
+           const std::uint64_t repaints = platform::region_repaints();
            cx.app().update(shades, [&](Shades& s, Context<Shades>& sc) {
              s = c.after;
              sc.notify();
            });
            QPaintEvent expose(QRect(0, 0, 400, 300));
            QCoreApplication::sendEvent(window, &expose);
-           partial = platform::holds_region_scratch();
+           partial = platform::region_repaints() > repaints;
            shown = window->screen()->grabWindow(window->winId()).toImage();
          }
          cx.app().quit();

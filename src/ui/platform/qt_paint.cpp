@@ -1267,8 +1267,8 @@ QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after) {
 }
 
 namespace {
-// Kept between paints of the UI thread: only the region's pixels are cleared and painted each time.
-thread_local QImage region_scratch;
+// The repaints of part of a window this thread has made.
+thread_local std::uint64_t region_repaints_made = 0;
 
 struct Mapped {
   void* data;
@@ -1277,7 +1277,8 @@ struct Mapped {
 
 // A picture whose pixels are mapped rather than allocated: a page takes memory only once a paint
 // reaches it, so a window-sized picture that only a spinner's square is painted into holds the
-// few dozen pages of the rows it crosses, not the whole window's 5 MB.
+// few dozen pages of the rows it crosses, not the whole window's 5 MB; and the pages go back to
+// the system with the picture, not into the heap.
 QImage mapped_picture(QSize size) {
   const qsizetype stride = static_cast<qsizetype>(size.width()) * 4;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height());
@@ -1292,36 +1293,34 @@ QImage mapped_picture(QSize size) {
                 },
                 mapped);
 }
-}  // namespace
 
-void release_region_scratch() { region_scratch = QImage(); }
-bool holds_region_scratch() { return !region_scratch.isNull(); }
-
-std::size_t region_scratch_resident_bytes() {
-  if (region_scratch.isNull()) return 0;
+// How many bytes of the picture are in memory.
+std::size_t resident_bytes(const QImage& picture) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(region_scratch.constBits()) / page * page;
-  const auto end = reinterpret_cast<std::uintptr_t>(region_scratch.constBits()) +
-                   static_cast<std::size_t>(region_scratch.sizeInBytes());
+  const auto start = reinterpret_cast<std::uintptr_t>(picture.constBits()) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(picture.constBits()) + static_cast<std::size_t>(picture.sizeInBytes());
   std::vector<unsigned char> in_memory((end - start + page - 1) / page);
   if (::mincore(reinterpret_cast<void*>(start), end - start, in_memory.data()) != 0) return 0;
   std::size_t pages = 0;
   for (unsigned char v : in_memory) pages += v & 1;
   return pages * page;
 }
+}  // namespace
 
-void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport) {
+std::uint64_t region_repaints() { return region_repaints_made; }
+
+void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport,
+                        std::size_t* resident) {
   if (region.isEmpty()) return;
-  QImage& scratch = region_scratch;
   const QSize device(static_cast<int>(std::ceil(viewport.width * scale)), static_cast<int>(std::ceil(viewport.height * scale)));
   if (device.isEmpty()) return;
-  if (scratch.size() != device || scratch.devicePixelRatio() != scale) {
-    scratch = QImage();
-    scratch = mapped_picture(device);
-    scratch.setDevicePixelRatio(scale);
-  }
+  // Made for this paint and gone with it: kept between paints, the pages that each paint reaches
+  // (a spinner's rows, a status line's, the squares a scroll changed) would add up to the
+  // window's size and stay for as long as the window is open.
+  QImage picture = mapped_picture(device);
+  picture.setDevicePixelRatio(scale);
   {
-    QPainter ip(&scratch);
+    QPainter ip(&picture);
     // Beneath a box over every pixel (most frames begin with one) the black shows nowhere: a
     // scroll that changes half the window would otherwise fill its squares twice. On whole
     // pixels only: at a fractional scale the box's fill of the part may blend at its edges.
@@ -1336,8 +1335,10 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
   const QPainter::CompositionMode mode = p.compositionMode();
   p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : region)
-    p.drawImage(QRectF(r), scratch, QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
+    p.drawImage(QRectF(r), picture, QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
   p.setCompositionMode(mode);
+  if (resident) *resident = resident_bytes(picture);
+  ++region_repaints_made;
 }
 
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {

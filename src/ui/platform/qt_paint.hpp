@@ -71,8 +71,15 @@ QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);
 // Paints the display list inside `region` (logical px) of a `viewport` alone, pixel for pixel as
 // painting all of it would: the ops that reach into the region are painted, in place, into an
 // image the size of the viewport (a clip, or painting them moved, changes how some antialiased
-// edges and half-pixel images come out), and the region is copied from it.
-void paint_scene_region(QPainter& painter, const Scene& scene, float scale, const QRegion& region, Size viewport);
+// edges and half-pixel images come out), and the region is copied from it. The image lasts as
+// long as the paint, and only the pages the paint reaches take memory; `resident`, when given, is
+// told how many bytes they came to.
+void paint_scene_region(QPainter& painter, const Scene& scene, float scale, const QRegion& region, Size viewport,
+                        std::size_t* resident = nullptr);
+// How many repaints of part of a window this thread has made.
+std::uint64_t region_repaints();
+// How many times the windows' heap trim has run, once they had been quiet for a moment.
+std::uint64_t quiet_trims();
 
 // The picture of a box's shadow: the box of `size` (logical px) with its corners, filled with
 // `color`, blurred by `blur` and `margin` px bigger on each side, at `scale`. With
@@ -94,14 +101,6 @@ ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, floa
 // something opaque is painted over next, left as they are.
 void draw_shadow_picture(QPainter& p, const ShadowPicture& picture, QPoint origin, const QRect* part = nullptr,
                          const QRect* hidden = nullptr);
-
-// Lets go of the picture that repaints of part of a window paint into (the window's size); the
-// next such repaint makes a new one.
-void release_region_scratch();
-// Whether this thread holds that picture now.
-bool holds_region_scratch();
-// How many bytes of that picture are in memory: only the pages repaints have reached are.
-std::size_t region_scratch_resident_bytes();
 
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);

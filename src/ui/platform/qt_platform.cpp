@@ -18,6 +18,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,9 @@ QGuiApplication* ensure_qt_app(bool headless) {
   return new QApplication(argc, argv);
 }
 
+// The heap trims done.
+std::atomic<std::uint64_t> quiet_trims_done{0};
+
 // Once the windows have painted (or the app replaced its lists) and then stayed quiet for a moment,
 // the memory that frames and replaced lists left free inside the heap goes back to the system. The allocator keeps freed
 // pages resident while small live blocks sit between them, so a client that once showed a long
@@ -130,20 +134,20 @@ void trim_heap_when_quiet() {
     timer->setSingleShot(true);
     timer->setInterval(2000);
     QObject::connect(timer, &QTimer::timeout, [] {
-      // The picture partial repaints paint into is the window's size; a quiet window needs none.
-      platform::release_region_scratch();
-      // So are the pages of element memory that only freed elements hold (on this thread, which
+      // The pages of element memory that only freed elements hold go too (on this thread, which
       // freed them).
       ui::release_free_element_memory();
-      (void)ui::background([] {
+      // Left to run: a job whose task is dropped before a worker takes it is never run.
+      ui::background([] {
         const int trimmed = ::malloc_trim(0);
+        ++quiet_trims_done;
         // A start timed with KT_TIMING is told when the window first went quiet, its memory let
         // go: the start-up benchmark reads the idle window's memory from then.
         static std::once_flag told;
         if (switch_trace::flag_from(std::getenv("KT_TIMING")))
           std::call_once(told, [] { std::fprintf(stderr, "TIMING quiet\n"); });
         return trimmed;
-      });
+      }).detach();
     });
     return timer;
   }();
@@ -158,6 +162,12 @@ class QtRasterWindow final : public QRasterWindow {
   QtRasterWindow(ui::Window* owner, std::function<void()> run_queued)
       : owner_(owner), run_queued_(std::move(run_queued)) {}
   void detach() { owner_ = nullptr; }
+  // Repaints the square though the frame stays the same (a spinner's step turns its icon without
+  // a new frame).
+  void repaint_area(const QRect& square) {
+    asked_ += square;
+    update(square);
+  }
   Point last_mouse;
 
  protected:
@@ -196,10 +206,11 @@ class QtRasterWindow final : public QRasterWindow {
     platform::SceneTiles now = frame_tiles(size);
     // The window system asks for what it lost (an expose) while the picture still holds the
     // frame last painted into it, and shows the picture again once painted: only the squares
-    // where this frame differs from that one need painting. A new picture (the first, a resized
-    // window's) holds nothing yet.
+    // where this frame differs from that one need painting, and those asked to be painted again
+    // whatever the frame holds. A new picture (the first, a resized window's) holds nothing yet.
     if (ever_painted_ && picture_now.first != nullptr && picture_now == painted_picture_)
-      region = region.intersected(platform::changed_tiles(shown_, now));
+      region = region.intersected(platform::changed_tiles(shown_, now) + asked_);
+    asked_ -= e->region();
     // Squares over most of the window are painted as the whole window: the picture they would be
     // painted into first, and the copy out of it, cost more than the little they leave out.
     if (covers_most_of_window(region)) region = QRegion(0, 0, width(), height());
@@ -222,12 +233,13 @@ class QtRasterWindow final : public QRasterWindow {
       }
       p.end();
       if (!whole) remember_partial_paint(region, now);
+      // Counted from the last paint that reached more than a little of the window: a frame drawn
+      // the same as the one shown (a clock that ticks every second with nothing to show) paints
+      // nothing, and a small square painted again and again (a spinner's steps, a blinking
+      // cursor) frees next to nothing; neither puts the trim off for ever.
+      if (whole || !reaches_little_of_window(region)) trim_heap_when_quiet();
     }
     painted_picture_ = picture_now;
-    // Counted from the last paint, whole or of squares alone (which make the window-sized picture
-    // again): a frame drawn the same as the one shown (a clock that ticks every second with
-    // nothing to show) paints nothing and does not put the trim off for ever.
-    trim_heap_when_quiet();
     shown_ = std::move(now);
     painted_ = true;
     ever_painted_ = true;
@@ -340,11 +352,15 @@ class QtRasterWindow final : public QRasterWindow {
   platform::QtInputTranslator translator_;
   // What the screen shows, square by square, as of the last paint.
   platform::SceneTiles shown_;
-  bool covers_most_of_window(const QRegion& region) const {
+  static qint64 area_of(const QRegion& region) {
     qint64 area = 0;
     for (const QRect& r : region) area += qint64{r.width()} * r.height();
-    return area * 2 > qint64{width()} * height();
+    return area;
   }
+  bool covers_most_of_window(const QRegion& region) const { return area_of(region) * 2 > qint64{width()} * height(); }
+  bool reaches_little_of_window(const QRegion& region) const { return area_of(region) * 16 <= qint64{width()} * height(); }
+  // The squares asked to be painted again that no paint has reached yet.
+  QRegion asked_;
   // After a paint of part of the window: a square it did not reach whole still shows what it
   // showed before, and is asked for again when that is not what the frame holds.
   void remember_partial_paint(const QRegion& region, platform::SceneTiles& now) {
@@ -426,7 +442,7 @@ class QtPlatformWindow final : public PlatformWindow {
   void request_area(Bounds a) override {
     if (!window_) return;
     const QRectF r(a.origin.x, a.origin.y, a.size.width, a.size.height);
-    window_->update(r.toAlignedRect());
+    window_->repaint_area(r.toAlignedRect());
   }
   void set_cursor(Cursor c) override {
     if (!window_) return;
@@ -626,6 +642,10 @@ class QtPlatform final : public Platform {
 };
 
 }  // namespace
+
+namespace platform {
+std::uint64_t quiet_trims() { return quiet_trims_done; }
+}  // namespace platform
 
 void set_window_min_size(Window& window, Size size) {
   if (auto* qt = dynamic_cast<QtPlatformWindow*>(&window.platform_window())) qt->set_min_size(size);
