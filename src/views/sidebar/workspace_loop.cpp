@@ -670,9 +670,12 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
                        (old_listing && *old_listing != space_listing_) ||
                        (old_workspace_listings && *old_workspace_listings != all_workspace_spaces_) ||
                        (old_tab_listings && *old_tab_listings != listing_cache_);
-  if (changed) cx.notify();
-  // The answer read, and the lists it replaced, leave their room free in the heap as they go.
-  cx.app().trim_heap_when_quiet();
+  // The lists it replaced leave their room free in the heap as they go; a pass that brings what
+  // the sidebar had (or the same failure) is no activity, and does not put off the window's quiet.
+  if (changed) {
+    cx.notify();
+    cx.app().trim_heap_when_quiet();
+  }
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,

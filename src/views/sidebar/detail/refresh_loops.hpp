@@ -74,9 +74,12 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTop
       same = s.read_scope_key() == loop.fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
-      if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
-      // The answer read, and a list it replaced, leave their room free in the heap as they go.
-      cx.app().trim_heap_when_quiet();
+      // A list the answer replaced leaves its room free in the heap; one that answers the same
+      // again (or fails again) is no activity, and does not put off the window's quiet.
+      if (apply(s.host_lists(), shown, std::move(answer))) {
+        cx.notify();
+        cx.app().trim_heap_when_quiet();
+      }
       (void)s.refresh_status_snapshot();
     });
     if (!applied) co_return;
