@@ -194,7 +194,7 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
         break;
       }
   if (!current) return all.front()->key;
-  auto column_list = [&](ColumnKind column) { return shared::filter_by_kind_byte(all, column); };
+  auto column_list = [&](ColumnKind column) { return cards_in_column(all, column); };
   const auto list = column_list(current->column);
   const std::size_t e = static_cast<std::size_t>(std::ranges::find(list, current) - list.begin());
   switch (direction) {

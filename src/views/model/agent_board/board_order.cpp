@@ -180,23 +180,18 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
 std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
   std::vector<ColumnKind> out;
   for (const ColumnKind kind : kBoardColumns)
-    if (!shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(kind);
+    if (!cards_in_column(cards, kind).empty()) out.push_back(kind);
   return out;
 }
 
-}  // namespace views::order::agent_board
-
-namespace views::shared {
-
-std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
-    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind) {
-  std::vector<const order::agent_board::BoardCard*> out;
+std::vector<const BoardCard*> cards_in_column(std::span<const BoardCard* const> cards, ColumnKind kind) {
+  std::vector<const BoardCard*> out;
   for (const auto* card : cards)
     if (card->column == kind) out.push_back(card);
   return out;
 }
 
-}  // namespace views::shared
+}  // namespace views::order::agent_board
 
 namespace state::agent_board {
 

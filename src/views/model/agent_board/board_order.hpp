@@ -105,15 +105,10 @@ std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const reco
 std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::IssueLink> links,
                                                   const std::unordered_map<std::string, std::size_t>& row_of_conversation);
 
-}  // namespace views::order::agent_board
-
-namespace views::shared {
-
 // The cards whose column is `kind`, in input order.
-std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
-    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind);
+std::vector<const BoardCard*> cards_in_column(std::span<const BoardCard* const> cards, ColumnKind kind);
 
-}  // namespace views::shared
+}  // namespace views::order::agent_board
 
 namespace state::agent_board {
 
