@@ -37,8 +37,7 @@ ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size
 }
 
 ui::AnyElement render_agent_state_icon(ui::App& app, std::uint8_t code, float size) {
-  const auto state = code >= 1 && code <= 5 ? static_cast<AgentRowState>(code) : AgentRowState::NeedsYou;
-  return make_row_state_icon(app, state, size);
+  return make_row_state_icon(app, state::agent_status::state_of_code(code).value_or(AgentRowState::NeedsYou), size);
 }
 
 ui::AnyElement make_agent_status_icon(ui::App& app, records::AgentActivity activity, float size) {

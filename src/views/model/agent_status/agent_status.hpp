@@ -26,6 +26,15 @@ enum class AgentRowState : std::uint8_t { NeedsYou, Working, Queued, Background,
 // The live activity: blocked needs you, working, idle.
 AgentRowState live_state(records::AgentActivity activity);
 
+// A state as the one-byte code of the records that keep it as a number (the layout miniature's
+// badge, the pane ranks of the records' walks): its place above, needs you 0 to idle 5; a code past
+// them, each record's "none", names no state.
+constexpr std::uint8_t state_code(AgentRowState state) { return static_cast<std::uint8_t>(state); }
+constexpr std::optional<AgentRowState> state_of_code(std::uint8_t code) {
+  if (code > state_code(AgentRowState::Idle)) return std::nullopt;
+  return static_cast<AgentRowState>(code);
+}
+
 // The host's word for an activity ("idle", "working", "blocked"), as its records spell it.
 constexpr std::string_view activity_word(records::AgentActivity activity) {
   return json::description<records::AgentActivity>.words[static_cast<std::size_t>(activity)];
@@ -58,7 +67,7 @@ std::string_view busy_phrase(std::optional<records::AgentActivity> activity);
 // urgent: the live activities (blocked, working, idle), then an agent that does not run, which each
 // view decides for itself. The views that rank more things (the canvas's cards) add their own ranks
 // after these. The views hand an agent's status to each other in this form; its other forms
-// (the host's activity, a lane's icon) are derived here.
+// (the host's activity, a lane's icon, the code a record below the views keeps) are derived here.
 enum class StatusRank : std::uint8_t { Blocked, Working, Idle, NotRunning };
 
 // The rank of a live activity, and back (blocked, working, any other idle).
@@ -88,6 +97,14 @@ constexpr StatusRank running_rank(const records::ConversationSummary& conversati
 // A rank's place among the ranks, for the lists and tables that a rank indexes.
 constexpr std::size_t rank_index(StatusRank rank) { return static_cast<std::size_t>(rank); }
 inline constexpr std::size_t kRankCount = rank_index(StatusRank::NotRunning) + 1;
+// A rank as the one-byte code of the records below the views that keep it as a number (the
+// listing's state filter, whose words count the ranks in this order), and back; none past the
+// ranks.
+constexpr std::uint8_t rank_code(StatusRank rank) { return static_cast<std::uint8_t>(rank); }
+constexpr std::optional<StatusRank> rank_of_code(std::optional<std::uint8_t> code) {
+  if (!code || *code >= kRankCount) return std::nullopt;
+  return static_cast<StatusRank>(*code);
+}
 
 struct AgentStatusSnapshot {
   // Set once the agent has ended, with its exit code when the host knows it.

@@ -329,7 +329,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
     agent_state_choices(kAgentStates, states);
     std::optional<std::string> state_sel;
-    if (auto lane = lane_of_code(read_agent_state_filter(eff))) state_sel = std::string(lane_word(*lane));
+    if (auto lane = state::agent_status::rank_of_code(read_agent_state_filter(eff))) state_sel = std::string(lane_word(*lane));
     controls.push_back(render_filter_select(
         cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
@@ -365,7 +365,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         if (ch.key == key) return ch.label;
       return key;
     };
-    if (state_sel) chips.push_back({"state", std::string(lane_label(*lane_of_code(read_agent_state_filter(state_sel))))});
+    if (state_sel) chips.push_back({"state", std::string(lane_label(*state::agent_status::rank_of_code(read_agent_state_filter(state_sel))))});
     if (eff.workspace_id) chips.push_back({"workspace", label_in(workspace_choices_, *eff.workspace_id)});
     if (eff.space_id) chips.push_back({"space", label_in(space_choices, *eff.space_id)});
     if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});

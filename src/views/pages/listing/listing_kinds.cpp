@@ -519,7 +519,7 @@ std::vector<AgentRow> keep_agent_rows(const std::vector<AgentRow>& rows, const L
     if (filter.with_pr)
       match.has_pull_request =
           (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(*fa.space_id);
-    passed.push_back(filter.matches(words, lane_code(rows[i].status), match, fa.search_text));
+    passed.push_back(filter.matches(words, state::agent_status::rank_code(rows[i].status), match, fa.search_text));
   }
   std::vector<AgentRow> visible;
   for (const auto& place : place_filtered_tree(depths, passed)) {

@@ -57,6 +57,7 @@ constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "I
 using state::agent_status::live_rank;
 using state::agent_status::rank_activity;
 using state::agent_status::rank_index;
+using state::agent_status::rank_of_code;
 using state::agent_status::running_rank;
 using state::agent_status::StatusRank;
 
@@ -110,7 +111,7 @@ std::string_view lane_label(state::agent_status::StatusRank lane) {
 }
 void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out) {
   for (const std::uint8_t code : codes)
-    if (const auto lane = lane_of_code(code)) out.push_back({std::string(lane_word(*lane)), std::string(lane_label(*lane))});
+    if (const auto lane = rank_of_code(code)) out.push_back({std::string(lane_word(*lane)), std::string(lane_label(*lane))});
 }
 
 std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed) {
@@ -1004,7 +1005,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     const auto& section = made->sections[s];
     const StatusRank lane = section.key;
     // The section of the state the filter asks for shows open whatever its fold.
-    const auto filter_lane = lane_of_code(read_agent_state_filter(filters_.agents));
+    const auto filter_lane = rank_of_code(read_agent_state_filter(filters_.agents));
     const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
     ui::AnyElement icon = lane == StatusRank::NotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))

@@ -78,17 +78,6 @@ std::string_view lane_label(state::agent_status::StatusRank lane);
 void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out);
 // "needs-you" 0, "working" 1, "idle" 2, "ended" 3; none for any other word.
 using state::listing::read_agent_state_filter;
-// The lane of a state filter's code: the codes count the lanes in rank order; none past them.
-constexpr std::optional<state::agent_status::StatusRank> lane_of_code(std::uint8_t code) {
-  if (code >= kLaneCount) return std::nullopt;
-  return static_cast<state::agent_status::StatusRank>(code);
-}
-constexpr std::optional<state::agent_status::StatusRank> lane_of_code(std::optional<std::uint8_t> code) {
-  return code ? lane_of_code(*code) : std::nullopt;
-}
-constexpr std::uint8_t lane_code(state::agent_status::StatusRank lane) {
-  return static_cast<std::uint8_t>(state::agent_status::rank_index(lane));
-}
 
 // Where a row that passed the agent filters stands in the filtered agents tree.
 struct TreePlacement {

@@ -23,12 +23,14 @@ std::optional<AgentRowState> summarize_tab_status(const std::vector<records::Pan
 
 std::optional<AgentRowState> summarize_tab_status(const std::vector<records::PaneSummary>& panes,
                                                   const ConversationIndex& conversations) {
-  // The pane ranks run as the row states do, the most urgent first; one past the last stands for
-  // a tab none of whose panes has an activity.
-  static_assert(static_cast<int>(AgentRowState::NeedsYou) == 0 && static_cast<int>(AgentRowState::Working) == 1 &&
-                static_cast<int>(AgentRowState::Queued) == 2 && static_cast<int>(AgentRowState::Background) == 3 &&
-                static_cast<int>(AgentRowState::Done) == 4 && static_cast<int>(AgentRowState::Idle) == 5);
+  // The pane ranks run as the row states' codes do, the most urgent first; one past the last
+  // stands for a tab none of whose panes has an activity.
+  using state::agent_status::state_code;
+  static_assert(state_code(AgentRowState::NeedsYou) == 0 && state_code(AgentRowState::Working) == 1 &&
+                state_code(AgentRowState::Queued) == 2 && state_code(AgentRowState::Background) == 3 &&
+                state_code(AgentRowState::Done) == 4 && state_code(AgentRowState::Idle) == 5);
   constexpr std::uint8_t kNoActivity = 6;
+  static_assert(!state::agent_status::state_of_code(kNoActivity));
   const std::uint8_t rank = records::lowest_pane_rank(
       panes,
       [&](const records::PaneSummary& pane) {
@@ -36,8 +38,7 @@ std::optional<AgentRowState> summarize_tab_status(const std::vector<records::Pan
         return conversation && state::agent_status::is_done_unseen(*conversation);
       },
       kNoActivity);
-  if (rank == kNoActivity) return std::nullopt;
-  return static_cast<AgentRowState>(rank);
+  return state::agent_status::state_of_code(rank);
 }
 
 }  // namespace views::sidebar

@@ -79,7 +79,7 @@ std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& ta
       entry.agent_tool = pane->tool;
       const auto state = state::agent_status::classify(pane->activity.value_or(records::AgentActivity::Idle),
                                                        pane->waiting, false);
-      entry.badge_state = static_cast<std::uint8_t>(state);
+      entry.badge_state = state::agent_status::state_code(state);
     }
     entry.left = placed.rect.left;
     entry.top = placed.rect.top;

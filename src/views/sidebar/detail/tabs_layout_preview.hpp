@@ -22,7 +22,7 @@ struct LayoutPreviewPane {
   std::string name;
   std::optional<std::string> file_path;   // a pane that shows a file
   std::optional<std::string> agent_tool;  // a pane that runs an agent: its tool ("claude", ...)
-  std::uint8_t badge_state = kNoBadge;    // an `AgentRowState` code, or kNoBadge
+  std::uint8_t badge_state = kNoBadge;    // its agent's `state_code`, or kNoBadge
   float left = 0, top = 0, width = 1, height = 1;
   bool accent = false;  // outlined in the accent colour: the tab's current pane
   bool tint = false;    // tinted: an agent that needs the user
