@@ -676,6 +676,11 @@ TEST(PullRequestPage, ChangesAndCommitsThatFailSayWhatAndAreRetried) {
   ASSERT_TRUE(o.window.click("pr-tab-commits"));
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-commits-failed-retry"));
   EXPECT_TRUE(o.window.find_text("Could not load the commits: the host ran into an error (the forge is down).").has_value());
+  // It stands centred in the page, as the other tabs' failures do.
+  const auto page = o.window.bounds("pr-page");
+  const auto words = o.window.find_text("Could not load the commits: the host ran into an error (the forge is down).");
+  ASSERT_TRUE(page && words);
+  EXPECT_NEAR(words->bounds.center().x, page->center().x, 2.0f);
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(o.window.click("pr-commits-failed-retry"));
   ASSERT_TRUE(h.run_until_text_shown(o.window, "2 commits \u00b7 1 author"));

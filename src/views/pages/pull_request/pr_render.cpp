@@ -716,11 +716,13 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto note = [&](std::string text) { return ui::AnyElement(render_empty_note(cx.app(), std::move(text)).id("pr-commits-note")); };
+  // Centred in the page, where the files' and the checks' failures stand.
   if (const auto* failure = std::get_if<std::string>(&commits_))
-    return blocks::render_load_failed(
-        cx.app(), "the commits", *failure,
-        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_commits(pcx); }),
-        "pr-commits-failed");
+    return ui::AnyElement(ui::div().w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex_col().items_center().child(
+        blocks::render_load_failed(
+            cx.app(), "the commits", *failure,
+            cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_commits(pcx); }),
+            "pr-commits-failed")));
   const auto* commits = loaded_commits();
   if (!commits) {
     auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))
