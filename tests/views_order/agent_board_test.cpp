@@ -149,6 +149,33 @@ TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {
   EXPECT_EQ(keys(working), (std::vector<std::string>{"agent-c", "issue:gone"}));
 }
 
+// Cards of one first agent in an agent column: the issue's position decides, in the total order
+// of floats (-0 before the agent card's +0), equal ones keep their order, and an issue card
+// without agents comes after every card with one.
+TEST(AgentBoard, AgentColumnsBreakTiesOnTheFirstAgentByIssuePosition) {
+  const std::vector<records::IssueEntry> issues = {issue(IssuePriority::None, 1.5), issue(IssuePriority::None, -0.0),
+                                                   issue(IssuePriority::None, 0.0), issue(IssuePriority::None, -3),
+                                                   issue(IssuePriority::None, -9)};
+  std::vector<BoardCard> working = {issue_card("issue:no-agents", 4, ColumnKind::Working),
+                                    issue_card("issue:late", 0, ColumnKind::Working, {7, 2}),
+                                    agent_card("agent-2", 2, ColumnKind::Working),
+                                    issue_card("issue:minus-zero", 1, ColumnKind::Working, {2}),
+                                    issue_card("issue:zero", 2, ColumnKind::Working, {2, 9}),
+                                    issue_card("issue:early", 3, ColumnKind::Working, {2}),
+                                    agent_card("agent-0", 0, ColumnKind::Working)};
+  struct Pair {
+    std::size_t a, b;
+    bool before;
+  };
+  const Pair pairs[] = {{3, 2, true}, {2, 3, false}, {2, 4, false}, {4, 2, false}, {1, 0, true}, {0, 6, false}};
+  for (const auto& p : pairs)
+    EXPECT_EQ(card_sorts_before(working[p.a], working[p.b], issues), p.before) << working[p.a].key << " before "
+                                                                               << working[p.b].key;
+  sort_cards_by_agent_order(working, issues);
+  EXPECT_EQ(keys(working), (std::vector<std::string>{"agent-0", "issue:early", "issue:minus-zero", "agent-2",
+                                                     "issue:zero", "issue:late", "issue:no-agents"}));
+}
+
 TEST(AgentBoard, LanesAndSpaceFilter) {
   std::vector<BoardColumn> columns(kColumnCount);
   columns[2].cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};

@@ -1,12 +1,12 @@
 #include "views/model/agent_board/agent_board.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "views/model/agent_status/agent_status.hpp"
+#include "views/model/order/names.hpp"
 #include "views/model/strings/text_lists.hpp"
 
 namespace state::agent_board {
@@ -26,13 +26,6 @@ double time_of(const BoardCard& card, std::span<const BoardRow> rows) {
   return rows[g.row].time;
 }
 
-// The float's bits as an integer that orders like the floats' total order.
-std::int64_t total_order_key(double v) {
-  auto bits = std::bit_cast<std::int64_t>(v);
-  if (bits < 0) bits ^= std::numeric_limits<std::int64_t>::max();
-  return bits;
-}
-
 }  // namespace
 
 std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle,
@@ -48,7 +41,7 @@ std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {
   const std::uint64_t ka = key_of(a), kb = key_of(b);
   if (ka != kb) return ka < kb;
-  return total_order_key(time_of(a, rows)) < total_order_key(time_of(b, rows));
+  return views::order::total_order_less(time_of(a, rows), time_of(b, rows));
 }
 
 bool card_sorts_before_twin(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "views/model/agent_board/agent_board.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/order/names.hpp"
 
@@ -15,14 +16,30 @@ const records::IssueEntry* issue_of(const BoardCard& card, std::span<const recor
   return card.issue && *card.issue < issues.size() ? &issues[*card.issue] : nullptr;
 }
 
-std::size_t first_agent(const BoardCard& card) {
-  if (card.agents.empty()) return std::numeric_limits<std::size_t>::max();
+std::uint64_t first_agent(const BoardCard& card) {
+  if (card.agents.empty()) return std::numeric_limits<std::uint64_t>::max();
   return *std::min_element(card.agents.begin(), card.agents.end());
 }
 
-double position_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
+// The cards as the board's order test takes them: an issue card is a group of its agents' rows
+// shown on a row of its own, whose time is the issue's position; any other card (an agent card,
+// or one naming an issue the list does not hold) is a single entry keyed by its first agent, at
+// time 0. Only the cards' own issues get a row, so a sort costs what its cards cost, not the
+// whole issue list.
+struct OrderedCards {
+  std::vector<state::agent_board::BoardCard> cards;
+  std::vector<state::agent_board::BoardRow> rows;
+};
+
+void add_ordered_card(const BoardCard& card, std::span<const records::IssueEntry> issues, OrderedCards& out) {
   const auto* issue = issue_of(card, issues);
-  return issue ? issue->position : 0.0;
+  if (!issue) {
+    out.cards.emplace_back(state::agent_board::SingleCard{first_agent(card)});
+    return;
+  }
+  out.rows.push_back({issue->position});
+  out.cards.emplace_back(
+      state::agent_board::GroupCard{{card.agents.begin(), card.agents.end()}, out.rows.size() - 1});
 }
 
 std::int64_t completed_at(const BoardCard& card, std::span<const records::IssueEntry> issues) {
@@ -53,9 +70,10 @@ bool is_card_before_by_state(const BoardCard& a, const BoardCard& b, std::span<c
 }
 
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
-  const auto fa = first_agent(a), fb = first_agent(b);
-  if (fa != fb) return fa < fb;
-  return total_order_less(position_of(a, issues), position_of(b, issues));
+  OrderedCards pair;
+  add_ordered_card(a, issues, pair);
+  add_ordered_card(b, issues, pair);
+  return state::agent_board::card_sorts_before_twin(pair.cards[0], pair.cards[1], pair.rows);
 }
 
 bool is_card_newer(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
@@ -77,8 +95,19 @@ void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const recor
   for (std::size_t k = 0; k < slots.size(); ++k) cards[slots[k]] = std::move(issue_cards[k]);
 }
 void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
-  std::stable_sort(cards.begin(), cards.end(),
-                   [issues](const BoardCard& a, const BoardCard& b) { return card_sorts_before(a, b, issues); });
+  // Each card is put in the test's form once; the sort then moves only their places.
+  OrderedCards ordered;
+  ordered.cards.reserve(cards.size());
+  for (const auto& card : cards) add_ordered_card(card, issues, ordered);
+  std::vector<std::size_t> places(cards.size());
+  for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
+  std::stable_sort(places.begin(), places.end(), [&ordered](std::size_t a, std::size_t b) {
+    return state::agent_board::card_sorts_before_twin(ordered.cards[a], ordered.cards[b], ordered.rows);
+  });
+  std::vector<BoardCard> sorted;
+  sorted.reserve(cards.size());
+  for (const std::size_t i : places) sorted.push_back(std::move(cards[i]));
+  cards = std::move(sorted);
 }
 void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
   std::stable_sort(cards.begin(), cards.end(),
@@ -195,11 +224,11 @@ std::vector<const BoardCard*> cards_in_column(std::span<const BoardCard* const> 
 
 namespace state::agent_board {
 
-using views::order::agent_board::BoardCard;
+// This namespace has a card type of its own (the order test's): the board's is named in full.
 using views::order::agent_board::BoardColumn;
 using views::order::agent_board::ColumnKind;
 
-void fill_columns(std::span<const ColumnKind> kinds, std::span<const BoardCard> cards,
+void fill_columns(std::span<const ColumnKind> kinds, std::span<const views::order::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
   namespace ab = views::order::agent_board;
   out.reserve(out.size() + kinds.size());
