@@ -114,9 +114,9 @@ TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
   });
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
   const auto& known = view.read(h.app()).blocked_keys();
-  EXPECT_TRUE(known.filled);
-  EXPECT_EQ(known.count, 1u);
-  EXPECT_EQ(known.keys, (std::unordered_set<std::string>{"conversation:c-busy"}));
+  EXPECT_TRUE(known.synced());
+  EXPECT_EQ(known.count(), 1u);
+  EXPECT_EQ(known.ids(), (std::unordered_set<std::string>{"conversation:c-busy"}));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class IdSetTracker {
   IdSetChange sync(std::span<const IdSetItem> items);
   bool synced() const { return synced_; }
   std::size_t count() const { return count_; }
+  const std::unordered_set<std::string>& ids() const { return ids_; }
 
  private:
   bool synced_ = false;

@@ -27,6 +27,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
 #include "views/common/app/app_keys.hpp"
+#include "views/common/id_set_tracker.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
@@ -315,13 +316,8 @@ class Sidebar {
   const std::optional<core::AppError>& spaces_failure() const { return spaces_failure_; }
   // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
-  struct BlockedKeys {
-    bool filled = false;
-    std::size_t count = 0;
-    std::unordered_set<std::string> keys;
-  };
   void sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows);
-  const BlockedKeys& blocked_keys() const { return blocked_keys_; }
+  const common::IdSetTracker& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }
 
@@ -1253,7 +1249,7 @@ private:
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_conversations_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
-  BlockedKeys blocked_keys_;
+  common::IdSetTracker blocked_keys_;
   // The workspace loop's passes begun so far.
   std::uint64_t passes_begun_ = 0;
   std::optional<core::Instant> new_tab_armed_at_;
