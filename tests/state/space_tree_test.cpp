@@ -67,12 +67,12 @@ TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {
 
   // Over several trees, the record itself, from the first tree that has it under that space.
   const std::vector<records::SpaceSummary> roots = {space("other", {}, {{"t-login", "other"}}), root};
-  EXPECT_EQ(find_listed_tab("login", "t-login", roots), &roots[1].children[0].children[0].tabs[0]);
-  EXPECT_EQ(find_listed_tab("other", "t-login", roots), &roots[0].tabs[0]);
-  EXPECT_EQ(find_listed_tab("dup", "t-second", roots), &roots[1].children[1].tabs[0]);  // the second "dup"
-  EXPECT_EQ(find_listed_tab("api", "t-stray", roots), nullptr);
-  EXPECT_EQ(find_listed_tab(std::nullopt, "t-login", roots), nullptr);
-  EXPECT_EQ(find_listed_tab("login", "t-login", {}), nullptr);
+  EXPECT_EQ(find_tab_in_tree("login", "t-login", roots), &roots[1].children[0].children[0].tabs[0]);
+  EXPECT_EQ(find_tab_in_tree("other", "t-login", roots), &roots[0].tabs[0]);
+  EXPECT_EQ(find_tab_in_tree("dup", "t-second", roots), &roots[1].children[1].tabs[0]);  // the second "dup"
+  EXPECT_EQ(find_tab_in_tree("api", "t-stray", roots), nullptr);
+  EXPECT_EQ(find_tab_in_tree(std::nullopt, "t-login", roots), nullptr);
+  EXPECT_EQ(find_tab_in_tree("login", "t-login", std::span<const records::SpaceSummary>()), nullptr);
 }
 
 }  // namespace

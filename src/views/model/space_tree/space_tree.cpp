@@ -109,8 +109,8 @@ std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::o
   return std::nullopt;
 }
 
-const records::TabSummary* find_listed_tab(const std::optional<std::string>& space_id, std::string_view tab_id,
-                                           std::span<const records::SpaceSummary> roots) {
+const records::TabSummary* find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
+                                            std::span<const records::SpaceSummary> roots) {
   if (!space_id) return nullptr;
   for (const auto& root : roots)
     if (const auto* tab = find_tab_record(*space_id, tab_id, root)) return tab;

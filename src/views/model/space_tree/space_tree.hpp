@@ -56,8 +56,10 @@ std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& sp
 std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
                                                                     std::string_view tab_id,
                                                                     const records::SpaceSummary& root);
-// The record of the tab `find_tab_in_tree` finds, in the first of `roots` whose tree has it.
-const records::TabSummary* find_listed_tab(const std::optional<std::string>& space_id, std::string_view tab_id,
-                                           std::span<const records::SpaceSummary> roots);
+// The same search over several trees, for a caller that reads the tab itself: its record, in the
+// first of `roots` whose tree lists it under that space. A tab id is unique only within its
+// space, so the space is asked for even where only the tab's id is known to match.
+const records::TabSummary* find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
+                                            std::span<const records::SpaceSummary> roots);
 
 }  // namespace state::space_tree
