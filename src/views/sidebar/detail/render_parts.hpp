@@ -144,7 +144,7 @@ struct SidebarRender {
   // The agents tab's list: what failed or is slow, then the agents by state or by space, or the
   // empty row.
   static std::vector<ui::AnyElement> agents_view(Sidebar& s, ui::Context<Sidebar>& cx);
-  // The shown agents ordered and grouped as the tab shows them (sidebar/agents_model.cpp), made
+  // The shown agents ordered and grouped as the tab shows them (detail/agents_model.cpp), made
   // again only when the lists they come from or the grouping changed; the order each making
   // reached is kept for the next one.
   static const AgentsModel& agents_model(Sidebar& s);
