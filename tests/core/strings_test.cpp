@@ -66,4 +66,20 @@ TEST(Strings, SvgPathsBackToBack) {
   EXPECT_EQ(svg::join_path_elements(std::vector<std::string>{}), "");
 }
 
+TEST(Strings, NamesFitAWidthAndTheMostCommonTextWins) {
+  struct Case {
+    float width;
+    const char* text;
+    const char* fitted;
+  };
+  for (const auto& c : {Case{30, "abcdef", "abc\u2026"}, Case{20, "abcdef", ""}, Case{20, "abc", "abc"},
+                        Case{-5, "a", ""}, Case{30, "\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9"},
+                        Case{30, "\u00e9\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9\u2026"}})
+    EXPECT_EQ(strings::fit_to_width(c.width, c.text), c.fitted) << c.text << " at " << c.width;
+  const std::vector<std::string> texts = {"a", "b", "b", "a", "c"};
+  EXPECT_EQ(strings::most_common_text({0, 1, 2, 3}, texts), 0u);
+  EXPECT_EQ(strings::most_common_text({4, 1, 2}, texts), 1u);
+  EXPECT_EQ(strings::most_common_text({}, texts), 0u);
+}
+
 }  // namespace

@@ -9,10 +9,10 @@
 #include <numbers>
 #include <thread>
 
+#include "core/strings.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
-#include "views/model/strings/fit_text.hpp"
 
 namespace views::codebase_graph {
 

@@ -4,12 +4,12 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/strings.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/controls.hpp"
 #include "theme/theme.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/order/names.hpp"
-#include "views/model/strings/fit_text.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issues/issue_filters.hpp"
