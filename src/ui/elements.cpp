@@ -811,7 +811,12 @@ void Div::prepaint(Bounds bounds, Window& w) {
     if (scroll_y && st.anchor.marked_frame == w.frame_count() && st.anchor.engine == &engine) {
       st.anchor.marked_frame = UINT64_MAX;
       if (st.offset.y < 0)
-        if (const auto at = engine.position_in(layout_id_, st.anchor.node)) st.offset.y -= at->y - st.anchor.content_top;
+        if (const auto at = engine.position_in(layout_id_, st.anchor.node)) {
+          st.offset.y -= at->y - st.anchor.content_top;
+          // The row lies there now: a row that is not painted in sight again (so not named
+          // afresh) moves the offset only by how far it moves next, not again by this.
+          st.anchor.content_top = at->y;
+        }
     }
     if (st.scroll_to_bottom) {
       st.offset.y = -st.max_offset.y;

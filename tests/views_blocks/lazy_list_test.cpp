@@ -146,4 +146,41 @@ TEST_F(LazyListScroll, RowsAboveMeasuredOnTheWayUpLeaveTheRowsInSightInPlace) {
   }
 }
 
+// As the bar's thumb is dragged down the track, frame by frame, and let go: each frame shows rows
+// from the area's top where the thumb points, though the rows there are far shorter (or taller)
+// than the estimate the rows above gave, and the area stays where the thumb was let go.
+TEST_F(LazyListScroll, ADragOfTheBarShowsRowsAtEachStepAndStaysWhereItEnds) {
+  std::vector<HeightCase> cases(std::begin(kHeights), std::end(kHeights));
+  // The first screenful estimates twenty times the height of the rows further down.
+  cases.push_back({"tall at the start, short after", [](std::size_t i) { return i < 300 ? 400.0f : 20.0f; }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.height_of);
+    const ui::ScrollState& st = *list().scroll.state();
+    const auto fraction = [&] { return -st.offset.y / st.max_offset.y; };
+    for (const float to : {0.1f, 0.2f, 0.35f, 0.5f, 0.7f}) {
+      SCOPED_TRACE(to);
+      list().scroll.set_offset({0, -st.max_offset.y * to});
+      // The pointer's move repaints; the rows that come near sight are built in the frame after.
+      window->draw();
+      window->draw();
+      const auto shown = first_in_sight();
+      ASSERT_TRUE(shown) << "the area shows no row";
+      EXPECT_LT(shown->top, 40.0f) << "the rows start below the area's top";
+      EXPECT_NEAR(fraction(), to, 0.05f);
+    }
+    settle();
+    EXPECT_NEAR(fraction(), 0.7f, 0.05f) << "the area moved off where the thumb was let go";
+    // Rows all the way down the area.
+    std::vector<ui::Bounds> rows;
+    for (const auto& e : window->all())
+      if (const std::string* id = e.element->element_id(); !e.culled && id && id->starts_with("row-")) rows.push_back(e.bounds);
+    std::ranges::sort(rows, {}, &ui::Bounds::top);
+    float covered = 0;
+    for (const auto& b : rows)
+      if (b.top() <= covered + 0.5f) covered = std::max(covered, b.bottom());
+    EXPECT_GE(covered, kWindow.height) << "a gap in sight below " << covered;
+  }
+}
+
 }  // namespace

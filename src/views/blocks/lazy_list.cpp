@@ -28,7 +28,19 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
   // An offset set past the end (a jump) is where the area will clamp it.
   scroll_top_ = laid_out ? std::clamp(-st.offset.y, 0.0f, st.max_offset.y) : 0;
   at_end_ = laid_out && st.offset.y < 0 && scroll_top_ >= st.max_offset.y - 0.5f;
-  if (st.anchor.owner == list_.get()) anchor_ = &st.anchor;
+  margin_ = reach > 0 ? reach : std::max(height_, 400.0f);
+  // The anchor keeps in place what is in sight. Once the area has moved a screenful or more away
+  // from it (a drag of the bar, a jump) it holds nothing in sight, and the entries measured
+  // around it would carry the area off to where it lies; the entry this pass puts at the top of
+  // sight takes its place instead.
+  ui::ScrollState::Anchor& anchor = scroll_.state()->anchor;
+  const bool own = anchor.owner == list_.get();
+  const auto measured = own ? list_->heights.find(anchor.key) : list_->heights.end();
+  const float anchor_height = measured == list_->heights.end() ? 0 : measured->second;
+  const bool anchor_near = anchor.owner && anchor.content_top + anchor_height >= scroll_top_ - margin_ &&
+                           anchor.content_top <= scroll_top_ + height_ + margin_;
+  if (own && anchor_near) anchor_ = &anchor;
+  take_anchor_ = laid_out && scroll_top_ > 0 && !anchor_near;
   // The entries above the anchor that stood in at another estimate move it by the difference,
   // and the area's offset follows it once laid out: what will be in sight lies that far on.
   float moved = 0;
@@ -39,7 +51,6 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
   list_->guess_then = guess_;
   y_ = std::isnan(list_->first_top) ? 0 : list_->first_top;
   place_view(scroll_top_ + moved);
-  margin_ = reach > 0 ? reach : std::max(height_, 400.0f);
 }
 
 void LazyPass::place_view(float top) {
@@ -59,6 +70,18 @@ bool LazyPass::build(const std::string& key) {
   const float top = y_, bottom = y_ + height;
   y_ = bottom + gap_;
   const bool near = bottom >= view_top_ - margin_ && top <= view_bottom_ + margin_;
+  if (take_anchor_ && bottom > view_top_) {
+    // The area moves to where this entry starts, so that it shows at the top of sight rather
+    // than the stand-ins that the entries above, shorter or taller than estimated, leave there.
+    // The first entry painted in sight names the anchor again.
+    ui::ScrollState::Anchor& anchor = scroll_.state()->anchor;
+    anchor.owner = list_.get();
+    anchor.key = key;
+    anchor.content_top = std::max(top, view_top_);
+    anchor.named_frame = UINT64_MAX;
+    anchor_ = &anchor;
+    take_anchor_ = false;
+  }
   if (anchor_ && key == anchor_->key) {
     // The area keeps the anchor where it was in sight: what follows it is in sight around it.
     if (scroll_top_ > 0) place_view(scroll_top_ + top - anchor_->content_top);

@@ -100,6 +100,7 @@ class LazyPass {
   // The scroll area's anchor when it is an entry of this list, and how many entries never laid
   // out stood in so far.
   const ui::ScrollState::Anchor* anchor_ = nullptr;
+  bool take_anchor_ = false;  // the anchor lies far from sight: the entry at the top of sight takes it
   std::size_t guessed_passed_ = 0;
   bool at_end_ = false;  // the area was scrolled to its end
   float step_ = 0, height_ = 0, scroll_top_ = 0;
