@@ -806,6 +806,34 @@ TEST_F(SidebarListTabsView, TheAgentsTabWaitsForTheSpacesBeforeSayingNoAgentRuns
   EXPECT_FALSE(w().find("agents-loading"));
 }
 
+// A list of agents that failed while the spaces are still coming is said alone: rows coming under
+// "could not load" would read as failed and loading at once. The agents that the spaces bring show
+// once they come.
+TEST_F(SidebarListTabsView, AFailedAgentsListIsSaidAloneWhileTheSpacesCome) {
+  struct Case {
+    const char* faults;
+    const char* error;  // the element that says it
+    const char* shown;  // a row the spaces bring
+  };
+  const Case cases[] = {
+      {"GET /api/spaces=held,GET /api/conversations=status:500", "agents-error", "shell-agent.p9"},
+      {"GET /api/spaces=held,GET /api/shell-agents=status:503", "shell-agents-error", "conversation.c1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    ASSERT_EQ(h.host.set_faults(c.faults), "");
+    show(kSeed);
+    click("sidebar-tab-agents");
+    ASSERT_TRUE(h.run_until_shown(w(), c.error));
+    EXPECT_FALSE(sidebar().has_space_listing());
+    EXPECT_FALSE(w().find("agents-loading")) << "rows coming under the error";
+    ASSERT_EQ(h.host.set_faults(""), "");
+    EXPECT_GT(h.host.release_held(), 0u);
+    ASSERT_TRUE(h.run_until_shown(w(), c.shown));
+    EXPECT_TRUE(w().find(c.error));
+  }
+}
+
 TEST_F(SidebarListTabsView, TheAgentsTabListsAndCountsOnlyOpenTerminalsOfTheShownSpaces) {
   open(R"({
     "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],

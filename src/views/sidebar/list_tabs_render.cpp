@@ -332,6 +332,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   const auto& model = agents_model(s);
   const std::span<const AgentRef> agents = model.agents;
   if (agents.empty()) {
+    // A list that failed says so above: none running is not known, and rows coming under it
+    // would read as failed and loading at once. The agents the spaces bring show when they come.
+    if (s.conversations_error() || s.shell_agents_failure()) return out;
     // Until the host has listed the conversations, and the spaces that pick the ones shown, no
     // agents is not known yet: conversations that come first belong to no listed space.
     const bool spaces_listed = s.all_workspaces_ ? !s.all_workspace_spaces_.empty() : s.space_listing_.has_value();
@@ -339,8 +342,6 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       out.push_back(sidebar::render_skeleton_rows(look, "agents-loading", {0.7f, 0.55f, 0.62f}));
       return out;
     }
-    // A list that failed says so above: none running is not known.
-    if (s.conversations_error() || s.shell_agents_failure()) return out;
     out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));
     return out;
   }
