@@ -90,6 +90,67 @@ bool is_alphanumeric_char(char32_t c) {
 }
 
 std::string to_lower_unicode(std::string_view s) { return map_chars(s, to_lower_char); }
+
+namespace {
+
+// The bytes of the pieces' lower-cased text, one at a time, as `map_chars` would write them: each
+// piece's characters lower-cased, a malformed byte as it is. Copied to try a match from a place.
+class LoweredBytes {
+ public:
+  explicit LoweredBytes(std::span<const std::string_view> pieces) : pieces_(pieces) {}
+  bool next(char& out) {
+    if (pos_ == len_ && !fill()) return false;
+    out = buf_[pos_++];
+    return true;
+  }
+
+ private:
+  bool fill() {
+    while (piece_ < pieces_.size() && at_ >= pieces_[piece_].size()) {
+      ++piece_;
+      at_ = 0;
+    }
+    if (piece_ == pieces_.size()) return false;
+    const std::string_view s = pieces_[piece_];
+    const std::size_t start = at_;
+    const char32_t c = decode(s, at_);
+    pos_ = 0;
+    if (c == 0xFFFD && at_ - start == 1 && static_cast<unsigned char>(s[start]) >= 0x80) {
+      buf_[0] = s[start];
+      len_ = 1;
+      return true;
+    }
+    const char32_t lower = to_lower_char(c);
+    if (lower < 0x80) {
+      buf_[0] = static_cast<char>(lower);
+      len_ = 1;
+      return true;
+    }
+    std::string one;
+    append_utf8(one, lower);
+    len_ = static_cast<std::uint8_t>(std::min<std::size_t>(one.size(), buf_.size()));
+    std::copy_n(one.begin(), len_, buf_.begin());
+    return true;
+  }
+  std::span<const std::string_view> pieces_;
+  std::size_t piece_ = 0, at_ = 0;
+  std::array<char, 4> buf_{};
+  std::uint8_t len_ = 0, pos_ = 0;
+};
+
+}  // namespace
+
+bool contains_lower_unicode(std::span<const std::string_view> pieces, std::string_view lowered) {
+  LoweredBytes from(pieces);
+  char ch = 0;
+  for (;;) {
+    LoweredBytes probe = from;
+    std::size_t k = 0;
+    while (k < lowered.size() && probe.next(ch) && ch == lowered[k]) ++k;
+    if (k == lowered.size()) return true;
+    if (!from.next(ch)) return false;
+  }
+}
 std::string to_upper_unicode(std::string_view s) { return map_chars(s, to_upper_char); }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@ std::string to_upper_unicode(std::string_view s);
 // Upper case by the full mapping, where one character may become several: "ß" gives "SS".
 std::string to_upper_full(std::string_view s);
 char32_t to_lower_char(char32_t c);
+// Whether `lowered` occurs in the text the pieces make one after the other, read lower-cased as
+// `to_lower_unicode` reads it: a search of many texts that copies none of them.
+bool contains_lower_unicode(std::span<const std::string_view> pieces, std::string_view lowered);
 bool is_upper_char(char32_t c);
 // Letters and digits of any script (a malformed byte's U+FFFD is neither).
 bool is_alphanumeric_char(char32_t c);

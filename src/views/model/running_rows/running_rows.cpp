@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -9,7 +10,6 @@
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/lists/lists.hpp"
 #include "views/model/run_tree/run_tree.hpp"
 #include "views/model/stop_target/stop_target.hpp"
@@ -241,12 +241,23 @@ std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<cons
 
 bool process_row_matches(const RunningRow& row, const std::vector<std::string_view>& words) {
   if (words.empty()) return true;
-  // The kind the row is listed under is searched as well: "servers" finds the servers.
-  std::string text = row.title + " " + row.detail + " " + row.status + " " + row.cwd.value_or("") + " " +
-                     row.space_name + " " + std::string(kKindLabels[static_cast<std::size_t>(row.group)]) + " ";
-  text += core::join(strings::colon_numbers(row.ports), " ");
-  text = core::to_lower_unicode(text);
-  return std::all_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
+  // The texts searched, each on its own: a word holds no white space, so it is found in the texts
+  // read as one, space-separated, exactly when it is found in one of them. The kind the row is
+  // listed under is searched as well: "servers" finds the servers.
+  const std::string_view texts[] = {row.title, row.detail, row.status, row.cwd ? std::string_view(*row.cwd) : "",
+                                    row.space_name, kKindLabels[static_cast<std::size_t>(row.group)]};
+  const auto found = [&](std::string_view w) {
+    for (const std::string_view t : texts)
+      if (core::contains_lower_unicode(std::span(&t, 1), w)) return true;
+    // Each port as ":3000", written where it is read.
+    for (const std::uint16_t port : row.ports) {
+      char buf[8] = {':'};
+      const auto end = std::to_chars(buf + 1, buf + sizeof buf, port).ptr;
+      if (std::string_view(buf, static_cast<std::size_t>(end - buf)).find(w) != std::string_view::npos) return true;
+    }
+    return false;
+  };
+  return std::all_of(words.begin(), words.end(), found);
 }
 
 RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFilter& filter) {
