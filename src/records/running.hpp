@@ -26,21 +26,23 @@ struct RunningWorker {
   bool operator==(const RunningWorker&) const = default;
 };
 
+// A host lists tens of thousands of these: the flag sits beside the pid, and the texts most
+// processes lack (label, agent, the program's own marker) take a pointer's room when absent.
 struct RunningProcess {
   std::uint32_t pid = 0;
+  bool can_stop = false;
   std::string name;
   std::string command;
   std::optional<std::string> cwd;
   std::vector<std::uint16_t> ports;
   std::optional<std::int64_t> started_at;
-  bool can_stop = false;
-  std::optional<std::string> label;
+  json::OptionalBox<std::string> label;
   std::optional<double> cpu_percent;
   std::optional<std::uint64_t> memory_bytes;
   std::vector<RunningWorker> children;
-  std::optional<std::string> agent_id;
+  json::OptionalBox<std::string> agent_id;
   // Present for processes of the program itself; only its presence matters.
-  std::optional<std::string> vasdel;
+  json::OptionalBox<std::string> vasdel;
   bool operator==(const RunningProcess&) const = default;
 };
 

@@ -8,8 +8,8 @@ namespace {
 
 using namespace state::running_rows;
 
-const SpaceRef kWeb{"s-web", "web"};
-const SpaceRef kApi{"s-api", "api"};
+const SharedSpace kWeb{"s-web", "web"};
+const SharedSpace kApi{"s-api", "api"};
 
 records::RunningProcess process(std::uint32_t pid, std::string command, std::vector<std::uint16_t> ports = {}) {
   records::RunningProcess p;
@@ -44,50 +44,63 @@ TEST(RunningRows, CommandText) {
   for (const auto& [in, out] : cases) EXPECT_EQ(command_text(in), out) << in;
 }
 
-// Every row starts the same way; only the group follows the kind of item (and a process's ports).
+// Every row starts the same way, pointing to its item; only the group follows the kind of item
+// (and a process's ports).
 TEST(RunningRows, NewDefaultRowOfEachKind) {
-  const auto check = [](const RunningRow& row, RunningGroupKind group, const char* what) {
+  const auto check = [](const RunningRow& row, const auto& item, RunningGroupKind group, const char* what) {
+    EXPECT_EQ(row.item, RunningItemRef(&item)) << what;
     EXPECT_EQ(row.group, group) << what;
-    EXPECT_EQ(row.id, "id") << what;
-    EXPECT_EQ(row.title, "title") << what;
-    EXPECT_EQ(row.detail, "detail") << what;
     EXPECT_EQ(row.key, "k") << what;
-    EXPECT_EQ(row.space_id, "s-web") << what;
-    EXPECT_EQ(row.space_name, "web") << what;
-    EXPECT_EQ(row.note, "note") << what;
-    EXPECT_EQ(row.status, "running") << what;
+    EXPECT_EQ(row.space_id(), "s-web") << what;
+    EXPECT_EQ(row.space_name(), "web") << what;
+    EXPECT_EQ(row.note, std::optional<std::string>("note")) << what;
     EXPECT_TRUE(row.active) << what;
     EXPECT_FALSE(row.stoppable) << what;
     EXPECT_EQ(row.tone, 0) << what;
-    EXPECT_TRUE(row.ports.empty() && !row.agent && !row.cwd && !row.since && !row.cpu && !row.memory) << what;
-    EXPECT_EQ(row.stop, RunningRef(StopProcess{7})) << what;
+    EXPECT_TRUE(row.ports.empty()) << what;
   };
-  const auto make = [](const auto& item) {
-    return RunningRow::new_default(item, "k", kWeb, "note", "id", "title", "detail", StopProcess{7});
-  };
-  check(make(process(1, "node", {3000})), RunningGroupKind::Servers, "a process with a port");
-  check(make(process(1, "node")), RunningGroupKind::Other, "a process without one");
-  check(make(container("exited", std::nullopt)), RunningGroupKind::Containers, "a container");
-  check(make(records::RunningBuild{}), RunningGroupKind::Builds, "a build");
+  const auto make = [](const auto& item) { return RunningRow::new_default(item, "k", kWeb, "note"); };
+  const auto server = process(1, "node", {3000}), quiet = process(1, "node");
+  const auto exited = container("exited", std::nullopt);
+  const records::RunningBuild build;
+  check(make(server), server, RunningGroupKind::Servers, "a process with a port");
+  check(make(quiet), quiet, RunningGroupKind::Other, "a process without one");
+  check(make(exited), exited, RunningGroupKind::Containers, "a container");
+  check(make(build), build, RunningGroupKind::Builds, "a build");
 }
 
 TEST(RunningRows, Processes) {
   auto p = process(42, "/usr/bin/node server.js", {3000});
+  p.cwd = "/src/web";
+  p.agent_id = std::string("c9");
+  p.started_at = 5;
+  p.cpu_percent = 12.5;
+  p.memory_bytes = 1 << 20;
   auto row = RunningRow::from_item(p, "k", kWeb, "note");
-  EXPECT_EQ(row.id, "p42");
-  EXPECT_EQ(row.title, "node server.js");
-  EXPECT_EQ(row.detail, "/usr/bin/node server.js");
+  EXPECT_EQ(row.id(), "p42");
+  EXPECT_EQ(row.title(), "node server.js");
+  EXPECT_EQ(row.detail(), "/usr/bin/node server.js");
+  EXPECT_EQ(row.status(), "running");
   EXPECT_EQ(row.group, RunningGroupKind::Servers);
+  EXPECT_EQ(row.ports, (std::vector<std::uint16_t>{3000}));
+  EXPECT_EQ(row.cwd(), "/src/web");
+  EXPECT_EQ(row.agent(), "c9");
+  EXPECT_EQ(row.since(), 5);
+  EXPECT_EQ(row.cpu(), 12.5);
+  EXPECT_EQ(row.memory(), 1u << 20);
   EXPECT_TRUE(row.stoppable);
-  EXPECT_EQ(row.stop, RunningRef(StopProcess{42}));
-  p.label = "";
-  EXPECT_EQ(RunningRow::from_item(p, "k", kWeb).title, "");  // a label wins even empty
+  EXPECT_EQ(row.stop(), RunningRef(StopProcess{42}));
+  p.label = std::string();
+  EXPECT_EQ(RunningRow::from_item(p, "k", kWeb).title(), "");  // a label wins even empty
   auto blank = process(7, "   ");
   row = RunningRow::from_item(blank, "k", kWeb);
-  EXPECT_EQ(row.title, "node");
-  EXPECT_EQ(row.detail, "node");
+  EXPECT_EQ(row.title(), "node");
+  EXPECT_EQ(row.detail(), "node");
   EXPECT_EQ(row.group, RunningGroupKind::Other);
-  blank.vasdel = "host";
+  // A first word that is only a folder leaves no command text: the name is the title.
+  auto folder = process(8, "./bin/");
+  EXPECT_EQ(RunningRow::from_item(folder, "k", kWeb).title(), "node");
+  blank.vasdel = std::string("host");
   EXPECT_FALSE(RunningRow::from_item(blank, "k", kWeb).stoppable);
 }
 
@@ -108,13 +121,18 @@ TEST(RunningRows, Containers) {
       {"exited", std::nullopt, "exited", 4, false},
   };
   for (const auto& c : cases) {
-    const auto row = RunningRow::from_item(container(c.state, c.health), "k", kWeb);
-    EXPECT_EQ(row.status, c.status) << c.state;
+    const auto item = container(c.state, c.health);
+    const auto row = RunningRow::from_item(item, "k", kWeb);
+    EXPECT_EQ(row.status(), c.status) << c.state;
     EXPECT_EQ(row.tone, c.tone) << c.state;
     EXPECT_EQ(row.active, c.active) << c.state;
     EXPECT_EQ(row.stoppable, c.active) << c.state;
     EXPECT_EQ(row.ports, c.active ? std::vector<std::uint16_t>({5432, 5433}) : std::vector<std::uint16_t>{}) << c.state;
-    EXPECT_EQ(row.title, "db");
+    EXPECT_EQ(row.title(), "db");
+    EXPECT_EQ(row.detail(), "postgres:16");
+    EXPECT_EQ(row.id(), "cabc");
+    EXPECT_EQ(row.stop(), RunningRef(StopContainer{"abc"}));
+    EXPECT_TRUE(!row.cwd() && !row.agent() && !row.cpu() && !row.memory());
     EXPECT_EQ(row.group, RunningGroupKind::Containers);
   }
 }
@@ -130,20 +148,21 @@ TEST(RunningRows, Builds) {
   b.cpu_percent = 50;
   b.memory_bytes = 1 << 20;
   auto row = RunningRow::from_item(b, "k", kWeb);
-  EXPECT_EQ(row.status, "waiting \u00b7 1st");
-  EXPECT_EQ(row.since, 1000);
-  EXPECT_EQ(row.cpu, std::nullopt);
-  EXPECT_EQ(row.memory, std::nullopt);
+  EXPECT_EQ(row.status(), "waiting \u00b7 1st");
+  EXPECT_EQ(row.since(), 1000);
+  EXPECT_EQ(row.cpu(), std::nullopt);
+  EXPECT_EQ(row.memory(), std::nullopt);
   EXPECT_FALSE(row.active);
   EXPECT_EQ(row.tone, 3);
-  EXPECT_EQ(row.stop, RunningRef(StopBuild{99, true}));
+  EXPECT_EQ(row.stop(), RunningRef(StopBuild{99, true}));
   b.state = "running";
   row = RunningRow::from_item(b, "k", kWeb);
-  EXPECT_EQ(row.status, "running");
-  EXPECT_EQ(row.since, 2000);
-  EXPECT_EQ(row.cpu, 50);
+  EXPECT_EQ(row.status(), "running");
+  EXPECT_EQ(row.since(), 2000);
+  EXPECT_EQ(row.cpu(), 50);
+  EXPECT_EQ(row.memory(), 1u << 20);
   EXPECT_TRUE(row.active);
-  EXPECT_EQ(row.title, "cargo build --release");
+  EXPECT_EQ(row.title(), "cargo build --release");
 }
 
 TEST(RunningRows, GroupsAndFilters) {
@@ -151,11 +170,13 @@ TEST(RunningRows, GroupsAndFilters) {
   queued.id = "b1";
   queued.command = "make";
   queued.state = "queued";
+  const auto vite = process(1, "vite --port 5173", {5173}), tail = process(2, "tail -f log");
+  const auto exited = container("exited", std::nullopt);
   const std::vector<RunningRow> rows = {
-      RunningRow::from_item(process(1, "vite --port 5173", {5173}), "k1", kWeb),
+      RunningRow::from_item(vite, "k1", kWeb),
       RunningRow::from_item(queued, "k2", kApi),
-      RunningRow::from_item(process(2, "tail -f log"), "k3", kApi),
-      RunningRow::from_item(container("exited", std::nullopt), "k4", kWeb),
+      RunningRow::from_item(tail, "k3", kApi),
+      RunningRow::from_item(exited, "k4", kWeb),
   };
   const RunningRowRefs all(rows.begin(), rows.end());
   const auto by_kind = group_rows(all, true);
@@ -171,7 +192,7 @@ TEST(RunningRows, GroupsAndFilters) {
 
   const auto ids = [&](const state::ProcessFilter& f) {
     std::vector<std::string> out;
-    for (const auto& r : filter_rows(rows, f)) out.push_back(r.get().id);
+    for (const auto& r : filter_rows(rows, f)) out.push_back(r.get().id());
     return out;
   };
   state::ProcessFilter f;
@@ -199,17 +220,58 @@ TEST(RunningRows, GroupsAndFilters) {
   f.query = "other api";
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p2"}));
   // Letters beyond ASCII match in either case.
-  const std::vector<RunningRow> more = {RunningRow::from_item(process(5, "\u00DCBERSICHT --serve"), "k5", kWeb),
-                                        RunningRow::from_item(process(6, "\u00E9t\u00E9 --serve"), "k6", kWeb)};
+  const auto upper = process(5, "\u00DCBERSICHT --serve"), lower = process(6, "\u00E9t\u00E9 --serve");
+  const std::vector<RunningRow> more = {RunningRow::from_item(upper, "k5", kWeb),
+                                        RunningRow::from_item(lower, "k6", kWeb)};
   f = {};
   f.query = "\u00FCbersicht";
   std::vector<std::string> found;
-  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
+  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id());
   EXPECT_EQ(found, (std::vector<std::string>{"p5"}));
   f.query = "\u00C9T\u00C9";
   found.clear();
-  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id);
+  for (const auto& r : filter_rows(more, f)) found.push_back(r.get().id());
   EXPECT_EQ(found, (std::vector<std::string>{"p6"}));
+}
+
+// A word is found in any text the row shows: its title (a label too), its command, its status
+// with a container's health after the comma, its folder, its space and its kind, in either case.
+TEST(RunningRows, SearchReadsEveryTextOfTheRow) {
+  auto labelled = process(1, "/usr/bin/node server.js", {3000});
+  labelled.label = std::string("Dev Server");
+  labelled.cwd = "/src/Web";
+  const auto sick = container("running", "unhealthy");
+  records::RunningBuild queued;
+  queued.id = "b1";
+  queued.command = "make all";
+  queued.state = "queued";
+  queued.position = 2;
+  const std::vector<RunningRow> rows = {RunningRow::from_item(labelled, "k1", kWeb), RunningRow::from_item(sick, "k2", kApi),
+                                        RunningRow::from_item(queued, "k3", kApi)};
+  const struct {
+    const char* query;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"dev", {"p1"}},               // the label the title shows
+      {"bin/node", {"p1"}},          // the command, folder and all
+      {"src/web", {"p1"}},           // the folder
+      {"running,", {"cabc"}},        // status and health read as one text
+      {"unhealthy", {"cabc"}},
+      {"postgres", {"cabc"}},
+      {"2nd", {"bb1"}},              // a queued build's place
+      {"make all", {"bb1"}},
+      {"api", {"cabc", "bb1"}},      // the space's name
+      {"containers", {"cabc"}},      // the kind's label
+      {":3000 server", {"p1"}},
+      {"dev 2nd", {}},
+  };
+  for (const auto& c : cases) {
+    state::ProcessFilter f;
+    f.query = c.query;
+    std::vector<std::string> ids;
+    for (const auto& r : filter_rows(rows, f)) ids.push_back(r.get().id());
+    EXPECT_EQ(ids, c.ids) << c.query;
+  }
 }
 
 // The rows come in the run tree's order: a family's own space first, its nested spaces next, its
@@ -249,7 +311,7 @@ TEST(RunningRows, CollectsRowsInTreeOrder) {
                             {composed("c1", "web"), composed("c3", std::nullopt), composed("c2", "web")},
                             {build("b1")}};
   auto mine = process(13, "vasdel-helper");
-  mine.vasdel = "helper";
+  mine.vasdel = std::string("helper");
   records::SpaceRunning notes{"notes", {mine, process(14, "tail -f log")}, {}, {}};
   records::SpaceRunning elsewhere{"gone", {process(15, "sleep 9")}, {}, {}};
   const std::vector<records::SpaceRunning> running{login, own, notes, elsewhere};
@@ -269,15 +331,15 @@ TEST(RunningRows, CollectsRowsInTreeOrder) {
     EXPECT_EQ(keys, c.keys);
     ASSERT_FALSE(rows.empty());
     // Every row names its top-level space and carries its own space's branch.
-    EXPECT_EQ(rows[0].space_name, "api-name");
-    EXPECT_EQ(rows[0].branch, "main");
-    EXPECT_EQ(rows[4].space_id, "api");
-    EXPECT_EQ(rows[4].branch, "feat/login");
-    EXPECT_EQ(rows.back().space_id, "notes");
-    EXPECT_FALSE(rows.back().branch);
+    EXPECT_EQ(rows[0].space_name(), "api-name");
+    EXPECT_EQ(rows[0].branch(), "main");
+    EXPECT_EQ(rows[4].space_id(), "api");
+    EXPECT_EQ(rows[4].branch(), "feat/login");
+    EXPECT_EQ(rows.back().space_id(), "notes");
+    EXPECT_FALSE(rows.back().branch());
   }
-  EXPECT_EQ(collect_rows(running, false, spaces)[7].id, "p14");
-  EXPECT_EQ(collect_rows(running, true, spaces)[7].id, "p13");
+  EXPECT_EQ(collect_rows(running, false, spaces)[7].id(), "p14");
+  EXPECT_EQ(collect_rows(running, true, spaces)[7].id(), "p13");
   EXPECT_TRUE(collect_rows(running, true, {}).empty());
 }
 

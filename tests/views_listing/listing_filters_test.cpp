@@ -159,33 +159,46 @@ TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
 
 TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
   using namespace state::running_rows;
+  records::RunningProcess server, other;
+  server.pid = 41;
+  server.ports = {3000};
+  server.can_stop = true;
+  other.pid = 42;
+  other.can_stop = true;
+  records::RunningBuild build;
+  build.id = "b43";
+  build.pid = 43;
+  build.state = "queued";
+  build.can_stop = true;
+  records::RunningContainer container;
+  container.id = "c9";
+  container.state = "running";
+  records::RunningProcess fixed = server;
+  fixed.pid = 44;
+  fixed.can_stop = false;
   struct Case {
+    RunningRow row;
     RunningRef stop;
-    RunningGroupKind group;
-    bool stoppable;
+    const char* button;
     const char* tooltip;
   };
   const Case cases[] = {
-      {StopProcess{41}, RunningGroupKind::Servers, true, "Stop Server"},
-      {StopProcess{42}, RunningGroupKind::Other, true, "Stop Process"},
-      {StopBuild{43, true}, RunningGroupKind::Builds, true, "Stop Build"},
-      {StopContainer{"c9"}, RunningGroupKind::Containers, true, "Stop Container"},
-      {StopProcess{44}, RunningGroupKind::Servers, false, "Stop Server"},
+      {RunningRow::from_item(server, "k", {}), StopProcess{41}, "process-stop-p41", "Stop Server"},
+      {RunningRow::from_item(other, "k", {}), StopProcess{42}, "process-stop-p42", "Stop Process"},
+      {RunningRow::from_item(build, "k", {}), StopBuild{43, true}, "process-stop-bb43", "Stop Build"},
+      {RunningRow::from_item(container, "k", {}), StopContainer{"c9"}, "process-stop-cc9", "Stop Container"},
+      {RunningRow::from_item(fixed, "k", {}), StopProcess{44}, "process-stop-p44", "Stop Server"},
   };
   for (const Case& c : cases) {
-    RunningRow row;
-    row.id = "r1";
-    row.stop = c.stop;
-    row.group = c.group;
-    row.stoppable = c.stoppable;
-    EXPECT_EQ(lf::stop_tooltip(row), c.tooltip);
-    EXPECT_EQ(lf::stop_button_id(row), "process-stop-r1");
-    const auto action = lf::make_stop_action(row);
-    EXPECT_EQ(action.has_value(), c.stoppable);
+    EXPECT_EQ(lf::stop_tooltip(c.row), c.tooltip);
+    EXPECT_EQ(lf::stop_button_id(c.row), c.button);
+    const auto action = lf::make_stop_action(c.row);
+    EXPECT_EQ(action.has_value(), c.row.stoppable);
     if (action) {
       EXPECT_EQ(*action, (lf::RunningEntryAction{c.stop, "stop"}));
     }
   }
+  EXPECT_FALSE(cases[4].row.stoppable);
 
   const std::vector<lf::FilterOption> states = {{"open", "Open"}, {"merged", "Merged"}};
   EXPECT_EQ(lf::filter_select_label(std::string("merged"), states, "All states"), "Merged");

@@ -690,7 +690,7 @@ TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
     auto data = pull_data();
     data.running = running_listing();
     auto& process = data.running.emplace<records::RunningListing>(running_listing()).spaces[0].processes[0];
-    process.label = "web";
+    process.label = std::string("web");
     process.command = c.command;
     open(ListingKind::processes, std::move(data), 2400);
     EXPECT_EQ(text_of("process-name-api.0"), c.shown);
@@ -710,7 +710,7 @@ TEST_F(ListingPageTest, ALongProcessListingKeepsItsRowsWhileTheNewOnesAreMade) {
         records::RunningProcess own;
         own.pid = static_cast<std::uint32_t>(10'000 + i);
         own.name = "vasdel";
-        own.vasdel = "vasdel heavy queue";
+        own.vasdel = std::string("vasdel heavy queue");
         l.spaces[0].processes.push_back(own);
       }
     return l;

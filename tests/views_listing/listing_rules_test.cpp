@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <unordered_map>
 #include <variant>
@@ -329,8 +330,11 @@ TEST(ProcessTexts, CpuMemoryAndUptime) {
   EXPECT_EQ(listing::format_memory(0), std::nullopt);
 }
 
-listing::ProcessRow process_row(std::vector<std::uint16_t> ports, std::optional<std::string> agent, bool can_stop) {
-  records::RunningProcess p;
+// A row of a process the test keeps for its whole run: rows point to their records.
+listing::ProcessRow process_row(std::vector<std::uint16_t> ports, std::optional<std::string> agent, bool can_stop,
+                                std::optional<double> cpu = std::nullopt) {
+  static std::deque<records::RunningProcess> kept;
+  records::RunningProcess& p = kept.emplace_back();
   p.pid = 4242;
   p.name = "node";
   p.command = "/usr/bin/node server.js --port 3000";
@@ -338,6 +342,7 @@ listing::ProcessRow process_row(std::vector<std::uint16_t> ports, std::optional<
   p.agent_id = std::move(agent);
   p.can_stop = can_stop;
   p.started_at = 1000;
+  p.cpu_percent = cpu;
   return state::running_rows::RunningRow::from_item(p, "api.0", {"api", "api"});
 }
 
@@ -463,8 +468,7 @@ TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
 TEST(FilterChoices, TheProcessSpacesComeOnceInLabelOrder) {
   const auto row = [](std::string space, std::string name) {
     auto r = process_row({}, std::nullopt, true);
-    r.space_id = std::move(space);
-    r.space_name = std::move(name);
+    r.space = {std::move(space), std::move(name)};
     return r;
   };
   const std::vector<listing::ProcessRow> rows = {row("web", "web"), row("api", "api"), row("web", "web"),
@@ -508,7 +512,7 @@ TEST(ProcessRows, CarryTheBranchOfTheSpaceTheyRunIn) {
   } cases[] = {{"main", "main"}, {"feat/login", "feat/login"}, {std::nullopt, "\u2014"}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].key);
-    EXPECT_EQ(rows[i].branch, cases[i].branch);
+    EXPECT_EQ(rows[i].branch(), cases[i].branch);
     const auto details = listing::process_details(rows[i], "localhost", std::nullopt, 0);
     ASSERT_EQ(details[7].first, "Branch");
     EXPECT_EQ(details[7].second, cases[i].shown);
@@ -522,8 +526,7 @@ TEST(ProcessRows, CarryTheBranchOfTheSpaceTheyRunIn) {
 }
 
 TEST(ProcessDetails, PairsTextAndStopQuestions) {
-  auto row = process_row({3000, 5173}, "c9", true);
-  row.cpu = 0.3;
+  const auto row = process_row({3000, 5173}, "c9", true, 0.3);
   const auto details = listing::process_details(row, "localhost", std::nullopt, 61'000);
   ASSERT_EQ(details.size(), 12u);
   EXPECT_EQ(details[2], (std::pair<std::string, std::string>{"Ports", "localhost:3000, localhost:5173"}));
@@ -532,12 +535,12 @@ TEST(ProcessDetails, PairsTextAndStopQuestions) {
   EXPECT_EQ(details[9], (std::pair<std::string, std::string>{"CPU", "\u2014"}));
   EXPECT_EQ(details[11].first, "Started");
   const auto text = listing::process_details_text(row, details);
-  EXPECT_EQ(text.substr(0, text.find('\n')), row.title);
+  EXPECT_EQ(text.substr(0, text.find('\n')), row.title());
   EXPECT_EQ(text.back(), details.back().second.back());
 
   const auto q = listing::process_stop_confirmation(*listing::stop_action(row));
   ASSERT_TRUE(q);
-  EXPECT_EQ(q->title, "Stop " + row.title + "?");
+  EXPECT_EQ(q->title, "Stop " + row.title() + "?");
   EXPECT_EQ(q->detail, "This sends SIGTERM to process 4242. Start it again from its terminal.");
   EXPECT_EQ(q->confirm_label, "Stop process");
   listing::ProcessAction build{state::running_rows::StopBuild{7, false}, 1, "make", "stop"};
@@ -644,11 +647,11 @@ TEST(ConversationLabel, ByTheTabsLabelSourceElseTheTitle) {
     // A process started by that agent names it the same way, in its chip, menu and details; one
     // started by an agent not listed, or by none, is not labelled.
     conversation.id = "c9";
-    auto by_c9 = process_row({}, "c9", true), by_c8 = process_row({}, "c8", true), by_none = process_row({}, "c9", true);
+    auto by_c9 = process_row({}, "c9", true), by_c8 = process_row({}, "c8", true),
+         by_none = process_row({}, std::nullopt, true);
     by_c9.key = "k9";
     by_c8.key = "k8";
     by_none.key = "k0";
-    by_none.agent.reset();
     const std::vector<listing::ProcessRow> rows{by_c9, by_c8, by_none};
     const std::vector<records::ConversationSummary> known{conversation};
     EXPECT_EQ(listing::ListingPage::label_conversation_items(rows, known),

@@ -155,7 +155,7 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   records::SpaceRunning r;
   r.space_id = "A";
   r.processes.resize(2);
-  r.processes[0].vasdel = "heavy queue";
+  r.processes[0].vasdel = std::string("heavy queue");
   r.containers.resize(1);
   r.builds.resize(1);
   const std::vector<records::SpaceRunning> running = {r};

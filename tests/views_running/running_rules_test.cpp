@@ -44,7 +44,7 @@ TEST(RunningTexts, CompactCommandAndDisplayName) {
   EXPECT_EQ(run::process_display_name(p), "node");  // empty command: the name
   p.command = "/usr/bin/node a.js";
   EXPECT_EQ(run::process_display_name(p), "node a.js");
-  p.label = "web";
+  p.label = std::string("web");
   EXPECT_EQ(run::process_display_name(p), "web");
 }
 

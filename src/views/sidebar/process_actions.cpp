@@ -32,7 +32,7 @@ void Sidebar::confirm_stop_running_item(
                  [&](const records::HeavyCommand& heavy) { confirm_heavy_command_stop(heavy, window, cx); },
                  [&](const auto& running) {
                    const auto row = rr::RunningRow::from_item(running, {}, {}, std::nullopt);
-                   request_process_action(rr::ProcessAction{row.stop, 0, row.title, "stop"}, window, cx);
+                   request_process_action(rr::ProcessAction{row.stop(), 0, row.title(), "stop"}, window, cx);
                  },
              },
              item);

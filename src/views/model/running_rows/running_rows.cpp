@@ -26,39 +26,53 @@ RunningGroupKind group_of(const records::RunningProcess& p) {
 RunningGroupKind group_of(const records::RunningContainer&) { return RunningGroupKind::Containers; }
 RunningGroupKind group_of(const records::RunningBuild&) { return RunningGroupKind::Builds; }
 
+bool is_live(const records::RunningContainer& c) {
+  return c.state == "running" || c.state == "paused" || c.state == "restarting";
+}
+
+// Whether `command_text` of the command is not empty, without making it: some word, or a first
+// word with more than a folder in it.
+bool has_command_text(std::string_view command) {
+  const auto ws = words(command);
+  return ws.size() > 1 || (ws.size() == 1 && !ws[0].ends_with('/'));
+}
+
+// A container's status: its state, with its health after a comma while it runs and is not
+// healthy; the pieces read one after another.
+std::array<std::string_view, 3> container_status(const records::RunningContainer& c) {
+  if (!is_live(c) || !c.health || *c.health == "healthy") return {c.state, {}, {}};
+  return {c.state, ", ", *c.health};
+}
+
 constexpr std::array<std::string_view, 4> kKindWords = {"servers", "builds", "containers", "other"};
 constexpr std::array<std::string_view, 4> kKindLabels = {"Servers", "Builds", "Containers", "Other"};
 
 }  // namespace
 
+const SpaceRef& SharedSpace::get() const {
+  static const SpaceRef none;
+  return space_ ? *space_ : none;
+}
+
 template <class Item>
-RunningRow RunningRow::new_default(const Item& item, std::string key, const SpaceRef& space,
-                                   std::optional<std::string> note, std::string id, std::string title,
-                                   std::string detail, RunningRef stop) {
+RunningRow RunningRow::new_default(const Item& item, std::string key, SharedSpace space,
+                                   std::optional<std::string> note) {
   RunningRow r;
-  r.id = std::move(id);
-  r.title = std::move(title);
-  r.detail = std::move(detail);
+  r.item = &item;
   r.key = std::move(key);
-  r.space_id = space.id;
-  r.space_name = space.name;
-  r.status = "running";
+  r.space = std::move(space);
   r.note = std::move(note);
-  r.stop = std::move(stop);
   r.active = true;
   r.group = group_of(item);
   return r;
 }
 
-template RunningRow RunningRow::new_default(const records::RunningProcess&, std::string, const SpaceRef&,
-                                            std::optional<std::string>, std::string, std::string, std::string,
-                                            RunningRef);
-template RunningRow RunningRow::new_default(const records::RunningContainer&, std::string, const SpaceRef&,
-                                            std::optional<std::string>, std::string, std::string, std::string,
-                                            RunningRef);
-template RunningRow RunningRow::new_default(const records::RunningBuild&, std::string, const SpaceRef&,
-                                            std::optional<std::string>, std::string, std::string, std::string,
-                                            RunningRef);
+template RunningRow RunningRow::new_default(const records::RunningProcess&, std::string, SharedSpace,
+                                            std::optional<std::string>);
+template RunningRow RunningRow::new_default(const records::RunningContainer&, std::string, SharedSpace,
+                                            std::optional<std::string>);
+template RunningRow RunningRow::new_default(const records::RunningBuild&, std::string, SharedSpace,
+                                            std::optional<std::string>);
 
 std::string_view kind_word(RunningGroupKind kind) { return kKindWords[static_cast<std::size_t>(kind)]; }
 
@@ -75,35 +89,23 @@ std::string command_text(std::string_view command) {
   return out;
 }
 
-RunningRow RunningRow::from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
+RunningRow RunningRow::from_item(const records::RunningProcess& p, std::string key, SharedSpace space,
                                  std::optional<std::string> note) {
-  std::string shown = command_text(p.command);
-  RunningRow r = RunningRow::new_default(p, std::move(key), space, std::move(note), "p" + std::to_string(p.pid),
-                                         p.label ? *p.label : !shown.empty() ? std::move(shown) : p.name,
-                                         core::is_blank(p.command) ? p.name : p.command, StopProcess{p.pid});
-  r.since = p.started_at;
-  r.cpu = p.cpu_percent;
-  r.memory = p.memory_bytes;
+  RunningRow r = RunningRow::new_default(p, std::move(key), std::move(space), std::move(note));
+  r.command_title = !p.label && has_command_text(p.command);
   r.ports = p.ports;
-  r.agent = p.agent_id;
-  r.cwd = p.cwd;
   r.stoppable = p.can_stop && !p.vasdel;
   return r;
 }
 
-RunningRow RunningRow::from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
+RunningRow RunningRow::from_item(const records::RunningContainer& c, std::string key, SharedSpace space,
                                  std::optional<std::string> note) {
-  RunningRow r = RunningRow::new_default(c, std::move(key), space, std::move(note), "c" + c.id,
-                                         c.compose_service ? *c.compose_service : c.name, c.image, StopContainer{c.id});
-  r.since = c.started_at;
-  const bool live = c.state == "running" || c.state == "paused" || c.state == "restarting";
-  if (!live) {
-    r.status = c.state;
+  RunningRow r = RunningRow::new_default(c, std::move(key), std::move(space), std::move(note));
+  if (!is_live(c)) {
     r.tone = 4;
     r.active = false;
     return r;
   }
-  r.status = !c.health || *c.health == "healthy" ? c.state : c.state + ", " + *c.health;
   if (c.health == "starting") r.tone = 1;
   else if (c.health == "unhealthy") r.tone = 2;
   else r.tone = c.state == "running" ? 0 : 1;
@@ -113,25 +115,125 @@ RunningRow RunningRow::from_item(const records::RunningContainer& c, std::string
   return r;
 }
 
-RunningRow RunningRow::from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
+RunningRow RunningRow::from_item(const records::RunningBuild& b, std::string key, SharedSpace space,
                                  std::optional<std::string> note) {
   const bool queued = b.is_queued();
-  RunningRow r = RunningRow::new_default(b, std::move(key), space, std::move(note), "b" + b.id,
-                                         b.label ? *b.label : command_text(b.command), b.command,
-                                         StopBuild{b.pid, queued});
-  r.since = queued ? b.queued_at : b.started_at;
-  r.processes = b.processes;
-  if (!queued) {
-    r.cpu = b.cpu_percent;
-    r.memory = b.memory_bytes;
-  }
-  r.status = b.status_text();
-  r.agent = b.agent_id;
-  r.cwd = b.cwd;
+  RunningRow r = RunningRow::new_default(b, std::move(key), std::move(space), std::move(note));
+  r.command_title = !b.label;
   r.active = !queued;
   r.stoppable = b.can_stop;
   r.tone = queued ? 3 : 0;
   return r;
+}
+
+std::optional<std::int64_t> RunningRow::since() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) { return p->started_at; },
+                        [](const records::RunningContainer* c) { return c->started_at; },
+                        [](const records::RunningBuild* b) { return b->is_queued() ? b->queued_at : b->started_at; },
+                    },
+                    item);
+}
+
+std::optional<double> RunningRow::cpu() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) { return p->cpu_percent; },
+                        [](const records::RunningContainer*) { return std::optional<double>(); },
+                        [](const records::RunningBuild* b) { return b->is_queued() ? std::nullopt : b->cpu_percent; },
+                    },
+                    item);
+}
+
+std::optional<std::uint64_t> RunningRow::memory() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) { return p->memory_bytes; },
+                        [](const records::RunningContainer*) { return std::optional<std::uint64_t>(); },
+                        [](const records::RunningBuild* b) {
+                          return b->is_queued() ? std::nullopt : std::optional<std::uint64_t>(b->memory_bytes);
+                        },
+                    },
+                    item);
+}
+
+std::string RunningRow::id() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) { return "p" + std::to_string(p->pid); },
+                        [](const records::RunningContainer* c) { return "c" + c->id; },
+                        [](const records::RunningBuild* b) { return "b" + b->id; },
+                    },
+                    item);
+}
+
+std::string RunningRow::title() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) {
+                          if (p->label) return *p->label;
+                          std::string shown = command_text(p->command);
+                          return !shown.empty() ? shown : p->name;
+                        },
+                        [](const records::RunningContainer* c) { return c->compose_service.value_or(c->name); },
+                        [](const records::RunningBuild* b) { return b->label ? *b->label : command_text(b->command); },
+                    },
+                    item);
+}
+
+const std::string& RunningRow::detail() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) -> const std::string& {
+                          return core::is_blank(p->command) ? p->name : p->command;
+                        },
+                        [](const records::RunningContainer* c) -> const std::string& { return c->image; },
+                        [](const records::RunningBuild* b) -> const std::string& { return b->command; },
+                    },
+                    item);
+}
+
+std::string RunningRow::status() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess*) { return std::string("running"); },
+                        [](const records::RunningContainer* c) {
+                          std::string out;
+                          for (const std::string_view part : container_status(*c)) out += part;
+                          return out;
+                        },
+                        [](const records::RunningBuild* b) { return b->status_text(); },
+                    },
+                    item);
+}
+
+std::optional<std::string_view> RunningRow::agent() const {
+  const auto of = [](const auto& id) { return id ? std::optional<std::string_view>(*id) : std::nullopt; };
+  return std::visit(core::Overloaded{
+                        [&](const records::RunningProcess* p) { return of(p->agent_id); },
+                        [](const records::RunningContainer*) { return std::optional<std::string_view>(); },
+                        [&](const records::RunningBuild* b) { return of(b->agent_id); },
+                    },
+                    item);
+}
+
+std::optional<std::string_view> RunningRow::cwd() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) {
+                          return p->cwd ? std::optional<std::string_view>(*p->cwd) : std::nullopt;
+                        },
+                        [](const records::RunningContainer*) { return std::optional<std::string_view>(); },
+                        [](const records::RunningBuild* b) { return std::optional<std::string_view>(b->cwd); },
+                    },
+                    item);
+}
+
+RunningRef RunningRow::stop() const {
+  return std::visit(core::Overloaded{
+                        [](const records::RunningProcess* p) -> RunningRef { return StopProcess{p->pid}; },
+                        [](const records::RunningContainer* c) -> RunningRef { return StopContainer{c->id}; },
+                        [](const records::RunningBuild* b) -> RunningRef { return StopBuild{b->pid, b->is_queued()}; },
+                    },
+                    item);
+}
+
+std::uint32_t RunningRow::processes() const {
+  const auto* b = std::get_if<const records::RunningBuild*>(&item);
+  return b ? (*b)->processes : 0;
 }
 
 RunningItemKey make_state_entry(std::string name, const RunningItemRef& item) {
@@ -186,14 +288,20 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
 
   std::vector<RunningRow> rows;
   rows.reserve(walked.size());
+  // One space for all the rows of a space: its top-level space's id and name, its own branch.
+  std::unordered_map<std::string_view, SharedSpace> shared;
   for (const auto& family_rows : rt::build_group_rows(items, families)) {
     const auto& top = spaces[family_rows.family];
-    const SpaceRef ref{top.id, top.name};
+    shared.clear();
     for (const std::size_t i : views::order::process_rows::collect_leaf_rows(family_rows.rows)) {
-      RunningRow row =
-          std::visit([&](const auto* item) { return RunningRow::from_item(*item, keys[i].key, ref); }, walked[i].second);
-      if (const auto b = branch_of.find(*space_of[i]); b != branch_of.end()) row.branch = b->second;
-      rows.push_back(std::move(row));
+      auto [at, added] = shared.try_emplace(*space_of[i]);
+      if (added) {
+        const auto b = branch_of.find(*space_of[i]);
+        at->second = std::make_shared<const SpaceRef>(
+            SpaceRef{top.id, top.name, b != branch_of.end() ? b->second : std::nullopt});
+      }
+      rows.push_back(std::visit([&](const auto* item) { return RunningRow::from_item(*item, keys[i].key, at->second); },
+                                walked[i].second));
     }
   }
   return rows;
@@ -225,8 +333,8 @@ std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<cons
     std::vector<std::size_t> group_at;
     group_at.reserve(rows.size());
     for (const RunningRow& row : rows) {
-      const auto [it, added] = group_of_space.try_emplace(row.space_id, groups.size());
-      if (added) groups.push_back({"space." + row.space_id, row.space_name, kSpaceGroup, {}, 0});
+      const auto [it, added] = group_of_space.try_emplace(row.space_id(), groups.size());
+      if (added) groups.push_back({"space." + row.space_id(), row.space_name(), kSpaceGroup, {}, 0});
       group_at.push_back(it->second);
       ++groups[it->second].running;
     }
@@ -241,12 +349,21 @@ std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<cons
 
 bool process_row_matches(const RunningRow& row, const std::vector<std::string_view>& words) {
   if (words.empty()) return true;
-  // The texts searched, each on its own: a word holds no white space, so it is found in the texts
-  // read as one, space-separated, exactly when it is found in one of them. The kind the row is
+  // The texts are searched each on its own, where they are: a word holds no white space, so it is
+  // found in the texts read as one, space-separated, exactly when it is found in one of them. A
+  // title made of the command's words holds nothing the command does not. The kind the row is
   // listed under is searched as well: "servers" finds the servers.
-  const std::string_view texts[] = {row.title, row.detail, row.status, row.cwd ? std::string_view(*row.cwd) : "",
-                                    row.space_name, kKindLabels[static_cast<std::size_t>(row.group)]};
+  std::string built;  // a build's status, made once for all the words
+  std::array<std::string_view, 3> status{};
+  if (const auto* c = std::get_if<const records::RunningContainer*>(&row.item)) status = container_status(**c);
+  else if (const auto* b = std::get_if<const records::RunningBuild*>(&row.item)) status[0] = built = (*b)->status_text();
+  else status[0] = "running";
+  std::string title;
+  if (!row.command_title) title = row.title();
+  const std::string_view texts[] = {title, row.detail(), row.cwd().value_or(""), row.space_name(),
+                                    kKindLabels[static_cast<std::size_t>(row.group)]};
   const auto found = [&](std::string_view w) {
+    if (core::contains_lower_unicode(status, w)) return true;
     for (const std::string_view t : texts)
       if (core::contains_lower_unicode(std::span(&t, 1), w)) return true;
     // Each port as ":3000", written where it is read.
@@ -266,7 +383,7 @@ RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFil
   RunningRowRefs out;
   for (const auto& row : rows) {
     if (filter.kind && *filter.kind != kind_word(row.group)) continue;
-    if (filter.top_id && *filter.top_id != row.space_id) continue;
+    if (filter.top_id && *filter.top_id != row.space_id()) continue;
     if (filter.only_running && !row.active) continue;
     if (!process_row_matches(row, query_words)) continue;
     out.emplace_back(row);

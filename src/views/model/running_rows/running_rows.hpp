@@ -2,14 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "json/describe.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
@@ -52,49 +55,79 @@ struct ProcessAction {
 // ahead at once (a container action other than "stop").
 std::optional<ConfirmRequest> process_stop_confirmation(const ProcessAction& action);
 
+// The space a row is listed under, and the git branch of the space its item runs in.
 struct SpaceRef {
   std::string id;
   std::string name;
+  std::optional<std::string> branch;
 };
 
+// One running item of a space, by reference.
+using RunningItemRef =
+    std::variant<const records::RunningProcess*, const records::RunningContainer*, const records::RunningBuild*>;
+
+// A row's space, held once for all the rows of a space (tens of thousands of rows over a few dozen
+// spaces), or made for a row of its own; an empty one names no space (its texts are empty).
+class SharedSpace {
+ public:
+  SharedSpace() = default;
+  SharedSpace(std::shared_ptr<const SpaceRef> space) : space_(std::move(space)) {}  // NOLINT
+  SharedSpace(const SpaceRef& space) : space_(std::make_shared<const SpaceRef>(space)) {}  // NOLINT
+  SharedSpace(std::string id, std::string name) : SharedSpace(SpaceRef{std::move(id), std::move(name), std::nullopt}) {}
+  const SpaceRef& get() const;
+
+ private:
+  std::shared_ptr<const SpaceRef> space_;
+};
+
+// One row per process, container or build. The row points to the host's record it shows and reads
+// its texts, times and measures there: the record must outlive the row (the listing keeps the
+// records its rows point into until the rows are gone). It keeps only what it works out itself.
 struct RunningRow {
-  std::optional<std::int64_t> since;
-  std::optional<double> cpu;
-  std::optional<std::uint64_t> memory;
-  std::string id;  // "p<pid>", "c<id>", "b<id>"
-  std::string title;
-  std::string detail;
+  RunningItemRef item;
+  SharedSpace space;
   std::string key;
-  std::string space_id;
-  std::string space_name;
-  std::string status;
   std::vector<std::uint16_t> ports;
-  std::optional<std::string> note;
-  std::optional<std::string> agent;
-  std::optional<std::string> cwd;
-  std::optional<std::string> branch;  // the git branch of the space it runs in
-  RunningRef stop;
-  // The counts and flags last, side by side: tens of thousands of rows pay for no gaps between them.
-  std::uint32_t processes = 0;  // a build's: the processes in its tree
+  json::OptionalBox<std::string> note;
+  // The flags last, side by side: tens of thousands of rows pay for no gaps between them.
   bool active = false;
   bool stoppable = false;
+  // The title is the command's short text (`command_text`), every word of which is in the detail.
+  bool command_title = false;
   RunningGroupKind group = RunningGroupKind::Other;
   std::uint8_t tone = 0;  // 0 fine, 1 attention, 2 unhealthy, 3 waiting, 4 stopped
 
-  // The row every item starts from: its texts, "running", active, not stoppable, nothing
-  // measured, and the group of the item's kind (a process with ports serves; one without is
-  // other). `from_item` fills in and overwrites the rest.
-  template <class Item>
-  static RunningRow new_default(const Item& item, std::string key, const SpaceRef& space,
-                                std::optional<std::string> note, std::string id, std::string title,
-                                std::string detail, RunningRef stop);
+  std::optional<std::int64_t> since() const;
+  std::optional<double> cpu() const;
+  std::optional<std::uint64_t> memory() const;
+  std::string id() const;  // "p<pid>", "c<id>", "b<id>"
+  std::string title() const;
+  const std::string& detail() const;
+  const std::string& space_id() const { return space.get().id; }
+  const std::string& space_name() const { return space.get().name; }
+  std::string status() const;
+  std::optional<std::string_view> agent() const;
+  std::optional<std::string_view> cwd() const;
+  const std::optional<std::string>& branch() const { return space.get().branch; }  // of the space it runs in
+  RunningRef stop() const;
+  std::uint32_t processes() const;  // a build's: the processes in its tree
 
-  static RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
+  // The row every item starts from: active, not stoppable, no ports, and the group of the item's
+  // kind (a process with ports serves; one without is other). `from_item` fills in and overwrites
+  // the rest.
+  template <class Item>
+  static RunningRow new_default(const Item& item, std::string key, SharedSpace space, std::optional<std::string> note);
+
+  static RunningRow from_item(const records::RunningProcess& p, std::string key, SharedSpace space,
                               std::optional<std::string> note = std::nullopt);
-  static RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
+  static RunningRow from_item(const records::RunningContainer& c, std::string key, SharedSpace space,
                               std::optional<std::string> note = std::nullopt);
-  static RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
+  static RunningRow from_item(const records::RunningBuild& b, std::string key, SharedSpace space,
                               std::optional<std::string> note = std::nullopt);
+  // A row of a record about to go would point to nothing.
+  template <class Item>
+    requires(!std::is_lvalue_reference_v<Item>)
+  static RunningRow from_item(Item&&, std::string, SharedSpace, std::optional<std::string> = std::nullopt) = delete;
 };
 
 // What the run tree groups an item by, before its row is made: its key, a container's compose
@@ -107,9 +140,6 @@ struct RunningItemKey {
   bool operator==(const RunningItemKey&) const = default;
 };
 
-// One running item of a space, by reference.
-using RunningItemRef =
-    std::variant<const records::RunningProcess*, const records::RunningContainer*, const records::RunningBuild*>;
 // The item's grouping key under `name`: a process gives whether it listens on ports, a container
 // its compose project, a build neither.
 RunningItemKey make_state_entry(std::string name, const RunningItemRef& item);

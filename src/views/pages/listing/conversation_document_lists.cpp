@@ -94,17 +94,6 @@ struct RowsMade {
   std::shared_ptr<const void> hold;
 };
 
-// The rows as the page keeps them: shared, and holding the records they point into.
-template <typename Row>
-std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::shared_ptr<const void> hold) {
-  struct Held {
-    std::vector<Row> rows;
-    std::shared_ptr<const void> hold;
-  };
-  auto held = std::make_shared<Held>(Held{std::move(rows), std::move(hold)});
-  return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
-}
-
 // What a conversation's row says it did last: its last action, else its summary.
 std::string last_action_text(const records::ConversationSummary& conv) {
   return conv.last_action && !conv.last_action->empty() ? *conv.last_action : conv.summary.value_or("");

@@ -148,10 +148,10 @@ void finish_filter_writes() {
 
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row) {
   if (!row.stoppable) return std::nullopt;
-  return RunningEntryAction{row.stop, "stop"};
+  return RunningEntryAction{row.stop(), "stop"};
 }
 
-std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id; }
+std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id(); }
 
 std::string stop_tooltip(const state::running_rows::RunningRow& row) {
   return "Stop " + std::string(views::pages::listing::process_kind_name(row));

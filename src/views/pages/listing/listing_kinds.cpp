@@ -291,8 +291,11 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
   // Only a result other than the one shown, or other spaces, makes the rows again and draws again.
   const bool changed = !(running == host_.running);
   const bool remake = changed || process_rows_generation_ != host_generation_;
-  if (changed) release_running_hold();
-  host_.running = std::move(running);
+  // The same answer again keeps the records shown: the rows point into them.
+  if (changed) {
+    release_running_hold();
+    host_.running = std::move(running);
+  }
   if (remake) {
     process_rows_generation_ = host_generation_;
     const auto* listing = kind_ == ListingKind::processes ? std::get_if<records::RunningListing>(&host_.running) : nullptr;
@@ -306,7 +309,7 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
       std::vector<ProcessRow> rows;
       if (listing) rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
       process_space_choices_ = process_space_choices(rows);
-      process_rows_ = std::make_shared<const std::vector<ProcessRow>>(std::move(rows));
+      process_rows_ = share_rows(std::move(rows), running_hold_);
     } else {
       // Tens of thousands of rows take longer than a frame to make: another thread makes them
       // from the records the hold keeps, and the rows shown so far stay until they are in.
@@ -314,6 +317,7 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
         std::vector<ProcessRow> rows;
         std::vector<ListChoice> choices;
         std::uint64_t asked = 0;
+        std::shared_ptr<const void> hold;
       };
       process_rows_pending_ = true;
       process_rows_task_ = tasks::start_view_task(
@@ -324,15 +328,14 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
             made->rows = state::running_rows::collect_rows(running, false, spaces);
             made->choices = process_space_choices(made->rows);
             made->asked = asked;
-            (void)hold;
+            made->hold = std::move(hold);
             return made;
           },
           [](ListingPage& page, std::shared_ptr<Made> made, Cx& pcx) {
             if (made->asked != page.process_rows_asked_) return;
             page.process_rows_pending_ = false;
             page.process_space_choices_ = std::move(made->choices);
-            auto old = std::exchange(page.process_rows_,
-                                     std::make_shared<const std::vector<ProcessRow>>(std::move(made->rows)));
+            auto old = std::exchange(page.process_rows_, share_rows(std::move(made->rows), std::move(made->hold)));
             // The rows let go are freed on another thread: tens of thousands of them take a while.
             (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
             pcx.notify();

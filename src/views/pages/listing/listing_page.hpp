@@ -215,6 +215,17 @@ struct ListingPageEvent {
 // merge requests", or "Updates to review" in studio mode), "Documents", "Processes".
 std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups);
 
+// Rows as the page keeps them: shared, and holding the records they point into.
+template <typename Row>
+std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::shared_ptr<const void> hold) {
+  struct Held {
+    std::vector<Row> rows;
+    std::shared_ptr<const void> hold;
+  };
+  auto held = std::make_shared<Held>(Held{std::move(rows), std::move(hold)});
+  return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
+}
+
 class ListingPage {
  public:
   static constexpr std::string_view kTypeName = "ListingPage";
@@ -801,7 +812,7 @@ class ListingPage {
   std::vector<ListChoice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
   // Made anew only when the host's answer or the spaces changed, so that a table made from them
-  // is kept while the same answer comes again.
+  // is kept while the same answer comes again. They point into the host's records, and hold them.
   std::shared_ptr<const std::vector<ProcessRow>> process_rows_ = std::make_shared<const std::vector<ProcessRow>>();
   std::uint64_t process_rows_generation_ = 0;
   // A long listing's rows being made on another thread (the ask they answer: only the latest is
@@ -813,7 +824,8 @@ class ListingPage {
     std::vector<records::SpaceRunning> spaces;
   };
   std::shared_ptr<RunningHold> running_hold_ = std::make_shared<RunningHold>();
-  // Before what runs is replaced or freed: the records a build still reads go to its hold.
+  // Before what runs is replaced or freed: the records that rows point into, or that a build still
+  // reads, go to its hold (the rows share it).
   void release_running_hold();
   // The spaces the processes filter offers, made with the rows.
   std::vector<ListChoice> process_space_choices_;

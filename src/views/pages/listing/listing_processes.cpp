@@ -299,7 +299,10 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   const Look look(app);
   const auto& c = look.c();
   const std::string& key = row.key;
-  const auto* space = find_space_in(host_.spaces, row.space_id);
+  const auto* space = find_space_in(host_.spaces, row.space_id());
+  const std::string title = row.title();
+  const std::string status = row.status();
+  const std::string& detail = row.detail();
   const ui::Hsla amber = ui::Hsla{0.1326f, 1.0f, 0.4706f, 1.0f};
   ui::Hsla dot = hsla(c.fg_faint());
   switch (row.tone) {
@@ -317,7 +320,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                                                 .items_center()
                                                 .justify_center()
                                                 .child(ui::div().size(look.px(8)).rounded_full().bg(dot)),
-                                            "process-status-" + key, row.status));
+                                            "process-status-" + key, status));
   auto name = ui::div()
                   .id("process-name-" + key)
                   .w_full()
@@ -332,14 +335,14 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                              .text_size(look.px(13))
                              .font_weight(500)
                              .text_color(hsla(c.fg()))
-                             .child(ui::text(row.title).truncate()));
-  if (row.detail != row.title) {
+                             .child(ui::text(title).truncate()));
+  if (detail != title) {
     // The whole command, its program's folder too: the name beside it is often the short form.
-    std::string shortened = strings::shorten_to_one_line(row.detail, 80);
+    std::string shortened = strings::shorten_to_one_line(detail, 80);
     name = std::move(name).child(
         ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
   }
-  cells.push_back(blocks::with_text_tooltip(std::move(name), "process-name-" + key, row.detail));
+  cells.push_back(blocks::with_text_tooltip(std::move(name), "process-name-" + key, detail));
   cells.push_back(ui::div()
                       .flex_row()
                       .items_center()
@@ -351,11 +354,11 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   cells.push_back(common::render_space_label(app, space, std::nullopt, "process-" + key, look.zoomed(13), false));
   // The row's own branch, so the cell shows what the details say and the column sorts by.
   std::optional<common::BranchRef> branch;
-  if (row.branch) branch = common::BranchRef{*row.branch, space ? space->path : std::string()};
+  if (row.branch()) branch = common::BranchRef{*row.branch(), space ? space->path : std::string()};
   cells.push_back(common::render_branch_chip(app, branch, "process-" + key, look.zoomed(13), false));
-  if (row.agent) {
-    const std::string space_id = row.space_id;
-    const std::string agent = *row.agent;
+  if (const auto started_by = row.agent()) {
+    const std::string space_id = row.space_id();
+    const std::string agent(*started_by);
     cells.push_back(ui::div()
                         .id("process-agent-" + key)
                         .flex_row()
@@ -379,16 +382,17 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .min_w(ui::px(0))
                       .text_size(look.px(12))
                       .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
-                      .child(ui::text(row.status).truncate()));
+                      .child(ui::text(status).truncate()));
   auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
   for (const auto port : row.ports) ports = std::move(ports).child(build_port_pill(app, port, key, host_name_));
   cells.push_back(std::move(ports));
   auto faint = [&](std::optional<std::string> text) {
     return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
   };
-  cells.push_back(faint(format_cpu(row.cpu)));
-  cells.push_back(faint(format_memory(row.memory)));
-  cells.push_back(faint(row.since ? std::optional(state::duration_text::format_span(*row.since, now_ms)) : std::nullopt));
+  cells.push_back(faint(format_cpu(row.cpu())));
+  cells.push_back(faint(format_memory(row.memory())));
+  const auto since = row.since();
+  cells.push_back(faint(since ? std::optional(state::duration_text::format_span(*since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
     return blocks::with_text_tooltip(blocks::make_icon_box(app, id, icon, look.zoomed(24))
@@ -423,8 +427,8 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
     element = std::move(element).child(render_table_cell(app, columns[i], std::move(cells[i])));
-  const std::string space_id = row.space_id;
-  const std::optional<std::string> agent = row.agent;
+  const std::string space_id = row.space_id();
+  const std::optional<std::string> agent = row.agent() ? std::optional<std::string>(*row.agent()) : std::nullopt;
   element = std::move(element).on_click(page_listener(weak, [space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
     pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
   }));
@@ -433,7 +437,6 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   const std::string details_text = process_details_text(row, details);
   auto entries = std::make_shared<const std::vector<ProcessMenuEntry>>(
       process_menu_entries(row, host_name_, agent_label, details_text));
-  const std::string title = row.title;
   return menu::with_context_menu(
       id, std::move(element),
       [entries, details, title, space_id, agent, host = host_name_, ports = row.ports,
@@ -488,7 +491,7 @@ ListingPage::ProcessTableMade ListingPage::make_process_table(ProcessTableAsk as
   out->agent_labels = std::move(ask.agent_labels);
   const std::vector<ProcessRow>& all = *out->rows;
   auto filter = std::move(ask.filter);
-  const bool has_top = filter.top_id && std::ranges::any_of(all, [&](const auto& r) { return r.space_id == *filter.top_id; });
+  const bool has_top = filter.top_id && std::ranges::any_of(all, [&](const auto& r) { return r.space_id() == *filter.top_id; });
   if (!has_top) filter.top_id.reset();
   auto kept = state::running_rows::filter_rows(all, filter);
   if (ask.sort.direction != SortDirection::None) {
@@ -528,7 +531,7 @@ void ListingPage::refresh_process_table(Cx& cx) {
   // The agents that started processes, named as their tabs name them: read here, where the
   // conversations are, and only when a row has one.
   ProcessTableAsk ask{process_rows_, filters_.processes, sort_, process_grouping_, {}, {}};
-  if (std::ranges::any_of(*process_rows_, [](const ProcessRow& r) { return r.agent.has_value(); }))
+  if (std::ranges::any_of(*process_rows_, [](const ProcessRow& r) { return r.agent().has_value(); }))
     ask.agent_labels = label_conversation_items(*process_rows_, host_.conversations);
   // A sort starts from the order shown; the table made gives it back.
   ask.shown_order = std::move(shown_order_);

@@ -27,7 +27,7 @@ using state::running_rows::StopProcess;
 
 constexpr std::string_view kDash = "\u2014";
 
-bool is_container(const ProcessRow& row) { return std::holds_alternative<StopContainer>(row.stop); }
+bool is_container(const ProcessRow& row) { return std::holds_alternative<const records::RunningContainer*>(row.item); }
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -86,9 +86,10 @@ std::unordered_map<std::string, std::string> ListingPage::label_conversation_ite
   std::unordered_map<std::string_view, const records::ConversationSummary*> by_id;
   for (const auto& c : conversations) by_id.try_emplace(c.id, &c);
   for (const auto& row : rows) {
-    if (!row.agent) continue;
+    const auto agent = row.agent();
+    if (!agent) continue;
     // Named as its tab names it.
-    if (const auto it = by_id.find(*row.agent); it != by_id.end()) out.insert_or_assign(row.key, conversation_label(*it->second));
+    if (const auto it = by_id.find(*agent); it != by_id.end()) out.insert_or_assign(row.key, conversation_label(*it->second));
   }
   return out;
 }
@@ -120,12 +121,12 @@ std::optional<ProcessAction> stop_action(const ProcessRow& row) {
   // The confirmation words a build's processes and the row's name beside the entry's own action.
   auto stop = tasks::listing::make_stop_action(row);
   if (!stop) return std::nullopt;
-  return ProcessAction{std::move(stop->target), row.processes, row.title, std::move(stop->action)};
+  return ProcessAction{std::move(stop->target), row.processes(), row.title(), std::move(stop->action)};
 }
 
 std::optional<ProcessAction> container_action(const ProcessRow& row) {
   if (!is_container(row)) return std::nullopt;
-  return ProcessAction{row.stop, 0, row.title, row.active ? "restart" : "start"};
+  return ProcessAction{row.stop(), 0, row.title(), row.active ? "restart" : "start"};
 }
 
 std::vector<std::pair<std::string, std::string>> process_details(const ProcessRow& row, std::string_view host,
@@ -133,7 +134,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
                                                                  std::int64_t now_ms) {
   std::vector<std::pair<std::string, std::string>> out;
   out.emplace_back("Kind", std::string(process_kind_name(row)));
-  out.emplace_back("State", row.status);
+  out.emplace_back("State", row.status());
   const auto ports = core::join(strings::text_colon_numbers(row.ports, host), ", ");
   out.emplace_back("Ports", ports.empty() ? std::string(kDash) : ports);
   std::visit(core::Overloaded{
@@ -141,22 +142,23 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
                  [&](const StopBuild& b) { out.emplace_back("PID", std::to_string(b.pid)); },
                  [&](const StopContainer& c) { out.emplace_back("ID", c.id); },
              },
-             row.stop);
-  out.emplace_back(is_container(row) ? "Image" : "Command", row.detail);
-  out.emplace_back("Folder", row.cwd.value_or(std::string(kDash)));
-  out.emplace_back("Space", row.space_name);
-  out.emplace_back("Branch", row.branch.value_or(std::string(kDash)));
+             row.stop());
+  out.emplace_back(is_container(row) ? "Image" : "Command", row.detail());
+  out.emplace_back("Folder", std::string(row.cwd().value_or(kDash)));
+  out.emplace_back("Space", row.space_name());
+  out.emplace_back("Branch", row.branch().value_or(std::string(kDash)));
   out.emplace_back("Started by", agent_label.value_or(std::string(kDash)));
-  out.emplace_back("CPU", format_cpu(row.cpu).value_or(std::string(kDash)));
-  out.emplace_back("Memory", format_memory(row.memory).value_or(std::string(kDash)));
+  out.emplace_back("CPU", format_cpu(row.cpu()).value_or(std::string(kDash)));
+  out.emplace_back("Memory", format_memory(row.memory()).value_or(std::string(kDash)));
+  const auto since = row.since();
   out.emplace_back(row.tone == 3 ? "Queued" : "Started",
-                   row.since ? state::relative_time::format_ago(*row.since, now_ms) : std::string(kDash));
+                   since ? state::relative_time::format_ago(*since, now_ms) : std::string(kDash));
   return out;
 }
 
 std::string process_details_text(const ProcessRow& row,
                                  const std::vector<std::pair<std::string, std::string>>& details) {
-  return core::join(state::strings::collect_head_and_pair_lines(row.title, details), "\n");
+  return core::join(state::strings::collect_head_and_pair_lines(row.title(), details), "\n");
 }
 
 std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::string_view host,
@@ -165,13 +167,13 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
   using Does = ProcessMenuEntry::Does;
   std::vector<ProcessMenuEntry> out;
   if (!row.ports.empty()) out.push_back({Does::Copy, "Copy address", "copy", port_address(host, row.ports.front()), std::nullopt});
-  if (row.agent)
+  if (const auto agent = row.agent())
     out.push_back({Does::OpenAgent, agent_label ? "Open agent \u00b7 " + *agent_label : std::string("Open agent"), "bot",
-                   *row.agent, std::nullopt});
-  out.push_back({Does::Copy, is_container(row) ? "Copy image" : "Copy command", "copy", row.detail, std::nullopt});
+                   std::string(*agent), std::nullopt});
+  out.push_back({Does::Copy, is_container(row) ? "Copy image" : "Copy command", "copy", row.detail(), std::nullopt});
   out.push_back({Does::Copy, "Copy details", "copy", details_text, std::nullopt});
   out.push_back({Does::ShowDetails, "Show details", "document", details_text, std::nullopt});
-  out.push_back({Does::OpenSpace, "Open space", "space", row.space_id, std::nullopt});
+  out.push_back({Does::OpenSpace, "Open space", "space", row.space_id(), std::nullopt});
   std::vector<ProcessMenuEntry> second;
   if (auto act = container_action(row))
     second.push_back({Does::Act, act->action == "restart" ? "Restart container" : "Start container",
@@ -190,14 +192,14 @@ CellValue process_sort_values(const ProcessRow& row, std::size_t column, const s
   ProcessListRow r;
   r.state = row.tone;
   r.kind = static_cast<std::uint8_t>(row.group);
-  r.name = row.title;
-  r.space = row.space_name;
-  r.branch = row.branch;
-  r.state_text = row.status;
+  r.name = row.title();
+  r.space = row.space_name();
+  r.branch = row.branch();
+  r.state_text = row.status();
   r.ports = row.ports;
-  r.cpu = row.cpu;
-  r.memory = row.memory;
-  r.started_at = row.since;
+  r.cpu = row.cpu();
+  r.memory = row.memory();
+  r.started_at = row.since();
   return process_cell_value(r, column, agent_label, now_ms);
 }
 
@@ -205,7 +207,7 @@ std::vector<ListChoice> process_space_choices(const std::vector<ProcessRow>& row
   std::vector<ListChoice> out;
   std::unordered_set<std::string_view> seen;
   for (const auto& r : rows)
-    if (!r.space_id.empty() && seen.insert(r.space_id).second) out.push_back({r.space_id, r.space_name});
+    if (!r.space_id().empty() && seen.insert(r.space_id()).second) out.push_back({r.space_id(), r.space_name()});
   sort_pairs_by_label_nocase(out);
   return out;
 }
