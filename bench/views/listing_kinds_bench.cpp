@@ -4,7 +4,8 @@
 // step on the UI thread (`rows_step_ms`, its time; the frame after it draws as an unchanged one). The first argument is the kind (0 agents, 1 conversations,
 // 3 documents, 4 processes), the second the number of rows. For the processes the table's own
 // filter and grouping of the rows, the work made beside the rows, is timed alone on the UI thread
-// as a baseline (`table_at_once_ms`). The heap the page holds for the rows and their records, a
+// as a baseline (`table_at_once_ms`), and beside it the filter with two words typed into the
+// search, which reads every row's texts (`search_ms`). The heap the page holds for the rows and their records, a
 // row's share in bytes (`held_per_row_b`), stands beside the records' own JSON (`json_per_row_b`).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -129,7 +130,7 @@ std::size_t json_bytes(views::ListingKind kind, const listing::ListingHostData& 
 void BM_ListingKindFrames(benchmark::State& state) {
   const auto kind = static_cast<views::ListingKind>(state.range(0));
   const auto sample = host_data(kind, static_cast<int>(state.range(1)));
-  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0, table_at_once = 0, held = 0;
+  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0, table_at_once = 0, searched = 0, held = 0;
   const double json = static_cast<double>(json_bytes(kind, sample));
   constexpr int kFrames = 5;
   for (auto _ : state) {
@@ -157,6 +158,11 @@ void BM_ListingKindFrames(benchmark::State& state) {
       const auto kept = state::running_rows::filter_rows(view.read(t.app()).process_rows(), {});
       benchmark::DoNotOptimize(state::running_rows::group_rows(kept, false).data());
       table_at_once += ms_since(t0);
+      state::ProcessFilter search;
+      search.query = "Webhooks 3001";
+      const auto s0 = Clock::now();
+      benchmark::DoNotOptimize(state::running_rows::filter_rows(view.read(t.app()).process_rows(), search).data());
+      searched += ms_since(s0);
     }
     Window& window = win.window();
     for (int i = 0; i < kFrames; ++i) {
@@ -180,7 +186,10 @@ void BM_ListingKindFrames(benchmark::State& state) {
   state.counters["scroll_ms"] = scrolled / frames;
   state.counters["rows_step_ms"] = rows_step / static_cast<double>(state.iterations());
   state.counters["rows_frame_ms"] = rows_frame / static_cast<double>(state.iterations());
-  if (kind == views::ListingKind::processes) state.counters["table_at_once_ms"] = table_at_once / static_cast<double>(state.iterations());
+  if (kind == views::ListingKind::processes) {
+    state.counters["table_at_once_ms"] = table_at_once / static_cast<double>(state.iterations());
+    state.counters["search_ms"] = searched / static_cast<double>(state.iterations());
+  }
   state.counters["rows"] = static_cast<double>(state.range(1));
   state.counters["held_per_row_b"] = held / static_cast<double>(state.range(1));
   state.counters["json_per_row_b"] = json / static_cast<double>(state.range(1));

@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <locale.h>
 
+#include <optional>
+
 #include "core/text.hpp"
 
 namespace core {
@@ -138,9 +140,25 @@ class LoweredBytes {
   std::uint8_t len_ = 0, pos_ = 0;
 };
 
+// The usual text, one piece of ASCII only, searched byte by byte; none when it holds more.
+std::optional<bool> contains_lower_ascii(std::span<const std::string_view> pieces, std::string_view lowered) {
+  if (pieces.size() != 1) return std::nullopt;
+  const std::string_view text = pieces[0];
+  if (std::ranges::any_of(text, [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) return std::nullopt;
+  const auto low = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+  if (lowered.empty()) return true;
+  for (std::size_t i = 0; i + lowered.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < lowered.size() && low(text[i + k]) == lowered[k]) ++k;
+    if (k == lowered.size()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool contains_lower_unicode(std::span<const std::string_view> pieces, std::string_view lowered) {
+  if (const auto ascii = contains_lower_ascii(pieces, lowered)) return *ascii;
   LoweredBytes from(pieces);
   char ch = 0;
   for (;;) {

@@ -24,6 +24,7 @@ TEST(UnicodeCase, ContainsLowerFindsWhatTheLoweredCopyFinds) {
       {{"\u212A9s"}, "k9s", true},  // KELVIN SIGN lowers to a one-byte k
       {{"caf\xC3"}, "caf\xC3", true},  // a malformed byte is kept as it is
       {{"caf\xC3"}, "caf\xC3\xA9", false},
+      {{"CAFE"}, "caf\xC3\xA9", false},
       {{"short"}, "shorter", false},
       {{"end"}, "d", true},
       {{}, "a", false},

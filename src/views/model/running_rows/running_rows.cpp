@@ -363,7 +363,7 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
   const std::string_view texts[] = {title, row.detail(), row.cwd().value_or(""), row.space_name(),
                                     kKindLabels[static_cast<std::size_t>(row.group)]};
   const auto found = [&](std::string_view w) {
-    if (core::contains_lower_unicode(status, w)) return true;
+    if (core::contains_lower_unicode(std::span(status.data(), status[1].empty() ? 1 : status.size()), w)) return true;
     for (const std::string_view t : texts)
       if (core::contains_lower_unicode(std::span(&t, 1), w)) return true;
     // Each port as ":3000", written where it is read.
