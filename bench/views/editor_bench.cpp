@@ -24,8 +24,8 @@
 #include "views/pages/editor/editor_page.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/editor/block_editor.hpp"
-#include "views/editor/blocks/markdown_blocks.hpp"
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/blocks/markdown_blocks.hpp"
+#include "views/model/rich/rich_text.hpp"
 
 namespace {
 

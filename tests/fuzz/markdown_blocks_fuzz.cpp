@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/text.hpp"
-#include "views/editor/blocks/markdown_blocks.hpp"
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/blocks/markdown_blocks.hpp"
+#include "views/model/rich/rich_text.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/editor/blocks/markdown_blocks.hpp"
+#include "views/model/blocks/markdown_blocks.hpp"
 #include "views/model/forge_markdown/forge_convert.hpp"
 
 namespace forge_convert_test {

@@ -26,7 +26,7 @@
 #include "views/model/lists/lists.hpp"
 #include "views/model/order/names.hpp"
 #include "views/model/strings/name_order.hpp"
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/rich/rich_text.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/model/startup/startup.hpp"
 #include "state/palette_ranking.hpp"

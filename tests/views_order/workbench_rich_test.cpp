@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "records/workspaces.hpp"
-#include "views/editor/rich/rich_order.hpp"
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/rich/rich_order.hpp"
+#include "views/model/rich/rich_text.hpp"
 #include "views/model/library/library.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 

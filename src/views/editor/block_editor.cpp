@@ -10,7 +10,7 @@
 #include "core/unicode_case.hpp"
 #include "json/writer.hpp"
 #include "theme/theme.hpp"
-#include "views/editor/rich/rich_order.hpp"
+#include "views/model/rich/rich_order.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"

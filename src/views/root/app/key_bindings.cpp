@@ -6,7 +6,7 @@
 #include "state/keymap/key_binding_text.hpp"
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
-#include "views/editor/rich_text_keys.hpp"
+#include "views/rich_text/rich_text_keys.hpp"
 #include "views/sidebar/sidebar_keys.hpp"
 #include "views/terminal/terminal_keys.hpp"
 #include "views/workbench/workbench_keys.hpp"

@@ -1,11 +1,11 @@
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/rich/rich_text.hpp"
 
 #include <algorithm>
 
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/editor/blocks/blocks.hpp"
+#include "views/model/blocks/blocks.hpp"
 
 namespace state::rich {
 

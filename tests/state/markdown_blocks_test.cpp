@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "views/editor/blocks/markdown_blocks.hpp"
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/blocks/markdown_blocks.hpp"
+#include "views/model/rich/rich_text.hpp"
 
 namespace {
 

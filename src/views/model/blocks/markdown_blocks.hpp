@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "views/editor/blocks/blocks.hpp"
+#include "views/model/blocks/blocks.hpp"
 
 // A document as the block editor keeps it: a list of blocks, read from markdown line by line
 // (never failing: every line lands in some block) and written back so that the reader reads the

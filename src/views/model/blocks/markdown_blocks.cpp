@@ -1,4 +1,4 @@
-#include "views/editor/blocks/markdown_blocks.hpp"
+#include "views/model/blocks/markdown_blocks.hpp"
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"

@@ -1,4 +1,4 @@
-#include "views/editor/rich/rich_order.hpp"
+#include "views/model/rich/rich_order.hpp"
 
 #include <unordered_map>
 #include <unordered_set>

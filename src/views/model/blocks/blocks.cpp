@@ -1,4 +1,4 @@
-#include "views/editor/blocks/blocks.hpp"
+#include "views/model/blocks/blocks.hpp"
 
 #include <array>
 #include <unordered_map>

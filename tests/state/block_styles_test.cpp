@@ -1,7 +1,7 @@
 // The text style of each block kind and the alignment row of a table.
 #include <gtest/gtest.h>
 
-#include "views/editor/blocks/blocks.hpp"
+#include "views/model/blocks/blocks.hpp"
 
 namespace {
 

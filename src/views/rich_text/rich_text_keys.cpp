@@ -1,4 +1,4 @@
-#include "views/editor/rich_text_keys.hpp"
+#include "views/rich_text/rich_text_keys.hpp"
 
 namespace views::rich_text {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/editor/blocks/blocks.hpp"
+#include "views/model/blocks/blocks.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
 #include "views/action_bindings.hpp"
-#include "views/editor/rich_field.hpp"
+#include "views/rich_text/rich_field.hpp"
 
 // The rich text field's editing actions (`rich_field.hpp`) registered, and their key bindings.
 namespace views::rich_text {

@@ -11,9 +11,9 @@
 
 #include "ui/input_handler.hpp"
 #include "ui/ui.hpp"
-#include "views/editor/blocks/blocks.hpp"
-#include "views/editor/blocks/markdown_blocks.hpp"
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/blocks/blocks.hpp"
+#include "views/model/blocks/markdown_blocks.hpp"
+#include "views/model/rich/rich_text.hpp"
 
 // The rich text field of one block: it edits its own `RichText` (typing, the input method,
 // selection, marks, its own undo list) and tells its block editor, as `RichFieldEvent`s, about

@@ -1,4 +1,4 @@
-#include "views/editor/rich_text_field.hpp"
+#include "views/rich_text/rich_text_field.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/theme.hpp"
 #include "views/blocks/look.hpp"
-#include "views/editor/rich_text_keys.hpp"
+#include "views/rich_text/rich_text_keys.hpp"
 #include "views/model/text_utils/text_utils.hpp"
 
 namespace views::rich_text {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/editor/rich/rich_text.hpp"
+#include "views/model/rich/rich_text.hpp"
 
 namespace {
 
