@@ -16,7 +16,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/controls.hpp"
-#include "views/blocks/rich_text/text_runs.hpp"
+#include "views/blocks/file_view/highlight_runs.hpp"
 #include "views/dialogs.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"

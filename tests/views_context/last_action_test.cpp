@@ -12,7 +12,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
-#include "views/blocks/rich_text/text_runs.hpp"
+#include "views/blocks/file_view/highlight_runs.hpp"
 #include "views/last_action_block.hpp"
 #include "../views/view_harness.hpp"
 

@@ -18,7 +18,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
-#include "views/blocks/rich_text/text_runs.hpp"
+#include "views/blocks/file_view/highlight_runs.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
 #include "views/model/pull_request/pull_request.hpp"

@@ -6,8 +6,8 @@
 #include "ui/text.hpp"
 #include "views/blocks/code_view.hpp"
 
-// Span lists from the code highlighter and from formatted text turned into what the text layout
-// takes: highlight colours over byte ranges, and text runs on a base font.
+// Span lists from the code highlighter turned into what the text layout takes: highlight colours
+// over byte ranges, for the code that a diff and the command block show.
 namespace views::file_view {
 
 // A byte range of highlighted code and its 24-bit RGB colour (red in bits 16 to 23).
@@ -26,21 +26,3 @@ ui::Hsla hsla_of_rgb(std::uint32_t rgb);
 void make_highlight_runs(const std::vector<HighlightSpan>& spans, std::vector<HighlightStyle>& out);
 
 }  // namespace views::file_view
-
-namespace views::rich_text {
-
-struct FormatSpan {
-  ui::Hsla color;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikethrough = false;
-  std::size_t len = 0;
-};
-
-// Appends one run per span: the base font made bold (700) or italic as the span says, its colour,
-// and 1 × zoom lines under or through it in that colour.
-void make_format_runs(const std::vector<FormatSpan>& spans, const ui::Font& base, float zoom,
-                      std::vector<ui::TextRun>& out);
-
-}  // namespace views::rich_text

@@ -1,18 +1,4 @@
-#include "views/blocks/rich_text/text_runs.hpp"
-
-#include <algorithm>
-#include <cmath>
-
-namespace views::file_view {
-
-ui::Hsla hsla_of_rgb(std::uint32_t rgb) { return ui::rgb(rgb); }
-
-void make_highlight_runs(const std::vector<HighlightSpan>& spans, std::vector<HighlightStyle>& out) {
-  out.reserve(out.size() + spans.size());
-  for (const auto& span : spans) out.push_back({span.start, span.end, hsla_of_rgb(span.rgb)});
-}
-
-}  // namespace views::file_view
+#include "views/rich_text/format_runs.hpp"
 
 namespace views::rich_text {
 
