@@ -20,36 +20,15 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 e2e_driver_open
-snap() { import -window root "$out/editor-$1.png"; }
+e2e_screen editor
 content() { curl -s "$url/api/documents/w-acme-doc-7"; }
 asked() { curl -s "$url/api/test/requests" | { grep -oF "\"$1\"" || true; } | wc -l; }  # how often the host was asked this
 # Areas of the screen (the 1440 × 900 window sits at 78, 48): the palette's results, the page's
 # heading and title, and the page card beside the sidebar.
 RESULTS=640x300+479+250 TITLE=600x200+560+100 CARD=1170x890+345+52
-# Whether two shots show <area> alike: fewer than 300 pixels apart, so that a caret's blink or a
-# spinner's turn does not count as a change.
-alike() {
-  local n
-  n=$(compare -metric AE -fuzz 10% "$out/editor-$1.png[$3]" "$out/editor-$2.png[$3]" null: 2>&1 || true)
-  [ "$(printf '%.0f' "$n")" -lt 300 ]
-}
-# step <name> <previous> <area>: the screen once <area> differs from <previous>'s and has stopped
-# moving (a loaded machine may take seconds to draw it; nothing here waits a fixed time).
-step() {
-  local i
-  snap "$1"
-  for i in $(seq 1 100); do
-    sleep 0.2
-    cp "$out/editor-$1.png" "$work/last.png"
-    snap "$1"
-    if ! alike "$1" "$2" "$3"; then
-      cp "$work/last.png" "$out/editor-$1-last.png"
-      alike "$1" "$1-last" "$3" && { rm -f "$out/editor-$1-last.png"; return 0; }
-    fi
-  done
-  rm -f "$out/editor-$1-last.png"
-  fail "$1 looks the same as $2"
-}
+# Two shots are alike with colours up to a tenth apart, so that a caret's blink or a spinner's
+# turn does not count as a change (the steps and their margin are lib.sh's).
+shot_fuzz() { echo 10%; }
 
 drive "wait 10"
 # The palette finds documents in the lists the sidebar read from the host.

@@ -163,13 +163,16 @@ snap() { import -window root "$(shot_file "$1")"; }
 # so that a caret's blink or a spinner's turn is no change. A script redefines it for areas where
 # nothing moves by itself.
 shot_margin() { echo 300; }
+# shot_fuzz: how far apart two pixels' colours may be and still count as the same colour. A script
+# redefines it for screens whose colours vary more from one shot to the next.
+shot_fuzz() { echo 3%; }
 # alike <name> <other> [<area>] [<margin>]: whether two shots show <area> alike. The shots are
 # cropped as they are read, which spares two image programs a comparison.
 alike() {
   local n area=${3:-$shot_area} a b
   a=$(shot_file "$1") b=$(shot_file "$2")
   [ -n "$area" ] && a="$a[$area]" b="$b[$area]"
-  n=$(compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 || true)
+  n=$(compare -metric AE -fuzz "$(shot_fuzz)" "$a" "$b" null: 2>&1 || true)
   [ "$(printf '%.0f' "$n")" -lt "${4:-$(shot_margin "$area")}" ]
 }
 # settle <name> [<area>] [<margin>]: the screen once two shots in a row show <area> alike.
