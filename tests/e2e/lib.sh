@@ -153,6 +153,49 @@ clicks() {
   ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
 }
 
+# x_focus <client|window id>: the X input focus on the client's window, or on the window whose id
+# is given (another program's). No window manager runs on the virtual display, so nothing makes
+# the client's window the active one: the focus goes to its largest mapped top-level window, as a
+# window manager would give it.
+x_focus() {
+  python3 - "$1" <<'PY'
+import ctypes, os, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                         ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+d = x.XOpenDisplay(os.environ["DISPLAY"].encode())
+root = x.XDefaultRootWindow(d)
+target = int(sys.argv[1], 0) if sys.argv[1] != "client" else root
+if sys.argv[1] == "client":
+    r, p, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
+    children = ctypes.POINTER(ctypes.c_ulong)()
+    x.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(children), ctypes.byref(n))
+    area = 0
+    for i in range(n.value):  # the largest viewable one: the main window
+        a = Attributes()
+        x.XGetWindowAttributes(d, children[i], ctypes.byref(a))
+        if a.map_state == 2 and a.width * a.height > area:
+            target, area = children[i], a.width * a.height
+x.XSetInputFocus(d, target, 2, 0)
+x.XFlush(d)
+PY
+}
+
 # Screens. Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
 # e2e_screen <prefix> [<area>]: shots go to "<out>/<prefix>-<name>.png"; <area> (a crop geometry in
 # screen coordinates) is what the steps below compare when a call names none.
