@@ -519,25 +519,7 @@ ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
       if (!state || !state->is_object()) return not_found("conversation");
       json::Object& chat = object_member(state->as_object(), "chat");
       const std::uint64_t seq = number_member(chat, "seq") + 1;
-      json::Array parts;
-      json::Object text_part;
-      text_part.insert("kind", "text");
-      text_part.insert("text", text->as_string());
-      parts.push_back(std::move(text_part));
-      for (const auto& a : attachments->as_array()) {
-        json::Object part;
-        part.insert("kind", "attachment");
-        part.insert("attachment", a);
-        parts.push_back(std::move(part));
-      }
-      json::Object message;
-      message.insert("id", fmt::format("{}-m{}", id, seq));
-      message.insert("conversationId", id);
-      message.insert("seq", seq);
-      message.insert("role", "user");
-      message.insert("parts", std::move(parts));
-      message.insert("createdAt", 1765900000000 + static_cast<std::int64_t>(seq));
-      message.insert("done", true);
+      json::Object message = user_chat_message(id, seq, text->as_string(), attachments->as_array());
       stored = json::Value(message);
       array_member(chat, "messages").push_back(std::move(message));
       chat.insert("seq", seq);

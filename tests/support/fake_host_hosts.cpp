@@ -161,13 +161,7 @@ void install_host_routes(FakeHost& host, const Store& store) {
     return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
       json::Value* h = find_by(hosts, "id", r.params.at("id"));
       if (!h) return not_found("host");
-      json::Object appearance;
-      appearance.insert("custom", body);
-      appearance.insert("source", "custom");
-      appearance.insert("draw", *shape);
-      if (const json::Value* color = body.find("color"); color && color->is_string()) appearance.insert("color", *color);
-      if (const json::Value* fill = body.find("fill"); fill && fill->is_string()) appearance.insert("fill", *fill);
-      h->as_object().insert("appearance", json::Value(std::move(appearance)));
+      h->as_object().insert("appearance", json::Value(custom_appearance(body, *shape)));
       return Response::empty();
     });
   });

@@ -66,6 +66,16 @@ std::int64_t now_ms() {
       .count();
 }
 
+// The workspace's "icon" names where its new picture is served, at a version of its own.
+Response name_icon_anew(const std::shared_ptr<RecordStore>& store, const std::string& id) {
+  return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+    json::Value* w = find_by(list, "id", id);
+    if (!w) return not_found("workspace");
+    w->as_object().insert("icon", "/api/workspaces/" + id + "/icon?v=" + std::to_string(now_ms()));
+    return Response::empty();
+  });
+}
+
 }  // namespace
 
 void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store) {
@@ -268,12 +278,7 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
   store_route(host, store, "PUT", "/api/workspaces/{id}/icon", [store](const Request& r) {
     const std::string id = r.params.at("id");
     if (r.body.empty()) return Response::error(400, "no picture");
-    auto answer = store->edit("workspaces", json::Array{}, [&](json::Value& list) {
-      json::Value* w = find_by(list, "id", id);
-      if (!w) return not_found("workspace");
-      w->as_object().insert("icon", "/api/workspaces/" + id + "/icon?v=" + std::to_string(now_ms()));
-      return Response::empty();
-    });
+    auto answer = name_icon_anew(store, id);
     if (answer.status >= 300) return answer;
     return store->edit("workspace-icons", json::Object{}, [&](json::Value& icons) {
       icons.as_object().insert(id, to_hex(r.body));
@@ -298,13 +303,7 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
     return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
       json::Value* w = find_by(list, "id", id);
       if (!w) return not_found("workspace");
-      json::Object appearance;
-      appearance.insert("custom", body);
-      appearance.insert("source", "custom");
-      appearance.insert("draw", *shape);
-      if (const json::Value* color = body.find("color"); color && color->is_string()) appearance.insert("color", *color);
-      if (const json::Value* fill = body.find("fill"); fill && fill->is_string()) appearance.insert("fill", *fill);
-      w->as_object().insert("appearance", json::Value(std::move(appearance)));
+      w->as_object().insert("appearance", json::Value(custom_appearance(body, *shape)));
       return Response::empty();
     });
   });
@@ -313,12 +312,7 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
     const std::string url = body.is_object() ? text_member(body, "url") : std::string();
     if (url.empty()) return Response::error(400, "no url");
     const std::string id = r.params.at("id");
-    auto answer = store->edit("workspaces", json::Array{}, [&](json::Value& list) {
-      json::Value* w = find_by(list, "id", id);
-      if (!w) return not_found("workspace");
-      w->as_object().insert("icon", "/api/workspaces/" + id + "/icon?v=" + std::to_string(now_ms()));
-      return Response::empty();
-    });
+    auto answer = name_icon_anew(store, id);
     if (answer.status >= 300) return answer;
     return store->edit("workspace-icon-urls", json::Object{}, [&](json::Value& urls) {
       urls.as_object().insert(id, url);

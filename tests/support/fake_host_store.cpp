@@ -98,6 +98,40 @@ std::string text_member(const json::Value& object, std::string_view key) {
   return member && member->is_string() ? member->as_string() : std::string();
 }
 
+json::Object custom_appearance(const json::Value& body, const json::Value& shape) {
+  json::Object appearance;
+  appearance.insert("custom", body);
+  appearance.insert("source", "custom");
+  appearance.insert("draw", shape);
+  if (const json::Value* color = body.find("color"); color && color->is_string()) appearance.insert("color", *color);
+  if (const json::Value* fill = body.find("fill"); fill && fill->is_string()) appearance.insert("fill", *fill);
+  return appearance;
+}
+
+json::Object user_chat_message(const std::string& conversation_id, std::uint64_t seq, const std::string& text,
+                               const json::Array& attachments) {
+  json::Array parts;
+  json::Object text_part;
+  text_part.insert("kind", "text");
+  text_part.insert("text", text);
+  parts.push_back(std::move(text_part));
+  for (const auto& a : attachments) {
+    json::Object part;
+    part.insert("kind", "attachment");
+    part.insert("attachment", a);
+    parts.push_back(std::move(part));
+  }
+  json::Object message;
+  message.insert("id", fmt::format("{}-m{}", conversation_id, seq));
+  message.insert("conversationId", conversation_id);
+  message.insert("seq", seq);
+  message.insert("role", "user");
+  message.insert("parts", std::move(parts));
+  message.insert("createdAt", 1765900000000 + static_cast<std::int64_t>(seq));
+  message.insert("done", true);
+  return message;
+}
+
 void install_record_routes(FakeHost& host) {
   auto store = std::make_shared<RecordStore>(host);
   install_agent_routes(host, store);

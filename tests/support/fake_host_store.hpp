@@ -5,6 +5,7 @@
 // route reads a collection as stored, shared and never changed in place, so that a host of a
 // thousand times the sample answers a lookup without copying all of it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,13 @@ json::Value parsed_body(const Request& r);  // null when the body is no JSON
 json::Value* find_by(json::Value& array, std::string_view key, std::string_view value);
 bool erase_by(json::Value& array, std::string_view key, std::string_view value);
 std::string text_member(const json::Value& object, std::string_view key);
+// The appearance that a custom icon's body ({"shape", "color"?, "fill"?}) gives a host or a
+// workspace, as a hub reports it.
+json::Object custom_appearance(const json::Value& body, const json::Value& shape);
+// The message a user sends a conversation, as the host stores it: its text, then one part per
+// attachment, numbered `seq` ("<conversation>-m<seq>") and done.
+json::Object user_chat_message(const std::string& conversation_id, std::uint64_t seq, const std::string& text,
+                               const json::Array& attachments);
 Response not_found(std::string_view what);
 // The key under which `collection` keeps what `key` names: a scaled host's copy reads its
 // original's entry (support/fake_host_scale.hpp).
