@@ -532,3 +532,15 @@ TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
     EXPECT_EQ(std::get<core::HostApiError::Status>(error->kind).message, c.message);
   }
 }
+
+// A workspace made a moment ago has sent nothing down the pipeline: its pipeline is empty, not
+// missing (a missing one reads as a failure); a workspace the host does not know has none.
+TEST_F(SampleHost, ANewWorkspacesPipelineIsEmpty) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto made = must(create_workspace(client, "Made by the test"), "create");
+  const auto pipeline = must(get_pipeline(client, made.id), "pipeline");
+  EXPECT_TRUE(pipeline.items.empty());
+  EXPECT_TRUE(pipeline.batches.empty());
+  EXPECT_FALSE(get_pipeline(client, "w-nobody-knows"));
+  EXPECT_FALSE(must(get_pipeline(client, "w-acme"), "sample pipeline").items.empty());
+}

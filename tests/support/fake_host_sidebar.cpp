@@ -8,6 +8,8 @@
 // Without a workspace the vault answers the first workspace's tree and the running listing
 // every workspace's spaces. "heavy", "terminals", "shell-agents" and "updates" answer whole.
 
+#include <algorithm>
+
 #include "support/fake_host_store.hpp"
 
 namespace test_support {
@@ -21,6 +23,12 @@ Response member(const Store& store, const std::string& collection, const std::st
   const json::Value* value = all && all->is_object() ? all->as_object().find(key) : nullptr;
   if (!value) return not_found(collection);
   return Response::json(compact(*value));
+}
+
+bool workspace_known(const Store& store, const std::string& id) {
+  auto list = store->get("workspaces");
+  if (!list || !list->is_array()) return false;
+  return std::ranges::any_of(list->as_array(), [&](const json::Value& w) { return text_member(w, "id") == id; });
 }
 
 // The discovered repository or worktree at `path` in a workspace's listing.
@@ -51,6 +59,11 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/pipeline", [store](const Request& r) {
     auto workspace = r.query_value("workspace");
     if (!workspace) return Response::error(400, "a workspace is needed");
+    // A workspace the host knows but that has sent nothing down the pipeline yet (one made a
+    // moment ago) has an empty pipeline, not none.
+    auto all = store->get("pipeline");
+    if (!(all && all->is_object() && all->as_object().find(*workspace)) && workspace_known(store, *workspace))
+      return Response::json(R"({"items":[],"batches":[]})");
     return member(store, "pipeline", *workspace);
   });
   store_route(host, store, "GET", "/api/discovery", [store](const Request& r) {
