@@ -481,6 +481,7 @@ TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {
   ASSERT_TRUE(settle([&] { return laid_out(); }));
   EXPECT_EQ(page().graph()->nodes.size(), 1u);
   ASSERT_TRUE(window->find("graph-empty-card")) << "groups but no document";
+  EXPECT_TRUE(window->find("legend-Groups"));
   EXPECT_TRUE(window->find_text("No documents yet."));
   ASSERT_TRUE(window->click("graph-new-document"));
   ASSERT_EQ(opened.size(), 1u);
@@ -753,6 +754,7 @@ TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {
   EXPECT_EQ(h.requests_to("GET /api/graph"), 0u);
   EXPECT_TRUE(window->find_text("No documents yet"));
   EXPECT_TRUE(window->find_text("0 documents \u00b7 0 links"));
+  EXPECT_FALSE(window->find("graph-legend")) << "no kinds to list";
   save("empty");
 }
 

@@ -1122,7 +1122,8 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                                      .size_full());
   }
   if (graph_) {
-    body = std::move(body).child(render_legend(cx));
+    // A graph with no nodes has no kinds to list: no empty box over its empty state.
+    if (std::ranges::any_of(kind_counts_, [](std::size_t n) { return n > 0; })) body = std::move(body).child(render_legend(cx));
     const bool any_document = std::ranges::any_of(graph_->nodes, [](const auto& n) { return n.kind == GraphNodeKind::Document; });
     auto new_document = [](GraphPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { pcx.emit(PageEvent{page_event::NewDocument{}}); };
     if (!any_document && graph_->nodes.empty()) {
