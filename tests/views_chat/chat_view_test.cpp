@@ -15,6 +15,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
 #include "state/page_prefs.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/drafts.hpp"
 #include "views/chat/chat_view.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -421,6 +422,42 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   std::lock_guard lock(mutex);
   EXPECT_EQ(sent_body,
             R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");
+}
+
+// Dismissing a refused message's failure gives the message back to the composer, with its files,
+// so that the words do not vanish; a composer that holds newer text keeps it.
+TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToAnEmptyComposer) {
+  auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-refused.txt";
+  { std::ofstream(file) << "notes"; }
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request& r) {
+    return Response::json(R"({"path": "/host/att/)" + r.params.at("name") + R"("})");
+  });
+  h.host.route("POST", "/api/conversations/{id}/chat/messages",
+               [](const Request&) { return Response::error(500, "the agent host is restarting"); });
+  open("c2");
+  for (const bool typed_meanwhile : {false, true}) {
+    SCOPED_TRACE(typed_meanwhile);
+    act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({file}, w, cx); });
+    ASSERT_TRUE(wait_for([&] { return chat().attachments().size() == 1; }));
+    EXPECT_TRUE(click("chat-input"));
+    window->type("This message should fail to send");
+    EXPECT_TRUE(window->key("enter"));
+    ASSERT_TRUE(wait_for([&] { return shows("chat-dismiss-failure"); }));
+    EXPECT_EQ(h.app().read(chat().input()).text(), "");
+    if (typed_meanwhile) {
+      EXPECT_TRUE(click("chat-input"));
+      window->type("newer");
+    }
+    EXPECT_TRUE(click("chat-dismiss-failure"));
+    window->draw();
+    EXPECT_FALSE(shows("chat-dismiss-failure"));
+    EXPECT_EQ(h.app().read(chat().input()).text(), typed_meanwhile ? "newer" : "This message should fail to send");
+    EXPECT_EQ(chat().attachments().size(), typed_meanwhile ? 0u : 1u);
+    views::ui::set_input_text(h.app(), chat().input(), "");
+    act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
+      while (!v.attachments().empty()) v.remove_attachment(0, cx);
+    });
+  }
 }
 
 // While the host does not answer, Enter sends nothing and the text stays in the box, which says

@@ -155,12 +155,17 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   if (sends_in_flight_ > 0) --sends_in_flight_;
   // Taken: the kept copy goes, unless the composer holds newer text by now.
   if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
-  if (error) apply_stream_event(reply_, reply_event::SendFailed{api::failure_sentence(*error)});
+  if (error) {
+    const bool shown = reply_.awaiting;
+    apply_stream_event(reply_, reply_event::SendFailed{api::failure_sentence(*error)});
+    if (shown && reply_.last_sent && reply_.last_sent->text == text) refused_ = reply_.last_sent;
+  }
   state::changes::bump_topic(state::changes::ChangeTopic::conversations);
   cx.notify();
 }
 
 void ChatView::send_message(OutgoingMessage message, Cx& cx) {
+  refused_.reset();
   std::uint64_t after = 0;
   for (const auto& [id, m] : messages_) after = std::max(after, m.seq);
   apply_stream_event(reply_, reply_event::Sent{message, after});
@@ -384,6 +389,13 @@ void ChatView::retry_load(Cx& cx) {
 
 void ChatView::dismiss_failure(Cx& cx) {
   apply_stream_event(reply_, reply_event::ClearError{});
+  // A refused message comes back to the composer to be edited or sent again, unless the user has
+  // typed something else there meanwhile.
+  if (auto refused = std::exchange(refused_, std::nullopt);
+      refused && cx.app().read(input_).text().empty() && attachments_.empty()) {
+    attachments_ = std::move(refused->attachments);
+    ui::set_input_text(cx.app(), input_, refused->text);
+  }
   cx.notify();
 }
 
