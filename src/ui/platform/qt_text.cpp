@@ -15,6 +15,11 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "core/text.hpp"
 #include "ui/line_width_cache.hpp"
 #include "ui/platform/fonts_data.hpp"
@@ -546,6 +551,21 @@ core::Result<void> add_font_data(std::span<const std::span<const unsigned char>>
   }
   return {};
 }
+
+// The font database reads each font through as it is added, to list its families, styles and
+// characters; what text needs of a font later it reads again as it needs it. The program's own
+// fonts lie in its file's read-only pages: those the listing brought in are let go, and any read
+// again come back from the file as they are read, the same bytes.
+void let_go_of_read_pages(std::span<const unsigned char> data) {
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(data.data()) + page - 1) / page * page;
+  const auto to = (reinterpret_cast<std::uintptr_t>(data.data()) + data.size()) / page * page;
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)data;
+#endif
+}
 }  // namespace
 
 core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigned char>> fonts) {
@@ -562,6 +582,7 @@ core::Result<void> TextSystem::add_builtin_fonts() {
   std::vector<std::span<const unsigned char>> spans;
   for (const auto& f : platform::embedded_fonts()) spans.push_back(f.data);
   auto r = add_font_data(spans, true);
+  for (const auto& span : spans) let_go_of_read_pages(span);
   std::lock_guard lock(impl_->mutex);
   impl_->drop_shaped();
   if (r) added = true;
