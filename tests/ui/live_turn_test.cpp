@@ -163,6 +163,31 @@ TEST(LiveTurn, TheIconShowsTheTurnOverTheKeptRasterAndInsideItsSquareAlone) {
   (void)f.w->save_png(VASDEL_BINARY_DIR "/ui-live-turn.png");
 }
 
+// A quiet window lets go of its layers' rasters: the icon's square, painted alone, is painted from
+// the layer's ops (the same pixels a paint of them all gives there) without making the raster
+// again, and the next paint of the whole window makes it.
+TEST(LiveTurn, ALayerLetGoIsPaintedFromItsOpsUntilTheWholeWindowIsPainted) {
+  Fixture f;
+  const QImage before = f.paint();
+  ASSERT_TRUE(f.from_raster());
+  platform::let_go_of_layer_rasters();
+  EXPECT_FALSE(f.from_raster());
+  f.turn->set(kStep, f.t.app());
+  const auto areas = f.areas();
+  ASSERT_EQ(areas.size(), 1u);
+  const QRect square = QRectF(areas[0].origin.x, areas[0].origin.y, areas[0].size.width, areas[0].size.height)
+                           .toAlignedRect();
+  const QRegion part(square);
+  const QImage partial = f.paint(&part, before);
+  EXPECT_FALSE(f.from_raster());
+  const QImage truth = plain_paint(f.window().scene(), f.window().viewport_size());
+  EXPECT_EQ(partial.copy(square), truth.copy(square));
+  EXPECT_GT(largest_difference(before.copy(square), partial.copy(square)), 64);  // the arc did move
+  const QImage whole = f.paint();
+  EXPECT_TRUE(f.from_raster());
+  EXPECT_LE(largest_difference(whole, truth), 1);
+}
+
 TEST(LiveTurn, AWindowThatNoLongerShowsTheIconIsLeftAlone) {
   Fixture f;
   f.t.app().update(f.footer, [](Footer& footer, Context<Footer>& cx) {

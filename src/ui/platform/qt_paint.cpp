@@ -258,6 +258,22 @@ class LruCache {
   std::unordered_map<std::string, std::pair<V, std::list<std::string>::iterator>> map_;
 };
 
+// A picture painted once and kept (an icon, a shadow): painted through a second image over the
+// same pixels, so that the painter's engine goes as the painting ends. An image keeps the engine
+// it was first painted with, its buffers and all, for as long as it lives: some kilobytes for
+// each of the hundreds of pictures a window keeps.
+template <typename Paint>
+QImage kept_picture(int w, int h, Paint&& paint) {
+  QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) return picture;
+  picture.fill(Qt::transparent);
+  {
+    QImage canvas(picture.bits(), w, h, picture.bytesPerLine(), picture.format());
+    paint(canvas);
+  }
+  return picture;
+}
+
 LruCache<ShadowPicture>& shadow_cache() {
   static LruCache<ShadowPicture> cache(256);
   return cache;
@@ -306,14 +322,12 @@ ShadowPicture blurred_box_picture(QSizeF size, const Corners<float>& radii, floa
     mp.fillPath(rounded_path(QRectF(margin, margin, drawn.width(), drawn.height()), radii), Qt::black);
   }
   blur_alpha(mask, blur / 2 * scale);
-  out.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-  out.image.fill(Qt::transparent);
-  {
-    QPainter cp(&out.image);
+  out.image = kept_picture(w, h, [&](QImage& canvas) {
+    QPainter cp(&canvas);
     cp.drawImage(0, 0, mask);
     cp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    cp.fillRect(out.image.rect(), color);
-  }
+    cp.fillRect(canvas.rect(), color);
+  });
   out.image.setDevicePixelRatio(scale);
   // The middle pixel of each side lies past the corner before it and the blur's reach, where
   // every pixel along the side is alike.
@@ -344,13 +358,11 @@ std::array<Band, 3> bands(int size, int mid, int cut, int& count) {
 QImage blurred_box(QSizeF size, const Corners<float>& radii, float blur, float margin, float scale, QColor color,
                    bool repeat_middle) {
   const ShadowPicture s = blurred_box_picture(size, radii, blur, margin, scale, color, repeat_middle);
-  QImage full(s.image.width() + s.cut_x, s.image.height() + s.cut_y, QImage::Format_ARGB32_Premultiplied);
-  full.fill(Qt::transparent);
-  {
-    QPainter fp(&full);
+  QImage full = kept_picture(s.image.width() + s.cut_x, s.image.height() + s.cut_y, [&](QImage& canvas) {
+    QPainter fp(&canvas);
     fp.setCompositionMode(QPainter::CompositionMode_Source);
     draw_shadow_picture(fp, s, QPoint(0, 0));
-  }
+  });
   full.setDevicePixelRatio(scale);
   return full;
 }
@@ -546,18 +558,17 @@ std::string svg_key(const draw::Svg& s, const SvgSize& size) {
   return std::string(reinterpret_cast<const char*>(&fields), sizeof fields);
 }
 QImage svg_picture(const std::string& data, const SvgSize& size) {
-  QImage raster(size.w, size.h, QImage::Format_ARGB32_Premultiplied);
-  raster.fill(Qt::transparent);
-  QSvgRenderer renderer(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
-  if (renderer.isValid()) {
-    QPainter rp(&raster);
+  QImage raster = kept_picture(size.w, size.h, [&](QImage& canvas) {
+    QSvgRenderer renderer(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
+    if (!renderer.isValid()) return;
+    QPainter rp(&canvas);
     rp.setRenderHint(QPainter::Antialiasing);
     renderer.render(&rp, QRectF(0, 0, size.w, size.h));
     if (size.tint) {
       rp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      rp.fillRect(raster.rect(), QColor::fromRgba(*size.tint));
+      rp.fillRect(canvas.rect(), QColor::fromRgba(*size.tint));
     }
-  }
+  });
   raster.setDevicePixelRatio(size.scale);
   return raster;
 }
@@ -671,15 +682,13 @@ bool paint_turned_from_cache(QPainter& p, const QImage& icon, const std::string&
   const std::string key = icon_key + std::string(reinterpret_cast<const char*>(&fields), sizeof fields);
   QImage* turned = svg_cache().get(key);
   if (!turned) {
-    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-      QPainter tp(&picture);
+    QImage picture = kept_picture(side, side, [&](QImage& canvas) {
+      QPainter tp(&canvas);
       tp.setRenderHints(p.renderHints());
       tp.translate(within);
       tp.rotate(rotation * 180.0 / M_PI);
       tp.drawImage(QRectF(-w / 2, -h / 2, w, h), icon);
-    }
+    });
     turned = &svg_cache().put(key, std::move(picture));
   }
   p.save();
@@ -935,6 +944,13 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
       }
       // A raster drawn at part opacity would blend its ops as one picture, not one by one.
       if (!l->raster || l->count == 0 || p.opacity() < 1) continue;
+      if (l->raster->let_go) {
+        // A paint of part of the window paints the ops that reach it; the whole window's next
+        // paint makes the raster again.
+        if (only) continue;
+        l->raster->let_go = false;
+        l->raster->scale = 0;
+      }
       if (l->raster->scale != scale) rasterize(*l->raster, *l, ops, first, last, scale);
       if (!l->raster->kept) continue;
       const QImage& raster = l->raster->image;
@@ -1055,7 +1071,35 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
 
 }  // namespace
 
-std::shared_ptr<PlatformLayer> new_layer() { return std::make_shared<PlatformLayer>(); }
+namespace {
+// The layers made on this thread, for `let_go_of_layer_rasters`; the dropped ones are passed
+// over once as many again have been made.
+thread_local std::vector<std::weak_ptr<PlatformLayer>> made_layers;
+thread_local std::size_t layers_when_pruned = 0;
+void prune_made_layers() {
+  std::erase_if(made_layers, [](const std::weak_ptr<PlatformLayer>& l) { return l.expired(); });
+  layers_when_pruned = made_layers.size();
+}
+}  // namespace
+
+std::shared_ptr<PlatformLayer> new_layer() {
+  auto layer = std::make_shared<PlatformLayer>();
+  if (made_layers.size() >= 2 * layers_when_pruned + 16) prune_made_layers();
+  made_layers.push_back(layer);
+  return layer;
+}
+
+void let_go_of_layer_rasters() {
+  prune_made_layers();
+  for (const auto& made : made_layers) {
+    const auto layer = made.lock();
+    if (!layer || !layer->kept) continue;
+    layer->image = QImage();
+    layer->live.clear();
+    layer->kept = false;
+    layer->let_go = true;
+  }
+}
 
 void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* only, std::size_t from) {
   p.setRenderHint(QPainter::Antialiasing);

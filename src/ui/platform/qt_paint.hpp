@@ -22,6 +22,9 @@ struct PlatformLayer {
   QPointF origin;
   float scale = 0;      // 0 until first painted
   bool kept = false;    // drawn from `image`; otherwise op by op
+  // The image was let go while the window was quiet: painted op by op until the next paint of
+  // the whole window makes it again.
+  bool let_go = false;
   // Where the kept ops hold icons turned by a live turn (offsets from the first op): the raster
   // holds them as they were when it was made, so they are painted again over it.
   std::vector<std::uint32_t> live;
@@ -78,6 +81,10 @@ void paint_scene_region(QPainter& painter, const Scene& scene, float scale, cons
                         std::size_t* resident = nullptr);
 // How many repaints of part of a window this thread has made.
 std::uint64_t region_repaints();
+// Lets go of the rasters of every layer this thread made that still lives; each is made again by
+// the next paint of the whole window that shows it. A quiet window needs none of them: a
+// spinner's square, painted alone, paints the few ops that reach it.
+void let_go_of_layer_rasters();
 // How many times the windows' heap trim has run, once they had been quiet for a moment.
 std::uint64_t quiet_trims();
 

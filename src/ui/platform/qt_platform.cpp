@@ -135,8 +135,9 @@ void trim_heap_when_quiet() {
     timer->setInterval(2000);
     QObject::connect(timer, &QTimer::timeout, [] {
       // The pages of element memory that only freed elements hold go too (on this thread, which
-      // freed them).
+      // freed them), and the layers' rasters, made again when next painted whole.
       ui::release_free_element_memory();
+      platform::let_go_of_layer_rasters();
       // Left to run: a job whose task is dropped before a worker takes it is never run.
       ui::background([] {
         const int trimmed = ::malloc_trim(0);
