@@ -3,7 +3,8 @@
 without a host (a first run's welcome), once against the sample host, and twice more against it
 as a returning user (on the home page, and on a workbench whose tab shows two live terminals),
 each until it has been idle a while. The client's link lays them out together (src/CMakeLists.txt),
-so a start maps fewer pages of code around them.
+each start's own in as few runs of pages as they can be, so a start maps fewer pages of code
+around them.
 
 Run it under a display of its own, from the checkout, after building the client:
     xvfb-run -a -s "-screen 0 1600x1000x24" python3 scripts/startup_order.py build
@@ -89,11 +90,12 @@ def main():
     host_bin = os.path.join(build, "vasdel-test-host")
     seed = os.path.join(ROOT, "tests", "fixtures", "remote", "sample-host.json")
     work = tempfile.mkdtemp(prefix="vasdel-order-profiles-")
-    seen = set()
+    # The functions each start ran, by the start's name.
+    seen = {}
     try:
         alone = os.path.join(work, "alone.out")
         profile(client, {}, "TIMING first_frame_ms=", alone)
-        seen |= functions_of(alone, client)
+        seen["alone"] = functions_of(alone, client)
 
         host = subprocess.Popen([host_bin, "--seed", seed, "--recent"], stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True)
@@ -104,7 +106,7 @@ def main():
             for name, extra, returning in runs:
                 out = os.path.join(work, name)
                 profile(client, dict(extra, VASDEL_URL=url), "TIMING data_frame_ms=", out, returning)
-                seen |= functions_of(out, client)
+                seen[name.removesuffix(".out")] = functions_of(out, client)
         finally:
             host.terminate()
             host.wait()
@@ -119,7 +121,15 @@ def main():
         parts = line.split()
         if len(parts) == 3 and parts[1] in "tTwW":
             defined.add(parts[2])
-    order = sorted(seen & defined)
+    # Laid out by the starts that ran them, so that each start's code lies in as few runs of pages
+    # as it can: a page mapped for one of its functions (and those the kernel maps around it)
+    # holds that start's code, not another's. The workbench's start first, then the first run's:
+    # each of their functions lies in one run (the workbench's) or two (the first run's).
+    starts = ["workbench", "alone", "home", "host"]
+    def group(name):
+        return sum(1 << (len(starts) - 1 - i) for i, start in enumerate(starts) if name in seen[start])
+    ran = set().union(*seen.values()) & defined
+    order = sorted(ran, key=lambda name: (-group(name), name))
     out = os.path.join(ROOT, "src", "startup.order")
     with open(out, "w") as f:
         f.write("".join(name + "\n" for name in order))
