@@ -1,3 +1,4 @@
+#include "core/log.hpp"
 #include "api/client.hpp"
 
 #include "core/switch_trace.hpp"
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <spdlog/spdlog.h>
 
 #include "core/fs.hpp"
 #include "json/describe.hpp"
@@ -105,7 +105,7 @@ core::Result<std::string> read_body(const Client& client, std::string_view path)
   // Request-time trace of reads, for finding slow host calls behind a slow screen switch.
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-  spdlog::trace("api GET {} took {:.1f} ms", path, static_cast<double>(elapsed.count()) / 1000.0);
+  core::log::trace("api GET {} took {:.1f} ms", path, static_cast<double>(elapsed.count()) / 1000.0);
   switch_trace::log_api_get(path, elapsed);
   auto checked = check_status(client, "GET", path, std::move(*answer));
   if (!checked) return std::unexpected(std::move(checked.error()));

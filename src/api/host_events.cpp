@@ -1,6 +1,6 @@
+#include "core/log.hpp"
 #include "api/host_events.hpp"
 
-#include <spdlog/spdlog.h>
 
 #include "json/json.hpp"
 #include "json/string_items.hpp"
@@ -26,7 +26,7 @@ std::vector<std::string> read_texts(const json::Value* list) {
 std::optional<HostEvent> decode_host_event(std::string_view data) {
   auto event = json::parse(data);
   if (!event) {
-    spdlog::debug("host event skipped: {}", event.error().text());
+    core::log::debug("host event skipped: {}", event.error().text());
     return std::nullopt;
   }
   return read_host_event(*event);
@@ -36,13 +36,13 @@ std::optional<HostEvent> read_host_event(const json::Value& data) {
   const json::Value* event = &data;
   const auto type = text_member(event, "type");
   if (!type) {
-    spdlog::debug("host event skipped: no \"type\" text");
+    core::log::debug("host event skipped: no \"type\" text");
     return std::nullopt;
   }
   if (*type == "changed") {
     auto topic = text_member(event, "topic");
     if (!topic) {
-      spdlog::debug("host event skipped: \"changed\" without a \"topic\" text");
+      core::log::debug("host event skipped: \"changed\" without a \"topic\" text");
       return std::nullopt;
     }
     return Changed{std::move(*topic)};
@@ -53,7 +53,7 @@ std::optional<HostEvent> read_host_event(const json::Value& data) {
   if (*type == "message")
     return MessageLink{state::canvas::read_node_link(event->find("from")), state::canvas::read_node_link(event->find("to"))};
   if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
-  spdlog::debug("host event skipped: unknown type \"{}\"", *type);
+  core::log::debug("host event skipped: unknown type \"{}\"", *type);
   return std::nullopt;
 }
 
@@ -63,7 +63,7 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
       [on_event = std::move(on_event)](std::string_view text) {
         auto data = json::parse(text);
         if (!data) {
-          spdlog::debug("host event skipped: {}", data.error().text());
+          core::log::debug("host event skipped: {}", data.error().text());
           return;
         }
         if (auto event = read_host_event(*data)) on_event(*data, std::move(*event));

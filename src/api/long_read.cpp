@@ -1,9 +1,9 @@
+#include "core/log.hpp"
 #include "api/long_read.hpp"
 
 #include <chrono>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "core/switch_trace.hpp"
 
@@ -25,7 +25,7 @@ core::Result<std::string> read_split(const Client& client, std::string_view path
   if (!answer) return std::unexpected(std::move(answer.error()));
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-  spdlog::trace("api GET {} took {:.1f} ms ({} records as they came)", path,
+  core::log::trace("api GET {} took {:.1f} ms ({} records as they came)", path,
                 static_cast<double>(elapsed.count()) / 1000.0, splitter.elements());
   switch_trace::log_api_get(path, elapsed);
   auto checked = check_status(client, "GET", path, std::move(*answer));

@@ -1,5 +1,6 @@
 #include "core/log.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,16 +21,31 @@ std::optional<spdlog::level::level_enum> parse_log_level(std::string_view text) 
   return std::nullopt;
 }
 
+namespace {
+std::atomic<int> filter{spdlog::level::warn};
+std::atomic<bool> made{false};
+}  // namespace
+
 void init_logger() {
+  const char* env = std::getenv("VASDEL_LOG");
+  auto level = env ? parse_log_level(env) : std::nullopt;
+  filter = level.value_or(spdlog::level::warn);
+  // A logger made already (a second set-up) takes the new filter at once.
+  if (made) spdlog::set_level(log_level());
+}
+
+spdlog::level::level_enum log_level() { return static_cast<spdlog::level::level_enum>(filter.load()); }
+
+spdlog::logger& process_logger() {
   static std::once_flag once;
   std::call_once(once, [] {
     auto logger = spdlog::stderr_logger_mt("vasdel");
     logger->set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
     spdlog::set_default_logger(logger);
+    spdlog::set_level(log_level());
+    made = true;
   });
-  const char* env = std::getenv("VASDEL_LOG");
-  auto level = env ? parse_log_level(env) : std::nullopt;
-  spdlog::set_level(level.value_or(spdlog::level::warn));
+  return *spdlog::default_logger_raw();
 }
 
 }  // namespace core

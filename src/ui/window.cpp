@@ -670,7 +670,7 @@ void Window::push_dispatch_node(const Interactivity* ia, const std::string* cont
   if (context) {
     // A bad context is a programming slip in one view; the rest of the window keeps working.
     if (auto parsed = KeyContext::parse(*context)) n.context = std::move(*parsed);
-    else spdlog::warn("{}", parsed.error().message());
+    else core::log::warn("{}", parsed.error().message());
   }
   n.parent = dispatch_stack_.empty() ? -1 : dispatch_stack_.back();
   dispatch_nodes_.push_back(n);

@@ -1,3 +1,4 @@
+#include "core/log.hpp"
 #include "views/drafts.hpp"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include <spdlog/spdlog.h>
 
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/look.hpp"
@@ -69,7 +69,7 @@ struct Drafts::Writer {
       }
     }
     if (auto done = state::drafts_file::write(written, to); !done)
-      spdlog::warn("could not keep the unsaved text: {}", done.error().message());
+      core::log::warn("could not keep the unsaved text: {}", done.error().message());
   }
 
   void drain() {

@@ -794,7 +794,7 @@ AnyElement MarkdownView::build(Window& window) {
   // Without a handler a link opens in the browser, for web and mail addresses only.
   MarkdownLinkHandler on_link = on_link_ ? on_link_ : [](const std::string& url, Window&, App& a) {
     if (!is_web_link(url)) return;
-    if (auto r = a.services().opener->open_url(url); !r) spdlog::warn("could not open {}: {}", url, r.error().message());
+    if (auto r = a.services().opener->open_url(url); !r) core::log::warn("could not open {}: {}", url, r.error().message());
   };
   Builder b(window, *style_, body, id_, on_node_, renderers_, image_source_, on_link, on_cell_);
   auto d = div().id(id_).flex_col().w_full().gap(rems(style_->paragraph_gap));

@@ -201,7 +201,7 @@ class DBusNotifier final : public QObject, public Notifier {
       const QDBusPendingReply<uint> reply = *w;
       w->deleteLater();
       if (reply.isError()) {
-        spdlog::warn("notification not shown: {}", reply.error().message().toStdString());
+        core::log::warn("notification not shown: {}", reply.error().message().toStdString());
         return;
       }
       if (withdrawn_.erase(tag) > 0) {

@@ -1,10 +1,10 @@
+#include "core/log.hpp"
 #include "views/notices/notice_stack.hpp"
 
 #include <algorithm>
 #include <ctime>
 #include <string_view>
 
-#include <spdlog/spdlog.h>
 
 #include "state/alerts/alert_prefs.hpp"
 #include "views/blocks/look.hpp"
@@ -217,7 +217,7 @@ void NoticeStack::show_system_notifications(const std::vector<OutgoingNotificati
     ui::SystemNotification sn{o.tag, o.title, o.body, {}};
     if (o.request_id) sn.actions = {{"allow", "Approve"}, {"deny", "Deny"}};
     n.pending.insert_or_assign(o.tag, notifications::PendingAnswer{o.target, o.request_id});
-    if (auto r = notifier->show(sn); !r) spdlog::debug("system notification not shown: {}", r.error().message());
+    if (auto r = notifier->show(sn); !r) core::log::debug("system notification not shown: {}", r.error().message());
   }
 }
 

@@ -1,3 +1,4 @@
+#include "core/log.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/common/sounds/sounds.hpp"
 #include "views/menu/page_link.hpp"
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <utility>
 
-#include <spdlog/spdlog.h>
 
 #include "remote/registry.hpp"
 #include "state/changes/changes.hpp"
@@ -289,7 +289,7 @@ void VasdelApp::save_session() {
         job = {std::move(node.key()), std::move(node.mapped())};
       }
       if (auto saved = job.second.save_to(job.first); !saved)
-        spdlog::warn("the session was not saved: {}", saved.error().message());
+        core::log::warn("the session was not saved: {}", saved.error().message());
     }
   }).detach();
 }
