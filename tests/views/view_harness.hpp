@@ -17,6 +17,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/blocks/embedded_assets.hpp"
 #include "views/host_session.hpp"
+#include "views/page_event.hpp"
 
 namespace ui::kit {
 class Root;
@@ -95,6 +96,25 @@ bool shows(ui::harness::TestWindow& window, const std::string& id);
 bool shows_text(ui::harness::TestWindow& window, const std::string& text);
 // A custom icon that draws the glyph `id`, in `color` when given.
 records::IconAppearance glyph_appearance(std::string id, std::optional<std::string> color = std::nullopt);
+
+// Gathers the page events that `view` emits into `into`, in order, while it lives: a test keeps
+// one (in an optional it resets to stop listening) beside the events it looks at.
+class PageEventRecorder {
+ public:
+  template <typename V>
+  PageEventRecorder(ui::App& app, const ui::View<V>& view, std::vector<views::PageEvent>& into)
+      : listener_(app.new_view<int>([](auto&) { return 0; })),
+        subscription_(listener_.update(app, [&](int&, ui::Context<int>& cx) {
+          return cx.template subscribe<views::PageEvent>(
+              view, [&into](int&, auto&, const views::PageEvent& e, auto&) { into.push_back(e); });
+        })) {}
+  PageEventRecorder(const PageEventRecorder&) = delete;
+  PageEventRecorder& operator=(const PageEventRecorder&) = delete;
+
+ private:
+  ui::View<int> listener_;
+  ui::Subscription subscription_;
+};
 
 // The embedded asset paths of the icons painted in the window's last frame, in paint order; an icon
 // whose file is missing paints no bytes and is not listed.

@@ -97,12 +97,7 @@ class AgentsKanbanTest : public ::testing::Test {
       root = ui::kit::make_root(win, app, ui::AnyView(*board));
       return ui::AnyView(*root);
     }));
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*board, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        events.push_back(e);
-      });
-    });
+    recorder.emplace(h.app(), *board, events);
     ASSERT_TRUE(h.run_until([&] { return kanban().settings().agent_options.has_value() && kanban().settings().board_agent_limit; }));
   }
 
@@ -197,9 +192,8 @@ class AgentsKanbanTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentsKanban>> board;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<int> listener;
-  std::optional<ui::Subscription> subscription;
   std::vector<views::PageEvent> events;
+  std::optional<views_test::PageEventRecorder> recorder;
 };
 
 TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
@@ -381,7 +375,7 @@ TEST_F(AgentsKanbanTest, LanesBySpaceAreKeptInTheFile) {
   // A new board reads it back.
   board.reset();
   root.reset();
-  subscription.reset();
+  recorder.reset();
   open();
   EXPECT_TRUE(kanban().lanes());
 }
@@ -587,7 +581,7 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
     board.reset();
     root.reset();
-    subscription.reset();
+    recorder.reset();
   }
 }
 

@@ -171,12 +171,7 @@ class AgentCanvasTest : public ::testing::Test {
     auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("overview.s1", "All agents", prefs, cx); }, size);
     window.emplace(std::move(w));
     view.emplace(v);
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        events.push_back(e);
-      });
-    });
+    recorder.emplace(h.app(), *view, events);
   }
   void give(std::vector<sc::CanvasCard> cards) {
     view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_cards(std::move(cards), cx); });
@@ -192,9 +187,8 @@ class AgentCanvasTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;
-  ui::View<int> listener;
-  std::optional<ui::Subscription> subscription;
   std::vector<views::PageEvent> events;
+  std::optional<views_test::PageEventRecorder> recorder;
 };
 
 std::vector<sc::CanvasCard> sample_cards() {

@@ -160,9 +160,8 @@ struct CanvasCardScreen : ::testing::Test {
   std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;
-  ui::View<int> listener;
-  std::optional<ui::Subscription> subscription;
   std::vector<views::PageEvent> events;
+  std::optional<views_test::PageEventRecorder> recorder;
 
   void SetUp() override {
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "canvas-card-test" /
@@ -177,10 +176,7 @@ struct CanvasCardScreen : ::testing::Test {
     auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("space.s1", "api", prefs, cx); }, size);
     window.emplace(std::move(w));
     view.emplace(v);
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) { events.push_back(e); });
-    });
+    recorder.emplace(h.app(), *view, events);
   }
   // A space with an agent whose terminal is open, a plain shell pane, and an agent whose terminal
   // has closed.

@@ -69,12 +69,7 @@ class CodebaseGraphViewTest : public ::testing::Test {
         [&](auto& cx) { return cg::CodebaseGraphView(views::host_api(h.app()), "s1", dir / "codebase-graph.json", cx); }, size);
     window.emplace(std::move(w));
     view.emplace(v);
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    events = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        opened.push_back(e);
-      });
-    });
+    recorder.emplace(h.app(), *view, opened);
   }
   const cg::CodebaseGraphView& graph() { return view->read(h.app()); }
   bool settle(const std::function<bool()>& done) {
@@ -107,9 +102,8 @@ class CodebaseGraphViewTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<cg::CodebaseGraphView>> view;
-  std::optional<ui::View<int>> listener;
-  std::optional<ui::Subscription> events;
   std::vector<views::PageEvent> opened;
+  std::optional<views_test::PageEventRecorder> recorder;
 };
 
 // A file tile's line count is painted in the theme's faint grey, whatever the tile's fill: the
@@ -1285,12 +1279,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
     p.show_space(s1, views::ListingKind::agents, {none, no_agents, true, true}, cx);
   });
   std::vector<views::PageEvent> asked;
-  auto holder = h.app().new_view<int>([](auto&) { return 0; });
-  auto sub = holder.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(*page, [&](int&, auto&, const views::PageEvent& e, auto&) {
-      asked.push_back(e);
-    });
-  });
+  const views_test::PageEventRecorder recorder(h.app(), *page, asked);
   ASSERT_TRUE(h.run_until([&] {
     win.draw();
     return win.find("codebase-toolbar").has_value();

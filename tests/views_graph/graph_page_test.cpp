@@ -294,12 +294,7 @@ class GraphPageTest : public ::testing::Test {
                                         {900, 600});
     window.emplace(std::move(w));
     view.emplace(v);
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    events = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        opened.push_back(e);
-      });
-    });
+    recorder.emplace(h.app(), *view, opened);
     view->update(h.app(), [&](gp::GraphPage& p, auto& cx) { p.set_scope(workspace, workspaces, cx); });
   }
   const gp::GraphPage& page() { return view->read(h.app()); }
@@ -328,9 +323,8 @@ class GraphPageTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<gp::GraphPage>> view;
-  std::optional<ui::View<int>> listener;
-  std::optional<ui::Subscription> events;
   std::vector<views::PageEvent> opened;
+  std::optional<views_test::PageEventRecorder> recorder;
 };
 
 TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
