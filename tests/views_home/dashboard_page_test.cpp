@@ -12,7 +12,9 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"
+#include "records/unreadable.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/dashboard/open_in_browser.hpp"
 
 namespace {
 
@@ -214,6 +216,10 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
     EXPECT_EQ(notices().back(), c.notice);
   }
   EXPECT_EQ(opener().calls().size(), 1u);
+  // A host that kept the request unanswered is said in the words of every other page.
+  views::pages::dashboard::show_page_open_result(
+      std::unexpected(records::unanswered_in_time("no answer within 45000 ms")), window->window());
+  EXPECT_EQ(notices().back(), "Could not open the page: the host did not answer in time.");
 }
 
 // The record's texts come from whatever the agent wrote: they are drawn as plain text (markup

@@ -2,6 +2,8 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
+#include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_call.hpp"
@@ -29,7 +31,11 @@ void show_page_open_result(core::Result<std::filesystem::path> result, ui::Windo
   const core::AppError& error = result.error();
   if (error.host_error()) return notify_failure(window, kTitle, error);
   ui::kit::Notification n;
-  n.message = std::string(kTitle) + ": " + error.message();
+  // A request the host kept unanswered, or answered unreadably, is said in the words every other
+  // page uses, not in the transport's ("no answer within 45000 ms").
+  const bool transport = records::is_unanswered_in_time(error) ||
+                         (records::is_unreadable_answer(error) && !records::is_oversized_answer(error));
+  n.message = std::string(kTitle) + ": " + (transport ? api::failure_reason(error) + "." : error.message());
   n.kind = ui::kit::NotificationKind::Error;
   ui::kit::push_notification(window, std::move(n));
 }
