@@ -88,6 +88,27 @@ TEST_F(FreeTerminalPageTest, ShowsTheTerminalOfItsIdWithHeaderAndAttaches) {
   EXPECT_EQ(std::get<FreeTerminalEvent::Close>(events[1].event).terminal.id, "t1");
 }
 
+// A terminal outside a repository has no branch tag, and its header keeps no room for one: in a
+// narrow window the folder's name stays whole as long as the header's one gap (0.75 rem) is left
+// between it and the buttons.
+TEST_F(FreeTerminalPageTest, HeaderWithoutABranchGivesTheFolderNameTheRoom) {
+  h.host.seed(R"({"terminals": [{"id": "t1", "folder": "~", "title": "shell"}]})");
+  auto [window, page] = open("t1");
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw_if_dirty();
+    return window.find("crumb-1-~").has_value() && window.find("free-terminal-space").has_value();
+  }));
+  const auto name = *window.bounds("crumb-1-~");
+  const float room = window.bounds("free-terminal-space")->left() - name.right();
+  ASSERT_GT(room, 13.0f);
+  window.resize({900 - (room - 13.0f), 500});
+  window.draw();
+  const auto narrow = window.bounds("crumb-1-~");
+  ASSERT_TRUE(narrow);
+  EXPECT_NEAR(narrow->size.width, name.size.width, 0.5f) << "the folder's name is cut with a pixel to spare";
+  EXPECT_FALSE(window.find("free-terminal-branch"));
+}
+
 TEST_F(FreeTerminalPageTest, FollowsTheHostsList) {
   h.host.seed(R"({"terminals": [{"id": "t1", "folder": "/a", "title": ""}, {"id": "t1", "folder": "/b", "title": ""}]})");
   auto [window, page] = open("gone");

@@ -98,8 +98,9 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
   const auto found = std::find_if(terminals_.begin(), terminals_.end(), [&](const auto& t) { return t.id == terminal_id_; });
 
   std::vector<views::common::Crumb> crumbs{{"Terminals", nullptr}};
-  ui::AnyElement middle = ui::div();
-  ui::AnyElement actions = ui::div();
+  // No branch, no tag: the header then keeps no gap for one, and the folder's name has the room.
+  ui::AnyElement middle;
+  ui::AnyElement actions;
   ui::AnyElement body = ui::div();
   if (found != terminals_.end()) {
     const records::FreeTerminal record = *found;
