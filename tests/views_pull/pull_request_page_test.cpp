@@ -749,9 +749,13 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
     ASSERT_TRUE(o.window.click("pr-tab-conversation"));
     ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));
-    EXPECT_TRUE(o.window.find_text(c.said).has_value());
-    EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
+    const auto said = o.window.find_text(c.said);
+    const auto description = o.window.find_text("Moves the fixed timeout into the config.");
+    ASSERT_TRUE(said && description);
     EXPECT_TRUE(o.window.find_text("approved").has_value());
+    // In the threads' place in the column, in line with the description and the reviews above.
+    EXPECT_NEAR(said->bounds.left(), description->bounds.left(), 1.0f);
+    EXPECT_GT(said->bounds.top(), o.window.find_text("approved")->bounds.bottom());
     ASSERT_EQ(h.host.set_faults(""), "");
     ASSERT_TRUE(o.window.click("pr-threads-failed-retry"));
     ASSERT_TRUE(h.run_until([&] {

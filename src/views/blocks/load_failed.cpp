@@ -38,6 +38,11 @@ ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::s
   return render_failed(app, "load " + std::string(subject), reason, std::move(on_retry), id, ui::rems(2));
 }
 
+ui::AnyElement render_part_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
+                                       ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
+  return render_failed(app, "load " + std::string(subject), reason, std::move(on_retry), id, ui::px(0));
+}
+
 ui::AnyElement render_call_failed(ui::App& app, std::string_view what, std::string_view reason,
                                   ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
   return render_failed(app, what, reason, std::move(on_retry), id, ui::rems(0.75f));

@@ -17,6 +17,12 @@ namespace views::blocks {
 ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
                                   ui::Handler<ui::ClickEvent> on_retry, std::string_view id = "load-failed");
 
+// The same for one part of a page that failed while the rest of it stands, drawn in the page's
+// own column in that part's place: no margin of its own, so its words line up with the parts
+// above and below it.
+ui::AnyElement render_part_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
+                                       ui::Handler<ui::ClickEvent> on_retry, std::string_view id);
+
 // The same for another kind of call that failed, in a tighter box for a place under a field:
 // "Could not <what>: <reason>." over Retry, e.g. "Could not search the files: the host ran into
 // an error (Service unavailable)."

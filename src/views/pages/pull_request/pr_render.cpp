@@ -552,8 +552,9 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
           ui::AnyElement(ui::div().flex_col().gap(ui::rems(0.5f)).children(std::move(section))));
     }
   } else if (const auto* failed = std::get_if<std::string>(&threads_)) {
-    // The reviews may point at threads the page could not bring: say so, never nothing.
-    column = std::move(column).child(blocks::render_load_failed(
+    // The reviews may point at threads the page could not bring: say so, never nothing, where the
+    // threads would stand, in line with the reviews.
+    column = std::move(column).child(blocks::render_part_load_failed(
         app, "the threads", *failed,
         cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
         "pr-threads-failed"));
