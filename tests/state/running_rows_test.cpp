@@ -57,7 +57,6 @@ TEST(RunningRows, NewDefaultRowOfEachKind) {
     EXPECT_TRUE(row.active) << what;
     EXPECT_FALSE(row.stoppable) << what;
     EXPECT_EQ(row.tone, 0) << what;
-    EXPECT_TRUE(row.ports.empty()) << what;
   };
   const auto make = [](const auto& item) { return RunningRow::new_default(item, "k", kWeb, "note"); };
   const auto server = process(1, "node", {3000}), quiet = process(1, "node");
@@ -82,7 +81,7 @@ TEST(RunningRows, Processes) {
   EXPECT_EQ(row.detail(), "/usr/bin/node server.js");
   EXPECT_EQ(row.status(), "running");
   EXPECT_EQ(row.group, RunningGroupKind::Servers);
-  EXPECT_EQ(row.ports, (std::vector<std::uint16_t>{3000}));
+  EXPECT_EQ(row.ports(), (std::vector<std::uint16_t>{3000}));
   EXPECT_EQ(row.cwd(), "/src/web");
   EXPECT_EQ(row.agent(), "c9");
   EXPECT_EQ(row.since(), 5);
@@ -127,7 +126,7 @@ TEST(RunningRows, Containers) {
     EXPECT_EQ(row.tone, c.tone) << c.state;
     EXPECT_EQ(row.active, c.active) << c.state;
     EXPECT_EQ(row.stoppable, c.active) << c.state;
-    EXPECT_EQ(row.ports, c.active ? std::vector<std::uint16_t>({5432, 5433}) : std::vector<std::uint16_t>{}) << c.state;
+    EXPECT_EQ(row.ports(), c.active ? std::vector<std::uint16_t>({5432, 5433}) : std::vector<std::uint16_t>{}) << c.state;
     EXPECT_EQ(row.title(), "db");
     EXPECT_EQ(row.detail(), "postgres:16");
     EXPECT_EQ(row.id(), "cabc");

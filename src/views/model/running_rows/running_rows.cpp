@@ -93,7 +93,6 @@ RunningRow RunningRow::from_item(const records::RunningProcess& p, std::string k
                                  std::optional<std::string> note) {
   RunningRow r = RunningRow::new_default(p, std::move(key), std::move(space), std::move(note));
   r.command_title = !p.label && has_command_text(p.command);
-  r.ports = p.ports;
   r.stoppable = p.can_stop && !p.vasdel;
   return r;
 }
@@ -109,8 +108,6 @@ RunningRow RunningRow::from_item(const records::RunningContainer& c, std::string
   if (c.health == "starting") r.tone = 1;
   else if (c.health == "unhealthy") r.tone = 2;
   else r.tone = c.state == "running" ? 0 : 1;
-  for (const std::uint16_t port : c.collect_tcp_host_ports())
-    if (std::find(r.ports.begin(), r.ports.end(), port) == r.ports.end()) r.ports.push_back(port);
   r.stoppable = true;
   return r;
 }
@@ -229,6 +226,32 @@ RunningRef RunningRow::stop() const {
                         [](const records::RunningBuild* b) -> RunningRef { return StopBuild{b->pid, b->is_queued()}; },
                     },
                     item);
+}
+
+namespace {
+
+// Each of the row's ports, in order, read where they are.
+template <class F>
+void for_each_port(const RunningRow& row, F each) {
+  if (const auto* p = std::get_if<const records::RunningProcess*>(&row.item)) {
+    for (const std::uint16_t port : (*p)->ports) each(port);
+    return;
+  }
+  const auto* c = std::get_if<const records::RunningContainer*>(&row.item);
+  if (!c || !is_live(**c)) return;
+  const auto& all = (*c)->ports;
+  const auto tcp = [](const records::PublishedPort& port) { return port.protocol == "tcp"; };
+  for (auto it = all.begin(); it != all.end(); ++it)
+    if (tcp(*it) && std::none_of(all.begin(), it, [&](const auto& q) { return tcp(q) && q.host == it->host; }))
+      each(it->host);
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> RunningRow::ports() const {
+  std::vector<std::uint16_t> out;
+  for_each_port(*this, [&](std::uint16_t port) { out.push_back(port); });
+  return out;
 }
 
 std::uint32_t RunningRow::processes() const {
@@ -367,12 +390,13 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
     for (const std::string_view t : texts)
       if (core::contains_lower_unicode(std::span(&t, 1), w)) return true;
     // Each port as ":3000", written where it is read.
-    for (const std::uint16_t port : row.ports) {
+    bool in_port = false;
+    for_each_port(row, [&](std::uint16_t port) {
       char buf[8] = {':'};
       const auto end = std::to_chars(buf + 1, buf + sizeof buf, port).ptr;
-      if (std::string_view(buf, static_cast<std::size_t>(end - buf)).find(w) != std::string_view::npos) return true;
-    }
-    return false;
+      in_port = in_port || std::string_view(buf, static_cast<std::size_t>(end - buf)).find(w) != std::string_view::npos;
+    });
+    return in_port;
   };
   return std::all_of(words.begin(), words.end(), found);
 }

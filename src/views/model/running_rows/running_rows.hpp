@@ -87,7 +87,6 @@ struct RunningRow {
   RunningItemRef item;
   SharedSpace space;
   std::string key;
-  std::vector<std::uint16_t> ports;
   json::OptionalBox<std::string> note;
   // The flags last, side by side: tens of thousands of rows pay for no gaps between them.
   bool active = false;
@@ -111,8 +110,10 @@ struct RunningRow {
   const std::optional<std::string>& branch() const { return space.get().branch; }  // of the space it runs in
   RunningRef stop() const;
   std::uint32_t processes() const;  // a build's: the processes in its tree
+  // A process's own ports; a running container's TCP host ports, each once; none for the rest.
+  std::vector<std::uint16_t> ports() const;
 
-  // The row every item starts from: active, not stoppable, no ports, and the group of the item's
+  // The row every item starts from: active, not stoppable, and the group of the item's
   // kind (a process with ports serves; one without is other). `from_item` fills in and overwrites
   // the rest.
   template <class Item>

@@ -384,7 +384,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
                       .child(ui::text(status).truncate()));
   auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
-  for (const auto port : row.ports) ports = std::move(ports).child(build_port_pill(app, port, key, host_name_));
+  for (const auto port : row.ports()) ports = std::move(ports).child(build_port_pill(app, port, key, host_name_));
   cells.push_back(std::move(ports));
   auto faint = [&](std::optional<std::string> text) {
     return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
@@ -439,7 +439,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
       process_menu_entries(row, host_name_, agent_label, details_text));
   return menu::with_context_menu(
       id, std::move(element),
-      [entries, details, title, space_id, agent, host = host_name_, ports = row.ports,
+      [entries, details, title, space_id, agent, host = host_name_, ports = row.ports(),
        weak](ui::Window&, ui::App&) {
         using Does = ProcessMenuEntry::Does;
         std::vector<menu::MenuEntry> out = make_port_entries(host, ports);

@@ -135,7 +135,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
   std::vector<std::pair<std::string, std::string>> out;
   out.emplace_back("Kind", std::string(process_kind_name(row)));
   out.emplace_back("State", row.status());
-  const auto ports = core::join(strings::text_colon_numbers(row.ports, host), ", ");
+  const auto ports = core::join(strings::text_colon_numbers(row.ports(), host), ", ");
   out.emplace_back("Ports", ports.empty() ? std::string(kDash) : ports);
   std::visit(core::Overloaded{
                  [&](const StopProcess& p) { out.emplace_back("PID", std::to_string(p.pid)); },
@@ -166,7 +166,8 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
                                                    const std::string& details_text) {
   using Does = ProcessMenuEntry::Does;
   std::vector<ProcessMenuEntry> out;
-  if (!row.ports.empty()) out.push_back({Does::Copy, "Copy address", "copy", port_address(host, row.ports.front()), std::nullopt});
+  if (const auto ports = row.ports(); !ports.empty())
+    out.push_back({Does::Copy, "Copy address", "copy", port_address(host, ports.front()), std::nullopt});
   if (const auto agent = row.agent())
     out.push_back({Does::OpenAgent, agent_label ? "Open agent \u00b7 " + *agent_label : std::string("Open agent"), "bot",
                    std::string(*agent), std::nullopt});
@@ -196,7 +197,7 @@ CellValue process_sort_values(const ProcessRow& row, std::size_t column, const s
   r.space = row.space_name();
   r.branch = row.branch();
   r.state_text = row.status();
-  r.ports = row.ports;
+  r.ports = row.ports();
   r.cpu = row.cpu();
   r.memory = row.memory();
   r.started_at = row.since();
