@@ -1090,6 +1090,38 @@ TEST_F(IssuesPageTest, EveryViewIsAClickAwayInANarrowWindow) {
   ASSERT_TRUE(h.run_until([&] { draw(); return !w().find("issues-views-list"); })) << "no list where every pill shows";
 }
 
+// A view chosen along a narrow row, on and back again, is brought whole into sight with a whole
+// view at the row's left edge: the row never starts with the empty track of a view cut there,
+// unless it stands at its end, where the last view ends it.
+TEST_F(IssuesPageTest, AViewChosenAlongANarrowRowLeavesAWholeViewAtItsStart) {
+  open("active", {440, 600});
+  hand_over();
+  ASSERT_TRUE(h.run_until([&] { draw(); return w().find("issues-views-list").has_value(); }));
+  const std::vector<std::pair<std::string, std::string>> views = {
+      {"active", "issues-view-active"}, {"backlog", "issues-view-backlog"}, {"all", "issues-view-all"},
+      {"review", "issues-view-not-reviewed"}, {"agents", "issues-view-with-agents"}};
+  std::vector<std::size_t> walk = {1, 2, 3, 4, 3, 2, 1, 0};
+  for (const std::size_t i : walk) {
+    const auto& [view, pill] = views[i];
+    SCOPED_TRACE(view);
+    act([view](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(view, cx); });
+    draw();
+    draw();
+    const auto row = *w().bounds("issues-views-row");
+    const auto shown = *w().bounds(pill);
+    EXPECT_GE(shown.left(), row.left() - 0.5f) << "the view chosen is cut at the start";
+    EXPECT_LE(shown.right(), row.right() + 0.5f) << "the view chosen is cut at the end";
+    if (w().bounds(views.back().second)->right() <= row.right() + 0.5f) continue;  // at its end
+    for (const auto& other : views) {
+      const auto at = *w().bounds(other.second);
+      if (at.right() > row.left() + 0.5f) {
+        EXPECT_GE(at.left(), row.left() - 0.5f) << other.second << " is cut by the row's start";
+        break;
+      }
+    }
+  }
+}
+
 // As narrow as the page gets beside the sidebar, an open search leaves the views room to show the
 // current one whole, a saved view chosen last among them too.
 TEST_F(IssuesPageTest, AnOpenSearchLeavesTheCurrentViewInSightInANarrowPage) {
@@ -1131,8 +1163,8 @@ TEST_F(IssuesPageTest, OpeningTheSearchKeepsTheCurrentViewInSight) {
   })) << "the current view whole beside the search";
 }
 
-// A view saved with the search open lands last in the row: its name shows whole, clear of the
-// fade that says more views lie to its left; a name longer than the row keeps its start in sight.
+// A view saved with the search open lands last in the row: its name shows whole, from the row's
+// start when more views lie to its left; a name longer than the row keeps its start in sight.
 TEST_F(IssuesPageTest, AViewSavedWithTheSearchOpenShowsItsNameWhole) {
   open("active", {495, 600});
   hand_over();
@@ -1163,9 +1195,8 @@ TEST_F(IssuesPageTest, AViewSavedWithTheSearchOpenShowsItsNameWhole) {
     const auto first = in_row("Active");
     const auto shown = in_row(name);
     ASSERT_TRUE(first && shown);
-    // The fade covers this much of the row's left edge while views are hidden there.
-    const float fade = first->culled || first->bounds.left() < row->left() ? 24.f : 0.f;
-    EXPECT_GE(shown->bounds.left(), row->left() + fade - 0.5f) << "the name starts under the fade or the edge";
+    // Views hidden to its left leave no empty track at the row's start: the view starts there.
+    EXPECT_GE(shown->bounds.left(), row->left() - 0.5f) << "the name starts before the row";
     if (fits) {
       EXPECT_LE(shown->bounds.right(), row->right() + 0.5f) << "the name runs past the row";
     }

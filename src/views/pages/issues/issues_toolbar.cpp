@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "theme/theme.hpp"
 #include "views/common/page_header.hpp"
@@ -36,6 +37,26 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
   float x = was;
   if (right + x > b.size.width - margin) x = std::clamp(b.size.width - margin - right, -most, 0.0f);
   if (x < -0.5f && left + x < margin) x = std::clamp(margin - left, -most, 0.0f);
+  // The row starts with a whole view at its left edge, not with the empty track of a view cut
+  // there: moved on, it goes on to the next view's start; moved back, to the start of the view
+  // before the current one when both stand whole, else of the current one.
+  const std::size_t current = page->read(app).views_current_;
+  const auto start_of = [&](std::size_t i) -> std::optional<float> {
+    const auto at = scroll.bounds_for_item(i);
+    if (!at) return std::nullopt;
+    return at->left() - was - b.left();
+  };
+  if (x < was - 0.5f) {
+    for (std::size_t i = 0; i <= current; ++i)
+      if (const auto start = start_of(i); start && *start >= -x - 0.5f) {
+        x = std::clamp(-*start, -most, 0.0f);
+        break;
+      }
+  } else if (x > was + 0.5f && x < -0.5f) {
+    x = std::clamp(-left, -most, 0.0f);
+    if (const auto before = current > 0 ? start_of(current - 1) : std::nullopt; before && right - *before <= b.size.width)
+      x = std::clamp(-*before, -most, 0.0f);
+  }
   const bool moved = std::abs(x - was) > 0.5f;
   if (moved) scroll.set_offset({x, scroll.offset().y});
   (void)weak.update(app, [&](IssuesPage& p, IssuesPage::Cx& pcx) {
