@@ -1904,22 +1904,40 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
 }
 
 // In a window too narrow for the header's count beside the History toggle and the views, the count
-// gives way so that the page's name keeps its room; the groups still count their rows.
+// gives way so that the page's name keeps its room; the groups still count their rows. Narrower
+// still (the page beside the sidebar), the page's own name stays whole while the header has room
+// for it, and is cut only once the room is gone.
 TEST_F(ListingPageTest, ANarrowWindowDropsTheAgentsCountBeforeThePageName) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
   data.agents_loaded = true;
-  for (const auto& [width, counted] : {std::pair{760.f, false}, std::pair{1280.f, true}}) {
-    SCOPED_TRACE(width);
+  struct Case {
+    float width;
+    bool counted, whole;
+  };
+  std::optional<float> whole;
+  for (const auto& c : {Case{1280, true, true}, Case{760, false, true}, Case{500, false, true}, Case{490, false, false},
+                        Case{470, false, false}}) {
+    SCOPED_TRACE(c.width);
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
-                                      {width, 600});
+                                      {c.width, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
       p.set_host_data(data, cx);
     });
     w.draw();
     ASSERT_TRUE(w.find("agents-view"));
-    EXPECT_EQ(w.find("listing-subtitle").has_value(), counted);
+    EXPECT_EQ(w.find("listing-subtitle").has_value(), c.counted);
+    const auto name = w.bounds("crumb-1-Agents");
+    const auto history = w.bounds("agents-history");
+    ASSERT_TRUE(name && history);
+    if (!whole) whole = name->size.width;
+    EXPECT_EQ(name->size.width >= *whole - 0.5f, c.whole);
+    // Cut, it has no more beside it than the header's gap before its buttons (12 px) and what its
+    // "…" leaves of the letter it stands for.
+    if (!c.whole) {
+      EXPECT_LE(history->left() - name->right(), 16.f) << "the name is cut while room is left beside it";
+    }
   }
 }
 

@@ -287,7 +287,7 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
                         (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
                       }});
   auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
-  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
+  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), {}, std::move(actions)));
   if (filter_bar) root = std::move(root).child(std::move(*filter_bar));
   return std::move(root).child(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)));
 }
