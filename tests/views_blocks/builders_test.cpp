@@ -673,25 +673,42 @@ TEST(ThemeCards, GridRowsAndFillers) {
   }
 }
 
-// A card a third of a settings page wide tells its whole description, on two lines, before it cuts
-// one.
-TEST(ThemeCards, ADescriptionTakesTwoLinesBeforeItIsCut) {
-  Fixture f;
-  auto [w, v] = f.open(
-      [&](ui::App& app) {
-        const std::vector<ThemeCardEntry> entries = {
-            {records::ThemeMode::of_gallery(0), "System", "Follows your computer's light or dark mode"},
-            {records::ThemeMode::of_gallery(1), "Dark", "Always dark"},
-            {records::ThemeMode::of_gallery(2), "Light", "Always light"}};
-        return ui::div().w(ui::px(540)).child(
-            render_indexed_row(app, records::ThemeMode::of_gallery(0), entries, 3, nullptr));
-      },
-      {700, 900});
-  const auto whole = w.find_text("Follows your computer's light or dark mode");
-  const auto short_one = w.find_text("Always dark");
-  ASSERT_TRUE(whole && short_one);
-  EXPECT_GT(whole->bounds.size.height, 1.5f * short_one->bounds.size.height) << "two lines";
-  EXPECT_FALSE(w.find_text("Follows your computer's ligh…"));
+// A card a third of a settings page wide tells its whole description, on as many lines as its
+// width takes: two beside a wide page, three or more in a narrow window.
+TEST(ThemeCards, ADescriptionIsToldWholeHoweverNarrowTheCard) {
+  const std::string text = "Follows your computer's light or dark mode";
+  for (const float width : {540.f, 380.f, 300.f}) {
+    SCOPED_TRACE(width);
+    Fixture f;
+    auto [w, v] = f.open(
+        [&](ui::App& app) {
+          using records::ThemeMode;
+          const std::vector<ThemeCardEntry> entries = {{ThemeMode{ThemeMode::Kind::System, 0}, "System", text},
+                                                       {ThemeMode{ThemeMode::Kind::Dark, 0}, "Dark", "Always dark"},
+                                                       {ThemeMode{ThemeMode::Kind::Light, 0}, "Light", "Always light"}};
+          return ui::div().w(ui::px(width)).child(
+              render_indexed_row(app, ThemeMode{ThemeMode::Kind::Dark, 0}, entries, 3, nullptr));
+        },
+        {700, 900});
+    const auto whole = w.find_text(text);
+    const auto short_one = w.find_text("Always dark");
+    const auto card = w.bounds("theme-card-system");
+    ASSERT_TRUE(whole && short_one && card);
+    EXPECT_GT(whole->bounds.size.height, 1.5f * short_one->bounds.size.height) << "on one line";
+    // The same words wrapped in a box as wide as the card's text (the card less its 2 px sides),
+    // with nothing to cut them: as tall.
+    Fixture g;
+    auto [free, fv] = g.open(
+        [&](ui::App& app) {
+          const Look look(app);
+          return ui::div().flex_col().w(ui::px(card->size.width - 4)).child(
+              ui::div().text_size(look.px(12)).line_height(look.px(15)).child(ui::text(text)));
+        },
+        {700, 900});
+    const auto wrapped = free.find_text(text);
+    ASSERT_TRUE(wrapped);
+    EXPECT_NEAR(whole->bounds.size.height, wrapped->bounds.size.height, 0.5f) << "the description is cut";
+  }
 }
 
 // A last row squared off with fillers keeps the columns of a full row: its cells are as wide as

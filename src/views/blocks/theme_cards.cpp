@@ -175,14 +175,14 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
                                         .text_color(hsla(chosen ? c.fg() : c.fg_muted()))
                                         .truncate()
                                         .child(ui::text(entry.title)))
-                             // Two lines before it is cut: a card a third of a narrow page wide
-                             // has room for only half of "Follows your computer's light or dark
-                             // mode" on one.
+                             // As many lines as the card's width takes: a card a third of a
+                             // narrow page wide has room for only a third of "Follows your
+                             // computer's light or dark mode" on one, and the sentence is the
+                             // card's only word on what it does.
                              .child(ui::div()
                                         .text_size(look.px(12))
                                         .line_height(look.px(15))
                                         .text_color(hsla(c.fg_subtle()))
-                                        .line_clamp(2)
                                         .child(ui::text(entry.description))));
   if (!chosen) {
     card = std::move(card).on_click([on_choose = context.on_choose, mode = entry.mode](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
