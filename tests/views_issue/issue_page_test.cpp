@@ -262,7 +262,7 @@ class IssuePageTest : public ::testing::Test {
     seed.replace(seed.find(steps), steps.size(), R"("content": ")" + paragraph + R"(")");
     open("i2", seed.c_str());
   }
-  void open(std::string id, const char* seed = kHost) {
+  void open(std::string id, const char* seed = kHost, bool wait_for_answer = true) {
     ui::kit::init(h.app());  // the inputs' keys
     ASSERT_TRUE(h.host.seed(seed));
     window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
@@ -277,6 +277,7 @@ class IssuePageTest : public ::testing::Test {
     }));
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(ui::AnyView(page), cx); });
     hand_lists();
+    if (!wait_for_answer) return;
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return p().load_state() != IssueLoadState::Loading;
@@ -585,6 +586,43 @@ TEST_F(IssuePageTest, OpenTogetherWhoseListingFailsSaysSo) {
       return shows_text_starting(c.notice);
     }));
     EXPECT_TRUE(opened.empty());
+  }
+}
+
+// Without the issue's properties the column says why on the line its first row ("Status") takes
+// once they come, not against the column's top: coming, failed and missing alike.
+TEST_F(IssuePageTest, ThePropertiesColumnSaysWhyWhereItsFirstRowWouldBe) {
+  open("i2");
+  const auto status = w().find_text("Status");
+  ASSERT_TRUE(status);
+  const float first_row = status->bounds.center().y;
+  struct Case {
+    const char* name;
+    const char* faults;
+    const char* id;
+    const char* issue;
+  };
+  const Case cases[] = {
+      {"coming", "GET /api/issues/*=held", "issue-properties-loading", "i2"},
+      {"failed", "GET /api/issues/*=status:500", "issue-properties-failed", "i2"},
+      {"missing", "", "issue-properties-missing", "nope"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(h.host.set_faults(c.faults), "");
+    open(c.issue, kHost, false);
+    ASSERT_TRUE(h.run_until_shown(w(), c.id));
+    // The first line of what it says: the message, or the first placeholder bar.
+    std::optional<ui::Bounds> first;
+    const auto box = *w().bounds(c.id);
+    for (const auto& e : w().all())
+      if (e.bounds.size.height > 0 && e.bounds.size.height < 24 && box.contains(e.bounds.center()) &&
+          (!first || e.bounds.top() < first->top()))
+        first = e.bounds;
+    ASSERT_TRUE(first) << "the column holds no line as tall as one";
+    EXPECT_NEAR(first->center().y, first_row, 1.5f) << "not on the line of the first row";
+    ASSERT_EQ(h.host.set_faults(""), "");
+    (void)h.host.release_held();
   }
 }
 

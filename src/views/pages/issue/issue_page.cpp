@@ -922,18 +922,21 @@ ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>
   if (!p.issue()) {
     const Look look(cx.app());
     // The column says what the page says: its properties are on their way, or could not come.
+    // Each line stands where a row of properties would, its text on the line of the row's name
+    // (a row is 28 high, 32 with its foot, 4 from the next).
+    const auto line = [&] { return ui::div().flex_none().h(look.px(28)).flex_row().items_center(); };
     if (p.load_state() == IssueLoadState::Loading) {
-      auto rows = ui::div().id("issue-properties-loading").flex_col().gap(look.px(14));
+      auto rows = ui::div().id("issue-properties-loading").flex_col().gap(look.px(8));
       for (const float width : {180.0f, 140.0f, 160.0f, 120.0f})
-        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+        rows = std::move(rows).child(line().child(blocks::render_placeholder_bar(cx.app(), width * look.z)));
       return ui::AnyElement(std::move(panel).child(std::move(rows)));
     }
     // The page says why, beside its one Retry, which brings the properties with the issue: a
     // second Retry here would be a second way to do the same thing. An issue the host does not
     // have leaves one line here too, not a blank column.
-    const auto say = [&](const char* id, const char* line) {
+    const auto say = [&](const char* id, const char* text) {
       return ui::AnyElement(std::move(panel).child(
-          ui::div().id(id).text_size(look.px(12)).text_color(blocks::hsla(look.c().fg_muted())).child(ui::text(line))));
+          line().id(id).text_size(look.px(12)).text_color(blocks::hsla(look.c().fg_muted())).child(ui::text(text))));
     };
     if (p.load_state() == IssueLoadState::Failed)
       return say("issue-properties-failed", "Could not load the issue's properties.");
