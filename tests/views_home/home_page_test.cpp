@@ -847,7 +847,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
 }
 
 // Many spaces: the rows keep their height and the list scrolls under the wheel, in a window too
-// short for the whole picker as in a tall one.
+// short for the whole picker (where it is shorter, under its button) as in a tall one.
 TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
   ui::kit::init(h.app());  // the text input's key bindings
   for (const ui::Size size : {ui::Size{1000, 800}, ui::Size{760, 600}}) {
@@ -875,6 +875,13 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
     EXPECT_FLOAT_EQ(second->top(), first->bottom());
     EXPECT_LE(list->size.height, 340.5f);
     EXPECT_LE(list->bottom(), size.height);
+    // It hangs under its button, shorter where the window's foot is near, and leaves the button
+    // in sight.
+    const auto button = window.bounds("home-space-picker");
+    const auto picker = window.bounds("home-picker");
+    ASSERT_TRUE(button && picker);
+    EXPECT_GE(picker->top(), button->bottom()) << "the picker covers its button";
+    EXPECT_LE(picker->bottom(), size.height - 15.5f) << "the picker runs past the page's foot";
     window.scroll_lines(ui::Point{list->left() + 40, list->top() + 60}, ui::Point{0, -10});
     window.draw();
     const auto moved = window.bounds("pick-s0-0");

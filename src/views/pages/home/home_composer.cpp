@@ -287,7 +287,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
     if (picker_open_)
       button = std::move(button).relative().child(
           ui::div().absolute().left(ui::px(0)).top(look.px(30)).child(
-              ui::deferred(ui::anchored().snap_to_window_with_margin(look.zoomed(8)).child(render_space_picker(cx)))
+              ui::deferred(ui::anchored().snap_to_window_with_margin(look.zoomed(8)).child(render_space_picker(window, cx)))
                   .priority(300)));
     left = std::move(left).child(std::move(button));
   }
@@ -366,7 +366,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   return ui::div().flex_col().child(std::move(*chooser)).child(std::move(box).mt(look.px(-12)));
 }
 
-ui::AnyElement HomePage::render_space_picker(Cx& cx) {
+ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto target = effective_target();
@@ -377,6 +377,8 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                   .id("home-picker-list")
                   .flex_col()
                   .max_h(look.px(340))
+                  .min_h(ui::px(0))
+                  .flex_shrink(1)
                   .overflow_y_scroll()
                   .track_scroll(picker_scroll_)
                   .p(look.px(4));
@@ -443,8 +445,14 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                  .border_b(1)
                  .border_color(hsla(c.menu_line()))
                  .child(ui::kit::text_input(target_search_).id("home-picker-search").text_size(look.zoomed(13))))
-      .child(ui::div().relative().flex_col().child(std::move(list)).child(
+      .child(ui::div().relative().flex_col().min_h(ui::px(0)).flex_shrink(1).child(std::move(list)).child(
           blocks::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
+  // It hangs under its button (30 below the button's top) and ends a margin above the page's
+  // foot (the page stands 8 inside the window, and clips what passes its edge), its list the
+  // shorter for it, so that it never covers the button it came from. With room below for less
+  // than a few rows it keeps those, and the window's edge moves it up.
+  const float below = window.viewport_size().height - look.zoomed(16) - (picker_anchor_->top() + look.zoomed(30));
+  picker = std::move(picker).max_h(ui::px(std::max(below, look.zoomed(160))));
   // Its keys come before its search field's, as a menu's do: Escape closes it and gives the keys
   // back to the composer; Down and Up walk the rows the search field's Enter chooses from.
   picker = std::move(picker).capture_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {

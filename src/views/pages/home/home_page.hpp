@@ -268,7 +268,7 @@ class HomePage {
   void render_attachment_chips(std::vector<ui::AnyElement>& out, ui::Context<HomePage>& cx);
   // The "View all" link of a section: opens the listing of `kind` and drags as that page.
   SectionLink listing_link(std::string section, ListingKind kind, ui::Context<HomePage>& cx);
-  ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
+  ui::AnyElement render_space_picker(ui::Window& window, ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
   // The rows of "Recent conversations", in the order given, appended to `rows`: each its glyph,
