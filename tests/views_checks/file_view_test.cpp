@@ -374,6 +374,15 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   }
 }
 
+TEST(ViewOperations, TouchedFiles) {
+  records::ConversationSummary c;
+  c.written_paths = {"src/a.rs"};
+  c.writing = {"src/b.rs"};
+  EXPECT_TRUE(views::file_view::touches_any_path(c, {"x", "src/b.rs"}));
+  EXPECT_TRUE(views::file_view::touches_any_path(c, {"src/a.rs"}));
+  EXPECT_FALSE(views::file_view::touches_any_path(c, {"src/A.rs", "./src/a.rs"}));
+}
+
 }  // namespace
 
 }  // namespace file_view_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "ui/kit/code_editor.hpp"
 #include "ui/list.hpp"
@@ -30,6 +31,10 @@ struct FileWriter {
   std::string detail;
   bool operator==(const FileWriter&) const = default;
 };
+
+// Whether a conversation wrote, or is writing, one of `paths` (exact texts): which agents touched
+// the files a view shows.
+bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths);
 
 // "Keep open" on a preview tab: the pane's holder keeps the tab.
 struct KeepOpen {};

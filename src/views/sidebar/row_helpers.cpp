@@ -7,14 +7,6 @@
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 
-namespace views::file_view {
-bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths) {
-  auto listed = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
-  return std::any_of(conversation.written_paths.begin(), conversation.written_paths.end(), listed) ||
-         std::any_of(conversation.writing.begin(), conversation.writing.end(), listed);
-}
-}  // namespace views::file_view
-
 namespace views::sidebar {
 
 namespace {

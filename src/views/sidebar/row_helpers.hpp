@@ -12,16 +12,7 @@
 #include "records/spaces.hpp"
 #include "records/workspaces.hpp"
 
-// Small decisions of the sidebar's rows: the paths a conversation touched and what the space
-// search offers.
-namespace views::file_view {
-
-// Whether a conversation wrote, or is writing, one of `paths` (exact texts): the file view's test
-// for which agents touched its files.
-bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths);
-
-}  // namespace views::file_view
-
+// Small decisions of the sidebar's rows: what the space search offers.
 namespace views::sidebar {
 
 // What the space search offers: every space and, depth first, its children (a space before

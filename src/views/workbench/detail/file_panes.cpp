@@ -8,7 +8,6 @@
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
-#include "views/sidebar/row_helpers.hpp"
 
 namespace views::workbench {
 
