@@ -13,6 +13,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"
+#include "views_canvas/canvas_cards.hpp"
 
 namespace {
 
@@ -231,16 +232,7 @@ TEST_F(AgentCanvasTest, CardsShowOnTheSurfaceAndOpenTheirTab) {
   ASSERT_TRUE(window->click("canvas-card-tab:t1"));
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(canvas().selected_card(), "tab:t1");
-  window->double_click(window->bounds("canvas-card-tab:t1")->center());
-  ASSERT_EQ(events.size(), 1u);
-  const auto* open = std::get_if<views::page_event::OpenSpace>(&events[0].event);
-  ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "s1");
-  EXPECT_EQ(open->tab, "t1");
-  EXPECT_EQ(open->conversation, "c1");
-  window->double_click(window->bounds("canvas-card-space:s1-login")->center());
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
+  ASSERT_NO_FATAL_FAILURE(canvas_cards::expect_double_clicks_open(*window, events, "space:s1-login"));
 
   theme::ThemeSetting s;
   s.mode.kind = records::ThemeMode::Kind::Light;

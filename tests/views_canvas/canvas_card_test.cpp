@@ -13,6 +13,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/page_event.hpp"
 #include "views/view_harness.hpp"
+#include "views_canvas/canvas_cards.hpp"
 
 namespace {
 
@@ -485,16 +486,7 @@ TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
 
   // A double click opens: an agent's card its tab, the group card only the space.
   events.clear();
-  window->double_click(window->bounds("canvas-card-tab:t1")->center());
-  ASSERT_EQ(events.size(), 1u);
-  const auto* open = std::get_if<views::page_event::OpenSpace>(&events[0].event);
-  ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "s1");
-  EXPECT_EQ(open->tab, "t1");
-  EXPECT_EQ(open->conversation, "c1");
-  window->double_click(window->bounds("canvas-card-space:s1")->center());
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
+  ASSERT_NO_FATAL_FAILURE(canvas_cards::expect_double_clicks_open(*window, events, "space:s1"));
   (void)group;
 }
 
