@@ -239,7 +239,8 @@ TEST(RunningRows, SearchReadsEveryTextOfTheRow) {
   auto labelled = process(1, "/usr/bin/node server.js", {3000});
   labelled.label = std::string("Dev Server");
   labelled.cwd = "/src/Web";
-  const auto sick = container("running", "unhealthy");
+  auto sick = container("running", "unhealthy");
+  sick.compose_service = "Primary";
   records::RunningBuild queued;
   queued.id = "b1";
   queued.command = "make all";
@@ -257,6 +258,7 @@ TEST(RunningRows, SearchReadsEveryTextOfTheRow) {
       {"running,", {"cabc"}},        // status and health read as one text
       {"unhealthy", {"cabc"}},
       {"postgres", {"cabc"}},
+      {"primary", {"cabc"}},         // a container's compose service, its title
       {"2nd", {"bb1"}},              // a queued build's place
       {"make all", {"bb1"}},
       {"api", {"cabc", "bb1"}},      // the space's name

@@ -381,8 +381,17 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
   if (const auto* c = std::get_if<const records::RunningContainer*>(&row.item)) status = container_status(**c);
   else if (const auto* b = std::get_if<const records::RunningBuild*>(&row.item)) status[0] = built = (*b)->status_text();
   else status[0] = "running";
-  std::string title;
-  if (!row.command_title) title = row.title();
+  // Any other title is a text of the record: a label, a name or a compose service.
+  std::string_view title;
+  if (!row.command_title)
+    title = std::visit(core::Overloaded{
+                           [](const records::RunningProcess* p) -> std::string_view { return p->label ? *p->label : p->name; },
+                           [](const records::RunningContainer* c) -> std::string_view {
+                             return c->compose_service ? *c->compose_service : c->name;
+                           },
+                           [](const records::RunningBuild* b) -> std::string_view { return b->label ? *b->label : ""; },
+                       },
+                       row.item);
   const std::string_view texts[] = {title, row.detail(), row.cwd().value_or(""), row.space_name(),
                                     kKindLabels[static_cast<std::size_t>(row.group)]};
   const auto found = [&](std::string_view w) {
