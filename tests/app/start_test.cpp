@@ -16,16 +16,11 @@
 #include "core/fs.hpp"
 #include "app/single_instance.hpp"
 #include "app/start_options.hpp"
+#include "support/env_lookup.hpp"
 
 namespace {
 
-state::EnvLookup env_of(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
+using test_support::env_of;
 
 TEST(StartOptions, EnvironmentDecisions) {
   const auto start = core::now();

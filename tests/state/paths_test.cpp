@@ -5,18 +5,13 @@
 #include <unistd.h>
 
 #include "state/paths.hpp"
+#include "support/env_lookup.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-state::EnvLookup env_of(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
+using test_support::env_of;
 
 TEST(DataFolder, WindowsRule) {
   using state::DataDirRule;
