@@ -250,8 +250,10 @@ void run_action(const api::client::Client& api, ui::Window& window, ui::Context<
   views::run_host_call(api, std::move(call), std::move(done), window, cx);
 }
 
-std::uint64_t unix_millis_now() {
-  const auto ms = core::unix_millis(core::wall_now());
+// The hover card's times: milliseconds since the process started, on the monotonic clock, so that
+// the computer's clock being set does not open a card early or keep one from opening.
+std::uint64_t hover_millis_now() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(core::now() - core::process_started()).count();
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
@@ -571,14 +573,14 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
 }
 
 void Sidebar::set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
-  finish_hover_change(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
+  finish_hover_change(key, entered ? hover_.enter(key, hover_millis_now()) : hover_.leave(key), cx);
 }
 
 void Sidebar::settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
-  finish_hover_change(key, hover_.settle(key, closing, unix_millis_now()), cx);
+  finish_hover_change(key, hover_.settle(key, closing, hover_millis_now()), cx);
 }
 
-void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { finish_hover_change({}, hover_.dismiss(unix_millis_now()), cx); }
+void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { finish_hover_change({}, hover_.dismiss(hover_millis_now()), cx); }
 
 void Sidebar::finish_hover_change(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
   if (step.start_delay) {
