@@ -29,7 +29,8 @@ struct Crumb {
 ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last);
 
 // The 45 × zoom bar at the top of a page: the crumbs (and a middle element) at the left, the
-// actions at the right, a rule below.
+// actions at the right, a rule below. A page with no middle element or no actions passes an empty
+// `ui::AnyElement()`: an empty box would still take its gap from the crumbs.
 ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions);
 
 }  // namespace views::common

@@ -568,7 +568,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       .id("app-settings")
       .size_full()
       .flex_col()
-      .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
+      .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
       .child(blocks::render_scroll_area("app-settings-scroll", scroll_, std::move(children)));
 }
 

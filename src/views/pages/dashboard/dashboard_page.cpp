@@ -185,7 +185,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
 
   if (!dashboard_) {
     root = std::move(root).child(common::render_page_header(cx.app(), {common::Crumb{"Dashboard", nullptr}},
-                                                            ui::div(), ui::div()));
+                                                            ui::AnyElement(), ui::AnyElement()));
     if (not_found_)
       return std::move(root).child(ui::div().id("dashboard-not-found").flex_1().min_h(ui::px(0)).child(
           blocks::render_empty_state(cx.app(), "dashboard", "Dashboard not found", {"It may have been deleted."}, {})));
@@ -287,7 +287,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .flex_col()
                     .child(settings::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
-      .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::div(), std::move(actions)))
+      .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions)))
       .child(ui::div()
                  .id("dashboard-scroll")
                  .flex_1()

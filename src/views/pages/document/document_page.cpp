@@ -286,7 +286,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
           .flex_col()
           .bg(hsla(c.app()))
           .text_color(hsla(c.fg()))
-          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
+          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
           .child(ui::div()
                      .id("document-scroll")
                      .flex_1()

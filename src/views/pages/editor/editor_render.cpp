@@ -179,7 +179,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
             p.close_empty_writing_prompt(e, w, pcx);
           }))
-          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
+          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), std::move(status)))
           .child(restored_draft_ ? render_restored_draft(cx) : ui::AnyElement(ui::div()))
           .child(std::move(body))
           .child(menu::render_open_menu(cx.app(), link_menu_)));

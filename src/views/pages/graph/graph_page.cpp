@@ -1187,7 +1187,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
       .size_full()
       .flex_col()
       .bg(slot(c, 0))
-      .child(common::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::div()))
+      .child(common::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::AnyElement()))
       .child(std::move(body));
 }
 

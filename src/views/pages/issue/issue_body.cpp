@@ -143,8 +143,8 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                   .capture_key_down(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
                     p.on_escape(e, w, pcx);
                   }))
-                  .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
-                                                    detail_ ? render_actions(cx) : ui::AnyElement(ui::div())));
+                  .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(),
+                                                    detail_ ? render_actions(cx) : ui::AnyElement()));
   if (restored_draft_)
     page = std::move(page).child(drafts::render_restored_note(
         cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),

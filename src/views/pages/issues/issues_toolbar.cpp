@@ -82,7 +82,7 @@ ui::AnyElement IssuesRender::header() const {
                    pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
                  }));
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(layout)).child(std::move(add));
-  return common::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()), std::move(actions));
+  return common::render_page_header(app, std::move(crumbs), ui::AnyElement(), std::move(actions));
 }
 
 ui::AnyElement IssuesRender::views_control(std::int64_t now) const {

@@ -284,7 +284,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                   .min_h(ui::px(0))
                   .bg(hsla(c.panel()))
                   .child(ui::AnyElement(common::render_page_header(cx.app(), {common::Crumb{page_title, {}}},
-                                                                   ui::AnyElement(ui::div()), std::move(action))));
+                                                                   ui::AnyElement(), std::move(action))));
   if (!workspace_id_) {
     const std::string line =
         fmt::format("{} belongs to one workspace: switch to it to see its {} move from work to main.", page_title, subject);

@@ -238,7 +238,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
             })));
   }
   return ui::AnyElement(
-      common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(std::move(actions))));
+      common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(std::move(actions))));
 }
 
 ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {

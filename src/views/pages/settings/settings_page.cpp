@@ -461,8 +461,8 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                             .size_full()
                             .relative()
                             .min_h(ui::px(0))
-                            .child(common::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()),
-                                                              ui::AnyElement(ui::div())))
+                            .child(common::render_page_header(app, std::move(crumbs), ui::AnyElement(),
+                                                              ui::AnyElement()))
                             .child(blocks::render_scroll_area("settings-scroll", scroll_, ui::AnyElement(std::move(column))))
                             .child(menu::render_open_menu(app, menu_)));
 }

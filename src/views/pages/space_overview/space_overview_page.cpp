@@ -313,7 +313,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
     const std::string message = listings_loaded_ ? "This space is not in the current workspace." : "";
     return std::move(root)
         .child(common::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
-                                          ui::div(), ui::div()))
+                                          ui::AnyElement(), ui::AnyElement()))
         .child(ui::div()
                    .id("overview-missing")
                    .flex_1()
@@ -351,7 +351,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   std::vector<common::Crumb> crumbs;
   if (!space_->name.empty()) crumbs.push_back(link_crumb(blocks::shown_name(space_->name), &SpaceOverviewPage::open_space, space_id_, cx));
   crumbs.push_back(link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx));
-  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
+  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:
       return std::move(root).child(under_list_failures(
