@@ -1842,8 +1842,13 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
       EXPECT_LE(first->origin.y + float(c.runners * (1 + c.jobs)) * first->size.height, panel->bottom() + 0.5f);
       continue;
     }
-    // The kit's bar says there are more rows than in sight.
-    EXPECT_TRUE(window->find("runners-scrollbar"));
+    // The kit's bar says there are more rows than in sight, in a box of the block's own, apart
+    // from the table's bar below it.
+    const auto bar = window->bounds("runners-scrollbar");
+    const auto box = window->bounds("runners-box");
+    ASSERT_TRUE(bar && box);
+    EXPECT_LE(bar->right(), table->right() - 4.f) << "the block's bar meets the table's at the page's edge";
+    EXPECT_GE(table->origin.y, box->bottom() + 4.f) << "the table starts against the block";
     // The rows scroll under the block's headers until the last job shows; the headers stay.
     const auto in_sight = [&] {
       const auto row = window->bounds(last);

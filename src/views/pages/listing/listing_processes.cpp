@@ -153,7 +153,9 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
   if (!open) return ui::AnyElement(std::move(block));
   // A host with hundreds of runners would otherwise fill the page and leave the processes table no
   // height: the open block takes at most half of the page, its rows scrolling under its headers.
-  block = std::move(block).max_h(ui::relative(0.5f));
+  // It stands in a box of its own, inset from the page's edges: its bar and the table's below it
+  // would otherwise meet at the page's right edge and read as one bar broken in two.
+  block = std::move(block).min_h(ui::px(0)).flex_shrink();
   auto rows = ui::div().id("runners-scroll").flex_col().flex_shrink().min_h(ui::px(0)).overflow_y_scroll().track_scroll(
       runners_scroll_);
   // The runners have their own columns, not the table's below them: they name theirs above their
@@ -244,8 +246,19 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
     }
   }
   // The kit's bar over the rows' right edge says there are more than in sight and drags them.
-  return ui::AnyElement(std::move(block).child(ui::div().relative().flex_col().flex_shrink().min_h(ui::px(0)).child(
-      std::move(rows)).child(blocks::render_overlay_scrollbar("runners-scrollbar", runners_scroll_))));
+  block = std::move(block).child(ui::div().relative().flex_col().flex_shrink().min_h(ui::px(0)).child(
+      std::move(rows)).child(blocks::render_overlay_scrollbar("runners-scrollbar", runners_scroll_)));
+  return ui::AnyElement(ui::div()
+                            .id("runners-box")
+                            .flex_col()
+                            .flex_none()
+                            .max_h(ui::relative(0.5f))
+                            .m(look.px(8))
+                            .rounded(look.px(8))
+                            .border_1()
+                            .border_color(hsla(c.panel_line()))
+                            .overflow_hidden()
+                            .child(std::move(block)));
 }
 
 
