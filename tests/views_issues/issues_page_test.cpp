@@ -1091,8 +1091,8 @@ TEST_F(IssuesPageTest, EveryViewIsAClickAwayInANarrowWindow) {
 }
 
 // A view chosen along a narrow row, on and back again, is brought whole into sight with a whole
-// view at the row's left edge: the row never starts with the empty track of a view cut there,
-// unless it stands at its end, where the last view ends it.
+// view at the row's left edge: the row never starts with the empty track of a view cut there, at
+// its end either, where the blank goes after the last view.
 TEST_F(IssuesPageTest, AViewChosenAlongANarrowRowLeavesAWholeViewAtItsStart) {
   open("active", {440, 600});
   hand_over();
@@ -1111,7 +1111,6 @@ TEST_F(IssuesPageTest, AViewChosenAlongANarrowRowLeavesAWholeViewAtItsStart) {
     const auto shown = *w().bounds(pill);
     EXPECT_GE(shown.left(), row.left() - 0.5f) << "the view chosen is cut at the start";
     EXPECT_LE(shown.right(), row.right() + 0.5f) << "the view chosen is cut at the end";
-    if (w().bounds(views.back().second)->right() <= row.right() + 0.5f) continue;  // at its end
     for (const auto& other : views) {
       const auto at = *w().bounds(other.second);
       if (at.right() > row.left() + 0.5f) {

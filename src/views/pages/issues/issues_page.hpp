@@ -380,6 +380,9 @@ class IssuesPage {
   // Whether the row was wider than its place when last drawn: then a button beside it lists
   // every view, so that one the row cannot show is still a click away.
   bool views_overflow_ = false;
+  // Empty track after the last view, so that a row moved to its end still starts with a whole
+  // view: the blank a view cut at the start would leave goes to the row's end instead.
+  float views_tail_ = 0;
   std::shared_ptr<ui::Bounds> views_list_anchor_ = std::make_shared<ui::Bounds>();
   std::unordered_set<std::string> expanded_issue_ids_;
   ui::View<ui::kit::InputState> search_input_;

@@ -250,6 +250,7 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
       views_current_ = static_cast<std::size_t>(at - all.begin());
       views_scroll_.scroll_to_item(views_current_);
       views_reveal_ = true;
+      views_tail_ = 0;
     }
   }
   IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};

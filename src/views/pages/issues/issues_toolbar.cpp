@@ -46,9 +46,13 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
     if (!at) return std::nullopt;
     return at->left() - was - b.left();
   };
+  float tail = page->read(app).views_tail_;
   if (x < was - 0.5f) {
     for (std::size_t i = 0; i <= current; ++i)
       if (const auto start = start_of(i); start && *start >= -x - 0.5f) {
+        // Near the row's end that start lies past where the row can go: the track after the last
+        // view grows by as much, and the row goes there once drawn with it.
+        if (*start > most + 0.5f) tail += *start - most;
         x = std::clamp(-*start, -most, 0.0f);
         break;
       }
@@ -57,11 +61,13 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
     if (const auto before = current > 0 ? start_of(current - 1) : std::nullopt; before && right - *before <= b.size.width)
       x = std::clamp(-*before, -most, 0.0f);
   }
+  const bool grown = tail > page->read(app).views_tail_ + 0.5f;
   const bool moved = std::abs(x - was) > 0.5f;
   if (moved) scroll.set_offset({x, scroll.offset().y});
   (void)weak.update(app, [&](IssuesPage& p, IssuesPage::Cx& pcx) {
-    p.views_reveal_ = moved;  // looked at again once drawn where it was moved to
-    if (moved) pcx.notify();
+    p.views_tail_ = tail;
+    p.views_reveal_ = moved || grown;  // looked at again once drawn where it was moved to
+    if (moved || grown) pcx.notify();
   });
 }
 
@@ -108,6 +114,7 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
                                               p.open_issue_view(all[i].id, pcx);
                                             });
                                           })
+      .when(page.views_tail_ > 0.5f, [&](ui::Div d) { return std::move(d).child(ui::div().flex_none().w(ui::px(page.views_tail_)).h(ui::px(1))); })
       // Views that do not fit scroll sideways inside the control (a plain wheel too).
       .id("issues-views-row")
       .min_w(ui::px(0))
