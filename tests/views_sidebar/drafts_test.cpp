@@ -46,6 +46,58 @@ TEST(SpaceDoneCounts, OnlyFinishedUnseenConversationsWithATerminalCount) {
   EXPECT_EQ(listing.ungrouped[0].agents.idle, 1u);
 }
 
+// A new list folds the same counts exactly when each conversation that finished unseen with its
+// terminal open is so in both lists, in the same space; a list that changes only what the counts
+// do not read may leave the listings as the last fold made them.
+TEST(SpaceDoneCounts, ListsFoldTheSameCountsOnlyWhenTheirFinishedAgentsStay) {
+  const auto make = [](std::string id, std::string space, bool done) {
+    records::ConversationSummary c;
+    c.id = std::move(id), c.space_id = std::move(space), c.terminal_open = true;
+    c.activity = done ? records::AgentActivity::Idle : records::AgentActivity::Working;
+    c.steps = {{"A", true, false}};
+    return c;
+  };
+  const std::vector<records::ConversationSummary> before = {make("a", "s1", true), make("b", "s1", false),
+                                                            make("c", "s2", false)};
+  using Change = void (*)(std::vector<records::ConversationSummary>&);
+  const struct {
+    const char* what;
+    Change change;
+    bool same;
+  } cases[] = {
+      {"nothing", [](auto&) {}, true},
+      {"a working agent goes idle with a step left", [](auto& l) {
+         l[1].activity = records::AgentActivity::Idle;
+         l[1].steps = {{"A", false, false}};
+       }, true},
+      {"a working agent moves space", [](auto& l) { l[2].space_id = "s1"; }, true},
+      {"a title changes", [](auto& l) { l[0].title = "renamed"; }, true},
+      {"a working agent finishes unseen", [](auto& l) { l[1].activity = records::AgentActivity::Idle; }, false},
+      {"the finished agent starts again", [](auto& l) { l[0].activity = records::AgentActivity::Working; }, false},
+      {"the finished agent is seen", [](auto& l) { l[0].seen = true; }, false},
+      {"the finished agent's terminal closes", [](auto& l) { l[0].terminal_open = false; }, false},
+      {"the finished agent moves space", [](auto& l) { l[0].space_id = "s2"; }, false},
+      {"a conversation more", [](auto& l) { l.push_back(l[1]); }, false},
+      {"a conversation fewer", [](auto& l) { l.pop_back(); }, false},
+  };
+  for (const auto& c : cases) {
+    auto after = before;
+    c.change(after);
+    EXPECT_EQ(views::sidebar::same_done_counts(before, after), c.same) << c.what;
+    // Where the lists fold the same, a listing folded from the first holds the second's counts.
+    if (!c.same) continue;
+    records::SpaceListing listing;
+    for (const char* id : {"s1", "s2"}) {
+      records::SpaceSummary space;
+      space.id = id;
+      space.agents.idle = 2;
+      listing.ungrouped.push_back(space);
+    }
+    views::sidebar::fold_done_counts({&listing}, before);
+    EXPECT_FALSE(views::sidebar::fold_done_counts({&listing}, after)) << c.what;
+  }
+}
+
 TEST(DraftClosedText, NamesTheFolderOfThePath) {
   const struct {
     std::string_view path;

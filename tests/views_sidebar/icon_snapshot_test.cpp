@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -133,6 +134,35 @@ TEST(StatusSnapshot, FirstLookRecordsThenChangesShow) {
   const sb::AgentEntries entries{records::select_open_terminals(conversations, shown), records::select_in_scope(shells, shown)};
   EXPECT_EQ(sb::collect_status_items(entries),
             (std::vector<sb::StatusItem>{{"conversation:open", AgentActivity::Idle}, {"pane:p4", AgentActivity::Blocked}}));
+}
+
+// The agents seen are held as they were seen: the conversations in the list they came from, the
+// terminal agents as copies, so that replacing the sidebar's list of terminal agents leaves the
+// statuses seen as they were.
+TEST(StatusSnapshot, SeenAgentsKeepTheirStatusesAfterTheirListsAreReplaced) {
+  auto conversations = std::make_shared<std::vector<records::ConversationSummary>>(2);
+  (*conversations)[0].id = "c1";
+  (*conversations)[0].activity = AgentActivity::Working;
+  (*conversations)[1].id = "c2";
+  auto shells = std::make_unique<std::vector<records::ShellAgent>>(2);
+  (*shells)[0].pane_id = "p1";
+  (*shells)[0].activity = AgentActivity::Blocked;
+  (*shells)[1].pane_id = "p2";
+  std::vector<sb::AgentRef> agents = {&(*conversations)[1], &(*shells)[1], &(*conversations)[0], &(*shells)[0]};
+  sb::SeenAgents seen;
+  EXPECT_FALSE(seen.taken);
+  sb::record_seen_agents(seen, conversations, std::move(agents));
+  std::weak_ptr<std::vector<records::ConversationSummary>> list = conversations;
+  conversations.reset();
+  (*shells)[0].activity = AgentActivity::Idle;
+  shells.reset();
+  EXPECT_TRUE(seen.taken);
+  EXPECT_FALSE(list.expired());
+  EXPECT_EQ(sb::collect_status_items(seen.agents),
+            (std::vector<sb::StatusItem>{{"conversation:c2", AgentActivity::Idle},
+                                         {"pane:p2", AgentActivity::Idle},
+                                         {"conversation:c1", AgentActivity::Working},
+                                         {"pane:p1", AgentActivity::Blocked}}));
 }
 
 constexpr const char* kPicture =

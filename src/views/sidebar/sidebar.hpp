@@ -931,8 +931,9 @@ class Sidebar {
   void store_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx);
 
   // ---- Agent statuses seen at the last fetch ----
-  // Records the listed agents' statuses; gives what changed since the last look.
-  std::vector<sidebar::StatusItem> refresh_status_snapshot();
+  // Records the listed agents as seen, statuses and all (see sidebar::SeenAgents).
+  void refresh_status_snapshot();
+  const sidebar::SeenAgents& seen_agents() const { return seen_agents_; }
   // Copies of the agents of the shown spaces: what the agents tab lists and counts.
   sidebar::AgentEntries collect_agent_entries() const;
   // The same agents, in the same order, pointing into the sidebar's lists instead of copying
@@ -1330,7 +1331,7 @@ private:
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
   mutable std::shared_ptr<sidebar::studio::PinStore> studio_;
   sidebar::IconImages icon_images_;
-  sidebar::StatusSnapshot status_snapshot_;
+  sidebar::SeenAgents seen_agents_;
   // The spaces list's blocks (a group with its spaces, or a top-level space with its tabs) far out
   // of sight stand in as empty boxes; `spaces_scroll_` says what is in sight.
   ui::ScrollHandle spaces_scroll_;

@@ -163,6 +163,17 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
   return changed;
 }
 
+bool same_done_counts(const std::vector<records::ConversationSummary>& before,
+                      const std::vector<records::ConversationSummary>& after) {
+  if (before.size() != after.size()) return false;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const bool done = done_unseen_with_terminal(before[i]);
+    if (done != done_unseen_with_terminal(after[i])) return false;
+    if (done && before[i].space_id != after[i].space_id) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
                                             std::unordered_map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids) {
@@ -351,7 +362,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
         answered->pass = held_pass;
         const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
           s.apply_workspace_state(std::move(*answered), cx);
-          (void)s.refresh_status_snapshot();
+          s.refresh_status_snapshot();
           icon_jobs = s.take_icon_jobs();
           icon_api = s.connection();
         });
@@ -468,18 +479,23 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
     sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
     return;
   }
+  // The listings hold the done counts of the list in place; a list that keeps each unseen
+  // finished agent where it was (a state changed, a title) would fold the same counts again.
+  const bool same_done = !first_answer && sidebar::same_done_counts(*conversations_, *listed);
   conversations_ = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
   blocks::publish_conversations(cx.app(), conversations_);
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
-  std::vector<records::SpaceListing*> listings;
-  if (space_listing_) listings.push_back(&*space_listing_);
-  for (auto& [id, l] : all_workspace_spaces_) listings.push_back(&l);
-  const bool refolded = sidebar::fold_done_counts(listings, *conversations_);
-  // What was made from the listings shows the old counts.
-  if (refolded) ++listings_replaced_;
-  (void)refresh_status_snapshot();
+  if (!same_done) {
+    std::vector<records::SpaceListing*> listings;
+    if (space_listing_) listings.push_back(&*space_listing_);
+    for (auto& [id, l] : all_workspace_spaces_) listings.push_back(&l);
+    const bool refolded = sidebar::fold_done_counts(listings, *conversations_);
+    // What was made from the listings shows the old counts.
+    if (refolded) ++listings_replaced_;
+  }
+  refresh_status_snapshot();
   cx.notify();
 }
 
@@ -542,7 +558,7 @@ void Sidebar::take_first_listing(ui::Context<Sidebar>& cx) {
   result.pass = begin_workspace_pass();
   first->taken = true;
   apply_workspace_state(std::move(result), cx);
-  (void)refresh_status_snapshot();
+  refresh_status_snapshot();
 }
 
 void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> workspaces, ui::Context<Sidebar>& cx) {

@@ -102,6 +102,11 @@ std::string spaces_error_text(const core::AppError& error, bool workspaces = fal
 bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations);
 
+// Whether the two lists fold the same done counts: the same number of conversations, each
+// finished unseen with its terminal open in both or in neither, and then in the same space.
+bool same_done_counts(const std::vector<records::ConversationSummary>& before,
+                      const std::vector<records::ConversationSummary>& after);
+
 // Draft spaces the host dropped: the paths of held drafts no longer listed and not known to the
 // sidebar's own actions, in byte order. Updates the held drafts and prunes the known ids.
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,

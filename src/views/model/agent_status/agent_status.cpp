@@ -108,8 +108,7 @@ AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c)
   s.activity = c.activity;
   if (is_wait(c.waiting)) s.waiting = c.waiting;
   s.last_action = c.last_action;
-  s.done_not_seen = c.activity == records::AgentActivity::Idle && !s.waiting && !c.steps.empty() &&
-                    std::ranges::all_of(c.steps, [](const auto& step) { return step.done; }) && !c.seen;
+  s.done_not_seen = is_done_unseen(c);
   return s;
 }
 
@@ -130,7 +129,12 @@ AgentRowState live_state(records::AgentActivity activity) {
   return AgentRowState::Idle;
 }
 
-bool is_done_unseen(const records::ConversationSummary& c) { return conversation_snapshot(c).done_not_seen; }
+// Read straight from the record, without the snapshot's copies of its texts: the sidebar asks it
+// of every conversation of a list.
+bool is_done_unseen(const records::ConversationSummary& c) {
+  return c.activity == records::AgentActivity::Idle && !is_wait(c.waiting) && !c.steps.empty() &&
+         std::ranges::all_of(c.steps, [](const auto& step) { return step.done; }) && !c.seen;
+}
 
 bool is_done_unseen(const records::PaneSummary& pane, const std::vector<records::ConversationSummary>& conversations) {
   if (!pane.conversation_id) return false;

@@ -80,7 +80,7 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTop
         cx.notify();
         cx.app().trim_heap_when_quiet();
       }
-      (void)s.refresh_status_snapshot();
+      s.refresh_status_snapshot();
     });
     if (!applied) co_return;
     if (!same) continue;  // 3. the scope moved during the fetch
