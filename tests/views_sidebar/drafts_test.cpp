@@ -46,10 +46,10 @@ TEST(SpaceDoneCounts, OnlyFinishedUnseenConversationsWithATerminalCount) {
   EXPECT_EQ(listing.ungrouped[0].agents.idle, 1u);
 }
 
-// A new list folds the same counts exactly when each conversation that finished unseen with its
-// terminal open is so in both lists, in the same space; a list that changes only what the counts
-// do not read may leave the listings as the last fold made them.
-TEST(SpaceDoneCounts, ListsFoldTheSameCountsOnlyWhenTheirFinishedAgentsStay) {
+// A new list of the same conversations counts again only the spaces where a conversation that
+// finished unseen with its terminal open came or went, and there gives what a whole fold of the
+// new list gives; a list of another length is folded whole.
+TEST(SpaceDoneCounts, ANewListCountsAgainOnlyTheSpacesWhereAFinishedAgentCameOrWent) {
   const auto make = [](std::string id, std::string space, bool done) {
     records::ConversationSummary c;
     c.id = std::move(id), c.space_id = std::move(space), c.terminal_open = true;
@@ -58,34 +58,32 @@ TEST(SpaceDoneCounts, ListsFoldTheSameCountsOnlyWhenTheirFinishedAgentsStay) {
     return c;
   };
   const std::vector<records::ConversationSummary> before = {make("a", "s1", true), make("b", "s1", false),
-                                                            make("c", "s2", false)};
+                                                            make("c", "s2", false), make("d", "s2", true)};
   using Change = void (*)(std::vector<records::ConversationSummary>&);
+  using Counts = std::map<std::string, std::uint32_t, std::less<>>;
   const struct {
     const char* what;
     Change change;
-    bool same;
+    std::optional<Counts> counted;
   } cases[] = {
-      {"nothing", [](auto&) {}, true},
+      {"nothing", [](auto&) {}, Counts{}},
       {"a working agent goes idle with a step left", [](auto& l) {
          l[1].activity = records::AgentActivity::Idle;
          l[1].steps = {{"A", false, false}};
-       }, true},
-      {"a working agent moves space", [](auto& l) { l[2].space_id = "s1"; }, true},
-      {"a title changes", [](auto& l) { l[0].title = "renamed"; }, true},
-      {"a working agent finishes unseen", [](auto& l) { l[1].activity = records::AgentActivity::Idle; }, false},
-      {"the finished agent starts again", [](auto& l) { l[0].activity = records::AgentActivity::Working; }, false},
-      {"the finished agent is seen", [](auto& l) { l[0].seen = true; }, false},
-      {"the finished agent's terminal closes", [](auto& l) { l[0].terminal_open = false; }, false},
-      {"the finished agent moves space", [](auto& l) { l[0].space_id = "s2"; }, false},
-      {"a conversation more", [](auto& l) { l.push_back(l[1]); }, false},
-      {"a conversation fewer", [](auto& l) { l.pop_back(); }, false},
+       }, Counts{}},
+      {"a working agent moves space", [](auto& l) { l[2].space_id = "s1"; }, Counts{}},
+      {"a title changes", [](auto& l) { l[0].title = "renamed"; }, Counts{}},
+      {"a working agent finishes unseen", [](auto& l) { l[1].activity = records::AgentActivity::Idle; },
+       Counts{{"s1", 2}}},
+      {"a finished agent starts again", [](auto& l) { l[0].activity = records::AgentActivity::Working; },
+       Counts{{"s1", 0}}},
+      {"a finished agent is seen", [](auto& l) { l[3].seen = true; }, Counts{{"s2", 0}}},
+      {"a finished agent's terminal closes", [](auto& l) { l[0].terminal_open = false; }, Counts{{"s1", 0}}},
+      {"a finished agent moves space", [](auto& l) { l[0].space_id = "s2"; }, Counts{{"s1", 0}, {"s2", 2}}},
+      {"a conversation more", [](auto& l) { l.push_back(l[0]); }, std::nullopt},
+      {"a conversation fewer", [](auto& l) { l.pop_back(); }, std::nullopt},
   };
-  for (const auto& c : cases) {
-    auto after = before;
-    c.change(after);
-    EXPECT_EQ(views::sidebar::same_done_counts(before, after), c.same) << c.what;
-    // Where the lists fold the same, a listing folded from the first holds the second's counts.
-    if (!c.same) continue;
+  const auto listing_of = [] {
     records::SpaceListing listing;
     for (const char* id : {"s1", "s2"}) {
       records::SpaceSummary space;
@@ -93,8 +91,23 @@ TEST(SpaceDoneCounts, ListsFoldTheSameCountsOnlyWhenTheirFinishedAgentsStay) {
       space.agents.idle = 2;
       listing.ungrouped.push_back(space);
     }
-    views::sidebar::fold_done_counts({&listing}, before);
-    EXPECT_FALSE(views::sidebar::fold_done_counts({&listing}, after)) << c.what;
+    return listing;
+  };
+  for (const auto& c : cases) {
+    auto after = before;
+    c.change(after);
+    const auto counted = views::sidebar::changed_done_counts(before, after);
+    ASSERT_EQ(counted, c.counted) << c.what;
+    if (!counted) continue;
+    records::SpaceListing refolded = listing_of();
+    records::SpaceListing whole = listing_of();
+    views::sidebar::fold_done_counts({&refolded}, before);
+    views::sidebar::refold_done_counts({&refolded}, *counted);
+    views::sidebar::fold_done_counts({&whole}, after);
+    for (std::size_t i = 0; i < whole.ungrouped.size(); ++i) {
+      EXPECT_EQ(refolded.ungrouped[i].agents.done, whole.ungrouped[i].agents.done) << c.what << " " << i;
+      EXPECT_EQ(refolded.ungrouped[i].agents.idle, whole.ungrouped[i].agents.idle) << c.what << " " << i;
+    }
   }
 }
 

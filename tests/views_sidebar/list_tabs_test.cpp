@@ -431,6 +431,32 @@ TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne
   (void)view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(again, cx); });
   EXPECT_EQ(&sidebar().conversations(), held) << "an equal list replaced the one held";
 
+  // A list of the same agents where one changed its state, with no pass of the listings between:
+  // the agent goes to its new state's group, and back.
+  const struct {
+    records::AgentActivity activity;
+    const char* head;
+    const char* gone;
+  } states[] = {{records::AgentActivity::Working, "agents.state.Working", "agents.state.Needs you"},
+                {records::AgentActivity::Blocked, "agents.state.Needs you", nullptr}};
+  for (const auto& c : states) {
+    auto listed = sidebar().conversations();
+    listed.at(0).activity = c.activity;
+    (void)view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(listed, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return (!c.gone || !w().find(c.gone)) && w().find(c.head);
+    })) << c.head;
+    const auto head = w().bounds(c.head);
+    const auto row = w().bounds("conversation.c1");
+    const auto shell = w().bounds("shell-agent.p9");
+    ASSERT_TRUE(head && row && shell) << c.head;
+    EXPECT_LT(head->top(), row->top()) << c.head;
+    // Working, it stands with the terminal agent, the newer to the state in front; waiting for
+    // the user, it comes first again.
+    EXPECT_LT(row->top(), shell->top()) << c.head;
+  }
+
   click("agents-sort-by-space");
   ASSERT_TRUE(w().find("agents.group.s1"));
   // The host's conversation no longer waits for the user: it works.

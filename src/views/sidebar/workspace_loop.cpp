@@ -163,15 +163,33 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
   return changed;
 }
 
-bool same_done_counts(const std::vector<records::ConversationSummary>& before,
-                      const std::vector<records::ConversationSummary>& after) {
-  if (before.size() != after.size()) return false;
+std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
+    const std::vector<records::ConversationSummary>& before, const std::vector<records::ConversationSummary>& after) {
+  if (before.size() != after.size()) return std::nullopt;
+  state::space_tree::UnseenDoneCounts changed;
   for (std::size_t i = 0; i < before.size(); ++i) {
-    const bool done = done_unseen_with_terminal(before[i]);
-    if (done != done_unseen_with_terminal(after[i])) return false;
-    if (done && before[i].space_id != after[i].space_id) return false;
+    const bool was = done_unseen_with_terminal(before[i]);
+    const bool is = done_unseen_with_terminal(after[i]);
+    if (was == is && (!was || before[i].space_id == after[i].space_id)) continue;
+    if (was) changed.try_emplace(before[i].space_id, 0);
+    if (is) changed.try_emplace(after[i].space_id, 0);
   }
-  return true;
+  if (changed.empty()) return changed;
+  for (const auto& c : after)
+    if (done_unseen_with_terminal(c))
+      if (const auto it = changed.find(c.space_id); it != changed.end()) ++it->second;
+  return changed;
+}
+
+bool refold_done_counts(const std::vector<records::SpaceListing*>& listings,
+                        const state::space_tree::UnseenDoneCounts& changed) {
+  bool refolded = false;
+  for (auto* listing : listings) {
+    for (auto& g : listing->groups)
+      refolded = state::space_tree::apply_unseen_done_counts(g.spaces, changed, true) || refolded;
+    refolded = state::space_tree::apply_unseen_done_counts(listing->ungrouped, changed, true) || refolded;
+  }
+  return refolded;
 }
 
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
@@ -479,19 +497,20 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
     sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
     return;
   }
-  // The listings hold the done counts of the list in place; a list that keeps each unseen
-  // finished agent where it was (a state changed, a title) would fold the same counts again.
-  const bool same_done = !first_answer && sidebar::same_done_counts(*conversations_, *listed);
+  // The listings hold the done counts of the list in place: a list of the same conversations
+  // counts again only the spaces where an unseen finished agent came or went.
+  const auto changed_done = first_answer ? std::nullopt : sidebar::changed_done_counts(*conversations_, *listed);
   conversations_ = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
   blocks::publish_conversations(cx.app(), conversations_);
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
-  if (!same_done) {
+  if (!changed_done || !changed_done->empty()) {
     std::vector<records::SpaceListing*> listings;
     if (space_listing_) listings.push_back(&*space_listing_);
     for (auto& [id, l] : all_workspace_spaces_) listings.push_back(&l);
-    const bool refolded = sidebar::fold_done_counts(listings, *conversations_);
+    const bool refolded = changed_done ? sidebar::refold_done_counts(listings, *changed_done)
+                                       : sidebar::fold_done_counts(listings, *conversations_);
     // What was made from the listings shows the old counts.
     if (refolded) ++listings_replaced_;
   }

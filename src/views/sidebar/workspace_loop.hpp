@@ -17,6 +17,7 @@
 #include "core/error.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "views/sidebar/detail/listings.hpp"
 
 // The sidebar's central loop: the workspaces, which one is current, its spaces (every listed
@@ -102,10 +103,16 @@ std::string spaces_error_text(const core::AppError& error, bool workspaces = fal
 bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations);
 
-// Whether the two lists fold the same done counts: the same number of conversations, each
-// finished unseen with its terminal open in both or in neither, and then in the same space.
-bool same_done_counts(const std::vector<records::ConversationSummary>& before,
-                      const std::vector<records::ConversationSummary>& after);
+// Where the listings, folded from `before`, take other done counts from `after`: each space whose
+// count may differ, with its count in `after`; none when the lists are not of the same length (any
+// count may differ). Empty when they fold the same counts: each conversation finished unseen with
+// its terminal open in both lists or in neither, and then in the same space.
+std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
+    const std::vector<records::ConversationSummary>& before, const std::vector<records::ConversationSummary>& after);
+// Rewrites the done counts of the spaces `changed` names (see changed_done_counts) and of no other.
+// Whether any count changed.
+bool refold_done_counts(const std::vector<records::SpaceListing*>& listings,
+                        const state::space_tree::UnseenDoneCounts& changed);
 
 // Draft spaces the host dropped: the paths of held drafts no longer listed and not known to the
 // sidebar's own actions, in byte order. Updates the held drafts and prunes the known ids.

@@ -52,16 +52,19 @@ void flatten_tree(std::span<const records::SpaceSummary> spaces, std::vector<rec
   walk(spaces, [&](const records::SpaceSummary& s) { out.push_back(s); });
 }
 
-bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen) {
+bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen,
+                              bool named_only) {
   bool changed = false;
   for (auto& s : spaces) {
     const auto it = unseen.find(s.id);
-    const std::uint32_t total = s.agents.idle + s.agents.done;
-    const std::uint32_t done = std::min(total, it == unseen.end() ? 0u : it->second);
-    changed = changed || s.agents.done != done;
-    s.agents.done = done;
-    s.agents.idle = total - done;
-    changed = apply_unseen_done_counts(s.children, unseen) || changed;
+    if (it != unseen.end() || !named_only) {
+      const std::uint32_t total = s.agents.idle + s.agents.done;
+      const std::uint32_t done = std::min(total, it == unseen.end() ? 0u : it->second);
+      changed = changed || s.agents.done != done;
+      s.agents.done = done;
+      s.agents.idle = total - done;
+    }
+    changed = apply_unseen_done_counts(s.children, unseen, named_only) || changed;
   }
   return changed;
 }

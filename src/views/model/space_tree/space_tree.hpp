@@ -39,9 +39,11 @@ void rename_in_tree(std::span<records::SpaceSummary> spaces, std::string_view id
 // Appends a copy of every space of the tree (each copy keeps its own children).
 void flatten_tree(std::span<const records::SpaceSummary> spaces, std::vector<records::SpaceSummary>& out);
 // Per space: of its idle and done agents together, `unseen[id]` (0 when absent) at most stay done,
-// the rest count as idle; working and blocked are left alone. True when a count changed.
+// the rest count as idle; working and blocked are left alone. True when a count changed. With
+// `named_only`, only the spaces `unseen` names are counted again, the rest left as they are.
 using UnseenDoneCounts = std::map<std::string, std::uint32_t, std::less<>>;
-bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen);
+bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen,
+                              bool named_only = false);
 
 // The first space with that id, depth first, a parent before its children.
 const records::SpaceSummary* find_in_tree(std::string_view id, const records::SpaceSummary& root);

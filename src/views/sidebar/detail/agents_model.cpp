@@ -1,5 +1,8 @@
 // The agents tab's ordering and groups, made once per change of what they come from.
+#include <span>
+#include <type_traits>
 #include <unordered_set>
+#include <variant>
 
 #include "views/sidebar/detail/agents_maps.hpp"
 #include "views/sidebar/detail/agents_model.hpp"
@@ -9,6 +12,39 @@
 #include "views/model/agent_tree/agent_tree.hpp"
 
 namespace views::sidebar {
+
+namespace {
+
+// Whether two gatherings hold the same agents in the same order, each with the same tab: the
+// same terminal agents, and conversations of the same ids and tabs.
+bool same_agents(std::span<const AgentRef> before, std::span<const AgentRef> after) {
+  if (before.size() != after.size()) return false;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].index() != after[i].index()) return false;
+    const auto* const* was = std::get_if<const records::ConversationSummary*>(&before[i]);
+    if (!was) {
+      if (before[i] != after[i]) return false;
+      continue;
+    }
+    const auto& a = **was;
+    const auto& b = *std::get<const records::ConversationSummary*>(after[i]);
+    if (a.id != b.id || static_cast<bool>(a.tab) != static_cast<bool>(b.tab) || (a.tab && a.tab->id != b.tab->id)) return false;
+  }
+  return true;
+}
+
+// The entries' times and ranks read again from the agents they were made for.
+void refresh_order_entries(std::span<const AgentRef> agents, std::vector<order::agent_order::AgentOrderEntry>& entries) {
+  for (std::size_t i = 0; i < agents.size(); ++i)
+    std::visit(
+        [&](const auto* r) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) entries[i].time = r->last_activity_at;
+          entries[i].rank = state::agent_status::live_rank(r->activity);
+        },
+        agents[i]);
+}
+
+}  // namespace
 
 const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
   const AgentsSource source{s.listings_replaced_, s.all_workspaces_, s.conversations_.get(), s.lists_.shell_agents_revision};
@@ -22,9 +58,13 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     // What the listings give (the spaces' names, the tabs by id) stays while they do: a new list
     // of conversations looks its agents up in the same maps.
     const auto& was = s.agents_model_;
-    if (was && was->source.listings == source.listings && was->source.all_workspaces == source.all_workspaces) {
+    const bool same_listings =
+        was && was->source.listings == source.listings && was->source.all_workspaces == source.all_workspaces;
+    if (same_listings) {
       gathered->space_names = std::move(was->space_names);
       gathered->tabs = std::move(was->tabs);
+      gathered->families = std::move(was->families);
+      gathered->space_of_id = std::move(was->space_of_id);
     } else {
       // Grouped by state, rows of many spaces stand together: each names its space, and an agent
       // opened by another names that one too.
@@ -39,7 +79,14 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     const auto& agents = gathered->agents;
     for (std::size_t i = 0; i < agents.size(); ++i)
       gathered->positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
-    gathered->entries = Sidebar::build_agent_order_entries(agents, gathered->tabs);
+    // A new list of the same agents (a poll where states or times changed) keeps their parents:
+    // those follow from the agents' ids and tabs alone.
+    if (same_listings && was->source.shell_agents == source.shell_agents && same_agents(was->agents, agents)) {
+      gathered->entries = std::move(was->entries);
+      refresh_order_entries(agents, gathered->entries);
+    } else {
+      gathered->entries = Sidebar::build_agent_order_entries(agents, gathered->tabs);
+    }
     s.agents_model_ = std::move(gathered);
   }
   // The order and groups follow the grouping too: "By space" lets an agent hang under one of
@@ -74,23 +121,26 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
 
   // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
   // above it.
-  const auto families = collect_space_label_lists(
-      collect_listing_spaces(shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_)));
-  // Each family's space is the one `find_space` gives: the first of that id in the walk of the
-  // listings it makes, indexed in one walk rather than walked again for each of thousands.
-  std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
-  const auto index_listing = [&](const records::SpaceListing& listing) {
-    const auto index_tree = [&](const auto& self, const records::SpaceSummary& space) -> void {
-      space_of_id.try_emplace(space.id, &space);
-      for (const auto& child : space.children) self(self, child);
+  if (!model.families) {
+    model.families = collect_space_label_lists(
+        collect_listing_spaces(shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_)));
+    // Each family's space is the one `find_space` gives: the first of that id in the walk of the
+    // listings it makes, indexed in one walk rather than walked again for each of thousands.
+    const auto index_listing = [&](const records::SpaceListing& listing) {
+      const auto index_tree = [&](const auto& self, const records::SpaceSummary& space) -> void {
+        model.space_of_id.try_emplace(space.id, &space);
+        for (const auto& child : space.children) self(self, child);
+      };
+      for (const auto& group : listing.groups)
+        for (const auto& space : group.spaces) index_tree(index_tree, space);
+      for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
     };
-    for (const auto& group : listing.groups)
-      for (const auto& space : group.spaces) index_tree(index_tree, space);
-    for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
-  };
-  if (s.space_listing_) index_listing(*s.space_listing_);
-  for (const auto* listings : {&s.all_workspace_spaces_, &s.listing_cache_})
-    for (const auto& [workspace, listing] : *listings) index_listing(listing);
+    if (s.space_listing_) index_listing(*s.space_listing_);
+    for (const auto* listings : {&s.all_workspace_spaces_, &s.listing_cache_})
+      for (const auto& [workspace, listing] : *listings) index_listing(listing);
+  }
+  const auto& families = *model.families;
+  const auto& space_of_id = model.space_of_id;
   for (auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
     const auto found = space_of_id.find(family.id);

@@ -52,6 +52,11 @@ struct AgentsModel {
   // Each listed space's name and each listed tab by id, made from the listings alone.
   std::unordered_map<std::string_view, std::string_view> space_names;
   std::unordered_map<std::string, const records::TabSummary*> tabs;
+  // "By space": the top-level spaces' families in listing order, and each listed space by id (the
+  // first of that id in the walk `find_space` makes), made from the listings alone (on the first
+  // grouping by space).
+  std::optional<std::vector<state::agent_tree::SpaceFamily>> families;
+  std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
   // Grouped by state, each row names its space, and the agent it hangs under by position (made
   // with the first grouping by state).
   std::unordered_map<const void*, std::size_t> positions;
