@@ -77,8 +77,6 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       gathered->tabs = agents::map_tab_ids_to_tabs(listed_spaces);
     }
     const auto& agents = gathered->agents;
-    for (std::size_t i = 0; i < agents.size(); ++i)
-      gathered->positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
     // A new list of the same agents (a poll where states or times changed) keeps their parents:
     // those follow from the agents' ids and tabs alone.
     if (same_listings && was->source.shell_agents == source.shell_agents && same_agents(was->agents, agents)) {
@@ -109,6 +107,9 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
   if (!s.agents_by_space_) {
     // Only rows grouped by state name the agent they hang under.
     if (!model.under) model.under = map_rows_under(agents, model.tabs);
+    if (model.positions.empty())
+      for (std::size_t i = 0; i < agents.size(); ++i)
+        model.positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
     model.state_groups = group_agents_by_status(ordered);
     for (const auto& group : model.state_groups) {
       model.state_counts.push_back(state::agent_tree::count_agent_nodes(group.nodes));

@@ -57,8 +57,8 @@ struct AgentsModel {
   // grouping by space).
   std::optional<std::vector<state::agent_tree::SpaceFamily>> families;
   std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
-  // Grouped by state, each row names its space, and the agent it hangs under by position (made
-  // with the first grouping by state).
+  // Grouped by state, each row names its space, and the agent it hangs under by position (both
+  // made with the first grouping by state).
   std::unordered_map<const void*, std::size_t> positions;
   std::optional<std::unordered_map<std::size_t, std::size_t>> under;
   // What the agent order takes, one entry per agent: a switch of grouping orders them again
