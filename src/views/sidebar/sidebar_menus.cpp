@@ -102,6 +102,8 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
   for (auto& [ws, listing] : s.all_workspace_spaces_) apply_rename_in(listing, id, clean);
   for (auto& w : s.workspaces_)
     if (w.id == id) w.name = clean;
+  // What was made from the listings (the agents tab's spaces and their names) shows the old name.
+  ++s.listings_replaced_;
 }
 
 void SidebarRender::open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
