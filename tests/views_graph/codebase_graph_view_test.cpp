@@ -644,6 +644,77 @@ TEST(DependencyLabels, TheFocusAndItsNeighboursPushOtherLabelsAside) {
         " (marks kept)");
 }
 
+struct TreemapCanvas {
+  cg::TreemapPaintInputs in;
+  ui::AnyElement render(ui::Window&, ui::Context<TreemapCanvas>&) {
+    return ui::canvas([in = in](ui::Bounds b, ui::Window& w, ui::App& app) { cg::CodebaseGraphView::paint_treemap_canvas(in, b, w, app); })
+        .size_full();
+  }
+};
+
+// The treemap's tiles are kept for the model they were laid out for, and for no other: a model
+// read after that one was dropped, made where it lay (as the allocator may well place it), is laid
+// out anew rather than shown with the tiles of the files before.
+TEST(TreemapTiles, AModelMadeWhereADroppedOneLayIsLaidOutAnew) {
+  views_test::ViewHarness h;
+  // One place for every model of the test, handed back when a model is dropped.
+  alignas(cl::CodebaseModel) static unsigned char place[sizeof(cl::CodebaseModel)];
+  static bool taken = false;
+  const auto model_of = [](std::vector<std::string> paths) -> std::shared_ptr<const cl::CodebaseModel> {
+    if (taken) return nullptr;  // the one before still held somewhere
+    records::CodebaseFiles files;
+    for (auto& p : paths) {
+      auto& file = files.files.emplace_back();
+      file.path = std::move(p);
+      file.lines = 50;
+    }
+    auto* at = new (place) cl::CodebaseModel(cl::build_model(files));
+    taken = true;
+    return std::shared_ptr<const cl::CodebaseModel>(at, [](const cl::CodebaseModel* m) {
+      m->~CodebaseModel();
+      taken = false;
+    });
+  };
+  const auto tile_paths = [](const cg::TileCache& cache) {
+    std::vector<std::string> out;
+    for (const auto& t : cache.tiles)
+      if (t.file) out.push_back(t.path);
+    std::ranges::sort(out);
+    return out;
+  };
+  cg::TreemapPaintInputs in;
+  in.tiles = std::make_shared<cg::TileCache>();
+  in.bounds = std::make_shared<std::optional<ui::Bounds>>();
+  in.model = model_of({"src/a.ts", "src/b.ts"});
+  const void* first_place = in.model.get();
+  auto [w, v] = h.open<TreemapCanvas>([&](auto&) { return TreemapCanvas{in}; }, {600, 400});
+  w.draw();
+  ASSERT_EQ(tile_paths(*in.tiles), (std::vector<std::string>{"src/a.ts", "src/b.ts"}));
+
+  // The model dropped, another made in its place; the same folder and canvas size.
+  in.model.reset();
+  v.update(h.app(), [&](TreemapCanvas& c, auto& cx) {
+    c.in.model.reset();
+    cx.notify();
+  });
+  w.draw();
+  in.model = model_of({"lib/c.ts", "lib/d.ts", "lib/e.ts"});
+  ASSERT_NE(in.model, nullptr) << "the first model is still held";
+  ASSERT_EQ(in.model.get(), first_place);
+  v.update(h.app(), [&](TreemapCanvas& c, auto& cx) {
+    c.in.model = in.model;
+    cx.notify();
+  });
+  w.draw();
+  EXPECT_EQ(tile_paths(*in.tiles), (std::vector<std::string>{"lib/c.ts", "lib/d.ts", "lib/e.ts"}));
+  in.model.reset();
+  v.update(h.app(), [&](TreemapCanvas& c, auto& cx) {
+    c.in.model.reset();
+    cx.notify();
+  });
+  w.draw();
+}
+
 // Where the links' picture lands as the camera moves, and how far past the canvas it reaches.
 TEST(LinksPicture, FollowsTheCameraWhileItStillCoversTheCanvas) {
   cg::LinksPicture p;

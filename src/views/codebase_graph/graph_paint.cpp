@@ -954,7 +954,7 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
   *in.bounds = bounds;
   if (!in.model) return;
   auto& cache = *in.tiles;
-  const bool laid_for_now = cache.valid && cache.model == in.model.get() && cache.focus == in.focus && cache.size == bounds.size;
+  const bool laid_for_now = cache.valid && cache.laid_for(in.model) && cache.focus == in.focus && cache.size == bounds.size;
   if (!laid_for_now && in.model->files.size() >= kTreemapLaidAside && cache.aside) {
     // So many files take longer than a frame to lay out: another thread does it, one layout at a
     // time, the frames asking until the one for now is in. Meanwhile the picture of the same
@@ -971,7 +971,7 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
       cache.tiles = std::move(laid->tiles);
       cache.focus = in.focus;
       cache.size = bounds.size;
-      cache.model = in.model.get();
+      cache.model = in.model;
       cache.valid = true;
       ++cache.serial;
       const std::lock_guard lock(cache.aside->mutex);
@@ -987,19 +987,19 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
           keep->laying = false;
         });
       window.refresh();
-      const bool same_folder = cache.valid && cache.model == in.model.get() && cache.focus == in.focus;
+      const bool same_folder = cache.valid && cache.laid_for(in.model) && cache.focus == in.focus;
       if (same_folder && cache.picture.image) window.paint_image(cache.picture.area, cache.picture.image, ui::ObjectFit::Fill, {}, false);
       if (!same_folder) cache.valid = false;
       return;
     }
   }
-  if (!cache.valid || cache.model != in.model.get() || cache.focus != in.focus || cache.size != bounds.size) {
+  if (!cache.valid || !cache.laid_for(in.model) || cache.focus != in.focus || cache.size != bounds.size) {
     cache.tiles.clear();
     const auto& node = cl::find_folder(in.model->root, in.focus);
     node.layout_treemap(0, 0, bounds.size.width, bounds.size.height, 0, std::nullopt, in.model->files, cache.tiles);
     cache.focus = in.focus;
     cache.size = bounds.size;
-    cache.model = in.model.get();
+    cache.model = in.model;
     cache.valid = true;
     ++cache.serial;
   }

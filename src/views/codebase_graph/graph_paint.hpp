@@ -77,7 +77,12 @@ struct TileAside {
 struct TileCache {
   std::string focus;
   ui::Size size;
-  const state::codebase_layout::CodebaseModel* model = nullptr;
+  // The model the tiles were laid out for, by owner: a model made after that one was dropped may
+  // sit at its address.
+  std::weak_ptr<const state::codebase_layout::CodebaseModel> model;
+  bool laid_for(const std::shared_ptr<const state::codebase_layout::CodebaseModel>& m) const {
+    return m && !model.expired() && !model.owner_before(m) && !m.owner_before(model);
+  }
   std::vector<state::codebase_layout::TreemapTile> tiles;
   bool valid = false;
   std::uint64_t serial = 0;  // counts the tile sets laid out
