@@ -127,11 +127,14 @@ struct PopOpacity {
 // The `count` ops that follow, as one picture: a view that drew the same ops as in the frame
 // before keeps them rasterised, and the painter draws that raster instead of the ops while they
 // stay the same. Without a raster the painter paints the ops as usual; either way they stay in
-// the scene, for anything that reads it. `area` bounds what can be seen of them.
+// the scene, for anything that reads it. `area` bounds what can be seen of them. `version`
+// counts the changes of the ops since the raster was first made: the painter brings a raster
+// made of another version up to date (where little changed) or paints the ops.
 struct Layer {
   Bounds area;
   std::uint32_t count = 0;
   std::shared_ptr<PlatformLayer> raster;
+  std::uint64_t version = 0;
   bool operator==(const Layer&) const = default;
 };
 }  // namespace draw

@@ -534,15 +534,19 @@ void Window::end_layer(std::size_t at, KeptLayer& kept) {
   layer.count = static_cast<std::uint32_t>(count);
   // The same ops as in the frame just before (a view that did not change, painted where it was):
   // the raster of the last frame still shows them, or is made now and kept while they stay so.
-  // Any change drops it; a view that changes every frame is painted op by op, as without layers.
+  // Other ops are a new version: the painter paints again only where they differ from those its
+  // raster holds, or, where most of it changed, paints them op by op as without layers (a view
+  // that changes all over every frame). What can be seen of it moving drops the raster.
   const auto& last = last_scene_.ops();
   const bool same = count > 0 && kept.frame + 1 == frame_count_ && kept.count == count && kept.area == layer.area &&
                     kept.begin + count <= last.size() &&
                     std::equal(ops.begin() + static_cast<std::ptrdiff_t>(begin), ops.end(),
                                last.begin() + static_cast<std::ptrdiff_t>(kept.begin));
-  if (!same) kept.raster.reset();
+  if (kept.area != layer.area || count == 0) kept.raster.reset();
+  if (!same) ++kept.version;
   else if (!kept.raster) kept.raster = platform::new_layer();
   layer.raster = kept.raster;
+  layer.version = kept.version;
   kept.frame = frame_count_;
   kept.begin = begin;
   kept.count = count;

@@ -122,12 +122,14 @@ struct AnyAction {
 };
 
 // What a run of ops painted as one layer keeps between frames: where its ops lay in the last
-// frame it was painted in, and their raster while they stay the same.
+// frame it was painted in, their raster once they stayed the same, and how many times they have
+// changed since (the raster is brought up to date by the painter).
 struct KeptLayer {
   std::uint64_t frame = UINT64_MAX;
   std::size_t begin = 0, count = 0;
   Bounds area;
   std::shared_ptr<PlatformLayer> raster;
+  std::uint64_t version = 0;
 };
 
 // One window: its root view, its frame (element tree, layout, display list), hit testing and

@@ -5,6 +5,7 @@
 #include <QtGui/QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -19,13 +20,14 @@ using namespace ui;
 struct Card {
   std::string label = "Layered card";
   Hsla fill = rgb(0x2a2f3a);
+  Hsla backdrop_fill = rgb(0x181a1f);
   float fade = 1;
   bool backdrop = true;
   AnyElement render(Window&, Context<Card>&) {
     // Fractional sizes and positions, rounded borders, a shadow and text over a hover colour on
     // an opaque panel: what a raster must reproduce pixel for pixel.
     auto panel = div().id("panel").p(px(0.75f));
-    if (backdrop) panel = std::move(panel).bg(rgb(0x181a1f));
+    if (backdrop) panel = std::move(panel).bg(backdrop_fill);
     return std::move(panel).child(card());
   }
   AnyElement card() {
@@ -124,31 +126,48 @@ TEST(Layers, AnUnchangedViewIsDrawnFromARasterThatMatchesItsOps) {
   (void)f.w->save_png(VASDEL_BINARY_DIR "/ui-layer-card.png");
 }
 
-TEST(Layers, AChangeDropsTheRasterAtOnceAndANewOneFollows) {
+// A change in a small part of the layer is painted again there alone, into the raster it had; a
+// change over most of it is painted op by op until it stays, and a raster made again of it.
+TEST(Layers, AChangeIsPaintedAgainWhereItLiesOrWholeOnceItStays) {
   Fixture f;
   f.frame();
   const auto before = f.layer()->raster;
   ASSERT_NE(before, nullptr);
+  bool from_raster = false;
+  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1, &from_raster), 1);
+  ASSERT_TRUE(from_raster);
+  const QRect whole = before->repainted.boundingRect();
 
-  // A hover paints other ops without rendering the view again.
-  f.w->mouse_move(f.w->bounds("row")->center());
-  EXPECT_EQ(f.layer()->raster, nullptr);
+  // A hover paints other ops without rendering the view again: only the squares of the row.
+  const Bounds row = *f.w->bounds("row");
+  f.w->mouse_move(row.center());
+  EXPECT_EQ(f.layer()->raster, before);
+  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1, &from_raster), 1);
+  EXPECT_TRUE(from_raster);
+  const QRect squares(static_cast<int>(std::floor(row.left() / 32)) * 32 - 32, static_cast<int>(std::floor(row.top() / 32)) * 32 - 32,
+                      static_cast<int>(row.size.width) + 128, static_cast<int>(row.size.height) + 128);
+  EXPECT_FALSE(before->repainted.isEmpty());
+  EXPECT_TRUE(squares.contains(before->repainted.boundingRect())) << "the row's squares, and what its hover shadow reaches";
+  EXPECT_LT(before->repainted.boundingRect().width() * before->repainted.boundingRect().height(), whole.width() * whole.height());
   f.frame();
-  ASSERT_NE(f.layer()->raster, nullptr);
-  EXPECT_NE(f.layer()->raster, before);
-  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1), 1);
+  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1, &from_raster), 1);
+  EXPECT_TRUE(from_raster);
+  EXPECT_TRUE(before->repainted.isEmpty()) << "the same ops again: the raster as it is";
 
-  // A change of the view's state.
+  // A change of the view's state over most of it.
   f.t.app().update(f.card, [](Card& c, Context<Card>& cx) {
     c.label = "Renamed";
     c.fill = rgb(0x3a2f2a);
+    c.backdrop_fill = rgb(0x1f1a18);
     cx.notify();
   });
   f.t.draw_dirty_windows();
-  EXPECT_EQ(f.layer()->raster, nullptr);
+  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1, &from_raster), 1);
+  EXPECT_FALSE(from_raster) << "painted op by op";
   f.frame();
   ASSERT_NE(f.layer()->raster, nullptr);
-  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1), 1);
+  EXPECT_LE(largest_difference(f.window().scene(), f.window().viewport_size(), 1, &from_raster), 1);
+  EXPECT_TRUE(from_raster) << "made again once the same ops came again";
 
   // A resize changes what can be seen of it (and draws a frame).
   const auto kept = f.layer()->raster;

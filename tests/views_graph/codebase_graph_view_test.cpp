@@ -1022,7 +1022,8 @@ TEST_F(CodebaseGraphViewTest, ALargeGraphsLinksAreLaidIntoTheirPictureOnAnotherT
 
 // At rest the dependency graph is one layer the painter keeps: a redraw that changes nothing
 // shows it from a raster, with the links still strokes in the scene, looking as its ops painted
-// one by one; a hovered disc (new links in focus) is drawn anew, never from the raster before.
+// one by one; a hovered disc (new links in focus) shows as its new ops paint, never as the raster
+// before.
 TEST_F(CodebaseGraphViewTest, AtRestTheDependencyGraphIsKeptAsOnePictureOfItsOwnOps) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();
@@ -1066,13 +1067,15 @@ TEST_F(CodebaseGraphViewTest, AtRestTheDependencyGraphIsKeptAsOnePictureOfItsOwn
     window->mouse_move(r.pointer);  // draws the frame
     ASSERT_NE(graph_layer(), nullptr) << r.what;
     if (&r != rests) {
-      EXPECT_EQ(graph_layer()->raster, nullptr) << r.what << ": a change is drawn anew";
+      // A change is painted from its ops: into the raster before where little changed, else op by
+      // op (the last picture was made at this scale).
+      EXPECT_TRUE(as_painted(1) == op_by_op(1)) << r.what << ": as it changed";
     }
     redraw();
     ASSERT_NE(graph_layer(), nullptr) << r.what;
     ASSERT_NE(graph_layer()->raster, nullptr) << r.what << ": the same drawing again is kept";
     EXPECT_GT(strokes(), 0) << r.what;
-    for (const float scale : {1.f, 2.f}) {
+    for (const float scale : {2.f, 1.f}) {
       const QImage shown = as_painted(scale);
       EXPECT_TRUE(graph_layer()->raster->kept) << r.what << " at " << scale;
       EXPECT_TRUE(shown == op_by_op(scale)) << r.what << " at " << scale;

@@ -839,35 +839,57 @@ void paint_live_over(QPainter& p, const PlatformLayer& layer, const std::vector<
   }
 }
 
+// The box the layer's ops lie on, when they begin with an opaque box that holds the ink of all
+// the others (clips before it may cut it to a smaller box); none otherwise.
+std::optional<QRectF> layer_box(const draw::Layer& l, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end) {
+  QRectF area = qrect(l.area);
+  std::size_t first = begin;
+  for (; first < end; ++first) {
+    const auto* clip = std::get_if<draw::PushClip>(&ops[first]);
+    if (!clip) break;
+    if (has_radii(clip->radii)) return std::nullopt;
+    area = area.intersected(qrect(clip->bounds));
+  }
+  const auto* backdrop = first < end ? std::get_if<draw::Quad>(&ops[first]) : nullptr;
+  if (!backdrop || backdrop->background.gradient || backdrop->background.color.a < 1 || has_radii(backdrop->radii))
+    return std::nullopt;
+  const QRectF box = qrect(backdrop->bounds).intersected(area);
+  if (box.isEmpty()) return std::nullopt;
+  for (std::size_t i = first + 1; i < end; ++i) {
+    const auto ink = ink_of(ops[i]);
+    if (ink && !box.contains(ink->intersected(area)) && !ink->intersected(area).isEmpty()) return std::nullopt;
+  }
+  return box;
+}
+
+// The squares the raster's ops are compared in: over the window from its corner, as far as the box.
+SceneTiles layer_tiles(const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, const QRectF& box) {
+  return hash_op_tiles(ops, begin, end, Size{static_cast<float>(box.right()), static_cast<float>(box.bottom())});
+}
+
+void find_live_icons(PlatformLayer& layer, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end) {
+  layer.live.clear();
+  for (std::size_t i = begin; i < end; ++i)
+    if (const auto* svg = std::get_if<draw::Svg>(&ops[i]); svg && svg->live)
+      layer.live.push_back(static_cast<std::uint32_t>(i - begin));
+}
+
 // Paints the layer's ops into its raster when they begin with an opaque box that holds the ink
 // of all the others: the raster covers the box, aligned to the device's pixels, so that every op
 // lands on the pixels it would cover when painted straight, over the same colours.
 void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<DrawOp>& ops, std::size_t begin,
                std::size_t end, float scale) {
   layer.scale = scale;
+  layer.version = l.version;
+  layer.made = true;
   layer.kept = false;
   layer.image = QImage();
+  layer.tiles = SceneTiles();
   layer.live.clear();
-  // Clips may come before the box, and cut it to a smaller box; anything else makes it no box.
-  QRectF area = qrect(l.area);
-  std::size_t first = begin;
-  for (; first < end; ++first) {
-    const auto* clip = std::get_if<draw::PushClip>(&ops[first]);
-    if (!clip) break;
-    if (has_radii(clip->radii)) return;
-    area = area.intersected(qrect(clip->bounds));
-  }
-  const auto* backdrop = first < end ? std::get_if<draw::Quad>(&ops[first]) : nullptr;
-  if (!backdrop || backdrop->background.gradient || backdrop->background.color.a < 1 || has_radii(backdrop->radii))
-    return;
-  const QRectF box = qrect(backdrop->bounds).intersected(area);
-  if (box.isEmpty()) return;
-  for (std::size_t i = first + 1; i < end; ++i) {
-    const auto ink = ink_of(ops[i]);
-    if (ink && !box.contains(ink->intersected(area)) && !ink->intersected(area).isEmpty()) return;
-  }
-  const int x0 = static_cast<int>(std::floor(box.left() * scale)), y0 = static_cast<int>(std::floor(box.top() * scale));
-  const int x1 = static_cast<int>(std::ceil(box.right() * scale)), y1 = static_cast<int>(std::ceil(box.bottom() * scale));
+  const auto box = layer_box(l, ops, begin, end);
+  if (!box) return;
+  const int x0 = static_cast<int>(std::floor(box->left() * scale)), y0 = static_cast<int>(std::floor(box->top() * scale));
+  const int x1 = static_cast<int>(std::ceil(box->right() * scale)), y1 = static_cast<int>(std::ceil(box->bottom() * scale));
   if (x1 <= x0 || y1 <= y0) return;
   QImage image(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -883,9 +905,94 @@ void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<Dra
   }
   layer.image = std::move(image);
   layer.kept = true;
-  for (std::size_t i = begin; i < end; ++i)
-    if (const auto* svg = std::get_if<draw::Svg>(&ops[i]); svg && svg->live)
-      layer.live.push_back(static_cast<std::uint32_t>(i - begin));
+  layer.tiles = layer_tiles(ops, begin, end, *box);
+  layer.repainted = QRegion(QRectF(layer.origin, QSizeF(layer.image.width() / scale, layer.image.height() / scale)).toAlignedRect());
+  find_live_icons(layer, ops, begin, end);
+}
+
+// Kept between updates of the UI thread's layers: where the squares that changed are painted
+// before they are copied into the raster.
+thread_local QImage layer_scratch;
+QImage mapped_picture(QSize size);
+
+// Brings a kept raster up to the layer's ops where they changed in less than half of it: each
+// square whose ops differ from those the raster holds is painted again from the ops that reach
+// into it, in place, into a picture of the raster's size (a clip, or painting them moved, changes
+// how some antialiased edges come out), and copied into the raster. False when it was not (more
+// changed, the box moved, a scale of part pixels): the raster is then made again or painted op by
+// op.
+bool repaint_changes(PlatformLayer& layer, const draw::Layer& l, const std::vector<DrawOp>& ops, std::size_t begin,
+                     std::size_t end, float scale) {
+  if (scale != std::floor(scale) || layer.image.isNull()) return false;
+  const auto box = layer_box(l, ops, begin, end);
+  if (!box) return false;
+  const int x0 = static_cast<int>(std::floor(box->left() * scale)), y0 = static_cast<int>(std::floor(box->top() * scale));
+  const int x1 = static_cast<int>(std::ceil(box->right() * scale)), y1 = static_cast<int>(std::ceil(box->bottom() * scale));
+  const QRect device(x0, y0, x1 - x0, y1 - y0);
+  if (layer.origin != QPointF(x0 / static_cast<qreal>(scale), y0 / static_cast<qreal>(scale)) || layer.image.size() != device.size())
+    return false;
+  SceneTiles now = layer_tiles(ops, begin, end, *box);
+  const auto k = static_cast<int>(scale);
+  // The squares that changed, on the device's pixels inside the raster.
+  const QRegion changed = changed_tiles(layer.tiles, now);
+  std::vector<QRect> cuts;
+  std::int64_t pixels = 0;
+  for (const QRect& r : changed) {
+    const QRect cut = QRect(r.x() * k, r.y() * k, r.width() * k, r.height() * k).intersected(device);
+    if (cut.isEmpty()) continue;
+    cuts.push_back(cut.translated(-x0, -y0));
+    pixels += static_cast<std::int64_t>(cut.width()) * cut.height();
+  }
+  if (pixels * 2 > static_cast<std::int64_t>(device.width()) * device.height()) return false;
+  if (!cuts.empty()) {
+    QImage& scratch = layer_scratch;
+    if (scratch.size() != layer.image.size()) {
+      scratch = QImage();
+      scratch = mapped_picture(layer.image.size());
+    }
+    scratch.setDevicePixelRatio(scale);
+    const auto rows_of = [](QImage& image, const QRect& cut, auto&& each) {
+      for (int y = cut.top(); y <= cut.bottom(); ++y)
+        each(reinterpret_cast<QRgb*>(image.scanLine(y)) + cut.left(), static_cast<std::size_t>(cut.width()) * sizeof(QRgb), y);
+    };
+    for (const QRect& cut : cuts) rows_of(scratch, cut, [](QRgb* row, std::size_t bytes, int) { std::memset(row, 0, bytes); });
+    {
+      QPainter sp(&scratch);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.setRenderHint(QPainter::TextAntialiasing);
+      sp.setPen(Qt::NoPen);
+      sp.translate(-layer.origin);
+      paint_ops(sp, ops, begin, end, scale, &changed);
+    }
+    for (const QRect& cut : cuts)
+      rows_of(layer.image, cut, [&](QRgb* row, std::size_t bytes, int y) {
+        std::memcpy(row, reinterpret_cast<const QRgb*>(scratch.constScanLine(y)) + cut.left(), bytes);
+      });
+  }
+  layer.tiles = std::move(now);
+  layer.version = l.version;
+  layer.repainted = changed;
+  find_live_icons(layer, ops, begin, end);
+  return true;
+}
+
+// Brings the layer's raster to its ops before it is drawn: the raster as it is for the ops it was
+// made of; updated where few of them changed; while they change all over, none (painted op by op,
+// the picture let go); made whole once they stay, as when first seen.
+void bring_up_to_date(PlatformLayer& layer, const draw::Layer& l, const std::vector<DrawOp>& ops, std::size_t begin,
+                      std::size_t end, float scale) {
+  layer.repainted = QRegion();
+  const bool same_scale = layer.scale == scale;
+  if (same_scale && layer.made && layer.version == l.version) return;
+  if (same_scale && layer.kept && repaint_changes(layer, l, ops, begin, end, scale)) return;
+  if (layer.scale != 0 && same_scale && layer.seen != l.version) {
+    layer.made = layer.kept = false;
+    layer.image = QImage();
+    layer.tiles = SceneTiles();
+    layer.seen = l.version;
+    return;
+  }
+  rasterize(layer, l, ops, begin, end, scale);
 }
 
 // The op that closes the clip or opacity opened at `open` (clips and opacities nest), or the
@@ -951,7 +1058,7 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
         l->raster->let_go = false;
         l->raster->scale = 0;
       }
-      if (l->raster->scale != scale) rasterize(*l->raster, *l, ops, first, last, scale);
+      bring_up_to_date(*l->raster, *l, ops, first, last, scale);
       if (!l->raster->kept) continue;
       const QImage& raster = l->raster->image;
       if (only && scale == std::floor(scale)) {
@@ -1096,6 +1203,7 @@ void let_go_of_layer_rasters() {
     if (!layer || !layer->kept) continue;
     layer->image = QImage();
     layer->live.clear();
+    layer->tiles = SceneTiles();
     layer->kept = false;
     layer->let_go = true;
   }
@@ -1237,6 +1345,10 @@ std::uint64_t op_hash(const DrawOp& op, std::vector<std::shared_ptr<const void>>
 }  // namespace
 
 SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile, std::size_t from) {
+  return hash_op_tiles(scene.ops(), from, scene.ops().size(), viewport, tile);
+}
+
+SceneTiles hash_op_tiles(const std::vector<DrawOp>& ops, std::size_t from, std::size_t to, Size viewport, float tile) {
   SceneTiles out;
   out.viewport = viewport;
   out.tile = tile;
@@ -1251,8 +1363,7 @@ SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile, std::
     std::uint64_t hash;
   };
   std::vector<State> stack{{QRectF(0, 0, viewport.width, viewport.height), 0x7a11e5ULL}};
-  const auto& ops = scene.ops();
-  for (std::size_t i = std::min(from, ops.size()); i < ops.size(); ++i) {
+  for (std::size_t i = std::min(from, ops.size()), end = std::min(to, ops.size()); i < end; ++i) {
     const DrawOp& op = ops[i];
     if (const auto* clip = std::get_if<draw::PushClip>(&op)) {
       stack.push_back({stack.back().visible.intersected(qrect(clip->bounds)), mix(mix(stack.back().hash, clip->bounds), clip->radii)});

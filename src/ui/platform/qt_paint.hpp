@@ -11,12 +11,32 @@
 #include "ui/platform.hpp"
 #include "ui/scene.hpp"
 
+namespace ui::platform {
+
+// What a frame shows, square by square: for each tile of `tile` logical px over the viewport, a
+// hash of every op whose ink reaches into it (cut by the clips it is painted under), in paint
+// order, with the clips and opacities it is painted under, from op `from` on (`first_shown_op`:
+// the ops before it show nowhere). Two frames with the same hash for a tile paint it alike, as
+// long as the objects the ops share (text layouts, images, icons) are kept alive by `keep` while
+// the two are compared: those are hashed by identity.
+struct SceneTiles {
+  Size viewport;
+  float tile = 32;
+  int columns = 0, rows = 0;
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::shared_ptr<const void>> keep;
+};
+
+}  // namespace ui::platform
+
 namespace ui {
 
 // A layer's raster: its ops painted once at `scale` and drawn at `origin` (logical px, on the
 // device's pixel grid) while they stay the same. Only ops that begin with an opaque box holding
 // all the others' ink are kept so: text blends with what lies under it, and over an opaque box
 // that is the same in the raster as on the screen. Other layers are painted op by op.
+// When the ops change in a small part of it (a hovered row, one disc of a graph among hundreds),
+// only the squares where they differ are painted again into it, from the ops as they are now.
 struct PlatformLayer {
   QImage image;
   QPointF origin;
@@ -28,6 +48,17 @@ struct PlatformLayer {
   // Where the kept ops hold icons turned by a live turn (offsets from the first op): the raster
   // holds them as they were when it was made, so they are painted again over it.
   std::vector<std::uint32_t> live;
+  // The `draw::Layer::version` of the ops last made into a raster (`made`: whether or not they
+  // could be kept so), and the squares of those the image holds.
+  std::uint64_t version = 0;
+  bool made = false;
+  platform::SceneTiles tiles;
+  // The version last painted op by op: once the same version comes again the ops have stayed, and
+  // a raster is made of them.
+  std::optional<std::uint64_t> seen;
+  // What its last update painted anew (logical px): all of it when made whole, none when drawn as
+  // it was.
+  QRegion repainted;
 };
 
 }  // namespace ui
@@ -53,20 +84,9 @@ bool fills_every_pixel(const Scene& scene, QSize device, float scale);
 // screen laid over the whole window, such as the first run's welcome), or 0 when none does. The
 // ops before it are painted over whole and leave no pixel.
 std::size_t first_shown_op(const Scene& scene, QSize device, float scale);
-// What a frame shows, square by square: for each tile of `tile` logical px over the viewport, a
-// hash of every op whose ink reaches into it (cut by the clips it is painted under), in paint
-// order, with the clips and opacities it is painted under, from op `from` on (`first_shown_op`:
-// the ops before it show nowhere). Two frames with the same hash for a tile paint it alike, as
-// long as the objects the ops share (text layouts, images, icons) are kept alive by `keep` while
-// the two are compared: those are hashed by identity.
-struct SceneTiles {
-  Size viewport;
-  float tile = 32;
-  int columns = 0, rows = 0;
-  std::vector<std::uint64_t> hashes;
-  std::vector<std::shared_ptr<const void>> keep;
-};
 SceneTiles hash_scene_tiles(const Scene& scene, Size viewport, float tile = 32, std::size_t from = 0);
+// The same for the ops [from, to) of a list of ops.
+SceneTiles hash_op_tiles(const std::vector<DrawOp>& ops, std::size_t from, std::size_t to, Size viewport, float tile = 32);
 // The tiles where two frames differ, in logical px: the whole viewport of `after` when the two
 // were not taken over the same grid.
 QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);
