@@ -425,8 +425,8 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
 }
 
 // Dismissing a refused message's failure gives the message back to the composer, with its files,
-// so that the words do not vanish; a composer that holds newer text keeps it.
-TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToAnEmptyComposer) {
+// so that the words do not vanish; what was typed there since stays, after it.
+TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-refused.txt";
   { std::ofstream(file) << "notes"; }
   h.host.route("PUT", "/api/attachments/{name}", [](const Request& r) {
@@ -451,8 +451,9 @@ TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToAnEmptyComposer) {
     EXPECT_TRUE(click("chat-dismiss-failure"));
     window->draw();
     EXPECT_FALSE(shows("chat-dismiss-failure"));
-    EXPECT_EQ(h.app().read(chat().input()).text(), typed_meanwhile ? "newer" : "This message should fail to send");
-    EXPECT_EQ(chat().attachments().size(), typed_meanwhile ? 0u : 1u);
+    EXPECT_EQ(h.app().read(chat().input()).text(),
+              typed_meanwhile ? "This message should fail to send\n\nnewer" : "This message should fail to send");
+    EXPECT_EQ(chat().attachments().size(), 1u);
     views::ui::set_input_text(h.app(), chat().input(), "");
     act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
       while (!v.attachments().empty()) v.remove_attachment(0, cx);

@@ -389,12 +389,14 @@ void ChatView::retry_load(Cx& cx) {
 
 void ChatView::dismiss_failure(Cx& cx) {
   apply_stream_event(reply_, reply_event::ClearError{});
-  // A refused message comes back to the composer to be edited or sent again, unless the user has
-  // typed something else there meanwhile.
-  if (auto refused = std::exchange(refused_, std::nullopt);
-      refused && cx.app().read(input_).text().empty() && attachments_.empty()) {
-    attachments_ = std::move(refused->attachments);
-    ui::set_input_text(cx.app(), input_, refused->text);
+  // A refused message comes back to the composer to be edited or sent again; what the user has
+  // typed there meanwhile stays, after it.
+  if (auto refused = std::exchange(refused_, std::nullopt)) {
+    const std::string& typed = cx.app().read(input_).text();
+    std::string text = typed.empty() ? std::move(refused->text) : refused->text + "\n\n" + typed;
+    attachments_.insert(attachments_.begin(), std::make_move_iterator(refused->attachments.begin()),
+                        std::make_move_iterator(refused->attachments.end()));
+    ui::set_input_text(cx.app(), input_, std::move(text));
   }
   cx.notify();
 }

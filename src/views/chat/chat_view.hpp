@@ -199,7 +199,7 @@ class ChatView {
   // Messages sent and not answered yet: the composer's draft stays until the host took them.
   std::uint32_t sends_in_flight_ = 0;
   // The last message the host refused, while its failure is shown: dismissing the failure gives
-  // it back to an empty composer, so that the words are never gone from sight.
+  // it back to the composer, before anything typed since, so that the words are never gone.
   std::optional<OutgoingMessage> refused_;
   std::optional<std::string> tool_;
   std::optional<records::ChatHistory> history_;
