@@ -45,7 +45,8 @@ std::string duration_text(std::int64_t seconds) {
 
 }  // namespace
 
-std::string describe_name(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool) {
+std::string make_name_label(const std::optional<std::string_view>& seat,
+                            const std::optional<std::string_view>& tool) {
   // The seat names the agent best; without one the tool id does, and either one that carries an
   // account ("tool:account") shows it beside the tool's name.
   const std::optional<std::string_view> text = seat ? seat : tool;
@@ -97,7 +98,7 @@ std::string short_name(const AgentStatusLabel& label) {
 
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
                                const AgentStatusSnapshot& snapshot, std::int64_t now_ms) {
-  return {describe_name(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
+  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
 }
 
 AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c) {
