@@ -152,13 +152,13 @@ TEST(AgentStatus, WaitingPhraseWordsTheElapsedTimeAndThePlaceInLine) {
 TEST(AgentStatus, ActivityTextIsOneLineOfAtMostEightyCharacters) {
   std::string wide;
   for (int i = 0; i < 81; ++i) wide += "\u00e9";  // two bytes each: counted as characters
-  EXPECT_EQ(as::shorten_action("\u2003 Read:\r\n\u00a0src/main.cpp \n"), "Read: src/main.cpp");
-  EXPECT_EQ(as::shorten_action(wide), [] {
+  EXPECT_EQ(as::shorten_activity_text("\u2003 Read:\r\n\u00a0src/main.cpp \n"), "Read: src/main.cpp");
+  EXPECT_EQ(as::shorten_activity_text(wide), [] {
     std::string s;
     for (int i = 0; i < 79; ++i) s += "\u00e9";
     return s + "\u2026";
   }());
-  EXPECT_EQ(as::shorten_action(""), "");
+  EXPECT_EQ(as::shorten_activity_text(""), "");
 }
 
 TEST(AgentStatus, CountsJoinTheNonZeroParts) {

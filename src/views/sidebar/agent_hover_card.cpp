@@ -105,7 +105,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   // What it does, on one line and at most 80 characters, as every status line words it.
   if (!waits && c.last_action)
     if (const auto action = core::trim_unicode(*c.last_action); !action.empty())
-      line += " \u00B7 " + state::agent_status::shorten_action(action);
+      line += " \u00B7 " + state::agent_status::shorten_activity_text(action);
   card = std::move(card).child(ui::div().text_color(hsla(col.fg_muted())).child(ui::text(line)));
   if (waits) {
     const std::int64_t now = core::unix_millis(core::wall_now());

@@ -64,7 +64,7 @@ std::string describe_phrase(const AgentStatusSnapshot& s, std::int64_t now_ms) {
     case records::AgentActivity::Working: {
       const std::string_view action = s.last_action ? core::trim_unicode(*s.last_action) : std::string_view();
       if (action.empty()) return "Working";
-      return fmt::format("Working: {}", shorten_action(action));
+      return fmt::format("Working: {}", shorten_activity_text(action));
     }
     case records::AgentActivity::Blocked: return "Needs you";
     case records::AgentActivity::Idle: break;
@@ -82,7 +82,7 @@ std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t 
   return fmt::format("Running in background: {} ({})", waiting.command, duration);
 }
 
-std::string shorten_action(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
+std::string shorten_activity_text(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
 
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done) {
   const auto phrases = strings::format_nonzero_counts({{needs_you, needs_you == 1 ? "needs you" : "need you"},

@@ -131,7 +131,7 @@ std::string describe_phrase(const AgentStatusSnapshot& snapshot, std::int64_t no
 std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t now_ms);
 
 // One line, white space runs made single blanks, at most 80 characters ("…" when cut).
-std::string shorten_action(std::string_view text);
+std::string shorten_activity_text(std::string_view text);
 
 // "2 need you · 1 working · 3 done": the non-zero counts in this order; empty when all are 0.
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done);
