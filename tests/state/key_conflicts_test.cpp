@@ -25,7 +25,7 @@ std::vector<km::CommandBinding> registry() {
 TEST(KeyConflicts, AssigningAKeyChecksSwapsOrTakesOver) {
   const auto bindings = registry();
   ASSERT_FALSE(bindings.empty());
-  const auto defaults = km::effective_keys(bindings, {}, true);
+  const auto defaults = km::resolve_bindings(bindings, {}, true);
   EXPECT_EQ(defaults.at("app.palette"), (std::vector<std::string>{"ctrl+k", "ctrl+shift+k"}));
   EXPECT_TRUE(defaults.at("terminal.new").empty());
   EXPECT_TRUE(km::find_conflicts(bindings, defaults).empty()) << "the defaults never collide";
@@ -53,7 +53,7 @@ TEST(KeyConflicts, AssigningAKeyChecksSwapsOrTakesOver) {
   EXPECT_EQ(km::assign_binding(bindings, some, true, "nav.home", "ctrl+", AssignMode::TakeOver), (km::AssignOutcome{some, {}}));
 
   // One command bound to g alone clashes with the four chords that start with g.
-  const auto keys = km::effective_keys(bindings, {{"help.shortcuts", {"g"}}}, true);
+  const auto keys = km::resolve_bindings(bindings, {{"help.shortcuts", {"g"}}}, true);
   EXPECT_EQ(km::find_conflicts(bindings, keys),
             (std::vector<km::KeyConflict>{{"settings.open", "help.shortcuts", "g"}, {"help.shortcuts", "nav.issues", "g"},
                                           {"help.shortcuts", "nav.home", "g"}, {"help.shortcuts", "nav.graph", "g"}}));

@@ -26,7 +26,8 @@ const std::vector<std::string>& keys_of(const EffectiveKeys& keys, const std::st
 
 bool contexts_overlap(std::string_view a, std::string_view b) { return a == b || a == "global" || b == "global"; }
 
-EffectiveKeys effective_keys(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl) {
+EffectiveKeys resolve_bindings(std::span<const CommandBinding> bindings, const KeyOverrides& overrides,
+                               bool mod_is_ctrl) {
   EffectiveKeys out;
   for (const auto& b : bindings) {
     const auto it = overrides.find(b.id);
@@ -73,7 +74,7 @@ AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const Key
                              const std::string& id, std::string_view binding, AssignMode mode) {
   const auto text = canonical(binding, mod_is_ctrl);
   if (!text) return {overrides, {}};
-  const auto keys = effective_keys(bindings, overrides, mod_is_ctrl);
+  const auto keys = resolve_bindings(bindings, overrides, mod_is_ctrl);
   std::vector<std::string> conflicts;
   const auto edited = std::find_if(bindings.begin(), bindings.end(), [&](const CommandBinding& b) { return b.id == id; });
   if (edited != bindings.end()) conflicts = collect_conflicting_commands(bindings, *edited, keys, *text);

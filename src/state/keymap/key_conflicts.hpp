@@ -22,7 +22,8 @@ bool contexts_overlap(std::string_view a, std::string_view b);
 // Command id to its keys in force: its override when it has one, else its defaults, each in its
 // normal form, texts that do not parse and repeats left out.
 using EffectiveKeys = std::map<std::string, std::vector<std::string>>;
-EffectiveKeys effective_keys(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl);
+EffectiveKeys resolve_bindings(std::span<const CommandBinding> bindings, const KeyOverrides& overrides,
+                               bool mod_is_ctrl);
 
 // A copy without the command's entry (it returns to its defaults); with none, no overrides at all.
 KeyOverrides overrides_without(const KeyOverrides& overrides, const std::optional<std::string>& id);

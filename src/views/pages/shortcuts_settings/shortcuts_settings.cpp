@@ -256,7 +256,7 @@ ui::AnyElement ShortcutsSettings::render(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto entries = bindings();
-  const auto resolved = keymap::effective_keys(entries, overrides_, true);
+  const auto resolved = keymap::resolve_bindings(entries, overrides_, true);
   const std::string query = core::to_lower_unicode(core::trim_unicode(search_.read(cx.app()).text()));
 
   // Groups in the order their first command stands in the registry.
