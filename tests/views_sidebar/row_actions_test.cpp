@@ -215,8 +215,8 @@ TEST(SidebarTabDrop, IndexAndLocalOrder) {
   }
 }
 
-TEST(SidebarHoverPreview, OpensAfterTheDelayAndComesBackQuickly) {
-  using P = sb::HoverPreview;
+TEST(SidebarHoverCardState, OpensAfterTheDelayAndComesBackQuickly) {
+  using P = sb::HoverCardState;
   P p;
   // Enter, and the open delay starts; leaving first cancels the opening.
   auto s = p.enter("tab.a", 1000);
@@ -252,8 +252,8 @@ TEST(SidebarHoverPreview, OpensAfterTheDelayAndComesBackQuickly) {
 }
 
 // A press on a row or Escape: the preview goes at once, counted as a close for the quick return.
-TEST(SidebarHoverPreview, ADismissEndsEveryPhaseAtOnce) {
-  using P = sb::HoverPreview;
+TEST(SidebarHoverCardState, ADismissEndsEveryPhaseAtOnce) {
+  using P = sb::HoverCardState;
   P p;
   auto s = p.dismiss(1000);
   EXPECT_FALSE(s.redraw) << "nothing shown, nothing to do";

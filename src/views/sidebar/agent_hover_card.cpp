@@ -209,7 +209,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
     if (e.modifiers.shift) return;
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       auto& target = sb.hover_card_target_;
-      if (!target || sb.hover_.shown() != key || target->row_key != key) return;
+      if (!target || sb.hover_card_.shown() != key || target->row_key != key) return;
       const float z = theme::ui_zoom_factor(scx.app());
       const float delta = e.delta.unit == ui::ScrollDelta::Unit::Pixels ? e.delta.delta.y : e.delta.delta.y * 18 * z;
       auto& steps = target->steps;
@@ -228,7 +228,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                                                                        ui::App& app) {
       (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.dismiss_hover_card(scx); });
     });
-  if (s.hover_.shown() != key || blocks::row_tooltips_hidden(cx.app())) return row;
+  if (s.hover_card_.shown() != key || blocks::row_tooltips_hidden(cx.app())) return row;
   const auto at = cells->find(key);
   if (at == cells->end()) return row;
   const float z = theme::ui_zoom_factor(cx.app());

@@ -736,7 +736,7 @@ class Sidebar {
   // The end of a hover delay for `key`: an open that is still pending shows, a close that is still
   // pending hides and records the close time; a late delay changes nothing.
   void settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
-  const sidebar::HoverPreview& hover_preview() const { return hover_; }
+  const sidebar::HoverCardState& hover_card() const { return hover_card_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
   // scrolls the card's steps.
@@ -1212,7 +1212,7 @@ private:
   bool take_new_tab_click();
   // Carries out a hover step: starts its delay, empties the preview's content when it went away,
   // redraws when what is shown changed.
-  void finish_hover_change(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx);
+  void finish_hover_change(const std::string& key, sidebar::HoverCardState::Step step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> workspace_;
@@ -1268,7 +1268,7 @@ private:
   // workspace to name, and says so rather than showing a name the host never gave.
   bool workspaces_unreadable_ = false;
   std::optional<std::string> conversations_error_;
-  sidebar::HoverPreview hover_;
+  sidebar::HoverCardState hover_card_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;
   std::optional<std::string> current_tab_;

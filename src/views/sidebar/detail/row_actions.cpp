@@ -158,12 +158,12 @@ std::uint64_t tab_drop_index(const std::vector<std::string>& tab_ids, const std:
 
 // ---- Hover preview ----
 
-std::optional<std::string> HoverPreview::shown() const {
+std::optional<std::string> HoverCardState::shown() const {
   if (phase_ == Phase::Open || phase_ == Phase::Closing) return key_;
   return std::nullopt;
 }
 
-HoverPreview::Step HoverPreview::finish(const std::optional<std::string>& before) const {
+HoverCardState::Step HoverCardState::finish(const std::optional<std::string>& before) const {
   const auto now = shown();
   Step step;
   if (!before && !now) return step;
@@ -176,13 +176,13 @@ HoverPreview::Step HoverPreview::finish(const std::optional<std::string>& before
   return step;
 }
 
-HoverPreview::Step HoverPreview::enter(const std::string& key, std::uint64_t now_ms) {
+HoverCardState::Step HoverCardState::enter(const std::string& key, std::uint64_t now_ms) {
   const auto before = shown();
   std::optional<bool> delay;
   if (phase_ == Phase::Open && key_ == key) {
   } else if (phase_ == Phase::Open || phase_ == Phase::Closing) {
     phase_ = Phase::Open, key_ = key;
-  } else if (phase_ == Phase::Opening && key_ == key) {
+  } else if (phase_ == Phase::Pending && key_ == key) {
   } else {
     const bool recent = last_close_ && (now_ms >= *last_close_ ? now_ms - *last_close_ : 0) <
                                            static_cast<std::uint64_t>(kQuickReopen.count());
@@ -190,7 +190,7 @@ HoverPreview::Step HoverPreview::enter(const std::string& key, std::uint64_t now
     if (recent) {
       phase_ = Phase::Open;
     } else {
-      phase_ = Phase::Opening;
+      phase_ = Phase::Pending;
       delay = false;
     }
   }
@@ -199,13 +199,13 @@ HoverPreview::Step HoverPreview::enter(const std::string& key, std::uint64_t now
   return step;
 }
 
-HoverPreview::Step HoverPreview::leave(const std::string& key) {
+HoverCardState::Step HoverCardState::leave(const std::string& key) {
   const auto before = shown();
   std::optional<bool> delay;
   if (phase_ == Phase::Open && key_ == key) {
     phase_ = Phase::Closing;
     delay = true;
-  } else if (phase_ == Phase::Opening && key_ == key) {
+  } else if (phase_ == Phase::Pending && key_ == key) {
     phase_ = Phase::Idle;
   }
   Step step = finish(before);
@@ -213,18 +213,18 @@ HoverPreview::Step HoverPreview::leave(const std::string& key) {
   return step;
 }
 
-HoverPreview::Step HoverPreview::settle(const std::string& key, bool closing, std::uint64_t now_ms) {
+HoverCardState::Step HoverCardState::settle(const std::string& key, bool closing, std::uint64_t now_ms) {
   const auto before = shown();
   if (closing && phase_ == Phase::Closing && key_ == key) {
     phase_ = Phase::Idle;
     last_close_ = now_ms;
-  } else if (!closing && phase_ == Phase::Opening && key_ == key) {
+  } else if (!closing && phase_ == Phase::Pending && key_ == key) {
     phase_ = Phase::Open;
   }
   return finish(before);
 }
 
-HoverPreview::Step HoverPreview::dismiss(std::uint64_t now_ms) {
+HoverCardState::Step HoverCardState::dismiss(std::uint64_t now_ms) {
   if (phase_ == Phase::Idle) return {};
   const auto before = shown();
   phase_ = Phase::Idle;
@@ -573,21 +573,21 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
 }
 
 void Sidebar::set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
-  finish_hover_change(key, entered ? hover_.enter(key, hover_millis_now()) : hover_.leave(key), cx);
+  finish_hover_change(key, entered ? hover_card_.enter(key, hover_millis_now()) : hover_card_.leave(key), cx);
 }
 
 void Sidebar::settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
-  finish_hover_change(key, hover_.settle(key, closing, hover_millis_now()), cx);
+  finish_hover_change(key, hover_card_.settle(key, closing, hover_millis_now()), cx);
 }
 
-void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { finish_hover_change({}, hover_.dismiss(hover_millis_now()), cx); }
+void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { finish_hover_change({}, hover_card_.dismiss(hover_millis_now()), cx); }
 
-void Sidebar::finish_hover_change(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_hover_change(const std::string& key, sidebar::HoverCardState::Step step, ui::Context<Sidebar>& cx) {
   if (step.start_delay) {
     const bool closing = *step.start_delay;
     hover_delay_ = tasks::spawn_view_task(cx, [key, closing](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
-      co_await task.app().background_timer(closing ? sidebar::HoverPreview::kCloseDelay
-                                                   : sidebar::HoverPreview::kOpenDelay);
+      co_await task.app().background_timer(closing ? sidebar::HoverCardState::kCloseDelay
+                                                   : sidebar::HoverCardState::kOpenDelay);
       (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& scx) {
         s.settle_hover(key, closing, scx);
       });

@@ -93,13 +93,13 @@ std::uint64_t tab_drop_index(const std::vector<std::string>& tab_ids, const std:
 // One preview for all rows, keyed by the row's hover key: it opens 500 ms after the pointer
 // rests on a row (at once within 300 ms of the last close), survives a 100 ms trip off the row,
 // and moves to another row at once while shown.
-class HoverPreview {
+class HoverCardState {
  public:
   static constexpr std::chrono::milliseconds kOpenDelay{500};
   static constexpr std::chrono::milliseconds kCloseDelay{100};
   static constexpr std::chrono::milliseconds kQuickReopen{300};
 
-  enum class Phase : std::uint8_t { Idle, Opening, Open, Closing };
+  enum class Phase : std::uint8_t { Idle, Pending, Open, Closing };
   // What the caller does after a step: start the delay (closing or not) and how to redraw.
   struct Step {
     std::optional<bool> start_delay;  // the delay's "closing" flag
