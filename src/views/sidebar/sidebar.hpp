@@ -735,7 +735,7 @@ class Sidebar {
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   // The end of a hover delay for `key`: an open that is still pending shows, a close that is still
   // pending hides and records the close time; a late delay changes nothing.
-  void settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
+  void finish_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
   const sidebar::HoverCardState& hover_card() const { return hover_card_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
@@ -1210,9 +1210,12 @@ private:
   void start_workspace_loop(ui::Context<Sidebar>& cx);
   // Whether this click opens in a new app tab; the armed press is used up either way.
   bool take_new_tab_click();
-  // Carries out a hover step: starts its delay, empties the preview's content when it went away,
-  // redraws when what is shown changed.
-  void finish_hover_change(const std::string& key, sidebar::HoverCardState::Step step, ui::Context<Sidebar>& cx);
+  // Waits the hover step's delay (closing or opening) off the UI thread, then finishes it for `key`;
+  // a newer delay replaces this one.
+  void start_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
+  // After a hover step: empties the card's content when it went away, redraws when what is shown
+  // changed.
+  void sync_hover_card_target(const sidebar::HoverCardState::Step& step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> workspace_;
@@ -1269,7 +1272,7 @@ private:
   bool workspaces_unreadable_ = false;
   std::optional<std::string> conversations_error_;
   sidebar::HoverCardState hover_card_;
-  ui::Task<> hover_delay_;
+  ui::Task<> hover_card_task_;
   std::set<std::string> open_folders_;
   std::optional<std::string> current_tab_;
   std::optional<DropHover> drop_hover_;
