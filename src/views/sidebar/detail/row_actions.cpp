@@ -159,7 +159,7 @@ std::uint64_t tab_drop_index(const std::vector<std::string>& tab_ids, const std:
 // ---- Hover preview ----
 
 std::optional<std::string> HoverCardState::shown() const {
-  if (phase_ == Phase::Open || phase_ == Phase::Closing) return key_;
+  if (phase_ == Phase::Open || phase_ == Phase::Closing) return row_id_;
   return std::nullopt;
 }
 
@@ -179,14 +179,14 @@ HoverCardState::Step HoverCardState::finish(const std::optional<std::string>& be
 HoverCardState::Step HoverCardState::enter(const std::string& key, std::uint64_t now_ms) {
   const auto before = shown();
   std::optional<bool> delay;
-  if (phase_ == Phase::Open && key_ == key) {
+  if (phase_ == Phase::Open && row_id_ == key) {
   } else if (phase_ == Phase::Open || phase_ == Phase::Closing) {
-    phase_ = Phase::Open, key_ = key;
-  } else if (phase_ == Phase::Pending && key_ == key) {
+    phase_ = Phase::Open, row_id_ = key;
+  } else if (phase_ == Phase::Pending && row_id_ == key) {
   } else {
     const bool recent = last_close_ && (now_ms >= *last_close_ ? now_ms - *last_close_ : 0) <
                                            static_cast<std::uint64_t>(kQuickReopen.count());
-    key_ = key;
+    row_id_ = key;
     if (recent) {
       phase_ = Phase::Open;
     } else {
@@ -202,10 +202,10 @@ HoverCardState::Step HoverCardState::enter(const std::string& key, std::uint64_t
 HoverCardState::Step HoverCardState::leave(const std::string& key) {
   const auto before = shown();
   std::optional<bool> delay;
-  if (phase_ == Phase::Open && key_ == key) {
+  if (phase_ == Phase::Open && row_id_ == key) {
     phase_ = Phase::Closing;
     delay = true;
-  } else if (phase_ == Phase::Pending && key_ == key) {
+  } else if (phase_ == Phase::Pending && row_id_ == key) {
     phase_ = Phase::Idle;
   }
   Step step = finish(before);
@@ -215,10 +215,10 @@ HoverCardState::Step HoverCardState::leave(const std::string& key) {
 
 HoverCardState::Step HoverCardState::settle(const std::string& key, bool closing, std::uint64_t now_ms) {
   const auto before = shown();
-  if (closing && phase_ == Phase::Closing && key_ == key) {
+  if (closing && phase_ == Phase::Closing && row_id_ == key) {
     phase_ = Phase::Idle;
     last_close_ = now_ms;
-  } else if (!closing && phase_ == Phase::Pending && key_ == key) {
+  } else if (!closing && phase_ == Phase::Pending && row_id_ == key) {
     phase_ = Phase::Open;
   }
   return finish(before);
@@ -228,7 +228,7 @@ HoverCardState::Step HoverCardState::dismiss(std::uint64_t now_ms) {
   if (phase_ == Phase::Idle) return {};
   const auto before = shown();
   phase_ = Phase::Idle;
-  key_.clear();
+  row_id_.clear();
   last_close_ = now_ms;
   return finish(before);
 }

@@ -120,7 +120,7 @@ class HoverCardState {
  private:
   Step finish(const std::optional<std::string>& before) const;
   Phase phase_ = Phase::Idle;
-  std::string key_;
+  std::string row_id_;
   std::optional<std::uint64_t> last_close_;
 };
 
