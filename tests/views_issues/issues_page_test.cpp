@@ -1058,6 +1058,58 @@ TEST_F(IssuesPageTest, TheViewsRowDrawsNoViewCutByItsEdge) {
   save("views-whole-only");
 }
 
+// The views control ends right after the last view it shows whole, wherever the current view
+// has moved the row: no empty stretch of the control is left where views it cannot show would be,
+// and none that would fit is left out. With room for every view it ends after the last one.
+TEST_F(IssuesPageTest, TheViewsControlEndsAfterTheLastViewItShows) {
+  open("active", {440, 600});
+  hand_over();
+  const std::vector<std::string> pills = {"issues-view-active", "issues-view-backlog", "issues-view-all",
+                                          "issues-view-not-reviewed", "issues-view-with-agents"};
+  struct Case {
+    float width;
+    std::string view;
+    bool all_fit;
+  };
+  for (const Case& c : {Case{440, "active", false}, Case{440, "review", false}, Case{440, "agents", false},
+                        Case{560, "backlog", false}, Case{1400, "all", true}}) {
+    SCOPED_TRACE(c.view + " at " + std::to_string(int(c.width)));
+    w().resize(ui::Size{c.width, 600});
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(c.view, cx); });
+    // The right end of the last pill whole in the row, and the first pill after it.
+    float last = 0;
+    std::optional<ui::Bounds> next;
+    const auto end_gap = [&]() -> std::optional<float> {
+      const auto row = w().bounds("issues-views-row");
+      if (!row) return std::nullopt;
+      last = 0;
+      next.reset();
+      for (const auto& id : pills) {
+        const auto pill = w().bounds(id);
+        if (!pill) return std::nullopt;
+        if (pill->left() >= row->left() - 0.5f && pill->right() <= row->right() + 0.5f) last = std::max(last, pill->right());
+        else if (last > 0 && !next && pill->left() > last) next = pill;
+      }
+      return row->right() - last;
+    };
+    ASSERT_TRUE(h.run_until([&] {
+      draw();
+      const auto gap = end_gap();
+      return gap && *gap >= 0 && *gap <= 4 && w().find("issues-views-list").has_value() != c.all_fit;
+    })) << "the control runs on " << end_gap().value_or(-1) << " px past its last whole view";
+    if (c.all_fit) {
+      EXPECT_FALSE(next);
+      EXPECT_EQ(last, w().bounds("issues-view-with-agents")->right()) << "every view shows";
+    } else if (next) {
+      // The next view, put at the end, would run into the button that lists the views.
+      const auto list = w().bounds("issues-views-list");
+      ASSERT_TRUE(list);
+      EXPECT_GT(last + next->size.width, list->left() - 12) << "a view that fits is left out";
+    }
+  }
+  save("views-end");
+}
+
 // A row too narrow for its views has a button beside it that lists every view with the count its
 // pill shows; the view chosen there, or from a pill cut at the row's edge, is brought whole into
 // sight. A row that has room for every view has no such button.

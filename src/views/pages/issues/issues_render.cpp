@@ -251,6 +251,9 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
       views_scroll_.scroll_to_item(views_current_);
       views_reveal_ = true;
       views_tail_ = 0;
+      // The new view is brought into sight over the row's whole room, then the row ends again
+      // after the last view it shows whole.
+      views_end_ = 0;
     }
   }
   IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};

@@ -102,7 +102,7 @@ struct IssuesRender {
   ui::AnyElement views_control(std::int64_t now) const;
   ui::AnyElement cut_views_cover() const;
   ui::AnyElement views_list_button() const;
-  static void reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float margin, ui::App& app);
+  static void reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app);
   ui::AnyElement search() const;
   ui::AnyElement toolbar(std::int64_t now) const;
   ui::AnyElement render_filter_chip(std::size_t i, const IssueFilterRule& rule) const;

@@ -24,18 +24,19 @@ ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
 
 // Moves the row so the current view stands whole, a margin clear of each edge with more views
 // beyond it (a view cut there is covered); a name longer than the row keeps its start in sight. Once it stands
-// clear the row is left to the wheel.
-void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float margin, ui::App& app) {
+// clear the row is left to the wheel. The row is placed over all the room it is given (`room`
+// wide), not over the width it was drawn with, which ends after the last whole view it showed.
+void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app) {
   const auto page = weak.upgrade();
   if (!page) return;
   const auto item = scroll.bounds_for_item(page->read(app).views_current_);
   if (!item) return;  // not laid out yet
   const ui::Bounds b = scroll.bounds();
-  const float most = scroll.max_offset().x, was = scroll.offset().x;
+  const float most = std::max(0.0f, scroll.max_offset().x + b.size.width - room), was = scroll.offset().x;
   const float left = item->left() - was - b.left(), right = item->right() - was - b.left();
   // At either end of the row there is no margin, and the clamp to the ends leaves the pill whole.
   float x = was;
-  if (right + x > b.size.width - margin) x = std::clamp(b.size.width - margin - right, -most, 0.0f);
+  if (right + x > room - margin) x = std::clamp(room - margin - right, -most, 0.0f);
   if (x < -0.5f && left + x < margin) x = std::clamp(margin - left, -most, 0.0f);
   // The row starts with a whole view at its left edge, not with the empty track of a view cut
   // there: moved on, it goes on to the next view's start; moved back, to the start of the view
@@ -58,7 +59,7 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
       }
   } else if (x > was + 0.5f && x < -0.5f) {
     x = std::clamp(-left, -most, 0.0f);
-    if (const auto before = current > 0 ? start_of(current - 1) : std::nullopt; before && right - *before <= b.size.width)
+    if (const auto before = current > 0 ? start_of(current - 1) : std::nullopt; before && right - *before <= room)
       x = std::clamp(-*before, -most, 0.0f);
   }
   const bool grown = tail > page->read(app).views_tail_ + 0.5f;
@@ -115,6 +116,7 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
                                             });
                                           })
       .when(page.views_tail_ > 0.5f, [&](ui::Div d) { return std::move(d).child(ui::div().flex_none().w(ui::px(page.views_tail_)).h(ui::px(1))); })
+      .when(page.views_end_ > 0.5f, [&](ui::Div d) { return std::move(d).max_w(ui::px(page.views_end_)); })
       // Views that do not fit scroll sideways inside the control (a plain wheel too).
       .id("issues-views-row")
       .min_w(ui::px(0))
@@ -123,15 +125,18 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
 }
 
 // The views control shows whole views only: a view the row's edge would cut is covered with the
-// control's own ground, its place left as empty track up to the edge, and the button beside the
-// row lists it with every other view.
+// control's own ground, the row ends right after the last view it shows whole, and the button
+// beside the row lists the others with every view.
 ui::AnyElement IssuesRender::cut_views_cover() const {
   const auto bg = hsla(look.c().app());  // the control's own ground
+  const std::size_t count = iv::list_views(page.views_).size();  // the row's last child may be its empty track
   return ui::AnyElement(
-      ui::canvas([scroll = page.views_scroll_, bg, weak = weak](ui::Bounds, ui::Window& w, ui::App& app) {
+      ui::canvas([scroll = page.views_scroll_, bg, weak = weak, count](ui::Bounds area, ui::Window& w, ui::App& app) {
         const ui::Bounds b = scroll.bounds();
         const float hidden = scroll.max_offset().x;
-        const float g = std::min(24 * theme::ui_zoom_factor(app), b.size.width / 2);
+        // The room the row may take: up to the end of its area, whatever width it was drawn with.
+        const float room = std::max(0.0f, area.right() - b.left());
+        const float g = std::min(24 * theme::ui_zoom_factor(app), room / 2);
         // The list button shows while the row is cut: a row that came to fit, or stopped
         // fitting, since the page was drawn draws it again.
         const auto page = weak.upgrade();
@@ -140,14 +145,39 @@ ui::AnyElement IssuesRender::cut_views_cover() const {
             p.views_overflow_ = hidden > 0.5f;
             pcx.notify();
           });
-        if (page && std::abs(page->read(app).views_row_width_ - b.size.width) > 0.5f)
+        if (page && std::abs(page->read(app).views_row_width_ - room) > 0.5f)
           (void)weak.update(app, [&](IssuesPage& p, Cx&) {
-            p.views_row_width_ = b.size.width;
+            p.views_row_width_ = room;
             p.views_reveal_ = true;
           });
-        if (page && page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, g, app);
-        if (hidden <= 0.5f || !page) return;
+        if (page && page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, room, g, app);
+        if (!page) return;
         const std::size_t current = page->read(app).views_current_;
+        // Where the row ends, once it stands where it is going: after the last view whole within
+        // the room, plus the control's own inset (the same on every side, so read below a view).
+        // Views are placed by the room, not by this end, so the end follows them without looping.
+        if (!page->read(app).views_reveal_) {
+          float end = 0;
+          if (hidden + b.size.width > room + 0.5f) {
+            float last = b.left();
+            float inset = 0;
+            bool wider = false;
+            for (std::size_t i = 0; i < std::min(count, scroll.child_count()); ++i) {
+              const auto item = scroll.bounds_for_item(i);
+              if (!item) break;
+              inset = b.bottom() - item->bottom();
+              if (i == current && item->size.width > room + 0.5f) wider = true;
+              if (item->left() >= b.left() - 0.5f && item->right() <= b.left() + room + 0.5f) last = std::max(last, item->right());
+            }
+            if (!wider && last > b.left() + 0.5f) end = last - b.left() + inset;
+          }
+          if (std::abs(end - page->read(app).views_end_) > 0.5f)
+            (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) {
+              p.views_end_ = end;
+              pcx.notify();
+            });
+        }
+        if (hidden <= 0.5f) return;
         for (std::size_t i = 0; i < scroll.child_count(); ++i) {
           const auto item = scroll.bounds_for_item(i);
           if (!item) break;
