@@ -184,8 +184,8 @@ HoverCardState::Step HoverCardState::enter(const std::string& key, std::uint64_t
     phase_ = Phase::Open, row_id_ = key;
   } else if (phase_ == Phase::Pending && row_id_ == key) {
   } else {
-    const bool recent = last_close_ && (now_ms >= *last_close_ ? now_ms - *last_close_ : 0) <
-                                           static_cast<std::uint64_t>(kQuickReopen.count());
+    const bool recent = closed_at_ms_ && (now_ms >= *closed_at_ms_ ? now_ms - *closed_at_ms_ : 0) <
+                                             static_cast<std::uint64_t>(kQuickReopen.count());
     row_id_ = key;
     if (recent) {
       phase_ = Phase::Open;
@@ -217,7 +217,7 @@ HoverCardState::Step HoverCardState::settle(const std::string& key, bool closing
   const auto before = shown();
   if (closing && phase_ == Phase::Closing && row_id_ == key) {
     phase_ = Phase::Idle;
-    last_close_ = now_ms;
+    closed_at_ms_ = now_ms;
   } else if (!closing && phase_ == Phase::Pending && row_id_ == key) {
     phase_ = Phase::Open;
   }
@@ -229,7 +229,7 @@ HoverCardState::Step HoverCardState::dismiss(std::uint64_t now_ms) {
   const auto before = shown();
   phase_ = Phase::Idle;
   row_id_.clear();
-  last_close_ = now_ms;
+  closed_at_ms_ = now_ms;
   return finish(before);
 }
 

@@ -121,7 +121,7 @@ class HoverCardState {
   Step finish(const std::optional<std::string>& before) const;
   Phase phase_ = Phase::Idle;
   std::string row_id_;
-  std::optional<std::uint64_t> last_close_;
+  std::optional<std::uint64_t> closed_at_ms_;  // the last close; none until a card has closed
 };
 
 }  // namespace views::sidebar
