@@ -158,14 +158,14 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   if (error) {
     const bool shown = reply_.awaiting;
     apply_stream_event(reply_, reply_event::SendFailed{api::failure_sentence(*error)});
-    if (shown && reply_.last_sent && reply_.last_sent->text == text) refused_ = reply_.last_sent;
+    last_sent_refused_ = shown && reply_.last_sent && reply_.last_sent->text == text;
   }
   state::changes::bump_topic(state::changes::ChangeTopic::conversations);
   cx.notify();
 }
 
 void ChatView::send_message(OutgoingMessage message, Cx& cx) {
-  refused_.reset();
+  last_sent_refused_ = false;
   std::uint64_t after = 0;
   for (const auto& [id, m] : messages_) after = std::max(after, m.seq);
   apply_stream_event(reply_, reply_event::Sent{message, after});
@@ -391,11 +391,11 @@ void ChatView::dismiss_failure(Cx& cx) {
   apply_stream_event(reply_, reply_event::ClearError{});
   // A refused message comes back to the composer to be edited or sent again; what the user has
   // typed there meanwhile stays, after it.
-  if (auto refused = std::exchange(refused_, std::nullopt)) {
+  if (std::exchange(last_sent_refused_, false) && reply_.last_sent) {
+    const auto& refused = *reply_.last_sent;
     const std::string& typed = cx.app().read(input_).text();
-    std::string text = typed.empty() ? std::move(refused->text) : refused->text + "\n\n" + typed;
-    attachments_.insert(attachments_.begin(), std::make_move_iterator(refused->attachments.begin()),
-                        std::make_move_iterator(refused->attachments.end()));
+    std::string text = typed.empty() ? refused.text : refused.text + "\n\n" + typed;
+    attachments_.insert(attachments_.begin(), refused.attachments.begin(), refused.attachments.end());
     ui::set_input_text(cx.app(), input_, std::move(text));
   }
   cx.notify();

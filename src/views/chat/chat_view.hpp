@@ -198,9 +198,10 @@ class ChatView {
   std::vector<PendingAttachment> attachments_;
   // Messages sent and not answered yet: the composer's draft stays until the host took them.
   std::uint32_t sends_in_flight_ = 0;
-  // The last message the host refused, while its failure is shown: dismissing the failure gives
-  // it back to the composer, before anything typed since, so that the words are never gone.
-  std::optional<OutgoingMessage> refused_;
+  // The host refused the last message sent (`reply_.last_sent`), and its failure is shown:
+  // dismissing the failure gives it back to the composer, before anything typed since, so that
+  // the words are never gone.
+  bool last_sent_refused_ = false;
   std::optional<std::string> tool_;
   std::optional<records::ChatHistory> history_;
   std::optional<std::string> load_error_;
