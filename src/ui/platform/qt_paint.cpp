@@ -911,7 +911,7 @@ void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<Dra
 }
 
 // Kept between updates of the UI thread's layers: where the squares that changed are painted
-// before they are copied into the raster.
+// before they are copied into the raster. A quiet window lets go of it with the rasters.
 thread_local QImage layer_scratch;
 QImage mapped_picture(QSize size);
 
@@ -1207,6 +1207,8 @@ void let_go_of_layer_rasters() {
     layer->kept = false;
     layer->let_go = true;
   }
+  // The pages the squares' picture reached would otherwise stay for as long as the thread.
+  layer_scratch = QImage();
 }
 
 void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* only, std::size_t from) {
