@@ -181,24 +181,26 @@ TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
     RunningRef stop;
     const char* button;
     const char* tooltip;
+    bool stoppable;
   };
   const Case cases[] = {
-      {RunningRow::from_item(server, "k", {}), StopProcess{41}, "process-stop-p41", "Stop Server"},
-      {RunningRow::from_item(other, "k", {}), StopProcess{42}, "process-stop-p42", "Stop Process"},
-      {RunningRow::from_item(build, "k", {}), StopBuild{43, true}, "process-stop-bb43", "Stop Build"},
-      {RunningRow::from_item(container, "k", {}), StopContainer{"c9"}, "process-stop-cc9", "Stop Container"},
-      {RunningRow::from_item(fixed, "k", {}), StopProcess{44}, "process-stop-p44", "Stop Server"},
+      {RunningRow::from_item(server, "k", {}), StopProcess{41}, "process-stop-p41", "Stop Server", true},
+      {RunningRow::from_item(other, "k", {}), StopProcess{42}, "process-stop-p42", "Stop Process", true},
+      {RunningRow::from_item(build, "k", {}), StopBuild{43, true}, "process-stop-bb43", "Stop Build", true},
+      {RunningRow::from_item(container, "k", {}), StopContainer{"c9"}, "process-stop-cc9", "Stop Container", true},
+      {RunningRow::from_item(fixed, "k", {}), StopProcess{44}, "process-stop-p44", "Stop Server", false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
     EXPECT_EQ(lf::stop_tooltip(c.row), c.tooltip);
     EXPECT_EQ(lf::stop_button_id(c.row), c.button);
+    EXPECT_EQ(c.row.stoppable, c.stoppable);
     const auto action = lf::make_stop_action(c.row);
-    EXPECT_EQ(action.has_value(), c.row.stoppable);
+    EXPECT_EQ(action.has_value(), c.stoppable);
     if (action) {
       EXPECT_EQ(*action, (lf::RunningEntryAction{c.stop, "stop"}));
     }
   }
-  EXPECT_FALSE(cases[4].row.stoppable);
 
   const std::vector<lf::FilterOption> states = {{"open", "Open"}, {"merged", "Merged"}};
   EXPECT_EQ(lf::filter_select_label(std::string("merged"), states, "All states"), "Merged");
