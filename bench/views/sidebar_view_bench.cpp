@@ -251,9 +251,14 @@ void run_new_conversations(benchmark::State& state, bool changed) {
   f.window->draw();
   auto listed = f.sidebar().conversations();
   const auto shown = std::ranges::find_if(listed, [](const records::ConversationSummary& c) { return c.terminal_open; });
+  // Without an agent to change, the changed run would time its baseline's work under its name.
+  if (changed && shown == listed.end()) {
+    state.SkipWithError("no agent with a terminal to change");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    if (changed && shown != listed.end())
+    if (changed)
       shown->activity = shown->activity == records::AgentActivity::Working ? records::AgentActivity::Idle
                                                                             : records::AgentActivity::Working;
     auto copy = listed;
