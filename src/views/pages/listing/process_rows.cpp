@@ -190,17 +190,22 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
 
 CellValue process_sort_values(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
                              std::int64_t now_ms) {
+  // A row's texts are made from its record when asked: a sort by one column makes that column's
+  // alone, for every row it orders.
   ProcessListRow r;
   r.state = row.tone;
   r.kind = static_cast<std::uint8_t>(row.group);
-  r.name = row.title();
-  r.space = row.space_name();
-  r.branch = row.branch();
-  r.state_text = row.status();
-  r.ports = row.ports();
-  r.cpu = row.cpu();
-  r.memory = row.memory();
-  r.started_at = row.since();
+  switch (column) {
+    case 1: r.name = row.title(); break;
+    case 3: r.space = row.space_name(); break;
+    case 4: r.branch = row.branch(); break;
+    case 6: r.state_text = row.status(); break;
+    case 7: r.ports = row.ports(); break;
+    case 8: r.cpu = row.cpu(); break;
+    case 9: r.memory = row.memory(); break;
+    case 10: r.started_at = row.since(); break;
+    default: break;
+  }
   return process_cell_value(r, column, agent_label, now_ms);
 }
 
