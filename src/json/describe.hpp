@@ -967,15 +967,12 @@ struct SeqCodec {
       if (fill.judged && list.capacity() > 2 * list.size()) list.shrink_to_fit();
       return ok;
     } else {
+      // Sets: each element read whole, then put in its place.
       return read_seq_text(in, out, [](TextIn& in, void* c) {
-        if constexpr (requires(C& cc) { cc.emplace_back(); }) {
-          return read_fresh_text(ops_of<T>(), in, &static_cast<C*>(c)->emplace_back());
-        } else {
-          T element{};
-          if (!read_fresh_text(ops_of<T>(), in, &element)) return false;
-          static_cast<C*>(c)->insert(std::move(element));
-          return true;
-        }
+        T element{};
+        if (!read_fresh_text(ops_of<T>(), in, &element)) return false;
+        static_cast<C*>(c)->insert(std::move(element));
+        return true;
       });
     }
   }
