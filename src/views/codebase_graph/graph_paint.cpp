@@ -187,7 +187,7 @@ const std::vector<char>& neighbours_kept(const std::shared_ptr<UnitMarks>& marks
                                          std::optional<std::size_t> focus, std::vector<char>& own) {
   if (!marks || !layout) return own = neighbours_of(edges, units, focus);
   // By owner: a layout made after this one was dropped may sit at its address.
-  const bool same = !marks->layout.owner_before(layout) && !layout.owner_before(marks->layout) && !marks->layout.expired();
+  const bool same = same_owner(marks->layout, layout);
   if (!same) {
     *marks = UnitMarks{};
     marks->layout = layout;
@@ -1008,7 +1008,7 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
   const auto& c = *colours;
   const auto& m = *in.model;
   // By owner: a model read after this one was dropped may sit at its address.
-  const bool same_model = !cache.counted.expired() && !cache.counted.owner_before(in.model) && !in.model.owner_before(cache.counted);
+  const bool same_model = same_owner(cache.counted, in.model);
   if (!same_model || cache.selected_path != in.selected_file) {
     if (!same_model) {
       cache.most_imported = 1;

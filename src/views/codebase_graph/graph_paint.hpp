@@ -74,6 +74,13 @@ struct TileAside {
   bool laying = false;
   std::optional<TileLayout> laid;
 };
+// Whether `kept` still points to the object `now` owns: compared by owner, since an object made
+// after the kept one was dropped may sit at its address.
+template <typename W, typename S>
+bool same_owner(const std::weak_ptr<W>& kept, const std::shared_ptr<S>& now) {
+  return !kept.expired() && !kept.owner_before(now) && !now.owner_before(kept);
+}
+
 struct TileCache {
   std::string focus;
   ui::Size size;
@@ -81,7 +88,7 @@ struct TileCache {
   // sit at its address.
   std::weak_ptr<const state::codebase_layout::CodebaseModel> model;
   bool laid_for(const std::shared_ptr<const state::codebase_layout::CodebaseModel>& m) const {
-    return m && !model.expired() && !model.owner_before(m) && !m.owner_before(model);
+    return m && same_owner(model, m);
   }
   std::vector<state::codebase_layout::TreemapTile> tiles;
   bool valid = false;
