@@ -1011,6 +1011,17 @@ TEST_F(IssuesPageTest, ViewsThatDoNotFitScrollIntoSight) {
   save("views-narrow-scrolled");
 }
 
+// The built-in views, in their order along the row, by id and by their pill's element id.
+const std::vector<std::pair<std::string, std::string>> kViewPills = {
+    {"active", "issues-view-active"}, {"backlog", "issues-view-backlog"}, {"all", "issues-view-all"},
+    {"review", "issues-view-not-reviewed"}, {"agents", "issues-view-with-agents"}};
+
+std::vector<std::string> view_pills() {
+  std::vector<std::string> out;
+  for (const auto& [view, pill] : kViewPills) out.push_back(pill);
+  return out;
+}
+
 // The views row shows whole views only: where its edge cuts a view, nothing of that view is drawn
 // (its place is empty track up to the edge), at rest and wherever the wheel leaves the row; the
 // views in sight are drawn.
@@ -1019,8 +1030,7 @@ TEST_F(IssuesPageTest, TheViewsRowDrawsNoViewCutByItsEdge) {
   hand_over();
   ASSERT_TRUE(h.run_until([&] { draw(); return w().find("issues-views-list").has_value(); }));
   const auto row = *w().bounds("issues-views-row");
-  const std::vector<std::string> pills = {"issues-view-active", "issues-view-backlog", "issues-view-all",
-                                          "issues-view-not-reviewed", "issues-view-with-agents"};
+  const std::vector<std::string> pills = view_pills();
   // How many distinct colours the part of a pill inside the row shows.
   const auto colours_within = [&](const ui::Bounds& pill) {
     const auto px = w().pixels();
@@ -1064,8 +1074,7 @@ TEST_F(IssuesPageTest, TheViewsRowDrawsNoViewCutByItsEdge) {
 TEST_F(IssuesPageTest, TheViewsControlEndsAfterTheLastViewItShows) {
   open("active", {440, 600});
   hand_over();
-  const std::vector<std::string> pills = {"issues-view-active", "issues-view-backlog", "issues-view-all",
-                                          "issues-view-not-reviewed", "issues-view-with-agents"};
+  const std::vector<std::string> pills = view_pills();
   struct Case {
     float width;
     std::string view;
@@ -1149,9 +1158,7 @@ TEST_F(IssuesPageTest, AViewChosenAlongANarrowRowLeavesAWholeViewAtItsStart) {
   open("active", {440, 600});
   hand_over();
   ASSERT_TRUE(h.run_until([&] { draw(); return w().find("issues-views-list").has_value(); }));
-  const std::vector<std::pair<std::string, std::string>> views = {
-      {"active", "issues-view-active"}, {"backlog", "issues-view-backlog"}, {"all", "issues-view-all"},
-      {"review", "issues-view-not-reviewed"}, {"agents", "issues-view-with-agents"}};
+  const auto& views = kViewPills;
   std::vector<std::size_t> walk = {1, 2, 3, 4, 3, 2, 1, 0};
   for (const std::size_t i : walk) {
     const auto& [view, pill] = views[i];
