@@ -148,7 +148,8 @@ TEST_F(LazyListScroll, RowsAboveMeasuredOnTheWayUpLeaveTheRowsInSightInPlace) {
 
 // As the bar's thumb is dragged down the track, frame by frame, and let go: each frame shows rows
 // from the area's top where the thumb points, though the rows there are far shorter (or taller)
-// than the estimate the rows above gave, and the area stays where the thumb was let go.
+// than the estimate the rows above gave, and the area stays where the thumb was let go. (A move
+// of the thumb sets the area's offset, as here; the bar's own drag is the kit's scrollbar test.)
 TEST_F(LazyListScroll, ADragOfTheBarShowsRowsAtEachStepAndStaysWhereItEnds) {
   std::vector<HeightCase> cases(std::begin(kHeights), std::end(kHeights));
   // The first screenful estimates twenty times the height of the rows further down.
@@ -161,7 +162,7 @@ TEST_F(LazyListScroll, ADragOfTheBarShowsRowsAtEachStepAndStaysWhereItEnds) {
     for (const float to : {0.1f, 0.2f, 0.35f, 0.5f, 0.7f}) {
       SCOPED_TRACE(to);
       list().scroll.set_offset({0, -st.max_offset.y * to});
-      // The pointer's move repaints; the rows that come near sight are built in the frame after.
+      // The new offset repaints; the rows that come near sight are built in the frame after.
       window->draw();
       window->draw();
       const auto shown = first_in_sight();
