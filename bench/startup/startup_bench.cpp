@@ -102,7 +102,7 @@ class Child {
     return wait_for([text](const std::string& line) { return line.find(text) != std::string::npos; }, limit);
   }
 
- private:
+  // Until `match` is true of a line (it may count lines of several kinds, in any order).
   template <typename Match>
   std::optional<double> wait_for(const Match& match, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
@@ -130,6 +130,7 @@ class Child {
     }
   }
 
+ private:
   pid_t pid_ = -1;
   int read_fd_ = -1;
   Clock::time_point started_, seen_;
@@ -398,17 +399,20 @@ void BM_IdleMemoryWorkbenchTwoTerminals(benchmark::State& state) {
     env.push_back("KT_SPACE=w-acme-infra-k8s-upgrade");
     Child client(client_path(), env);
     Child baseline(VASDEL_EMPTY_WINDOW, {});
-    if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) {
-      state.SkipWithError("the client showed no data");
+    // The data frame, and each terminal's attach (the host's header with the terminal's size) on
+    // the start's trace, in whichever order they come.
+    bool data = false;
+    int attached = 0;
+    const auto seen = client.wait_for(
+        [&](const std::string& line) {
+          data = data || line.starts_with("TIMING data_frame_ms=");
+          attached += line.find(" attach header:") != std::string::npos ? 1 : 0;
+          return data && attached >= 2;
+        },
+        kLimit);
+    if (!seen) {
+      state.SkipWithError(data ? "the two terminals did not attach" : "the client showed no data");
       return;
-    }
-    // Each terminal tells of its attach (the host's header with the terminal's size) on the
-    // start's trace.
-    for (int terminal = 0; terminal < 2; ++terminal) {
-      if (!client.wait_for_line_with(" attach header:", kLimit)) {
-        state.SkipWithError("the two terminals did not attach");
-        return;
-      }
     }
     if (!count_idle_memory(state, client, baseline)) return;
     state.counters["goal_rss_vs_empty_qt"] = 1.6;
