@@ -42,8 +42,10 @@ spdlog::logger& process_logger() {
     auto logger = spdlog::stderr_logger_mt("vasdel");
     logger->set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
     spdlog::set_default_logger(logger);
-    spdlog::set_level(log_level());
+    // Marked made before the filter is read, so a set-up running at the same moment either sees
+    // the logger and sets its filter itself, or has stored its filter before this reads it.
     made = true;
+    spdlog::set_level(log_level());
   });
   return *spdlog::default_logger_raw();
 }

@@ -99,8 +99,10 @@ struct IssuesRender {
   // ---- header, toolbar, filter row, empty state ----
 
   ui::AnyElement header() const;
-  ui::AnyElement views_control(std::int64_t now) const;
-  ui::AnyElement cut_views_cover() const;
+  // The row of views and the cover over a view its edge would cut; both read one listing of the
+  // views, made once a frame.
+  ui::AnyElement views_control(const std::vector<IssueView>& all, std::int64_t now) const;
+  ui::AnyElement cut_views_cover(std::size_t count) const;
   ui::AnyElement views_list_button() const;
   static void reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app);
   ui::AnyElement search() const;

@@ -92,9 +92,8 @@ ui::AnyElement IssuesRender::header() const {
   return common::render_page_header(app, std::move(crumbs), ui::AnyElement(), std::move(actions));
 }
 
-ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
+ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all, std::int64_t now) const {
   std::vector<blocks::SegmentItem> items;
-  const auto all = iv::list_views(page.views_);
   const auto tabs = build_view_tabs(all, page.view_counts(all, now), weak);
   std::size_t selected = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -127,9 +126,8 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
 // The views control shows whole views only: a view the row's edge would cut is covered with the
 // control's own ground, the row ends right after the last view it shows whole, and the button
 // beside the row lists the others with every view.
-ui::AnyElement IssuesRender::cut_views_cover() const {
-  const auto bg = hsla(look.c().app());  // the control's own ground
-  const std::size_t count = iv::list_views(page.views_).size();  // the row's last child may be its empty track
+ui::AnyElement IssuesRender::cut_views_cover(std::size_t count) const {
+  const auto bg = hsla(look.c().app());  // the control's own ground; the row's last child may be its empty track
   return ui::AnyElement(
       ui::canvas([scroll = page.views_scroll_, bg, weak = weak, count](ui::Bounds area, ui::Window& w, ui::App& app) {
         const ui::Bounds b = scroll.bounds();
@@ -241,6 +239,7 @@ ui::AnyElement IssuesRender::search() const {
 
 ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
   const auto& c = look.c();
+  const auto views = iv::list_views(page.views_);
   const std::string filter_label = state.filters.empty() ? "Filter" : "Filter " + std::to_string(state.filters.size());
   auto filter = blocks::render_tone_chip(app, "issues-filter", "filter", filter_label, 4)
                     .relative()
@@ -270,8 +269,8 @@ ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
                  .overflow_hidden()
                  .flex_row()
                  .items_center()
-                 .child(views_control(now))
-                 .child(cut_views_cover()))
+                 .child(views_control(views, now))
+                 .child(cut_views_cover(views.size())))
       .when(page.views_overflow_, [&](ui::Div d) { return std::move(d).child(views_list_button()); })
       .child(search())
       .child(std::move(filter))
