@@ -386,23 +386,27 @@ TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {
 }
 
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
-// selection's start, replaces the selection (not a composition) and runs no markup shortcut; an
-// empty clipboard, or one without text, changes nothing.
-TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
+// selection's start, and goes in as typing: a markup shortcut it ends with applies. A paste
+// during a composition replaces the composed text; an empty clipboard, or one without text,
+// changes nothing.
+TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndRunsShortcuts) {
   open("**bold**");
   focus(0);
   key("end");
-  h.app().clipboard().write_text("one\r\ntwo **x**");
+  h.app().clipboard().write_text("one\r\ntwo ");
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo ");
   const auto marks = state::rich::marks_for_insertion_at(field(0).content(), 5);
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].kind, state::rich::RichMark::Kind::Bold);
+  h.app().clipboard().write_text("**x**");
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo x");
+  const auto on_x = state::rich::collect_marks_at(field(0).content().spans, field(0).text().size() - 1);
+  EXPECT_EQ(on_x, std::vector{state::rich::RichMark::bold()});
   h.app().clipboard().write_text("");
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
-  // While an input method composes, the paste goes where the selection is, and the composition,
-  // whose bytes it moved, ends.
+  EXPECT_EQ(field(0).text(), "boldone\ntwo x");
   h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
     r.replace_and_mark_text_in_range(std::nullopt, "ka", ui::Utf16Range{0, 0}, window->window(), cx);
   });
@@ -411,11 +415,11 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   // An item without text, an image alone, changes nothing: not even the composition ends.
   h.app().clipboard().write(ui::ClipboardItem{{ui::ClipboardEntry(ui::ClipboardImage{"png", "\x89PNG"})}});
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**ka");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo xka");
   EXPECT_TRUE(field(0).marked_range().has_value());
   h.app().clipboard().write_text("P");
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**Pka");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo xP");
   EXPECT_FALSE(field(0).marked_range().has_value());
 }
 

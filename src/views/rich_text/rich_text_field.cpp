@@ -278,10 +278,12 @@ void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Co
   // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
   std::string text = core::lossy_utf8(*clip);
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-  // The paste replaces the selection. A composition under way ends: its bytes would name text
-  // the paste moved, and the input method's commit would replace the wrong text.
+  // The paste takes the place of a composition under way (the text the user was composing is
+  // what they meant to put there), else of the selection; the composition ends, its bytes gone.
+  // It goes in as typing does, so a markup shortcut it ends with is applied as a typed one is.
+  const auto [s, e] = marked_range_.value_or(std::pair{sel_start_, sel_end_});
   marked_range_.reset();
-  replace_range(sel_start_, sel_end_, text, false, cx);
+  replace_range(s, e, text, true, cx);
 }
 
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
