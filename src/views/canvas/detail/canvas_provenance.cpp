@@ -462,13 +462,24 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
         list.reserve(list.size() + arriving[node]);
       }
     std::vector<std::uint8_t> moved(n, 0);
-    // A moving card is read whole: the ones a few moves ahead are asked for meanwhile.
-    constexpr std::size_t kAhead = 4;
+    // A moving card is read whole and lands at the end of a list in another tree, both anywhere in
+    // the heap: the cards a few moves ahead, their creator cards and then the places they land in
+    // are asked for meanwhile, so that the moves wait on memory together rather than one by one.
+    // (Every creator card's place was worked out above and stays right.)
+    constexpr std::size_t kAhead = 8;
     const auto& moves = nesting.moves;
     for (std::size_t m = 0; m < moves.size(); ++m) {
       if (m + kAhead < moves.size()) {
         const auto* ahead = reinterpret_cast<const char*>(&cards[moves[m + kAhead].first]);
         for (std::size_t line = 0; line < sizeof(CanvasCard); line += 64) __builtin_prefetch(ahead + line);
+        const CanvasCard* to = found[moves[m + kAhead].second.node];
+        __builtin_prefetch(&to->id);
+        __builtin_prefetch(&to->children);
+      }
+      if (m + kAhead / 2 < moves.size()) {
+        const auto& list = found[moves[m + kAhead / 2].second.node]->children;
+        const auto* end = reinterpret_cast<const char*>(list.data() + list.size());
+        for (std::size_t line = 0; line < sizeof(CanvasCard); line += 64) __builtin_prefetch(end + line, 1);
       }
       const auto& [i, c] = moves[m];
       CanvasCard& creator = *card_at(c.node);
