@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -340,6 +341,50 @@ TEST(CanvasOrders, ProvenanceAgreesWithTheCardByCardSteps) {
     std::unordered_map<std::string, std::string> want_nested_parents;
     for (const auto& root : want_roots) prov::map_parents(root, want_nested_parents);
     ASSERT_EQ(prov::map_nested_parents(cards), want_nested_parents) << "run " << run;
+  }
+}
+
+// Canvases far larger than the random ones, in the shapes that take the nesting's longest paths:
+// chains of creators hundreds deep listed either way, a chain running into a loop, one agent that
+// created every other space (equal depths), creators that match nothing, and trees of any depth.
+TEST(CanvasOrders, ProvenanceAgreesOnLongChainsAndWideFans) {
+  static constexpr std::size_t kSpaces = 300;
+  std::mt19937 rng(77);
+  struct Case {
+    const char* what;
+    std::function<std::optional<std::size_t>(std::size_t)> made_by;  // the space whose agent made space i
+  } cases[] = {
+      {"a chain, creators first", [](std::size_t i) { return i > 0 ? std::optional(i - 1) : std::nullopt; }},
+      {"a chain, creators last", [](std::size_t i) { return i + 1 < kSpaces ? std::optional(i + 1) : std::nullopt; }},
+      {"a chain closed into a loop", [](std::size_t i) { return std::optional((i + 1) % kSpaces); }},
+      {"a chain running into a loop of ten",
+       [](std::size_t i) { return std::optional(i < 10 ? (i + 1) % 10 : i - 1); }},
+      {"one agent made every other space, some made by an agent gone",
+       [](std::size_t i) { return i == 0 ? std::nullopt : i % 7 == 0 ? std::optional(kSpaces) : std::optional<std::size_t>(0); }},
+      {"trees of any depth", [&](std::size_t i) { return i > 0 && rng() % 4 ? std::optional<std::size_t>(rng() % i) : std::nullopt; }},
+      {"trees of any depth, listed anyhow",
+       [&](std::size_t) { return rng() % 4 ? std::optional<std::size_t>(rng() % kSpaces) : std::nullopt; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<sc::CanvasCard> cards;
+    for (std::size_t i = 0; i < kSpaces; ++i) {
+      auto agent = card("tab:" + std::to_string(i));
+      agent.conversation_id = "c" + std::to_string(i);
+      cards.push_back(card("space:" + std::to_string(i), sc::kGroupCard, {agent}));
+      if (const auto by = c.made_by(i)) cards.back().creator = by_conversation("c" + std::to_string(*by));
+    }
+    std::vector<std::string> ids;
+    for (const auto& s : prov::order_by_provenance(cards)) ids.push_back(s.id);
+    EXPECT_EQ(ids, reference::order(cards));
+    const auto [roots, parents] = prov::nest_by_provenance(cards);
+    const auto [want_roots, want_parents] = reference::nest(cards);
+    EXPECT_EQ(shape(roots), shape(want_roots));
+    EXPECT_TRUE(roots == want_roots);
+    EXPECT_EQ(parents, want_parents);
+    std::unordered_map<std::string, std::string> want_nested_parents;
+    for (const auto& root : want_roots) prov::map_parents(root, want_nested_parents);
+    EXPECT_EQ(prov::map_nested_parents(cards), want_nested_parents);
   }
 }
 
