@@ -209,6 +209,46 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
   h.save_both_themes(o.window, build_png("changes"));
 }
 
+// A last line without its newline says so beside its code, and under it once lines wrap, so the
+// note never reads as the code's own last word.
+TEST(PullRequestPage, ALineWithoutItsNewlineSaysSoBesideOrUnderItsCode) {
+  TempAppData data("pr-page-no-newline");
+  views_test::ViewHarness h;
+  std::string seed = seed_text();
+  const std::string line = R"("noNewline": false, "tokens": [{"text": "    let t = config.timeout();")";
+  seed.replace(seed.find(line), line.size(), R"("noNewline": true, "tokens": [{"text": "    let t = config.timeout();")");
+  auto o = open_page(h, {1200, 800}, seed);
+  constexpr const char* kNote = "⏎̸ no newline";
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text(kNote).has_value(); }));
+  auto code_and_note = [&] {
+    const auto note = o.window.find_text(kNote);
+    std::optional<ui::Bounds> code;
+    for (const auto& e : o.window.find_all_text("    let t = config.timeout();"))
+      if (note && std::abs(e.bounds.left() - note->bounds.left()) < 400 && (!code || std::abs(e.bounds.center().y - note->bounds.center().y) < std::abs(code->center().y - note->bounds.center().y)))
+        code = e.bounds;
+    return std::pair(code, note ? std::optional(note->bounds) : std::nullopt);
+  };
+  EXPECT_EQ(o.window.find_all_text(kNote).size(), 1u);
+  auto [code, note] = code_and_note();
+  ASSERT_TRUE(code && note);
+  EXPECT_NEAR(note->center().y, code->center().y, 2.0f);
+  EXPECT_GE(note->left(), code->right() + 4);
+  const auto wrap = views::menu::make_toggle_entry(
+      "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, state::code_view::Flag::wrap, false, {});
+  const bool wrapped = o.page().code_view().wrap;
+  (*wrap.on_click)(o.window.window(), h.app());
+  ASSERT_TRUE(h.run_until([&] {
+    if (o.page().code_view().wrap == wrapped) return false;
+    const auto [c, n] = code_and_note();
+    return c && n && n->top() >= c->bottom() - 0.5f;
+  }));
+  std::tie(code, note) = code_and_note();
+  EXPECT_LE(std::abs(note->left() - code->left()), 1.0f);
+  // Back as it was for the tests that follow in this process.
+  (*wrap.on_click)(o.window.window(), h.app());
+  EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap == wrapped; }));
+}
+
 // Two files of one deep folder in a narrow window: each header keeps its file's name whole and
 // cuts the folders before it, so the headers still tell the files apart.
 TEST(PullRequestPage, ALongPathInAFileHeaderKeepsItsFileName) {

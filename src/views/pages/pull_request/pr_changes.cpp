@@ -200,30 +200,19 @@ std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::Colo
 ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::uint32_t default_color, float scroll_x,
                          bool wrap) {
   const auto& c = look.c();
-  std::string shown = *line.text;
-  auto runs = highlight_runs(line.spans, shown.size());
-  if (line.no_newline) {
-    // The marker is the line's own text, in the faint colour: it stays right after the code
-    // however the line is laid out or wrapped.
-    constexpr std::string_view kMarker = "  ⏎̸ no newline";
-    if (runs.empty() && !shown.empty()) {
-      ui::TextRun whole;
-      whole.len = shown.size();
-      whole.font.family = kMono;
-      whole.color = theme::to_ui(theme::rgb_to_hsla(default_color));
-      runs.push_back(whole);
-    }
-    ui::TextRun marker;
-    marker.len = kMarker.size();
-    marker.color = hsla(c.fg_faint());
-    runs.push_back(marker);
-    shown += kMarker;
+  auto runs = highlight_runs(line.spans, line.text->size());
+  auto code = ui::styled_text(*line.text, std::move(runs)).text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
+  // A last line without its newline says so in faint words: under the code when lines wrap, so
+  // the code's own last word is never taken for part of the note; right after it when they do not.
+  auto marker = [&](float margin) {
+    return ui::AnyElement(ui::div().flex_none().ml(ui::rems(margin)).text_color(hsla(c.fg_faint())).child("⏎̸ no newline"));
+  };
+  if (wrap) {
+    auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pl(look.px(10)).pr(ui::rems(0.5f)).child(
+        ui::AnyElement(std::move(code).whitespace_normal()));
+    if (line.no_newline) cell = std::move(cell).flex_col().child(marker(0));
+    return ui::AnyElement(std::move(cell));
   }
-  auto code = ui::styled_text(std::move(shown), std::move(runs))
-                  .text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
-  if (wrap)
-    return ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pl(look.px(10)).pr(ui::rems(0.5f)).child(
-        ui::AnyElement(std::move(code).whitespace_normal())));
   auto inner = ui::div()
                    .absolute()
                    .top(ui::px(0))
@@ -233,6 +222,7 @@ ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::ui
                    .items_center()
                    .whitespace_nowrap()
                    .child(ui::AnyElement(std::move(code)));
+  if (line.no_newline) inner = std::move(inner).child(marker(0.5f));
   return ui::AnyElement(ui::div().relative().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().overflow_hidden().child(
       ui::AnyElement(std::move(inner))));
 }
