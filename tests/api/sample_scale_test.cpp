@@ -11,6 +11,7 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_code.hpp"
+#include "api/client_documents.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_tabs.hpp"
 #include "api/record_requests.hpp"
@@ -21,6 +22,7 @@
 #include "records/workspaces.hpp"
 #include "api_test_support.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "json/json.hpp"
 #include "support/fake_host_scale.hpp"
 
@@ -356,6 +358,36 @@ TEST_F(ScaledHost, OneCollectionGrowsAloneAndOneLogGrowsLong) {
     seen.push_back(std::move(lines));
   }
   EXPECT_EQ(seen[0], seen[1]) << "the same job's log under both spaces";
+}
+
+// A long document: the architecture document grows to the blocks asked, in sections of the
+// sample's own words, without another diagram; the other documents stay as they were.
+TEST_F(ScaledHost, TheArchitectureDocumentGrowsLongWithoutAnotherDiagram) {
+  const std::string sample = sample_text();
+  ASSERT_TRUE(host->seed(test_support::lengthen_document(sample, 5'000)));
+  const auto parsed = json::parse(sample).value();
+  const auto& contents = at(parsed, "document-contents");
+  for (const auto& m : contents.as_object()) {
+    SCOPED_TRACE(std::string(m.key.view()));
+    const auto doc = api::client::get_document(client, std::string(m.key.view()));
+    ASSERT_TRUE(doc) << doc.error().message();
+    const std::string before(m.value.as_string());
+    if (m.key.view() != "w-acme-doc-4") {
+      EXPECT_EQ(doc->content, before);
+      continue;
+    }
+    ASSERT_TRUE(doc->content.starts_with(before));
+    std::size_t lines = 0, fences = 0, sections = 0;
+    for (const auto line : core::split(doc->content, '\n')) {
+      lines += !line.empty();
+      fences += line.starts_with("```");
+      sections += line.starts_with("## ") && line.ends_with(")");
+    }
+    EXPECT_GE(lines, 5'000u);
+    EXPECT_LT(lines, 5'200u);
+    EXPECT_EQ(fences, 2u) << "the one diagram the document had";
+    EXPECT_GT(sections, 990u) << "five blocks a section";
+  }
 }
 
 // The graph pages at size: each space's codebase graph holds its files as many times over (to the

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "json/json.hpp"
 
 namespace test_support {
@@ -792,6 +793,46 @@ std::string lengthen_check_log(std::string_view seed_json, std::size_t lines) {
     if (of_logs.is_object())
       for (auto& m : aliases.members()) of_logs.as_object().insert(m.key.view(), std::move(m.value));
   }
+  return json::write_compact(*parsed);
+}
+
+std::string lengthen_document(std::string_view seed_json, std::size_t blocks) {
+  auto parsed = json::parse(seed_json);
+  if (blocks == 0 || !parsed || !parsed->is_object()) return std::string(seed_json);
+  Value* contents = parsed->as_object().find("document-contents");
+  if (!contents || !contents->is_object() || contents->as_object().members().empty()) return std::string(seed_json);
+  // The sample's own words, by kind, outside fences and tables.
+  std::vector<std::string> headings, paragraphs, items;
+  Value* target = nullptr;
+  bool architecture = false;
+  for (auto& m : contents->as_object()) {
+    if (!m.value.is_string()) continue;
+    const std::string text(m.value.as_string());
+    if (!target || (!architecture && text.starts_with("# Architecture"))) {
+      target = &m.value;
+      architecture = text.starts_with("# Architecture");
+    }
+    bool fenced = false;
+    for (const auto line : core::split(text, '\n')) {
+      if (line.starts_with("```")) fenced = !fenced;
+      if (fenced || line.starts_with("```") || line.empty() || line.starts_with("|") || line == "---") continue;
+      if (line.starts_with("## ")) headings.emplace_back(line.substr(3));
+      else if (line.starts_with("- ") || line.starts_with("  - ")) items.emplace_back(core::trim(line));
+      else if (!line.starts_with("#") && !line.starts_with(">") && !(line[0] >= '0' && line[0] <= '9')) paragraphs.emplace_back(line);
+    }
+  }
+  if (!target || headings.empty() || paragraphs.empty() || items.empty()) return std::string(seed_json);
+  std::string text(target->as_string());
+  std::size_t made = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2 + 1;
+  text.reserve(text.size() + blocks * 60);
+  for (std::size_t section = 1; made < blocks; ++section) {
+    const std::uint64_t h = pick(11, section, "doc");
+    text += fmt::format("\n\n## {} ({})\n\n{}\n\n", headings[h % headings.size()], section,
+                        paragraphs[(h >> 8) % paragraphs.size()]);
+    for (std::size_t i = 0; i < 3; ++i) text += items[((h >> 16) + i * 7) % items.size()] + "\n";
+    made += 5;
+  }
+  *target = Value(std::move(text));
   return json::write_compact(*parsed);
 }
 

@@ -37,4 +37,10 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
 // it through "scale-aliases", so that it is held once.
 std::string lengthen_check_log(std::string_view seed_json, std::size_t lines);
 
+// The seed with its architecture document (else its first document with a body) grown to about
+// `blocks` blocks: its own text, then sections made of the sample documents' own headings,
+// paragraphs and list items, numbered on (a long design document). Fenced blocks and tables are
+// not repeated, so the document asks the host for no more diagrams than before.
+std::string lengthen_document(std::string_view seed_json, std::size_t blocks);
+
 }  // namespace test_support

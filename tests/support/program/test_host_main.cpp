@@ -27,12 +27,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: vasdel-test-host [--help] [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent]\n"
     "                        [--scale N [--scale-seed S] [--scale-only NAMES]] [--long-log LINES]\n"
+    "                        [--long-doc BLOCKS]\n"
     "                        [--faults RULES] [--stress] [--stress-scale N]\n"
     "  --scale N       every collection of the seed (the sample when no --seed) N times over, ids,\n"
     "                  paths and names renamed in each copy; --scale-seed picks other names;\n"
     "                  --scale-only copies only the collections named (\"issues,pull-requests\")\n"
     "  --long-log LINES the failed job's log of the first failing request that many lines long\n"
     "                  (1000000: 185 MB)\n"
+    "  --long-doc BLOCKS the architecture document about that many blocks long (100000: 5 MB)\n"
     "  --faults RULES   rules \"[METHOD ]PATH=FAULT\" separated by \",\"; \"*\" in PATH matches\n"
     "                  anything, METHOD is GET when left out (\"*\": any). FAULT is one of\n"
     "                  delay:MS, slow[:BPS] (bytes a second, 1 when left out), never, truncated,\n"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   std::uint64_t scale_seed = 1;
   std::set<std::string> scale_only;
   std::size_t long_log = 0;
+  std::size_t long_doc = 0;
   std::string faults;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
       for (const auto name : core::split(argv[++i], ',')) scale_only.emplace(core::trim(name));
     } else if (arg == "--long-log" && i + 1 < argc) {
       long_log = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--long-doc" && i + 1 < argc) {
+      long_doc = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--faults" && i + 1 < argc) {
       faults = argv[++i];
     } else if (arg == "--help") {
@@ -102,7 +107,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (seed.empty() && (scale > 1 || long_log > 0)) seed = test_support::sample_host_path();
+  if (seed.empty() && (scale > 1 || long_log > 0 || long_doc > 0)) seed = test_support::sample_host_path();
   if (!seed.empty()) {
     auto text = core::read_file(seed);
     if (text && recent) {
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
     }
     if (text && scale > 1) text = test_support::scale_seed(*text, scale, scale_seed, scale_only);
     if (text && long_log > 0) text = test_support::lengthen_check_log(*text, long_log);
+    if (text && long_doc > 0) text = test_support::lengthen_document(*text, long_doc);
     if (!text || !host.seed(*text)) {
       std::fprintf(stderr, "vasdel-test-host: cannot seed from %s\n", seed.c_str());
       return 2;
