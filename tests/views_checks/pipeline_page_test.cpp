@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "support/fake_host_api.hpp"
 #include "ui/kit/keys.hpp"
@@ -197,6 +198,11 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
     }));
     EXPECT_TRUE(w.find_text(c.shown).has_value());
     EXPECT_FALSE(w.find("pipeline-columns").has_value()) << "no empty lanes";
+    // As every page that could not load says it, under the page's 45 px header.
+    const auto page = w.bounds("pipeline-page");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(views_test::said_like_a_load_failure(
+        w, c.shown, "load-failed-retry", ui::Bounds{{page->left(), page->top() + 45}, {page->size.width, page->size.height - 45}}));
     const auto asked = h.requests_to("GET /api/pipeline");
     ASSERT_TRUE(w.click("load-failed-retry"));
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pipeline") > asked; }));

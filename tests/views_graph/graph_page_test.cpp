@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <random>
 
+#include <fmt/format.h>
+
+#include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
@@ -616,6 +619,8 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
       return w.find_text(c.shown).has_value();
     }));
     EXPECT_FALSE(w.find("graph-loading").has_value());
+    // As every page that could not load says it.
+    EXPECT_TRUE(views_test::said_like_a_load_failure(w, c.shown, "load-failed-retry", *w.bounds("graph")));
     (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-graph-page-failed-" + std::string(c.name) + ".png");
     local.host.route("GET", "/api/graph", [](const Request&) {
       return Response::json(R"({"nodes": [{"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 0}], "edges": []})");

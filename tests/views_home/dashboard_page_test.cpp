@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
@@ -83,6 +84,10 @@ TEST_F(DashboardPageTest, ADashboardThatCouldNotLoadSaysWhyAndIsRetried) {
   open();
   ASSERT_TRUE(h.run_until_shown(*window, "dashboard-failed-retry"));
   EXPECT_TRUE(window->find_text("Could not load this dashboard: the host ran into an error (the page store is down)."));
+  // As every page that could not load says it.
+  EXPECT_TRUE(views_test::said_like_a_load_failure(
+      *window, "Could not load this dashboard: the host ran into an error (the page store is down).", "dashboard-failed-retry",
+      *window->bounds("dashboard-failed-page")));
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(window->click("dashboard-failed-retry"));
   EXPECT_TRUE(shows("Release health"));

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
 #include "ui/image.hpp"
@@ -793,8 +794,12 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
     const auto description = o.window.find_text("Moves the fixed timeout into the config.");
     ASSERT_TRUE(said && description);
     EXPECT_TRUE(o.window.find_text("approved").has_value());
-    // In the threads' place in the column, in line with the description and the reviews above.
-    EXPECT_NEAR(said->bounds.left(), description->bounds.left(), 1.0f);
+    // In the threads' place in the column, across it, as every part of the page that could not
+    // load says it.
+    const auto failed = o.window.bounds("pr-threads-failed");
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(views_test::said_like_a_load_failure(o.window, c.said, "pr-threads-failed-retry", *failed));
+    EXPECT_LE(failed->left(), description->bounds.left() + 0.5f);
     EXPECT_GT(said->bounds.top(), o.window.find_text("approved")->bounds.bottom());
     ASSERT_EQ(h.host.set_faults(""), "");
     ASSERT_TRUE(o.window.click("pr-threads-failed-retry"));
@@ -803,6 +808,46 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
       return o.window.find_text("Threads not on the current diff").has_value();
     }));
     EXPECT_FALSE(o.window.find("pr-threads-failed").has_value());
+  }
+}
+
+// Every tab whose content could not load says so alike: the words near the top of the tab's body,
+// centred across it, with Retry centred under them, at the same height on every tab.
+TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
+  TempAppData data("pr-page-tabs-failed");
+  views_test::ViewHarness h;
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/files=truncated,"
+                              "GET /api/spaces/s1/pull-requests/42/checks=status:500:the forge is down,"
+                              "GET /api/spaces/s1/pull-requests/42/commits=status:503:the forge is down"),
+            "");
+  auto o = open_page(h, {1440, 900});
+  struct Tab {
+    const char* tab;
+    const char* words;
+    const char* retry;
+  };
+  const Tab tabs[] = {
+      {"pr-tab-files", "Could not load the changed files: the host's answer could not be read.", "pr-files-retry"},
+      {"pr-checks-indicator", "Could not load the checks: the host ran into an error (the forge is down).", "pr-checks-retry"},
+      {"pr-tab-commits", "Could not load the commits: the host ran into an error (the forge is down).", "pr-commits-failed-retry"},
+  };
+  std::optional<float> top;
+  for (const auto& t : tabs) {
+    SCOPED_TRACE(t.tab);
+    ASSERT_TRUE(h.run_until_shown(o.window, t.tab));
+    ASSERT_TRUE(o.window.click(t.tab));
+    ASSERT_TRUE(h.run_until_shown(o.window, t.retry));
+    const auto page = o.window.bounds("pr-page");
+    const auto bar = o.window.bounds("pr-tab-bar");
+    ASSERT_TRUE(page && bar);
+    const ui::Bounds body{{page->left(), bar->bottom()}, {page->size.width, page->bottom() - bar->bottom()}};
+    EXPECT_TRUE(views_test::said_like_a_load_failure(o.window, t.words, t.retry, body));
+    const float at = o.window.find_text(t.words)->bounds.top();
+    if (top) {
+      EXPECT_NEAR(at, *top, 1.0f) << "the words stand at another height than on the first tab";
+    }
+    top = at;
+    h.save_both_themes(o.window, build_png(std::string("tab-failed-") + t.tab));
   }
 }
 

@@ -13,14 +13,20 @@ ui::AnyElement render_retry_button(std::string id, ui::Handler<ui::ClickEvent> o
 
 namespace {
 
-ui::AnyElement render_failed(ui::App& app, std::string_view what, std::string_view reason,
-                             ui::Handler<ui::ClickEvent> on_retry, std::string_view id, ui::Length padding) {
-  const Look look(app);
+// "Could not <what>: <reason>."
+std::string could_not(std::string_view what, std::string_view reason) {
   std::string line = "Could not ";
   line += what;
   line += ": ";
   line += reason;
   line += '.';
+  return line;
+}
+
+ui::AnyElement render_failed(ui::App& app, std::string_view what, std::string_view reason,
+                             ui::Handler<ui::ClickEvent> on_retry, std::string_view id, ui::Length padding) {
+  const Look look(app);
+  std::string line = could_not(what, reason);
   return ui::AnyElement(ui::div()
                             .id(std::string(id))
                             .p(padding)
@@ -36,6 +42,29 @@ ui::AnyElement render_failed(ui::App& app, std::string_view what, std::string_vi
 ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
                                   ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
   return render_failed(app, "load " + std::string(subject), reason, std::move(on_retry), id, ui::rems(2));
+}
+
+ui::AnyElement render_failed_note(ui::App& app, std::string sentence, ui::Handler<ui::ClickEvent> on_retry,
+                                  std::string id, std::string retry_id) {
+  const Look look(app);
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .w_full()
+                            .py(ui::rems(2.5f))
+                            .px(ui::rems(1))
+                            .flex_col()
+                            .items_center()
+                            .gap(ui::rems(0.75f))
+                            .text_size(look.px(13))
+                            .text_color(hsla(look.c().fg_subtle()))
+                            .child(ui::text(std::move(sentence)).whitespace_normal())
+                            .child(render_retry_button(std::move(retry_id), std::move(on_retry))));
+}
+
+ui::AnyElement render_page_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
+                                       ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
+  return render_failed_note(app, could_not("load " + std::string(subject), reason), std::move(on_retry), std::string(id),
+                            std::string(id) + "-retry");
 }
 
 ui::AnyElement render_part_load_failed(ui::App& app, std::string_view subject, std::string_view reason,

@@ -17,6 +17,17 @@ namespace views::blocks {
 ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
                                   ui::Handler<ui::ClickEvent> on_retry, std::string_view id = "load-failed");
 
+// The same for a page, or a tab of one, whose whole body could not load: the words near the top
+// of the body and centred across it, Retry centred under them, so that every page that could not
+// load looks alike whatever its body would have been (a column, a board, a canvas, a diff).
+ui::AnyElement render_page_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
+                                       ui::Handler<ui::ClickEvent> on_retry, std::string_view id = "load-failed");
+
+// That look for a sentence already made ("Could not load this pull request: the host ran into an
+// error (Bad gateway)."), with the Retry button's own id.
+ui::AnyElement render_failed_note(ui::App& app, std::string sentence, ui::Handler<ui::ClickEvent> on_retry,
+                                  std::string id, std::string retry_id);
+
 // The same for one part of a page that failed while the rest of it stands, drawn in the page's
 // own column in that part's place: no margin of its own, so its words line up with the parts
 // above and below it.

@@ -191,7 +191,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
           blocks::render_empty_state(cx.app(), "dashboard", "Dashboard not found", {"It may have been deleted."}, {})));
     if (load_failure_)
       return std::move(root).child(ui::div().id("dashboard-failed-page").flex_1().min_h(ui::px(0)).child(
-          blocks::render_load_failed(cx.app(), "this dashboard", *load_failure_,
+          blocks::render_page_load_failed(cx.app(), "this dashboard", *load_failure_,
                                      cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                        p.retry_load(pcx);
                                      }),

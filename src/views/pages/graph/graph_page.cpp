@@ -1172,9 +1172,12 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
     // Until the first answer: that it is on its way, or why it did not come and a way to ask again.
     auto centred = ui::div().absolute().size_full().flex_col().items_center().justify_center();
     if (load_failure_) {
-      body = std::move(body).child(std::move(centred).child(blocks::render_load_failed(
-          app, "the graph", *load_failure_,
-          cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }))));
+      // Near the top, as every page that could not load says it.
+      body = std::move(body).child(ui::div().absolute().top(ui::px(0)).left(ui::px(0)).w_full().child(
+          blocks::render_page_load_failed(app, "the graph", *load_failure_,
+                                          cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                            p.retry_load(pcx);
+                                          }))));
     } else {
       body = std::move(body).child(std::move(centred).child(
           ui::div().id("graph-loading").text_size(look.px(13)).text_color(slot(c, 11)).child("Loading the graph\u2026")));

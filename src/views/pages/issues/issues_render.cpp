@@ -192,7 +192,7 @@ ui::AnyElement IssuesRender::body(std::int64_t now) const {
     std::optional<std::string> failure = page.issues_failure_;
     if (!failure && page.issues_late_) failure = api::failure_reason(records::unanswered_in_time("issues"));
     if (failure)
-      return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+      return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
           app, "the " + std::string(words.lower_plural), *failure,
           click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_issues(pcx); })));
     auto rows = ui::div().id("issues-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));

@@ -382,7 +382,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     body = no_matches(cx.app());
   } else if (rows->empty() && host_.conversations_failure && host_.conversations.empty()) {
     // Conversations that never came are no "none yet": say why, and ask the sidebar again.
-    body = ui::div().id("listing-conversations-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+    body = ui::div().id("listing-conversations-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
         cx.app(), "conversations", *host_.conversations_failure,
         cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
@@ -579,7 +579,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   ui::AnyElement body = ui::div();
   if (failed) {
     // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
-    body = ui::div().id("listing-documents-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+    body = ui::div().id("listing-documents-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
         cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
           state::changes::bump_topic(state::changes::ChangeTopic::documents);
         })));

@@ -679,7 +679,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
     body = ui::div().flex_1();
   } else if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) {
     // Nothing could be read: saying that nothing runs would be a guess.
-    body = ui::div().id("processes-failed").flex_1().child(blocks::render_load_failed(
+    body = ui::div().id("processes-failed").flex_1().child(blocks::render_page_load_failed(
         cx.app(), "what is running", failed->message, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(ListingPageEvent{ListingPageEvent::ReloadRunning{}});
         })));

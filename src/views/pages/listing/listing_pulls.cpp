@@ -221,7 +221,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     body = render_rows_coming(cx.app(), "listing-pulls-loading");
   } else if (failed) {
     // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
-    body = ui::div().id("listing-pulls-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+    body = ui::div().id("listing-pulls-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
         cx.app(), plural_lower, *host_.pull_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
         })));

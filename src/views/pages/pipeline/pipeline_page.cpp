@@ -293,7 +293,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
             blocks::render_empty_state(cx.app(), "pipeline", "Pick a workspace", {line}, {}))))));
   }
   if (!listing_ && load_failure_)
-    return ui::AnyElement(std::move(page).child(blocks::render_load_failed(
+    return ui::AnyElement(std::move(page).child(blocks::render_page_load_failed(
         cx.app(), "the " + subject + " on their way to main", *load_failure_,
         cx.listener([](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           p.load_failure_.reset();

@@ -14,6 +14,7 @@
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
@@ -603,18 +604,14 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
     return ui::AnyElement(std::move(root).child(render_loading(cx.app())));
   if (const auto* failure = std::get_if<std::string>(&state_.checks)) {
     // "Retry" shows that the checks are coming and asks the host again.
-    auto retry = ui::kit::button("pr-checks-retry", "Retry")
-                     .cursor(ui::Cursor::PointingHand)
-                     .on_click(cx.listener([](ChecksPane& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                       p.state_.checks = checks::NotLoaded{};
-                       p.refresh(pcx);
-                       pcx.notify();
-                     }));
-    return ui::AnyElement(std::move(root).child(ui::AnyElement(
-        ui::div().id("pr-checks-failure").flex_1().min_w(ui::px(0)).flex_col().items_center().gap(ui::rems(0.75f))
-            .py(ui::rems(2.5f)).px(ui::rems(1)).text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
-            .child(ui::text(*failure).whitespace_normal())
-            .child(ui::AnyElement(std::move(retry))))));
+    return ui::AnyElement(std::move(root).child(blocks::render_failed_note(
+        cx.app(), *failure,
+        cx.listener([](ChecksPane& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          p.state_.checks = checks::NotLoaded{};
+          p.refresh(pcx);
+          pcx.notify();
+        }),
+        "pr-checks-failure", "pr-checks-retry")));
   }
   const records::ChecksView& view = *state_.loaded();
   if (view.runs.empty() && view.others.empty())

@@ -1081,14 +1081,10 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const auto* list = current_file_list();
   if (!list) return render_changes_loading(cx);
   if (const auto* failure = std::get_if<std::string>(list))
-    return ui::AnyElement(
-        ui::div().id("pr-files-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex_col().items_center()
-            .gap(ui::rems(0.75f)).text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
-            .child(ui::text(*failure).whitespace_normal())
-            .child(ui::kit::button("pr-files-retry", "Retry").cursor(ui::Cursor::PointingHand)
-                       .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                         p.retry_files(pcx);
-                       }))));
+    return blocks::render_failed_note(
+        cx.app(), *failure,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_files(pcx); }),
+        "pr-files-failure", "pr-files-retry");
   const auto& files = std::get<FileList>(*list);
   static const std::vector<records::PullRequestThread> kNone;
   const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;
@@ -1318,7 +1314,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                     .overflow_hidden().children(std::move(rows))));
   } else if (row_keys_.empty() && by_threads && threads_failed) {
     // The commented files cannot be told without the threads: say why, with the conversation's Retry.
-    pane = std::move(pane).child(blocks::render_load_failed(
+    pane = std::move(pane).child(blocks::render_page_load_failed(
         cx.app(), "the threads", *threads_failed,
         cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
         "pr-files-threads-failed"));

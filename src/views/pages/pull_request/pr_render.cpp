@@ -163,14 +163,10 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                                       }))
                   .child(render_header_bar(cx));
   if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
-    return ui::AnyElement(std::move(root).child(ui::AnyElement(
-        ui::div().id("pr-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex_col().items_center()
-            .gap(ui::rems(0.75f)).text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
-            .child(ui::text(*failure).whitespace_normal())
-            .child(ui::kit::button("pr-retry", "Retry").cursor(ui::Cursor::PointingHand)
-                       .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                         p.retry_load(pcx);
-                       }))))));
+    return ui::AnyElement(std::move(root).child(blocks::render_failed_note(
+        cx.app(), *failure,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }), "pr-failure",
+        "pr-retry")));
   }
   const bool loaded = loaded_request() != nullptr;
   ui::AnyElement body = ui::AnyElement(ui::div());
@@ -553,8 +549,8 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
     }
   } else if (const auto* failed = std::get_if<std::string>(&threads_)) {
     // The reviews may point at threads the page could not bring: say so, never nothing, where the
-    // threads would stand, in line with the reviews.
-    column = std::move(column).child(blocks::render_part_load_failed(
+    // threads would stand, as every part of the page that could not load says it.
+    column = std::move(column).child(blocks::render_page_load_failed(
         app, "the threads", *failed,
         cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
         "pr-threads-failed"));
@@ -717,13 +713,12 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto note = [&](std::string text) { return ui::AnyElement(render_empty_note(cx.app(), std::move(text)).id("pr-commits-note")); };
-  // Centred in the page, where the files' and the checks' failures stand.
+  // Where the files' and the checks' failures stand, and alike.
   if (const auto* failure = std::get_if<std::string>(&commits_))
-    return ui::AnyElement(ui::div().w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex_col().items_center().child(
-        blocks::render_load_failed(
-            cx.app(), "the commits", *failure,
-            cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_commits(pcx); }),
-            "pr-commits-failed")));
+    return blocks::render_page_load_failed(
+        cx.app(), "the commits", *failure,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_commits(pcx); }),
+        "pr-commits-failed");
   const auto* commits = loaded_commits();
   if (!commits) {
     auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))
