@@ -1172,7 +1172,7 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
     EXPECT_FALSE(window.find("editor-save-state").has_value()) << c.name << ": no save status before a load";
     EXPECT_EQ(h.requests_to("PATCH"), 0u) << c.name;
     if (c.state == LoadState::Failed) {
-      // The notice reads from the page's top left, the button under its start.
+      // The notice reads from the start of the document's column, the button under its start.
       const auto line = window.find_text(c.shown);
       const auto retry = window.bounds("load-failed-retry");
       ASSERT_TRUE(line && retry) << c.name;
@@ -1210,18 +1210,25 @@ TEST(EditorPageHost, AnAnswerOnItsWayShowsTheDocumentComing) {
   EXPECT_FALSE(window.find("editor-loading").has_value());
 }
 
-// A document that could not load is still named as the list the user opened it from names it,
-// not "Untitled" as if it were a new empty one.
-TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
-  views_test::ViewHarness h;
-  ASSERT_TRUE(h.host.seed(kSeed));
-  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=truncated"), "");
+// The place of a page opened from a list that names document "d1" "Roadmap".
+PlaceContext roadmap_listed() {
   PlaceContext context;
   records::DocumentEntry listed;
   listed.id = "d1";
   listed.workspace_id = "w1";
   listed.title = "Roadmap";
   context.documents.push_back(listed);
+  return context;
+}
+
+// A document that could not load is still named as the list the user opened it from names it,
+// not "Untitled" as if it were a new empty one: in the crumbs, and over the notice in the
+// document's own column, centred in the page.
+TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=truncated"), "");
+  const PlaceContext context = roadmap_listed();
   auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", context, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
@@ -1229,6 +1236,41 @@ TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
   }));
   EXPECT_TRUE(window.find("crumb-1-Roadmap").has_value());
   EXPECT_FALSE(window.find("crumb-1-Untitled").has_value());
+  window.resize(ui::Size{1400, 700});
+  window.draw();
+  const auto said = window.find_text("Could not load this document: the host's answer could not be read.");
+  const auto title = window.bounds("title-standin");
+  const auto page_box = window.bounds("editor-page");
+  ASSERT_TRUE(said && title && page_box);
+  EXPECT_LT(title->bottom(), said->bounds.top());
+  EXPECT_NEAR(said->bounds.left(), title->left(), 0.5f) << "the words start where the document's column does";
+  EXPECT_NEAR(title->left(), page_box->left() + (page_box->size.width - 760) / 2 + 32, 0.5f);
+}
+
+// While the document comes the page stands in the document's own column: the title the list gave
+// where the title will be, the lines under it; the document then takes that place, nothing moving.
+TEST(EditorPageHost, TheDocumentComesWhereItsStandInStood) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  const PlaceContext context = roadmap_listed();
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", context, cx); },
+                                           {1400, 700});
+  // The first frame asked; the answer cannot have been taken before the loop runs again.
+  window.draw();
+  ASSERT_EQ(page.read(h.app()).load_state(), LoadState::Loading);
+  const auto standin = window.bounds("title-standin");
+  const auto page_box = window.bounds("editor-page");
+  ASSERT_TRUE(standin && page_box);
+  EXPECT_TRUE(window.find("editor-loading").has_value());
+  EXPECT_NEAR(standin->left(), page_box->left() + (page_box->size.width - 760) / 2 + 32, 0.5f);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return page.read(h.app()).load_state() == LoadState::Loaded && window.find("editor-title");
+  }));
+  const auto title = window.bounds("editor-title");
+  ASSERT_TRUE(title);
+  EXPECT_NEAR(title->left(), standin->left(), 0.5f);
+  EXPECT_NEAR(title->top(), standin->top(), 0.5f);
 }
 
 // A host that keeps the document past the page's patience: the page says it did not answer and

@@ -648,6 +648,21 @@ TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
   ASSERT_TRUE(line && retry);
   EXPECT_FLOAT_EQ(retry->origin.x, line->bounds.origin.x);
   EXPECT_LT(line->bounds.origin.y, retry->origin.y);
+  // Under the title the list gave, in the issue's own column, centred in a wide page.
+  w().resize(ui::Size{1600, 720});
+  w().draw();
+  {
+    const auto said = w().find_text("Could not load this issue: the host ran into an error (starting up).");
+    const auto title = w().find_text("Login fails on slow networks");
+    const auto column = w().bounds("issue-failed");
+    const auto page_box = w().bounds("issue-page");
+    ASSERT_TRUE(said && title && column && page_box);
+    EXPECT_LT(title->bounds.bottom(), said->bounds.top());
+    EXPECT_NEAR(column->center().x, page_box->center().x, 1.0f);
+    EXPECT_LE(column->size.width, 760.5f);
+    EXPECT_NEAR(said->bounds.left(), column->left() + 32, 0.5f) << "the words start where the issue's column does";
+    EXPECT_TRUE(w().find("crumb-1-ACM-2")) << "the header keeps its crumbs";
+  }
   const auto before = h.requests_to("GET /api/issues/i2");
   click("load-failed-retry");
   EXPECT_TRUE(h.run_until([&] {
@@ -693,6 +708,29 @@ TEST_F(IssuePageTest, ASlowAnswerShowsTheIssueComingAndACutOneSaysSo) {
   }));
   EXPECT_TRUE(w().find_text("Could not load this issue: the host's answer could not be read."));
   EXPECT_FALSE(w().find("issue-loading"));
+}
+
+// While the issue comes the page stands in the issue's own column: the title the list gave where
+// the title will be, the lines under it; the issue then takes that place, nothing moving.
+TEST_F(IssuePageTest, TheIssueComesWhereItsStandInStood) {
+  ASSERT_NO_FATAL_FAILURE(open("i2", kHost, false));
+  // The first frame asked; the answer cannot have been taken before the loop runs again.
+  w().draw();
+  ASSERT_EQ(p().load_state(), IssueLoadState::Loading);
+  const auto loading = w().bounds("issue-loading");
+  const auto standin = w().bounds("title-standin");
+  const auto page_box = w().bounds("issue-page");
+  ASSERT_TRUE(loading && standin && page_box);
+  EXPECT_TRUE(w().find_text("Login fails on slow networks"));
+  EXPECT_NEAR(loading->center().x, page_box->center().x, 1.0f);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return p().load_state() == IssueLoadState::Loaded && w().find("issue-title");
+  }));
+  const auto title = w().bounds("issue-title");
+  ASSERT_TRUE(title);
+  EXPECT_NEAR(title->left(), standin->left(), 0.5f);
+  EXPECT_NEAR(title->top(), standin->top(), 0.5f);
 }
 
 // A host that holds the issue's answer: the refreshes meanwhile ask nothing more (a new request

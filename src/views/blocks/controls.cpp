@@ -35,6 +35,27 @@ ui::Div render_placeholder_block(ui::App& app, float width) {
   return ui::div().flex_none().w(look.px(width)).h(look.px(10)).rounded(look.px(4)).bg(hsla(look.c().control()));
 }
 
+ui::Div render_title_standin(ui::App& app, std::string_view known, float size, float line_height) {
+  const Look look(app);
+  auto line = ui::div().id("title-standin").flex_row().items_center().min_h(ui::px(line_height));
+  if (known.empty())
+    return std::move(line).child(render_placeholder_bar(app, 360 * look.z).max_w(ui::relative(1.0f)));
+  return std::move(line)
+      .font_weight(600)
+      .text_size(ui::px(size))
+      .line_height(ui::px(line_height))
+      .text_color(hsla(look.c().fg()))
+      .child(ui::text(std::string(known)).whitespace_normal());
+}
+
+ui::Div render_text_placeholder(ui::App& app) {
+  const Look look(app);
+  auto rows = ui::div().flex_col().gap(look.px(14));
+  for (const float width : {520.0f, 480.0f, 300.0f})
+    rows = std::move(rows).child(render_placeholder_bar(app, width * look.z).max_w(ui::relative(1.0f)));
+  return rows;
+}
+
 ui::Div render_labelled_row(ui::App& app, std::string label, ui::AnyElement value) {
   const Look look(app);
   return ui::div()

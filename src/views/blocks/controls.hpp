@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/kit/tooltip.hpp"
@@ -22,6 +23,15 @@ namespace views::blocks {
 ui::Div render_placeholder_bar(ui::App& app, float width);
 // The same bar with its width zoomed too, rounded 4 × zoom.
 ui::Div render_placeholder_block(ui::App& app, float width);
+
+// What stands in for a reading page's title (an issue's, a document's) while the page loads, or
+// after it could not: the title the list it was opened from knows, at the size and weight the
+// title will have (`size` and `line_height` zoomed already), else a bar in the title's line. So
+// that the page says what is coming, and nothing moves when it comes.
+ui::Div render_title_standin(ui::App& app, std::string_view known, float size, float line_height);
+// The lines that stand in for a reading page's text while it comes, 14 × zoom apart, each cut at
+// the column's edge rather than running under what is beside it.
+ui::Div render_text_placeholder(ui::App& app);
 
 // A label cell 52 × zoom wide (12, medium, `fg-subtle`) and then the value, 16 × zoom apart.
 ui::Div render_labelled_row(ui::App& app, std::string label, ui::AnyElement value);

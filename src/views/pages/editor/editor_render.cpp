@@ -22,6 +22,12 @@ using blocks::hsla;
 
 namespace {
 
+// The document's column: the document and what stands in for it before it comes take the same
+// place.
+ui::Div document_column(const blocks::Look& look) {
+  return ui::div().w_full().max_w(look.px(760)).pt(ui::rems(2)).px(ui::rems(2)).flex_col().gap(ui::rems(0.75f));
+}
+
 // The linked space's or group's name, looked up in its own table; none when it is gone.
 std::optional<std::string> name_of_link(const records::DocumentLink& link, const PlaceContext& context) {
   const bool group = link.kind == records::DocumentLinkKind::Group;
@@ -115,6 +121,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   if (!detail_)
     for (const auto& d : context_.documents)
       if (d.id == document_id_) own = d.title;
+  const std::string own_title = own;
   if (own.empty()) own = "Untitled";
   crumbs.push_back({own, link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
 
@@ -133,17 +140,23 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                 .child(ui::text(std::move(text))));
   }
 
+  // Before the document is shown: its column with the title the list gave (or, while it is
+  // coming, a bar in its place), centred where the document will be.
+  const auto render_standin = [&](std::string id, bool coming, ui::AnyElement under) {
+    auto column = document_column(look);
+    if (coming || !own_title.empty())
+      column = std::move(column).child(  // in line with the title's text
+          blocks::render_title_standin(cx.app(), own_title, look.zoomed(28), look.zoomed(36)).pl(look.px(10)));
+    return ui::AnyElement(ui::div().id(std::move(id)).w_full().flex_col().items_center().child(
+        std::move(column).child(std::move(under))));
+  };
   ui::AnyElement body = ui::AnyElement(ui::div().flex_1());
   switch (load_state_) {
-    case LoadState::Loading: {
-      // The title and text lines stand in while the document is on its way.
-      auto rows = ui::div().id("editor-loading").flex_1().flex_col().gap(look.px(14)).px(ui::rems(2)).py(ui::rems(2));
-      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), 360 * look.z));
-      for (const float width : {520.0f, 480.0f, 300.0f})
-        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
-      body = ui::AnyElement(std::move(rows));
+    case LoadState::Loading:
+      // The title and text lines stand in while the document is on its way, where they will be.
+      body = render_standin("editor-loading", true,
+                            ui::AnyElement(blocks::render_text_placeholder(cx.app()).pl(look.px(10))));
       break;
-    }
     case LoadState::Loaded: body = render_body(window, cx); break;
     case LoadState::Missing:
       body = ui::AnyElement(ui::div()
@@ -154,14 +167,16 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                 .child(ui::text("This document no longer exists.")));
       break;
     case LoadState::Failed:
-      body = blocks::render_load_failed(cx.app(), "this document", load_failure_,
-                                        cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                          p.reload_requested_ = true;
-                                          pcx.notify();
-                                        }));
+      // Under the title the list gave, in the document's own column.
+      body = render_standin("editor-failed", false,
+                            blocks::render_part_load_failed(cx.app(), "this document", load_failure_,
+                                                            cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                                              p.reload_requested_ = true;
+                                                              pcx.notify();
+                                                            }),
+                                                            "load-failed"));
       break;
   }
-
   return ui::AnyElement(
       ui::div()
           .id("editor-page")
@@ -267,14 +282,8 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
                                            .child(ui::text(std::move(text))));
   }
 
-  auto column = ui::div()
+  auto column = document_column(look)
                     .id("editor-column")
-                    .w_full()
-                    .max_w(look.px(760))
-                    .pt(ui::rems(2))
-                    .px(ui::rems(2))
-                    .flex_col()
-                    .gap(ui::rems(0.75f))
                     .child(ui::div()
                                .id("editor-title")
                                .pl(look.px(10))  // in line with the editor's text

@@ -161,28 +161,48 @@ void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx&
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
 }
 
+namespace {
+
+// The issue's column, centred in the page: the issue and what stands in for it before it comes
+// take the same place.
+ui::Div issue_column(const Look& look) {
+  return ui::div().flex_col().w_full().max_w(look.px(760)).mx_auto().py(ui::rems(2.5f)).px(ui::rems(2)).gap(ui::rems(0.75f));
+}
+
+}  // namespace
+
+ui::Div IssuePage::render_standin(bool coming, Cx& cx) const {
+  const Look look(cx.app());
+  const auto* listed = listed_issue(issue_id_, issues_);
+  auto column = issue_column(look);
+  // A title that is not coming has no bar to hold its place.
+  if (!coming && (!listed || listed->title.empty())) return column;
+  return std::move(column).child(
+      blocks::render_title_standin(cx.app(), listed ? std::string_view(listed->title) : std::string_view(), look.zoomed(24),
+                                   look.zoomed(32))
+          .pl(look.px(10)));  // in line with the title's text
+}
+
 ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   switch (load_state_) {
-    case IssueLoadState::Loading: {
-      // The title and description lines stand in while the issue is on its way.
-      auto rows = ui::div().id("issue-loading").flex_1().flex_col().gap(look.px(14)).px(ui::rems(2)).py(ui::rems(2));
-      // A narrow page cuts the lines at its edge rather than letting them run under what is beside it.
-      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), 360 * look.z).max_w(ui::relative(1.0f)));
-      for (const float width : {520.0f, 480.0f, 300.0f})
-        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z).max_w(ui::relative(1.0f)));
-      return ui::AnyElement(std::move(rows));
-    }
+    case IssueLoadState::Loading:
+      // The title and description lines stand in while the issue is on its way, where they will be.
+      return ui::AnyElement(render_standin(true, cx).id("issue-loading").child(
+          blocks::render_text_placeholder(cx.app()).pl(look.px(10))));
     case IssueLoadState::Missing:
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
           ui::text("This issue does not exist.")));
     case IssueLoadState::Failed:
-      return blocks::render_load_failed(cx.app(), "this issue", load_failure_,
-                                        cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                          p.reload_requested_ = true;
-                                          pcx.notify();
-                                        }));
+      // Under the title the list gave, in the issue's own column.
+      return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(blocks::render_part_load_failed(
+          cx.app(), "this issue", load_failure_,
+          cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            p.reload_requested_ = true;
+            pcx.notify();
+          }),
+          "load-failed")));
     case IssueLoadState::Loaded: break;
   }
   if (!detail_) return ui::AnyElement(ui::div().flex_1());
@@ -280,15 +300,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                       .child(std::move(entries))
                       .child(std::move(comment_box));
 
-  auto column = ui::div()
+  auto column = issue_column(look)
                     .id("issue-column")
-                    .flex_col()
-                    .w_full()
-                    .max_w(look.px(760))
-                    .mx_auto()
-                    .py(ui::rems(2.5f))
-                    .px(ui::rems(2))
-                    .gap(ui::rems(0.75f))
                     .child(ui::div()
                                .id("issue-title")
                                .pl(look.px(10))  // in line with the description's text

@@ -190,6 +190,9 @@ class IssuePage {
   void reload_on_change(ui::Window& window, Cx& cx);
   void hand_editors_context(Cx& cx);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
+  // The issue's column before the issue is shown: the title the list gave (or, while `coming`,
+  // a bar in its place); the caller adds what goes under it.
+  ui::Div render_standin(bool coming, Cx& cx) const;
   ui::AnyElement render_actions(Cx& cx);
   // Appends, per comment in order, its time and its block: a bordered panel card with the author's
   // badge, name and age over the comment as forge text; the caller orders the timeline.

@@ -108,15 +108,20 @@ records::IssuePatch text_patch(const std::string& title, const std::string& cont
   return patch;
 }
 
-std::string shown_identifier(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
+const records::IssueEntry* listed_issue(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
   const auto same_ignoring_case = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
              return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
   };
   for (const auto& e : issues)
-    if (e.id == issue_id || same_ignoring_case(e.identifier, issue_id)) return e.identifier;
-  return issue_id;
+    if (e.id == issue_id || same_ignoring_case(e.identifier, issue_id)) return &e;
+  return nullptr;
+}
+
+std::string shown_identifier(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
+  const auto* listed = listed_issue(issue_id, issues);
+  return listed ? listed->identifier : issue_id;
 }
 
 bool wants_review_mark(const records::IssueEntry& issue) {

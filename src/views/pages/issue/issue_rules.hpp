@@ -56,8 +56,12 @@ SubIssues sub_issues(const std::string& issue_id, const std::vector<records::Iss
 records::IssuePatch text_patch(const std::string& title, const std::string& content, const std::string& saved_title,
                                const std::string& saved_content);
 
-// The id an issue page shows before its issue is loaded: the identifier of the listed issue
-// whose id is `issue_id`, or whose identifier is it ignoring case; else `issue_id` itself.
+// The listed issue an issue page stands for before its own answer comes: the one whose id is
+// `issue_id`, or whose identifier is it ignoring case; none when the list does not hold it.
+const records::IssueEntry* listed_issue(const std::string& issue_id, const std::vector<records::IssueEntry>& issues);
+
+// The id an issue page shows before its issue is loaded: the listed issue's identifier, else
+// `issue_id` itself.
 std::string shown_identifier(const std::string& issue_id, const std::vector<records::IssueEntry>& issues);
 
 // Whether an agent made the issue and nobody has reviewed it yet.
