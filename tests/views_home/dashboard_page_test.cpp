@@ -170,6 +170,29 @@ TEST_F(DashboardPageTest, RefreshSendsOneRequestAndWaitsForItsConversation) {
   save("refreshing-light");
 }
 
+// Short of room in the header the dashboard's name keeps its room: the status line before the
+// buttons gives way first, cut with "…", and the buttons stay whole inside the window.
+TEST_F(DashboardPageTest, ANarrowHeaderCutsTheStatusBeforeTheName) {
+  ASSERT_TRUE(h.host.seed(seed(", \"refreshRequestedAt\": " + std::to_string(now_ms()))));
+  open();
+  ASSERT_TRUE(shows("Refreshing in its conversation\u2026"));
+  const auto wide_title = window->bounds("crumb-0-Release health");
+  const auto wide_status = window->bounds("dashboard-subtitle");
+  ASSERT_TRUE(wide_title && wide_status);
+  window->resize(ui::Size{500, 700});
+  window->draw();
+  const auto title = window->bounds("crumb-0-Release health");
+  const auto status = window->bounds("dashboard-subtitle");
+  const auto button = window->bounds("dashboard-conversation");
+  ASSERT_TRUE(title && status && button);
+  EXPECT_GE(title->size.width, wide_title->size.width - 0.5f) << "the name is cut";
+  EXPECT_LT(status->size.width, wide_status->size.width) << "the status keeps its whole width";
+  EXPECT_GT(status->size.width, 0);
+  EXPECT_LE(button->right(), 500);
+  EXPECT_GE(status->left(), title->right());
+  save("narrow-refreshing");
+}
+
 TEST_F(DashboardPageTest, AFailedRefreshSaysSoAndKeepsTheRecord) {
   ASSERT_TRUE(h.host.seed(seed()));
   h.host.route("POST", "/api/dashboards/{id}/refresh", [](const Request&) { return Response::error(409, "its conversation is busy"); });

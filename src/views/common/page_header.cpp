@@ -56,7 +56,8 @@ ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::s
   return std::move(row).child(crumb_label(look, std::move(crumb), index, is_last));
 }
 
-ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions) {
+ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions,
+                           ui::AnyElement status) {
   const blocks::Look look(app);
   const auto& c = look.c();
   const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
@@ -84,6 +85,8 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
     left = std::move(left).child(
         ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.5f)).child(std::move(middle)));
   }
+  // The crumbs give way only once a status has none left to give: theirs is the page's name.
+  if (status) left = std::move(left).flex_shrink(0.001f);
   auto bar = ui::div()
                  .h(look.px(45))
                  .flex_none()
@@ -96,6 +99,10 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
                  .pl(look.px(48))
                  .pr(look.px(blocks::context_toggle_visible(app) ? 44 : 8))
                  .child(std::move(left));
+  if (status) {
+    bar = std::move(bar).child(ui::div().id("page-header-status").ml_auto().min_w(ui::px(0)).flex_row().items_center()
+                                   .overflow_hidden().child(std::move(status)));
+  }
   if (actions) {
     bar = std::move(bar).child(
         ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.25f)).child(std::move(actions)));

@@ -30,7 +30,11 @@ ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::s
 
 // The 45 × zoom bar at the top of a page: the crumbs (and a middle element) at the left, the
 // actions at the right, a rule below. A page with no middle element or no actions passes an empty
-// `ui::AnyElement()`: an empty box would still take its gap from the crumbs.
-ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions);
+// `ui::AnyElement()`: an empty box would still take its gap from the crumbs. A `status` (a line of
+// the page's state, "Updated 5 minutes ago") stands just before the actions; short of room it
+// gives way first, cut with "…" (the status cuts its own text), so that the page's name keeps its
+// room.
+ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions,
+                           ui::AnyElement status = ui::AnyElement());
 
 }  // namespace views::common

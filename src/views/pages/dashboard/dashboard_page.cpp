@@ -230,12 +230,13 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                                          ui::kit::text_tooltip(std::move(why)), blocks::TipRule::Element);
   }
 
+  // The subtitle stands in the header's status, which gives way before the dashboard's name does.
+  auto status = ui::div().id("dashboard-subtitle").min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+      ui::text(subtitle).truncate());
   auto actions = ui::div()
                      .flex_row()
                      .items_center()
                      .gap(ui::px(8))
-                     .child(ui::div().id("dashboard-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-                         ui::text(subtitle)))
                      .child(std::move(refresh))
                      .child(std::move(conversation_button));
 
@@ -287,7 +288,8 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .flex_col()
                     .child(settings::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
-      .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions)))
+      .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
+                                        ui::AnyElement(std::move(status))))
       .child(ui::div()
                  .id("dashboard-scroll")
                  .flex_1()
