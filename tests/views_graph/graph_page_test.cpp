@@ -292,9 +292,10 @@ class GraphPageTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void open(std::optional<std::string> workspace, std::optional<std::vector<std::string>> workspaces = std::nullopt) {
+  void open(std::optional<std::string> workspace, std::optional<std::vector<std::string>> workspaces = std::nullopt,
+            ui::Size size = {900, 600}) {
     auto [w, v] = h.open<gp::GraphPage>([&](auto& cx) { return gp::GraphPage(views::host_api(h.app()), dir / "graph.json", cx); },
-                                        {900, 600});
+                                        size);
     window.emplace(std::move(w));
     view.emplace(v);
     recorder.emplace(h.app(), *view, opened);
@@ -329,6 +330,86 @@ class GraphPageTest : public ::testing::Test {
   std::vector<views::PageEvent> opened;
   std::optional<views_test::PageEventRecorder> recorder;
 };
+
+// The fit leaves the kinds legend's corner free: a graph that would have a node or its label under
+// it is fitted into the room beside the legend or under it, whichever shows it larger; one that
+// leaves the corner empty, or a canvas without a legend, keeps the whole canvas.
+TEST(GraphPageRules, TheFitLeavesTheLegendsCornerFree) {
+  const ui::Size canvas{500, 550};
+  const ui::Size corner = gp::legend_corner(4, 16);
+  EXPECT_FLOAT_EQ(corner.width, 12 + 156);
+  EXPECT_FLOAT_EQ(corner.height, 12 + 2 * (4 + 1) + 4 * 24);
+  EXPECT_EQ(gp::legend_corner(0, 16).width, 0) << "no kinds, no legend";
+  struct Case {
+    const char* name;
+    std::vector<gl::NodeState> at;
+    ui::Size corner;
+    bool moved;
+  };
+  const std::vector<gl::NodeState> square = {{-100, -100}, {100, -100}, {-100, 100}, {100, 100}, {0, 0}};
+  const std::vector<gl::NodeState> diamond = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
+  const Case cases[] = {
+      {"a square's corner node under the legend", square, corner, true},
+      {"a diamond leaves the corner empty", diamond, corner, false},
+      {"no legend", square, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> radius(c.at.size(), 6);
+    const gp::GraphFit fit = gp::fit_graph(c.at, radius, c.at.size(), canvas, c.corner);
+    const float whole = std::min((canvas.width - 160) / 212, (canvas.height - 160) / 212);
+    EXPECT_FLOAT_EQ(fit.centre.x, 0);
+    EXPECT_FLOAT_EQ(fit.centre.y, 0);
+    if (!c.moved) {
+      EXPECT_FLOAT_EQ(fit.scale, whole);
+      EXPECT_EQ(fit.shift, ui::Point{});
+      continue;
+    }
+    EXPECT_LT(fit.scale, whole);
+    // The larger of the two rooms: beside the legend it is 500 - 168 - 24 - 80 wide.
+    EXPECT_FLOAT_EQ(fit.scale, std::max(std::min((canvas.width - corner.width - 24 - 80) / 212, (canvas.height - 160) / 212),
+                                        std::min((canvas.width - 160) / 212, (canvas.height - corner.height - 24 - 80) / 212)));
+    for (std::size_t i = 0; i < c.at.size(); ++i) {
+      const float x = c.at[i].x * fit.scale + canvas.width / 2 + fit.shift.x;
+      const float y = c.at[i].y * fit.scale + canvas.height / 2 + fit.shift.y;
+      EXPECT_FALSE(x - 6 * fit.scale < corner.width && y - 6 * fit.scale < corner.height) << "node " << i << " is under the legend";
+      EXPECT_GE(x - 6 * fit.scale, 0);
+      EXPECT_LE(x + 6 * fit.scale, canvas.width);
+      EXPECT_GE(y - 6 * fit.scale, 0);
+      EXPECT_LE(y + 6 * fit.scale, canvas.height);
+    }
+  }
+}
+
+// In a canvas as narrow as a 760 px window leaves beside the sidebar, no node of the fitted graph
+// lies under the kinds legend.
+TEST_F(GraphPageTest, ANarrowCanvasKeepsItsNodesFromUnderTheLegend) {
+  std::string nodes, edges;
+  for (int i = 0; i < 7; ++i) {
+    nodes += fmt::format(R"({{"id": "doc-{0}", "kind": "document", "label": "Doc {0}", "workspaceId": "w1", "degree": 1}},)", i);
+    edges += fmt::format(R"({{"source": "fold-{}", "target": "doc-{}", "kind": "contains"}},)", i % 2, i);
+  }
+  for (int i = 0; i < 4; ++i) {
+    nodes += fmt::format(R"({{"id": "is-{0}", "kind": "issue", "label": "Issue {0}", "workspaceId": "w1", "degree": 1, "status": "todo"}},)", i);
+    edges += fmt::format(R"({{"source": "doc-{0}", "target": "is-{0}", "kind": "link"}},)", i);
+  }
+  nodes += R"({"id": "fold-0", "kind": "folder", "label": "Planning", "workspaceId": "w1", "degree": 4},)"
+           R"({"id": "fold-1", "kind": "folder", "label": "Notes", "workspaceId": "w1", "degree": 3},)"
+           R"({"id": "sp-1", "kind": "space", "label": "api", "workspaceId": "w1", "degree": 1})";
+  edges += R"({"source": "doc-0", "target": "sp-1", "kind": "link"})";
+  ASSERT_TRUE(h.host.seed(R"({"workspace-graph": {"w1": {"nodes": [)" + nodes + R"(], "edges": [)" + edges + "]}}}"));
+  open("w1", std::nullopt, {500, 555});
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  save("narrow-legend");
+  const auto legend = window->bounds("graph-legend");
+  ASSERT_TRUE(legend);
+  const float scale = (*page().canvas().applied)->scale;
+  for (const auto& node : page().visible()->nodes) {
+    const ui::Point at = node_point(node.id);
+    const float r = gp::node_radius(node) * scale;
+    EXPECT_FALSE(at.x - r < legend->right() && at.y - r < legend->bottom()) << node.id << " is under the legend";
+  }
+}
 
 TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   ASSERT_TRUE(h.host.seed(kGraphs));

@@ -528,6 +528,51 @@ void paint_ops_to(ui::Window& window, const std::vector<ui::DrawOp>& ops) {
 
 }  // namespace
 
+GraphFit fit_graph(const std::vector<gl::NodeState>& positions, const std::vector<float>& radius, std::size_t n,
+                   ui::Size canvas, ui::Size corner) {
+  float min_x = -1, min_y = -1, max_x = 1, max_y = 1;
+  if (n > 0) {
+    min_x = min_y = INFINITY;
+    max_x = max_y = -INFINITY;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& s = positions[i];
+      min_x = std::min(min_x, s.x - radius[i]);
+      min_y = std::min(min_y, s.y - radius[i]);
+      max_x = std::max(max_x, s.x + radius[i]);
+      max_y = std::max(max_y, s.y + radius[i]);
+    }
+  }
+  const ui::Point middle{(min_x + max_x) / 2, (min_y + max_y) / 2};
+  // Fitted into the room of the canvas from (left, top) to its far corner: 80 px from the canvas's
+  // edges, a smaller gap from the legend's.
+  constexpr float kMargin = 80, kLegendGap = 24;
+  const auto into = [&](float left, float top) {
+    const float x0 = left > 0 ? left + kLegendGap : kMargin, y0 = top > 0 ? top + kLegendGap : kMargin;
+    const float x1 = canvas.width - kMargin, y1 = canvas.height - kMargin;
+    float scale = std::min((x1 - x0) / std::max(max_x - min_x, 1.0f), (y1 - y0) / std::max(max_y - min_y, 1.0f));
+    // As far out as the wheel can go, so that a large graph lands whole in a narrow pane.
+    scale = std::clamp(scale, 0.05f, 4.0f);
+    return GraphFit{scale, middle, {(x0 + x1 - canvas.width) / 2, (y0 + y1 - canvas.height) / 2}};
+  };
+  const GraphFit whole = into(0, 0);
+  if (corner.width <= 0 || corner.height <= 0) return whole;
+  // A node is under the legend when it, a few px around it or its label (centred under it, about
+  // as wide as the label of a short name) reaches in.
+  constexpr float kAround = 8, kHalfLabel = 28;
+  const auto clear = [&](const GraphFit& fit) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float x = (positions[i].x - middle.x) * fit.scale + canvas.width / 2 + fit.shift.x;
+      const float y = (positions[i].y - middle.y) * fit.scale + canvas.height / 2 + fit.shift.y;
+      const float r = radius[i] * fit.scale;
+      if (x - std::max(r, kHalfLabel) - kAround < corner.width && y - r - kAround < corner.height) return false;
+    }
+    return true;
+  };
+  if (clear(whole)) return whole;
+  const GraphFit beside = into(corner.width, 0), under = into(0, corner.height);
+  return beside.scale >= under.scale ? beside : under;
+}
+
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   const GraphDrawing& drawing = *in.drawing;
   const auto& nodes = drawing.shape->visible.nodes;
@@ -535,33 +580,19 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   const std::size_t n = std::min(nodes.size(), positions.size());
   auto& extent = *in.canvas.extent;
   if (!extent) {
-    const std::vector<float>& radius = drawing.shape->radius;
-    float min_x = -1, min_y = -1, max_x = 1, max_y = 1;
-    if (n > 0) {
-      min_x = min_y = INFINITY;
-      max_x = max_y = -INFINITY;
-      for (std::size_t i = 0; i < n; ++i) {
-        const auto& s = positions[i];
-        min_x = std::min(min_x, s.x - radius[i]);
-        min_y = std::min(min_y, s.y - radius[i]);
-        max_x = std::max(max_x, s.x + radius[i]);
-        max_y = std::max(max_y, s.y + radius[i]);
-      }
-    }
-    float scale = std::min((bounds.size.width - 160) / std::max(max_x - min_x, 1.0f),
-                           (bounds.size.height - 160) / std::max(max_y - min_y, 1.0f));
-    // As far out as the wheel can go, so that a large graph lands whole in a narrow pane.
-    scale = std::clamp(scale, 0.05f, 4.0f);
+    const GraphFit fitted = fit_graph(positions, drawing.shape->radius, n, bounds.size,
+                                      legend_corner(in.legend_rows, window.rem_size()));
     // An empty graph is fitted again on the next paint; the first one with nodes decides.
-    if (n > 0) extent = GraphFit{scale, {(min_x + max_x) / 2, (min_y + max_y) / 2}};
+    if (n > 0) extent = fitted;
     else {
       *in.canvas.fit = GraphTransform{{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2},
-                                      {(min_x + max_x) / 2, (min_y + max_y) / 2}, scale};
+                                      fitted.centre, fitted.scale};
       *in.canvas.applied = std::nullopt;
       return;
     }
   }
-  const ui::Point centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
+  const ui::Point centre{bounds.origin.x + bounds.size.width / 2 + extent->shift.x,
+                         bounds.origin.y + bounds.size.height / 2 + extent->shift.y};
   const float zoom = std::clamp(extent->scale * in.canvas.zoom, 0.05f, 20.0f);
   *in.canvas.fit = GraphTransform{centre, extent->centre, extent->scale};
   const GraphTransform view{{centre.x + in.canvas.pan.x, centre.y + in.canvas.pan.y}, extent->centre, zoom};
@@ -1028,16 +1059,31 @@ void GraphPage::zoom_at_cursor(const ui::ScrollWheelEvent& e, Cx& cx) {
   cx.notify();
 }
 
+namespace {
+
+// The legend's box: its inset from the canvas's corner and its padding (rem), its width and a row's
+// height (px).
+constexpr float kLegendInset = 0.75f, kLegendPadding = 0.25f, kLegendWidth = 156, kLegendRow = 24;
+
+}  // namespace
+
+ui::Size legend_corner(std::size_t rows, float rem) {
+  if (rows == 0) return {};
+  // Its 1 px border on each side.
+  return {kLegendInset * rem + kLegendWidth,
+          kLegendInset * rem + 2 * (kLegendPadding * rem + 1) + kLegendRow * static_cast<float>(rows)};
+}
+
 ui::AnyElement GraphPage::render_legend(Cx& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   auto legend = ui::div()
                     .id("graph-legend")
                     .absolute()
-                    .top(ui::rems(0.75f))
-                    .left(ui::rems(0.75f))
-                    .w(ui::px(156))
-                    .p(ui::rems(0.25f))
+                    .top(ui::rems(kLegendInset))
+                    .left(ui::rems(kLegendInset))
+                    .w(ui::px(kLegendWidth))
+                    .p(ui::rems(kLegendPadding))
                     .flex_col()
                     .rounded(ui::px(8))
                     .border_1()
@@ -1054,7 +1100,7 @@ ui::AnyElement GraphPage::render_legend(Cx& cx) {
     legend = std::move(legend).child(
         ui::div()
             .id("legend-" + std::string(kind_label(kind)))
-            .h(ui::px(24))
+            .h(ui::px(kLegendRow))
             .px(ui::rems(0.5f))
             .gap(ui::rems(0.5f))
             .flex_row()
@@ -1116,7 +1162,10 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   if (visible_ && layout_) {
     if (!shape_) shape_ = std::make_shared<const GraphShape>(*visible_);
     if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(shape_, layout_->nodes);
-    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_, rest_, aside_};
+    // The legend stands over the graph only while it has kinds to list (below).
+    const auto listed = [](std::size_t k) { return k > 0; };
+    const std::size_t legend_rows = graph_ ? static_cast<std::size_t>(std::ranges::count_if(kind_counts_, listed)) : 0;
+    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_, rest_, aside_, legend_rows};
     body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
                                      .absolute()
                                      .size_full());

@@ -61,9 +61,13 @@ struct GraphTransform {
   float scale = 1;
   bool operator==(const GraphTransform&) const = default;
 };
+// The fit of the laid out graph to its canvas: the scale, the layout point drawn at the fitted
+// middle, and how far that middle lies from the canvas's middle (none unless the graph had to
+// move aside for the kinds legend).
 struct GraphFit {
   float scale = 1;
   ui::Point centre;
+  ui::Point shift;
 };
 struct GraphCanvasState {
   ui::Point pan;
@@ -79,6 +83,18 @@ struct GraphCanvasState {
   // the first paint.
   bool focus_on(ui::Point p);
 };
+
+// The kinds legend's corner of the canvas, from the canvas's top left to the legend's far corner,
+// for a legend of `rows` kinds (none: an empty size) with the window's `rem`.
+ui::Size legend_corner(std::size_t rows, float rem);
+
+// The fit of the first `n` nodes at `positions`, of `radius` each in layout units, to a canvas of
+// `canvas` size: scaled to leave 80 px on every side, its middle at the canvas's; unless that puts
+// a node or its label under `corner` (the box at the canvas's top left that the kinds legend
+// covers; empty without a legend), when it is fitted into the room right of the corner or the room
+// under it, whichever shows it larger.
+GraphFit fit_graph(const std::vector<state::graph_layout::NodeState>& positions, const std::vector<float>& radius,
+                   std::size_t n, ui::Size canvas, ui::Size corner);
 
 // What the paint step draws, shared by the frames until the layout or the shown graph changes, so
 // that thousands of nodes and edges are not copied for every frame: the shown graph with each
@@ -164,6 +180,8 @@ struct GraphPaint {
   std::shared_ptr<GraphPicture> picture;
   std::shared_ptr<GraphRestFrame> rest;
   std::shared_ptr<GraphAside> aside;
+  // The kinds the legend lists over the canvas's top left (0: no legend), which the fit keeps free.
+  std::size_t legend_rows = 0;
 };
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
