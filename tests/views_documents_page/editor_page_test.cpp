@@ -1243,7 +1243,7 @@ TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
   const auto page_box = window.bounds("editor-page");
   ASSERT_TRUE(said && title && page_box);
   EXPECT_LT(title->bottom(), said->bounds.top());
-  EXPECT_NEAR(said->bounds.left(), title->left(), 0.5f) << "the words start where the document's column does";
+  EXPECT_NEAR(said->bounds.left(), title->left() + 10, 0.5f) << "the words start where the document's title does";
   EXPECT_NEAR(title->left(), page_box->left() + (page_box->size.width - 760) / 2 + 32, 0.5f);
 }
 

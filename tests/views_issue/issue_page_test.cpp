@@ -660,7 +660,7 @@ TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
     EXPECT_LT(title->bounds.bottom(), said->bounds.top());
     EXPECT_NEAR(column->center().x, page_box->center().x, 1.0f);
     EXPECT_LE(column->size.width, 760.5f);
-    EXPECT_NEAR(said->bounds.left(), column->left() + 32, 0.5f) << "the words start where the issue's column does";
+    EXPECT_NEAR(said->bounds.left(), column->left() + 32 + 10, 0.5f) << "the words start where the issue's title does";
     EXPECT_TRUE(w().find("crumb-1-ACM-2")) << "the header keeps its crumbs";
   }
   const auto before = h.requests_to("GET /api/issues/i2");

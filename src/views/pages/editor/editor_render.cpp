@@ -167,14 +167,16 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                 .child(ui::text("This document no longer exists.")));
       break;
     case LoadState::Failed:
-      // Under the title the list gave, in the document's own column.
-      body = render_standin("editor-failed", false,
-                            blocks::render_part_load_failed(cx.app(), "this document", load_failure_,
-                                                            cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                                              p.reload_requested_ = true;
-                                                              pcx.notify();
-                                                            }),
-                                                            "load-failed"));
+      // Under the title the list gave, in the document's own column, in line with the title's text.
+      body = render_standin(
+          "editor-failed", false,
+          ui::AnyElement(ui::div().pl(look.px(10)).child(
+              blocks::render_part_load_failed(cx.app(), "this document", load_failure_,
+                                              cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                                p.reload_requested_ = true;
+                                                pcx.notify();
+                                              }),
+                                              "load-failed"))));
       break;
   }
   return ui::AnyElement(

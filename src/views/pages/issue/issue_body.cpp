@@ -195,14 +195,14 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
           ui::text("This issue does not exist.")));
     case IssueLoadState::Failed:
-      // Under the title the list gave, in the issue's own column.
-      return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(blocks::render_part_load_failed(
-          cx.app(), "this issue", load_failure_,
-          cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-            p.reload_requested_ = true;
-            pcx.notify();
-          }),
-          "load-failed")));
+      // Under the title the list gave, in the issue's own column, in line with the title's text.
+      return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(ui::div().pl(look.px(10)).child(
+          blocks::render_part_load_failed(cx.app(), "this issue", load_failure_,
+                                          cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                            p.reload_requested_ = true;
+                                            pcx.notify();
+                                          }),
+                                          "load-failed"))));
     case IssueLoadState::Loaded: break;
   }
   if (!detail_) return ui::AnyElement(ui::div().flex_1());
