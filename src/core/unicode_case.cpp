@@ -324,9 +324,16 @@ std::string_view trim_unicode(std::string_view s) {
     }
     begin = i;
   }
+  // A byte below 0x80 is a whole character: the end is found from the back while the text ends
+  // in them, and read forward only from the last byte of a longer character on.
+  std::size_t back = s.size();
+  while (back > begin && static_cast<unsigned char>(s[back - 1]) < 0x80) {
+    if (!is_unicode_space(static_cast<char32_t>(s[back - 1]))) return s.substr(begin, back - begin);
+    --back;
+  }
   std::size_t end = begin;
   i = begin;
-  while (i < s.size()) {
+  while (i < back) {
     if (!is_unicode_space(decode(s, i))) end = i;
   }
   return s.substr(begin, end - begin);

@@ -39,4 +39,27 @@ TEST(UnicodeCase, ContainsLowerFindsWhatTheLoweredCopyFinds) {
   }
 }
 
+// The ends are trimmed of every kind of white space, one-byte and longer, and a malformed byte is
+// kept as text at either end.
+TEST(UnicodeCase, TrimTakesWhiteSpaceOfAnyWidthFromBothEnds) {
+  struct Case {
+    std::string_view text, trimmed;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"  two words \t\r\n", "two words"},
+      {"\u00A0nbsp\u00A0", "nbsp"},
+      {"\u3000wide \u2003", "wide"},
+      {"caf\xC3\xA9 ", "caf\xC3\xA9"},
+      {"x\u2028 \t", "x"},
+      {"\u00E9\u2009", "\u00E9"},
+      {" caf\xC3", "caf\xC3"},
+      {"\xC3 ", "\xC3"},
+      {"a \u00A0 b", "a \u00A0 b"},
+      {" \u00A0 \t", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::trim_unicode(c.text), c.trimmed) << c.text;
+}
+
 }  // namespace

@@ -182,6 +182,8 @@ std::optional<std::vector<ColumnAlign>> parse_alignment_row(std::string_view lin
 bool is_table_start(const std::vector<std::string_view>& lines, std::size_t j) {
   if (j + 1 >= lines.size()) return false;
   if (lines[j].starts_with("    ") || lines[j + 1].starts_with("    ")) return false;
+  // A row without a bar is no table row: most lines end here, before their cells are read.
+  if (lines[j].find('|') == std::string_view::npos) return false;
   const auto row = split_table_row(lines[j]);
   if (!row) return false;
   const auto aligns = parse_alignment_row(lines[j + 1]);
