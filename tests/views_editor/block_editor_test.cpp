@@ -850,6 +850,120 @@ TEST(LongDocuments, OnlyTheBlocksNearSightAreBuiltAndScrollingBuildsMore) {
   EXPECT_NE(h.app().read(editor).export_markdown(h.app()).find("!"), std::string::npos);
 }
 
+// The blocks of a long document far from sight get their fields only when drawn or edited. Until
+// then they save what their fields would write (marks written another way come out as the
+// fields write them), a save taken before an edit keeps writing what it took, and typing, its
+// undo and a join in blocks never drawn change those blocks and no other.
+TEST(LongDocuments, BlocksNeverDrawnSaveAsTheirFieldsWouldThroughEditsJoinsAndUndo) {
+  views_test::ViewHarness h;
+  views::app::bind_app_keys(h.app());
+  std::string md;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string blocks[] = {
+        "## Heading *" + n + "*",
+        "Some __bold__ and _italic_, [a link](https://example.com/" + n + ") and [[Notes|the notes]]",
+        "- item ~~" + n + "~~\n  - nested `code`",
+        "```sh\necho *" + n + "* [x](y)\n```",
+        "> quoted **" + n + "**\n> more",
+        "| a | b |\n| --- | --- |\n| " + n + " | *x* |",
+        "1. first " + n + "\n2. second",
+        "- [x] done " + n,
+        "---",
+    };
+    md += blocks[i % 9] + "\n\n";
+  }
+  auto [window, page] = h.open<ScrollPage>([](auto& cx) { return ScrollPage(cx); }, {600, 400});
+  const auto editor = h.app().read(page).editor;
+  auto update = [&](auto f) {
+    h.app().update_in(editor, &window.window(), [&](BlockEditor& e, auto& cx) { f(e, cx); });
+    h.run_until_idle();
+    window.draw();
+  };
+  auto load = [&] { update([&](BlockEditor& e, auto& cx) { e.set_markdown(md, window.window(), cx); }); };
+  const auto& ed = [&]() -> const BlockEditor& { return h.app().read(editor); };
+  auto exported = [&] { return ed().collect_export_blocks(h.app()); };
+  auto focus = [&](std::size_t i) {
+    update([&](BlockEditor& e, auto& cx) { e.focus_block(i, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return h.app().read(ed().blocks()[i].field).focus_handle().is_focused(window.window());
+    }));
+  };
+  auto key = [&](const std::string& k) {
+    ASSERT_TRUE(window.key(k)) << k;
+    h.run_until_idle();
+    window.draw();
+  };
+
+  // Every block given its field: what the document saves then is what it saved before.
+  load();
+  // Far down: a paragraph to type into, and a later one that follows a heading, to join to it.
+  const auto loaded = exported();
+  std::size_t typed_into = 0, joined = 0;
+  for (std::size_t i = loaded.size() * 9 / 10; i < loaded.size() && !joined; ++i) {
+    if (loaded[i].kind.tag != Tag::Paragraph) continue;
+    if (!typed_into) typed_into = i;
+    else if (loaded[i - 1].kind.tag == Tag::Heading) joined = i;
+  }
+  ASSERT_GT(joined, 0u);
+  ASSERT_FALSE(ed().blocks()[typed_into].field) << "a block far from sight has no field yet";
+  const std::string never_drawn = ed().export_markdown(h.app());
+  views::block_editor::ExportSnapshot taken;
+  update([&](BlockEditor& e, auto&) { taken = e.snapshot_export_blocks(); });
+  update([&](BlockEditor& e, auto& cx) {
+    for (std::size_t i = 0; i < e.blocks().size(); ++i) e.focus_block(i, cx);
+  });
+  for (const auto& b : ed().blocks()) ASSERT_TRUE(b.field);
+  EXPECT_EQ(ed().export_markdown(h.app()), never_drawn);
+  EXPECT_EQ(BlockEditor::write_export_snapshot(taken), never_drawn);
+  EXPECT_NE(never_drawn.find("**bold** and *italic*"), std::string::npos) << "marks come out as the fields write them";
+
+  // Typed into a block never drawn, then undone; a save taken before the edit, and a document
+  // loaded over it, leave what that save writes as it was.
+  load();
+  const auto before = exported();
+  update([&](BlockEditor& e, auto&) { taken = e.snapshot_export_blocks(); });
+  const std::string saved = BlockEditor::write_export_snapshot(taken);
+  ASSERT_FALSE(ed().blocks()[typed_into].field);
+  focus(typed_into);
+  window.type("Z");
+  h.run_until_idle();
+  window.draw();
+  auto after = exported();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (i == typed_into) {
+      EXPECT_EQ(after[i].text, before[i].text + "Z");
+    } else {
+      EXPECT_EQ(after[i], before[i]) << i;
+    }
+  }
+  EXPECT_EQ(BlockEditor::write_export_snapshot(taken), saved);
+  key("ctrl-z");
+  EXPECT_EQ(exported(), before) << "the typing is undone";
+
+  // Backspace at the start of a paragraph never drawn joins it to the heading above, never drawn
+  // either.
+  ASSERT_FALSE(ed().blocks()[joined - 1].field);
+  focus(joined);
+  key("home");
+  key("backspace");
+  after = exported();
+  ASSERT_EQ(after.size(), before.size() - 1);
+  EXPECT_EQ(after[joined - 1].text, before[joined - 1].text + before[joined].text);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (i != joined - 1) {
+      EXPECT_EQ(after[i], before[i < joined ? i : i + 1]) << i;
+    }
+  }
+  key("ctrl-z");
+  EXPECT_EQ(exported(), after) << "the join itself stays, every word once";
+
+  update([&](BlockEditor& e, auto& cx) { e.set_markdown("# Other", window.window(), cx); });
+  EXPECT_EQ(BlockEditor::write_export_snapshot(taken), saved);
+}
+
 // A paragraph of 100 KB nobody is typing in is laid out only as far as can be seen, its height
 // past that estimated; what shows of it, where a click lands in it, and where Up from below puts
 // the caret are as with the whole text laid out.

@@ -45,8 +45,8 @@ namespace {
 
 bool is_plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == Tag::Attachment || k.tag == Tag::Table; }
 
-RichText text_for(const BlockKind& kind, const std::string& text) {
-  if (is_plain_kind(kind)) return RichText{text, {}};
+RichText text_for(const BlockKind& kind, std::string_view text) {
+  if (is_plain_kind(kind)) return RichText{std::string(text), {}};
   return state::rich::parse_markup(text);
 }
 
@@ -159,14 +159,38 @@ BlockEditor::BlockEditor(Cx& cx)
     : tail_height_(480 * theme::ui_zoom_factor(cx.app())), styled_zoom_(theme::ui_zoom_factor(cx.app())) {}
 
 void BlockEditor::restyle_fields(Cx& cx) {
+  // A field made later takes the zoom of its time.
   for (const auto& b : blocks_) {
+    if (!b.field) continue;
     const RichTextStyle style = style_for_block_kind(b.kind, styled_zoom_);
     cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_text_style(style, fcx); });
   }
 }
 
 EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichText text, ui::Window& window, Cx& cx) {
-  const RichTextStyle style = style_for_block_kind(kind, theme::ui_zoom_factor(cx.app()));
+  EditorBlock b{std::move(kind), {}, indent};
+  b.id = ++next_block_id_;
+  give_field(b, std::move(text), window, cx);
+  return b;
+}
+
+const ui::View<RichField>& BlockEditor::field_at(std::size_t index, ui::Window* window, Cx& cx) {
+  EditorBlock& b = blocks_[index];
+  if (b.field) return b.field;
+  if (!window) window = cx.window();
+  if (!window && drawn_in_) window = cx.app().window(*drawn_in_);
+  if (!window) return b.field;
+  give_field(b, text_for(b.kind, loaded_text(b)), *window, cx);
+  b.loaded_at = b.loaded_size = 0;
+  return b.field;
+}
+
+std::string_view BlockEditor::shown_text(const EditorBlock& block, const ui::App& app) const {
+  return block.field ? std::string_view(app.read(block.field).text()) : loaded_text(block);
+}
+
+void BlockEditor::give_field(EditorBlock& block, RichText text, ui::Window& window, Cx& cx) {
+  const RichTextStyle style = style_for_block_kind(block.kind, theme::ui_zoom_factor(cx.app()));
   auto field = cx.app().new_view<RichField>(
       [&](FieldCx& fcx) {
         RichField f(std::move(text), style, window, fcx);
@@ -188,7 +212,9 @@ EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichT
   });
   field_subscriptions_[field.id()] = std::move(hooks);
   const rich_text::SharedRichText& owner = cx.app().read(field).shared_content();
-  return EditorBlock{std::move(kind), std::move(field), indent, &*owner, &owner};
+  block.field = std::move(field);
+  block.text = &*owner;
+  block.owner = &owner;
 }
 
 std::vector<state::slash_menu::SlashEntry> BlockEditor::drop_ai_slash_entry(
@@ -207,7 +233,7 @@ void BlockEditor::remove_block(std::size_t index) {
 
 std::optional<std::size_t> BlockEditor::index_of(ui::EntityId field) const {
   for (std::size_t i = 0; i < blocks_.size(); ++i)
-    if (blocks_[i].field.id() == field) return i;
+    if (blocks_[i].field && blocks_[i].field.id() == field) return i;
   return std::nullopt;
 }
 
@@ -218,7 +244,7 @@ void BlockEditor::sync_placeholders(Cx& cx) {
   if (!placeholder_field_.is_released() && (!single || placeholder_field_.id() != blocks_.front().field.id()))
     (void)placeholder_field_.update(cx.app(), [](RichField& f, FieldCx& fcx) { f.set_placeholder(std::string(), fcx); });
   placeholder_field_ = {};
-  if (!single) return;
+  if (!single || !field_at(0, nullptr, cx)) return;
   placeholder_field_ = blocks_.front().field.downgrade();
   if (cx.app().read(blocks_.front().field).placeholder() == placeholder_) return;
   cx.app().update(blocks_.front().field, [&](RichField& f, FieldCx& fcx) { f.set_placeholder(placeholder_, fcx); });
@@ -245,10 +271,10 @@ void BlockEditor::set_attachments(const std::vector<records::DocumentAttachment>
 
 void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx& cx) {
   field_subscriptions_.clear();
-  blocks_.clear();
+  // The room a longer document grew goes with it.
+  std::vector<EditorBlock>().swap(blocks_);
   // What was measured and drawn of the old blocks goes with them.
   measure_->heights.clear();
-  measure_->estimates.clear();
   measure_->placed.clear();
   measure_->remeasured.clear();
   last_pictures_.clear();
@@ -260,8 +286,25 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   dismiss_ai_prompt(cx);
   auto parsed = state::blocks::parse_markdown(markdown);
   if (parsed.empty()) parsed.push_back(state::blocks::Block{});
+  // The blocks keep their texts in one piece until each is drawn or edited: only the first block,
+  // which the page's title hands the caret to, has its field at once.
+  std::size_t total = 0;
+  for (const auto& b : parsed) total += b.text.size();
+  auto loaded = std::make_shared<std::string>();
+  loaded->reserve(total);
   blocks_.reserve(parsed.size());
-  for (auto& b : parsed) blocks_.push_back(create_block(b.kind, b.indent, text_for(b.kind, b.text), window, cx));
+  for (auto& b : parsed) {
+    EditorBlock block{std::move(b.kind), {}, b.indent};
+    block.id = ++next_block_id_;
+    block.loaded_at = loaded->size();
+    block.loaded_size = b.text.size();
+    loaded->append(b.text);
+    blocks_.push_back(std::move(block));
+  }
+  parsed = {};
+  loaded_ = std::move(loaded);
+  drawn_in_ = window.handle();
+  field_at(0, &window, cx);
   sync_placeholders(cx);
   cx.notify();
 }
@@ -274,10 +317,17 @@ std::string export_text(const RichText& text, const BlockKind& kind) {
   return is_plain_kind(kind) ? text.text : state::rich::to_markup(text);
 }
 
+// The same for a block that never had a field, from its text as loaded: what its field would
+// have written.
+std::string export_loaded_text(std::string_view loaded, const BlockKind& kind) {
+  return is_plain_kind(kind) ? std::string(loaded) : state::rich::to_markup(state::rich::parse_markup(loaded));
+}
+
 }  // namespace
 
 std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
   const EditorBlock& b = blocks_[index];
+  if (!b.field) return export_loaded_text(loaded_text(b), b.kind);
   return export_text(app.read(b.field).content(), b.kind);
 }
 
@@ -301,22 +351,24 @@ ExportSnapshot BlockEditor::snapshot_export_blocks() {
     for (EditorBlock& b : blocks_)
       if (b.owner && at.contains(b.owner)) b.text = &**b.owner;
   }
-  ExportSnapshot out{{}, save_pins_->pin()};
+  ExportSnapshot out{{}, save_pins_->pin(), loaded_};
   out.blocks.reserve(blocks_.size());
-  for (const EditorBlock& b : blocks_) out.blocks.push_back(ExportBlock{b.text, b.kind, b.indent});
+  for (const EditorBlock& b : blocks_)
+    out.blocks.push_back(ExportBlock{b.text, b.kind, b.indent, b.text ? std::string_view() : loaded_text(b)});
   return out;
 }
 
 std::string BlockEditor::write_export_snapshot(const ExportSnapshot& snapshot) {
   std::vector<state::blocks::Block> out;
   out.reserve(snapshot.blocks.size());
-  for (const ExportBlock& b : snapshot.blocks) out.push_back(state::blocks::Block{export_text(*b.text, b.kind), b.kind, b.indent});
+  for (const ExportBlock& b : snapshot.blocks)
+    out.push_back(state::blocks::Block{b.text ? export_text(*b.text, b.kind) : export_loaded_text(b.loaded, b.kind), b.kind,
+                                       b.indent});
   return state::blocks::write_markdown(out);
 }
 
 void BlockEditor::append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window, Cx& cx) {
-  if (blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph &&
-      cx.app().read(blocks_.front().field).text().empty())
+  if (blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph && shown_text(blocks_.front(), cx.app()).empty())
     remove_block(0);
   blocks_.push_back(create_block(BlockKind::attachment(attachment.id), 0, RichText{attachment.embed, {}}, window, cx));
   if (attachments_) (*attachments_)[attachment.id] = attachment;
@@ -392,7 +444,9 @@ void BlockEditor::follow_moved_caret(const ui::View<RichField>& field, ui::Windo
 
 void BlockEditor::focus_block(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return;
-  focus_later(blocks_[index].field.id(),
+  const ui::View<RichField> field = field_at(index, nullptr, cx);
+  if (!field) return;
+  focus_later(field.id(),
               [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
 }
 
@@ -420,11 +474,13 @@ void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
   if (index >= blocks_.size()) return;
   blocks_[index].kind = std::move(kind);
   if (!blocks_[index].kind.is_list()) blocks_[index].indent = 0;
+  if (!blocks_[index].field) return;  // its field takes the kind's style when it is made
   const RichTextStyle style = style_for_block_kind(blocks_[index].kind, theme::ui_zoom_factor(cx.app()));
   cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_text_style(style, fcx); });
 }
 
 std::size_t BlockEditor::place_block(std::size_t index, BlockKind kind, RichText text, ui::Window& window, Cx& cx) {
+  field_at(index, &window, cx);
   const EditorBlock& b = blocks_[index];
   if (b.kind.tag == Tag::Paragraph && cx.app().read(b.field).text().empty()) {
     set_block_kind(index, std::move(kind), cx);
@@ -598,7 +654,7 @@ void BlockEditor::backspace_at_start(std::size_t j, ui::Window& window, Cx& cx) 
         return content_changed(cx);
       }
       const RichText moved = cx.app().read(b.field).content();
-      const ui::View<RichField> target = blocks_[j - 1].field;
+      const ui::View<RichField> target = field_at(j - 1, &window, cx);
       const std::size_t join = cx.app().read(target).text().size();
       remove_block(j);
       focused_field_ = target.id();
@@ -636,7 +692,7 @@ void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& w
         break;
       }
   }
-  if (!target || move_into_table(*target, up, cx)) return;
+  if (!target || !field_at(*target, &window, cx) || move_into_table(*target, up, cx)) return;
   const EditorBlock& t = blocks_[*target];
   cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) {
     if (up) f.enter_from_below(x, window, fcx);
@@ -728,11 +784,12 @@ void BlockEditor::toggle_check(std::size_t index, Cx& cx) {
 
 void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
   const bool reuse = !blocks_.empty() && blocks_.back().kind.tag == Tag::Paragraph &&
-                     cx.app().read(blocks_.back().field).text().empty();
+                     shown_text(blocks_.back(), cx.app()).empty();
   if (!reuse) {
     blocks_.push_back(create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
     sync_placeholders(cx);
   }
+  field_at(blocks_.size() - 1, &window, cx);
   const EditorBlock& last = blocks_.back();
   focused_field_ = last.field.id();
   cx.app().update_in(last.field, &window, [&](RichField& f, FieldCx& fcx) { f.focus_at_start(window, fcx); });
@@ -745,7 +802,8 @@ std::optional<ui::Bounds> BlockEditor::nth_heading_bounds(std::size_t n) const {
     const auto& b = blocks_[i];
     if (b.kind.tag != Tag::Heading) continue;
     if (seen++ != n) continue;
-    const auto it = heading_bounds_->find(b.field.id());
+    // A heading never drawn has no field, and no bounds.
+    const auto it = b.field ? heading_bounds_->find(b.field.id()) : heading_bounds_->end();
     // A heading out of sight is not painted (or was painted where it stood before a scroll):
     // its place follows from where the editor stood and the blocks' offsets above it.
     const Measure& m = *measure_;
@@ -1394,7 +1452,7 @@ std::vector<BlockEditor::DiagramSource> BlockEditor::collect_mermaid_sources(ui:
   std::vector<DiagramSource> out;
   for (const auto& b : blocks_)
     if (b.kind.tag == Tag::Code && state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text))
-      out.emplace_back(b.field.id(), app.read(b.field).text());
+      out.emplace_back(b.field.id(), std::string(shown_text(b, app)));
   return out;
 }
 
@@ -1426,7 +1484,7 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
     if (it == diagram_renders_.end()) {
       diagram_renders_[source] = DiagramRender{};
       wanted.push_back(source);
-    } else if (it->second.state == DiagramRender::State::Rendered) {
+    } else if (it->second.state == DiagramRender::State::Rendered && field != ui::EntityId{}) {
       last_pictures_[field] = it->second.picture;
     }
   }
@@ -1593,21 +1651,18 @@ const state::diagram_camera::DiagramCamera* BlockEditor::diagram_camera(ui::Enti
 }
 
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
-  const ui::EntityId id = blocks_[index].field.id();
-  const auto& m = measure_->heights;
-  if (const auto it = m.find(id); it != m.end()) return it->second;
-  // A block not drawn yet is estimated once, from its kind and lines.
-  auto& estimates = measure_->estimates;
-  if (const auto it = estimates.find(id); it != estimates.end()) return it->second;
-  const float z = theme::ui_zoom_factor(app);
   const EditorBlock& b = blocks_[index];
+  const auto& m = measure_->heights;
+  if (const auto it = m.find(b.id); it != m.end()) return it->second;
+  // A block not drawn yet is estimated from its kind and lines (its text as loaded has the lines
+  // its field would have).
+  const float z = theme::ui_zoom_factor(app);
   const RichTextStyle style = style_for_block_kind(b.kind, z);
-  const std::string& text = app.read(b.field).text();
+  const std::string_view text = shown_text(b, app);
   const float lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
   float h = top_gap(blocks_, index) * z + style.line_height * lines;
   if (b.kind.tag == Tag::Code || b.kind.tag == Tag::Table) h += 24 * z;
   if (b.kind.tag == Tag::Divider) h = top_gap(blocks_, index) * z + 17 * z;
-  estimates[id] = h;
   return h;
 }
 
@@ -1615,8 +1670,7 @@ void BlockEditor::update_offsets(ui::App& app) {
   Measure& m = *measure_;
   for (const auto& [id, i] : m.remeasured) {
     const auto& held = m.placed.handles();
-    const auto field = i < held.size() ? held[i].lock() : nullptr;
-    if (field && field->cell->id == id) {
+    if (i < held.size() && held[i] == id) {
       m.placed.set_height(i, m.heights[id]);
     } else {
       // Measured under another order than the last render's: every height is looked up again.
@@ -1628,11 +1682,7 @@ void BlockEditor::update_offsets(ui::App& app) {
   // Measured where it was drawn and estimated elsewhere.
   m.placed.update(
       blocks_.size(),
-      [&](const std::weak_ptr<ui::detail::Lease>& was, std::size_t i) {
-        const auto& is = blocks_[i].field.lease();
-        return !was.owner_before(is) && !is.owner_before(was);
-      },
-      [&](std::size_t i) { return std::weak_ptr<ui::detail::Lease>(blocks_[i].field.lease()); },
+      [&](std::uint64_t was, std::size_t i) { return was == blocks_[i].id; }, [&](std::size_t i) { return blocks_[i].id; },
       [&](std::size_t i) { return estimated_height(i, app); });
 }
 
@@ -1687,7 +1737,9 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
     // Only the numbers of the items built are needed.
     const auto ordinals = list_ordinals(blocks_, from, b);
     for (std::size_t i = from; i < b; ++i) {
-      const ui::EntityId id = blocks_[i].field.id();
+      // A block drawn for the first time gets its field now.
+      field_at(i, &window, cx);
+      const std::uint64_t id = blocks_[i].id;
       auto probe = ui::canvas([measure = measure_, id, i, ask_again](ui::Bounds bb, ui::Window&, ui::App& a) {
                      auto& heights = measure->heights;
                      const auto it = heights.find(id);

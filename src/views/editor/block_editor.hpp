@@ -54,24 +54,36 @@ struct BlockEditorEvent {
 
 struct EditorBlock {
   state::blocks::BlockKind kind;
+  // The block's field, made when the block is first drawn or edited (the first block's with the
+  // document): a long document opens at the cost of the blocks in sight. Until then the block's
+  // text is the document's as it was loaded (`loaded_at`, `loaded_size`).
   ui::View<rich_text::RichField> field;
   std::uint8_t indent = 0;
   // Where the field's text lies, for a save to take it without going through the field.
   const state::rich::RichText* text = nullptr;
   const rich_text::SharedRichText* owner = nullptr;
+  // The block across edits and renders, field or none (the editor's count, never reused).
+  std::uint64_t id = 0;
+  // A block without a field: where its text lies in the text loaded with the document, as the
+  // document wrote it (inline markup for the kinds that carry marks).
+  std::size_t loaded_at = 0, loaded_size = 0;
 };
 
-// One block as a save takes it: its field's text where it lay, its kind and indent.
+// One block as a save takes it: its field's text where it lay (or, for a block that never had a
+// field, its text as loaded), its kind and indent.
 struct ExportBlock {
   const state::rich::RichText* text = nullptr;
   state::blocks::BlockKind kind;
   std::uint8_t indent = 0;
+  std::string_view loaded;
 };
 
-// The document as a save takes it: what it reads stays as it was while the save holds `pin`.
+// The document as a save takes it: what it reads stays as it was while the save holds `pin` and
+// `loaded`.
 struct ExportSnapshot {
   std::vector<ExportBlock> blocks;
   std::shared_ptr<const void> pin;
+  std::shared_ptr<const std::string> loaded;
 };
 
 // The slash menu's modes; 255 is the root list.
@@ -327,6 +339,16 @@ class BlockEditor {
  private:
   EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,
                            ui::Window& window, ui::Context<BlockEditor>& cx);
+  // Makes `block`'s field with `text`; the block keeps where its text lies for the saves.
+  void give_field(EditorBlock& block, state::rich::RichText text, ui::Window& window, ui::Context<BlockEditor>& cx);
+  // Gives block `index` its field, made from its loaded text, if it has none yet; in `window`, else
+  // in the editor's own (the one it was loaded or drawn in). The block's field.
+  const ui::View<rich_text::RichField>& field_at(std::size_t index, ui::Window* window, ui::Context<BlockEditor>& cx);
+  // The block's text as its field holds it, else as loaded (inline markup for the marked kinds).
+  std::string_view shown_text(const EditorBlock& block, const ui::App& app) const;
+  std::string_view loaded_text(const EditorBlock& block) const {
+    return loaded_ ? std::string_view(*loaded_).substr(block.loaded_at, block.loaded_size) : std::string_view();
+  }
   void remove_block(std::size_t index);
   std::optional<std::size_t> index_of(ui::EntityId field) const;
   void sync_placeholders(ui::Context<BlockEditor>& cx);
@@ -378,6 +400,10 @@ class BlockEditor {
   std::uint64_t prompts_opened_ = 0;
 
   std::vector<EditorBlock> blocks_;
+  std::uint64_t next_block_id_ = 0;
+  // The texts of the document as loaded, one after the other, that the blocks without a field
+  // read theirs from; never changed, so a save on another thread may read it while it holds it.
+  std::shared_ptr<const std::string> loaded_;
   // Per field: its events, and its repaints, which tell of a caret that moved without an event.
   struct FieldHooks {
     ui::Subscription events;
@@ -433,7 +459,7 @@ class BlockEditor {
     ui::Subscription clicked;
   };
   std::unordered_map<ui::EntityId, PictureFrame> picture_frames_;
-  std::optional<ui::WindowHandle> drawn_in_;  // the window of the last render
+  std::optional<ui::WindowHandle> drawn_in_;  // the window of the last render or load
   void preview_upkeep(ui::Context<BlockEditor>& cx);
   ui::AnyElement render_image_preview(std::size_t index, const records::DocumentAttachment& record,
                                       ui::Context<BlockEditor>& cx);
@@ -444,18 +470,16 @@ class BlockEditor {
   // What the windowed render knows: each block's height where it was drawn, where the editor
   // stood at its last paint, the blocks' offsets and the range built at the last render.
   struct Measure {
-    std::unordered_map<ui::EntityId, float> heights;
-    std::unordered_map<ui::EntityId, float> estimates;
+    // By block id (`EditorBlock::id`): the blocks drawn have their height as drawn.
+    std::unordered_map<std::uint64_t, float> heights;
     std::optional<float> top;
-    // The blocks' fields as of the last render, each held by its handle's shared part: a render
-    // compares them without reading the fields (a field's id lies two pointers away), and no later
-    // field can take one while it is held here.
-    BlockOffsets<std::weak_ptr<ui::detail::Lease>> placed;
+    // The blocks' ids as of the last render.
+    BlockOffsets<std::uint64_t> placed;
     const std::vector<float>& offsets() const { return placed.offsets(); }
     std::pair<std::size_t, std::size_t> rendered{0, 0};
     bool asked = false;  // a render is on its way
     // The blocks the paint measured anew since the last render, with their index at that render.
-    std::vector<std::pair<ui::EntityId, std::size_t>> remeasured;
+    std::vector<std::pair<std::uint64_t, std::size_t>> remeasured;
   };
   std::shared_ptr<Measure> measure_ = std::make_shared<Measure>();
   float estimated_height(std::size_t index, ui::App& app) const;

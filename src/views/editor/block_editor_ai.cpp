@@ -56,7 +56,8 @@ void BlockEditor::open_ai_prompt(std::size_t i, ui::Window& window, Cx& cx) {
   if (!writing_backend_ || i >= blocks_.size()) return;
   dismiss_ai_prompt(cx);
   close_slash_menu(cx);
-  const ui::View<RichField> field = blocks_[i].field;
+  const ui::View<RichField> field = field_at(i, &window, cx);
+  if (!field) return;
   const RichField& f = cx.app().read(field);
   const std::string& text = f.text();
   const std::size_t s = f.selection_start(), e = f.selection_end();
@@ -110,7 +111,7 @@ std::string BlockEditor::markdown_up_to(std::size_t index, std::size_t offset, u
   out.reserve(index + 1);
   for (std::size_t k = 0; k < index && k < blocks_.size(); ++k)
     out.push_back(state::blocks::Block{block_markup(k, app), blocks_[k].kind, blocks_[k].indent});
-  if (index < blocks_.size()) {
+  if (index < blocks_.size() && blocks_[index].field) {
     const EditorBlock& b = blocks_[index];
     const RichText& rich = app.read(b.field).content();
     const RichText before = state::rich::split_at(rich, std::min(offset, rich.text.size())).first;
