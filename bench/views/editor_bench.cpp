@@ -122,21 +122,26 @@ struct Frames {
   }
 };
 
-// The document put into the editor and its first frame.
+// The document put into a new editor and its first frame, as a page opens one.
 // At 10,000 and 100,000 blocks, beside the plain split of the same text (BM_SplitLines at the
-// same size); `editor_mb` is the heap the editor holds for the document, `md_mb` the text's size.
+// same size); `editor_mb` is the heap the editor holds for the document after that frame,
+// `md_mb` the text's size. Each iteration opens into an editor of its own: one that held the
+// document before would keep the room it had grown for it, which the heap would not show again.
 void BM_EditorOpen(benchmark::State& state) {
-  Frames f;
   const std::string& md = document(static_cast<std::size_t>(state.range(0)));
   double editor_mb = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<Frames> f;
+    f.emplace();
     const struct mallinfo2 before = mallinfo2();
-    f.load(md);
+    state.ResumeTiming();
+    f->load(md);
     state.PauseTiming();
     const struct mallinfo2 after = mallinfo2();
     editor_mb = (static_cast<double>(after.uordblks + after.hblkhd) - static_cast<double>(before.uordblks + before.hblkhd)) /
                 (1024.0 * 1024.0);
-    f.load("");
+    f.reset();
     state.ResumeTiming();
   }
   state.counters["editor_mb"] = editor_mb;
@@ -151,13 +156,20 @@ void keystroke_frames(benchmark::State& state, std::size_t block_count) {
   Frames f;
   f.load(document(block_count));
   if (state.range(0) > 0) {
-    // Half way down: the page scrolled there, a click into the block under the pointer.
-    for (int i = 0; i < 40; ++i) {
+    // Near the middle: the page scrolled there, a click into the block under the pointer. The
+    // scroll is as long a part of the document at either size (4,000 px per thousand blocks).
+    const std::size_t steps = 40 * block_count / 10'000;
+    for (std::size_t i = 0; i < steps; ++i) {
       f.window->scroll_pixels({500, 450}, {0, -5000});
       f.t.run_until_idle();
       f.window->draw();
     }
-    f.window->click(ui::Point{300, 450});
+    // A click into the gap between two blocks focuses none: the next point below is tried.
+    for (float y = 450; y < 650 && !f.t.app().read(f.editor).focused_field(); y += 8) {
+      f.window->click(ui::Point{300, y});
+      f.t.run_until_idle();
+      f.window->draw();
+    }
   } else {
     const auto first = f.t.app().read(f.editor).blocks()[1].field;
     f.t.app().update_in(first, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
@@ -166,9 +178,11 @@ void keystroke_frames(benchmark::State& state, std::size_t block_count) {
   }
   f.t.run_until_idle();
   f.window->draw();
+  // The blocks never drawn have no field, and nothing typed.
   auto typed = [&] {
     std::size_t n = 0;
-    for (const auto& b : f.t.app().read(f.editor).blocks()) n += f.t.app().read(b.field).text().size();
+    for (const auto& b : f.t.app().read(f.editor).blocks())
+      if (b.field) n += f.t.app().read(b.field).text().size();
     return n;
   };
   const std::size_t before = typed();

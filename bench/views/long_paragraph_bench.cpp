@@ -41,7 +41,8 @@ void BM_LongDescriptionRewrapFrame(benchmark::State& state) {
   IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
   const auto editor = f.t.app().read(f.page).description_editor();
   std::size_t longest = 0;
-  for (const auto& b : f.t.app().read(editor).blocks()) longest = std::max(longest, f.t.app().read(b.field).text().size());
+  for (const auto& b : f.t.app().read(editor).blocks())
+    if (b.field) longest = std::max(longest, f.t.app().read(b.field).text().size());
   state.counters["blocks"] = static_cast<double>(f.t.app().read(editor).blocks().size());
   state.counters["longest"] = static_cast<double>(longest);
   // Seven widths in turn: the text system keeps the layouts of the last two frames only, so each
@@ -61,7 +62,7 @@ void type_into_longest(benchmark::State& state, double at) {
   IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
   const auto editor = f.t.app().read(f.page).description_editor();
   const auto& blocks = f.t.app().read(editor).blocks();
-  const auto longest = std::ranges::max_element(blocks, {}, [&](const auto& b) { return f.t.app().read(b.field).text().size(); });
+  const auto longest = std::ranges::max_element(blocks, {}, [&](const auto& b) { return b.field ? f.t.app().read(b.field).text().size() : 0; });
   f.t.app().update_in(longest->field, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
     r.focus_at(static_cast<std::size_t>(static_cast<double>(r.text().size()) * at), f.window->window(), cx);
   });
