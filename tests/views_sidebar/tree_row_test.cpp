@@ -96,6 +96,42 @@ TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
   }
 }
 
+// A running row under the pointer: its port chip lies whole before the buttons' strip (its fade
+// included), and a row whose detail tells it from its neighbours cuts its label first, the detail
+// kept whole beside the buttons; an ordinary row gives up its detail first.
+TEST(TreeRow, AHoveredRowKeepsItsChipWholeAndItsDetailWhenItComesFirst) {
+  for (const bool detail_first : {false, true}) {
+    SCOPED_TRACE(detail_first);
+    Fixture f;
+    auto [w, v] = f.open([detail_first](ui::App& app) {
+      views::sidebar::TreeRow row;
+      row.id = "run-p-7";
+      row.label = "node server.js --port 3000 --inspect";
+      row.detail = "billing-3";
+      row.detail_first = detail_first;
+      row.trailing.push_back(ui::AnyElement(ui::div().id("chip").flex_none().w(ui::px(40)).h(ui::px(16))));
+      for (const char* icon : {"open", "copy", "stop"}) row.actions.push_back({icon, icon, nullptr, false});
+      return ui::div().w(ui::px(250)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
+    });
+    const auto row = w.bounds("run-p-7");
+    ASSERT_TRUE(row);
+    w.mouse_move({row->left() + 20, row->center().y});
+    const auto settled = [&] {
+      w.draw();
+      const auto strip = w.bounds("run-p-7.actions");
+      const auto chip = w.bounds("chip");
+      const auto label = w.find_text("node server.js --port 3000 --inspect");
+      const auto detail = w.find_text("billing-3");
+      if (!strip || !chip || !label || !detail) return false;
+      if (chip->right() > strip->left() + 0.5f || chip->size.width < 39.5f) return false;
+      const bool detail_shown = detail->bounds.top() < row->center().y;
+      if (detail_shown != detail_first) return false;
+      return !detail_first || (label->bounds.right() <= detail->bounds.left() + 0.5f && detail->bounds.right() <= chip->left() + 0.5f);
+    };
+    EXPECT_TRUE(f.run_until(settled));
+  }
+}
+
 // In a sidebar too narrow for the label, the icon keeps its size: the label gives up the room.
 TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
   Fixture f;

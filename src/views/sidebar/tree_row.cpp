@@ -20,7 +20,7 @@ TreeRow TreeRow::set_trailing(std::vector<ui::AnyElement> elements) && {
 
 float tree_row_action_reserve(std::size_t actions) {
   const std::size_t n = std::min<std::size_t>(actions, 4);
-  return n == 0 ? 0.0f : 24.0f * static_cast<float>(n) + 4.0f;
+  return n == 0 ? 0.0f : 24.0f * static_cast<float>(n) + 16.0f;
 }
 
 std::string tree_row_group(std::string_view id) {
@@ -77,6 +77,7 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   if (row.icon) slot = std::move(slot).child(std::move(row.icon));
   labels = std::move(labels).child(std::move(slot));
   labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
+  const bool detail_first = row.detail_first;
   if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
   if (row.detail) {
     // Cut with "…" down to a few letters; narrower than that it goes whole, so that a squeezed
@@ -85,8 +86,8 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
     labels = std::move(labels).child(ui::div()
                                          .ml_auto()
                                          .min_w(ui::px(0))
-                                         .max_w(ui::relative(0.45f))
-                                         .flex_shrink(3)
+                                         .max_w(ui::relative(detail_first ? 0.6f : 0.45f))
+                                         .flex_shrink(detail_first ? 0.0f : 3.0f)
                                          .h(look.px(20))
                                          .overflow_hidden()
                                          .flex_row()
@@ -122,6 +123,7 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
     auto buttons = ui::div().flex_row().items_center().gap(look.px(4)).pl(look.px(4)).h_full().bg(under);
     for (std::size_t i = 0; i < n; ++i) buttons = std::move(buttons).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
     auto strip = ui::div()
+                     .id(row.id + ".actions")
                      .absolute()
                      .top(ui::px(0))
                      .bottom(ui::px(0))

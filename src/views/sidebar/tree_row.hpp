@@ -31,12 +31,16 @@ struct TreeRow {
   std::vector<TreeRowAction> actions;  // only the first four are shown
   bool selected = false;
   bool dim = false;
+  // The detail is what tells the row from its neighbours (a running row's space beside a command
+  // that many rows share): the label is cut first, and the detail keeps its room under the pointer.
+  bool detail_first = false;
 
   // The row with its trailing elements replaced.
   TreeRow set_trailing(std::vector<ui::AnyElement> elements) &&;
 };
 
-// Room the action buttons take at the row's right end: 24 per button and 4 (0 without buttons).
+// Room the action buttons take at the row's right end, with their strip's fade and insets: 24 per
+// button and 16 (0 without buttons), so that nothing of the row lies under the strip.
 float tree_row_action_reserve(std::size_t actions);
 
 // The hover group of a row.
