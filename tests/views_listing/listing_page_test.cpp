@@ -117,8 +117,8 @@ class ListingPageTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void open(ListingKind kind, listing::ListingHostData data, float width = 1280) {
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, 600});
+  void open(ListingKind kind, listing::ListingHostData data, float width = 1280, float height = 600) {
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, height});
     window.emplace(std::move(w));
     view.emplace(v);
     listener = h.app().new_view<int>([](auto&) { return 0; });
@@ -1805,13 +1805,19 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
     const char* what;
     std::size_t runners, jobs;
     bool capped;
+    float height;   // the window's
+    float tallest;  // the most the block takes
   };
-  for (const Case& c : {Case{"two hundred runners scroll", 200, 5, true}, Case{"a few runners show whole", 1, 2, false}}) {
+  // A short window gives the block a third of its height, a tall one half of the page under the
+  // filter bar.
+  for (const Case& c : {Case{"two hundred runners scroll", 200, 5, true, 600, 180},
+                        Case{"two hundred runners in a tall window", 200, 5, true, 900, 0},
+                        Case{"a few runners show whole", 1, 2, false, 600, 180}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(h.host.seed(runners_seed(c.runners, c.jobs)));
     auto data = pull_data();
     data.running = running_listing();
-    open(ListingKind::processes, std::move(data), 1440);
+    open(ListingKind::processes, std::move(data), 1440, c.height);
     view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(cx); });
     // The last row of all: the last runner's last job.
     const std::string last = "list-runner-job-rh-local/runner-" + std::to_string(c.runners - 1) + "/acme/api/" +
@@ -1824,9 +1830,15 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
     const auto table = window->bounds("listing-scroll");
     const auto head = window->bounds("runners-head");
     ASSERT_TRUE(panel && table && head);
-    // The page is 600 high: the block never takes more than half of what is under the filter bar,
-    // and the processes table keeps the rest.
-    EXPECT_LE(panel->size.height, 300.f);
+    // The block never takes more than its share (a short window keeps most of itself for the
+    // processes table), and the table keeps the rest.
+    const auto bar_of_filters = window->bounds("listing-search");
+    ASSERT_TRUE(bar_of_filters);
+    const float tallest = c.tallest > 0 ? c.tallest : 0.5f * (c.height - bar_of_filters->bottom());
+    EXPECT_LE(panel->size.height, tallest + 0.5f);
+    if (c.capped) {
+      EXPECT_GE(panel->size.height, tallest - 24.f) << "the block keeps its share";
+    }
     EXPECT_GE(table->size.height, 150.f);
     EXPECT_GE(table->origin.y, panel->bottom() - 0.5f);
     const auto scroller = window->bounds("runners-scroll");
@@ -2949,6 +2961,42 @@ TableWalk walk_table(ui::harness::TestWindow& window, const std::vector<std::str
   std::ranges::sort(order);
   for (auto& [top, id] : order) out.ids.push_back(std::move(id));
   return out;
+}
+
+// A long processes table scrolled down: its column titles stay at the top of the table, over the
+// rows that went up under them, and still sort on a click.
+TEST_F(ListingPageTest, TheProcessesColumnTitlesStayAtTheTopWhileTheRowsScroll) {
+  auto listing = running_listing();
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    records::RunningProcess p = listing.spaces[0].processes[0];
+    p.pid = 5000 + i;
+    p.command = "cargo build --release -p crate-" + std::to_string(i);
+    p.ports.clear();
+    listing.spaces[0].processes.push_back(p);
+  }
+  auto data = pull_data();
+  data.running = std::move(listing);
+  open(ListingKind::processes, std::move(data), 1440);
+  const auto scroller = window->bounds("listing-scroll");
+  const auto head = window->bounds("list-head");
+  ASSERT_TRUE(scroller && head);
+  EXPECT_NEAR(head->origin.y, scroller->origin.y, 0.5f);
+  for (int i = 0; i < 10; ++i) {
+    window->scroll_pixels(scroller->center(), {0.f, -400.f});
+    window->draw();
+  }
+  // Far down: the first rows went up out of sight, the titles did not.
+  const auto first = window->bounds("list-process-api.0");
+  EXPECT_TRUE(!first || first->bottom() < scroller->origin.y) << "the table did not scroll";
+  const auto after = window->bounds("list-head");
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->origin.y, scroller->origin.y, 0.5f);
+  // Drawn over the rows under it, it takes the click there.
+  ASSERT_TRUE(window->click("list-head-1"));
+  window->draw();
+  const auto sort = view->read(h.app()).sort();
+  EXPECT_EQ(sort.column, 1u);
+  EXPECT_NE(sort.direction, views::order::listing::SortDirection::None);
 }
 
 }  // namespace

@@ -730,7 +730,8 @@ class ListingPage {
   static ui::AnyElement render_scroll_body(const ui::ScrollHandle& scroll, ui::AnyElement table);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
   // The runners block of the processes view, under its header; none when the host manages no runner.
-  std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
+  // `tallest`: the most height the open block takes.
+  std::optional<ui::AnyElement> render_runners_block(ui::Length tallest, ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms, ui::App& app,

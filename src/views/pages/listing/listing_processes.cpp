@@ -78,6 +78,8 @@ auto page_listener(const ui::WeakView<ListingPage>& weak, F f) {
 
 // A process row's height, the same whatever it shows.
 constexpr float kProcessRowHeight = 40.f;
+// A window at least this tall (× zoom) leaves the processes table room under half a page of runners.
+constexpr float kTallPage = 800.f;
 
 // The processes table's columns.
 std::vector<ListingColumn> process_columns() {
@@ -102,7 +104,7 @@ std::vector<ListingColumn> process_columns() {
 // The host's self-hosted runners (when it manages them) with their last five jobs each, under one
 // fold ("processes.runners"); a runner row opens its log on the host, a job row its log when it has
 // finished, else its page on GitHub.
-std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
+std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length tallest, Cx& cx) {
   if (!runners_ || !runners_->manager) return std::nullopt;
   std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> pairs;
   for (const auto& host : runners_->hosts)
@@ -152,7 +154,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
   auto block = ui::div().id("runners-panel").flex_col().flex_none().child(std::move(header));
   if (!open) return ui::AnyElement(std::move(block));
   // A host with hundreds of runners would otherwise fill the page and leave the processes table no
-  // height: the open block takes at most half of the page, its rows scrolling under its headers.
+  // height: the open block takes at most `tallest`, its rows scrolling under its headers.
   // It stands in a box of its own, inset from the page's edges: its bar and the table's below it
   // would otherwise meet at the page's right edge and read as one bar broken in two.
   block = std::move(block).min_h(ui::px(0)).flex_shrink();
@@ -252,7 +254,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
                             .id("runners-box")
                             .flex_col()
                             .flex_none()
-                            .max_h(ui::relative(0.5f))
+                            .max_h(tallest)
                             .m(look.px(8))
                             .rounded(look.px(8))
                             .border_1()
@@ -583,7 +585,7 @@ std::vector<menu::MenuEntry> ListingPage::make_port_entries(std::string_view hos
   return out;
 }
 
-ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
+ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
@@ -641,7 +643,10 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
     // Every row is one height: each open group's rows are a list in the table's flow of that many
     // rows' height, of which only the rows in sight are made.
     const float row_height = look.zoomed(kProcessRowHeight);
-    auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_table_header(columns, cx));
+    // The column titles stay at the top while the rows scroll up under them (and move sideways
+    // with their columns): deep in the list they still say which column is which.
+    auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(
+        ui::div().id("list-head-pinned").flex_none().stays_in_sight_y().bg(hsla(c.app())).child(render_table_header(columns, cx)));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
     for (std::size_t g = 0; g < shown->groups.size(); ++g) {
       const auto& group = shown->groups[g];
@@ -697,7 +702,12 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   for (std::size_t i = 0; i < errors.size(); ++i)
     column = std::move(column).child(
         ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), errors[i])));
-  if (auto runners = render_runners_block(cx)) column = std::move(column).child(std::move(*runners));
+  // The runners take at most half of the page; in a short window, whose half leaves the table a
+  // few rows, at most a third of the window.
+  const float window_height = window.viewport_size().height;
+  const ui::Length runners_tallest =
+      window_height < look.zoomed(kTallPage) ? ui::px(window_height * 0.3f) : ui::relative(0.5f);
+  if (auto runners = render_runners_block(runners_tallest, cx)) column = std::move(column).child(std::move(*runners));
   column = std::move(column).child(std::move(body));
   return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
 }
