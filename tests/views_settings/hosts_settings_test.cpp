@@ -166,7 +166,9 @@ TEST_F(Hosts, ThisComputersNameWaitsForItsProfileWithoutAStandIn) {
 
 // A list of hosts the server could not give is said, never shown as this computer alone: what
 // could not be loaded and why, with a Retry that reads it again; the name's help says nothing of
-// what an empty field stands for while that is not known.
+// what an empty field stands for while that is not known. This computer's name is not known then
+// either: no field offers the registry's stand-in ("This computer") as a name to edit and save,
+// and the host menu is told why its list may lack hosts. The field comes with the profile.
 TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   *failure = remote::http::too_large_error(std::size_t(32) << 20);
   open();
@@ -176,12 +178,21 @@ TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   EXPECT_TRUE(window->find_text("Shown in the sidebar, the host menu and this computer's pairing offers"));
   for (const auto& e : window->all()) EXPECT_FALSE(core::trim(e.text).ends_with("Empty:")) << e.text;
   EXPECT_TRUE(window->find("host-card-h1")) << "the hosts of this computer's file still show";
+  EXPECT_FALSE(page().name_input("local"));
+  EXPECT_FALSE(window->find("host-name-local"));
+  EXPECT_TRUE(window->find("host-name-local-unknown"));
+  EXPECT_EQ(views::host_profile::read_sync_failure(h.app()), "the host's answer is larger than 32 MiB");
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts-name-unknown");
 
   failure->reset();
   ASSERT_TRUE(window->click("hosts-failed-retry"));
   ASSERT_TRUE(settle([&] { return page().profile().has_value() && !window->find("hosts-failed"); }));
   EXPECT_FALSE(page().profile_failure());
   EXPECT_TRUE(window->find_text("Shown in the sidebar, the host menu and this computer's pairing offers. Empty: dana-desk"));
+  EXPECT_FALSE(window->find("host-name-local-unknown"));
+  ASSERT_TRUE(page().name_input("local"));
+  EXPECT_EQ(page().name_input("local")->read(h.app()).text(), "Dana's desk");
+  EXPECT_FALSE(views::host_profile::read_sync_failure(h.app()));
 }
 
 TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "remote/registry.hpp"
+#include "views/common/host_profile.hpp"
 #include "views/host_session.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/host_switcher.hpp"
@@ -146,8 +147,11 @@ class HostSwitcher : public ::testing::Test {
 TEST_F(HostSwitcher, TheMenuListsTheHostsAndAChosenHostIsSwitchedTo) {
   press_switcher(true);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-host-menu.png");
-  for (const char* text : {"Settings", "this computer", "Build box", "Add host\u2026", "Remove host"})
+  // This computer goes by the registry's "This computer" until its server names it: no
+  // "this computer" beside it repeats that.
+  for (const char* text : {"Settings", "This computer", "Build box", "Add host\u2026", "Remove host"})
     EXPECT_TRUE(w().find_text(text)) << text;
+  EXPECT_FALSE(w().find_text("this computer"));
   click_text("Build box", [&] { return !listener.read(h.app()).switches.empty(); });
   ASSERT_EQ(listener.read(h.app()).switches.size(), 1u);
   EXPECT_EQ(listener.read(h.app()).switches[0], std::optional<std::string>("h1"));
@@ -206,6 +210,31 @@ TEST_F(HostSwitcher, ARemovalGoesOnWithoutTheSidebarThatAsked) {
   ASSERT_TRUE(w().click("confirm-ok"));
   const auto& registry = remote::registry::host_registry();
   EXPECT_TRUE(h.run_until([&] { return remote::registry::load_all_hosts(registry).size() == 1; }));
+}
+
+// A hub that does not give its list of hosts: the menu, opened again, says its list may lack the
+// hosts the hub keeps, and why; the hosts it knows are still listed.
+TEST_F(HostSwitcher, AHubThatGaveNoListIsSaidInTheMenu) {
+  auto registry = remote::registry::host_registry();
+  registry.local_address = h.host.url();
+  remote::registry::set_host_registry(registry);
+  h.host.route("GET", "/api/hosts", [](const test_support::Request&) {
+    return test_support::Response::error(503, "the hub is starting");
+  });
+  press_switcher(true);
+  ASSERT_TRUE(h.run_until([&] { return views::host_profile::read_sync_failure(h.app()).has_value(); }));
+  press_switcher(false);
+  press_switcher(true);
+  const auto reason = views::host_profile::read_sync_failure(h.app());
+  ASSERT_TRUE(reason);
+  const auto said = w().find_text("Could not load the other hosts: " + *reason + ".");
+  ASSERT_TRUE(said);
+  const auto add = w().find_text("Add host\u2026");
+  ASSERT_TRUE(add);
+  EXPECT_LT(said->bounds.bottom(), add->bounds.top()) << "said under the hosts, above Add host";
+  EXPECT_TRUE(w().find_text("This computer"));
+  EXPECT_TRUE(w().find_text("Build box"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-host-menu-no-list.png");
 }
 
 // A host paired through the Add host prompt is switched to, and this computer's profile is read

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "api/client.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "ui/app.hpp"
@@ -29,6 +30,7 @@ std::uint64_t fresh_image_id() {
 // The app's copy of the profile and the decoded pictures of the hosts' stored icons.
 struct ProfileCell {
   std::optional<HostProfile> profile;
+  std::optional<std::string> failure;  // why the last sync did not answer; cleared by one that did
 };
 struct IconTextPictures {
   std::map<std::string, std::shared_ptr<const ui::RenderImage>, std::less<>> decoded;  // null: its bytes make no image
@@ -44,6 +46,17 @@ std::optional<HostProfile> read_local_profile(ui::App& app) {
 void write_local_profile(ui::App& app, HostProfile profile) {
   if (!app.has_global<ProfileCell>()) app.set_global(ProfileCell{});
   app.global<ProfileCell>().profile = std::move(profile);
+  app.global<ProfileCell>().failure.reset();
+}
+
+std::optional<std::string> read_sync_failure(ui::App& app) {
+  if (!app.has_global<ProfileCell>()) return std::nullopt;
+  return app.global<ProfileCell>().failure;
+}
+
+void write_sync_failure(ui::App& app, std::string reason) {
+  if (!app.has_global<ProfileCell>()) app.set_global(ProfileCell{});
+  app.global<ProfileCell>().failure = std::move(reason);
 }
 
 std::string get_display_name(ui::App& app, const records::Host& host) {
@@ -94,7 +107,11 @@ void refresh_profile(ui::App& app) {
   tasks::start_app_task(
       app, [] { return load_local_profile(remote::registry::host_registry()); },
       [](core::Result<HostProfile> profile, ui::App& a) {
-        if (!profile) return;
+        if (!profile) {
+          // Names and icons stay as they were; the host menu says its list of hosts is not the hub's.
+          write_sync_failure(a, api::load_failure_reason(profile.error()));
+          return;
+        }
         write_local_profile(a, std::move(*profile));
         a.refresh_windows();
       });

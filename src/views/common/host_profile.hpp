@@ -35,7 +35,12 @@ core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistr
 // The UI thread's copy of the local host's profile: empty until a refresh reaches the hub, then
 // replaced whole by each refresh that does (never cleared).
 std::optional<HostProfile> read_local_profile(ui::App& app);
+// Writing a profile clears the sync failure below.
 void write_local_profile(ui::App& app, HostProfile profile);
+// Why the last refresh could not reach the hub (`api::load_failure_reason`), so that the hosts it
+// keeps may be missing; none after one that did.
+std::optional<std::string> read_sync_failure(ui::App& app);
+void write_sync_failure(ui::App& app, std::string reason);
 
 // The name every view shows for a host: for this computer the name its server was given (its
 // own registry name until the profile is known); for any other its custom name when set.

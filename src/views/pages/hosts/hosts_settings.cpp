@@ -90,8 +90,10 @@ void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
   tasks::start_view_task(cx, [load = load_profile_] { return load(); },
                          [](HostsSettings& page, core::Result<host_profile::HostProfile> profile, ui::Context<HostsSettings>& pcx) {
                            if (!profile) {
-                             // The hosts its server knows are missing from the list: say so.
+                             // The hosts its server knows are missing from the list: say so, here
+                             // and in the host menu.
                              page.profile_failure_ = api::load_failure_reason(profile.error());
+                             host_profile::write_sync_failure(pcx.app(), *page.profile_failure_);
                              pcx.notify();
                              return;
                            }
@@ -310,11 +312,29 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
 
   // This computer's name comes with its server's profile: until it does, the field waits as a
   // loading bar, so that no stand-in ("This computer") sits in it as if it were the name, to be
-  // saved by a blur. A profile that could not be had leaves the field to the registry's name.
-  const bool name_pending = local && load_profile_ && !profile_ && !profile_failure_;
+  // saved by a blur. A profile that could not be had leaves no field either: without the key its
+  // server knows this host by, a name typed there could not be saved. The failure above says why
+  // and offers to try again; the field comes with the profile.
+  const bool name_unknown = local && load_profile_ && !profile_;
   std::optional<ui::AnyElement> name_control;
-  if (name_pending) name_control = settings::render_skeleton(app, "host-name-" + key + "-loading", look.zoomed(240), look.zoomed(32));
-  else name_control = render_name_field(host, name, fallback, cx);
+  if (name_unknown && !profile_failure_)
+    name_control = settings::render_skeleton(app, "host-name-" + key + "-loading", look.zoomed(240), look.zoomed(32));
+  else if (name_unknown)
+    name_control = ui::AnyElement(ui::div()
+                                      .id("host-name-" + key + "-unknown")
+                                      .flex_row()
+                                      .items_center()
+                                      .w(look.px(240))
+                                      .h(look.px(32))
+                                      .rounded(look.px(8))
+                                      .border_1()
+                                      .border_color(hsla(c.line()))
+                                      .px(ui::rems(0.5f))
+                                      .text_size(look.px(12))
+                                      .text_color(hsla(c.fg_faint()))
+                                      .child(ui::text("Not loaded")));
+  else
+    name_control = render_name_field(host, name, fallback, cx);
   // The identity's icon; the monitor when it has neither an appearance nor a picture.
   const entity_icon::IconIdentity identity = identity_of(host);
   const bool has_picture = local ? (profile_ && profile_->image.has_value()) : host.icon.has_value();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "remote/pair.hpp"
 #include "remote/registry.hpp"
@@ -123,6 +124,9 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
     auto& row = rows[i];
     // Every host goes by its profile's display name (this computer by the name its server was given).
     row.label = host_profile::get_display_name(cx.app(), hosts[i]);
+    // Before its server has named it, this computer is listed as "This computer": "this computer"
+    // beside it again would only take its name's room.
+    if (row.detail && core::to_lower_ascii(*row.detail) == core::to_lower_ascii(row.label)) row.detail.reset();
     auto entry = MenuEntry::item(row.label)
                      .with_icon(MenuIcon::identity(host_profile::describe_host_identity(cx.app(), hosts[i])))
                      .with_check(row.checked);
@@ -133,6 +137,11 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
       (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(key, scx); });
     }));
   }
+  // The hosts this computer's server keeps come with its answer: when it did not answer, the list
+  // above may lack them, and says so.
+  if (auto failure = host_profile::read_sync_failure(cx.app()))
+    m.push_back(MenuEntry::heading("Could not load the other hosts: " + *failure + ".")
+                    .with_row_max_width(theme::ui_zoom_factor(cx.app()) * 236));
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Add host\u2026").with_icon(MenuIcon::named("plus")).on_select([weak](ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_add_host_prompt(std::nullopt, w, scx); });
