@@ -67,68 +67,51 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
 }
 
 // Under the pointer a row gives its buttons their room: its label, and its detail when it has one,
-// end in "…" before the first button instead of running under them.
+// end in "…" before the buttons' strip (its fade included) instead of running under them, and a
+// trailing chip (a running row's port) lies whole before it. An ordinary row gives up its detail
+// first; a row whose detail tells it from its neighbours (a running row's space) cuts its label
+// first and keeps the detail whole beside the buttons.
 TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
-  for (const bool with_detail : {false, true}) {
-    SCOPED_TRACE(with_detail);
+  struct Case {
+    const char* what;
+    bool detail, detail_first, chip;
+  };
+  for (const Case& c : {Case{"a label", false, false, false}, Case{"a label and a detail", true, false, false},
+                        Case{"a chip beside a detail that gives way", true, false, true},
+                        Case{"a chip beside a detail that comes first", true, true, true}}) {
+    SCOPED_TRACE(c.what);
     Fixture f;
-    auto [w, v] = f.open([with_detail](ui::App& app) {
+    const std::string label_text = "Add the settings page for the notification sounds";
+    auto [w, v] = f.open([&](ui::App& app) {
       views::sidebar::TreeRow row;
       row.id = "pr-7";
-      row.label = "Add the settings page for the notification sounds";
-      if (with_detail) row.detail = "dana/settings-page";
+      row.label = label_text;
+      if (c.detail) row.detail = "billing-3";
+      row.detail_first = c.detail_first;
+      if (c.chip) row.trailing.push_back(ui::AnyElement(ui::div().id("chip").flex_none().w(ui::px(40)).h(ui::px(16))));
       for (const char* icon : {"open", "branch", "copy"}) row.actions.push_back({icon, icon, nullptr, false});
-      return ui::div().w(ui::px(240)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
+      return ui::div().w(ui::px(250)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
     });
     const auto row = w.bounds("pr-7");
     ASSERT_TRUE(row);
     w.mouse_move({row->left() + 20, row->center().y});
     const auto ends_before_buttons = [&] {
       w.draw();
-      const auto first = w.bounds("pr-7.action.0");
-      const auto label = w.find_text("Add the settings page for the notification sounds");
-      if (!first || !label || label->bounds.right() > first->left() + 0.5f) return false;
-      if (!with_detail) return true;
-      const auto detail = w.find_text("dana/settings-page");
-      return detail && detail->bounds.right() <= first->left() + 0.5f;
+      const auto strip = w.bounds("pr-7.actions");
+      const auto label = w.find_text(label_text);
+      if (!strip || !label || label->bounds.right() > strip->left() + 0.5f) return false;
+      const auto chip = w.bounds("chip");
+      if (c.chip && (!chip || chip->right() > strip->left() + 0.5f || chip->size.width < 39.5f)) return false;
+      if (!c.detail) return true;
+      const auto detail = w.find_text("billing-3");
+      if (!detail || detail->bounds.right() > strip->left() + 0.5f) return false;
+      // Left out, a detail lies on a line below the row's middle that its box clips away.
+      const bool shown = detail->bounds.top() < row->center().y;
+      if (c.chip && shown != c.detail_first) return false;
+      return !c.detail_first || (label->bounds.right() <= detail->bounds.left() + 0.5f &&
+                                 detail->bounds.right() <= chip->left() + 0.5f);
     };
     EXPECT_TRUE(f.run_until(ends_before_buttons));
-  }
-}
-
-// A running row under the pointer: its port chip lies whole before the buttons' strip (its fade
-// included), and a row whose detail tells it from its neighbours cuts its label first, the detail
-// kept whole beside the buttons; an ordinary row gives up its detail first.
-TEST(TreeRow, AHoveredRowKeepsItsChipWholeAndItsDetailWhenItComesFirst) {
-  for (const bool detail_first : {false, true}) {
-    SCOPED_TRACE(detail_first);
-    Fixture f;
-    auto [w, v] = f.open([detail_first](ui::App& app) {
-      views::sidebar::TreeRow row;
-      row.id = "run-p-7";
-      row.label = "node server.js --port 3000 --inspect";
-      row.detail = "billing-3";
-      row.detail_first = detail_first;
-      row.trailing.push_back(ui::AnyElement(ui::div().id("chip").flex_none().w(ui::px(40)).h(ui::px(16))));
-      for (const char* icon : {"open", "copy", "stop"}) row.actions.push_back({icon, icon, nullptr, false});
-      return ui::div().w(ui::px(250)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
-    });
-    const auto row = w.bounds("run-p-7");
-    ASSERT_TRUE(row);
-    w.mouse_move({row->left() + 20, row->center().y});
-    const auto settled = [&] {
-      w.draw();
-      const auto strip = w.bounds("run-p-7.actions");
-      const auto chip = w.bounds("chip");
-      const auto label = w.find_text("node server.js --port 3000 --inspect");
-      const auto detail = w.find_text("billing-3");
-      if (!strip || !chip || !label || !detail) return false;
-      if (chip->right() > strip->left() + 0.5f || chip->size.width < 39.5f) return false;
-      const bool detail_shown = detail->bounds.top() < row->center().y;
-      if (detail_shown != detail_first) return false;
-      return !detail_first || (label->bounds.right() <= detail->bounds.left() + 0.5f && detail->bounds.right() <= chip->left() + 0.5f);
-    };
-    EXPECT_TRUE(f.run_until(settled));
   }
 }
 

@@ -45,6 +45,12 @@ ui::Div line(ui::App& app, std::string text, const theme::Color& color, bool nar
   return out;
 }
 
+// The box of a host's name: the field, or what stands in its place while the name is not known.
+ui::Div name_frame(const Look& look) {
+  return ui::div().flex_row().items_center().w(look.px(240)).h(look.px(32)).rounded(look.px(8)).border_1().border_color(
+      hsla(look.c().line()));
+}
+
 }  // namespace
 
 ui::AnyElement build_address_line(ui::App& app, std::string address) {
@@ -269,14 +275,7 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
                          .items_end()
                          .gap(ui::rems(0.25f))
                          .w(look.px(240))
-                         .child(ui::div()
-                                    .flex_row()
-                                    .items_center()
-                                    .w_full()
-                                    .h(look.px(32))
-                                    .rounded(look.px(8))
-                                    .border_1()
-                                    .border_color(hsla(c.line()))
+                         .child(name_frame(look)
                                     .bg(hsla(c.panel()))
                                     .px(ui::rems(0.25f))
                                     .child(ui::div().flex_1().min_w(ui::px(0)).child(
@@ -320,15 +319,8 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (name_unknown && !profile_failure_)
     name_control = settings::render_skeleton(app, "host-name-" + key + "-loading", look.zoomed(240), look.zoomed(32));
   else if (name_unknown)
-    name_control = ui::AnyElement(ui::div()
+    name_control = ui::AnyElement(name_frame(look)
                                       .id("host-name-" + key + "-unknown")
-                                      .flex_row()
-                                      .items_center()
-                                      .w(look.px(240))
-                                      .h(look.px(32))
-                                      .rounded(look.px(8))
-                                      .border_1()
-                                      .border_color(hsla(c.line()))
                                       .px(ui::rems(0.5f))
                                       .text_size(look.px(12))
                                       .text_color(hsla(c.fg_faint()))
