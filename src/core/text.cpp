@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/shown_text.hpp"
 
 namespace core {
@@ -140,7 +144,19 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
 bool is_valid_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
-    // Plain ASCII runs eight bytes at a time.
+    // Plain ASCII runs sixteen bytes at a time, up to the first byte above ASCII; eight at a
+    // time nearer the end.
+#if defined(__SSE2__)
+    if (s.size() - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+      if (high == 0) {
+        i += 16;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(high));
+    } else
+#endif
     if (s.size() - i >= 8) {
       std::uint64_t w;
       std::memcpy(&w, s.data() + i, 8);

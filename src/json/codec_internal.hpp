@@ -117,23 +117,6 @@ inline constexpr auto kPlain = [] {
   return static_cast<std::size_t>(p - from);
 }
 
-// Whether `s` is valid UTF-8, for a text known to hold a byte above ASCII: its ASCII head,
-// whole characters each, is passed over sixteen bytes at a time, and only the rest is checked
-// character by character.
-inline bool valid_utf8_past_ascii(std::string_view s) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  while (s.size() - i >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
-    if (high != 0) return core::is_valid_utf8(s.substr(i + static_cast<std::size_t>(__builtin_ctz(high))));
-    i += 16;
-  }
-#endif
-  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-  return core::is_valid_utf8(s.substr(i));
-}
-
 // Whether the `n` bytes at `a` and `b` are equal: a key is compared in two (overlapping) loads
 // of eight or four bytes a side rather than byte by byte.
 inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
@@ -424,7 +407,7 @@ class TextIn {
     if (end < len_ && data_[end] == '"') {
       pos_ = end + 1;
       out = std::string_view(reinterpret_cast<const char*>(data_) + start, end - start);
-      if (high != 0 && !valid_utf8_past_ascii(out)) return error("invalid unicode code point");
+      if (high != 0 && !core::is_valid_utf8(out)) return error("invalid unicode code point");
       return true;
     }
     return parse_string_slow(out);

@@ -185,7 +185,7 @@ bool TextIn::parse_string_slow(std::string_view& out) {
         s = std::string_view(reinterpret_cast<const char*>(data_) + start, pos_ - start);
       }
       ++pos_;
-      if (high != 0 && !valid_utf8_past_ascii(s)) return error("invalid unicode code point");
+      if (high != 0 && !core::is_valid_utf8(s)) return error("invalid unicode code point");
       out = s;
       return true;
     }
@@ -221,7 +221,7 @@ bool TextIn::skip_string() {
     if (c == '"') {
       ++pos_;
       if (high != 0 &&
-          !valid_utf8_past_ascii(std::string_view(reinterpret_cast<const char*>(data_) + start,
+          !core::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(data_) + start,
                                                 pos_ - 1 - start))) {
         return error("invalid unicode code point");
       }
