@@ -60,7 +60,7 @@ Array& Value::make_items() {
 
 Object& Value::make_members() {
   auto* members = new Object();
-  set_pointer(tag_of(Kind::Object), members);
+  adopt(members);
   return *members;
 }
 
