@@ -310,6 +310,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                                .child(ui::kit::text_input(title_input_)
                                           .id("issue-title-input")
                                           .appearance(false)
+                                          // The input draws its text in its own weight, not the box's.
+                                          .font_weight(ui::FontWeight::kSemibold)
                                           .text_size(look.zoomed(24))
                                           .line_height(look.zoomed(32))))
                     .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_editor_))))
