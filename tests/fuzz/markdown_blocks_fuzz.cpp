@@ -52,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)state::blocks::detect_block_shortcut(block.text);
   }
+  // Read in two parts, wherever the first is asked to end, it gives the same blocks.
+  for (std::size_t at : {std::size_t{0}, size / 3, size / 2}) {
+    const std::size_t cut = state::blocks::first_part_end(text, at);
+    if (cut > text.size()) std::abort();
+    auto parts = state::blocks::parse_markdown(std::string_view(text).substr(0, cut));
+    const auto rest = state::blocks::parse_markdown(std::string_view(text).substr(cut));
+    parts.insert(parts.end(), rest.begin(), rest.end());
+    if (parts != blocks) std::abort();
+  }
   const std::string written = state::blocks::write_markdown(blocks);
   (void)state::blocks::parse_markdown(written);
   (void)state::blocks::unescape_wiki_link_pipes(text);

@@ -113,6 +113,35 @@ TEST(MarkdownBlocks, WrittenMarkdownReadsBackToTheSameBlocks) {
             (std::vector<Block>{Block{"C", BlockKind::heading(2), 0}}));
 }
 
+// A document read in the two parts its first part's end gives, wherever that part is asked to
+// end, gives the blocks the whole gives: the cut never falls inside a code block (blank lines and
+// all), a table, a quote or a paragraph of several lines.
+TEST(MarkdownBlocks, ADocumentReadInTwoPartsGivesTheWholesBlocks) {
+  const std::string documents[] = {
+      "a\nb\n\nc",
+      "```\ncode\n\n\nmore code\n```\n\nafter\n\n```sh\n\n```",
+      "  ```\nindented fence\n\n```\ntext",
+      "| a | b |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n\n| c |\n| - |\n\nx",
+      "> one\n> two\n\n> three\n\n---\n\n- a\n  - b\n\n1. c\n2. d",
+      "line\r\n\r\nnext\r\n \t\r\n\xC2\xA0\nlast",
+      "\n\n\n   \n\nlate start\n\n",
+      "```\nnever closed\n\nstill code",
+      "![shot](attachment:img-1)\n\n## Heading\ntext\n\n***\n\n",
+  };
+  for (const std::string& doc : documents) {
+    const auto whole = state::blocks::parse_markdown(doc);
+    for (std::size_t at = 0; at <= doc.size() + 1; ++at) {
+      const std::size_t cut = state::blocks::first_part_end(doc, at);
+      ASSERT_LE(cut, doc.size());
+      EXPECT_GE(cut, std::min(at, doc.size())) << doc << " from " << at;
+      auto parts = state::blocks::parse_markdown(std::string_view(doc).substr(0, cut));
+      const auto rest = state::blocks::parse_markdown(std::string_view(doc).substr(cut));
+      parts.insert(parts.end(), rest.begin(), rest.end());
+      EXPECT_EQ(parts, whole) << doc << " cut at " << cut;
+    }
+  }
+}
+
 TEST(MarkdownBlocks, Tables) {
   const auto table = state::blocks::parse_table("| a | b \\| c |\n|:--|--:|\n| x |\nplain\n- item");
   ASSERT_TRUE(table.has_value());

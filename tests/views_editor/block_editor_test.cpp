@@ -964,6 +964,61 @@ TEST(LongDocuments, BlocksNeverDrawnSaveAsTheirFieldsWouldThroughEditsJoinsAndUn
   EXPECT_EQ(BlockEditor::write_export_snapshot(taken), saved);
 }
 
+// A long document shows its start at once and reads the rest on another thread. Meanwhile its
+// markdown is the whole document's, a save takes every block, and a block put at the end goes
+// after the rest.
+TEST(LongDocuments, WhileTheRestIsReadTheDocumentIsWholeToSavesAndEdits) {
+  views_test::ViewHarness h;
+  views::app::bind_app_keys(h.app());
+  std::string md;
+  for (int i = 0; i < 4000; ++i) md += (i % 2 ? "Paragraph __" : "- item *") + std::to_string(i) + (i % 2 ? "__\n\n" : "*\n\n");
+  auto [window, page] = h.open<ScrollPage>([](auto& cx) { return ScrollPage(cx); }, {600, 400});
+  const auto editor = h.app().read(page).editor;
+  struct Seen {
+    bool loading = false;
+    std::size_t blocks = 0;
+    std::string markdown, saved;
+  };
+  // Loaded and, in the same turn (before the rest can come), read or edited.
+  auto load_then = [&](auto then) {
+    Seen seen;
+    h.app().update_in(editor, &window.window(), [&](BlockEditor& e, auto& cx) {
+      e.set_markdown(md, window.window(), cx);
+      seen.loading = e.loading();
+      seen.blocks = e.blocks().size();
+      then(e, cx, seen);
+    });
+    h.run_until_idle();
+    window.draw();
+    return seen;
+  };
+  const Seen read = load_then([&](BlockEditor& e, auto&, Seen& seen) {
+    seen.markdown = e.export_markdown(h.app());
+    seen.saved = BlockEditor::write_export_snapshot(e.snapshot_export_blocks());
+    EXPECT_FALSE(e.loading()) << "the save read the rest";
+  });
+  EXPECT_TRUE(read.loading);
+  EXPECT_LT(read.blocks, 4000u) << "the start alone before the first frame";
+  const std::string whole = h.app().read(editor).export_markdown(h.app());
+  EXPECT_EQ(read.markdown, whole);
+  EXPECT_EQ(read.saved, whole);
+  EXPECT_NE(whole.find("Paragraph **3999**"), std::string::npos);
+
+  const Seen later = load_then([](BlockEditor&, auto&, Seen&) {});
+  EXPECT_TRUE(later.loading);
+  EXPECT_FALSE(h.app().read(editor).loading());
+  EXPECT_EQ(h.app().read(editor).blocks().size(), 4000u);
+  EXPECT_EQ(h.app().read(editor).export_markdown(h.app()), whole);
+
+  // A click below the blocks shown adds the block after the whole document.
+  load_then([&](BlockEditor& e, auto& cx, Seen&) { e.on_tail_click(window.window(), cx); });
+  const auto& blocks = h.app().read(editor).blocks();
+  ASSERT_EQ(blocks.size(), 4001u);
+  EXPECT_EQ(h.app().read(editor).block_markup(3999, h.app()), "Paragraph **3999**");
+  EXPECT_EQ(h.app().read(editor).block_markup(4000, h.app()), "");
+  EXPECT_EQ(h.app().read(editor).focused_field(), blocks.back().field.id());
+}
+
 // A paragraph of 100 KB nobody is typing in is laid out only as far as can be seen, its height
 // past that estimated; what shows of it, where a click lands in it, and where Up from below puts
 // the caret are as with the whole text laid out.
@@ -989,7 +1044,7 @@ TEST(LongDocuments, ALongParagraphIsLaidOutAsFarAsItIsSeenAndActsAsAWhole) {
   settle();
   const auto& blocks = h.app().read(editor).blocks();
   ASSERT_EQ(blocks.size(), 3u);
-  const auto long_field = blocks[1].field, below = blocks[2].field;
+  const auto long_field = blocks[1].field;
   const std::string row = "block-" + std::to_string(long_field.id().value);
   const float estimated = window.bounds(row)->size.height;
   // Eight screens down, into the paragraph, and a click into a row in sight.
@@ -1010,8 +1065,11 @@ TEST(LongDocuments, ALongParagraphIsLaidOutAsFarAsItIsSeenAndActsAsAWhole) {
   const float whole = window.bounds(row)->size.height;
   EXPECT_GT(whole, 40 * 400.0f) << "the paragraph is many screens tall";
   EXPECT_NEAR(estimated, whole, whole * 0.05f) << "the estimate keeps about the paragraph's room";
-  // Up from the block below, with the paragraph out of hand again, reaches its last row.
-  h.app().update_in(below, &window.window(), [&](RichField& f, auto& cx) { f.focus_at(0, window.window(), cx); });
+  // Up from the start of the block below (out of sight, it has its field once focused), with the
+  // paragraph out of hand again, reaches the paragraph's last row.
+  h.app().update_in(editor, &window.window(), [&](BlockEditor& e, auto& cx) { e.focus_block(2, cx); });
+  settle();
+  window.key("home");
   settle();
   window.key("up");
   settle();

@@ -43,6 +43,14 @@ using FieldCx = ui::Context<RichField>;
 
 namespace {
 
+// How much of a long document is read before its first frame: screens of blocks; the rest is read
+// on another thread.
+constexpr std::size_t kFirstPartBytes = 32 * 1024;
+// The rest's blocks are made with room before them for the blocks of the first part and as many
+// more as edits add meanwhile, and take ids far past those edits'.
+constexpr std::size_t kRoomForEdits = 1024;
+constexpr std::uint64_t kRestIds = std::uint64_t{1} << 40;
+
 bool is_plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == Tag::Attachment || k.tag == Tag::Table; }
 
 RichText text_for(const BlockKind& kind, std::string_view text) {
@@ -284,29 +292,79 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   dismissed_menu_.reset();
   table_snapshot_.reset();
   dismiss_ai_prompt(cx);
-  auto parsed = state::blocks::parse_markdown(markdown);
-  if (parsed.empty()) parsed.push_back(state::blocks::Block{});
-  // The blocks keep their texts in one piece until each is drawn or edited: only the first block,
-  // which the page's title hands the caret to, has its field at once.
-  std::size_t total = 0;
-  for (const auto& b : parsed) total += b.text.size();
-  auto loaded = std::make_shared<std::string>();
-  loaded->reserve(total);
-  blocks_.reserve(parsed.size());
-  for (auto& b : parsed) {
-    EditorBlock block{std::move(b.kind), {}, b.indent};
-    block.id = ++next_block_id_;
-    block.loaded_at = loaded->size();
-    block.loaded_size = b.text.size();
-    loaded->append(b.text);
-    blocks_.push_back(std::move(block));
+  rest_.reset();
+  rest_read_ = {};
+  loaded_.reset();
+  // A long document's first part is read here and the rest on another thread: the first frame
+  // shows the start while the rest is read.
+  std::size_t cut = state::blocks::first_part_end(markdown, kFirstPartBytes);
+  ReadBlocks first = read_blocks(markdown.substr(0, cut), {}, 0, next_block_id_);
+  if (first.blocks.empty() && cut < markdown.size()) {
+    // Nothing but blank lines before the cut: the whole is read here.
+    cut = markdown.size();
+    first = read_blocks(markdown, {}, 0, next_block_id_);
   }
-  parsed = {};
-  loaded_ = std::move(loaded);
+  append_read(std::move(first));
+  if (blocks_.empty()) blocks_.push_back(create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
+  if (cut < markdown.size()) {
+    rest_ = std::make_shared<const std::string>(markdown.substr(cut));
+    rest_read_ = tasks::start_view_task(
+        cx,
+        [rest = rest_, base = loaded_, room = blocks_.size() + kRoomForEdits, ids = next_block_id_ + kRestIds] {
+          return read_blocks(*rest, *base, room, ids);
+        },
+        [rest = rest_](BlockEditor& e, ReadBlocks read, Cx& ecx) {
+          // Read here already (a save asked for it first), the rest is drawn now.
+          if (e.rest_ == rest) {
+            e.rest_.reset();
+            e.append_read(std::move(read));
+          }
+          ecx.notify();
+        });
+  }
   drawn_in_ = window.handle();
+  // Only the first block, which the page's title hands the caret to, has its field at once.
   field_at(0, &window, cx);
   sync_placeholders(cx);
   cx.notify();
+}
+
+BlockEditor::ReadBlocks BlockEditor::read_blocks(std::string_view markdown, const std::string& base, std::size_t room,
+                                                 std::uint64_t ids_after) {
+  auto parsed = state::blocks::parse_markdown(markdown);
+  // The blocks keep their texts in one piece until each is drawn or edited.
+  std::size_t total = base.size();
+  for (const auto& b : parsed) total += b.text.size();
+  auto texts = std::make_shared<std::string>();
+  texts->reserve(total);
+  texts->append(base);
+  ReadBlocks out;
+  out.blocks.reserve(room + parsed.size());
+  out.last_id = ids_after;
+  for (auto& b : parsed) {
+    EditorBlock block{std::move(b.kind), {}, b.indent};
+    block.id = ++out.last_id;
+    block.loaded_at = texts->size();
+    block.loaded_size = b.text.size();
+    texts->append(b.text);
+    out.blocks.push_back(std::move(block));
+  }
+  out.texts = std::move(texts);
+  return out;
+}
+
+void BlockEditor::append_read(ReadBlocks read) {
+  // The blocks there go before the ones read, in the room left for them where those were made.
+  read.blocks.insert(read.blocks.begin(), std::make_move_iterator(blocks_.begin()), std::make_move_iterator(blocks_.end()));
+  blocks_.swap(read.blocks);
+  next_block_id_ = std::max(next_block_id_, read.last_id);
+  loaded_ = std::move(read.texts);
+}
+
+void BlockEditor::finish_loading() {
+  if (!rest_) return;
+  const auto rest = std::exchange(rest_, nullptr);
+  append_read(read_blocks(*rest, loaded_ ? *loaded_ : std::string(), blocks_.size(), next_block_id_));
 }
 
 namespace {
@@ -336,6 +394,10 @@ std::vector<state::blocks::Block> BlockEditor::collect_export_blocks(ui::App& ap
   out.reserve(blocks_.size());
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     out.push_back(state::blocks::Block{block_markup(i, app), blocks_[i].kind, blocks_[i].indent});
+  // The part of the document still being read follows as its blocks will write it.
+  if (rest_)
+    for (auto& b : state::blocks::parse_markdown(*rest_))
+      out.push_back(state::blocks::Block{export_loaded_text(b.text, b.kind), b.kind, b.indent});
   return out;
 }
 
@@ -344,6 +406,7 @@ std::string BlockEditor::export_markdown(ui::App& app) const {
 }
 
 ExportSnapshot BlockEditor::snapshot_export_blocks() {
+  finish_loading();
   // A field whose text moved since the last save tells where it lies now.
   const auto moved = save_pins_->take_moved();
   if (!moved.empty()) {
@@ -368,6 +431,7 @@ std::string BlockEditor::write_export_snapshot(const ExportSnapshot& snapshot) {
 }
 
 void BlockEditor::append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window, Cx& cx) {
+  finish_loading();
   if (blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph && shown_text(blocks_.front(), cx.app()).empty())
     remove_block(0);
   blocks_.push_back(create_block(BlockKind::attachment(attachment.id), 0, RichText{attachment.embed, {}}, window, cx));
@@ -783,6 +847,7 @@ void BlockEditor::toggle_check(std::size_t index, Cx& cx) {
 }
 
 void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
+  finish_loading();
   const bool reuse = !blocks_.empty() && blocks_.back().kind.tag == Tag::Paragraph &&
                      shown_text(blocks_.back(), cx.app()).empty();
   if (!reuse) {
@@ -1650,13 +1715,12 @@ const state::diagram_camera::DiagramCamera* BlockEditor::diagram_camera(ui::Enti
   return it == picture_frames_.end() ? nullptr : &it->second.view.read(app).inline_camera();
 }
 
-float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
+float BlockEditor::estimated_height(std::size_t index, float z, ui::App& app) const {
   const EditorBlock& b = blocks_[index];
   const auto& m = measure_->heights;
   if (const auto it = m.find(b.id); it != m.end()) return it->second;
   // A block not drawn yet is estimated from its kind and lines (its text as loaded has the lines
   // its field would have).
-  const float z = theme::ui_zoom_factor(app);
   const RichTextStyle style = style_for_block_kind(b.kind, z);
   const std::string_view text = shown_text(b, app);
   const float lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
@@ -1683,7 +1747,7 @@ void BlockEditor::update_offsets(ui::App& app) {
   m.placed.update(
       blocks_.size(),
       [&](std::uint64_t was, std::size_t i) { return was == blocks_[i].id; }, [&](std::size_t i) { return blocks_[i].id; },
-      [&](std::size_t i) { return estimated_height(i, app); });
+      [&, z = theme::ui_zoom_factor(app)](std::size_t i) { return estimated_height(i, z, app); });
 }
 
 ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {

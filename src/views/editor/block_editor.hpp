@@ -181,8 +181,11 @@ class BlockEditor {
 
   ui::AnyElement render(ui::Window& window, ui::Context<BlockEditor>& cx);
 
-  // Loading is not editing: no change event.
+  // Loading is not editing: no change event. A long document shows its start at once and reads
+  // the rest on another thread (`loading` until it is in); a save, or a block put at the end,
+  // reads it at once if it has not come yet.
   void set_markdown(std::string_view markdown, ui::Window& window, ui::Context<BlockEditor>& cx);
+  bool loading() const { return rest_ != nullptr; }
   std::string export_markdown(ui::App& app) const;
   // One export record per block, in order: the text as it is for a code block, an attachment
   // or a table, as forge markdown otherwise, with the block's kind and indent.
@@ -404,6 +407,22 @@ class BlockEditor {
   // The texts of the document as loaded, one after the other, that the blocks without a field
   // read theirs from; never changed, so a save on another thread may read it while it holds it.
   std::shared_ptr<const std::string> loaded_;
+  // The blocks read from a piece of markdown, with ids from after `ids_after` on up to `last_id`
+  // and `room` for as many blocks more before them; their texts in `texts` after a copy of `base`.
+  struct ReadBlocks {
+    std::vector<EditorBlock> blocks;
+    std::shared_ptr<const std::string> texts;
+    std::uint64_t last_id = 0;
+  };
+  static ReadBlocks read_blocks(std::string_view markdown, const std::string& base, std::size_t room,
+                                std::uint64_t ids_after);
+  // The blocks read put after the last one; their texts become the loaded ones.
+  void append_read(ReadBlocks read);
+  // The markdown past the blocks loaded so far while it is read on another thread.
+  std::shared_ptr<const std::string> rest_;
+  ui::Task<> rest_read_;
+  // The rest read here and now, when it has not come yet.
+  void finish_loading();
   // Per field: its events, and its repaints, which tell of a caret that moved without an event.
   struct FieldHooks {
     ui::Subscription events;
@@ -482,7 +501,8 @@ class BlockEditor {
     std::vector<std::pair<std::uint64_t, std::size_t>> remeasured;
   };
   std::shared_ptr<Measure> measure_ = std::make_shared<Measure>();
-  float estimated_height(std::size_t index, ui::App& app) const;
+  // At the UI zoom `z`.
+  float estimated_height(std::size_t index, float z, ui::App& app) const;
   // Brings the blocks' offsets up to the blocks as they stand.
   void update_offsets(ui::App& app);
   // The field that shows the placeholder, if any: no other field holds one.

@@ -244,6 +244,8 @@ void BlockEditor::open_writing_settings(Cx& cx) {
 
 std::size_t BlockEditor::insert_blocks_at(std::size_t index, const std::vector<state::blocks::Block>& blocks,
                                           ui::Window& window, Cx& cx) {
+  // Put in at the end, they follow the whole document.
+  if (index >= blocks_.size()) finish_loading();
   index = std::min(index, blocks_.size());
   for (std::size_t j = 0; j < blocks.size(); ++j) {
     const auto& b = blocks[j];

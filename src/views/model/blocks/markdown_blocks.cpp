@@ -192,6 +192,23 @@ bool is_table_start(const std::vector<std::string_view>& lines, std::size_t j) {
 
 // ---- reading and writing ----
 
+std::size_t first_part_end(std::string_view markdown, std::size_t at_least) {
+  // A blank line ends every block but a code block, and no block reads past one: the parts on
+  // either side of it are read as they are in the whole.
+  bool in_code = false;
+  std::size_t start = 0;
+  while (start < markdown.size()) {
+    const std::size_t nl = markdown.find('\n', start);
+    std::string_view line = markdown.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (core::trim_unicode_start(line).starts_with("```")) in_code = !in_code;
+    else if (!in_code && start >= at_least && is_blank(line)) return start;
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return markdown.size();
+}
+
 std::vector<Block> parse_markdown(std::string_view markdown) {
   std::vector<Block> out;
   if (markdown.empty()) return out;

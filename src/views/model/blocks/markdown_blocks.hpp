@@ -66,6 +66,9 @@ struct Table {
   bool operator==(const Table&) const = default;
 };
 
+// Where a document may be read in two parts whose blocks, one after the other, are the whole's:
+// the start of its first blank line outside a code block from byte `at_least` on, else its end.
+std::size_t first_part_end(std::string_view markdown, std::size_t at_least);
 std::vector<Block> parse_markdown(std::string_view markdown);
 std::string write_markdown(const std::vector<Block>& blocks);
 

@@ -87,7 +87,9 @@ DetailsFacts read_details_facts(std::string_view content, const std::vector<reco
 }
 
 const DetailsFacts* EditorPage::details_facts(ui::App& app) const {
-  if (details_facts_stale() && app.read(editor_).blocks().size() <= kFactsInPlaceBlocks) {
+  // A document whose rest is still being read is a long one.
+  const auto& editor = app.read(editor_);
+  if (details_facts_stale() && editor.blocks().size() <= kFactsInPlaceBlocks && !editor.loading()) {
     const auto [title, content] = current_title_and_content(app);
     facts_ = std::make_shared<const DetailsFacts>(read_details_facts(content, context_.documents, document_id_));
     facts_version_ = body_version_;
