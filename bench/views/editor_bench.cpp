@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "issue_page_open.hpp"
@@ -122,21 +123,37 @@ struct Frames {
   }
 };
 
-// The document put into a new editor and its first frame, as a page opens one.
+// The document put into a new editor, as a page opens one, until every block is in and drawn.
 // At 10,000 and 100,000 blocks, beside the plain split of the same text (BM_SplitLines at the
-// same size); `editor_mb` is the heap the editor holds for the document after that frame,
-// `md_mb` the text's size. Each iteration opens into an editor of its own: one that held the
-// document before would keep the room it had grown for it, which the heap would not show again.
+// same size). The editor reads a long document's start before its first frame and the rest on
+// another thread: `first_frame_ms` is the load and that first frame, `longest_frame_ms` the
+// longest the UI thread then worked at once (a frame, or the rest put in and drawn) while the
+// rest came; the time is the whole open, the wait for the other thread within it. `editor_mb` is
+// the heap the editor holds for the document once it is in, `md_mb` the text's size. Each
+// iteration opens into an editor of its own: one that held the document before would keep the
+// room it had grown for it, which the heap would not show again.
 void BM_EditorOpen(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const std::string& md = document(static_cast<std::size_t>(state.range(0)));
-  double editor_mb = 0;
+  const std::size_t block_count = state::blocks::parse_markdown(md).size();
+  double editor_mb = 0, first_frame = 0, longest_frame = 0;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
     state.PauseTiming();
     std::optional<Frames> f;
     f.emplace();
     const struct mallinfo2 before = mallinfo2();
     state.ResumeTiming();
+    const auto start = Clock::now();
     f->load(md);
+    first_frame = ms(Clock::now() - start);
+    longest_frame = std::max(longest_frame, first_frame);
+    while (f->t.app().read(f->editor).blocks().size() < block_count) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      const auto frame = Clock::now();
+      f->t.run_until_idle(std::chrono::milliseconds(0));
+      longest_frame = std::max(longest_frame, ms(Clock::now() - frame));
+    }
     state.PauseTiming();
     const struct mallinfo2 after = mallinfo2();
     editor_mb = (static_cast<double>(after.uordblks + after.hblkhd) - static_cast<double>(before.uordblks + before.hblkhd)) /
@@ -144,6 +161,8 @@ void BM_EditorOpen(benchmark::State& state) {
     f.reset();
     state.ResumeTiming();
   }
+  state.counters["first_frame_ms"] = first_frame;
+  state.counters["longest_frame_ms"] = longest_frame;
   state.counters["editor_mb"] = editor_mb;
   state.counters["md_mb"] = static_cast<double>(md.size()) / (1024.0 * 1024.0);
 }
