@@ -2018,6 +2018,40 @@ TEST_F(RootView, TheFirstFrameShowsTheFirstListingUnlessARefreshWasAskedBeforeIt
   }
 }
 
+// A start with no workspace kept settles on the first one the first listing names, before the
+// first frame that waits for it: the home page that frame shows is the one the window opened
+// with, not a second one built for the workspace. A switch once the window is on the screen
+// still opens a home page of its own.
+TEST_F(RootView, TheFirstFrameShowsTheHomePageTheWindowOpenedWith) {
+  VasdelApp::StartValues start;
+  start.first_listing_wait = std::chrono::seconds(20);
+  ui::View<VasdelApp> view;
+  ui::AnyView opened_with;
+  auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+      return VasdelApp(views::host_api(app), start, paths, w, cx);
+    });
+    opened_with = view.read(app).page().view;
+    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+  });
+  const auto& shown = [&]() -> const views::ActivePage& { return view.read(h.app()).page(); };
+  ASSERT_TRUE(window.find_text("web").has_value());
+  EXPECT_EQ(view.read(h.app()).sidebar().read(h.app()).current_workspace(), std::optional<std::string>("w1"));
+  EXPECT_EQ(shown().kind, PageKind::Home);
+  EXPECT_TRUE(shown().view == opened_with);
+
+  view.read(h.app()).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
+    s.switch_workspace("w2", cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return view.read(h.app()).sidebar().read(h.app()).current_workspace() == std::optional<std::string>("w2");
+  }));
+  EXPECT_EQ(shown().kind, PageKind::Home);
+  EXPECT_FALSE(shown().view == opened_with);
+  h.app().close_window(window.handle());
+}
+
 // The app tabs name the workspaces they need only as the first frame draws its tab strip, after
 // that frame took the first listing: the loop's first pass then still asks for the spaces of a tab
 // in another workspace, as a pass begun after the first frame does, instead of leaving that

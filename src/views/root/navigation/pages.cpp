@@ -49,7 +49,16 @@ std::string kept_key(const PageLocation& location) {
 void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window,
                           ui::Context<VasdelApp>& cx) {
   const std::string key = kept_key(request.location);
-  if (kept_page_ && kept_page_->key == key) {
+  // The home page the window opened with has not been on the screen yet: home asked for again
+  // before the first frame (the workspace the sidebar settles on as its first listing comes) is
+  // that same page, not a second one built alike, with its own run of the date command, in the
+  // time the first frame waits for.
+  const bool unseen_home = kind == PageKind::Home && page_.kind == PageKind::Home && page_.view &&
+                           window.frame_count() == 0 && std::holds_alternative<pl::Home>(request.location) &&
+                           std::holds_alternative<pl::Home>(page_.location);
+  if (unseen_home) {
+    set_current_page(ActivePage{kind, page_.view, std::move(request.location)}, cx);
+  } else if (kept_page_ && kept_page_->key == key) {
     auto kept = std::exchange(kept_page_, std::nullopt);
     set_current_page(std::move(kept->page), cx);
   } else if (auto built = build_page(kind, request, window, cx.app())) {
