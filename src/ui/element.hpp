@@ -235,6 +235,13 @@ class Styled {
   // Keeps its place in sight while a container around it scrolls sideways (see `RareStyle`).
   D&& stays_in_sight_x() { style_.rare.edit().stays_in_sight_x = true; return self(); }
   D&& stays_in_sight_y() { style_.rare.edit().stays_in_sight_y = true; return self(); }
+  D&& stays_in_sight_y_in_parent(float below_top) {
+    auto& rare = style_.rare.edit();
+    rare.stays_in_sight_y = true;
+    rare.in_parent = true;
+    rare.below_top = below_top;
+    return self();
+  }
   // Left out whole, or kept as wide as what it shows, in a row short of room (see `RareStyle`).
   D&& drops_whole() { style_.rare.edit().drops_whole = true; return self(); }
   D&& shrink_wrap() { style_.rare.edit().shrink_wrap = true; return self(); }

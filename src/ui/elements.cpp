@@ -643,7 +643,14 @@ void AnyElement::prepaint(Point parent_origin, Window& window) {
   if (visit && (window.sideways_scrolled() != 0 || window.upward_scrolled() != 0))
     if (const Style* style = e_->own_style(); style && style->rare) {
       if (style->rare->stays_in_sight_x) bounds_ = bounds_.translated({window.sideways_scrolled(), 0});
-      if (style->rare->stays_in_sight_y) bounds_ = bounds_.translated({0, window.upward_scrolled()});
+      if (style->rare->stays_in_sight_y && style->rare->in_parent) {
+        // Under the container's top while the parent is in sight there, up with the parent's end.
+        const float pinned = std::min(window.upward_top() + style->rare->below_top,
+                                      window.kept_parent_bottom() - bounds_.size.height);
+        bounds_.origin.y = std::max(bounds_.origin.y, pinned);
+      } else if (style->rare->stays_in_sight_y) {
+        bounds_ = bounds_.translated({0, window.upward_scrolled()});
+      }
     }
   if (!culled_) e_->prepaint(bounds_, window);
 }
@@ -866,16 +873,21 @@ void Div::prepaint(Bounds bounds, Window& w) {
   visit_end_ = std::min(end, count);
   const float sideways = scroll_x ? w.exchange_sideways_scrolled(-scroll_offset.x) : 0;
   const float upward = scroll_y ? w.exchange_upward_scrolled(-scroll_offset.y) : 0;
+  const float upward_top = scroll_y ? w.exchange_upward_top(bounds.top()) : 0;
   const HitboxId scroller = scroll_y ? w.exchange_upward_scroller(has_hitbox_ ? hitbox_ : kNoHitbox) : kNoHitbox;
   // Children that stay in sight up and down come last, so that they take the pointer over the
   // siblings scrolled under them as they are drawn over them.
   for (std::uint32_t i = visit_first_; i < visit_end_; ++i)
     if (!kept_on_top_ || !children_[i].stays_in_sight_y()) children_[i].prepaint(origin, w);
-  if (kept_on_top_)
+  if (kept_on_top_) {
+    const float parent_bottom = w.exchange_kept_parent_bottom(bounds.bottom());
     for (std::uint32_t i = visit_first_; i < visit_end_; ++i)
       if (children_[i].stays_in_sight_y()) children_[i].prepaint(origin, w);
+    (void)w.exchange_kept_parent_bottom(parent_bottom);
+  }
   if (scroll_y) {
     (void)w.exchange_upward_scrolled(upward);
+    (void)w.exchange_upward_top(upward_top);
     (void)w.exchange_upward_scroller(scroller);
   }
   if (scroll_x) (void)w.exchange_sideways_scrolled(sideways);

@@ -156,6 +156,11 @@ struct RareStyle {
   // Stays at the top of the nearest container around it that scrolls up and down, and is drawn
   // over its later siblings there: a board's column headers over the cards scrolled under them.
   bool stays_in_sight_y = false;
+  // With `stays_in_sight_y`: keeps `below_top` under that container's top only while its parent is
+  // in sight there, and goes up with the parent's end; never lower than it is laid out. A group's
+  // title over its rows, under the table's column titles.
+  bool in_parent = false;
+  float below_top = 0;
   // In a row short of room: `drops_whole` is left out (laid out zero wide, so that its clip
   // shows nothing) rather than squeezed below its content; `shrink_wrap` is as wide as what its
   // items take once they gave way, not the room it was offered, and hands the rest back to the

@@ -322,6 +322,12 @@ class Window {
   // The same for the innermost container that scrolls up and down (its content moved up).
   float upward_scrolled() const { return upward_scrolled_; }
   float exchange_upward_scrolled(float scrolled) { return std::exchange(upward_scrolled_, scrolled); }
+  // That container's top in the window, and the end of the parent of the children being
+  // prepainted that stay in sight there (what keeps to its parent goes up with it).
+  float upward_top() const { return upward_top_; }
+  float exchange_upward_top(float top) { return std::exchange(upward_top_, top); }
+  float kept_parent_bottom() const { return kept_parent_bottom_; }
+  float exchange_kept_parent_bottom(float bottom) { return std::exchange(kept_parent_bottom_, bottom); }
   void push_content_mask(Bounds b, Corners<float> radii = {});
   void pop_content_mask();
   void scene_push_clip(Bounds b, Corners<float> radii) { scene_.push(draw::PushClip{b, radii}); }
@@ -472,6 +478,8 @@ class Window {
   std::vector<Bounds> masks_;
   float sideways_scrolled_ = 0;
   float upward_scrolled_ = 0;
+  float upward_top_ = 0;
+  float kept_parent_bottom_ = 0;
   HitboxId upward_scroller_ = kNoHitbox;
   // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
   // presses in the cut-off corners of a rounded clipping container miss its children.

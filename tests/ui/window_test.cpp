@@ -266,6 +266,59 @@ TEST(Window, AHeaderThatStaysInSightIsDrawnOverTheRowsScrolledUnderIt) {
   EXPECT_EQ(view.read(t.app()).row_clicks, 0);
 }
 
+// Group titles that stay in sight within their group: scrolled into a group, its title keeps under
+// the table's header (20 below the top) over the group's rows; near the group's end it goes up
+// with its last row, and the next group's title takes the place. A title not yet reached stays
+// where it is laid out.
+TEST(Window, AGroupTitleStaysUnderTheHeaderWhileItsGroupIsInSight) {
+  struct Pane {
+    ScrollHandle scroll;
+    AnyElement render(Window&, Context<Pane>&) {
+      auto content = div().flex_col().flex_none().w(px(100));
+      content = std::move(content).child(div().id("head").flex_none().h(px(20)).bg(rgb(0xff0000)).stays_in_sight_y());
+      for (int g = 0; g < 2; ++g) {
+        const std::string key = std::to_string(g);
+        auto group = div().id("group-" + key).flex_col().flex_none().child(
+            div().id("title-" + key).flex_none().h(px(10)).bg(rgb(0x00ff00)).stays_in_sight_y_in_parent(20));
+        for (int i = 0; i < 10; ++i)
+          group = std::move(group).child(div().id("row-" + key + "-" + std::to_string(i)).flex_none().h(px(10)).bg(rgb(0x0000ff)));
+        content = std::move(content).child(std::move(group));
+      }
+      return div().size_full().child(
+          div().id("pane").w(px(100)).h(px(60)).overflow_y_scroll().track_scroll(scroll).flex_col().child(std::move(content)));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Pane>({200, 200}, [](Context<Pane>&) { return Pane{}; });
+  const Bounds pane = *w.bounds("pane");
+  // Laid out: head 0–20, group 0 20–130 (title 20–30), group 1 130–240 (title 130–140).
+  struct Step {
+    float scrolled;            // how far the content moved up in all
+    float title0, title1;      // where each title's top then lies, below the pane's top
+  };
+  const Step steps[] = {
+      {0, 20, 130},     // nothing scrolled: each where it is laid out
+      {50, 20, 80},     // into group 0: its title under the head; group 1's still coming up
+      {105, 15, 25},    // group 0 ends 25 below the top: its title goes up with it
+      {150, -30, 20},   // into group 1: its title under the head
+  };
+  float done = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.scrolled);
+    w.scroll_pixels(pane.center(), {0, done - step.scrolled});
+    done = step.scrolled;
+    ASSERT_NEAR(view.read(t.app()).scroll.offset().y, -step.scrolled, 0.01f);
+    EXPECT_NEAR(w.bounds("head")->top() - pane.top(), 0, 0.01f);
+    EXPECT_NEAR(w.bounds("title-0")->top() - pane.top(), step.title0, 0.01f);
+    EXPECT_NEAR(w.bounds("title-1")->top() - pane.top(), step.title1, 0.01f);
+  }
+  // Drawn over its rows: under the head, the pinned title's colour shows, not a row's.
+  const auto px = w.pixels();
+  const Rgba seen = px.at(static_cast<int>(pane.left() + 10), static_cast<int>(pane.top() + 25));
+  EXPECT_GT(seen.g, 0.9f);
+  EXPECT_LT(seen.b, 0.1f);
+}
+
 // Work asked for while a frame is drawn runs once that frame is presented, not before; asked for
 // between frames, it waits for the next, which it brings about.
 TEST(Window, RunsWorkOnceTheFrameIsPresented) {

@@ -2901,13 +2901,16 @@ namespace {
 // The rows and group headers of a table as the user scrolls it from its top to its end a step at
 // a time: each frame's elements in sight touch one another with no gap and no overlap, every
 // header has one height and every row another, an element keeps its place in the table from
-// frame to frame, and the elements met are returned in table order, each once.
+// frame to frame, and the elements met are returned in table order, each once. Once scrolled,
+// what lies in the `pinned` band at the table's top (titles kept there while the rows scroll
+// under them) is not looked at.
 struct TableWalk {
   std::vector<std::string> ids;
   std::string fault;
 };
 
-TableWalk walk_table(ui::harness::TestWindow& window, const std::vector<std::string>& prefixes, float step) {
+TableWalk walk_table(ui::harness::TestWindow& window, const std::vector<std::string>& prefixes, float step,
+                     float pinned = 0) {
   TableWalk out;
   const auto box = window.bounds("listing-scroll");
   if (!box) return {{}, "no listing-scroll"};
@@ -2922,7 +2925,8 @@ TableWalk walk_table(ui::harness::TestWindow& window, const std::vector<std::str
     std::vector<std::pair<float, ui::harness::FoundElement>> seen;
     std::set<std::string> once;  // a row's menu wraps it under its own id
     for (const auto& e : window.all())
-      if (is_item(e.id) && e.bounds.bottom() > box->top() + 0.5f && e.bounds.top() < box->bottom() - 0.5f &&
+      if (is_item(e.id) && e.bounds.top() > box->top() + (frame == 0 ? 0 : pinned) - 0.5f &&
+          e.bounds.top() < box->bottom() - 0.5f &&
           once.insert(e.id).second)
         seen.emplace_back(e.bounds.top(), e);
     std::ranges::sort(seen, {}, [](const auto& p) { return p.first; });
@@ -2964,15 +2968,18 @@ TableWalk walk_table(ui::harness::TestWindow& window, const std::vector<std::str
 }
 
 // A long processes table scrolled down: its column titles stay at the top of the table, over the
-// rows that went up under them, and still sort on a click.
+// rows that went up under them, and still sort on a click; the title of the group in sight keeps
+// under them until its group's last row goes up, and the next group's takes its place.
 TEST_F(ListingPageTest, TheProcessesColumnTitlesStayAtTheTopWhileTheRowsScroll) {
   auto listing = running_listing();
+  listing.spaces.push_back(records::SpaceRunning{});
+  listing.spaces[1].space_id = "web";
   for (std::uint32_t i = 0; i < 60; ++i) {
     records::RunningProcess p = listing.spaces[0].processes[0];
     p.pid = 5000 + i;
     p.command = "cargo build --release -p crate-" + std::to_string(i);
     p.ports.clear();
-    listing.spaces[0].processes.push_back(p);
+    listing.spaces[i < 40 ? 0 : 1].processes.push_back(p);
   }
   auto data = pull_data();
   data.running = std::move(listing);
@@ -2981,13 +2988,26 @@ TEST_F(ListingPageTest, TheProcessesColumnTitlesStayAtTheTopWhileTheRowsScroll) 
   const auto head = window->bounds("list-head");
   ASSERT_TRUE(scroller && head);
   EXPECT_NEAR(head->origin.y, scroller->origin.y, 0.5f);
-  for (int i = 0; i < 10; ++i) {
+  const auto top_of = [&](const std::string& id) {
+    const auto b = window->bounds(id);
+    return b ? b->origin.y - scroller->origin.y : -1e9f;
+  };
+  // Into api's rows: its title under the column titles, web's still to come.
+  window->scroll_pixels(scroller->center(), {0.f, -400.f});
+  window->draw();
+  EXPECT_NEAR(top_of("list-section-space.api"), head->size.height, 0.5f);
+  EXPECT_GT(top_of("list-section-space.web"), head->size.height);
+  // Past api's rows, into web's: web's title there, api's gone up with its group.
+  for (int i = 0; i < 10 && top_of("list-group-space.web") > 0; ++i) {
     window->scroll_pixels(scroller->center(), {0.f, -400.f});
     window->draw();
   }
-  // Far down: the first rows went up out of sight, the titles did not.
+  ASSERT_LT(top_of("list-group-space.web"), 0.f) << "the table did not scroll";
+  EXPECT_NEAR(top_of("list-section-space.web"), head->size.height, 0.5f);
+  EXPECT_LT(top_of("list-section-space.api"), 0.f);
+  // Far down: the first rows went up out of sight, the column titles did not.
   const auto first = window->bounds("list-process-api.0");
-  EXPECT_TRUE(!first || first->bottom() < scroller->origin.y) << "the table did not scroll";
+  EXPECT_TRUE(!first || first->bottom() < scroller->origin.y);
   const auto after = window->bounds("list-head");
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->origin.y, scroller->origin.y, 0.5f);
@@ -3051,7 +3071,11 @@ TEST_F(ListingPageTest, ProcessRowsStackUnderTheirSectionsAllTheWayDown) {
       }
       window->draw();
     }
-    const auto walk = walk_table(*window, {"list-section-", "list-process-"}, c.step);
+    // The column titles, and a group's title under them, stay at the top while the rows go under.
+    const auto head = window->bounds("list-head");
+    const auto section = window->bounds("list-section-space.api");
+    ASSERT_TRUE(head && section);
+    const auto walk = walk_table(*window, {"list-section-", "list-process-"}, c.step, head->size.height + section->size.height);
     ASSERT_EQ(walk.fault, "");
     EXPECT_EQ(walk.ids, expected(c.folded));
     fs::remove_all(dir);

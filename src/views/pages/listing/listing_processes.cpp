@@ -78,6 +78,8 @@ auto page_listener(const ui::WeakView<ListingPage>& weak, F f) {
 
 // A process row's height, the same whatever it shows.
 constexpr float kProcessRowHeight = 40.f;
+// The column titles' height, which the pinned group titles keep under.
+constexpr float kTableHeadHeight = 36.f;
 // A window at least this tall (× zoom) leaves the processes table room under half a page of runners.
 constexpr float kTallPage = 800.f;
 
@@ -653,15 +655,22 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
       const std::string section = "processes." + group.key;
       const bool open = is_section_open(section);
       const std::string_view icon = group.kind < 4 ? kIcons[group.kind] : std::string_view("space");
-      table = std::move(table).child(blocks::render_group_header(
-          cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())), group.label,
-          group.rows.size(), open, ui::AnyElement(),
-          cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-            p.save_section_open_state(section, !open, pcx);
-          })));
-      if (!open || group.rows.empty()) continue;
+      // Each group's title stays under the column titles while its rows scroll under it, and
+      // goes up with its last row: mid-list the rows in sight still say whose they are.
+      auto section_box = ui::div().id("list-group-" + group.key).flex_col().flex_none().child(
+          blocks::render_group_header(
+              cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())), group.label,
+              group.rows.size(), open, ui::AnyElement(),
+              cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                p.save_section_open_state(section, !open, pcx);
+              }))
+              .stays_in_sight_y_in_parent(look.zoomed(kTableHeadHeight)));
+      if (!open || group.rows.empty()) {
+        table = std::move(table).child(std::move(section_box));
+        continue;
+      }
       const std::size_t count = group.rows.size();
-      table = std::move(table).child(render_section_rows(
+      section_box = std::move(section_box).child(render_section_rows(
           "list-rows-" + group.key, count, row_height,
           [shown, g, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
             std::vector<ui::AnyElement> out;
@@ -676,6 +685,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
             }
             return out;
           }));
+      table = std::move(table).child(std::move(section_box));
     }
     body = render_scroll_body(listing_scroll_, ui::AnyElement(std::move(table).flex_none()));
   } else if (coming) {
