@@ -657,14 +657,19 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
       const std::string_view icon = group.kind < 4 ? kIcons[group.kind] : std::string_view("space");
       // Each group's title stays under the column titles while its rows scroll under it, and
       // goes up with its last row: mid-list the rows in sight still say whose they are.
+      // It stands on the page's colour, as it does where it is laid out: the rows under it do not
+      // show through its own fill.
       auto section_box = ui::div().id("list-group-" + group.key).flex_col().flex_none().child(
-          blocks::render_group_header(
-              cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())), group.label,
-              group.rows.size(), open, ui::AnyElement(),
-              cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                p.save_section_open_state(section, !open, pcx);
-              }))
-              .stays_in_sight_y_in_parent(look.zoomed(kTableHeadHeight)));
+          ui::div()
+              .flex_none()
+              .bg(hsla(c.app()))
+              .stays_in_sight_y_in_parent(look.zoomed(kTableHeadHeight))
+              .child(blocks::render_group_header(
+                  cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())),
+                  group.label, group.rows.size(), open, ui::AnyElement(),
+                  cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                    p.save_section_open_state(section, !open, pcx);
+                  }))));
       if (!open || group.rows.empty()) {
         table = std::move(table).child(std::move(section_box));
         continue;
