@@ -240,8 +240,12 @@ void BlockEditor::remove_block(std::size_t index) {
 }
 
 std::optional<std::size_t> BlockEditor::index_of(ui::EntityId field) const {
+  // The block asked for last (the one being typed in, mostly) first: a keystroke far down a long
+  // document does not walk the blocks above it.
+  auto is = [&](std::size_t i) { return blocks_[i].field && blocks_[i].field.id() == field; };
+  if (found_at_ < blocks_.size() && is(found_at_)) return found_at_;
   for (std::size_t i = 0; i < blocks_.size(); ++i)
-    if (blocks_[i].field && blocks_[i].field.id() == field) return i;
+    if (is(i)) return found_at_ = i;
   return std::nullopt;
 }
 

@@ -354,6 +354,7 @@ class BlockEditor {
   }
   void remove_block(std::size_t index);
   std::optional<std::size_t> index_of(ui::EntityId field) const;
+  mutable std::size_t found_at_ = 0;  // where `index_of` found a block last
   void sync_placeholders(ui::Context<BlockEditor>& cx);
   void content_changed(ui::Context<BlockEditor>& cx);
   void set_block_kind(std::size_t index, state::blocks::BlockKind kind, ui::Context<BlockEditor>& cx);
