@@ -293,6 +293,17 @@ auto background(F fn) -> BackgroundTask<std::invoke_result_t<F&>> {
   return BackgroundTask<std::invoke_result_t<F&>>::start(detail::background(), std::move(fn));
 }
 
+// Lets go of `value` on the background pool rather than here: a structure of tens of thousands of
+// records takes milliseconds to free, which on the UI thread would hold up the frame. Only for a
+// value nothing reads any more (its destruction must touch nothing another thread uses); without a
+// running application it is destroyed at once.
+template <typename T>
+void release_in_background(T value) {
+  if (!detail::has_executors()) return;
+  // Shared, so that the job stays copyable whatever `T` is; the job's own copy is the last one.
+  detail::background().submit([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+}
+
 // Waits on the UI executor (`Foreground`) or on the pool's timer thread (`Background`); either
 // way the awaiting task resumes on the UI thread.
 enum class TimerOn : std::uint8_t { Foreground, Background };

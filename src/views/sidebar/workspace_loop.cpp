@@ -21,6 +21,7 @@
 #include "views/model/space_tree/space_tree.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "ui/channel.hpp"
+#include "ui/task.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/tasks/task_frame.hpp"
@@ -495,6 +496,9 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
   // none of it again. Only the blocked agents are looked at anew, with the terminal agents.
   if (!first_answer && *listed == *conversations_) {
     sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+    // The copy that changed nothing is as large as the list kept: freeing it here would cost the
+    // frame about what comparing it did.
+    ui::release_in_background(std::move(*listed));
     return;
   }
   // The listings hold the done counts of the list in place: a list of the same conversations
