@@ -346,11 +346,11 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return out;
   }
 
-  const auto subtitle = [&](const void* agent) -> std::optional<std::string> {
+  const auto subtitle = [&](const records::ConversationSummary* agent) -> std::optional<std::string> {
     if (s.agents_by_space_) return std::nullopt;
-    const auto at = model.positions.find(agent);
-    if (at == model.positions.end()) return std::nullopt;
-    return sidebar::agent_row_subtitle(agents, *model.under, model.space_names, at->second);
+    const auto at = conversation_position(model, agent);
+    if (!at) return std::nullopt;
+    return sidebar::agent_row_subtitle(agents, *model.under, model.space_names, *at);
   };
   agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {

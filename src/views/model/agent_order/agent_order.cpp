@@ -90,20 +90,8 @@ std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions
   return out;
 }
 
-namespace {
-
-// Where an entry stands among its siblings, worked out once: its group and section (`major`: the
-// rank twice, plus one for the section that comes second, known after new in every group but the
-// blocked one) and its place in that section (`minor`: the saved position of a known entry, the
-// time of a new one made to sort ascending, oldest first when blocked and newest first otherwise).
-struct SiblingKey {
-  std::uint64_t minor = 0;
-  std::uint8_t major = 0;
-};
-constexpr std::uint8_t kLeftOut = 0xff;  // a value beyond the ranks is no status
-
 SiblingKey sibling_key(StatusRank rank, std::int64_t entry_time, const SavedPosition* saved) {
-  if (rank > StatusRank::NotRunning) return {0, kLeftOut};
+  if (rank > StatusRank::NotRunning) return {0, kLeftOutSection};
   const bool known = saved && saved->rank == rank;
   const bool blocked = rank == StatusRank::Blocked;
   const bool second = blocked ? !known : known;
@@ -112,6 +100,11 @@ SiblingKey sibling_key(StatusRank rank, std::int64_t entry_time, const SavedPosi
   const std::uint64_t time = static_cast<std::uint64_t>(entry_time) ^ (std::uint64_t{1} << 63);
   return {blocked ? time : ~time, major};
 }
+
+namespace {
+
+constexpr std::uint8_t kLeftOut = kLeftOutSection;
+
 SiblingKey sibling_key(const AgentOrderEntry& entry, const SavedPosition* saved) {
   return sibling_key(entry.rank, entry.time, saved);
 }

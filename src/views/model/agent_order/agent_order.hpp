@@ -78,6 +78,19 @@ void sort_known_by_position(std::vector<std::size_t>& members, std::span<const A
 void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
 void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
 
+// Where an entry stands among its siblings: its group and section (`major`: the rank twice, plus
+// one for the section that comes second, known after new in every group but the blocked one) and
+// its place in that section (`minor`: the saved position of a known entry, the time of a new one
+// made to sort ascending, oldest first when blocked and newest first otherwise). Siblings stand in
+// the order of (major, minor), ties in entry order; a rank beyond the statuses is left out
+// (`kLeftOutSection`). `saved` is the entry's saved place, if any.
+struct SiblingKey {
+  std::uint64_t minor = 0;
+  std::uint8_t major = 0;
+};
+inline constexpr std::uint8_t kLeftOutSection = 0xff;
+SiblingKey sibling_key(StatusRank rank, std::int64_t entry_time, const SavedPosition* saved);
+
 // The picks of one status group, each in the order of `positions` (entry indices): the entries of
 // rank `group`; of those, the ones whose name has a saved place under that same rank; and the
 // positions that a second list does not hold.

@@ -1,9 +1,13 @@
 // The agents tab's ordering and groups, made once per change of what they come from.
+#include <algorithm>
+#include <functional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <unordered_set>
 #include <variant>
 
+#include "ui/task.hpp"
 #include "views/sidebar/detail/agents_maps.hpp"
 #include "views/sidebar/detail/agents_model.hpp"
 #include "views/sidebar/detail/agents_tree_rows.hpp"
@@ -81,48 +85,36 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     // those follow from the agents' ids and tabs alone.
     if (same_listings && was->source.shell_agents == source.shell_agents && same_agents(was->agents, agents)) {
       gathered->entries = std::move(was->entries);
+      gathered->linked = std::move(was->linked);
+      // Which agent hangs under which follows from the same ids and tabs too.
+      gathered->under = std::move(was->under);
       refresh_order_entries(agents, gathered->entries);
+      // A poll that changed a few agents' statuses moves those rows, rather than ordering and
+      // grouping tens of thousands of agents again for them.
+      if (was->grouped_by_space == s.agents_by_space_) {
+        gathered->ordered = std::move(was->ordered);
+        gathered->grouped_by_space = was->grouped_by_space;
+        gathered->state_groups = std::move(was->state_groups);
+        gathered->state_counts = std::move(was->state_counts);
+        gathered->state_keys = std::move(was->state_keys);
+        gathered->space_groups = std::move(was->space_groups);
+        gathered->group_of_root = std::move(was->group_of_root);
+        if (!reorder_agents(*gathered, s.agent_order_)) gathered->grouped_by_space.reset();
+      }
     } else {
       gathered->entries = Sidebar::build_agent_order_entries(agents, gathered->tabs);
     }
-    s.agents_model_ = std::move(gathered);
+    // The model let go holds tens of thousands of nodes and keys (and, often, the last hold on the
+    // list before): freed here, they would cost the frame as much as the new one took to make.
+    ui::release_in_background(std::exchange(s.agents_model_, std::move(gathered)));
   }
   // The order and groups follow the grouping too: "By space" lets an agent hang under one of
   // another state.
   AgentsModel& model = *s.agents_model_;
   if (model.grouped_by_space == s.agents_by_space_) return model;
-  model.grouped_by_space = s.agents_by_space_;
-  model.state_groups.clear();
-  model.state_counts.clear();
-  model.state_keys.clear();
-  model.space_groups.clear();
-  const auto& agents = model.agents;
-
-  // The agents as a forest, each under the agent that started it, in the order the tab kept.
-  const auto ordered = order::agent_order::build_parent_order(model.entries, s.agent_order_, s.agents_by_space_);
-  std::vector<order::agent_order::AgentPlacement> remembered;
-  agents::collect_remembered_order(ordered, agents, remembered);
-  s.agent_order_ = std::move(remembered);
-
-  if (!s.agents_by_space_) {
-    // Only rows grouped by state name the agent they hang under.
-    if (!model.under) model.under = map_rows_under(agents, model.tabs);
-    if (model.positions.empty())
-      for (std::size_t i = 0; i < agents.size(); ++i)
-        model.positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);
-    model.state_groups = group_agents_by_status(ordered);
-    for (const auto& group : model.state_groups) {
-      model.state_counts.push_back(state::agent_tree::count_agent_nodes(group.nodes));
-      auto& keys = model.state_keys.emplace_back();
-      keys.reserve(group.nodes.size());
-      for (const auto& node : group.nodes) keys.push_back(agents::agent_node_key(node, agents));
-    }
-    return model;
-  }
-
   // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
   // above it.
-  if (!model.families) {
+  if (s.agents_by_space_ && !model.families) {
     model.families = collect_space_label_lists(
         collect_listing_spaces(shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_)));
     // Each family's space is the one `find_space` gives: the first of that id in the walk of the
@@ -140,8 +132,42 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     for (const auto* listings : {&s.all_workspace_spaces_, &s.listing_cache_})
       for (const auto& [workspace, listing] : *listings) index_listing(listing);
   }
+  order_agents(model, s.agent_order_, s.agents_by_space_);
+  return model;
+}
+
+void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved, bool by_space) {
+  model.grouped_by_space = by_space;
+  model.state_groups.clear();
+  model.state_counts.clear();
+  model.state_keys.clear();
+  model.space_groups.clear();
+  model.group_of_root.clear();
+  const auto& agents = model.agents;
+
+  // The agents as a forest, each under the agent that started it, in the order the tab kept.
+  model.ordered = order::agent_order::build_parent_order(model.entries, saved, by_space);
+  const auto& ordered = model.ordered;
+  std::vector<order::agent_order::AgentPlacement> remembered;
+  agents::collect_remembered_order(ordered, agents, remembered);
+  saved = std::move(remembered);
+
+  if (!by_space) {
+    // Only rows grouped by state name the agent they hang under.
+    if (!model.under) model.under = map_rows_under(agents, model.tabs);
+    model.state_groups = group_agents_by_status(ordered);
+    for (const auto& group : model.state_groups) {
+      model.state_counts.push_back(state::agent_tree::count_agent_nodes(group.nodes));
+      auto& keys = model.state_keys.emplace_back();
+      keys.reserve(group.nodes.size());
+      for (const auto& node : group.nodes) keys.push_back(agents::agent_node_key(node, agents));
+    }
+    return;
+  }
+
   const auto& families = *model.families;
   const auto& space_of_id = model.space_of_id;
+  model.group_of_root.assign(agents.size(), kNoSpaceGroup);
   for (auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
     const auto found = space_of_id.find(family.id);
@@ -151,11 +177,30 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     group.space = found == space_of_id.end() ? nullptr : found->second;
     group.fold = group.space ? "agents.group." + group.space->id : "agents.rows." + family.id;
     group.keys.reserve(block.nodes.size());
-    for (const auto& node : block.nodes) group.keys.push_back(agents::agent_node_key(node, agents));
+    const auto at = static_cast<std::uint32_t>(model.space_groups.size());
+    for (const auto& node : block.nodes) {
+      group.keys.push_back(agents::agent_node_key(node, agents));
+      if (node.kind == state::agent_tree::AgentTreeNode::Kind::Agent) model.group_of_root[node.entry] = at;
+      for (const auto& child : node.children)
+        if (node.kind == state::agent_tree::AgentTreeNode::Kind::Space) model.group_of_root[child.entry] = at;
+    }
     group.nodes = std::move(block.nodes);
     model.space_groups.push_back(std::move(group));
   }
-  return model;
+}
+
+std::optional<std::size_t> conversation_position(const AgentsModel& model, const records::ConversationSummary* conversation) {
+  // The conversations come first, in the order of the list they point into: one is found by its
+  // address, with no table of tens of thousands of them made for each list.
+  using Conversation = const records::ConversationSummary*;
+  const auto& agents = model.agents;
+  const auto end = std::partition_point(agents.begin(), agents.end(),
+                                        [](const AgentRef& a) { return std::holds_alternative<Conversation>(a); });
+  const auto it = std::lower_bound(agents.begin(), end, conversation, [](const AgentRef& a, Conversation c) {
+    return std::less<Conversation>{}(std::get<Conversation>(a), c);
+  });
+  if (it == end || std::get<Conversation>(*it) != conversation) return std::nullopt;
+  return static_cast<std::size_t>(it - agents.begin());
 }
 
 }  // namespace views::sidebar

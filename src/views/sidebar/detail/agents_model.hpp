@@ -57,13 +57,17 @@ struct AgentsModel {
   // grouping by space).
   std::optional<std::vector<state::agent_tree::SpaceFamily>> families;
   std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
-  // Grouped by state, each row names its space, and the agent it hangs under by position (both
-  // made with the first grouping by state).
-  std::unordered_map<const void*, std::size_t> positions;
+  // Grouped by state, each row names its space, and the agent it hangs under by position (made
+  // with the first grouping by state, kept while the agents are the same).
   std::optional<std::unordered_map<std::size_t, std::size_t>> under;
   // What the agent order takes, one entry per agent: a switch of grouping orders them again
   // without looking their parents up anew.
   std::vector<order::agent_order::AgentOrderEntry> entries;
+  // Kept with the entries, made when first asked: per entry, whether it names a listed agent as
+  // its parent or is named so by one; empty when two entries share a name.
+  std::optional<std::vector<std::uint8_t>> linked;
+  // The order the groups below were made from.
+  std::vector<order::agent_order::AgentOrderRow> ordered;
   // The grouping the groups below were made for (by space or not), none before the first; the
   // other grouping's groups are empty.
   std::optional<bool> grouped_by_space;
@@ -72,6 +76,26 @@ struct AgentsModel {
   // Per status group, each top-level node's key in the group's list.
   std::vector<std::vector<std::string>> state_keys;
   std::vector<AgentSpaceGroup> space_groups;
+  // By space, per entry: the space group its top-level row stands in (a nested one's is none).
+  std::vector<std::uint32_t> group_of_root;
 };
+inline constexpr std::uint32_t kNoSpaceGroup = ~std::uint32_t{0};
+
+// The model's agents ordered and grouped again from its entries, for the grouping `by_space` (by
+// space, the families and the spaces by id made before); `saved` is the order the tab kept, and
+// becomes the one made.
+void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved, bool by_space);
+
+// The same made from the order in place, for a poll that changed some agents' statuses and nothing
+// else the order reads: the entries are the ones the order was made from (times and ranks read
+// again) and `saved` is what that order left. The agents whose status changed move where
+// `order_agents` puts them, and nothing else is made again. False, with the model and `saved` as
+// they were, when the order in place is not that one or the change is one this does not follow
+// (two agents of one name; "By state", an agent that changed status while it has a listed parent
+// or is one): `order_agents` then makes it all.
+bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved);
+
+// Where a shown conversation stands in the model's agents; none for one not shown.
+std::optional<std::size_t> conversation_position(const AgentsModel& model, const records::ConversationSummary* conversation);
 
 }  // namespace views::sidebar

@@ -25,17 +25,24 @@ std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::stri
   return visible.empty() ? 0 : visible.front();
 }
 
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows) {
+std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank rank) {
   // In the order of the live activity's urgency rank, so the rank is the kind's index.
   static constexpr std::pair<std::string_view, records::AgentActivity> kKinds[] = {
       {"Needs you", records::AgentActivity::Blocked},
       {"Working", records::AgentActivity::Working},
       {"Idle", records::AgentActivity::Idle}};
+  const std::size_t index = state::agent_status::rank_index(rank);
+  if (index >= std::size(kKinds)) return std::nullopt;
+  return AgentStatusGroup{kKinds[index].first, kKinds[index].second, {}};
+}
+
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows) {
   std::vector<AgentStatusGroup> out;
   for (auto& group : state::agent_tree::group_roots_by_state(rows)) {
-    const std::size_t index = state::agent_status::rank_index(group.state);
-    if (index >= std::size(kKinds)) continue;
-    out.push_back({kKinds[index].first, kKinds[index].second, std::move(group.nodes)});
+    auto kind = status_group_of(group.state);
+    if (!kind) continue;
+    kind->nodes = std::move(group.nodes);
+    out.push_back(std::move(*kind));
   }
   return out;
 }

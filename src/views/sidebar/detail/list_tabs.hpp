@@ -40,6 +40,9 @@ struct AgentStatusGroup {
   std::vector<state::agent_tree::AgentTreeNode> nodes;
 };
 std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows);
+// The group of a status rank ("Needs you", "Working", "Idle"), with no nodes; none for a rank
+// that has no group.
+std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank rank);
 
 // The running tab's kinds "By kind", in this order: "Servers", "Builds", "Containers", "Other";
 // `icon` heads the kind's group. A kind with nothing in it leaves no group.
