@@ -58,6 +58,36 @@ TEST(Platform, WindowedLoopDrawsAndQuits) {
   EXPECT_EQ(presented, 1u);
 }
 
+// What the views queue while the window is built (their first host calls) runs once the first
+// frame is on the screen, before a second frame is drawn: not while that frame is painted, where
+// its threads would take the processor from the paint.
+TEST(Platform, WorkQueuedAsTheWindowIsBuiltRunsOnceTheFirstFrameIsOnTheScreen) {
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  std::optional<WindowHandle> handle;
+  bool presented = false;
+  std::optional<std::pair<bool, std::uint64_t>> ran;  // whether the first frame was presented, frames drawn
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window& w, App& app) {
+      w.on_frame_presented([&](Window&, App&) { presented = true; });
+      app.foreground_executor().post([&] {
+        (void)app.update_window(*handle, [&](Window& win, App&) { ran = {presented, win.frame_count()}; });
+      });
+      return AnyView(app.new_view<Hello>([](Context<Hello>&) { return Hello{}; }));
+    });
+    ASSERT_TRUE(h);
+    handle = *h;
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       for (int i = 0; i < 100 && !ran; ++i) co_await cx.timer(20ms);
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(ran.has_value());
+  EXPECT_TRUE(ran->first);
+  EXPECT_EQ(ran->second, 1u);
+}
+
 }  // namespace
 
 namespace {

@@ -158,8 +158,10 @@ void trim_heap_when_quiet() {
 
 class QtRasterWindow final : public QRasterWindow {
  public:
-  // `run_queued` runs what waits in the UI queue: once the window's first frame has been drawn
-  // (before it is painted), and after each frame painted.
+  // `run_queued` runs what waits in the UI queue after each frame painted. The tasks the views
+  // started while the window was built (their first host calls) go out once the first frame is on
+  // the screen, not while it is painted: their threads would take the processor from that
+  // frame's paint, and on a busy machine the frame would wait for them.
   QtRasterWindow(ui::Window* owner, std::function<void()> run_queued)
       : owner_(owner), run_queued_(std::move(run_queued)) {}
   void detach() { owner_ = nullptr; }
@@ -198,7 +200,6 @@ class QtRasterWindow final : public QRasterWindow {
     } joined{mapping};
     if (!drawn && (owner_->is_dirty() || owner_->frame_count() == 0)) {
       owner_->draw();
-      first_frame_drawn();
       if (!owner_) return;
     }
     QRegion region = e->region();
@@ -259,8 +260,6 @@ class QtRasterWindow final : public QRasterWindow {
       owner_->draw();
       if (!owner_) return true;
       drawn_for_paint_ = true;
-      first_frame_drawn();
-      if (!owner_) return true;
       if (ever_painted_ && owner_->same_as_last_frame()) {
         owner_->frame_presented();
       } else if (ever_painted_) {
@@ -396,10 +395,6 @@ class QtRasterWindow final : public QRasterWindow {
     return hashed_;
   }
   std::function<void()> run_queued_;
-  bool first_drawn_ = false;
-  void first_frame_drawn() {
-    if (!std::exchange(first_drawn_, true) && run_queued_) run_queued_();
-  }
   bool painted_ = false;  // a frame was painted and is not yet reported presented
   bool drawn_for_paint_ = false;  // the update request under way drew the frame its paint shows
   bool ever_painted_ = false;
