@@ -382,7 +382,11 @@ std::string export_text(const RichText& text, const BlockKind& kind) {
 // The same for a block that never had a field, from its text as loaded: what its field would
 // have written.
 std::string export_loaded_text(std::string_view loaded, const BlockKind& kind) {
-  return is_plain_kind(kind) ? std::string(loaded) : state::rich::to_markup(state::rich::parse_markup(loaded));
+  // Without a character that opens a mark or a link, the markup reads as the text itself and is
+  // written back as it is.
+  const bool unmarked = loaded.find_first_of("`[*_~") == std::string_view::npos && loaded.find("://") == std::string_view::npos;
+  if (is_plain_kind(kind) || unmarked) return std::string(loaded);
+  return state::rich::to_markup(state::rich::parse_markup(loaded));
 }
 
 }  // namespace
