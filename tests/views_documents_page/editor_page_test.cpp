@@ -156,6 +156,8 @@ class EditorPageScreen : public ::testing::Test {
     });
   }
   void type_in_block(std::size_t i, std::string_view text) {
+    // Drawn first: a block gets its field when the editor first draws it after a load.
+    window->draw();
     const auto field = editor().blocks()[i].field;
     h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
       f.focus_at(f.text().size(), window->window(), fcx);

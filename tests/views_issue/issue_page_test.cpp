@@ -305,6 +305,8 @@ class IssuePageTest : public ::testing::Test {
   }
   // Types into block `i` of `editor` (its end), in one burst as fast as the keys come.
   void type_in_block(const ui::View<views::block_editor::BlockEditor>& editor, std::size_t i, std::string_view text) {
+    // Drawn first: a block gets its field when the editor first draws it after a load.
+    w().draw();
     const auto field = h.app().read(editor).blocks()[i].field;
     h.app().update_in(field, &w().window(), [&](views::rich_text::RichField& f, auto& fcx) {
       f.focus_at(f.text().size(), w().window(), fcx);
