@@ -115,10 +115,18 @@ struct Frames {
     window.emplace(w);
     editor = t.app().read(p).editor;
   }
-  void load(const std::string& md) {
+  // The document put in and its first frame drawn; its rest may still be read on another thread.
+  void start_load(const std::string& md) {
     t.app().update_in(editor, &window->window(), [&](views::block_editor::BlockEditor& e, auto& cx) {
       e.set_markdown(md, window->window(), cx);
     });
+    window->draw();
+  }
+  // The whole document in and drawn.
+  void load(const std::string& md) {
+    start_load(md);
+    (void)t.run_until([&] { return !t.app().read(editor).loading(); });
+    t.run_until_idle();
     window->draw();
   }
 };
@@ -145,7 +153,7 @@ void BM_EditorOpen(benchmark::State& state) {
     const struct mallinfo2 before = mallinfo2();
     state.ResumeTiming();
     const auto start = Clock::now();
-    f->load(md);
+    f->start_load(md);
     first_frame = ms(Clock::now() - start);
     longest_frame = std::max(longest_frame, first_frame);
     while (f->t.app().read(f->editor).blocks().size() < block_count) {
