@@ -352,6 +352,40 @@ TEST_F(CodebaseGraphViewTest, ANarrowWindowWrapsTheToolbarWholeAndKeepsTheTreema
   EXPECT_NEAR(window->bounds("codebase-paint-0")->top(), window->bounds("codebase-mode-0")->top(), 0.01);
 }
 
+// A file's panel in a narrow window starts under the switches and the search field, which stay
+// within reach, and the pointer over the panel hovers nothing of the treemap it covers (no tip).
+TEST_F(CodebaseGraphViewTest, ANarrowWindowsFilePanelLeavesTheSwitchesFreeAndHidesWhatItCovers) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open({480, 480});
+  ASSERT_TRUE(settle([&] { return tile_point("src/http/retry.ts").has_value(); }));
+  window->click(*tile_point("src/http/retry.ts"));
+  ASSERT_TRUE(settle([&] { return graph().selected_file() && window->find("codebase-file-panel"); }));
+  window->draw();
+  const auto panel = window->bounds("codebase-file-panel");
+  ASSERT_TRUE(panel);
+  for (const char* id : {"codebase-mode-0", "codebase-paint-0", "codebase-paint-3", "codebase-search"}) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_LE(b->bottom(), panel->top()) << id << " is not under the panel";
+  }
+  ASSERT_TRUE(window->click("codebase-paint-1"));
+  window->draw();
+  EXPECT_EQ(graph().paint(), records::CodebaseGraphPaint::Agents) << "the switches take clicks with the panel open";
+
+  const ui::Point over_panel{panel->origin.x + panel->size.width / 2, panel->bottom() - 40};
+  ASSERT_TRUE(graph().hit_test(over_panel)) << "a tile lies under the panel there";
+  const auto canvas = *graph().canvas_bounds();
+  window->mouse_move({canvas.origin.x + 10, canvas.bottom() - 10});
+  window->draw();
+  ASSERT_TRUE(graph().hovered()) << "beside the panel the treemap is hovered";
+  for (const ui::Point p : {over_panel, ui::Point{over_panel.x, panel->top() + 60}}) {
+    window->mouse_move(p);
+    window->draw();
+    EXPECT_FALSE(graph().hovered()) << "over the panel at " << p.y;
+    EXPECT_FALSE(window->find("codebase-tooltip")) << "over the panel at " << p.y;
+  }
+}
+
 TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

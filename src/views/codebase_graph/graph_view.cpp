@@ -164,21 +164,23 @@ ui::AnyElement render_legend_row(ui::App& app, std::string label, ui::Hsla dot, 
 }
 
 // A side panel's lists scroll under its header with the kit's scrollbar beside them, so a long
-// list shows that there is more below.
-ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement header, std::vector<ui::AnyElement> items,
-                                 const ui::ScrollHandle& scroll) {
+// list shows that there is more below. It starts under the switches (in a narrow window they take
+// more rows), and the pointer over it is over the panel, not over the graph it covers.
+ui::AnyElement render_side_panel(ui::App& app, std::string id, float top, ui::AnyElement header, std::vector<ui::AnyElement> items,
+                                 const ui::ScrollHandle& scroll, ui::Handler<ui::MouseMoveEvent> on_move) {
   auto lists = ui::div().id(id + "-lists-scroll").flex_col();
   for (auto& item : items) lists = std::move(lists).child(std::move(item));
   return floating(app, ui::div()
                            .id(id)
                            .absolute()
-                           .top(ui::px(56))
+                           .top(ui::px(top))
                            .right(ui::rems(0.75f))
                            .bottom(ui::rems(0.75f))
                            .w(ui::px(280))
                            .flex_col()
                            .overflow_hidden())
       .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+      .on_mouse_move(std::move(on_move))
       .child(std::move(header))
       .child(ui::div().id(id + "-lists").flex_1().flex_shrink().min_h(ui::px(0)).child(
           ui::kit::scroll_area(id + "-lists-area", scroll, ui::AnyElement(std::move(lists)))));
@@ -694,6 +696,17 @@ void CodebaseGraphView::on_pointer_move(const ui::MouseMoveEvent& e, Cx& cx) {
     pointer_.reset();
     cx.notify();
   }
+}
+
+ui::Handler<ui::MouseMoveEvent> CodebaseGraphView::panel_pointer(Cx& cx) {
+  return cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window& w, Cx& vcx) {
+    if (v.drag_ && e.pressed_button == ui::MouseButton::Left) return;  // a pan carried over the panel goes on
+    w.stop_propagation();
+    if (!v.hovered_ && !v.pointer_) return;
+    v.hovered_.reset();
+    v.pointer_.reset();
+    vcx.notify();
+  });
 }
 
 void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
@@ -1281,7 +1294,7 @@ ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
                                             "Nothing imports it.", cx));
   items.push_back(render_file_links_section(app, "Imports", col(app, 25), loaded ? &file_detail_->imports : nullptr,
                                             "It imports nothing of the space.", cx));
-  return render_side_panel(app, "codebase-file-panel", std::move(header), std::move(items), file_panel_scroll_);
+  return render_side_panel(app, "codebase-file-panel", treemap_top(), std::move(header), std::move(items), file_panel_scroll_, panel_pointer(cx));
 }
 
 std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
@@ -1325,7 +1338,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
                                               "Nothing here imports it.", cx));
   items.push_back(render_module_links_section(app, "Imports", col(app, 25), std::move(imports), name_of,
                                               "It imports nothing here.", cx));
-  return render_side_panel(app, "codebase-group-panel", std::move(header), std::move(items), group_panel_scroll_);
+  return render_side_panel(app, "codebase-group-panel", treemap_top(), std::move(header), std::move(items), group_panel_scroll_, panel_pointer(cx));
 }
 
 ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {

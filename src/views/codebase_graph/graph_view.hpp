@@ -176,6 +176,8 @@ class CodebaseGraphView {
   void write_prefs() const;
   void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
   void on_pointer_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
+  // The pointer over a side panel: what lies under the panel is not hovered.
+  ui::Handler<ui::MouseMoveEvent> panel_pointer(ui::Context<CodebaseGraphView>& cx);
   void on_mouse_up(const ui::MouseUpEvent& e, ui::Context<CodebaseGraphView>& cx);
   void on_wheel(const ui::ScrollWheelEvent& e, ui::Context<CodebaseGraphView>& cx);
   std::optional<state::codebase_layout::TreemapTile> tile_at(std::size_t index) const;
