@@ -261,6 +261,42 @@ TEST_F(AgentCanvasTest, DragPansWheelZoomsAndFitBringsItBack) {
   EXPECT_NEAR(canvas().pan().x, fitted_pan.x, 0.01);
 }
 
+// Panned or zoomed so that cards pass under the top bar, the bar keeps its own backing: its strip
+// looks the same whatever lies beneath, and a press on it reaches no card under it.
+TEST_F(AgentCanvasTest, CardsPannedUnderTheTopBarAreHiddenAndUnreachableThere) {
+  open();
+  give(sample_cards());
+  window->draw();
+  const auto bar = window->bounds("canvas-top");
+  const auto card = window->bounds("canvas-card-tab:t1");
+  ASSERT_TRUE(bar && card);
+  const auto strip = [&] {
+    window->draw();
+    const auto px = window->pixels();
+    std::vector<ui::Rgba> out;
+    for (int y = static_cast<int>(bar->top()) + 1; y < static_cast<int>(bar->bottom()) - 1; ++y)
+      for (int x = 0; x < px.width; ++x) out.push_back(px.at(x, y));
+    return out;
+  };
+  const auto before = strip();
+  // Up until the card's middle is half way down the bar.
+  const float dy = card->origin.y + card->size.height / 2 - (bar->top() + bar->size.height / 2);
+  window->drag({600, 600}, {600, 600 - dy});
+  window->draw();
+  const auto under = window->bounds("canvas-card-tab:t1");
+  ASSERT_TRUE(under);
+  ASSERT_LT(under->top(), bar->bottom()) << "the card lies under the bar";
+  EXPECT_TRUE(strip() == before) << "nothing under the bar shows through it";
+  const auto heading = window->bounds("canvas-heading");
+  const auto controls = window->bounds("canvas-controls");
+  ASSERT_TRUE(heading && controls);
+  const float x = std::clamp(under->origin.x + under->size.width / 2, heading->right() + 4, controls->left() - 4);
+  ASSERT_TRUE(under->contains({x, bar->top() + bar->size.height / 2}));
+  window->click(ui::Point{x, bar->top() + bar->size.height / 2});
+  window->draw();
+  EXPECT_NE(canvas().selected_card(), "tab:t1") << "a press on the bar is not a press on the card under it";
+}
+
 // A window made narrower fits the cards to it again while the camera is where the last fit put
 // it; once the user has moved it, a resize leaves it where they put it.
 TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {

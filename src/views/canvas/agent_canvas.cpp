@@ -515,12 +515,16 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                                                     .absolute()
                                                     .size_full())
                                          .on_click(cx.listener(&AgentCanvas::on_needs_you_click)));
+  // The bar has the surface's own backing: cards panned or zoomed up under it are hidden there,
+  // not drawn under its words, and a press on it is not a press on a card beneath.
   return ui::div()
       .id("canvas-top")
       .absolute()
       .top(ui::px(0))
       .left(ui::px(0))
       .right(ui::px(0))
+      .bg(hsla(c.panel()))
+      .occlude()
       .min_h(look.px(kTopBar))
       .px(look.px(8))
       .py(look.px(6))
