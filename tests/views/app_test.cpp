@@ -405,6 +405,33 @@ TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
   EXPECT_TRUE(h.run_until([&] { return page_title(again) == "Pipeline"; })) << page_title(again);
 }
 
+// A page kept from the last run (as after a switch of hosts and back) comes back with the sidebar
+// marking it: the agents board with the agents tab and its row, not the home row.
+TEST_F(RootView, ThePageKeptFromTheLastRunIsTheOneTheSidebarMarks) {
+  const views::PageLocation agents{views::page_location::List{views::ListingKind::agents}};
+  {
+    auto o = open();
+    ASSERT_TRUE(shows_home_of_a_workspace(o));
+    h.t.run_for(std::chrono::milliseconds(600));
+    open_location(o, agents);
+    ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Listing; }));
+    h.t.run_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(h.run_until([&] { return root(o).session().pages.contains("w1"); }));
+    VasdelApp::wait_for_session_writes();
+  }
+  auto again = open();
+  ASSERT_TRUE(h.run_until([&] {
+    again.window.draw();
+    return root(again).page().kind == PageKind::Listing && root(again).sidebar().read(h.app()).has_space_listing();
+  }));
+  settle();
+  again.window.draw();
+  const auto& sidebar = root(again).sidebar().read(h.app());
+  EXPECT_EQ(sidebar.shown_location(), std::optional(agents));
+  EXPECT_EQ(sidebar.list_tab(), 1) << "the tab whose row stands for the page";
+  EXPECT_TRUE(again.window.find("tab-page-Agents")) << "its row is on screen";
+}
+
 TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.api").has_value(); }));

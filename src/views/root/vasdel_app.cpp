@@ -218,10 +218,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   window.set_close_request([](ui::Window& w, ui::App& app) {
     return drafts::ask_before_closing(w, app, "Close window", [](ui::Window& win, ui::App&) { win.close(); });
   });
-  // 14. The start page, when it is not a space (the sidebar opens that one).
+  // 14. The start page, when it is not a space (the sidebar opens that one). A listing whose row
+  // lives on a list tab of its own comes back with the sidebar on that tab, as it was left.
   if (start_page && !std::holds_alternative<records::saved_page::Space>(*start_page)) {
     if (auto location = PageLocation::from_saved_page(*start_page);
         location && !std::holds_alternative<page_location::Home>(*location)) {
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.show_tab_of(*location, scx); });
       cx.defer([location = *location, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
         if (ui::Window* w = acx.app().window(handle)) app.open_page_location(location, *w, acx);
       });

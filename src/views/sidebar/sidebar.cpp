@@ -329,6 +329,17 @@ void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Conte
   cx.notify();
 }
 
+void Sidebar::show_tab_of(const PageLocation& location, ui::Context<Sidebar>& cx) {
+  const auto* list = std::get_if<page_location::List>(&location);
+  if (!list) return;
+  switch (list->kind) {
+    case ListingKind::agents: SidebarRender::set_current_tab(*this, 1, cx); break;
+    case ListingKind::pulls: SidebarRender::set_current_tab(*this, 2, cx); break;
+    case ListingKind::processes: SidebarRender::set_current_tab(*this, 3, cx); break;
+    default: break;
+  }
+}
+
 void Sidebar::set_active_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
   if (current_tab_ == tab && current_pane_ == pane) return;
   current_tab_ = std::move(tab);

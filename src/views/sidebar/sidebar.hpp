@@ -249,6 +249,9 @@ class Sidebar {
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
   const std::optional<PageLocation>& shown_location() const { return shown_; }
+  // Turns to the list tab whose row stands for `location` (the agents, pull requests or processes
+  // listing); any other location leaves the tab as it is.
+  void show_tab_of(const PageLocation& location, ui::Context<Sidebar>& cx);
   // The tab and pane the space shown is on (its tab row and pane row are the selected ones);
   // redraws only when either differs from the ids held.
   void set_active_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
