@@ -75,6 +75,48 @@ TEST(PathChip, TheFolderGivesWayBeforeTheNameAndCopiedShowsTheCheck) {
   }
 }
 
+// Room for less than the name: the folder is gone and the name is cut with an ellipsis inside the
+// chip, never drawn past its end (where the buttons beside it sit); with room to spare it is whole.
+TEST(PathChip, ANameWiderThanTheRoomIsCutWithAnEllipsisInsideTheChip) {
+  const struct {
+    float room;
+    bool cut;
+  } cases[] = {{80, true}, {120, true}, {400, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room);
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().id("room").w(ui::px(c.room)).flex_row().child(
+          views::code_view::render_path_chip(app, "file-path", "/r/src/http/timeout.test.ts", "src/http/timeout.test.ts", false));
+    });
+    const auto chip = w.find("file-path");
+    ASSERT_TRUE(chip);
+    EXPECT_LE(chip->bounds.right(), w.bounds("room")->right() + 0.5f);
+    // The texts as painted, clipped to where each is shown.
+    std::vector<std::pair<std::string, ui::Bounds>> texts;
+    std::vector<ui::Bounds> clips{ui::Bounds{{-1e6f, -1e6f}, {2e6f, 2e6f}}};
+    for (const auto& op : w.window().scene().ops()) {
+      if (const auto* p = std::get_if<ui::draw::PushClip>(&op)) clips.push_back(clips.back().intersect(p->bounds));
+      if (std::holds_alternative<ui::draw::PopClip>(op) && clips.size() > 1) clips.pop_back();
+      if (const auto* t = std::get_if<ui::draw::Text>(&op))
+        texts.emplace_back(t->layout->text, ui::Bounds{t->origin, t->layout->size()}.intersect(clips.back()));
+    }
+    bool found = false;
+    for (const auto& [text, at] : texts) {
+      if (!text.starts_with("time")) continue;
+      found = true;
+      EXPECT_EQ(text.ends_with("\u2026"), c.cut) << text;
+      EXPECT_LE(at.right(), chip->bounds.right() - 10 + 0.5f) << text << " ends inside the padding";
+      for (const auto& [other, other_at] : texts) {
+        if (other != text && other_at.size.width > 0.5f) {
+          EXPECT_LE(other_at.right(), at.left() + 0.5f) << other << " is drawn over the name";
+        }
+      }
+    }
+    EXPECT_TRUE(found) << "the name is drawn";
+  }
+}
+
 TEST(PathChip, AShownPathWithoutAFolderHasNoFolderBox) {
   Fixture f;
   auto [w, v] = f.open([](ui::App& app) {

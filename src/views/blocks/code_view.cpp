@@ -137,15 +137,23 @@ ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
   return ui::svg().path(std::string(kind.icon)).size(ui::px(size)).flex_none().text_color(color);
 }
 
+namespace {
+// How much faster than the name the folder shrinks: while any folder is left, the name loses
+// less than a thousandth of the shortfall, under what would show as a cut.
+constexpr float kFolderFirst = 1000;
+}  // namespace
+
 blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
                                 bool copied) {
   const blocks::Look look(app);
   const auto& c = look.c();
   const auto [folder, name] = state::code_view::split_folder_and_name(shown_path);
+  // The folder gives way first; the name is cut (with an ellipsis) only once the folder is gone
+  // and it is still wider than the chip, so it never runs on under what stands beside the chip.
   auto path = ui::div().flex_row().min_w(ui::px(0)).whitespace_nowrap();
   if (!folder.empty())
-    path = std::move(path).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::string(folder))));
-  path = std::move(path).child(ui::div().flex_none().child(ui::text(std::string(name))));
+    path = std::move(path).child(ui::div().min_w(ui::px(0)).flex_shrink(kFolderFirst).overflow_hidden().truncate().child(ui::text(std::string(folder))));
+  path = std::move(path).child(ui::div().min_w(ui::px(0)).flex_shrink(1).truncate().child(ui::text(std::string(name))));
   auto icon = copied ? ui::AnyElement(blocks::make_icon("check", look.zoomed(14), blocks::hsla(c.done())))
                      : ui::AnyElement(make_file_type_icon(app, full_path, look.zoomed(14)));
   auto chip = ui::div()
