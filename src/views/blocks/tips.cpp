@@ -3,9 +3,11 @@
 #include <chrono>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/kit/theme.hpp"
+#include "ui/task.hpp"
 #include "ui/kit/tooltip_place.hpp"
 
 namespace views::blocks {
@@ -98,7 +100,12 @@ const records::ConversationSummary* ConversationTable::find(std::string_view id)
 }
 
 void publish_conversations(ui::App& app, ConversationTable::List conversations) {
-  state(app).conversations = ConversationTable(std::move(conversations));
+  publish_conversations(app, ConversationTable(std::move(conversations)));
+}
+
+void publish_conversations(ui::App& app, ConversationTable table) {
+  // The table let go indexes as many conversations as the new one: it is freed off the UI thread.
+  ui::release_in_background(std::exchange(state(app).conversations, std::move(table)));
 }
 
 void publish_conversations(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {

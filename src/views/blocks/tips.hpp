@@ -74,6 +74,8 @@ const ConversationTable& conversation_table(ui::App& app);
 // Puts a table of `conversations` in place of the current one, all at once: an id the new list
 // lacks is gone from it at once.
 void publish_conversations(ui::App& app, ConversationTable::List conversations);
+// The same with the table made already (off the UI thread, say).
+void publish_conversations(ui::App& app, ConversationTable table);
 void publish_conversations(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
 // The conversation of that id, when the table holds it.
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id);

@@ -285,6 +285,8 @@ class Sidebar {
   // The conversations' call answered: whether one more was asked meanwhile (else none runs now).
   bool end_conversations_call();
   void apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed, ui::Context<Sidebar>& cx);
+  // The same answer made ready off the UI thread (`prepare_conversations`).
+  void apply_conversations(core::Result<sidebar::PreparedConversations> prepared, ui::Context<Sidebar>& cx);
   // The conversations' call has been out longer than a pass waits for its calls.
   void note_conversations_slow(ui::Context<Sidebar>& cx);
   // Asks again after a failed list, which stops being shown meanwhile.
@@ -1270,6 +1272,8 @@ private:
   bool conversations_again_ = false;
   bool conversations_listed_ = false;
   bool conversations_slow_ = false;
+  // Per conversation of `conversations_`, whether the done counts count it (done_unseen_marks).
+  std::vector<std::uint8_t> done_marks_;
   // The last list of the workspaces that was asked for could not be read: the switcher knows no
   // workspace to name, and says so rather than showing a name the host never gave.
   bool workspaces_unreadable_ = false;

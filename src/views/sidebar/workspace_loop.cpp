@@ -164,21 +164,46 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
   return changed;
 }
 
+std::vector<std::uint8_t> done_unseen_marks(const std::vector<records::ConversationSummary>& conversations) {
+  std::vector<std::uint8_t> marks(conversations.size());
+  for (std::size_t i = 0; i < conversations.size(); ++i) marks[i] = done_unseen_with_terminal(conversations[i]) ? 1 : 0;
+  return marks;
+}
+
 std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
     const std::vector<records::ConversationSummary>& before, const std::vector<records::ConversationSummary>& after) {
-  if (before.size() != after.size()) return std::nullopt;
+  return changed_done_counts(before, done_unseen_marks(before), after, done_unseen_marks(after));
+}
+
+PreparedConversations prepare_conversations(std::vector<records::ConversationSummary> listed,
+                                            std::shared_ptr<const std::vector<records::ConversationSummary>> base) {
+  PreparedConversations out;
+  out.same_as_base = base && listed == *base;
+  out.base = std::move(base);
+  out.marks = done_unseen_marks(listed);
+  out.list = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(listed));
+  out.table = blocks::ConversationTable(out.list);
+  return out;
+}
+
+std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
+    const std::vector<records::ConversationSummary>& before, std::span<const std::uint8_t> before_marks,
+    const std::vector<records::ConversationSummary>& after, std::span<const std::uint8_t> after_marks) {
+  if (before.size() != after.size() || before_marks.size() != before.size() || after_marks.size() != after.size())
+    return std::nullopt;
+  // The marks say which conversations count: a record is read again only for its space.
   state::space_tree::UnseenDoneCounts changed;
   for (std::size_t i = 0; i < before.size(); ++i) {
-    const bool was = done_unseen_with_terminal(before[i]);
-    const bool is = done_unseen_with_terminal(after[i]);
+    const bool was = before_marks[i] != 0;
+    const bool is = after_marks[i] != 0;
     if (was == is && (!was || before[i].space_id == after[i].space_id)) continue;
     if (was) changed.try_emplace(before[i].space_id, 0);
     if (is) changed.try_emplace(after[i].space_id, 0);
   }
   if (changed.empty()) return changed;
-  for (const auto& c : after)
-    if (done_unseen_with_terminal(c))
-      if (const auto it = changed.find(c.space_id); it != changed.end()) ++it->second;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after_marks[i])
+      if (const auto it = changed.find(after[i].space_id); it != changed.end()) ++it->second;
   return changed;
 }
 
@@ -422,7 +447,15 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
 
 namespace {
 
-using ConversationsAnswer = core::Result<std::vector<records::ConversationSummary>>;
+using ConversationsAnswer = core::Result<PreparedConversations>;
+using ConversationsList = std::shared_ptr<const std::vector<records::ConversationSummary>>;
+
+// The host's conversations, made ready beside the list the sidebar holds.
+ConversationsAnswer list_and_prepare_conversations(const Client& api, ConversationsList base) {
+  auto listed = api::client::list_conversations(api);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  return prepare_conversations(std::move(*listed), std::move(base));
+}
 
 // The conversations' call, beside the workspace passes: a host that lists them late or never
 // holds back neither the workspace nor its spaces. One call at a time; an ask while it runs is
@@ -442,14 +475,16 @@ ui::Task<> run_conversations_call(tasks::ViewTask<Sidebar> task, std::shared_ptr
     listed = job->take();
     bool again = false;
     Client api;
+    ConversationsList base;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.apply_conversations(std::move(listed), cx);
       again = s.end_conversations_call();
       api = s.connection();
+      base = s.shared_conversations();
     });
     if (!applied || !again) co_return;
     job = std::make_shared<ui::BackgroundTask<ConversationsAnswer>>(
-        ui::background([api] { return api::client::list_conversations(api); }));
+        ui::background([api, base = std::move(base)] { return list_and_prepare_conversations(api, base); }));
   }
 }
 
@@ -466,8 +501,8 @@ void Sidebar::ask_conversations(ui::Context<Sidebar>& cx) {
   }
   conversations_asked_ = true;
   // Sent now, not when the task first runs: the sidebar's first calls all go as it is built.
-  auto job = std::make_shared<ui::BackgroundTask<core::Result<std::vector<records::ConversationSummary>>>>(
-      ui::background([api = connection()] { return api::client::list_conversations(api); }));
+  auto job = std::make_shared<ui::BackgroundTask<sidebar::ConversationsAnswer>>(ui::background(
+      [api = connection(), base = conversations_] { return sidebar::list_and_prepare_conversations(api, base); }));
   conversations_call_ = tasks::spawn_view_task(cx, [job = std::move(job)](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_conversations_call(std::move(task), std::move(job));
   });
@@ -481,33 +516,44 @@ bool Sidebar::end_conversations_call() {
 
 void Sidebar::apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed,
                                   ui::Context<Sidebar>& cx) {
+  if (!listed) return apply_conversations(core::Result<sidebar::PreparedConversations>(std::unexpected(listed.error())), cx);
+  apply_conversations(sidebar::prepare_conversations(std::move(*listed), nullptr), cx);
+}
+
+void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> prepared, ui::Context<Sidebar>& cx) {
   const bool first_answer = !std::exchange(conversations_listed_, true);
   const bool was_slow = std::exchange(conversations_slow_, false);
   // A failed list keeps the last one, and says it could not be refreshed.
-  if (!listed) {
-    conversations_error_ = api::load_failure_reason(listed.error());
+  if (!prepared) {
+    conversations_error_ = api::load_failure_reason(prepared.error());
     cx.notify();
     return;
   }
   if (std::exchange(conversations_error_, std::nullopt) || was_slow) cx.notify();
+  auto& answer = *prepared;
   // The same list again leaves the one in place: what was made from it (the table by id, the done
   // counts folded into the listings, the statuses seen, the agents shown with their order and
   // groups) still holds, so a host of thousands of conversations polled with nothing new costs
   // none of it again. Only the blocked agents are looked at anew, with the terminal agents.
-  if (!first_answer && *listed == *conversations_) {
+  const bool same = !first_answer && (answer.base == conversations_ ? answer.same_as_base : *answer.list == *conversations_);
+  if (same) {
     sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
-    // The copy that changed nothing is as large as the list kept: freeing it here would cost the
-    // frame about what comparing it did.
-    ui::release_in_background(std::move(*listed));
+    // The answer that changed nothing is as large as the list kept: freeing it here would cost
+    // the frame about what comparing it did.
+    ui::release_in_background(std::move(answer));
     return;
   }
   // The listings hold the done counts of the list in place: a list of the same conversations
   // counts again only the spaces where an unseen finished agent came or went.
-  const auto changed_done = first_answer ? std::nullopt : sidebar::changed_done_counts(*conversations_, *listed);
-  conversations_ = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed));
+  const auto changed_done =
+      first_answer ? std::nullopt
+                   : sidebar::changed_done_counts(*conversations_, done_marks_, *answer.list, answer.marks);
+  done_marks_ = std::move(answer.marks);
+  conversations_ = std::move(answer.list);
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
-  blocks::publish_conversations(cx.app(), conversations_);
+  blocks::publish_conversations(cx.app(), std::move(answer.table));
+  ui::release_in_background(std::move(answer.base));
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
   if (!changed_done || !changed_done->empty()) {
     std::vector<records::SpaceListing*> listings;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "core/error.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "views/sidebar/detail/listings.hpp"
 
@@ -109,6 +111,30 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
 // its terminal open in both lists or in neither, and then in the same space.
 std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
     const std::vector<records::ConversationSummary>& before, const std::vector<records::ConversationSummary>& after);
+// Per conversation, 1 when it finished unseen with its terminal open (what a done count counts).
+std::vector<std::uint8_t> done_unseen_marks(const std::vector<records::ConversationSummary>& conversations);
+// The same from each list's marks (`done_unseen_marks`), kept with the list before: over tens of
+// thousands of conversations only the new list is looked through for them. Marks of another length
+// than their list count as not known (none).
+std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
+    const std::vector<records::ConversationSummary>& before, std::span<const std::uint8_t> before_marks,
+    const std::vector<records::ConversationSummary>& after, std::span<const std::uint8_t> after_marks);
+// A list of conversations made ready on the background pool, as the sidebar keeps it: shared, its
+// table by id for the rows elsewhere, its done marks, and whether it is the same as `base` (the
+// list the sidebar held when it asked). Over tens of thousands of conversations each of those
+// walks the whole list, which on the UI thread would cost the frame that takes the answer.
+struct PreparedConversations {
+  std::shared_ptr<const std::vector<records::ConversationSummary>> list;
+  blocks::ConversationTable table;
+  std::vector<std::uint8_t> marks;
+  // Compared with; none when it was not.
+  std::shared_ptr<const std::vector<records::ConversationSummary>> base;
+  bool same_as_base = false;
+};
+// `base`, when given, is only read (it is never changed once made, so another thread may read it).
+PreparedConversations prepare_conversations(std::vector<records::ConversationSummary> listed,
+                                            std::shared_ptr<const std::vector<records::ConversationSummary>> base);
+
 // Rewrites the done counts of the spaces `changed` names (see changed_done_counts) and of no other.
 // Whether any count changed.
 bool refold_done_counts(const std::vector<records::SpaceListing*>& listings,
