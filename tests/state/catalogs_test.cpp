@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <utility>
 
 #include "state/keymap/commands.hpp"
 #include "state/embedded.hpp"
@@ -9,6 +12,7 @@
 #include "state/settings_nav.hpp"
 #include "state/theme/theme_file.hpp"
 #include "state_test_support.hpp"
+#include "theme/colors.hpp"
 
 namespace {
 
@@ -76,6 +80,33 @@ TEST(Catalogs, EveryEmbeddedCatalogReads) {
   EXPECT_EQ(commands.front().keys, (std::vector<std::string>{"mod+k", "ctrl+shift+k"}));
   EXPECT_TRUE(commands[1].palette);
   EXPECT_EQ(state::embedded::command_registry().size(), 3851u);
+}
+
+// WCAG contrast of two colours written "#rrggbb"; 0 when either is not a colour.
+double contrast(const std::string& a, const std::string& b) {
+  const auto la = theme::parse_hex_color(a), lb = theme::parse_hex_color(b);
+  if (!la || !lb) return 0;
+  const auto luminance = [](theme::Rgb rgb) {
+    double sum = 0;
+    constexpr std::pair<int, double> channels[] = {{16, 0.2126}, {8, 0.7152}, {0, 0.0722}};
+    for (const auto& [shift, weight] : channels) {
+      const double v = ((rgb >> shift) & 0xff) / 255.0;
+      sum += weight * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double x = luminance(*la), y = luminance(*lb);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A gallery theme's palette is typed in by hand: the window's text and the text on its accent
+// must stay readable in every one of them.
+TEST(Catalogs, EveryGalleryThemeReadsOnItsWindowAndAccent) {
+  for (const auto& t : state::theme::gallery_file().themes) {
+    SCOPED_TRACE(t.id);
+    EXPECT_GE(contrast(t.colors.at("fg"), t.colors.at("app")), 4.5);
+    EXPECT_GE(contrast(t.extras.at("--color-on-accent"), t.colors.at("accent")), 4.5);
+  }
 }
 
 TEST(Catalogs, RecordRulesOfTheCatalogs) {
