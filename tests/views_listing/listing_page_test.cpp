@@ -2140,6 +2140,26 @@ TEST_F(ListingPageTest, OtherKindsBuildNoAgentRowsAndNoMotions) {
   }
 }
 
+// An agent in a worktree shows the repository in its Space cell: searching that name finds it, and
+// so does the worktree's own name.
+TEST_F(ListingPageTest, TheAgentsSearchFindsARowByTheSpaceItsRowShows) {
+  auto data = pull_data();
+  data.spaces[0].children.push_back(space("api-login", "login-fix", "fix/login"));
+  data.spaces[0].children.back().kind = records::SpaceKind::Worktree;
+  data.conversations = {agent("c1", "api-login", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  open(ListingKind::agents, data, 1400);
+  ASSERT_TRUE(window->find_text("Fix the login timeout"));
+  const struct {
+    const char* query;
+    bool found;
+  } cases[] = {{"api", true}, {"login-fix", true}, {"fix/login", true}, {"web", false}};
+  for (const auto& c : cases) {
+    view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query(c.query, cx); });
+    window->draw();
+    EXPECT_EQ(window->find_text("Fix the login timeout").has_value(), c.found) << c.query;
+  }
+}
+
 TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsStatus) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};

@@ -551,6 +551,10 @@ void ListingPage::collect_agent_facts(AgentRecords& records) {
     if (const auto* sp = records.spaces.find(space_id)) {
       texts[2] = sp->kind == records::SpaceKind::Brain ? std::string("Documents") : sp->name;
       if (sp->git && sp->git->branch) texts[3] = *sp->git->branch;
+      // A conversation's row shows the repository its worktree belongs to: that name is found too.
+      if (conversation)
+        if (const auto place = records.spaces.find_with_parent(space_id); place && place->owner && place->owner != sp)
+          texts[1] = place->owner->name;
     }
     for (auto& text : texts) text = fold_natural(text);
     facts.search_text = state::agent_search_text(texts);
