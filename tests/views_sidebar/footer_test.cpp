@@ -456,6 +456,17 @@ TEST_F(SidebarFooter, ALongQueueIsCrossedByTheDialogsScrollbar) {
     w().draw();
     return shows("heavy-toggle-q199");
   })) << "the bar took the list to its last command";
+  // In a window lower than the list would be, the list is as low as the dialog leaves it room:
+  // its rows stay inside the dialog's edge (scrolling there), none drawn over what lies beneath.
+  w().resize({760, 600});
+  w().draw();
+  w().draw();
+  const auto dialog = w().bounds("dialog-0");
+  const auto low = w().bounds("heavy-queue-list");
+  ASSERT_TRUE(dialog && low);
+  EXPECT_LE(dialog->bottom(), 600.5f);
+  EXPECT_LE(low->bottom(), dialog->bottom() + 0.5f) << "the list runs past the dialog's foot";
+  EXPECT_GT(low->size.height, 100.f) << "the list keeps a useful height";
 }
 
 TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {

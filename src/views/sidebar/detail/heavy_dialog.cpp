@@ -201,7 +201,9 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                    .text_color(hsla(c.fg_subtle()))
                    .child(ui::text("Builds run through vasdel heavy, " + std::to_string(slots) +
                                    " at a time at low priority; the rest wait their turn."));
-  auto content = ui::div().flex_col().gap(ui::rems(0.75f)).child(std::move(intro));
+  // The dialog is at most as high as the window leaves it: the list below takes what the intro
+  // leaves and scrolls inside it, never running past the dialog's foot.
+  auto content = ui::div().flex_col().min_h(ui::px(0)).flex_shrink().gap(ui::rems(0.75f)).child(std::move(intro));
   if (!rows) {
     auto empty =
         ui::div()
@@ -285,6 +287,8 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                   .id("heavy-queue-list")
                   .flex_col()
                   .max_h(look.px(520))
+                  .min_h(ui::px(0))
+                  .flex_shrink()
                   .overflow_y_scroll()
                   .track_scroll(scroll_)
                   .children(std::move(column));
@@ -293,6 +297,8 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   return ui::AnyElement(std::move(content).child(ui::div()
                                                      .relative()
                                                      .flex_col()
+                                                     .min_h(ui::px(0))
+                                                     .flex_shrink()
                                                      .mx(look.px(-8))
                                                      .child(std::move(list))
                                                      .child(blocks::render_overlay_scrollbar("heavy-queue-list-scrollbar", scroll_))));
