@@ -372,12 +372,29 @@ TEST_F(OnboardingTest, WithoutTheCapacityNothingIsSaved) {
   // The preferences are asked for once the capacity has failed.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/preferences") >= 1; }));
   go(4);
-  EXPECT_TRUE(drawn([&] { return window->find("limit-skeleton").has_value(); }));
-  EXPECT_TRUE(window->find("advice-skeleton-1"));
+  // The step says why it has no measure instead of loading rows that nothing would fill.
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Could not measure this host: the host ran into an error (busy)."));
+  EXPECT_FALSE(window->find("limit-skeleton"));
+  EXPECT_TRUE(window->find("capacity-retry"));
   next();
   EXPECT_EQ(o().step(), 5);
   h.t.run_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(pref_bodies.empty());
+}
+
+// An answer cut short is told in plain words, and Retry measures the host again.
+TEST_F(OnboardingTest, AnUnreadableCapacityIsToldAndTriedAgain) {
+  ASSERT_EQ(h.host.set_faults("GET /api/machine/capacity=truncated"), "");
+  open();
+  go(4);
+  ASSERT_TRUE(h.run_until_text_shown(*window, "Could not measure this host: the host's answer could not be read."));
+  EXPECT_FALSE(window->find("advice-skeleton-1"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("capacity-retry"));
+  ASSERT_TRUE(h.run_until([&] { return o().capacity().has_value(); }));
+  EXPECT_TRUE(drawn([&] { return window->find("limit-value").has_value(); }));
+  EXPECT_FALSE(window->find("capacity-retry"));
+  EXPECT_EQ(h.requests_to("GET /api/machine/capacity"), 2u);
 }
 
 TEST_F(OnboardingTest, LauncherInForceSendsNothing) {

@@ -455,6 +455,7 @@ void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
     core::Result<records::MachineCapacity> capacity;
     core::Result<records::Preferences> prefs;
   };
+  capacity_error_.reset();
   run_host_call(
       api_,
       [](const api::client::Client& api) {
@@ -470,7 +471,13 @@ void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
 
 void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
                                 core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx) {
-  if (!capacity) return;
+  if (!capacity) {
+    // A capacity already known stays; otherwise the step says why it has none instead of
+    // showing loading rows that nothing would ever fill.
+    if (!capacity_) capacity_error_ = api::load_failure_reason(capacity.error());
+    cx.notify();
+    return;
+  }
   capacity_ = std::move(*capacity);
   capacity_loaded_ = true;
   if (prefs && prefs->custom_agent_limit && prefs->agent_limit) agent_limit_ = *prefs->agent_limit;

@@ -206,6 +206,7 @@ class Onboarding {
   const SetupState& setup_status() const { return setup_; }
   const std::optional<records::MachineCapacity>& capacity() const { return capacity_; }
   bool capacity_loaded() const { return capacity_loaded_; }
+  const std::optional<std::string>& capacity_error() const { return capacity_error_; }
   std::optional<std::uint32_t> agent_limit() const { return agent_limit_; }
   const std::optional<WorkspaceChoice>& workspace() const { return workspace_; }
   const std::optional<AddedFolder>& first_project() const { return first_project_; }
@@ -264,6 +265,9 @@ class Onboarding {
   std::vector<records::FolderSuggestion> folder_suggestions_;
   std::optional<records::MachineCapacity> capacity_;
   bool capacity_loaded_ = false;
+  // Why the last capacity load failed, shown with a Retry in place of the loading rows; cleared
+  // when another load starts.
+  std::optional<std::string> capacity_error_;
   std::optional<std::uint32_t> agent_limit_;
   std::optional<WorkspaceChoice> workspace_;
   std::optional<AddedFolder> first_project_;

@@ -529,6 +529,15 @@ struct Render {
   }
 
   ui::AnyElement capacity(bool& animate) {
+    if (!o.capacity_ && o.capacity_error_) {
+      animate = false;
+      return blocks::render_call_failed(app, "measure this host", *o.capacity_error_,
+                                        on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
+                                          v.load_capacity(vcx);
+                                          vcx.notify();
+                                        }),
+                                        "capacity");
+    }
     if (!o.capacity_ || !o.agent_limit_) {
       animate = false;
       std::vector<ui::AnyElement> rows;
