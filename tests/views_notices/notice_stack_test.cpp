@@ -771,6 +771,25 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
   }));
 }
 
+// A delivery the host refuses is told in plain words, and the messages stay waiting.
+TEST_F(Notices, ARefusedDeliveryIsToldAndTheMessagesStayWaiting) {
+  ASSERT_EQ(h.host.set_faults("POST /api/inbox/*/deliver=status:500"), "");
+  post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
+  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); }));
+  const auto row = window.bounds("conversation.c-term");
+  ASSERT_TRUE(row);
+  window.mouse_move(row->center());
+  window.draw();
+  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Deliver now").has_value(); }));
+  ASSERT_TRUE(window.click("menu-row-Deliver now"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/inbox/inbox-c-term/deliver") == 1; }));
+  EXPECT_TRUE(h.run_until_text_shown(
+      window, "Could not deliver the messages: the host ran into an error (Internal server error)."));
+  EXPECT_TRUE(window.find("inbox-indicator-row-c-term"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+}
+
 TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedAndADateWithoutAgo) {
   // A second, fresh message keeps a queue, so the queued text stands alone beside the clock icon.
   post("/api/test/inbox", R"({"to":"c-term","text":"Fresh one"})");

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "api/client_agents.hpp"
+#include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes/changes.hpp"
@@ -171,11 +172,11 @@ void spawn_inbox_job(ui::App& app, Job job) {
 
 }  // namespace
 
-std::monostate deliver_job(std::string entry_id, api::client::Client connection,
-                           std::optional<core::Sender<std::monostate>> wake) {
-  (void)api::client::deliver_inbox_entry(connection, entry_id);
+core::Result<void> deliver_job(std::string entry_id, api::client::Client connection,
+                               std::optional<core::Sender<std::monostate>> wake) {
+  auto outcome = api::client::deliver_inbox_entry(connection, entry_id);
   wake_badge(std::move(wake));
-  return {};
+  return outcome;
 }
 
 std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
@@ -192,10 +193,20 @@ std::monostate delete_message_job(std::string entry_id, std::string message_id, 
   return {};
 }
 
-void spawn_deliver(ui::App& app, std::string entry_id) {
-  spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
-    return deliver_job(id, c, std::move(wake));
-  });
+void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id) {
+  auto& s = inbox_state();
+  if (!s.connection) return;
+  // The messages stay waiting when the host refuses; the user is told why in the window that asked.
+  tasks::start_window_task(
+      app, window.handle(),
+      [id = std::move(entry_id), connection = *s.connection, wake = s.wake]() mutable {
+        return deliver_job(id, connection, std::move(wake));
+      },
+      [](core::Result<void> outcome, ui::Window& w, ui::App&) {
+        state::changes::bump_topic(state::changes::ChangeTopic::inbox);
+        if (!outcome)
+          tasks::notify_text(w, "Could not deliver the messages: " + api::failure_with_detail(outcome.error()) + ".");
+      });
 }
 void spawn_discard_entry(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
@@ -380,7 +391,7 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_deliver(app, id); }));
+                    .on_select([id = entry.id](ui::Window& w, ui::App& app) { spawn_deliver(w, app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
                     .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_discard_entry(app, id); }));
@@ -490,7 +501,7 @@ void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, 
 }
 
 void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
-  spawn_deliver(app, waiting.entry.id);
+  spawn_deliver(window, app, waiting.entry.id);
   ui::kit::close_dialog(window);
 }
 

@@ -71,18 +71,19 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
 ui::Task<> start_inbox_refresh(api::client::Client connection, ui::App& app, std::function<bool(ui::App&, bool)> on_pass);
 
 // Host requests on the background executor, each an app task of its own; the loop is woken when they
-// end. Nothing without a connection; failures are dropped (the refetch shows the host's real state).
-// The host calls behind the badge's menu, each run off the UI thread with its outcome dropped
-// (a failure leaves the entry listed at the next fetch), then one wake of the badge's loop:
+// end. Nothing without a connection; the refetch shows the host's real state.
+// The host calls behind the badge's menu, each run off the UI thread (a failure leaves the entry
+// listed at the next fetch; a refused delivery is also told), then one wake of the badge's loop:
 // POST /api/inbox/{id}/deliver; DELETE /api/inbox/{id}; DELETE /api/inbox/{id}/messages/{message}.
-std::monostate deliver_job(std::string entry_id, api::client::Client connection,
-                           std::optional<core::Sender<std::monostate>> wake);
+core::Result<void> deliver_job(std::string entry_id, api::client::Client connection,
+                               std::optional<core::Sender<std::monostate>> wake);
 std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
                            std::optional<core::Sender<std::monostate>> wake);
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
 // Each starts its job when the badge holds a connection; without one nothing is sent.
-void spawn_deliver(ui::App& app, std::string entry_id);
+// A refused delivery is told in `window` ("Could not deliver the messages: ...").
+void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id);
 void spawn_discard_entry(ui::App& app, std::string entry_id);
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
