@@ -116,6 +116,16 @@ struct Notices : ::testing::Test {
     auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
     ASSERT_TRUE(r) << r.error().message();
   }
+  // Clicks the held-message badge of c-term's sidebar row once the host's messages show there;
+  // the pointer comes to it over its row, as a user's does.
+  bool click_row_badge() {
+    if (!h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); })) return false;
+    const auto row = window.bounds("conversation.c-term");
+    if (!row) return false;
+    window.mouse_move(row->center());
+    window.draw();
+    return window.click("inbox-indicator-row-c-term");
+  }
   void set_activity(const std::string& id, const char* activity) {
     auto list = json::parse(*h.host.records_text("conversations")).value();
     for (auto& c : list.as_array())
@@ -672,12 +682,7 @@ TEST_F(Notices, ALongHeldMessageScrollsToItsEndInItsDialog) {
   for (int i = 0; text.size() < 4000; ++i) text += "Run the suite " + std::to_string(i) + " again. ";
   text += "Then stop.";
   post("/api/test/inbox", R"({"to":"c-term","text":")" + text + R"("})");
-  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); }));
-  const auto row = window.bounds("conversation.c-term");
-  ASSERT_TRUE(row);
-  window.mouse_move(row->center());
-  window.draw();
-  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  ASSERT_TRUE(click_row_badge());
   // The menu shows the message's start on one line.
   std::string menu_row;
   ASSERT_TRUE(h.run_until([&] {
@@ -775,12 +780,7 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
 TEST_F(Notices, ARefusedDeliveryIsToldAndTheMessagesStayWaiting) {
   ASSERT_EQ(h.host.set_faults("POST /api/inbox/*/deliver=status:500"), "");
   post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
-  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); }));
-  const auto row = window.bounds("conversation.c-term");
-  ASSERT_TRUE(row);
-  window.mouse_move(row->center());
-  window.draw();
-  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  ASSERT_TRUE(click_row_badge());
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Deliver now").has_value(); }));
   ASSERT_TRUE(window.click("menu-row-Deliver now"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/inbox/inbox-c-term/deliver") == 1; }));
