@@ -358,12 +358,16 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   window->draw();
   ASSERT_TRUE(window->find("inbox-badge-p2"));
   EXPECT_TRUE(window->find_text("1 waiting"));
+  const auto resting = bounds("inbox-badge-p2");
   // Its buttons no longer wait for the pointer to be over the pane to be seen.
   window->mouse_move(centre("pane.p2"));
   window->draw();
   const auto split = window->find("split-right-p2");
   ASSERT_TRUE(split && split->style);
   EXPECT_NE(split->style->rare.or_default().opacity, std::optional<float>(0.0f));
+  // The badge stays where the pointer was going: no split button slides in under it.
+  EXPECT_EQ(bounds("inbox-badge-p2"), resting);
+  EXPECT_GE(split->bounds.left(), resting.right());
   save("pane-held-messages");
   const auto badge = bounds("inbox-badge-p2");
   ASSERT_TRUE(window->click("inbox-badge-p2"));
@@ -385,7 +389,15 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   h.app().refresh_windows();
   window->mouse_move({5, 20});
   ASSERT_TRUE(settle([&] { return window->find("inbox-badge-p3").has_value(); }));
-  EXPECT_FALSE(window->find("split-right-p3"));
+  // Their room beside the badge is kept, with nothing painted in it.
+  if (const auto hidden = window->find("split-right-p3")) {
+    const auto px = window->pixels();
+    const auto& b = hidden->bounds;
+    const auto first = px.at(static_cast<int>(b.left()), static_cast<int>(b.top()));
+    for (int y = static_cast<int>(b.top()); y < static_cast<int>(b.bottom()); ++y)
+      for (int x = static_cast<int>(b.left()); x < static_cast<int>(b.right()); ++x)
+        ASSERT_EQ(px.at(x, y), first) << "the hidden split button is painted at " << x << "," << y;
+  }
   views::inbox_badge::inbox_state().entries.clear();
 }
 

@@ -757,7 +757,7 @@ struct Render {
     auto cluster = ui::div().flex_row().items_center().flex_none().gap(look.px(4));
     const auto entry = views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id);
     if (entry) cluster = std::move(cluster).child(waiting_badge(pane, *entry));
-    if (!show_controls || (tab.preview && !show_close)) return cluster;
+    if ((!show_controls && !entry) || (tab.preview && !show_close)) return cluster;
     // With held messages the buttons stay in sight; otherwise they show while the pane is hovered.
     // A press on these buttons does not make their pane the active one first: activating it can
     // move the layout (the agent's details column leaves with the agent's focus), and the
@@ -787,6 +787,9 @@ struct Render {
                 w.on_close_pane_click(tab_id, pane_id, e, win, c);
               })),
           "close-pane-" + pane.id, "Close pane"));
+    // Beside a badge the buttons' room is kept while they are hidden, so that the badge does not
+    // slide away from a pointer coming to it and leave a split button under it.
+    if (!show_controls) controls = std::move(controls).invisible();
     return std::move(cluster).child(std::move(controls));
   }
 
