@@ -539,6 +539,41 @@ TEST_F(OnboardingTest, BackAndTheWelcomeFlight) {
   EXPECT_TRUE(h.run_until([&] { return o().welcome_transition() == 2; }));
 }
 
+// In a low window a step scrolled down to its foot does not hand that scroll to the next step:
+// going on, and going back, each step opens at its top with its title in sight.
+TEST_F(OnboardingTest, EachStepOpensAtItsTop) {
+  open(std::nullopt, {760, 600});
+  ASSERT_TRUE(loaded());
+  // How far the step's column starts below the top of the stage: less once scrolled down.
+  const auto column_offset = [&] {
+    window->draw();
+    const auto stage = window->bounds("onboarding-stage");
+    const auto column = window->bounds("onboarding-stage-column");
+    return stage && column ? column->top() - stage->top() : -1.f;
+  };
+  go(2);
+  ASSERT_TRUE(at_rest());
+  const float at_top = column_offset();
+  struct Case {
+    const char* name;
+    std::function<void()> move;
+    std::uint8_t step;
+  };
+  const Case cases[] = {
+      {"continue", [&] { next(); }, 3},
+      {"back", [&] { act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); }); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->scroll_pixels(window->bounds("onboarding-stage")->center(), {0, -400});
+    ASSERT_TRUE(drawn([&] { return column_offset() < at_top - 40; })) << "the step did not scroll";
+    c.move();
+    ASSERT_EQ(o().step(), c.step);
+    ASSERT_TRUE(at_rest());
+    EXPECT_NEAR(column_offset(), at_top, 1.f);
+  }
+}
+
 TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
   open();
   ASSERT_TRUE(loaded());

@@ -128,7 +128,10 @@ std::string Onboarding::folder_text(ui::App& app) const {
 // ---- the step machine ----
 
 void Onboarding::go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx) {
-  step_ = std::min(step, kLastStep);
+  const std::uint8_t next = std::min(step, kLastStep);
+  // Each step opens at its top, its title in sight, wherever the last one was scrolled to.
+  if (next != step_) stage_scroll_.set_offset({0, 0});
+  step_ = next;
   ++step_counter_;
   left_welcome_ = false;
   if (step_ == 2) restart_check_reveal(cx);
