@@ -200,4 +200,44 @@ BENCHMARK(BM_ListingKindFrames)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// The processes listing delivered again with nothing changed, as the host's answer comes every
+// few seconds (the time reported: the delivery and its frame), at 500 and 50,000 rows; beside it
+// a copy of the running listing alone (`running_copy_ms`), what the page would pay to copy the one
+// it holds.
+void BM_ListingProcessesDeliveredAgain(benchmark::State& state) {
+  const auto sample = host_data(views::ListingKind::processes, static_cast<int>(state.range(0)));
+  harness::TestApp t;
+  views::blocks::install_assets(t.app());
+  (void)theme::get_or_build_current(t.app());
+  auto [win, view] = t.open<listing::ListingPage>(
+      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::processes, {}, cx); });
+  win.draw();
+  const auto deliver = [&] {
+    auto data = sample;
+    const auto t0 = Clock::now();
+    view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
+    win.draw();
+    return ms_since(t0);
+  };
+  (void)deliver();
+  (void)bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).rows_pending(); });
+  t.run_until_idle();
+  double copied = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(deliver() / 1000.0);
+    const auto t0 = Clock::now();
+    auto copy = sample.running;
+    copied += ms_since(t0);
+    benchmark::DoNotOptimize(&copy);
+  }
+  state.counters["running_copy_ms"] = copied / static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ListingProcessesDeliveredAgain)
+    ->Arg(500)
+    ->Arg(50'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace listing_kinds_bench

@@ -241,7 +241,10 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // What runs is asked for every few seconds: with the rest unchanged it takes its own way, which
   // draws again only when it changed.
   RunningLoad running = std::move(data.running);
-  data.running = host_.running;
+  // The comparison below leaves what runs out on both sides, rather than copying the listing the
+  // page holds (tens of thousands of processes) into the delivery.
+  RunningLoad held = std::exchange(host_.running, RunningNotLoaded{});
+  data.running = RunningNotLoaded{};
   core::SharedVector<records::PullRequestGroup> pulls = std::move(data.pull_groups);
   data.pull_groups = {};
   const bool pulls_changed = pulls.shared() != pull_groups_ && pulls.items() != *pull_groups_;
@@ -256,7 +259,13 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     shell_agents = std::exchange(data.shell_agents, {});
   }
   const bool agents_same = !agents || (conversations == data_->conversations && shell_agents == data_->shell_agents);
-  if (!pulls_changed && agents_same && host_ == data) return apply_running_listing(std::move(running), cx);
+  const bool same = !pulls_changed && agents_same && host_ == data;
+  host_.running = std::move(held);
+  if (same) return apply_running_listing(std::move(running), cx);
+  // The page goes on with the listing it holds; rows still made from it keep it (the hold takes
+  // it from `host_` below), and then the page goes on with a copy.
+  if (running_hold_.use_count() > 1) data.running = host_.running;
+  else data.running = std::move(host_.running);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   release_records_hold();
   release_running_hold();
