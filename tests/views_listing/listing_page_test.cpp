@@ -1581,6 +1581,34 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   EXPECT_EQ(v.read(h.app()).agent_rows().size(), 2u);
 }
 
+// Turning History on in a list taller than the page scrolls to its end, where the ended agents'
+// section it added stands: the click has a visible answer in a small window.
+TEST_F(ListingPageTest, HistoryShowsTheEndedSectionItAdds) {
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [
+    {"id": "old-1", "seat": "claude:work", "agentSessionId": "s1", "spaceId": "api", "title": "Drop the cookie",
+     "activity": "idle", "terminalOpen": false, "steps": [], "lastActivityAt": 5, "archived": true}]})"));
+  auto data = pull_data();
+  data.conversations.clear();
+  for (int i = 0; i < 40; ++i)
+    data.conversations.push_back(agent("c" + std::to_string(i), "api", "Agent " + std::to_string(i),
+                                       records::AgentActivity::Working, "claude:work", i + 1));
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                    {760, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
+    p.set_host_data(data, cx);
+  });
+  w.draw();
+  ASSERT_TRUE(w.click("agents-history"));
+  ASSERT_TRUE(h.run_until([&] { return w.find("list-section-ended").has_value(); }));
+  EXPECT_TRUE(h.run_until([&] {
+    w.draw();
+    const auto ended = w.find("list-section-ended");
+    return ended && !ended->culled && ended->bounds.top() >= 0 && ended->bounds.bottom() <= 600;
+  })) << "the ended section stays below the page's end";
+}
+
 // The agents table with the history: the live conversations of the listed spaces and the archived
 // ones that are not live, one row each; an agent is still named as the maker of a listed space when
 // it runs, or ran, in a space the page does not list.

@@ -97,6 +97,7 @@ void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
 
 void ListingPage::toggle_history(bool shown, Cx& cx) {
   show_history_ = !shown;
+  reveal_history_ = show_history_;
   if (show_history_) load_history(cx);
   if (!view_prefs_file_.empty()) {
     // The file's other members stay as they are.

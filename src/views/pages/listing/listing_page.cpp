@@ -997,6 +997,12 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
       (!kept_agents_ || kept_agents_->rows_generation != agent_rows_generation_ || kept_agents_->sort != sort_))
     apply_agent_filters();
   const std::shared_ptr<const AgentTable> made = kept_agents_->table;
+  if (reveal_history_ && show_history_ &&
+      std::any_of(made->sections.begin(), made->sections.end(),
+                  [](const auto& section) { return section.key == StatusRank::NotRunning; })) {
+    reveal_history_ = false;
+    listing_scroll_.scroll_to_bottom();
+  }
   // Every row is one height: each open section's rows are a list in the table's flow of that many
   // rows' height, of which only the rows in sight are made.
   const float row_height = look.zoomed(kAgentRowHeight);

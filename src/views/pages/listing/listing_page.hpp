@@ -884,6 +884,9 @@ class ListingPage {
   const ListingData& row_data() const { return *agent_records_->data; }
   std::unordered_set<std::string> space_ids_;
   bool show_history_ = false;
+  // History was just turned on: the list scrolls to its end, where the ended agents' section
+  // stands, once that section is listed, so that the click shows what it added.
+  bool reveal_history_ = false;
   std::optional<EmptyTexts> empty_texts_;
   // Needs you, Working, Idle, Ended: whether each section is folded.
   bool collapsed_[kLaneCount] = {false, false, false, true};
