@@ -667,6 +667,49 @@ TEST_F(ChatScreen, TheListFollowsTheNewestMessageUntilTheReaderTakesIt) {
   EXPECT_TRUE(chat().follow_tail());
 }
 
+// A conversation far longer than what is drawn: the bar's thumb tells where the view is in the
+// whole conversation (messages not drawn yet keep their room above), at the end and as the wheel
+// takes the reader up into older messages.
+TEST_F(ChatScreen, TheBarOfALongConversationTellsWhereTheViewIsInTheWhole) {
+  constexpr int kCount = 600;
+  std::string messages;
+  for (int i = 1; i <= kCount; ++i)
+    messages += (i > 1 ? "," : "") + std::string(R"({"id": "m)") + std::to_string(i) + R"(", "conversationId": "c7", "seq": )" +
+                std::to_string(i) + R"(, "role": "user", "createdAt": )" + std::to_string(i) +
+                R"(, "done": true, "parts": [{"kind": "text", "text": "Message )" + std::to_string(i) + R"("}]})";
+  ASSERT_TRUE(h.host.seed(R"({"conversation-state": {"c7": {"context": {"conversationId": "c7", "tool": "claude"},
+    "chat": {"seq": )" + std::to_string(kCount) + R"(, "messages": [)" + messages + "]}}}}"));
+  open("c7", {820, 600});
+  window->draw();
+  window->draw();
+  const auto list = window->bounds("chat-list");
+  ASSERT_TRUE(list);
+  // Where the view is, as the bar shows it (0 the top, 1 the end), and the first message in sight.
+  const auto thumb = [&] {
+    const auto max = chat().scroll().max_offset().y;
+    return max > 0 ? -chat().scroll().offset().y / max : 1.f;
+  };
+  const auto first_in_sight = [&] {
+    for (int i = 1; i <= kCount; ++i)
+      if (const auto b = window->find_text("Message " + std::to_string(i)); b && b->bounds.bottom() > list->top()) return i;
+    return 0;
+  };
+  EXPECT_NEAR(thumb(), 1.f, 0.01f);
+  for (int step = 0; step < 60; ++step) {
+    window->scroll_pixels(list->center(), {0, 400});
+    window->draw();
+    window->draw();
+  }
+  const int first = first_in_sight();
+  ASSERT_GT(first, 0);
+  ASSERT_LT(first, kCount - 60) << "the wheel took the view past the first page drawn";
+  EXPECT_NEAR(thumb(), static_cast<float>(first) / kCount, 0.1f) << "message " << first << " in sight";
+  // The bar dragged to its top: the room there fills with the first messages, page after page.
+  chat().scroll().set_offset({0, 0});
+  window->window().refresh();
+  EXPECT_TRUE(wait_for([&] { return first_in_sight() == 1; })) << "message " << first_in_sight() << " in sight";
+}
+
 // The stream drops in the middle of an answer; the view reconnects from before the unfinished
 // message, the host sends that message whole, and the text shows once.
 TEST_F(ChatScreen, ADroppedStreamResumesWithoutLosingOrDoublingText) {

@@ -345,15 +345,38 @@ struct ChatRender {
 
     // A long transcript draws its newest messages; reaching the top of them draws older ones,
     // keeping the messages in sight where they were.
-    if (!v.follow_tail_ && shown.size() > v.shown_limit_ && max.y > 0 && offset.y > -kOlderMargin * z) {
+    // The older messages' room lies above the drawn ones: the reader nears them at its foot.
+    bool paged = false;
+    // One page a frame, each measured before the next: a reader who went far up into the room
+    // (a fast wheel, the bar dragged) gets page after page until the messages reach the view.
+    if (!v.paging_ && !v.follow_tail_ && shown.size() > v.shown_limit_ && max.y > 0 &&
+        offset.y > -(v.older_room_ + kOlderMargin * z)) {
       v.shown_limit_ += kMessagePage;
-      window.on_next_frame([scroll = v.scroll_, old_offset = offset.y, old_max = max.y](ui::Window& w, ui::App&) {
+      paged = true;
+      v.paging_ = true;
+      window.on_next_frame([scroll = v.scroll_, old_offset = offset.y, old_max = max.y, weak = cx.weak_view()](ui::Window& w,
+                                                                                                            ui::App& a) {
         const float grown = scroll.max_offset().y - old_max;
         scroll.set_offset(ui::Point{scroll.offset().x, old_offset - grown});
         w.repaint();
+        (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) {
+          view.paging_ = false;
+          vcx.notify();
+        });
       });
     }
     const std::size_t first = shown.size() > v.shown_limit_ ? shown.size() - v.shown_limit_ : 0;
+    // Messages not drawn yet keep room above at the mean height of those drawn, so the bar tells
+    // where the view is in the whole conversation. The mean is taken again only as a page is
+    // added (what is in sight then is kept in place), so the room does not wander meanwhile.
+    if (first == 0) {
+      v.older_mean_ = 0;
+    } else if ((v.older_mean_ <= 0 || paged) && v.drawn_count_ > 0 && max.y > 0) {
+      const float content = max.y + v.scroll_.bounds().size.height;
+      v.older_mean_ = std::max(content - v.older_room_, 0.0f) / static_cast<float>(v.drawn_count_);
+    }
+    v.older_room_ = static_cast<float>(first) * v.older_mean_;
+    v.drawn_count_ = shown.size() - first;
 
     auto list = ui::div()
                     .id("chat-list")
@@ -369,6 +392,7 @@ struct ChatRender {
                       (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.handle_list_scroll_wheel(e, vcx); });
                     });
     if (v.messages_.empty()) list = std::move(list).justify_end();
+    if (v.older_room_ > 0) list = std::move(list).child(ui::div().id("chat-older-room").flex_none().h(ui::px(v.older_room_)));
     if (first > 0)
       list = std::move(list).child(row(ui::div()
                                            .id("chat-older")

@@ -237,6 +237,13 @@ class ChatView {
   bool recheck_tail_ = false;
   // The newest messages drawn; grows by a page as the reader reaches the top.
   std::size_t shown_limit_ = kMessagePage;
+  // The room kept above the drawn messages for those not drawn yet, the mean height it gives
+  // each (from what the drawn ones took), and how many were drawn in the last frame.
+  float older_room_ = 0;
+  float older_mean_ = 0;
+  std::size_t drawn_count_ = 0;
+  // A page was added and is not laid out yet.
+  bool paging_ = false;
   // The row views of the messages drawn, by message id.
   std::map<std::string, ui::View<MessageView>> rows_;
   std::shared_ptr<ui::Bounds> model_button_bounds_ = std::make_shared<ui::Bounds>();
