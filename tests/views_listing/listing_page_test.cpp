@@ -141,6 +141,19 @@ class ListingPageTest : public ::testing::Test {
     });
     window->draw();
   }
+  // The agents page with its filters and its board and canvas views, as the app opens it.
+  std::pair<ui::harness::TestWindow, ui::View<ListingPage>> open_agents_board(const listing::ListingHostData& data,
+                                                                                float width) {
+    auto [w, v] = h.open<ListingPage>(
+        [&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); }, {width, 600});
+    h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+      p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
+      p.set_host_data(data, cx);
+    });
+    w.draw();
+    return {std::move(w), v};
+  }
   std::vector<std::string> ids_with(std::string_view prefix) const {
     std::vector<std::string> out;
     for (const auto& e : window->all())
@@ -1551,14 +1564,7 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
     EXPECT_TRUE(bare.find("list-conv-c1"));
     EXPECT_FALSE(bare.find("agents-history"));
   }
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
-                                    {1280, 600});
-  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
-    p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
-    p.set_host_data(data, cx);
-  });
-  w.draw();
+  auto [w, v] = open_agents_board(data, 1280);
   EXPECT_EQ(v.read(h.app()).agent_rows().size(), 1u);
   // One 24 high segment inside a 1 px padded frame.
   const auto toggle = w.bounds("agents-history");
@@ -1592,14 +1598,7 @@ TEST_F(ListingPageTest, HistoryShowsTheEndedSectionItAdds) {
   for (int i = 0; i < 40; ++i)
     data.conversations.push_back(agent("c" + std::to_string(i), "api", "Agent " + std::to_string(i),
                                        records::AgentActivity::Working, "claude:work", i + 1));
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
-                                    {760, 600});
-  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
-    p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
-    p.set_host_data(data, cx);
-  });
-  w.draw();
+  auto [w, v] = open_agents_board(data, 760);
   ASSERT_TRUE(w.click("agents-history"));
   ASSERT_TRUE(h.run_until([&] { return w.find("list-section-ended").has_value(); }));
   EXPECT_TRUE(h.run_until([&] {
