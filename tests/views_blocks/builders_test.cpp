@@ -744,7 +744,7 @@ TEST(PageRows, ColumnHeaderAtZoomAndCounts) {
   EXPECT_TRUE(w.find_text("Needs you"));
 }
 
-// The board's header counts both lists of its column, and only the "Needs you" header takes the
+// The board's header counts both lists of its column (none while the agents are not known), and only the "Needs you" header takes the
 // page's flash, whichever header it is handed to.
 TEST(PageRows, BoardHeaderCountsBothListsOfItsColumn) {
   namespace ab = views::order::agent_board;
@@ -760,9 +760,12 @@ TEST(PageRows, BoardHeaderCountsBothListsOfItsColumn) {
             .flex_col()
             .child(ui::div().id("working").child(AgentsKanban::render_column_header(app, ab::ColumnKind::Working, columns, Flash{4, 1})))
             .child(ui::div().id("needs").child(AgentsKanban::render_column_header(app, ab::ColumnKind::NeedsYou, columns, Flash{7, 1})))
-            .child(ui::div().id("done").child(AgentsKanban::render_column_header(app, ab::ColumnKind::Done, columns, std::nullopt)));
+            .child(ui::div().id("done").child(AgentsKanban::render_column_header(app, ab::ColumnKind::Done, columns, std::nullopt)))
+            // With the agents not known, a column they stand in gives no count: none known is not 0.
+            .child(ui::div().id("unknown").child(
+                AgentsKanban::render_column_header(app, ab::ColumnKind::Working, columns, std::nullopt, true, false)));
       },
-      {600, 200});
+      {600, 260});
   // Whether the header under `id` shows `text`.
   const auto shows = [&](const char* id, const std::string& text) {
     const auto box = w.bounds(id);
@@ -773,7 +776,8 @@ TEST(PageRows, BoardHeaderCountsBothListsOfItsColumn) {
     return false;
   };
   const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
-      {"working", "Working", "5", "3"}, {"needs", "Needs you", "1", "0"}, {"done", "Done", "0", "1"}};
+      {"working", "Working", "5", "3"}, {"needs", "Needs you", "1", "0"}, {"done", "Done", "0", "1"},
+      {"unknown", "Working", "Working", "5"}};
   for (const auto& [id, title, count, not_count] : cases) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(shows(id, title));

@@ -227,6 +227,15 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
   const auto wip = window->find("kanban-wip");
   ASSERT_TRUE(wip);
   EXPECT_TRUE(window->find_text("4 of 4 agents running"));
+  // While the host could list no agents, the board does not say how many run, nor count them
+  // in the columns where they stand; the issues' own columns keep their counts.
+  board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_agents_known(false, cx); });
+  window->draw();
+  EXPECT_FALSE(window->find("kanban-wip"));
+  EXPECT_FALSE(window->find_text("4 of 4 agents running"));
+  board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_agents_known(true, cx); });
+  window->draw();
+  EXPECT_TRUE(window->find_text("4 of 4 agents running"));
   // The columns stand side by side, each body under its header.
   const auto backlog = window->bounds("kanban-column-backlog-all");
   const auto todo_body = window->bounds("kanban-column-todo-all");

@@ -72,6 +72,12 @@ void AgentsKanban::set_issues_failure(std::optional<std::string> failure, Cx& cx
   cx.notify();
 }
 
+void AgentsKanban::set_agents_known(bool known, Cx& cx) {
+  if (known == agents_known_) return;
+  agents_known_ = known;
+  cx.notify();
+}
+
 void collect_board_agents(std::span<const agent_order::AgentOrderRow> order, std::span<const ab::BoardAgent> agents,
                           std::vector<ab::BoardAgent>& out) {
   out.reserve(out.size() + order.size());

@@ -111,6 +111,10 @@ class AgentsKanban {
   // list of them came, the board says so with Retry over its columns, and the issues' columns
   // count nothing rather than none.
   void set_issues_failure(std::optional<std::string> failure, ui::Context<AgentsKanban>& cx);
+  // Whether the agents are known: while the host could not list any, the board says nothing of
+  // how many run, and the columns where agents stand give no count (none known is not "0").
+  void set_agents_known(bool known, ui::Context<AgentsKanban>& cx);
+  bool agents_known() const { return agents_known_; }
   const std::optional<std::string>& issues_failure() const { return issues_failure_; }
   void rebuild_rows(ui::Context<AgentsKanban>& cx);
 
@@ -147,10 +151,10 @@ class AgentsKanban {
 
   // The header over `column` (the board asks for one per column, in column order): its icon,
   // title and card count, the cards of both of the column's lists (no count for a column of
-  // issues while `issues_known` is off); the "Needs you" header fades `flash` over itself when the
+  // issues while `issues_known` is off, nor for the others while `agents_known` is); the "Needs you" header fades `flash` over itself when the
   // page holds one for it. Drawn in the current theme's colours.
   static ui::AnyElement render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
-                                             std::optional<blocks::Flash> flash, bool issues_known = true);
+                                             std::optional<blocks::Flash> flash, bool issues_known = true, bool agents_known = true);
 
   const std::vector<ab::BoardColumn>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
@@ -184,6 +188,7 @@ class AgentsKanban {
   std::vector<ab::BoardColumn> columns_;
   std::optional<std::vector<records::IssueEntry>> issues_;
   std::optional<std::string> issues_failure_;
+  bool agents_known_ = true;
   tasks::board::BoardSettings settings_;  // the agent options and the running limit
   std::optional<std::string> selected_;
   std::optional<std::string> dragged_;

@@ -389,8 +389,8 @@ struct KanbanRender {
     for (const auto& a : k.agents_)
       if (a.status_class != ab::StatusRank::NotRunning) ++live;
     const auto count = ab::running_count(live, k.settings_.board_agent_limit);
-    ui::AnyElement count_element = sized_text(look, count.text, 12, c().fg_subtle());
-    if (count.tooltip) {
+    ui::AnyElement count_element = k.agents_known_ ? sized_text(look, count.text, 12, c().fg_subtle()) : ui::AnyElement();
+    if (count.tooltip && k.agents_known_) {
       count_element = blocks::with_text_tooltip(ui::div()
                                                     .id("kanban-wip")
                                                     .text_size(look.px(12))
@@ -437,7 +437,7 @@ struct KanbanRender {
     for (const ab::ColumnKind kind : ab::kBoardColumns) {
       // Each header stands over its column, which may grow wider than the header itself.
       row = std::move(row).child(ui::div().id("kanban-column-header-" + std::to_string(ab::column_index(kind))).w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
-          AgentsKanban::render_column_header(cx.app(), kind, k.columns_, flash, k.issues_.has_value())));
+          AgentsKanban::render_column_header(cx.app(), kind, k.columns_, flash, k.issues_.has_value(), k.agents_known_)));
     }
     return row;
   }
@@ -479,11 +479,13 @@ void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, 
 }
 
 ui::AnyElement AgentsKanban::render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
-                                                  std::optional<blocks::Flash> flash, bool issues_known) {
+                                                  std::optional<blocks::Flash> flash, bool issues_known,
+                                                  bool agents_known) {
   const auto index = static_cast<std::size_t>(column);
   std::optional<std::uint64_t> count = index < columns.size() ? columns[index].cards.size() + columns[index].idle_cards.size() : 0;
   // Only issues stand in these two: with none known, their count is not known either.
-  if (!issues_known && (column == ab::ColumnKind::Backlog || column == ab::ColumnKind::Todo)) count.reset();
+  const bool issues_only = column == ab::ColumnKind::Backlog || column == ab::ColumnKind::Todo;
+  if (issues_only ? !issues_known : !agents_known) count.reset();
   return blocks::render_column_header(app, static_cast<std::uint8_t>(column), count,
                                       column == ab::ColumnKind::NeedsYou ? flash : std::nullopt);
 }

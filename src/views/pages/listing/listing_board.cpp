@@ -116,6 +116,7 @@ void ListingPage::forward_board_data(ui::App& app) {
     b.set_agents(host_.spaces, data_->conversations, data_->shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
     b.set_issues_failure(host_.issues_failure, bcx);
+    b.set_agents_known(!(host_.conversations_failure && data_->conversations.empty()), bcx);
   });
   // The running agents, one group card per space that has any. While the terminal agents are on
   // their way the agents already known show; none known yet is not "no agent runs".
