@@ -353,6 +353,28 @@ TEST_F(EditorScreen, LineBreaksAreTypingAndWordStepsStartAtTheCaret) {
       << "from the caret before \"three\" to the start of \"two\"";
 }
 
+// In a block of several lines (a code block, a table's source), Home and End keep to the caret's
+// own line: End stops before its line break, so what is typed there stays on that line.
+TEST_F(EditorScreen, HomeAndEndKeepToTheirLineInABlockOfSeveralLines) {
+  open("```\none two\nthree\n```");
+  ASSERT_EQ(field(0).text(), "one two\nthree");
+  focus(0);
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) { r.focus_at(4, window->window(), cx); });
+  window->draw();
+  key("end");
+  EXPECT_EQ(field(0).selection_start(), 7u);
+  type("!");
+  EXPECT_EQ(field(0).text(), "one two!\nthree");
+  key("shift-home");
+  EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(std::size_t{0}, std::size_t{8}));
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) { r.focus_at(11, window->window(), cx); });
+  window->draw();
+  key("home");
+  EXPECT_EQ(field(0).selection_start(), 9u);
+  key("end");
+  EXPECT_EQ(field(0).selection_start(), 14u) << "the last line has no break to stop before";
+}
+
 // A word step passes the punctuation and spaces beside the caret, then the letters and digits of
 // the word (also letters outside ASCII); deleting by word takes the same run.
 TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {

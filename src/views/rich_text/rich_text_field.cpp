@@ -577,7 +577,11 @@ std::size_t RichField::line_of(std::size_t offset) const {
 std::pair<std::size_t, std::size_t> RichField::caret_line_range() const {
   if (!last_layout_ || last_layout_->lines.empty()) return {0, content_->text.size()};
   const auto& line = last_layout_->lines[line_of(caret())];
-  return {clamp_offset(line.start), clamp_offset(line.end)};
+  // A line that a line break ends stops before it: End must not put the caret on the next line.
+  std::size_t end = clamp_offset(line.end);
+  const std::size_t start = clamp_offset(line.start);
+  if (end > start && content_->text[end - 1] == '\n') --end;
+  return {start, end};
 }
 
 std::optional<std::pair<std::size_t, float>> RichField::vertical_move_target(bool down) const {
