@@ -412,11 +412,15 @@ TEST_F(RootView, ThePageKeptFromTheLastRunIsTheOneTheSidebarMarks) {
   {
     auto o = open();
     ASSERT_TRUE(shows_home_of_a_workspace(o));
-    h.t.run_for(std::chrono::milliseconds(600));
     open_location(o, agents);
     ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Listing; }));
-    h.t.run_for(std::chrono::milliseconds(600));
-    ASSERT_TRUE(h.run_until([&] { return root(o).session().pages.contains("w1"); }));
+    // The session keeps the workspace's page whatever time it was up.
+    const auto saved = agents.to_saved_page();
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(h.run_until([&] {
+      const auto& pages = root(o).session().pages;
+      return pages.contains("w1") && pages.at("w1") == *saved;
+    }));
     VasdelApp::wait_for_session_writes();
   }
   auto again = open();
