@@ -770,6 +770,28 @@ TEST_F(Settings, ACheckForUpdatesSaysWhatItCameTo) {
   shot("updates-check-failed");
 }
 
+// Beside the version or, in a window too narrow for that, on a line of its own under it, the
+// check button and what the check came to keep to the row's right edge.
+TEST_F(Settings, TheCheckButtonKeepsToTheRightEdgeAtAnyWidth) {
+  ASSERT_EQ(h.host.set_faults("POST /api/updates/check=status:503"), "");
+  for (const float width : {1000.f, 480.f}) {
+    SCOPED_TRACE(width);
+    open(AppSettingsSection::updates, {width, 900});
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(window->click("check-updates"));
+    ASSERT_TRUE(settle([&] { return window->find("check-updates-note").has_value() && !page().app_settings().updates.checking; }));
+    const auto row = window->bounds("version-row");
+    const auto button = window->bounds("check-updates");
+    const auto note = window->bounds("check-updates-note");
+    const auto version = window->find_text("vasdel 1.4.0");
+    ASSERT_TRUE(row && button && note && version);
+    EXPECT_GT(button->right(), row->right() - 1.f);
+    EXPECT_GT(note->right(), row->right() - 1.f);
+    EXPECT_LE(note->right(), row->right() + 0.5f);
+    shot("updates-check-failed-" + std::to_string(int(width)));
+  }
+}
+
 // In a narrow window every section stays inside the page's column: no text runs past its right edge.
 TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
   for (AppSettingsSection section : {AppSettingsSection::general, AppSettingsSection::agents, AppSettingsSection::optimization,

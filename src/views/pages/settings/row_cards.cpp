@@ -57,9 +57,10 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
   if (jump) row = with_jump_highlight(app, std::move(row), *jump, /*probe_first=*/true);
   if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
   row = std::move(row).child(std::move(texts));
+  // A control that went below its texts keeps to the row's right edge, where it sits beside them.
   if (control && !control_first)
     row = std::move(row).child(
-        ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(*control)));
+        ui::div().flex_none().ml_auto().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(*control)));
   return separated(std::move(row), look, last);
 }
 
