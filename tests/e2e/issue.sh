@@ -73,7 +73,7 @@ step labelled labels
 waits_for "issue w-acme-issue-2 | grep -q '\"labelIds\":\[\"w-acme-bug\",\"w-acme-ux\"\]'" "the host did not get the label"
 drive "clickid context-toggle"
 step closed labelled
-drive "click 521 731"
+drive "click 600 731"
 drive "type Reproduced on Safari 17."
 drive "clickid issue-comment"
 settle commented

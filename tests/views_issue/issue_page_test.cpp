@@ -1019,6 +1019,39 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
   save("narrow");
 }
 
+// The issue's column has one left edge: the title, the description's text, the sub-issues'
+// heading and card, the activity's heading and rule and the comment box start on one line.
+TEST_F(IssuePageTest, TheColumnStartsEveryPartOnOneEdge) {
+  open("i2");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("sub-issue-i3").has_value();
+  }));
+  // The title's and the description's text start where their fields do.
+  const auto title = w().bounds("issue-title-input");
+  std::optional<ui::Bounds> first_block;
+  for (const auto& e : w().all())
+    if (!first_block && e.id.starts_with("block-") && !e.id.starts_with("block-editor")) first_block = e.bounds;
+  const auto subs = w().find_text("Sub-issues");
+  const auto activity = w().find_text("Activity");
+  ASSERT_TRUE(title && first_block && subs && activity);
+  struct Edge {
+    const char* what;
+    std::optional<ui::Bounds> box;
+  };
+  const Edge edges[] = {
+      {"description", first_block},
+      {"sub-issues heading", subs->bounds},
+      {"activity heading", activity->bounds},
+      {"activity rule", w().bounds("issue-activity")},
+      {"comment box", w().bounds("issue-comment-box")},
+  };
+  for (const auto& e : edges) {
+    ASSERT_TRUE(e.box) << e.what;
+    EXPECT_NEAR(e.box->left(), title->left(), 0.5f) << e.what;
+  }
+}
+
 TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   open("i2");
   w().resize({1000, 1400});  // the whole timeline in sight

@@ -163,6 +163,9 @@ void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx&
 
 namespace {
 
+// How far into the description editor its blocks' text starts: the column's other parts start there.
+constexpr float kTextInset = 10;
+
 // The issue's column, centred in the page: the issue and what stands in for it before it comes
 // take the same place.
 ui::Div issue_column(const Look& look) {
@@ -180,7 +183,7 @@ ui::Div IssuePage::render_standin(bool coming, Cx& cx) const {
   return std::move(column).child(
       blocks::render_title_standin(cx.app(), listed ? std::string_view(listed->title) : std::string_view(), look.zoomed(24),
                                    look.zoomed(32))
-          .pl(look.px(10)));  // in line with the title's text
+          .pl(look.px(kTextInset)));  // in line with the title's text
 }
 
 ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
@@ -190,13 +193,13 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
     case IssueLoadState::Loading:
       // The title and description lines stand in while the issue is on its way, where they will be.
       return ui::AnyElement(render_standin(true, cx).id("issue-loading").child(
-          blocks::render_text_placeholder(cx.app()).pl(look.px(10))));
+          blocks::render_text_placeholder(cx.app()).pl(look.px(kTextInset))));
     case IssueLoadState::Missing:
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
           ui::text("This issue does not exist.")));
     case IssueLoadState::Failed:
       // Under the title the list gave, in the issue's own column, in line with the title's text.
-      return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(ui::div().pl(look.px(10)).child(
+      return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(ui::div().pl(look.px(kTextInset)).child(
           blocks::render_part_load_failed(cx.app(), "this issue", load_failure_,
                                           cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                             p.reload_requested_ = true;
@@ -226,7 +229,9 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
       blocks::make_icon_box(cx.app(), "sub-issue-add", "plus", look.zoomed(24))
           .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.request_sub_issue(pcx); })),
       "sub-issue-add", "Add sub-issue")));
-  auto subs_section = ui::div().flex_col().mt(ui::rems(2.5f)).child(std::move(sub_header));
+  // The blocks of the description are drawn 10 px into the editor, and the title is set in line
+  // with them; the sections under them keep to the same edge (`kTextInset`).
+  auto subs_section = ui::div().flex_col().mt(ui::rems(2.5f)).ml(look.px(kTextInset)).child(std::move(sub_header));
   if (!subs.rows.empty()) {
     std::vector<ui::AnyElement> rows;
     build_sub_issue_rows(
@@ -292,6 +297,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                       .id("issue-activity")
                       .flex_col()
                       .mt(ui::rems(2.5f))
+                      .ml(look.px(kTextInset))
                       .pt(ui::rems(1.5f))
                       .border_t(1)
                       .border_color(hsla(c.panel_line()))
@@ -304,7 +310,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                     .id("issue-column")
                     .child(ui::div()
                                .id("issue-title")
-                               .pl(look.px(10))  // in line with the description's text
+                               .pl(look.px(kTextInset))  // in line with the description's text
                                .font_weight(600)
                                .text_color(hsla(c.fg()))
                                .child(ui::kit::text_input(title_input_)
