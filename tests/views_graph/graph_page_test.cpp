@@ -381,9 +381,8 @@ TEST(GraphPageRules, TheFitLeavesTheLegendsCornerFree) {
   }
 }
 
-// In a canvas as narrow as a 760 px window leaves beside the sidebar, no node of the fitted graph
-// lies under the kinds legend.
-TEST_F(GraphPageTest, ANarrowCanvasKeepsItsNodesFromUnderTheLegend) {
+// A workspace's graph of fifteen nodes: two folders of documents, issues linked to some, a space.
+std::string planning_graph() {
   std::string nodes, edges;
   for (int i = 0; i < 7; ++i) {
     nodes += fmt::format(R"({{"id": "doc-{0}", "kind": "document", "label": "Doc {0}", "workspaceId": "w1", "degree": 1}},)", i);
@@ -397,18 +396,68 @@ TEST_F(GraphPageTest, ANarrowCanvasKeepsItsNodesFromUnderTheLegend) {
            R"({"id": "fold-1", "kind": "folder", "label": "Notes", "workspaceId": "w1", "degree": 3},)"
            R"({"id": "sp-1", "kind": "space", "label": "api", "workspaceId": "w1", "degree": 1})";
   edges += R"({"source": "doc-0", "target": "sp-1", "kind": "link"})";
-  ASSERT_TRUE(h.host.seed(R"({"workspace-graph": {"w1": {"nodes": [)" + nodes + R"(], "edges": [)" + edges + "]}}}"));
+  return R"({"workspace-graph": {"w1": {"nodes": [)" + nodes + R"(], "edges": [)" + edges + "]}}}";
+}
+
+// Whether every node of the graph as drawn lies inside the canvas and clear of the kinds legend.
+testing::AssertionResult every_node_in_sight(const gp::GraphPage& page, ui::harness::TestWindow& window,
+                                             const std::function<ui::Point(const std::string&)>& point_of) {
+  const auto legend = window.bounds("graph-legend");
+  const auto canvas = window.bounds("graph");
+  if (!legend || !canvas) return testing::AssertionFailure() << "no legend or canvas";
+  const float scale = (*page.canvas().applied)->scale;
+  for (const auto& node : page.visible()->nodes) {
+    const ui::Point at = point_of(node.id);
+    const float r = gp::node_radius(node) * scale;
+    if (at.x - r < legend->right() && at.y - r < legend->bottom()) return testing::AssertionFailure() << node.id << " is under the legend";
+    if (at.x - r < canvas->left() || at.x + r > canvas->right() || at.y - r < canvas->top() || at.y + r > canvas->bottom())
+      return testing::AssertionFailure() << node.id << " is out of the canvas";
+  }
+  return testing::AssertionSuccess();
+}
+
+// In a canvas as narrow as a 760 px window leaves beside the sidebar, no node of the fitted graph
+// lies under the kinds legend.
+TEST_F(GraphPageTest, ANarrowCanvasKeepsItsNodesFromUnderTheLegend) {
+  ASSERT_TRUE(h.host.seed(planning_graph()));
   open("w1", std::nullopt, {500, 555});
   ASSERT_TRUE(settle([&] { return laid_out(); }));
   save("narrow-legend");
-  const auto legend = window->bounds("graph-legend");
-  ASSERT_TRUE(legend);
-  const float scale = (*page().canvas().applied)->scale;
-  for (const auto& node : page().visible()->nodes) {
-    const ui::Point at = node_point(node.id);
-    const float r = gp::node_radius(node) * scale;
-    EXPECT_FALSE(at.x - r < legend->right() && at.y - r < legend->bottom()) << node.id << " is under the legend";
+  EXPECT_TRUE(every_node_in_sight(page(), *window, [&](const std::string& id) { return node_point(id); }));
+}
+
+// A resized window fits the graph to its canvas again, narrowed or widened, until the user pans
+// or zooms it: from then on the view they chose stays.
+TEST_F(GraphPageTest, AResizeFitsTheGraphAgainUntilTheUserMovesIt) {
+  ASSERT_TRUE(h.host.seed(planning_graph()));
+  const ui::Size wide{1200, 800}, narrow{500, 555};
+  open("w1", std::nullopt, wide);
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  const auto scale = [&] { return (*page().canvas().applied)->scale; };
+  const float wide_scale = scale();
+  const auto in_sight = [&] { return every_node_in_sight(page(), *window, [&](const std::string& id) { return node_point(id); }); };
+  for (const ui::Size size : {narrow, wide, narrow}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    window->resize(size);
+    window->draw();
+    EXPECT_TRUE(in_sight());
+    if (size == wide) EXPECT_FLOAT_EQ(scale(), wide_scale);
+    else EXPECT_LT(scale(), wide_scale);
   }
+  // Panned by the user from an empty corner of the canvas: a resize keeps the scale and the pan.
+  const auto canvas = *window->bounds("graph");
+  const ui::Point from{canvas.right() - 20, canvas.bottom() - 20};
+  window->mouse_down(from);
+  for (int k = 1; k <= 4; ++k) window->mouse_move({from.x - 10.f * k, from.y - 5.f * k}, ui::MouseButton::Left);
+  window->mouse_up({from.x - 40, from.y - 20});
+  window->draw();
+  const float panned_scale = scale();
+  const ui::Point pan = page().canvas().pan;
+  ASSERT_NE(pan, ui::Point{});
+  window->resize(wide);
+  window->draw();
+  EXPECT_FLOAT_EQ(scale(), panned_scale);
+  EXPECT_EQ(page().canvas().pan, pan);
 }
 
 TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {

@@ -552,7 +552,7 @@ GraphFit fit_graph(const std::vector<gl::NodeState>& positions, const std::vecto
     float scale = std::min((x1 - x0) / std::max(max_x - min_x, 1.0f), (y1 - y0) / std::max(max_y - min_y, 1.0f));
     // As far out as the wheel can go, so that a large graph lands whole in a narrow pane.
     scale = std::clamp(scale, 0.05f, 4.0f);
-    return GraphFit{scale, middle, {(x0 + x1 - canvas.width) / 2, (y0 + y1 - canvas.height) / 2}};
+    return GraphFit{scale, middle, {(x0 + x1 - canvas.width) / 2, (y0 + y1 - canvas.height) / 2}, canvas};
   };
   const GraphFit whole = into(0, 0);
   if (corner.width <= 0 || corner.height <= 0) return whole;
@@ -579,6 +579,9 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   const auto& positions = drawing.positions;
   const std::size_t n = std::min(nodes.size(), positions.size());
   auto& extent = *in.canvas.extent;
+  // A canvas of another size (the window resized, a panel opened beside it) is fitted anew while
+  // the user has not moved the camera: a view they panned or zoomed to stays theirs.
+  if (extent && extent->canvas != bounds.size && in.canvas.zoom == 1 && in.canvas.pan == ui::Point{}) extent.reset();
   if (!extent) {
     const GraphFit fitted = fit_graph(positions, drawing.shape->radius, n, bounds.size,
                                       legend_corner(in.legend_rows, window.rem_size()));

@@ -68,6 +68,7 @@ struct GraphFit {
   float scale = 1;
   ui::Point centre;
   ui::Point shift;
+  ui::Size canvas;  // the canvas it was fitted to
 };
 struct GraphCanvasState {
   ui::Point pan;
