@@ -323,67 +323,44 @@ TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
   EXPECT_EQ(canvas().zoom(), zoom);
 }
 
-// One space and its tabs keep their width whatever the window: a narrow one fits them no smaller
-// than their cards read whole, from the first tab, and the rest is panned to; several top-level
-// cards are laid out to the window and fitted whole.
-TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
-  auto one_space = [] {
-    auto s = space("s1", "login-fix");
-    s.tabs = {tab("t1", 1, {pane("p1", 1, "c1")}), tab("t2", 2, {pane("p2", 1)}), tab("t3", 3, {pane("p3", 1)}),
-              tab("t4", 4, {pane("p4", 1)})};
-    return views::canvas::build_overview_cards(s, {conversation("c1", records::AgentActivity::Working)});
-  };
-  open({480, 640});
-  give(one_space());
-  EXPECT_FLOAT_EQ(canvas().zoom(), AgentCanvas::kFullCardZoom);
-  const auto first = window->bounds("canvas-card-tab:t1");
-  ASSERT_TRUE(first);
-  EXPECT_GE(first->left(), 0.f);
-  EXPECT_LE(first->right(), 480.f);
-
-  window->resize({1440, 900});
-  window->draw();
-  window->draw();
-  EXPECT_GT(canvas().zoom(), AgentCanvas::kFullCardZoom) << "a wide window fits the space as before";
-
-  give(sample_cards());
-  window->resize({360, 480});
-  window->draw();
-  window->draw();
-  EXPECT_LT(canvas().zoom(), AgentCanvas::kFullCardZoom);
-}
-
-// The canvas of a space in a 760 px window: the space card is centred over its tabs, so fitting
-// from the first tab alone cut it at the right edge, and centring the cards down left the room
-// under the top bar empty. Fitted, the space card reads whole from just under the top bar.
-TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceFromItsCardUnderTheTopBar) {
+// One space and its tabs keep their width whatever the window: a window as narrow as 760 px leaves
+// fits them whole, the space card and every tab and pane in sight, on opening, after a resize and
+// from the fit button alike.
+TEST_F(AgentCanvasTest, ASpaceAndItsTabsAreFittedWholeAtAnyWidth) {
   auto s = space("s1", "login-fix");
   s.tabs = {tab("t1", 1, {pane("p1", 1, "c1"), pane("p1b", 2), pane("p1c", 3)}), tab("t2", 2, {pane("p2", 1)}),
-            tab("t3", 3, {pane("p3", 1)}), tab("t4", 4, {pane("p4", 1)})};
+            tab("t3", 3, {pane("p3", 1)}), tab("t4", 4, {pane("p4", 1), pane("p4b", 2)})};
   const auto cards = views::canvas::build_overview_cards(s, {conversation("c1", records::AgentActivity::Working)});
-  const ui::Size surface{486, 790};
-  open(surface);
+  const auto all_in_sight = [&](ui::Size surface) {
+    std::size_t seen = 0;
+    for (const auto& e : window->all()) {
+      if (!e.id.starts_with("canvas-card-") || e.id.find('.') != std::string::npos) continue;
+      ++seen;
+      if (e.bounds.left() < 0 || e.bounds.right() > surface.width + 0.5f || e.bounds.top() < 44 ||
+          e.bounds.bottom() > surface.height + 0.5f)
+        return testing::AssertionFailure() << e.id << " is out of sight";
+    }
+    if (seen == 0) return testing::AssertionFailure() << "no cards";
+    return testing::AssertionSuccess();
+  };
+  const ui::Size narrow{486, 556}, wide{1176, 790};
+  open(narrow);
   give(cards);
-  ASSERT_FLOAT_EQ(canvas().zoom(), AgentCanvas::kFullCardZoom);
-  for (int fit = 0; fit < 2; ++fit) {
-    const auto head = window->bounds("canvas-card-space:s1");
-    ASSERT_TRUE(head);
-    EXPECT_GE(head->left(), 0.f) << "fit " << fit;
-    EXPECT_LE(head->right(), surface.width) << "fit " << fit;
-    EXPECT_GE(head->top(), 44.f) << "fit " << fit;
-    EXPECT_LE(head->top(), 44.f + 48.f + 1.f) << "fit " << fit << ": no empty room under the top bar";
-    const auto first_tab = window->bounds("canvas-card-tab:t1");
-    ASSERT_TRUE(first_tab);
-    EXPECT_GE(first_tab->left(), 0.f) << "fit " << fit << ": the first tab in sight beside it";
-    EXPECT_LT(first_tab->top(), surface.height) << "fit " << fit;
-    // The fit button gives the same view.
-    view->update(h.app(), [](AgentCanvas& c, auto& cx) {
-      c.pan_by({-300, -300}, cx);
-      c.fit_to_view(cx);
-    });
+  EXPECT_TRUE(all_in_sight(narrow)) << "on opening";
+  for (const ui::Size size : {wide, narrow}) {
+    window->resize(size);
     window->draw();
     window->draw();
+    EXPECT_TRUE(all_in_sight(size)) << "after a resize to " << size.width;
   }
+  const float fitted = canvas().zoom();
+  view->update(h.app(), [](AgentCanvas& c, auto& cx) {
+    c.pan_by({-300, -300}, cx);
+    c.fit_to_view(cx);
+  });
+  window->draw();
+  EXPECT_TRUE(all_in_sight(narrow)) << "from the fit button";
+  EXPECT_FLOAT_EQ(canvas().zoom(), fitted);
 }
 
 // The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5

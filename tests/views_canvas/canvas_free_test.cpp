@@ -163,8 +163,6 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
     bool expert, links;
     float zoom, x, y;
     ui::Size largest = {};
-    float least_zoom = 0.1f;
-    std::optional<ui::Bounds> anchor = {};
   };
   const Case cases[] = {
       // Wide content: the width decides, the free width is exactly 96 so it starts 48 in.
@@ -181,27 +179,12 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
        400.f / 880, 48, 44 + (756 - 600 * 400.f / 880) / 2, {880, 540}},
       {"expert, a low surface zooms out for the card's height", 0, 0, 880, 540, {1200, 500}, true, false, 360.f / 540,
        (1200 - 880 * 360.f / 540) / 2, 44 + 48, {880, 540}},
-      // A narrow surface would shrink it to (496 - 96) / 1128: it stops at the least zoom and
-      // starts 48 in and 48 under the top bar, the rest panned to, even where it would fit down.
-      {"simple, a least zoom keeps wide content readable from its start", 0, 0, 1128, 300, {496, 800}, false, false, 0.65f,
-       48, 44 + 48, {}, 0.65f},
-      {"simple, a least zoom wider than the surface needs changes nothing", 0, 0, 2000, 500, {1200, 800}, false, false,
-       0.552f, 48, 284, {}, 0.5f},
-      {"simple, a least zoom never enlarges small content", 0, 0, 200, 100, {1200, 800}, false, false, 1, 500, 372, {},
-       0.65f},
-      // The card heading the content: it may reach 8 px from the right edge, and starts 48 in.
-      {"a heading card beside the start leaves the start in sight", 0, 0, 1128, 300, {496, 800}, false, false, 0.65f, 48,
-       92, {}, 0.65f, ui::Bounds{{0, 0}, {200, 80}}},
-      {"a heading card further in is brought in whole, its right edge 8 from the surface's", 0, 0, 1128, 300, {496, 800},
-       false, false, 0.65f, 488 - 700 * 0.65f, 92, {}, 0.65f, ui::Bounds{{500, 0}, {200, 80}}},
-      {"a heading card wider than the surface shows from its left edge", 0, 0, 1128, 300, {496, 800}, false, false, 0.65f,
-       48 - 400 * 0.65f, 92, {}, 0.65f, ui::Bounds{{400, 0}, {700, 80}}},
-      {"a heading card changes nothing where the content fits", 0, 0, 200, 100, {1200, 800}, false, false, 1, 500, 372, {},
-       0.65f, ui::Bounds{{100, 0}, {100, 40}}},
+      // A narrow surface shrinks a wide space and its tabs to (496 - 96) / 1128, whole.
+      {"simple, a narrow surface shows wide content whole", 0, 0, 1128, 300, {496, 800}, false, false, 400.f / 1128, 48,
+       44 + (756 - 300 * 400.f / 1128) / 2},
   };
   for (const auto& c : cases) {
-    const auto camera =
-        fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links, c.largest, c.least_zoom, c.anchor);
+    const auto camera = fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links, c.largest);
     ASSERT_TRUE(camera) << c.what;
     EXPECT_NEAR(camera->zoom, c.zoom, 1e-4f) << c.what;
     EXPECT_NEAR(camera->pan.x, c.x, 0.01f) << c.what;

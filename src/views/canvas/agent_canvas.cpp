@@ -326,15 +326,10 @@ bool AgentCanvas::apply_fit() {
     largest.width = std::max(largest.width, placed.width);
     largest.height = std::max(largest.height, placed.height);
   }
-  // Many top-level cards are laid out in rows to the window's shape; one (a space and its tabs)
-  // keeps its width whatever the window, and is fitted no smaller than its cards read whole.
-  const float least_zoom = cards_.size() == 1 ? kFullCardZoom : kMinZoom;
-  std::optional<ui::Bounds> head;
-  if (cards_.size() == 1)
-    for (const auto& placed : layout_.cards)
-      if (placed.card.id == cards_.front().id) head = ui::Bounds{{placed.x, placed.y}, {placed.width, placed.height}};
-  const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_,
-                                 links, largest, least_zoom, head);
+  // A space and its tabs keep their width whatever the window: a narrow one shows them whole,
+  // their cards in their short form, as it does many spaces' cards.
+  const auto camera =
+      fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links, largest);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;

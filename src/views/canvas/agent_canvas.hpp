@@ -109,15 +109,9 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 // spare is centred, else it starts 48 px in. Links hang below their cards, so `links` adds 12 on
 // the left and 36 at the bottom. Nothing when the surface or the content has no width. In the
 // expert mode a surface too small for the largest card (`largest`, canvas units) zooms out until
-// that card shows whole: a live terminal is no use cut at the surface's edge. The simple mode
-// shrinks no further than `least_zoom`: content that cannot take the window's shape is shown
-// readable from its start and panned to, rather than shrunk until its names are cut away: it is
-// then shown from its top, 48 px under the top bar, and across with `anchor` (canvas units, the
-// card that heads the content) whole where it fits, 8 px from the right edge at the closest, its
-// left edge at least 48 px in.
+// that card shows whole: a live terminal is no use cut at the surface's edge.
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
-                                 bool links, ui::Size largest = {}, float least_zoom = 0.1f,
-                                 std::optional<ui::Bounds> anchor = std::nullopt);
+                                 bool links, ui::Size largest = {});
 
 // Each card's parent card (by id) in the canvas's trees; top-level cards have none.
 using state::canvas::CardParents;

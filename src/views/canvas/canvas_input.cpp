@@ -33,9 +33,8 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 }
 
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
-                                 bool links, ui::Size largest, float least_zoom, std::optional<ui::Bounds> anchor) {
-  // kSide: the room the canvas's own controls keep from its right edge.
-  constexpr float kTopBar = 44, kRoom = 96, kEdge = 48, kSide = 8;
+                                 bool links, ui::Size largest) {
+  constexpr float kTopBar = 44, kRoom = 96, kEdge = 48;
   if (surface.width <= 0 || width <= 0) return std::nullopt;
   if (links) {
     left -= 12;
@@ -44,7 +43,6 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
   }
   const float usable = std::max(surface.height - kTopBar, 0.f);
   float zoom = 1;
-  bool floored = false;
   if (expert) {
     const float across = largest.width > 0 ? (surface.width - kRoom) / largest.width : 1.f;
     const float down = largest.height > 0 ? (usable - kRoom) / largest.height : 1.f;
@@ -52,28 +50,12 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
   } else {
     const float across = (surface.width - kRoom) / std::max(width, 1.f);
     const float down = (usable - kRoom) / std::max(height, 1.f);
-    const float fitting = std::isnan(down) ? across : std::min(across, down);
-    const float least = std::clamp(least_zoom, AgentCanvas::kMinZoom, 1.f);
-    zoom = std::clamp(fitting, least, 1.f);
-    // Only a floor above the least zoom of all is one the content is kept readable by.
-    floored = fitting < least && least > AgentCanvas::kMinZoom;
+    zoom = std::clamp(std::isnan(down) ? across : std::min(across, down), AgentCanvas::kMinZoom, 1.f);
   }
   const float free_w = surface.width - width * zoom;
   const float free_h = usable - height * zoom;
-  Camera camera{zoom, {(free_w >= kRoom ? free_w / 2 : kEdge) - left * zoom,
+  return Camera{zoom, {(free_w >= kRoom ? free_w / 2 : kEdge) - left * zoom,
                        (free_h >= kRoom ? free_h / 2 + kTopBar : kTopBar + kEdge) - top * zoom}};
-  if (floored) {
-    // Content that cannot be shown whole is read from its top: centring it would leave the room
-    // under the top bar empty while the rest is cut off. Across, the anchor card is brought in
-    // whole where it fits beside the start, and never further than its own left edge; its right
-    // edge may come as close as the controls keep, so that the start stays in sight as well.
-    camera.pan.y = kTopBar + kEdge - top * zoom;
-    if (anchor && free_w < kRoom) {
-      camera.pan.x = std::min(camera.pan.x, surface.width - kSide - anchor->right() * zoom);
-      camera.pan.x = std::max(camera.pan.x, kEdge - anchor->left() * zoom);
-    }
-  }
-  return camera;
 }
 
 CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
