@@ -277,4 +277,66 @@ BENCHMARK(BM_SidebarAgentsChangedConversations)->Unit(benchmark::kMillisecond)->
 void BM_SidebarAgentsSameConversations(benchmark::State& state) { run_new_conversations(state, false); }
 BENCHMARK(BM_SidebarAgentsSameConversations)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The same poll at 50 times the host "By space" when an agent came (at the head of the list, so
+// every agent after it stands one place on) or one went (from the middle). Beside each, the same
+// list taken while the tab has its order "By state" and the click on "By space" in the same frame,
+// so that the agents are ordered and grouped whole: what the poll cost before it moved only the
+// rows of the agents that came or went.
+enum class AgentsPoll { added, removed };
+void run_agents_come_or_go(benchmark::State& state, AgentsPoll poll, bool whole) {
+  SidebarFrame f(50);
+  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(1, cx); });
+  f.window->draw();
+  auto listed = f.sidebar().conversations();
+  const auto shown = [](const records::ConversationSummary& c) { return c.terminal_open; };
+  const auto first_shown = std::ranges::find_if(listed, shown);
+  if (first_shown == listed.end()) {
+    state.SkipWithError("no agent with a terminal to copy or take away");
+    return;
+  }
+  const records::ConversationSummary model = *first_shown;
+  std::size_t made = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (poll == AgentsPoll::added) {
+      auto added = model;
+      added.id = "conv-came-" + std::to_string(made++);
+      added.tab.reset();
+      listed.insert(listed.begin(), std::move(added));
+    } else {
+      auto middle = std::find_if(listed.begin() + static_cast<std::ptrdiff_t>(listed.size() / 2), listed.end(), shown);
+      if (middle == listed.end()) middle = std::ranges::find_if(listed, shown);
+      listed.erase(middle);
+    }
+    auto prepared = views::sidebar::prepare_conversations(listed, f.sidebar().shared_conversations());
+    if (whole) {
+      (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(0, cx); });
+      f.window->draw();
+    }
+    state.ResumeTiming();
+    (void)f.view->update(f.t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.apply_conversations(std::move(prepared), cx);
+      if (whole) s.choose_agent_grouping(1, cx);
+    });
+    f.window->draw();
+    f.paint();
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["agents"] = static_cast<double>(f.sidebar().conversations().size());
+  f.report(state);
+}
+void BM_SidebarAgentsAddedAgent(benchmark::State& state) { run_agents_come_or_go(state, AgentsPoll::added, false); }
+BENCHMARK(BM_SidebarAgentsAddedAgent)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_SidebarAgentsAddedAgentOrderedWhole(benchmark::State& state) {
+  run_agents_come_or_go(state, AgentsPoll::added, true);
+}
+BENCHMARK(BM_SidebarAgentsAddedAgentOrderedWhole)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_SidebarAgentsRemovedAgent(benchmark::State& state) { run_agents_come_or_go(state, AgentsPoll::removed, false); }
+BENCHMARK(BM_SidebarAgentsRemovedAgent)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_SidebarAgentsRemovedAgentOrderedWhole(benchmark::State& state) {
+  run_agents_come_or_go(state, AgentsPoll::removed, true);
+}
+BENCHMARK(BM_SidebarAgentsRemovedAgentOrderedWhole)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 }  // namespace

@@ -48,7 +48,7 @@ TEST(SpaceDoneCounts, OnlyFinishedUnseenConversationsWithATerminalCount) {
 
 // A new list of the same conversations counts again only the spaces where a conversation that
 // finished unseen with its terminal open came or went, and there gives what a whole fold of the
-// new list gives; a list of another length is folded whole.
+// new list gives, conversations coming or going too.
 TEST(SpaceDoneCounts, ANewListCountsAgainOnlyTheSpacesWhereAFinishedAgentCameOrWent) {
   const auto make = [](std::string id, std::string space, bool done) {
     records::ConversationSummary c;
@@ -80,12 +80,30 @@ TEST(SpaceDoneCounts, ANewListCountsAgainOnlyTheSpacesWhereAFinishedAgentCameOrW
       {"a finished agent is seen", [](auto& l) { l[3].seen = true; }, Counts{{"s2", 0}}},
       {"a finished agent's terminal closes", [](auto& l) { l[0].terminal_open = false; }, Counts{{"s1", 0}}},
       {"a finished agent moves space", [](auto& l) { l[0].space_id = "s2"; }, Counts{{"s1", 0}, {"s2", 2}}},
-      {"a conversation more", [](auto& l) { l.push_back(l[0]); }, std::nullopt},
-      {"a conversation fewer", [](auto& l) { l.pop_back(); }, std::nullopt},
+      {"a working conversation more", [](auto& l) { l.insert(l.begin(), l[1]); }, Counts{}},
+      {"a working conversation fewer", [](auto& l) { l.erase(l.begin() + 2); }, Counts{}},
+      {"a finished conversation more", [](auto& l) { l.insert(l.begin(), l[0]); }, Counts{{"s1", 2}}},
+      {"a finished conversation fewer", [](auto& l) { l.pop_back(); }, Counts{{"s2", 0}}},
+      {"one finished conversation more in a space of none",
+       [](auto& l) {
+         l.push_back(l[0]);
+         l.back().space_id = "s3";
+       },
+       Counts{{"s3", 1}}},
+      {"a finished conversation goes and another of its space finishes",
+       [](auto& l) {
+         l.erase(l.begin());
+         l[0].activity = records::AgentActivity::Idle;
+       },
+       Counts{{"s1", 1}}},
+      {"a finished conversation goes and a working one moves space", [](auto& l) {
+         l.pop_back();
+         l[1].space_id = "s2";
+       }, Counts{{"s2", 0}}},
   };
   const auto listing_of = [] {
     records::SpaceListing listing;
-    for (const char* id : {"s1", "s2"}) {
+    for (const char* id : {"s1", "s2", "s3"}) {
       records::SpaceSummary space;
       space.id = id;
       space.agents.idle = 2;

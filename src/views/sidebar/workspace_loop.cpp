@@ -189,17 +189,33 @@ PreparedConversations prepare_conversations(std::vector<records::ConversationSum
 std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
     const std::vector<records::ConversationSummary>& before, std::span<const std::uint8_t> before_marks,
     const std::vector<records::ConversationSummary>& after, std::span<const std::uint8_t> after_marks) {
-  if (before.size() != after.size() || before_marks.size() != before.size() || after_marks.size() != after.size())
-    return std::nullopt;
+  if (before_marks.size() != before.size() || after_marks.size() != after.size()) return std::nullopt;
+  // The conversations are paired by place: all of them in lists of one length; else those the
+  // lists open with and those they end with, of the same ids, and those between (the ones that
+  // came or went) each count where they are.
+  const std::size_t nb = before.size(), na = after.size();
+  std::size_t head = nb, tail = 0;
+  if (nb != na) {
+    const std::size_t shorter = std::min(nb, na);
+    head = 0;
+    while (head < shorter && before[head].id == after[head].id) ++head;
+    while (tail < shorter - head && before[nb - 1 - tail].id == after[na - 1 - tail].id) ++tail;
+  }
   // The marks say which conversations count: a record is read again only for its space.
   state::space_tree::UnseenDoneCounts changed;
-  for (std::size_t i = 0; i < before.size(); ++i) {
+  const auto pair = [&](std::size_t i, std::size_t j) {
     const bool was = before_marks[i] != 0;
-    const bool is = after_marks[i] != 0;
-    if (was == is && (!was || before[i].space_id == after[i].space_id)) continue;
+    const bool is = after_marks[j] != 0;
+    if (was == is && (!was || before[i].space_id == after[j].space_id)) return;
     if (was) changed.try_emplace(before[i].space_id, 0);
-    if (is) changed.try_emplace(after[i].space_id, 0);
-  }
+    if (is) changed.try_emplace(after[j].space_id, 0);
+  };
+  for (std::size_t i = 0; i < head; ++i) pair(i, i);
+  for (std::size_t k = 0; k < tail; ++k) pair(nb - 1 - k, na - 1 - k);
+  for (std::size_t i = head; i < nb - tail; ++i)
+    if (before_marks[i]) changed.try_emplace(before[i].space_id, 0);
+  for (std::size_t j = head; j < na - tail; ++j)
+    if (after_marks[j]) changed.try_emplace(after[j].space_id, 0);
   if (changed.empty()) return changed;
   for (std::size_t i = 0; i < after.size(); ++i)
     if (after_marks[i])

@@ -106,9 +106,10 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations);
 
 // Where the listings, folded from `before`, take other done counts from `after`: each space whose
-// count may differ, with its count in `after`; none when the lists are not of the same length (any
-// count may differ). Empty when they fold the same counts: each conversation finished unseen with
-// its terminal open in both lists or in neither, and then in the same space.
+// count may differ, with its count in `after`. Empty when they fold the same counts: each
+// conversation finished unseen with its terminal open in both lists or in neither, and then in the
+// same space (lists of another length pair the conversations they open and end with, and count
+// each one between where it is).
 std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
     const std::vector<records::ConversationSummary>& before, const std::vector<records::ConversationSummary>& after);
 // Per conversation, 1 when it finished unseen with its terminal open (what a done count counts).

@@ -150,9 +150,8 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const AgentOrderRow> rows,
   };
   std::vector<Candidate> candidates;
   std::vector<Candidate> selected;
-  std::vector<std::size_t> count;       // per member of the family at hand: its selected roots
-  std::vector<std::size_t> space_node;  // per member: its Space node's place in the block, or kNone
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<FamilyRoot> picked;
+  std::vector<std::size_t> count, space_node;  // the dealing's own, kept from family to family
   for (std::size_t f = 0; f < families.size(); ++f) {
     const SpaceFamily& family = families[f];
     members.clear();
@@ -179,35 +178,42 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const AgentOrderRow> rows,
       selected.push_back(c);
     }
     if (selected.empty()) continue;
-    count.assign(family.members.size(), 0);
-    space_node.assign(family.members.size(), kNone);
-    for (const auto& c : selected) ++count[c.member];
-
-    SpaceAgentBlock block{f, {}};
-    block.nodes.reserve(selected.size());
     // The roots are this call's own, so each moves into its block whole, subtree and all.
-    for (const auto& [root, member] : selected) {
-      AgentTreeNode& node = roots[root];
-      const auto& [space, label] = family.members[member];
-      if (space == family.id) {
-        block.nodes.push_back(std::move(node));
-        continue;
-      }
-      if (count[member] == 1) {
-        node.label = label;
-        block.nodes.push_back(std::move(node));
-        continue;
-      }
-      if (space_node[member] == kNone) {
-        space_node[member] = block.nodes.size();
-        block.nodes.push_back(AgentTreeNode::space(space, label));
-        block.nodes.back().children.reserve(count[member]);
-      }
-      block.nodes[space_node[member]].children.push_back(std::move(node));
-    }
-    blocks.push_back(std::move(block));
+    picked.clear();
+    for (const auto& c : selected) picked.push_back({&roots[c.root], c.member});
+    blocks.push_back({f, deal_family_roots(family, picked, count, space_node)});
   }
   return blocks;
+}
+
+std::vector<AgentTreeNode> deal_family_roots(const SpaceFamily& family, std::span<const FamilyRoot> roots,
+                                             std::vector<std::size_t>& count, std::vector<std::size_t>& space_node) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  count.assign(family.members.size(), 0);
+  space_node.assign(family.members.size(), kNone);
+  for (const auto& r : roots) ++count[r.member];
+  std::vector<AgentTreeNode> nodes;
+  nodes.reserve(roots.size());
+  for (const auto& [root, member] : roots) {
+    AgentTreeNode& node = *root;
+    const auto& [space, label] = family.members[member];
+    if (space == family.id) {
+      nodes.push_back(std::move(node));
+      continue;
+    }
+    if (count[member] == 1) {
+      node.label = label;
+      nodes.push_back(std::move(node));
+      continue;
+    }
+    if (space_node[member] == kNone) {
+      space_node[member] = nodes.size();
+      nodes.push_back(AgentTreeNode::space(space, label));
+      nodes.back().children.reserve(count[member]);
+    }
+    nodes[space_node[member]].children.push_back(std::move(node));
+  }
+  return nodes;
 }
 
 std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> nodes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,6 +87,16 @@ bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members
 // two or more agents of a child space under one Space node. Nested agents follow their root.
 std::vector<SpaceAgentBlock> group_by_space(std::span<const AgentOrderRow> rows, std::span<const SpaceFamily> families,
                                             std::span<const AgentRef> agents);
+
+// One family's nodes from its top-level agents, in their order, each moved in with the first place
+// of its space among the family's members, by the rule of `group_by_space`. `count` and
+// `space_node` are scratch, kept by a caller that deals many families.
+struct FamilyRoot {
+  AgentTreeNode* node = nullptr;
+  std::uint32_t member = 0;
+};
+std::vector<AgentTreeNode> deal_family_roots(const SpaceFamily& family, std::span<const FamilyRoot> roots,
+                                             std::vector<std::size_t>& count, std::vector<std::size_t>& space_node);
 
 // The entry indices of every Agent node, each before its children.
 std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> nodes);

@@ -20,7 +20,7 @@ namespace views::sidebar {
 namespace {
 
 // Whether two gatherings hold the same agents in the same order, each with the same tab: the
-// same terminal agents, and conversations of the same ids and tabs.
+// same terminal agents, and conversations of the same ids, spaces and tabs.
 bool same_agents(std::span<const AgentRef> before, std::span<const AgentRef> after) {
   if (before.size() != after.size()) return false;
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -32,7 +32,9 @@ bool same_agents(std::span<const AgentRef> before, std::span<const AgentRef> aft
     }
     const auto& a = **was;
     const auto& b = *std::get<const records::ConversationSummary*>(after[i]);
-    if (a.id != b.id || static_cast<bool>(a.tab) != static_cast<bool>(b.tab) || (a.tab && a.tab->id != b.tab->id)) return false;
+    if (a.id != b.id || a.space_id != b.space_id || static_cast<bool>(a.tab) != static_cast<bool>(b.tab) ||
+        (a.tab && a.tab->id != b.tab->id))
+      return false;
   }
   return true;
 }
@@ -69,6 +71,7 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       gathered->tabs = std::move(was->tabs);
       gathered->families = std::move(was->families);
       gathered->space_of_id = std::move(was->space_of_id);
+      gathered->space_places = std::move(was->space_places);
     } else {
       // Grouped by state, rows of many spaces stand together: each names its space, and an agent
       // opened by another names that one too.
@@ -81,28 +84,39 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       gathered->tabs = agents::map_tab_ids_to_tabs(listed_spaces);
     }
     const auto& agents = gathered->agents;
+    // The order and groups in place, for a poll that changed a few agents to move their rows rather
+    // than order and group tens of thousands of agents again for them.
+    const bool same_terminal_agents = same_listings && was->source.shell_agents == source.shell_agents;
+    const bool follows = same_terminal_agents && was->grouped_by_space == s.agents_by_space_;
+    const auto take_order = [&] {
+      gathered->ordered = std::move(was->ordered);
+      gathered->grouped_by_space = was->grouped_by_space;
+      gathered->state_groups = std::move(was->state_groups);
+      gathered->state_counts = std::move(was->state_counts);
+      gathered->state_keys = std::move(was->state_keys);
+      gathered->space_groups = std::move(was->space_groups);
+      gathered->group_of_root = std::move(was->group_of_root);
+    };
     // A new list of the same agents (a poll where states or times changed) keeps their parents:
     // those follow from the agents' ids and tabs alone.
-    if (same_listings && was->source.shell_agents == source.shell_agents && same_agents(was->agents, agents)) {
+    if (same_terminal_agents && same_agents(was->agents, agents)) {
       gathered->entries = std::move(was->entries);
       gathered->linked = std::move(was->linked);
       // Which agent hangs under which follows from the same ids and tabs too.
       gathered->under = std::move(was->under);
       refresh_order_entries(agents, gathered->entries);
-      // A poll that changed a few agents' statuses moves those rows, rather than ordering and
-      // grouping tens of thousands of agents again for them.
-      if (was->grouped_by_space == s.agents_by_space_) {
-        gathered->ordered = std::move(was->ordered);
-        gathered->grouped_by_space = was->grouped_by_space;
-        gathered->state_groups = std::move(was->state_groups);
-        gathered->state_counts = std::move(was->state_counts);
-        gathered->state_keys = std::move(was->state_keys);
-        gathered->space_groups = std::move(was->space_groups);
-        gathered->group_of_root = std::move(was->group_of_root);
+      if (follows) {
+        take_order();
         if (!reorder_agents(*gathered, s.agent_order_)) gathered->grouped_by_space.reset();
       }
     } else {
       gathered->entries = Sidebar::build_agent_order_entries(agents, gathered->tabs);
+      // A few agents came or went (or moved to another space): their rows go or come where the
+      // order puts them, the rest keep theirs.
+      if (follows) {
+        take_order();
+        if (!follow_agents_change(*gathered, *was, s.agent_order_)) gathered->grouped_by_space.reset();
+      }
     }
     // The model let go holds tens of thousands of nodes and keys (and, often, the last hold on the
     // list before): freed here, they would cost the frame as much as the new one took to make.
@@ -165,17 +179,9 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlace
     return;
   }
 
-  const auto& families = *model.families;
-  const auto& space_of_id = model.space_of_id;
   model.group_of_root.assign(agents.size(), kNoSpaceGroup);
-  for (auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
-    const auto& family = families[block.family];
-    const auto found = space_of_id.find(family.id);
-    AgentSpaceGroup group;
-    // The families come from the listings, so their spaces are there; one that is not shows its
-    // rows without a header.
-    group.space = found == space_of_id.end() ? nullptr : found->second;
-    group.fold = group.space ? "agents.group." + group.space->id : "agents.rows." + family.id;
+  for (auto& block : state::agent_tree::group_by_space(ordered, *model.families, agents)) {
+    AgentSpaceGroup group = make_space_group(model, block.family);
     group.keys.reserve(block.nodes.size());
     const auto at = static_cast<std::uint32_t>(model.space_groups.size());
     for (const auto& node : block.nodes) {
@@ -187,6 +193,18 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlace
     group.nodes = std::move(block.nodes);
     model.space_groups.push_back(std::move(group));
   }
+}
+
+AgentSpaceGroup make_space_group(const AgentsModel& model, std::size_t family) {
+  const auto& id = (*model.families)[family].id;
+  const auto found = model.space_of_id.find(id);
+  AgentSpaceGroup group;
+  group.family = family;
+  // The families come from the listings, so their spaces are there; one that is not shows its
+  // rows without a header.
+  group.space = found == model.space_of_id.end() ? nullptr : found->second;
+  group.fold = group.space ? "agents.group." + group.space->id : "agents.rows." + id;
+  return group;
 }
 
 std::optional<std::size_t> conversation_position(const AgentsModel& model, const records::ConversationSummary* conversation) {

@@ -38,6 +38,7 @@ struct AgentsSource {
 // and its rows show without a header), its fold key, and each top-level node with the key it is
 // known by in the list.
 struct AgentSpaceGroup {
+  std::size_t family = 0;  // into the model's families
   const records::SpaceSummary* space = nullptr;
   std::string fold;
   std::vector<state::agent_tree::AgentTreeNode> nodes;
@@ -57,6 +58,9 @@ struct AgentsModel {
   // grouping by space).
   std::optional<std::vector<state::agent_tree::SpaceFamily>> families;
   std::unordered_map<std::string_view, const records::SpaceSummary*> space_of_id;
+  // Made from the families when first asked: per space id, the first family that lists it and its
+  // first place among that family's members (where its top-level agents go "By space").
+  std::optional<std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>>> space_places;
   // Grouped by state, each row names its space, and the agent it hangs under by position (made
   // with the first grouping by state, kept while the agents are the same).
   std::optional<std::unordered_map<std::size_t, std::size_t>> under;
@@ -94,6 +98,20 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlace
 // (two agents of one name; "By state", an agent that changed status while it has a listed parent
 // or is one): `order_agents` then makes it all.
 bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved);
+
+// The same for a poll where, beside statuses, a few agents came or went or moved to another space:
+// `model` holds the new agents and entries, with the order and groups `before` was made with (moved
+// from it), `before` the agents and entries they were made for. The order and groups become what
+// `order_agents` makes of the new entries, and `saved` what it leaves. False, with `saved` as it
+// was (the order and groups then of no use), when the change is one this does not follow: more
+// than a few agents came or went, the lists part where a short look ahead does not pair them, an
+// agent that came or went has a listed parent or is one, an agent's parent changed, one that came
+// shares a name, or one of those `reorder_agents` leaves. `order_agents` then makes it all.
+bool follow_agents_change(AgentsModel& model, const AgentsModel& before,
+                          std::vector<order::agent_order::AgentPlacement>& saved);
+
+// A space group for one of the model's families, with no nodes.
+AgentSpaceGroup make_space_group(const AgentsModel& model, std::size_t family);
 
 // Where a shown conversation stands in the model's agents; none for one not shown.
 std::optional<std::size_t> conversation_position(const AgentsModel& model, const records::ConversationSummary* conversation);

@@ -51,10 +51,11 @@ struct Block {
 
 // The siblings' new order. Those whose status stayed are known to the order under that status, at
 // the places the order in place gave them (by status, then as they stood), so they keep their
-// order; those whose status changed are new to their group and stand where the order puts new
-// ones, by their time. False when the siblings do not stand by status.
+// order; those whose status changed, and the rows `arrived` marks (agents new to the list), are
+// new to their group and stand where the order puts new ones, by their time. False when the
+// siblings do not stand by status.
 bool reorder_siblings(std::span<const AgentOrderRow> rows, std::span<const AgentOrderEntry> entries,
-                      std::vector<Block>& siblings) {
+                      std::span<const std::uint8_t> arrived, std::vector<Block>& siblings) {
   std::array<std::vector<Block>, kRanks> stayed;
   struct Fresh {
     SiblingKey key;
@@ -66,7 +67,7 @@ bool reorder_siblings(std::span<const AgentOrderRow> rows, std::span<const Agent
   for (const Block& b : siblings) {
     const AgentOrderRow& row = rows[b.begin];
     const AgentOrderEntry& entry = entries[row.index];
-    if (entry.rank != row.rank) {
+    if (entry.rank != row.rank || (!arrived.empty() && arrived[b.begin])) {
       fresh.push_back({order::agent_order::sibling_key(entry.rank, entry.time, nullptr),
                        static_cast<std::uint32_t>(row.index), b});
       continue;
@@ -106,10 +107,11 @@ std::vector<Block> child_blocks(std::span<const AgentOrderRow> rows, Block regio
 }
 
 // The rows in the new order, as places in the old one; empty when the old one does not stand as
-// its siblings should. `reordered` marks the rows whose children move (bit 2) and the rows above
+// its siblings should. `arrived` marks the rows of agents new to the list (none when empty). `reordered` marks the rows whose children move (bit 2) and the rows above
 // those (bit 1); the roots move when `roots_move`.
 std::vector<std::uint32_t> emit_rows(std::span<const AgentOrderRow> rows, std::span<const AgentOrderEntry> entries,
-                                     std::span<const std::uint8_t> reordered, bool roots_move) {
+                                     std::span<const std::uint8_t> arrived, std::span<const std::uint8_t> reordered,
+                                     bool roots_move) {
   std::vector<std::uint32_t> from;
   from.reserve(rows.size());
   struct Level {
@@ -119,7 +121,7 @@ std::vector<std::uint32_t> emit_rows(std::span<const AgentOrderRow> rows, std::s
   std::vector<Level> stack;
   const auto open = [&](Block region, std::size_t depth, bool move) {
     auto siblings = child_blocks(rows, region, depth);
-    if (move && !reorder_siblings(rows, entries, siblings)) return false;
+    if (move && !reorder_siblings(rows, entries, arrived, siblings)) return false;
     stack.push_back({std::move(siblings), 0});
     return true;
   };
@@ -154,12 +156,29 @@ std::vector<std::uint32_t> places_among_rank(std::span<const AgentOrderRow> rows
   return place;
 }
 
-// "By state": the changed agents (rows `changed` of `before`, roots with nothing below them)
-// leave their old status group and join their new one where `after` puts them. False, with the
-// groups as they were, when the groups are not those of `before`.
-bool move_between_state_groups(AgentsModel& model, std::span<const AgentOrderRow> before,
-                               std::span<const AgentOrderRow> after, std::span<const std::uint32_t> changed,
-                               std::span<const std::uint32_t> after_row_of_entry) {
+// The status group a rank's roots stand in "By state"; kRanks for a rank of none.
+std::size_t group_rank(StatusRank rank) { return status_group_of(rank) ? rank_index(rank) : kRanks; }
+
+// One top-level agent leaving its status group (from its place among the roots of its status
+// before) and joining one (at its place among them after): a root that went only leaves, one that
+// came only joins.
+struct StateMove {
+  std::size_t from_rank = kRanks, from_place = 0, to_rank = kRanks, to_place = 0;
+  std::size_t was_entry = 0, entry = 0;
+};
+
+// The entries of every node below `nodes` given by `new_of_old` (the gone ones are taken out before).
+void renumber_nodes(std::vector<AgentTreeNode>& nodes, std::span<const std::uint32_t> new_of_old) {
+  for (auto& node : nodes) {
+    if (node.kind == AgentTreeNode::Kind::Agent) node.entry = new_of_old[node.entry];
+    renumber_nodes(node.children, new_of_old);
+  }
+}
+
+// "By state": the moves made in the status groups, the nodes left renumbered by `new_of_old` (kept
+// as they are when it is empty). False, with the groups as they were, when the groups are not the
+// ones the moves start from.
+bool move_between_state_groups(AgentsModel& model, std::vector<StateMove> moves, std::span<const std::uint32_t> new_of_old) {
   if (model.state_counts.size() != model.state_groups.size() || model.state_keys.size() != model.state_groups.size())
     return false;
   // The three groups, the empty ones too, by rank.
@@ -169,25 +188,13 @@ bool move_between_state_groups(AgentsModel& model, std::span<const AgentOrderRow
     if (k >= kRanks || slot_of[k]) return false;
     slot_of[k] = g;
   }
-  const auto old_places = places_among_rank(before);
-  const auto new_places = places_among_rank(after);
-  struct Move {
-    std::size_t from_rank, from_place, to_rank, to_place;
-    std::uint32_t entry;
-  };
-  std::vector<Move> moves;
-  for (const std::uint32_t c : changed) {
-    const auto entry = static_cast<std::uint32_t>(before[c].index);
-    const std::uint32_t now = after_row_of_entry[entry];
-    Move m{rank_index(before[c].rank), old_places[c], rank_index(after[now].rank), new_places[now], entry};
-    // A row of no group (no status) leaves none and joins none.
-    if (m.from_rank < kRanks) {
-      if (!slot_of[m.from_rank]) return false;
-      const auto& nodes = model.state_groups[*slot_of[m.from_rank]].nodes;
-      if (m.from_place >= nodes.size() || nodes[m.from_place].entry != entry || !nodes[m.from_place].children.empty())
-        return false;
-    }
-    moves.push_back(m);
+  // A root of no group (no status) leaves none and joins none.
+  for (const StateMove& m : moves) {
+    if (m.from_rank >= kRanks) continue;
+    if (!slot_of[m.from_rank]) return false;
+    const auto& nodes = model.state_groups[*slot_of[m.from_rank]].nodes;
+    if (m.from_place >= nodes.size() || nodes[m.from_place].entry != m.was_entry || !nodes[m.from_place].children.empty())
+      return false;
   }
 
   std::array<AgentStatusGroup, kRanks> groups;
@@ -204,15 +211,17 @@ bool move_between_state_groups(AgentsModel& model, std::span<const AgentOrderRow
   }
   // Out from the last place first, so that the places still to go stand; in at the places of the
   // new order from the first, so that each lands where that order has it.
-  std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.from_place > b.from_place; });
-  for (const Move& m : moves) {
+  std::sort(moves.begin(), moves.end(), [](const StateMove& a, const StateMove& b) { return a.from_place > b.from_place; });
+  for (const StateMove& m : moves) {
     if (m.from_rank >= kRanks) continue;
     groups[m.from_rank].nodes.erase(groups[m.from_rank].nodes.begin() + static_cast<std::ptrdiff_t>(m.from_place));
     keys[m.from_rank].erase(keys[m.from_rank].begin() + static_cast<std::ptrdiff_t>(m.from_place));
     --counts[m.from_rank];
   }
-  std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.to_place < b.to_place; });
-  for (const Move& m : moves) {
+  if (!new_of_old.empty())
+    for (auto& group : groups) renumber_nodes(group.nodes, new_of_old);
+  std::sort(moves.begin(), moves.end(), [](const StateMove& a, const StateMove& b) { return a.to_place < b.to_place; });
+  for (const StateMove& m : moves) {
     if (m.to_rank >= kRanks) continue;
     const auto node = AgentTreeNode::agent(m.entry);
     keys[m.to_rank].insert(keys[m.to_rank].begin() + static_cast<std::ptrdiff_t>(m.to_place),
@@ -232,46 +241,76 @@ bool move_between_state_groups(AgentsModel& model, std::span<const AgentOrderRow
   return true;
 }
 
-// "By space": the group's top-level nodes again in the order of their agents' rows in `after`,
-// each child space of two or more agents under its one header, which stands where its first agent
-// does.
-void reorder_space_group(AgentSpaceGroup& group, std::span<const std::uint32_t> after_row_of_entry,
-                         std::span<const state::agent_tree::AgentRef> agents) {
+// Per space id, the first family that lists it and its first place among that family's members.
+using SpacePlaces = std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>>;
+SpacePlaces place_spaces(std::span<const state::agent_tree::SpaceFamily> families) {
+  SpacePlaces out;
+  for (std::uint32_t f = 0; f < families.size(); ++f)
+    for (std::uint32_t m = 0; m < families[f].members.size(); ++m) out.try_emplace(families[f].members[m].first, f, m);
+  return out;
+}
+
+// "By space": the groups of the families `touched` made again from their top-level agents (the
+// nodes they held, and the top-level agents of `joining` that were in no group, each with what
+// hangs below it in `after`; each dealt to the family its space is in now) in the order of their
+// rows in `after`, by the rule the whole grouping deals them with. A family left with no agent
+// loses its group; one that gains its first has one made, in its place among them.
+void regroup_families(AgentsModel& model, std::vector<std::uint32_t> touched, std::span<const std::uint32_t> joining,
+                      std::span<const AgentOrderRow> after, std::span<const std::uint32_t> row_of_entry,
+                      const SpacePlaces& places) {
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  const auto is_touched = [&](std::uint32_t f) { return std::binary_search(touched.begin(), touched.end(), f); };
   struct Unit {
-    std::uint32_t row;
-    std::uint32_t node;
-    std::uint32_t child;  // under a header; kNone for a node of its own
+    std::uint32_t family, member, row;
+    AgentTreeNode node;
   };
-  std::vector<AgentTreeNode> was = std::move(group.nodes);
   std::vector<Unit> units;
-  for (std::uint32_t i = 0; i < was.size(); ++i) {
-    if (was[i].kind == AgentTreeNode::Kind::Agent) {
-      units.push_back({after_row_of_entry[was[i].entry], i, kNone});
+  const auto take = [&](AgentTreeNode&& node) {
+    const auto it = places.find(state::agent_tree::space_of(model.agents[node.entry]));
+    if (it == places.end()) return;  // its space is in no family: no group shows it
+    node.label.reset();
+    units.push_back({it->second.first, it->second.second, row_of_entry[node.entry], std::move(node)});
+  };
+  std::vector<AgentSpaceGroup> groups;
+  for (auto& group : model.space_groups) {
+    if (!is_touched(static_cast<std::uint32_t>(group.family))) {
+      groups.push_back(std::move(group));
       continue;
     }
-    for (std::uint32_t c = 0; c < was[i].children.size(); ++c)
-      units.push_back({after_row_of_entry[was[i].children[c].entry], i, c});
-  }
-  std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.row < b.row; });
-  group.nodes.clear();
-  group.nodes.reserve(was.size());
-  std::vector<std::uint32_t> header_at(was.size(), kNone);
-  for (const Unit& u : units) {
-    if (u.child == kNone) {
-      group.nodes.push_back(std::move(was[u.node]));
-      continue;
+    for (auto& node : group.nodes) {
+      if (node.kind == AgentTreeNode::Kind::Agent) take(std::move(node));
+      else for (auto& child : node.children) take(std::move(child));
     }
-    AgentTreeNode& header = was[u.node];
-    if (header_at[u.node] == kNone) {
-      header_at[u.node] = static_cast<std::uint32_t>(group.nodes.size());
-      group.nodes.push_back(AgentTreeNode::space(header.space_id, header.label.value_or(std::string())));
-      group.nodes.back().children.reserve(header.children.size());
-    }
-    group.nodes[header_at[u.node]].children.push_back(std::move(header.children[u.child]));
   }
-  group.keys.clear();
-  group.keys.reserve(group.nodes.size());
-  for (const auto& node : group.nodes) group.keys.push_back(agents::agent_node_key(node, agents));
+  for (const std::uint32_t e : joining) {
+    std::size_t cursor = row_of_entry[e] + 1;
+    take(AgentTreeNode::agent(e, std::nullopt, state::agent_tree::nest_flat_order(after, cursor, 1)));
+  }
+  std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+    return a.family != b.family ? a.family < b.family : a.row < b.row;
+  });
+  std::vector<state::agent_tree::FamilyRoot> picked;
+  std::vector<std::size_t> count, space_node;
+  for (std::size_t u = 0; u < units.size();) {
+    const std::uint32_t f = units[u].family;
+    picked.clear();
+    for (; u < units.size() && units[u].family == f; ++u) picked.push_back({&units[u].node, units[u].member});
+    AgentSpaceGroup group = make_space_group(model, f);
+    group.nodes = state::agent_tree::deal_family_roots((*model.families)[f], picked, count, space_node);
+    group.keys.reserve(group.nodes.size());
+    for (const auto& node : group.nodes) group.keys.push_back(agents::agent_node_key(node, model.agents));
+    groups.push_back(std::move(group));
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const AgentSpaceGroup& a, const AgentSpaceGroup& b) { return a.family < b.family; });
+  model.space_groups = std::move(groups);
+  model.group_of_root.assign(model.agents.size(), kNoSpaceGroup);
+  for (std::uint32_t g = 0; g < model.space_groups.size(); ++g)
+    for (const auto& node : model.space_groups[g].nodes) {
+      if (node.kind == AgentTreeNode::Kind::Agent) model.group_of_root[node.entry] = g;
+      else for (const auto& child : node.children) model.group_of_root[child.entry] = g;
+    }
 }
 
 // The node of a top-level agent in its space group: one of the group's own, or one under a header.
@@ -285,44 +324,139 @@ AgentTreeNode* find_root_node(AgentSpaceGroup& group, std::size_t entry) {
   return nullptr;
 }
 
-}  // namespace
+// The entries before and after paired by name, in their order: per entry before, its place after
+// (kNone for one that went), and the places of those that came. False when more than a few came or
+// went, or where the lists part a short look ahead finds neither take up again.
+constexpr std::size_t kLookAhead = 32, kMostComeOrGone = 16;
+bool pair_entries(std::span<const AgentOrderEntry> was, std::span<const AgentOrderEntry> now,
+                  std::vector<std::uint32_t>& new_of_old, std::vector<std::uint32_t>& came) {
+  new_of_old.assign(was.size(), kNone);
+  std::size_t i = 0, j = 0, changes = 0;
+  while (i < was.size() || j < now.size()) {
+    if (i < was.size() && j < now.size() && was[i].name == now[j].name) {
+      new_of_old[i++] = static_cast<std::uint32_t>(j++);
+      continue;
+    }
+    // How many went and how many came before the lists meet again (the fewest in all): past the
+    // end of both, all that is left of each.
+    std::size_t gone = 0, added = 0;
+    bool met = false;
+    for (std::size_t t = 1; t <= 2 * kLookAhead && !met; ++t)
+      for (std::size_t d = 0; d <= t && !met; ++d)
+        if (i + d < was.size() && j + t - d < now.size() && was[i + d].name == now[j + t - d].name) {
+          gone = d, added = t - d;
+          met = true;
+        }
+    if (!met && was.size() - i <= kLookAhead && now.size() - j <= kLookAhead) {
+      gone = was.size() - i, added = now.size() - j;
+      met = true;
+    }
+    if (!met) return false;
+    changes += gone + added;
+    if (changes > kMostComeOrGone) return false;
+    i += gone;
+    for (; added > 0; --added) came.push_back(static_cast<std::uint32_t>(j++));
+  }
+  return true;
+}
 
-bool reorder_agents(AgentsModel& model, std::vector<AgentPlacement>& saved) {
+bool has_own_parent(const AgentOrderEntry& entry) { return entry.parent && *entry.parent != entry.name; }
+
+// The model's order and groups moved from those made for `was` to `now`'s entries, paired by
+// `new_of_old` (empty: the same entries, of which only statuses changed) and `came`; `moved_space`
+// lists the entries (of `now`) whose agent runs in another space than it did.
+bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std::span<const std::uint32_t> new_of_old,
+                   std::span<const std::uint32_t> came, std::span<const std::uint32_t> moved_space,
+                   const std::optional<std::vector<std::uint8_t>>& was_linked,
+                   const std::optional<std::unordered_map<std::size_t, std::size_t>>& was_under,
+                   std::vector<AgentPlacement>& saved) {
   if (!model.grouped_by_space) return false;
   const bool by_space = *model.grouped_by_space;
+  const bool same = new_of_old.empty();
   const std::span<const AgentOrderRow> rows = model.ordered;
   const std::span<const AgentOrderEntry> entries = model.entries;
-  const std::size_t n = rows.size();
-  if (n != entries.size() || saved.size() != n || n >= kNone) return false;
-  if (by_space && model.group_of_root.size() != n) return false;
+  const std::size_t n0 = rows.size(), n = entries.size();
+  if (n0 != was.size() || saved.size() != n0 || n0 >= kNone || n >= kNone) return false;
+  if (by_space && (model.group_of_root.size() != n0 || !model.families)) return false;
 
   // Each row is an entry's, and what the tab kept is each row's agent under the status it was
   // ordered by: then the order in place is what ordering the entries with it gives, but for the
-  // agents whose status changed.
+  // agents whose status changed and those that came or went.
+  {
+    std::size_t depth = 0;
+    for (std::uint32_t j = 0; j < n0; ++j) {
+      const AgentOrderRow& row = rows[j];
+      if (row.index >= n0 || row.depth > depth || saved[j].status != row.rank || saved[j].id != was[row.index].name)
+        return false;
+      depth = row.depth + 1;
+    }
+  }
+  // The rows as they stand, of the entries that stayed (renumbered), then each that came as a root
+  // of its own, new to the order: `arrived` marks those, `old_row` gives each the row it had.
+  std::vector<AgentOrderRow> mid;
+  std::vector<std::uint32_t> old_row;
+  std::vector<std::uint8_t> arrived;
+  if (same) {
+    mid.assign(rows.begin(), rows.end());
+  } else {
+    mid.reserve(n);
+    old_row.reserve(n);
+    for (std::uint32_t j = 0; j < n0; ++j) {
+      const std::uint32_t e = new_of_old[rows[j].index];
+      if (e == kNone) {
+        // One that went stood alone: a root with nothing below it.
+        if (rows[j].depth != 0 || (j + 1 < n0 && rows[j + 1].depth != 0)) return false;
+        continue;
+      }
+      AgentOrderRow row = rows[j];
+      row.index = e;
+      if (row.parent_elsewhere) {
+        const std::uint32_t p = new_of_old[*row.parent_elsewhere];
+        if (p == kNone) return false;
+        row.parent_elsewhere = p;
+      }
+      mid.push_back(std::move(row));
+      old_row.push_back(j);
+    }
+    arrived.assign(mid.size(), 0);
+    for (const std::uint32_t e : came) {
+      mid.push_back({std::nullopt, e, 0, entries[e].rank});
+      old_row.push_back(kNone);
+      arrived.push_back(1);
+    }
+  }
+  if (mid.size() != n) return false;
+
   std::vector<std::uint32_t> parent(n, kNone), path, changed;
   for (std::uint32_t j = 0; j < n; ++j) {
-    const AgentOrderRow& row = rows[j];
-    if (row.index >= n || row.depth > path.size() || saved[j].status != row.rank || saved[j].id != entries[row.index].name)
-      return false;
-    path.resize(row.depth);
+    path.resize(mid[j].depth);
     parent[j] = path.empty() ? kNone : path.back();
     path.push_back(j);
-    if (entries[row.index].rank != row.rank) changed.push_back(j);
+    if (entries[mid[j].index].rank != mid[j].rank && (arrived.empty() || !arrived[j])) changed.push_back(j);
   }
-  if (changed.empty()) return true;
-  if (!model.linked) model.linked = find_linked_entries(entries);
-  const auto& linked = *model.linked;
-  if (linked.size() != n) return false;
+  if (same && changed.empty() && moved_space.empty()) return true;
+  for (const std::uint32_t e : came)
+    if (rank_index(entries[e].rank) >= kRanks) return false;
   // "By space" an agent hangs under its parent whatever their statuses, so a change of status
   // moves it (with what hangs below it) among its siblings only; "By state" it may hang there or
   // not by the two statuses, which only a full order follows.
+  // Which entries name a listed parent or are named so, renumbered: those that came or went stand
+  // alone. Empty (two agents of one name) the order in place says nothing of each.
+  std::vector<std::uint8_t> linked = was_linked ? *was_linked : find_linked_entries(was);
+  if (linked.size() != n0) return false;
+  if (!same) {
+    std::vector<std::uint8_t> renumbered(n, 0);
+    for (std::size_t e = 0; e < n0; ++e)
+      if (new_of_old[e] != kNone) renumbered[new_of_old[e]] = linked[e];
+    linked = std::move(renumbered);
+  }
   for (const std::uint32_t c : changed) {
-    const std::size_t e = rows[c].index;
+    const std::size_t e = mid[c].index;
     if (rank_index(entries[e].rank) >= kRanks || (!by_space && linked[e])) return false;
   }
 
   std::vector<std::uint8_t> reordered(n, 0);
-  bool roots_move = false;
+  bool roots_move = !came.empty();
   for (const std::uint32_t c : changed) {
     const std::uint32_t p = parent[c];
     if (p == kNone) {
@@ -332,46 +466,173 @@ bool reorder_agents(AgentsModel& model, std::vector<AgentPlacement>& saved) {
     reordered[p] |= 2;
     for (std::uint32_t a = p; a != kNone && !(reordered[a] & 1); a = parent[a]) reordered[a] |= 1;
   }
-  const auto from = emit_rows(rows, entries, reordered, roots_move);
+  const auto from = emit_rows(mid, entries, arrived, reordered, roots_move);
   if (from.empty()) return false;
   std::vector<AgentOrderRow> after(n);
   std::vector<std::uint32_t> row_of_entry(n, kNone);
   for (std::uint32_t j = 0; j < n; ++j) {
-    after[j] = rows[from[j]];
+    after[j] = mid[from[j]];
     after[j].rank = entries[after[j].index].rank;
     row_of_entry[after[j].index] = j;
   }
 
   if (!by_space) {
-    if (!move_between_state_groups(model, rows, after, changed, row_of_entry)) return false;
+    // Each root that went, came or changed status leaves its group or joins one, at its place
+    // among the roots of its status.
+    const auto old_places = places_among_rank(rows);
+    const auto new_places = places_among_rank(after);
+    std::vector<StateMove> moves;
+    if (!same)
+      for (std::uint32_t j = 0; j < n0; ++j)
+        if (new_of_old[rows[j].index] == kNone)
+          moves.push_back({group_rank(rows[j].rank), old_places[j], kRanks, 0, rows[j].index, 0});
+    for (const std::uint32_t c : changed) {
+      const std::uint32_t j = same ? c : old_row[c];
+      const std::uint32_t now = row_of_entry[mid[c].index];
+      moves.push_back({group_rank(rows[j].rank), old_places[j], group_rank(after[now].rank), new_places[now],
+                       rows[j].index, mid[c].index});
+    }
+    for (const std::uint32_t e : came) {
+      const std::uint32_t now = row_of_entry[e];
+      moves.push_back({kRanks, 0, group_rank(after[now].rank), new_places[now], 0, e});
+    }
+    // Which agent hangs under which, by entry, renumbered: those that came or went hang under none
+    // and have none under them.
+    std::optional<std::unordered_map<std::size_t, std::size_t>> under;
+    if (!same) {
+      if (!was_under) return false;
+      under.emplace();
+      for (const auto& [row, above] : *was_under) {
+        if (row >= n0 || above >= n0 || new_of_old[row] == kNone || new_of_old[above] == kNone) return false;
+        under->emplace(new_of_old[row], new_of_old[above]);
+      }
+    }
+    if (!move_between_state_groups(model, std::move(moves), new_of_old)) return false;
+    if (!same) model.under = std::move(under);
   } else {
-    // The groups whose agents' order changed, and the top-level agents below which one moved.
-    std::vector<std::uint32_t> regroup, renest;
+    // The groups are those of the entries before: a root's group is found by its entry then.
+    std::vector<std::uint32_t> old_of_new;
+    if (!same) {
+      old_of_new.assign(n, kNone);
+      for (std::uint32_t e = 0; e < n0; ++e)
+        if (new_of_old[e] != kNone) old_of_new[new_of_old[e]] = e;
+    }
+    const auto family_of_group = [&](std::uint32_t g) {
+      return g == kNoSpaceGroup ? kNone : static_cast<std::uint32_t>(model.space_groups.at(g).family);
+    };
+    const auto old_family = [&](std::size_t e) {
+      const std::uint32_t o = same ? static_cast<std::uint32_t>(e) : old_of_new[e];
+      return o == kNone ? kNone : family_of_group(model.group_of_root[o]);
+    };
+    if (!model.space_places) model.space_places = place_spaces(*model.families);
+    const auto family_of = [&](std::size_t e) -> std::uint32_t {
+      const auto it = model.space_places->find(state::agent_tree::space_of(model.agents[e]));
+      return it == model.space_places->end() ? kNone : it->second.first;
+    };
+    // The families whose top-level agents changed: those that went leave theirs, those that came
+    // join theirs, those of another status move in theirs, those of another space go from one to
+    // the other. An agent below another follows it: only the agents above it are nested again.
+    std::vector<std::uint32_t> touched, renest;
+    if (!same)
+      for (std::uint32_t e = 0; e < n0; ++e)
+        if (new_of_old[e] == kNone) touched.push_back(family_of_group(model.group_of_root[e]));
+    std::vector<std::uint32_t> joining(came.begin(), came.end());
+    for (const std::uint32_t e : came) touched.push_back(family_of(e));
     for (const std::uint32_t c : changed) {
       std::uint32_t root = c;
       while (parent[root] != kNone) root = parent[root];
-      const std::size_t e = rows[root].index;
-      if (model.group_of_root[e] == kNoSpaceGroup) continue;
-      if (root == c) regroup.push_back(model.group_of_root[e]);
-      else renest.push_back(static_cast<std::uint32_t>(e));
+      if (root != c) renest.push_back(static_cast<std::uint32_t>(mid[root].index));
+      else touched.push_back(old_family(mid[c].index));
+    }
+    for (const std::uint32_t e : moved_space)
+      if (after[row_of_entry[e]].depth == 0) {
+        touched.push_back(old_family(e));
+        touched.push_back(family_of(e));
+        if (old_family(e) == kNone) joining.push_back(e);
+      }
+    std::erase(touched, kNone);
+    // The nodes of the agents that went (roots alone, in the groups touched) out, the others'
+    // entries renumbered, and each root's group known by its entry now.
+    if (!same) {
+      for (auto& group : model.space_groups) {
+        const auto went = [&](const AgentTreeNode& node) {
+          return node.kind == AgentTreeNode::Kind::Agent && new_of_old[node.entry] == kNone;
+        };
+        std::erase_if(group.nodes, went);
+        for (auto& node : group.nodes)
+          if (node.kind == AgentTreeNode::Kind::Space) std::erase_if(node.children, went);
+        renumber_nodes(group.nodes, new_of_old);
+      }
+      std::vector<std::uint32_t> group_of_root(n, kNoSpaceGroup);
+      for (std::uint32_t e = 0; e < n; ++e)
+        if (old_of_new[e] != kNone) group_of_root[e] = model.group_of_root[old_of_new[e]];
+      model.group_of_root = std::move(group_of_root);
     }
     for (const std::uint32_t e : renest) {
-      auto& group = model.space_groups.at(model.group_of_root[e]);
-      AgentTreeNode* node = find_root_node(group, e);
+      if (model.group_of_root[e] == kNoSpaceGroup) continue;
+      AgentTreeNode* node = find_root_node(model.space_groups.at(model.group_of_root[e]), e);
       if (!node) continue;
       std::size_t cursor = row_of_entry[e] + 1;
       node->children = state::agent_tree::nest_flat_order(after, cursor, 1);
     }
-    std::sort(regroup.begin(), regroup.end());
-    regroup.erase(std::unique(regroup.begin(), regroup.end()), regroup.end());
-    for (const std::uint32_t g : regroup) reorder_space_group(model.space_groups.at(g), row_of_entry, model.agents);
+    if (!touched.empty()) regroup_families(model, std::move(touched), joining, after, row_of_entry, *model.space_places);
   }
 
   std::vector<AgentPlacement> kept(n);
-  for (std::uint32_t j = 0; j < n; ++j) kept[j] = {std::move(saved[from[j]].id), after[j].rank};
+  for (std::uint32_t j = 0; j < n; ++j) {
+    const std::uint32_t r = same ? from[j] : old_row[from[j]];
+    kept[j] = {r == kNone ? entries[after[j].index].name : std::move(saved[r].id), after[j].rank};
+  }
   saved = std::move(kept);
   model.ordered = std::move(after);
+  model.linked = std::move(linked);
   return true;
+}
+
+}  // namespace
+
+bool reorder_agents(AgentsModel& model, std::vector<AgentPlacement>& saved) {
+  return follow_change(model, model.entries, {}, {}, {}, model.linked, model.under, saved);
+}
+
+bool follow_agents_change(AgentsModel& model, const AgentsModel& before, std::vector<AgentPlacement>& saved) {
+  const std::span<const AgentOrderEntry> was = before.entries, now = model.entries;
+  if (before.agents.size() != was.size() || model.agents.size() != now.size()) return false;
+  std::vector<std::uint32_t> new_of_old, came;
+  if (!pair_entries(was, now, new_of_old, came)) return false;
+  // Those that came or went stand alone: no listed parent, and none names one of them as its
+  // parent (one that stayed names the same parent as before). One that came is the only one of
+  // its name, and not one that went (it moved in the list, and the order knows it).
+  std::vector<std::string_view> alone;
+  for (std::size_t e = 0; e < was.size(); ++e) {
+    if (new_of_old[e] == kNone) {
+      if (has_own_parent(was[e])) return false;
+      alone.push_back(was[e].name);
+    } else if (was[e].parent != now[new_of_old[e]].parent) {
+      return false;
+    }
+  }
+  const std::size_t went = alone.size();
+  for (const std::uint32_t e : came) {
+    if (has_own_parent(now[e]) || std::ranges::find(alone.begin(), alone.begin() + went, now[e].name) != alone.begin() + went)
+      return false;
+    alone.push_back(now[e].name);
+  }
+  if (!alone.empty())
+    for (std::size_t e = 0; e < now.size(); ++e) {
+      if (has_own_parent(now[e]) && std::ranges::find(alone, std::string_view(*now[e].parent)) != alone.end())
+        return false;
+      for (const std::uint32_t c : came)
+        if (c != e && now[c].name == now[e].name) return false;
+    }
+  // "By space" a top-level agent goes with its space.
+  std::vector<std::uint32_t> moved_space;
+  if (model.grouped_by_space == true)
+    for (std::size_t e = 0; e < was.size(); ++e)
+      if (new_of_old[e] != kNone &&
+          state::agent_tree::space_of(before.agents[e]) != state::agent_tree::space_of(model.agents[new_of_old[e]]))
+        moved_space.push_back(new_of_old[e]);
+  return follow_change(model, was, new_of_old, came, moved_space, before.linked, before.under, saved);
 }
 
 }  // namespace views::sidebar
