@@ -286,6 +286,89 @@ TEST(FileViewPane, LineNumbersFitTheirGutter) {
   h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-gutter");
 }
 
+// A code file of these lines (JSON-escaped texts), one colour each.
+std::string code_file(const std::vector<std::string>& lines) {
+  std::string rows;
+  for (const auto& line : lines) rows += fmt::format(R"J({}[{{"text": "{}", "color": "#e6edf3"}}])J", rows.empty() ? "" : ",", line);
+  return fmt::format(R"J({{"pane-files": {{"p1": {{"preview": {{"path": "/home/dana/api/src/limits.rs",
+      "name": "limits.rs", "kind": "code", "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 40,
+      "lines": [{}]}}}}}}}})J", rows);
+}
+
+// Unwrapped code scrolls sideways until the end of its widest drawn row shows at the rows' right
+// padding, and not at all when every row fits; a pane made wider brings scrolled code back so no
+// blank opens after that end.
+TEST(FileViewPane, SidewaysScrollingReachesTheEndOfTheWidestRowAndNoFurther) {
+  const std::string wide(70, 'w');
+  std::string cjk;
+  for (int i = 0; i < 100; ++i) cjk += "\u754c";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // as the host sends them
+    std::vector<std::string> drawn;  // as the rows draw them
+    float room_past_widest;          // the rows' room minus the widest row's width, in pixels
+  };
+  const std::vector<Case> cases = {
+      {"every row fits", {"short", wide}, {"short", wide}, 150},
+      {"the widest row is a little longer", {"short", wide}, {"short", wide}, -6},
+      {"one row is far longer than the pane", {"short", std::string(400, 'x')}, {"short", std::string(400, 'x')}, -1},
+      {"a row of wide glyphs is wider than one of more letters", {std::string(150, 'a'), cjk}, {std::string(150, 'a'), cjk}, -1},
+      {"tabs are four columns", {"\\t\\t\\t" + std::string(150, 't')}, {std::string(12, ' ') + std::string(150, 't')}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    views_test::ViewHarness h;
+    auto o = open_file(h, code_file(c.lines));
+    ASSERT_TRUE(o.shows("file-line-0"));
+    const float rem = o.window.window().rem_size();
+    // Where each drawn row's text is, and the widest one.
+    const auto text_of = [&](const std::string& drawn) {
+      o.window.draw();
+      const auto found = o.window.find_text(drawn);
+      EXPECT_TRUE(found && !found->culled);
+      return found ? found->bounds : ui::Bounds{};
+    };
+    const auto row = [&] { return *o.window.bounds("file-line-0"); };
+    std::string widest;
+    float widest_w = 0;
+    for (const auto& d : c.drawn)
+      if (const float w = text_of(d).size.width; w > widest_w) widest = d, widest_w = w;
+    const float start = text_of(widest).left();
+    const auto room = [&] { return row().right() - rem - start; };
+    if (c.room_past_widest != -1) {
+      o.window.resize({900 + widest_w + c.room_past_widest - room(), 600});
+      o.window.draw();
+      ASSERT_NEAR(room() - widest_w, c.room_past_widest, 0.5f);
+    } else {
+      ASSERT_GT(widest_w, room() + 100);
+    }
+    const auto far = [&](float dx) {
+      o.window.scroll_pixels(row().center(), {dx, 0});
+      o.window.draw();
+    };
+    far(-1e6f);
+    if (widest_w <= room()) {
+      for (const auto& d : c.drawn) EXPECT_NEAR(text_of(d).left(), start, 0.5f) << d;
+    } else {
+      EXPECT_NEAR(text_of(widest).right(), row().right() - rem, 0.5f);
+    }
+    far(1e6f);
+    EXPECT_NEAR(text_of(widest).left(), start, 0.5f);
+    if (widest_w <= room()) continue;
+
+    // Wider by less than what was out of sight: the end stays at the padding; wider than the
+    // row: the code is back at its start.
+    far(-1e6f);
+    const auto size = o.window.window().viewport_size();
+    o.window.resize({size.width + 4, size.height});
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
+      return std::abs(text_of(widest).right() - (row().right() - rem)) < 0.5f;
+    }));
+    o.window.resize({size.width + widest_w, size.height});
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return std::abs(text_of(widest).left() - start) < 0.5f; }));
+  }
+}
+
 // A rendered file taller than the pane scrolls: what is at its end comes into sight.
 TEST(FileViewPane, ALongRenderedFileScrollsToItsEnd) {
   views_test::ViewHarness h;

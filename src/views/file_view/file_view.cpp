@@ -73,6 +73,10 @@ ui::Div small_button(ui::App& app, std::string id, std::optional<std::string_vie
   return blocks::render_button(app, std::move(id), icon, std::move(label), style).h(Look(app).px(24)).flex_none();
 }
 
+// How far, in pixels before zoom, code whose widest row is drawn `widest` wide scrolls sideways
+// in rows with `room` for it (both in window pixels): to where that row's end shows, never below 0.
+float sideways_limit(float widest, float room, float zoom) { return std::max(0.0f, (widest - room) / zoom); }
+
 }  // namespace
 
 // ---- rules ----
@@ -326,6 +330,7 @@ void FileView::sync_rows(ui::App& app) {
   auto content = build_display_lines(state_.prepared->preview, state_.code_prefs,
                                      whitespace ? std::optional(theme::faint_color_hex(app)) : std::nullopt);
   widest_row_ = content.widest_line;
+  measured_widest_.valid = false;
   text_colour_ = content.default_color;
   if (rows_built_for_ != state_.list_resets) {
     lines_list_.reset(content.lines->size());
@@ -554,7 +559,10 @@ std::vector<ui::AnyElement> FileView::build_code_rows(ui::App& app, const std::v
   out.reserve(end > start ? end - start : 0);
   for (std::size_t i = start; i < end && i < lines.size(); ++i) {
     const code_view::HighlightedLine& row = lines[i];
-    auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
+    // The lists lay their rows out apart from the column around them, so each row names the code
+    // font and its size itself.
+    auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row().font_family(kMono).text_size(ui::px(font * zoom))
+                 .line_height(ui::px(line * zoom));
     // A wrapped line grows with its text from the top, never below one line.
     r = layout.wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
     if (layout.gutter)
@@ -620,10 +628,14 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
             .flex_1()
             .flex_basis(ui::px(0)))));
   }
-  const float widest = rows_->empty() ? 0.0f : static_cast<float>(core::utf8_char_count(*(*rows_)[widest_row_].text)) * char_w;
+  // Sideways the code scrolls until the end of its widest row shows at the rows' right padding,
+  // and not at all when every row fits.
+  const float widest = widest_row_width(cx.app(), font * zoom);
+  const float code_start = 8.0f * zoom;
+  if (*code_room_ >= 0) *scroll_x_ = std::min(*scroll_x_, sideways_limit(widest, *code_room_, zoom));
   auto scroll = scroll_x_;
+  auto room = code_room_;
   const auto weak = cx.weak_view();
-  const float scroll_max = std::max(0.0f, widest + 16.0f - 200.0f);
   const float current = *scroll_x_;
   auto list = ui::uniform_list("file-lines", rows_->size(),
                                [rows, layout, current](ui::ItemRange range, ui::Window&, ui::App& app) {
@@ -633,19 +645,57 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
                   .flex_1()
                   .flex_basis(ui::px(0))
                   .min_h(ui::px(0));
-  auto area = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).child(ui::AnyElement(std::move(list)))
-                  .on_scroll_wheel([weak, scroll, scroll_max, zoom](const ui::ScrollWheelEvent& e, ui::Window& w, ui::App& a) {
+  // The rows' room is known once they are laid out: a pane made narrower or wider than the frame
+  // before changes how far the code may stand scrolled, and an offset past that comes back.
+  auto measure_room = ui::canvas([room, scroll, weak, widest, gutter, code_start, zoom](ui::Bounds b, ui::Window& w, ui::App& a) {
+                        const float now = std::max(0.0f, b.size.width - gutter - code_start - w.rem_size());
+                        if (now == *room) return;
+                        *room = now;
+                        const float limit = sideways_limit(widest, now, zoom);
+                        if (*scroll <= limit) return;
+                        *scroll = limit;
+                        a.defer([weak](ui::App& aa) { (void)weak.update(aa, [](FileView&, Cx& vcx) { vcx.notify(); }); });
+                      })
+                          .absolute()
+                          .top(ui::px(0))
+                          .left(ui::px(0))
+                          .size_full();
+  auto area = ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).child(ui::AnyElement(std::move(list)))
+                  .child(ui::AnyElement(std::move(measure_room)))
+                  .on_scroll_wheel([weak, scroll, room, widest, zoom](const ui::ScrollWheelEvent& e, ui::Window& w, ui::App& a) {
                     const ui::Point d = e.delta.pixels(20.0f * zoom);
                     float dx = d.x;
                     if (dx == 0 && e.modifiers.shift) dx = d.y;
                     if (dx == 0) return;
-                    const float next = std::clamp(*scroll - dx / zoom, 0.0f, scroll_max);
+                    const float next = std::clamp(*scroll - dx / zoom, 0.0f, sideways_limit(widest, std::max(0.0f, *room), zoom));
                     w.stop_propagation();
                     if (next == *scroll) return;
                     *scroll = next;
                     (void)weak.update(a, [](FileView&, Cx& vcx) { vcx.notify(); });
                   });
   return ui::AnyElement(std::move(column).child(ui::AnyElement(std::move(area))));
+}
+
+float FileView::widest_row_width(ui::App& app, float size) {
+  auto& text = app.text_system();
+  const std::uint64_t fonts = text.fonts_version();
+  if (measured_widest_.valid && measured_widest_.size == size && measured_widest_.fonts == fonts) return measured_widest_.width;
+  ui::Font mono;
+  mono.family = kMono;
+  const std::size_t most = rows_->empty() ? 0 : core::utf8_char_count(*(*rows_)[widest_row_].text);
+  float width = rows_->empty() ? 0.0f : text.line_width(*(*rows_)[widest_row_].text, mono, size);
+  // In the code font every plain character is one column wide, so among such rows the one with the
+  // most characters is the widest. A row with other characters (a wide glyph, one from a fallback
+  // font) may be wider with fewer, so it is measured too, unless it would stay shorter even at
+  // three columns a character.
+  for (const auto& row : *rows_) {
+    const std::string& line = *row.text;
+    if (std::ranges::all_of(line, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) continue;
+    if (core::utf8_char_count(line) * 3 < most) continue;
+    width = std::max(width, text.line_width(line, mono, size));
+  }
+  measured_widest_ = {true, size, fonts, width};
+  return width;
 }
 
 ui::AnyElement FileView::render_editing(Cx& cx) {

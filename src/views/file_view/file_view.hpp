@@ -137,6 +137,9 @@ class FileView {
   ui::AnyElement render_preview(ui::Context<FileView>& cx);
   ui::AnyElement render_editing(ui::Context<FileView>& cx);
   ui::AnyElement render_code_lines(ui::Context<FileView>& cx);
+  // The drawn width of the widest row at a code font size (window pixels), kept until the rows,
+  // the size or the fonts change.
+  float widest_row_width(ui::App& app, float size);
   ui::AnyElement render_message(ui::App& app, std::string id, std::string text,
                                 std::optional<ui::Handler<ui::ClickEvent>> on_retry = std::nullopt) const;
 
@@ -159,6 +162,17 @@ class FileView {
   std::shared_ptr<const std::vector<code_view::HighlightedLine>> rows_ =
       std::make_shared<const std::vector<code_view::HighlightedLine>>();
   std::size_t widest_row_ = 0;
+  // The widest row's drawn width in window pixels, measured once for the rows, code font size and
+  // fonts it holds for (every frame reads it; sideways scrolling stops where that row ends).
+  struct MeasuredWidest {
+    bool valid = false;
+    float size = 0;
+    std::uint64_t fonts = 0;
+    float width = 0;
+  };
+  MeasuredWidest measured_widest_;
+  // The room the code has in its rows, in window pixels, as last laid out (negative until then).
+  std::shared_ptr<float> code_room_ = std::make_shared<float>(-1.0f);
   std::uint32_t text_colour_ = 0x888888;  // the code's own colour, from the file's foreground
   std::uint64_t rows_built_for_ = UINT64_MAX;
   bool rows_whitespace_ = false;
