@@ -348,6 +348,40 @@ TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
   EXPECT_EQ(h.requests_to("GET /api/tabs/"), asked);
 }
 
+// What the command card looked up stays known when the panel shows another agent: a tab and an
+// issue that a later agent's command names again show at once, from what was fetched before.
+TEST_F(Panel, LookupsOutliveTheAgentTheyWereMadeFor) {
+  ASSERT_TRUE(h.host.seed(R"({"issues": {"w1": [{"id": "i-7", "identifier": "ACM-7", "workspaceId": "w1", "number": 7,
+      "title": "Retry the login", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1.0,
+      "createdBy": "owner", "createdAt": 1, "updatedAt": 1}]}})"));
+  open(true);
+  const auto said_by = [&](const std::string& conversation, const std::string& command) {
+    auto s = agent_subject();
+    s.conversation_id = conversation;
+    s.command = command;
+    s.last_action = "Bash: " + command;
+    return s;
+  };
+  const std::string send = "vasdel send t9 \"Rebase on main when you push.\"";
+  const std::string comment = "vasdel issues comment ACM-7 done";
+  set(said_by("c1", send));
+  ASSERT_TRUE(wait_for_text("reviewer"));
+  set(said_by("c2", comment));
+  ASSERT_TRUE(h.run_until([&] { return views_test::text_within(w(), "vasdel-sentence").find("Retry the login") != std::string::npos; }));
+
+  // Each shows on the first frame drawn for the next agent, and neither is asked for again.
+  set(said_by("c3", send));
+  EXPECT_TRUE(w().find_text("reviewer"));
+  set(said_by("c4", comment));
+  EXPECT_NE(views_test::text_within(w(), "vasdel-sentence").find("Retry the login"), std::string::npos);
+  const auto& panel = view->read(h.app());
+  using State = LookupState<records::TabTarget>::State;
+  ASSERT_TRUE(panel.tab_cache().contains("t9"));
+  EXPECT_EQ(panel.tab_cache().at("t9").state, State::Ready);
+  ASSERT_TRUE(panel.issue_cache().contains("ACM-7"));
+  EXPECT_EQ(panel.issue_cache().at("ACM-7").value, "Retry the login");
+}
+
 TEST_F(Panel, AMessagesSentenceReadsUnderItsEnvelopeWhateverTheRecipientsName) {
   open(true);
   struct Case {

@@ -132,9 +132,9 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
   };
   const bool agent_changed = agent(subject) != agent(subject_);
   subject_ = std::move(subject);
+  // What belongs to the agent shown goes with it; the tabs and issues looked up for command cards
+  // are the same for every agent and stay known.
   if (agent_changed) {
-    tab_cache_.clear();
-    issue_cache_.clear();
     library_items_.clear();
     thumbnails_.clear();
     library_loaded_ = false;
