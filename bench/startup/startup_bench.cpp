@@ -351,7 +351,8 @@ void count_memory(benchmark::State& state, const Child& client, const Child& bas
 }
 
 // Once the empty window has painted too: both memories two seconds on, the client's own code
-// among them, and again once the client says it has gone quiet (when it does within the limit).
+// among them, again once the client says it has gone quiet (when it does within the limit), and
+// five seconds after that.
 // False, the run marked failed, when the empty window never painted.
 bool count_idle_memory(benchmark::State& state, Child& client, Child& baseline) {
   if (!baseline.wait_for_line("PAINTED", kLimit)) {
@@ -361,14 +362,21 @@ bool count_idle_memory(benchmark::State& state, Child& client, Child& baseline) 
   std::this_thread::sleep_for(std::chrono::seconds(2));
   count_memory(state, client, baseline, "");
   state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
-  if (client.wait_for_line("TIMING quiet", kLimit)) count_memory(state, client, baseline, "quiet_");
+  if (client.wait_for_line("TIMING quiet", kLimit)) {
+    count_memory(state, client, baseline, "quiet_");
+    // The window lets go of the code pages its start ran as it goes quiet; what it runs while
+    // idle maps some of them again over the next seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    count_memory(state, client, baseline, "settled_");
+    state.counters["settled_client_own_code_MiB"] = own_program_rss_mib(client.pid());
+  }
   return true;
 }
 
 // What the client holds once it has painted and gone idle, beside the empty window: two seconds
-// after its first frame, and again once it says it has gone quiet (a first run's welcome animates
+// after its first frame, again once it says it has gone quiet (a first run's welcome animates
 // for its first second or two, and the window lets go of its repaint picture and trims its heap
-// two seconds after its last paint).
+// two seconds after its last paint), and once settled after that.
 void BM_IdleMemory(benchmark::State& state) {
   for (auto _ : state) {
     const Scratch scratch;
@@ -385,8 +393,8 @@ void BM_IdleMemory(benchmark::State& state) {
 
 // A returning user's window on the workbench of a space whose tab shows two terminals side by
 // side (an agent's and a plain shell, both live on the sample host), beside the empty window at
-// the same moment: two seconds after both terminals attached, as the idle window above, and
-// again once the client says it has gone quiet.
+// the same moment: two seconds after both terminals attached, as the idle window above, again
+// once the client says it has gone quiet, and once settled after that.
 void BM_IdleMemoryWorkbenchTwoTerminals(benchmark::State& state) {
   const SampleHost& host = sample_host();
   if (host.url().empty()) {

@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -33,6 +35,7 @@
 #endif
 #if defined(__linux__)
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/mman.h>
 
 #include <system_error>
@@ -120,6 +123,40 @@ QGuiApplication* ensure_qt_app(bool headless) {
   return new QApplication(argc, argv);
 }
 
+// Whether a debugger follows the process: the breakpoints it wrote into the code live in the
+// code's pages, which must then stay.
+bool traced() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("TracerPid:")) return std::atoi(line.c_str() + 10) != 0;
+  return false;
+}
+
+// The pages of the program's own code and read-only data the start ran stay mapped into the
+// process, in blocks around each page it used, though the idle window runs a fraction of them.
+// Once the window first goes quiet they are let go of: what runs later maps its pages again from
+// the file, whose pages the system still holds. The segments the loader wrote into (relocated
+// data, variables) stay: letting go of them would lose what was written.
+void let_go_of_start_code() {
+#if defined(__linux__)
+  if (traced()) return;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) -> int {
+        // The first object listed is the program itself; stop after it.
+        const auto page = static_cast<ElfW(Addr)>(::sysconf(_SC_PAGESIZE));
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& seg = info->dlpi_phdr[i];
+          if (seg.p_type != PT_LOAD || (seg.p_flags & PF_W) != 0) continue;
+          const ElfW(Addr) from = (info->dlpi_addr + seg.p_vaddr + page - 1) / page * page;
+          const ElfW(Addr) to = (info->dlpi_addr + seg.p_vaddr + seg.p_filesz) / page * page;
+          if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        }
+        return 1;
+      },
+      nullptr);
+#endif
+}
+
 // The heap trims done.
 std::atomic<std::uint64_t> quiet_trims_done{0};
 
@@ -141,6 +178,8 @@ void trim_heap_when_quiet() {
       // Left to run: a job whose task is dropped before a worker takes it is never run.
       ui::background([] {
         const int trimmed = ::malloc_trim(0);
+        static std::once_flag started;
+        std::call_once(started, let_go_of_start_code);
         ++quiet_trims_done;
         // A start timed with KT_TIMING is told when the window first went quiet, its memory let
         // go: the start-up benchmark reads the idle window's memory from then.
