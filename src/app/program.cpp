@@ -25,6 +25,7 @@
 #include "views/common/app/app_keys.hpp"
 #include "views/host_session.hpp"
 #include "views/onboarding/first_run.hpp"
+#include "views/pages/home/greeting.hpp"
 #include "views/pairing_links.hpp"
 
 namespace app {
@@ -139,6 +140,8 @@ int program_main(std::span<const std::string> args) {
   // The main window's root view opens the "Add host" prompt with each link that arrives.
   views::pairing_links::install(std::move(deep_link_channel().rx));
 
+  // The home page the window may open on reads the date from a command: it runs meanwhile.
+  views::pages::home::read_date_greeting_ahead();
   ui::App app(ui::make_platform(ui::PlatformKind::Windowed));
   app.set_quit_on_last_window_closed(true);
   std::unique_ptr<tray::TrayIcon> tray_icon;

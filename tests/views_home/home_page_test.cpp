@@ -52,6 +52,17 @@ TEST(HomeGreeting, ReadsTheDateCommandsOutput) {
   EXPECT_EQ(home::greeting_for_hour(40), "Good evening");
 }
 
+// The reading started while the program starts is taken by the first reading, which waits for
+// it; the next runs the command again rather than taking an emptied one.
+TEST(HomeGreeting, ReadingStartedAheadIsTakenOnce) {
+  home::read_date_greeting_ahead();
+  for (int i = 0; i < 2; ++i) {
+    const home::DateGreeting reading = home::read_date_greeting();
+    EXPECT_FALSE(reading.label.empty()) << i;
+    EXPECT_LT(reading.hour, 24u) << i;
+  }
+}
+
 TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::summary_line({3, 0, 0}, "Tuesday, March 4", "pull request", "pull requests", false),
             "Tuesday, March 4 \u00b7 3 waiting for you");

@@ -6,6 +6,12 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -52,7 +58,41 @@ std::string run_date_command() {
   return text;
 }
 
+// The reading started ahead, until a reading takes it.
+struct EarlyReading {
+  std::mutex mutex;
+  std::optional<std::future<std::string>> output;
+  std::chrono::steady_clock::time_point started;
+};
+
+// Never destroyed: a reading still running as the program ends is not waited for.
+EarlyReading& early_reading() {
+  static auto* reading = new EarlyReading;
+  return *reading;
+}
+
+// The reading started ahead, when one was started within the last minute (an older one may name
+// another hour); none taken twice.
+std::optional<std::future<std::string>> take_early_reading() {
+  auto& early = early_reading();
+  const std::lock_guard lock(early.mutex);
+  auto output = std::exchange(early.output, std::nullopt);
+  if (output && std::chrono::steady_clock::now() - early.started > std::chrono::minutes(1)) return std::nullopt;
+  return output;
+}
+
 }  // namespace
+
+void read_date_greeting_ahead() {
+  auto& early = early_reading();
+  const std::lock_guard lock(early.mutex);
+  try {
+    early.output = std::async(std::launch::async, run_date_command);
+    early.started = std::chrono::steady_clock::now();
+  } catch (const std::system_error&) {
+    // Read when the home page asks, as without this.
+  }
+}
 
 DateGreeting parse_date_output(std::string_view output) {
   if (!core::is_valid_utf8(output)) return {};
@@ -69,7 +109,10 @@ DateGreeting parse_date_output(std::string_view output) {
   return g;
 }
 
-DateGreeting read_date_greeting() { return parse_date_output(run_date_command()); }
+DateGreeting read_date_greeting() {
+  if (auto early = take_early_reading()) return parse_date_output(early->get());
+  return parse_date_output(run_date_command());
+}
 
 std::string_view greeting_for_hour(std::uint32_t hour) {
   if (hour < 5) return "Good night";

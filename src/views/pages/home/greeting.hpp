@@ -18,7 +18,11 @@ struct DateGreeting {
 };
 
 // Reads the system's `date "+%H|%A, %B %-d"`; a reading that fails gives hour 12 and no label.
+// The first reading within a minute of `read_date_greeting_ahead` is the one it started.
 DateGreeting read_date_greeting();
+// Starts a reading on another thread for the first home page, which is built while the window
+// opens: its own run of the command would hold the window's first frame for as long.
+void read_date_greeting_ahead();
 // What the reading makes of the command's output.
 DateGreeting parse_date_output(std::string_view output);
 
