@@ -301,6 +301,11 @@ class Styled {
     style_.overflow_x = Overflow::Hidden;
     return self();
   }
+  // The lines of a wrapped text from the box's left (the default), centred one by one, or from
+  // its right (`TextAlign`); inherited like the rest of the text style.
+  D&& text_start() { style_.text.edit().text_align = TextAlign::Start; return self(); }
+  D&& text_center() { style_.text.edit().text_align = TextAlign::Center; return self(); }
+  D&& text_end() { style_.text.edit().text_align = TextAlign::End; return self(); }
   // At most `lines` lines, the last ending in "…" when the text is longer.
   D&& line_clamp(std::size_t lines) { style_.text.edit().line_clamp = static_cast<std::uint32_t>(lines); return self(); }
 

@@ -1133,7 +1133,11 @@ void Text::paint(Bounds bounds, Window& w) {
   if (!own.background) painted.background = now.background;
   if (!own.underline) painted.underline = now.underline;
   if (!own.strikethrough) painted.strikethrough = now.strikethrough;
-  layout_ = w.app().text_system().layout(make_request(painted, bounds.size.width + 0.5f));
+  TextLayoutRequest request = make_request(painted, bounds.size.width + 0.5f);
+  // Alignment moves lines within the box and never changes its size: only the paint asks for it,
+  // so measuring shares what the text's other questions shaped.
+  if (request.wrap_width) request.align = painted.text_align;
+  layout_ = w.app().text_system().layout(request);
   w.paint_text(bounds.origin, layout_);
 }
 

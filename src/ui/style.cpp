@@ -94,6 +94,7 @@ void TextStyle::refine(const TextStyleRefinement& r, float rem_size) {
   if (r.white_space) white_space = *r.white_space;
   if (r.truncate) truncate = *r.truncate;
   if (r.line_clamp) line_clamp = *r.line_clamp;
+  if (r.text_align) text_align = *r.text_align;
 }
 
 StyleRefinement::StyleRefinement() = default;

@@ -49,6 +49,10 @@ enum class Cursor : std::uint8_t {
   ResizeDiagonal,
 };
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap };
+// Where the lines of a wrapped text sit across its box. The window lays out left to right, so
+// `Start` is the box's left side and `End` its right, for a right-to-left text too (its letters
+// run right to left within each line, as the line's own order), as every other box in the row.
+enum class TextAlign : std::uint8_t { Start, Center, End };
 // A hidden element keeps its room in the layout but paints nothing of itself or its children.
 enum class Visibility : std::uint8_t { Visible, Hidden };
 enum class FontStyle : std::uint8_t { Normal, Italic };
@@ -120,9 +124,11 @@ struct TextStyleRefinement {
   std::optional<WhiteSpace> white_space;
   std::optional<bool> truncate;              // end ellipsis when the text does not fit one line
   std::optional<std::uint32_t> line_clamp;     // at most N lines, the last ending in "…"
+  std::optional<TextAlign> text_align;
   bool empty() const {
     return !font_family && !font_weight && !font_style && !font_size && !line_height && !color &&
-           !background && !underline && !strikethrough && !white_space && !truncate && !line_clamp;
+           !background && !underline && !strikethrough && !white_space && !truncate && !line_clamp &&
+           !text_align;
   }
 };
 
@@ -138,6 +144,7 @@ struct TextStyle {
   WhiteSpace white_space = WhiteSpace::Normal;
   bool truncate = false;
   std::uint32_t line_clamp = 0;  // 0: no clamp
+  TextAlign text_align = TextAlign::Start;
   float resolved_line_height() const { return line_height ? *line_height : font_size * 1.25f; }
   void refine(const TextStyleRefinement& r, float rem_size);
   bool operator==(const TextStyle&) const = default;

@@ -45,6 +45,9 @@ struct TextLayoutRequest {
   std::size_t max_lines = 0;        // 0: unlimited
   bool truncate = false;            // end ellipsis on the last line when it overflows the width
   std::optional<float> cell_width;  // every glyph advances exactly this much (grids)
+  // Where each line sits across the wrap width (none without one): carets, hit tests and glyphs
+  // all answer for the line where it is drawn.
+  TextAlign align = TextAlign::Start;
   bool operator==(const TextLayoutRequest&) const = default;
 };
 

@@ -446,7 +446,8 @@ bool kept_whole(const TextStyle& s) { return !s.underline && !s.strikethrough; }
 bool same_refinement(const TextStyleRefinement& a, const TextStyleRefinement& b) {
   return a.font_weight == b.font_weight && a.font_style == b.font_style && a.font_size == b.font_size &&
          a.line_height == b.line_height && a.color == b.color && a.background == b.background &&
-         a.white_space == b.white_space && a.truncate == b.truncate && a.line_clamp == b.line_clamp;
+         a.white_space == b.white_space && a.truncate == b.truncate && a.line_clamp == b.line_clamp &&
+         a.text_align == b.text_align;
 }
 
 // The last style a text's own refinement resolved to, with what it was resolved from: the texts

@@ -1084,3 +1084,79 @@ TEST(Text, GlyphsMissingInTheChosenFaceComeFromAFaceThatHasThem) {
 }
 
 }  // namespace
+
+// A wrapped text's lines across its box: from its left, centred one by one, or from its right, a
+// right-to-left text's as well; the box's alignment is inherited by the text inside it.
+struct AlignedLines {
+  std::string text;
+  TextAlign align = TextAlign::Start;
+  AnyElement render(Window&, Context<AlignedLines>&) {
+    auto box = div().id("box").w(px(240)).flex_col().text_size(px(14)).line_height(px(20)).text_color(black());
+    box = align == TextAlign::Center ? std::move(box).text_center()
+          : align == TextAlign::End  ? std::move(box).text_end()
+                                     : std::move(box).text_start();
+    return div().size_full().bg(white()).p(px(20)).child(std::move(box).child(ui::text(text)));
+  }
+};
+
+TEST(Text, WrappedLinesSitWhereTheirAlignmentPutsThem) {
+  const std::string english = "Could not load this pull request: the host ran into an error (Internal server error).";
+  const std::string hebrew =
+      "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d6\u05d4 \u05db\u05d5\u05ea\u05e8\u05ea \u05d0\u05e8\u05d5\u05db\u05d4 "
+      "\u05de\u05d0\u05d5\u05d3 \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d6\u05d4 \u05db\u05d5\u05ea\u05e8\u05ea";
+  enum class Side { Left, Centre, Right };
+  struct Case {
+    const char* name;
+    const std::string* text;
+    TextAlign align;
+    Side side;
+  };
+  const Case cases[] = {
+      {"start", &english, TextAlign::Start, Side::Left},
+      {"centre", &english, TextAlign::Center, Side::Centre},
+      {"end", &english, TextAlign::End, Side::Right},
+      {"right-to-left start", &hebrew, TextAlign::Start, Side::Left},
+      {"right-to-left centre", &hebrew, TextAlign::Center, Side::Centre},
+      {"right-to-left end", &hebrew, TextAlign::End, Side::Right},
+  };
+  harness::TestApp t;
+  for (const Case& c : cases) {
+    auto [w, view] = t.open<AlignedLines>({300, 200}, [&](Context<AlignedLines>&) { return AlignedLines{*c.text, c.align}; });
+    const Bounds box = *w.bounds("box");
+    const auto found = w.find_text(*c.text);
+    ASSERT_TRUE(found) << c.name;
+    const auto& layout = static_cast<const ui::Text*>(found->element)->text_layout();
+    ASSERT_TRUE(layout) << c.name;
+    ASSERT_GE(layout->lines.size(), 2u) << c.name;
+    const harness::Pixels pixels = w.pixels();
+    bool some_line_short = false;
+    for (std::size_t i = 0; i < layout->lines.size(); ++i) {
+      const std::string at = std::string(c.name) + ", line " + std::to_string(i);
+      // The ink of the line: every pixel of its band darker than the page.
+      int ink_left = INT32_MAX, ink_right = -1;
+      const int top = static_cast<int>(box.origin.y + layout->lines[i].y);
+      for (int y = top; y < top + static_cast<int>(layout->line_height); ++y)
+        for (int x = 0; x < pixels.width; ++x)
+          if (pixels.at(x, y).r < 0.6f) {
+            ink_left = std::min(ink_left, x);
+            ink_right = std::max(ink_right, x + 1);
+          }
+      ASSERT_GE(ink_right, 0) << at;
+      const float left = static_cast<float>(ink_left) - box.origin.x;
+      const float right = box.origin.x + box.size.width - static_cast<float>(ink_right);
+      if (left + right > 16) some_line_short = true;
+      switch (c.side) {
+        case Side::Left: EXPECT_LE(left, 2.5f) << at; break;
+        case Side::Right: EXPECT_LE(right, 2.5f) << at; break;
+        case Side::Centre: EXPECT_NEAR(left, right, 3.0f) << at; break;
+      }
+      // Carets and hit tests answer for the line where it is drawn: its first character's caret
+      // is where its ink begins, on the left or (right to left) on the right.
+      float first = -1;
+      for (const auto& [byte, x] : layout->carets(i))
+        if (byte == layout->lines[i].start) first = box.origin.x + x;
+      EXPECT_NEAR(first, static_cast<float>(c.text == &hebrew ? ink_right : ink_left), 2.5f) << at;
+    }
+    EXPECT_TRUE(some_line_short) << c.name << ": a line shorter than the box shows where it is put";
+  }
+}

@@ -170,7 +170,7 @@ TEST(PipelinePageView, LanesPastTheWindowsEdgeScrollIntoSight) {
 }
 
 // Lanes that never came are no empty lanes: the page says why, in the user's words, with a Retry
-// that asks again.
+// that asks again; in a narrow window the words take two lines, each on Retry's axis.
 TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
   struct Case {
     const char* what;
@@ -185,13 +185,14 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
       {"a failure of the host's", test_support::Response::error(500, "database locked"),
        "Could not load the issues on their way to main: the host ran into an error (database locked)."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const auto& c : cases)
+  for (const float width : {1000.0f, 420.0f}) {
+    SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width));
     views_test::ViewHarness h;
     ASSERT_TRUE(test_support::seed_sample_host(h.host));
     h.host.route("GET", "/api/pipeline", [answer = c.answer](const test_support::Request&) { return answer; });
     auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); },
-                                              {1000, 700});
+                                              {width, 700});
     ASSERT_TRUE(h.run_until([&] {
       w.draw();
       return w.find("load-failed-retry").has_value();
@@ -203,6 +204,11 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(views_test::said_like_a_load_failure(
         w, c.shown, "load-failed-retry", ui::Bounds{{page->left(), page->top() + 45}, {page->size.width, page->size.height - 45}}));
+    if (width < 500) {
+      const auto* words = dynamic_cast<const ui::Text*>(w.find_text(c.shown)->element);
+      ASSERT_TRUE(words && words->text_layout());
+      EXPECT_GE(words->text_layout()->lines.size(), 2u) << "the narrow window wraps the words";
+    }
     const auto asked = h.requests_to("GET /api/pipeline");
     ASSERT_TRUE(w.click("load-failed-retry"));
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pipeline") > asked; }));

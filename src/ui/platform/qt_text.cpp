@@ -63,7 +63,7 @@ struct RequestHash {
     h = hash_combine(h, std::hash<float>()(r.font_size));
     h = hash_combine(h, std::hash<float>()(r.line_height));
     h = hash_combine(h, r.wrap_width ? std::hash<float>()(*r.wrap_width) : 7);
-    h = hash_combine(h, r.max_lines * 31 + r.truncate);
+    h = hash_combine(h, r.max_lines * 31 + r.truncate + static_cast<std::size_t>(r.align) * 7);
     h = hash_combine(h, r.cell_width ? std::hash<float>()(*r.cell_width) : 11);
     for (const auto& run : r.runs) {
       h = hash_combine(h, run.len);
@@ -144,11 +144,16 @@ struct OffsetMap {
 // found once here, since the platform looks for it again at every line it makes, from the start of
 // the text: a long text that begins with thousands of neutral characters ("- - - …") would take
 // time in the square of its length.
-QTextOption text_option(const std::optional<float>& wrap_width, const QString& text) {
+// A line is aligned within the wrap width only: an unwrapped one is as wide as it is. The sides
+// are the box's, whatever the text's direction (`TextAlign`).
+QTextOption text_option(const std::optional<float>& wrap_width, const QString& text,
+                        TextAlign align = TextAlign::Start) {
   QTextOption opt;
   opt.setWrapMode(wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   opt.setUseDesignMetrics(true);
   opt.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  if (wrap_width && align == TextAlign::Center) opt.setAlignment(Qt::AlignHCenter);
+  else if (wrap_width && align == TextAlign::End) opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
   return opt;
 }
 
@@ -224,12 +229,13 @@ Carets carets_of(const QTextLine& line, const OffsetMap& map) {
 // the same text shaped again with the fonts, formats and breaking it had.
 class QtCaretSource final : public CaretSource {
  public:
-  QtCaretSource(QFont base, QList<QTextLayout::FormatRange> formats, std::optional<float> wrap_width,
+  QtCaretSource(QFont base, QList<QTextLayout::FormatRange> formats, std::optional<float> wrap_width, TextAlign align,
                 float line_height, float baseline_offset, int long_word, std::unique_ptr<const OffsetMap> map,
                 std::unique_ptr<QTextLayout> layout)
       : base_(std::move(base)),
         formats_(std::move(formats)),
         wrap_width_(wrap_width),
+        align_(align),
         line_height_(line_height),
         baseline_offset_(baseline_offset),
         long_word_(long_word),
@@ -240,7 +246,7 @@ class QtCaretSource final : public CaretSource {
     if (!layout_) {
       map_ = std::make_unique<const OffsetMap>(t.text);
       layout_ = std::make_unique<QTextLayout>(map_->text, base_, measure_device());
-      layout_->setTextOption(text_option(wrap_width_, map_->text));
+      layout_->setTextOption(text_option(wrap_width_, map_->text, align_));
       layout_->setFormats(formats_);
       (void)break_lines(*layout_, wrap_width_, line_height_, baseline_offset_, t.lines.size(), long_word_);
     }
@@ -255,6 +261,7 @@ class QtCaretSource final : public CaretSource {
   QFont base_;
   QList<QTextLayout::FormatRange> formats_;
   std::optional<float> wrap_width_;
+  TextAlign align_;
   float line_height_;
   float baseline_offset_;
   int long_word_;
@@ -688,8 +695,10 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
       return v;
     }
   // A wrap width at least as wide as the unwrapped text changes nothing: share that layout. (A
-  // long text never fits one line of a window, and its unwrapped lines may be long to shape.)
-  if (request.wrap_width && !request.cell_width && request.text.size() <= kLongText) {
+  // long text never fits one line of a window, and its unwrapped lines may be long to shape.) A
+  // line centred or put at the end moves with the width.
+  if (request.wrap_width && !request.cell_width && request.text.size() <= kLongText &&
+      request.align == TextAlign::Start) {
     TextLayoutRequest nowrap = request;
     nowrap.wrap_width.reset();
     nowrap.max_lines = 0;
@@ -813,7 +822,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     const bool was_measured = layout_kept->lineCount() > 0;
     QTextLayout& layout = *layout_kept;
     if (!was_measured) {
-      layout.setTextOption(text_option(rq.wrap_width, map.text));
+      layout.setTextOption(text_option(rq.wrap_width, map.text, rq.align));
       // The glyphs are read once the lines are made; without the cache, ending the layout throws
       // the shaped text away and reading the glyphs shapes it all again.
       layout.setCacheEnabled(true);
@@ -904,7 +913,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     }
     if (count > 0) {
       out->lazy_carets = std::make_shared<LazyCarets>(
-          std::make_unique<QtCaretSource>(base, formats, rq.wrap_width, rq.line_height, baseline_offset,
+          std::make_unique<QtCaretSource>(base, formats, rq.wrap_width, rq.align, rq.line_height, baseline_offset,
                                           long_word, std::move(map_kept), std::move(layout_kept)));
       // Without frames (a measuring loop) the list would only grow: let the oldest go early.
       if (fresh_carets.size() >= 4096) {
@@ -1109,6 +1118,7 @@ TextLayoutRequest piece_request(const TextLayoutRequest& r, std::size_t start, s
   p.font_size = r.font_size;
   p.line_height = r.line_height;
   p.wrap_width = r.wrap_width;
+  p.align = r.align;
   while (run + 1 < r.runs.size() && run_start + r.runs[run].len <= start) run_start += r.runs[run++].len;
   std::size_t pos = run_start;
   for (std::size_t i = run; i < r.runs.size() && pos < end; ++i) {

@@ -57,6 +57,8 @@ ui::AnyElement render_failed_note(ui::App& app, std::string sentence, ui::Handle
                             .gap(ui::rems(0.75f))
                             .text_size(look.px(13))
                             .text_color(hsla(look.c().fg_subtle()))
+                            // A message of two lines keeps to the axis of the Retry under it.
+                            .text_center()
                             .child(ui::text(std::move(sentence)).whitespace_normal())
                             .child(render_retry_button(std::move(retry_id), std::move(on_retry))));
 }
