@@ -517,11 +517,23 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
   };
   auto ended = conversation("ended", true);
   ended.ended = records::ConversationEnded{1, 0};
+  auto shell_agent = [](std::string tab_id, std::string pane_id) {
+    records::ShellAgent a;
+    a.space_id = "s1";
+    a.tab_id = std::move(tab_id);
+    a.pane_id = std::move(pane_id);
+    a.tool = "claude";
+    return a;
+  };
+  // The tab list and the host's terminal agents disagree on purpose: the pane the tab list
+  // reports busy ("p2") runs no listed agent, and the listed agents' panes report no activity or
+  // are missing from the tab list.
   view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
-    c.set_conversations({conversation("c1", true), ended, conversation("closed", false)}, cx);
-    c.set_tabs({tab("t1", "1 · Login", {pane("p1", "c1", records::AgentActivity::Working), pane("p2", std::nullopt, std::nullopt)}),
+    c.set_agents({}, {conversation("c1", true), ended, conversation("closed", false)},
+                 {shell_agent("t3", "p7"), shell_agent("t9", "p8")}, cx);
+    c.set_tabs({tab("t1", "1 · Login", {pane("p1", "c1", records::AgentActivity::Working), pane("p2", std::nullopt, records::AgentActivity::Idle)}),
                 tab("t2", "2 · Preview", {pane("p5", std::nullopt, std::nullopt)}, true),
-                tab("t3", "3 · Shell agent", {pane("p7", std::nullopt, records::AgentActivity::Idle)}),
+                tab("t3", "3 · Shell agent", {pane("p7", std::nullopt, std::nullopt)}),
                 tab("empty", "4", {})},
                cx);
   });
@@ -551,7 +563,7 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
        section({"#Conversation", "Open tab", "-", "Archive"})},
       {"an unknown conversation is a terminal", with_tab(card("tab:z", sc::kAgentCard, sc::CardStatus::Idle, "p1", "gone"), "t1"),
        section({"#Terminal", "Open tab"})},
-      {"a plain shell pane", with_tab(card("pane:p2", sc::kPaneCard, sc::CardStatus::NoActivity, "p2", std::nullopt), "t1"),
+      {"a shell pane with activity but no listed agent", with_tab(card("pane:p2", sc::kPaneCard, sc::CardStatus::NoActivity, "p2", std::nullopt), "t1"),
        section({"#Terminal", "Open tab"})},
       {"a pane not in its tab takes the tab's first", with_tab(card("pane:q", sc::kPaneCard, sc::CardStatus::NoActivity, "p404", std::nullopt), "t1"),
        section({"#Terminal", "Open tab"})},
@@ -562,6 +574,10 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
        with_tab(card("tab:t3", sc::kAgentCard, sc::CardStatus::Idle, "p7", std::nullopt), "t3"),
        {"#3 · Shell agent", "Split tab right", "Split tab down", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Agent",
         "Open tab", "Restart agent"}},
+      {"a listed agent whose pane its tab does not list", with_tab(card("pane:p8", sc::kPaneCard, sc::CardStatus::Idle, "p8", std::nullopt), "t1"),
+       section({"#Agent", "Open tab", "Restart agent"})},
+      {"a listed agent without a known tab", card("pane:p8", sc::kPaneCard, sc::CardStatus::Idle, "p8", std::nullopt),
+       {"Open tab", "Restart agent"}},
       {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::CardStatus::Working, "p1", "c1"),
        {"Open tab", "Restart agent", "-", "Archive"}},
       {"a tab without panes counts as unknown", with_tab(card("tab:e", sc::kAgentCard, sc::CardStatus::Idle, std::nullopt, std::nullopt), "empty"),
@@ -639,6 +655,29 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
   EXPECT_TRUE(h.run_until([&] {
     window->draw_if_dirty();
     return h.requests_to("DELETE /api/conversations/c1") == 1;
+  }));
+
+  // An agent started by hand in the shell card's pane: a blocked one asks first, then restarts
+  // through the tab and pane the host listed it under.
+  records::ShellAgent waiting;
+  waiting.space_id = "s1";
+  waiting.tab_id = "t2";
+  waiting.pane_id = "p2";
+  waiting.tool = "claude";
+  waiting.activity = records::AgentActivity::Blocked;
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_agents(c.cards(), {busy}, {waiting}, cx); });
+  window->draw();
+  const auto shell = *window->bounds("canvas-card-tab:t2");
+  window->mouse_down(shell.center(), ui::MouseButton::Right);
+  window->mouse_up(shell.center(), ui::MouseButton::Right);
+  window->draw();
+  ASSERT_TRUE(window->click("menu-row-Restart agent"));
+  window->draw();
+  EXPECT_TRUE(window->find_text("The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return h.requests_to("POST /api/tabs/t2/panes/p2/restart-agent") == 1;
   }));
 }
 

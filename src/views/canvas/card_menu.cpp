@@ -117,12 +117,14 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
       pane = p != tab->panes.end() ? &*p : &tab->panes.front();
     }
   }
-  // A shell pane whose host reports an agent's activity runs a terminal agent.
+  // The agents the host found running in a terminal say which pane runs one, whatever the tab
+  // list reports of its panes' activity.
   std::optional<TerminalAgent> agent;
-  if (!card.conversation_id && card.pane_id)
-    for (const auto& t : tabs_)
-      for (const auto& p : t.panes)
-        if (!agent && p.id == *card.pane_id && !p.conversation_id && p.activity) agent = TerminalAgent{t.id, p.id, p.activity};
+  if (!card.conversation_id && card.pane_id) {
+    const auto it = std::find_if(shell_agents_.begin(), shell_agents_.end(),
+                                 [&](const auto& a) { return a.pane_id == *card.pane_id; });
+    if (it != shell_agents_.end()) agent = TerminalAgent{it->tab_id, it->pane_id, it->activity};
+  }
 
   std::vector<MenuEntry> entries;
   if (tab) {
