@@ -364,29 +364,49 @@ TEST_F(SidebarRowActions, ClosingABusyTabAsksFirstAndCancelSendsNothing) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1") == 1; }));
 }
 
-// Unsaved text in a tab's or a pane's file is asked about before the sidebar closes it, ahead of
-// a busy agent; confirming drops the draft before the host is asked.
-TEST_F(SidebarRowActions, ClosingATabOrPaneWithUnsavedTextAsksAndDropsTheDraft) {
+// Unsaved text in a tab's or a pane's file is asked about before the sidebar closes it, and the
+// busy agent in it after that: a working agent is never closed unsaid. Cancelling the second
+// question keeps the text and sends nothing; confirming both drops the draft before the host is
+// asked.
+TEST_F(SidebarRowActions, ClosingATabOrPaneWithUnsavedTextAndABusyAgentAsksAboutBoth) {
   using state::file_drafts::FileDrafts;
   auto put = [&] {
     auto editor = h.app().new_view<ui::kit::CodeEditor>([](auto&) { return ui::kit::CodeEditor("edited"); });
     FileDrafts::put_draft(h.app(), "p1", state::file_drafts::FileDraft{"src/build.ts", "loaded", editor, 1, true});
   };
   const auto tab = sidebar().find_space("s1")->tabs[0];
-  put();
-  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
-  ASSERT_TRUE(shows("A file in it has changes that are not saved. Closing the tab discards them."));
-  EXPECT_TRUE(window->find_text("Close tab build?"));
-  ASSERT_TRUE(window->click("confirm-ok"));
-  EXPECT_FALSE(FileDrafts::is_dirty(h.app(), "p1"));
-  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1") == 1; }));
+  const struct {
+    const char* what;
+    std::function<void(Sidebar&, ui::Window&, ui::Context<Sidebar>&)> close;
+    const char* unsaved;
+    const char* agent;
+    const char* request;
+  } cases[] = {
+      {"tab", [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); },
+       "A file in it has changes that are not saved. Closing the tab discards them.",
+       "An agent in it is working. Closing the tab stops its agents and archives their conversations.", "DELETE /api/tabs/t1"},
+      {"pane", [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.close_pane_with_confirm("t1", tab.panes.at(0), w, cx); },
+       "A file in it has changes that are not saved. Closing the pane discards them.",
+       "Its agent is working. Closing the pane stops the agent and archives the conversation.", "DELETE /api/tabs/t1/panes/p1"},
+  };
+  for (const auto& c : cases) {
+    put();
+    act(c.close);
+    ASSERT_TRUE(shows(c.unsaved)) << c.what;
+    ASSERT_TRUE(window->click("confirm-ok")) << c.what;
+    ASSERT_TRUE(shows(c.agent)) << c.what;
+    ASSERT_TRUE(window->click("confirm-cancel")) << c.what;
+    EXPECT_TRUE(FileDrafts::is_dirty(h.app(), "p1")) << c.what << ": a cancelled close keeps the text";
+    EXPECT_EQ(h.requests_to(c.request), 0u) << c.what;
 
-  put();
-  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_pane_with_confirm("t1", tab.panes.at(0), w, cx); });
-  ASSERT_TRUE(shows("A file in it has changes that are not saved. Closing the pane discards them."));
-  ASSERT_TRUE(window->click("confirm-ok"));
-  EXPECT_FALSE(FileDrafts::is_dirty(h.app(), "p1"));
-  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p1") == 1; }));
+    act(c.close);
+    ASSERT_TRUE(shows(c.unsaved)) << c.what;
+    ASSERT_TRUE(window->click("confirm-ok")) << c.what;
+    ASSERT_TRUE(shows(c.agent)) << c.what;
+    ASSERT_TRUE(window->click("confirm-ok")) << c.what;
+    EXPECT_FALSE(FileDrafts::is_dirty(h.app(), "p1")) << c.what;
+    EXPECT_TRUE(h.run_until([&] { return h.requests_to(c.request) == 1; })) << c.what;
+  }
 }
 
 TEST_F(SidebarRowActions, TabRowMenuAndResumeCommand) {

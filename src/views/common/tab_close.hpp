@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
@@ -11,7 +12,7 @@
 #include "views/model/workbench/arrangement.hpp"
 
 // Closing a tab, the one way every view does it: at once when nothing would be lost, else only
-// after the user confirms the warning of `close_tab_warning` (a busy agent, unsaved edits).
+// after the user confirms the warnings (unsaved edits, the busy agent of `close_tab_warning`).
 namespace views::common {
 
 // `ask(warning)` shows the warning and closes when the user confirms; `now()` closes at once.
@@ -19,6 +20,21 @@ template <typename Ask, typename Now>
 void close_tab_with_confirm(const records::TabSummary& tab, Ask&& ask, Now&& now) {
   if (auto warning = workbench::close_tab_warning(tab)) std::forward<Ask>(ask)(std::move(*warning));
   else std::forward<Now>(now)();
+}
+
+// Asks each question in turn, the next only once the one before is confirmed; `done` runs when
+// the last is. Cancelling any of them ends it there, with nothing done.
+inline void confirm_in_turn(std::vector<workbench::Confirmation> questions, dialogs::DialogCallback done,
+                            ui::Window& window) {
+  if (questions.empty()) return;
+  const auto first = std::move(questions.front());
+  questions.erase(questions.begin());
+  dialogs::open_confirm({first.title, first.message, first.confirm_label},
+                        [rest = std::move(questions), done = std::move(done)](ui::Window& w, ui::App& app) mutable {
+                          if (rest.empty()) done(w, app);
+                          else confirm_in_turn(std::move(rest), std::move(done), w);
+                        },
+                        window);
 }
 
 // The same with the window's confirmation dialog: `close` (the view's own close, by tab id and
@@ -29,29 +45,23 @@ template <typename V>
 void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& window, ui::Context<V>& cx,
                            void (V::*close)(std::string, std::string, ui::Window&, ui::Context<V>&),
                            std::function<void(ui::App&)> drop_unsaved = {}) {
-  // Unsaved text is asked about first; confirming drops it before the host is asked, so a refused
-  // close does not bring it back.
-  if (drop_unsaved) {
-    const auto warning = workbench::confirm_discard_unsaved("tab", tab.label);
-    dialogs::open_confirm({warning.title, warning.message, warning.confirm_label},
-                          [weak = cx.weak_view(), id = tab.id, label = tab.label, close,
-                           drop = std::move(drop_unsaved)](ui::Window& w, ui::App& app) {
-                            drop(app);
-                            (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
-                          },
-                          window);
+  // Unsaved text is asked about first, then a busy agent: each is lost in its own way, so each is
+  // said. The text is dropped only once both are confirmed, before the host is asked, so a
+  // refused close does not bring it back.
+  std::vector<workbench::Confirmation> questions;
+  if (drop_unsaved) questions.push_back(workbench::confirm_discard_unsaved("tab", tab.label));
+  if (auto warning = workbench::close_tab_warning(tab)) questions.push_back(std::move(*warning));
+  if (questions.empty()) {
+    (view.*close)(tab.id, tab.label, window, cx);
     return;
   }
-  close_tab_with_confirm(
-      tab,
-      [&](workbench::Confirmation warning) {
-        dialogs::open_confirm({warning.title, warning.message, warning.confirm_label},
-                              [weak = cx.weak_view(), id = tab.id, label = tab.label, close](ui::Window& w, ui::App& app) {
-                                (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
-                              },
-                              window);
-      },
-      [&] { (view.*close)(tab.id, tab.label, window, cx); });
+  confirm_in_turn(std::move(questions),
+                  [weak = cx.weak_view(), id = tab.id, label = tab.label, close,
+                   drop = std::move(drop_unsaved)](ui::Window& w, ui::App& app) {
+                    if (drop) drop(app);
+                    (void)weak.update_in(app, w, [&](V& v, ui::Context<V>& vcx) { (v.*close)(id, label, w, vcx); });
+                  },
+                  window);
 }
 
 }  // namespace views::common

@@ -449,27 +449,23 @@ void Sidebar::close_tab_from_menu(const records::TabSummary& tab, ui::Window& wi
 
 void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
                                       ui::Context<Sidebar>& cx) {
-  // Unsaved text in the pane's file is asked about first; confirming drops it before the host is
-  // asked, so a refused close does not bring it back.
-  if (state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id)) {
-    const auto unsaved = workbench::confirm_discard_unsaved("pane", pane.label);
-    dialogs::open_confirm({unsaved.title, unsaved.message, unsaved.confirm_label},
-                          [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
-                            state::file_drafts::FileDrafts::clear_pane(app, pane_id);
-                            (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
-                          },
-                          window);
-    return;
-  }
-  auto warning = workbench::close_pane_warning(pane);
-  if (!warning) {
+  // Unsaved text in the pane's file is asked about first, then its busy agent. The text is dropped
+  // only once both are confirmed, before the host is asked, so a refused close does not bring it
+  // back.
+  const bool unsaved = state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id);
+  std::vector<workbench::Confirmation> questions;
+  if (unsaved) questions.push_back(workbench::confirm_discard_unsaved("pane", pane.label));
+  if (auto warning = workbench::close_pane_warning(pane)) questions.push_back(std::move(*warning));
+  if (questions.empty()) {
     close_pane(tab_id, pane.id, window, cx);
     return;
   }
-  dialogs::open_confirm({warning->title, warning->message, warning->confirm_label},
-                            [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
-                              (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
-                            }, window);
+  common::confirm_in_turn(std::move(questions),
+                          [weak = cx.weak_view(), tab_id, pane_id = pane.id, unsaved](ui::Window& w, ui::App& app) {
+                            if (unsaved) state::file_drafts::FileDrafts::clear_pane(app, pane_id);
+                            (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
+                          },
+                          window);
 }
 
 std::function<void(ui::Window&, ui::App&)> Sidebar::open_record_space(ui::WeakView<Sidebar> weak,
