@@ -276,8 +276,19 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
   EXPECT_FLOAT_EQ(first.size.width, 36);
   h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-icon-picker-icons");
 
+  // A tab not shown takes the shown tab's tile under the pointer, and only there.
+  const auto tile = [&](const char* id) {
+    const auto box = *w().bounds(id);
+    return w().pixels().at(static_cast<int>(box.left() + 3), static_cast<int>(box.center().y));
+  };
+  EXPECT_NE(tile("icon-tab-1"), tile("icon-tab-0"));
+  w().mouse_move({w().bounds("icon-tab-1")->left() + 3, w().bounds("icon-tab-1")->center().y});
+  draw();
+  EXPECT_EQ(tile("icon-tab-1"), tile("icon-tab-0"));
+  EXPECT_NE(tile("icon-tab-2"), tile("icon-tab-0"));
+
   click("icon-glyph-rocket");
-  click("color-2");
+  click("color-#ef4444");
   click("icon-fill-background");
   EXPECT_EQ(p().colour(), "#ef4444");
   EXPECT_TRUE(p().fill_background());
@@ -294,7 +305,7 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
 // goes through. An emoji searched by name takes no colour; typed colours are read as hex.
 TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColours) {
   open(workspace());
-  click("icon-tab-Emoji");
+  click("icon-tab-1");
   click("icon-search");
   w().type("rocket");
   // The search runs in the background: the whole catalog shows until its answer is in.
@@ -305,7 +316,7 @@ TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColour
   EXPECT_FALSE(p().choice_takes_colour());
   EXPECT_TRUE(w().find_text("Emoji and pictures keep their own colours."));
   // The colour controls decline every click while the emoji is chosen.
-  for (const char* control : {"color-2", "color-0", "icon-fill-background", "icon-fill-icon"}) {
+  for (const char* control : {"color-#ef4444", "color-default", "icon-fill-background", "icon-fill-icon"}) {
     click(control);
     EXPECT_FALSE(p().colour()) << control;
     EXPECT_FALSE(p().fill_background()) << control;
@@ -329,7 +340,7 @@ TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColour
 
   // Back to icons, the search kept: a colour typed without its hash in capitals reads as the
   // swatch's colour.
-  click("icon-tab-Icons");
+  click("icon-tab-0");
   EXPECT_FALSE(w().find("icon-automatic"));
   click("icon-glyph-rocket");
   click("icon-colour-field");
@@ -358,7 +369,7 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1/icon"), 1u);
 
   open(workspace());
-  click("icon-tab-Image");
+  click("icon-tab-2");
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR);
@@ -381,6 +392,14 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   w().type("  https://acme.example/logo.png ");
   click("icon-url");
   EXPECT_TRUE(w().find_text("Saving downloads https://acme.example/logo.png (or that site's favicon)."));
+  // The preview stands for the address with a link icon as large as any other preview.
+  const auto preview = *w().bounds("icon-preview");
+  std::vector<ui::Bounds> icons;
+  for (const auto& e : w().all())
+    if (dynamic_cast<const ui::Svg*>(e.element) && preview.contains(e.bounds.center())) icons.push_back(e.bounds);
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_FLOAT_EQ(icons[0].size.width, 20);
+  EXPECT_FLOAT_EQ(icons[0].size.height, 20);
   EXPECT_FALSE(p().message());
   click("icon-save");
   ASSERT_TRUE(h.run_until([&] { return saved == 2; }));
@@ -388,8 +407,9 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   EXPECT_EQ(h.requests_to("POST /api/workspaces/w1/icon/url"), 1u);
 }
 
-// Without a custom icon and with Automatic chosen, Save closes the picker and sends nothing; a
-// swatch on an automatic folder icon makes it the folder glyph in that colour.
+// Without a custom icon and with Automatic chosen, Save closes the picker and sends nothing, also
+// after a fill was chosen (the fill alone is no icon); a swatch on an automatic folder icon makes
+// it the folder glyph in that colour.
 TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGlyph) {
   open(workspace());
   click("icon-save");
@@ -401,26 +421,35 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   folder.kind = views::entity_icon::IconKind::Folder;
   open(folder);
   EXPECT_FALSE(w().find("icon-letter"));  // the initial is for workspaces and hosts
-  click("color-2");
+  click("color-#ef4444");
   EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"folder"}}}));
   EXPECT_EQ(p().colour_input().read(h.app()).text(), "#ef4444");  // the swatch's colour is the field's text
   // The swatch without a colour empties the field and clears the colour; the glyph stays.
-  click("color-0");
+  click("color-default");
   EXPECT_FALSE(p().colour());
   EXPECT_EQ(p().colour_input().read(h.app()).text(), "");
   EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"folder"}}}));
   ui::kit::close_dialog(w().window());
   draw();
 
-  // A fill chosen on a repository's automatic icon makes its branch glyph the icon, and is saved.
+  // A fill chosen on a repository's automatic icon changes the fill only: the icon stays
+  // automatic, so there is nothing to save; a glyph chosen after it keeps that fill.
   EntityIcon repository = workspace();
   repository.kind = views::entity_icon::IconKind::Worktree;
   open(repository);
   click("icon-fill-background");
-  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"git-branch"}}}));
+  EXPECT_TRUE(p().fill_background());
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Automatic{}}));
+  click("icon-save");
+  EXPECT_TRUE(drawn_until([&] { return !w().find("icon-picker"); }));
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w1/icon"), 0u);
+  EXPECT_EQ(saved, 0);
+  open(repository);
+  click("icon-fill-background");
+  click("icon-glyph-rocket");
   click("icon-save");
   ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
-  EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"git-branch"},"color":null,"fill":"background"})");
+  EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"rocket"},"color":null,"fill":"background"})");
 }
 
 // Typing searches in the background: the grid follows the field's text once its answer is in, an
@@ -439,9 +468,9 @@ TEST_F(IconPickerTest, TheGridFollowsTheSearchFieldsLatestText) {
   ASSERT_TRUE(drawn_until([&] { return w().find_text("No icon matches.").has_value(); }));
   EXPECT_EQ(p().search_answer().text, "rocketxy");
   EXPECT_FALSE(w().find("icon-glyph-rocket"));
-  click("icon-tab-Emoji");
+  click("icon-tab-1");
   EXPECT_TRUE(w().find_text("No emoji matches. Paste or type one."));
-  click("icon-tab-Icons");
+  click("icon-tab-0");
   click("icon-search");
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(w().key("backspace"));
   ASSERT_TRUE(shows("icon-automatic"));
@@ -457,8 +486,8 @@ TEST_F(IconPickerTest, AGridTallerThanItsBoxScrollsToItsLastRows) {
     const char* box;
     const char* cell_prefix;
   };
-  const std::vector<Case> cases = {{"icon-tab-Icons", "icon-glyphs-scroll", "icon-glyph-"},
-                                   {"icon-tab-Emoji", "icon-emoji-scroll", "emoji-"}};
+  const std::vector<Case> cases = {{"icon-tab-0", "icon-glyphs-scroll", "icon-glyph-"},
+                                   {"icon-tab-1", "icon-emoji-scroll", "emoji-"}};
   open(workspace());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tab);

@@ -56,7 +56,7 @@ ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_vie
   const Look look(app);
   const auto& c = look.c();
   auto el = ui::div()
-                .id("icon-tab-" + std::string(label))
+                .id("icon-tab-" + std::to_string(tab))
                 .px(ui::rems(0.5f))
                 .h(look.px(24))
                 .flex_row()
@@ -69,7 +69,7 @@ ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_vie
                   if (choose) choose(tab, w, a);
                 });
   if (tab == current) return std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-  return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
+  return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().bg(hsla(c.hover())));
 }
 
 }  // namespace views::blocks

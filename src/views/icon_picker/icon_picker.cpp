@@ -360,10 +360,7 @@ void Picker::choose_url(Cx& cx) {
 }
 
 void Picker::choose_icon_fill(std::size_t index, Cx& cx) {
-  // A fill is part of a custom icon: on the automatic icon it takes the kind's own shape, so the
-  // choice is saved rather than dropped as "nothing changed".
-  if (std::holds_alternative<IconChoice::Automatic>(choice_.value))
-    choice_ = IconChoice{IconChoice::Shape{default_icon_for_kind(target_.kind)}};
+  // Only the fill: the icon itself is chosen by a cell, a URL, a file or a colour.
   fill_background_ = index == 1;
   cx.notify();
 }
@@ -563,7 +560,7 @@ ui::AnyElement Picker::render_preview(ui::App& app) {
         } else if constexpr (std::is_same_v<V, IconChoice::Picture>) {
           preview = entity_icon::render_picture(app, ui::ImageSource::from_data(v.image), look.zoomed(20), false);
         } else {
-          preview = blocks::make_icon("link", look.zoomed(16), hsla(c.fg_subtle()));
+          preview = blocks::make_icon("link", look.zoomed(20), hsla(c.fg_subtle()));
         }
       },
       choice_.value);
@@ -778,12 +775,10 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
                                .child(segment("icon-fill-background", "Background", true)));
 
   auto swatches = ui::div().flex_row().flex_wrap().gap(look.px(6));
-  // Each swatch is named by its place in the row, the one without a colour first.
-  swatches = std::move(swatches).child(render_colour_swatch("color-0", "Default colour", "", applies, cx));
-  const auto& colours = state::icon_catalog::get_catalog().colors;
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    swatches = std::move(swatches).child(
-        render_colour_swatch("color-" + std::to_string(i + 1), colours[i].name, colours[i].hex, applies, cx));
+  // Each swatch is named by its colour as the catalog writes it; the one without a colour first.
+  swatches = std::move(swatches).child(render_colour_swatch("color-default", "Default colour", "", applies, cx));
+  for (const auto& colour : state::icon_catalog::get_catalog().colors)
+    swatches = std::move(swatches).child(render_colour_swatch("color-" + colour.hex, colour.name, colour.hex, applies, cx));
   if (colour_input_.read(cx.app()).disabled() == applies)
     cx.app().update(colour_input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>&) { s.set_disabled(!applies); });
   auto row = ui::div()

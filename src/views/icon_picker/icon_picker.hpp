@@ -154,8 +154,8 @@ class Picker {
   // The shown tab by its byte: Icons 0, Emoji 1, Image 2.
   void choose_option_byte(std::uint8_t tab, ui::Context<Picker>& cx);
   void choose_url(ui::Context<Picker>& cx);
-  // The "icon-fill" control's option: 0 the colour tints the icon, 1 it fills the background. The
-  // automatic icon first becomes the kind's own icon, so that the fill is saved with it.
+  // The "icon-fill" control's option: 0 the colour tints the icon, 1 it fills the background. It
+  // changes the fill only, never the chosen icon.
   void choose_icon_fill(std::size_t index, ui::Context<Picker>& cx);
   // A swatch's colour (none clears it), on the kind's own icon while the choice is automatic.
   void choose_value(std::optional<std::string> colour, ui::Context<Picker>& cx);
@@ -189,7 +189,7 @@ class Picker {
  private:
   ui::AnyElement render_preview(ui::App& app);
   ui::AnyElement render_tab_row(ui::Context<Picker>& cx);
-  // "icon-tab-<label>"; a click makes it the current tab, also when it already is.
+  // "icon-tab-<tab number>"; a click makes it the current tab, also when it already is.
   ui::AnyElement render_tab_button(PickerTab tab, std::string_view label, ui::Context<Picker>& cx);
   // Searches the field's text in the background; the grid keeps the last answer until it comes.
   void start_search(ui::Context<Picker>& cx);
