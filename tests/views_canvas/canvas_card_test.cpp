@@ -604,9 +604,12 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
   window->draw();
 
   const auto agent = *window->bounds("canvas-card-tab:t1");
-  window->mouse_down(agent.center(), ui::MouseButton::Right);
-  window->mouse_up(agent.center(), ui::MouseButton::Right);
-  window->draw();
+  const auto right_press = [&](ui::Bounds card) {
+    window->mouse_down(card.center(), ui::MouseButton::Right);
+    window->mouse_up(card.center(), ui::MouseButton::Right);
+    window->draw();
+  };
+  right_press(agent);
   EXPECT_EQ(canvas().selected_card(), "tab:t1");
   ASSERT_TRUE(canvas().card_menu_open());
   ASSERT_TRUE(window->find("menu-row-Restart agent"));
@@ -631,9 +634,7 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
   busy.activity = records::AgentActivity::Working;
   view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_conversations({busy}, cx); });
   window->draw();
-  window->mouse_down(agent.center(), ui::MouseButton::Right);
-  window->mouse_up(agent.center(), ui::MouseButton::Right);
-  window->draw();
+  right_press(agent);
   ASSERT_TRUE(window->click("menu-row-Restart agent"));
   window->draw();
   EXPECT_TRUE(window->find_text("Restart the agent?"));
@@ -643,14 +644,10 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
   EXPECT_EQ(h.requests_to("POST /api/conversations/c1/restart"), 1u) << "cancelled: nothing sent";
 
   // Archive asks nothing; copying the tab id fills the clipboard.
-  window->mouse_down(agent.center(), ui::MouseButton::Right);
-  window->mouse_up(agent.center(), ui::MouseButton::Right);
-  window->draw();
+  right_press(agent);
   ASSERT_TRUE(window->click("menu-row-Copy tab ID"));
   EXPECT_EQ(h.app().clipboard().read_text(), "t1");
-  window->mouse_down(agent.center(), ui::MouseButton::Right);
-  window->mouse_up(agent.center(), ui::MouseButton::Right);
-  window->draw();
+  right_press(agent);
   ASSERT_TRUE(window->click("menu-row-Archive"));
   EXPECT_TRUE(h.run_until([&] {
     window->draw_if_dirty();
@@ -667,10 +664,7 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
   waiting.activity = records::AgentActivity::Blocked;
   view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_agents(c.cards(), {busy}, {waiting}, cx); });
   window->draw();
-  const auto shell = *window->bounds("canvas-card-tab:t2");
-  window->mouse_down(shell.center(), ui::MouseButton::Right);
-  window->mouse_up(shell.center(), ui::MouseButton::Right);
-  window->draw();
+  right_press(*window->bounds("canvas-card-tab:t2"));
   ASSERT_TRUE(window->click("menu-row-Restart agent"));
   window->draw();
   EXPECT_TRUE(window->find_text("The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."));
