@@ -452,7 +452,8 @@ TEST(AppTabStrip, TheDragGhostIsARaisedPillOfOneHeight) {
 }
 
 // Held slots stand where closed chips were, as wide as an unpinned chip; a scroll over the list or
-// the pointer leaving it asks for them to go; the debug line states the strip's counts.
+// the pointer leaving it asks for them to go; the debug line states the strip's counts after the
+// tab list.
 TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
   ui::harness::TestApp t;
   // The layout report goes to the standard error stream, once while the strip stays as it is.
@@ -477,7 +478,12 @@ TEST(AppTabStrip, HeldSlotsKeepChipWidthsAndTheDebugLineCountsThem) {
   const std::string start = "app tabs: dragging=false tabs=4 unpinned=3 kept=true held=2 tracked=4 list=[";
   EXPECT_NE(report.find(start), std::string::npos) << report;
   EXPECT_EQ(report.find(start), report.rfind(start)) << report;
-  EXPECT_FALSE(w.find_text("dragging=false tabs=4 unpinned=3 kept=true held=2")) << "the report is not drawn";
+  // The counts are drawn too, after the tab list.
+  const auto drawn = w.find_text("dragging=false tabs=4 unpinned=3 kept=true held=2");
+  ASSERT_TRUE(drawn);
+  const auto list = *w.bounds("app-tab-list");
+  EXPECT_GE(drawn->bounds.left(), list.left() + list.size.width);
+  EXPECT_TRUE(w.bounds("app-tabs")->contains(drawn->bounds.center()));
 
   w.scroll_pixels(chip->center(), {0, -20});
   w.draw();

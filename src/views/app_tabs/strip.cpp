@@ -357,13 +357,23 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                              .left(ui::px(0))
                              .size_full());
   auto plus = ui::kit::with_tooltip("app-tab-new-tip", ui::AnyElement(std::move(plus_button)), ui::kit::text_tooltip("New tab"));
-  // The layout report for chasing faults goes to the standard error stream, not into the strip,
-  // so that it changes nothing it reports on; a steady strip writes it once.
-  auto debug = s.debug ? ui::AnyElement(ui::canvas([probe = AppTabsProbe{debug_line(s), s.scroll, s.plus_box, s.tabs.size()}](
-                                                    ui::Bounds b, ui::Window& w, ui::App&) { print_app_tabs_probe(probe, b, w); })
-                                            .absolute()
-                                            .size(ui::px(0)))
-                       : ui::AnyElement();
+  // Asked for when chasing a fault in the strip: its counts drawn after the tabs, and the layout
+  // around them (chips, list, scroll, "+") on the standard error stream, once per change.
+  ui::AnyElement debug;
+  if (s.debug) {
+    const std::string line = debug_line(s);
+    debug = ui::AnyElement(
+        ui::div()
+            .id("app-tabs-debug")
+            .flex_none()
+            .text_size(px(11))
+            .text_color(c(colors->fg_faint()))
+            .child(ui::text(line))
+            .child(ui::canvas([probe = AppTabsProbe{line, s.scroll, s.plus_box, s.tabs.size()}](
+                                  ui::Bounds b, ui::Window& w, ui::App&) { print_app_tabs_probe(probe, b, w); })
+                       .absolute()
+                       .size(ui::px(0))));
+  }
 
   return ui::AnyElement(ui::div()
       .id("app-tabs")
