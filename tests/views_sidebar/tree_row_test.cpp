@@ -115,6 +115,51 @@ TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
   }
 }
 
+// A hovered running row whose space tells it from its neighbours: the space reads whole beside the
+// port chip while the command can give it room, a long space name as well as a short one, and a
+// short one leaves the room it does not need to the command.
+TEST(TreeRow, AHoveredRowKeepsItsSpaceWholeWhileItsCommandCanGiveWay) {
+  struct Case {
+    const char* space;
+    float row_width;
+  };
+  const std::string command = "vite --host --port 5173";
+  for (const Case& c : {Case{"notifications", 250}, Case{"crm-sync-3", 230}, Case{"api", 200}}) {
+    SCOPED_TRACE(c.space);
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) {
+      views::sidebar::TreeRow row;
+      row.id = "run-p-1";
+      row.label = command;
+      row.detail = c.space;
+      row.detail_first = true;
+      row.trailing.push_back(ui::AnyElement(ui::div().id("chip").flex_none().w(ui::px(40)).h(ui::px(16))));
+      for (const char* icon : {"open", "copy", "stop"}) row.actions.push_back({icon, icon, nullptr, false});
+      return ui::div().w(ui::px(c.row_width)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
+    });
+    ui::Font font;
+    font.weight = ui::FontWeight{400};
+    const float whole = f.app().text_system().line_width(c.space, font, 12);
+    const auto row = w.bounds("run-p-1");
+    ASSERT_TRUE(row);
+    w.mouse_move({row->left() + 20, row->center().y});
+    const auto space_whole = [&] {
+      w.draw();
+      const auto strip = w.bounds("run-p-1.actions");
+      const auto chip = w.bounds("chip");
+      const auto label = w.find_text(command);
+      const auto detail = w.find_text(c.space);
+      if (!strip || !chip || !label || !detail || chip->right() > strip->left() + 0.5f) return false;
+      if (detail->bounds.top() > row->center().y || detail->bounds.size.width < whole - 0.5f) return false;
+      // The command, cut, reaches to the gap before the space's text, or goes whole (onto the
+      // line the row never shows) where only a bare "…" of it would be left.
+      if (label->bounds.top() > row->center().y) return true;
+      return label->bounds.right() <= detail->bounds.left() + 0.5f && detail->bounds.left() - label->bounds.right() <= 8.5f;
+    };
+    EXPECT_TRUE(f.run_until(space_whole));
+  }
+}
+
 // In a sidebar too narrow for the label, the icon keeps its size: the label gives up the room.
 TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
   Fixture f;

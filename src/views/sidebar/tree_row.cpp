@@ -60,6 +60,19 @@ ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::s
 namespace {
 // The narrowest a row's detail text is cut to before it is left out.
 constexpr float kDetailMinWidth = 36.0f;
+
+// A one-line box whose text, squeezed below its least width, wraps past the empty item that holds
+// the box's first line onto a line the box never shows: it goes whole instead of ending in "…".
+ui::Div one_line_or_none(const Look& look) {
+  return ui::div()
+      .min_w(ui::px(0))
+      .h(look.px(20))
+      .overflow_hidden()
+      .flex_row()
+      .flex_wrap()
+      .items_center()
+      .child(ui::div().flex_none().w(ui::px(0)).h(look.px(20)));
+}
 }  // namespace
 
 ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
@@ -76,32 +89,45 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   auto slot = ui::div().flex_none().flex_row().items_center();
   if (row.icon) slot = std::move(slot).child(std::move(row.icon));
   labels = std::move(labels).child(std::move(slot));
-  labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
-  const bool detail_first = row.detail_first;
-  if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
+  const bool detail_first = row.detail_first && row.detail.has_value();
+  // A row whose detail comes first holds its label and detail in a box of their own, the gap
+  // between them the label's: a label cut down to a few letters goes whole (onto a line its box
+  // never shows) rather than leaving a lone "…", and takes its gap with it for the detail.
+  auto pair = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center();
+  if (detail_first) {
+    pair = std::move(pair).child(one_line_or_none(look).child(blocks::make_truncated_text(std::move(row.label))
+                                                .min_w(look.px(kDetailMinWidth))
+                                                .mr(ui::rems(0.5f))));
+    if (row.badge)
+      pair = std::move(pair).child(
+          ui::div().flex_none().mr(ui::rems(0.5f)).flex_row().items_center().justify_center().child(std::move(row.badge)));
+  } else {
+    labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
+    if (row.badge)
+      labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
+  }
   if (row.detail) {
     // Cut with "…" down to a few letters; narrower than that it goes whole, so that a squeezed
-    // row never ends in a bare "…". It wraps past the empty item that holds the box's first line,
-    // onto a line the box never shows.
-    labels = std::move(labels).child(ui::div()
-                                         .ml_auto()
-                                         .min_w(ui::px(0))
-                                         .max_w(ui::relative(detail_first ? 0.6f : 0.45f))
-                                         .flex_shrink(detail_first ? 0.0f : 3.0f)
-                                         .h(look.px(20))
-                                         .overflow_hidden()
-                                         .flex_row()
-                                         .flex_wrap()
-                                         .justify_end()
-                                         .items_center()
-                                         .child(ui::div().flex_none().w(ui::px(0)).h(look.px(20)))
-                                         .child(ui::text(std::move(*row.detail))
-                                                    .min_w(look.px(kDetailMinWidth))
-                                                    .flex_shrink(1)
-                                                    .truncate()
-                                                    .text_size(look.px(12))
-                                                    .font_weight(400)
-                                                    .text_color(hsla(c.fg_faint()))));
+    // row never ends in a bare "…". A detail shorter than those few letters keeps no more room
+    // than it needs.
+    ui::Font font;
+    font.weight = ui::FontWeight{400};
+    const float least = std::min(look.zoomed(kDetailMinWidth),
+                                 std::ceil(app.text_system().line_width(*row.detail, font, look.z * 12)));
+    auto box = one_line_or_none(look).ml_auto().justify_end();
+    // A detail that comes first takes the room it needs, as much of the row as the label can give
+    // up (its share of the shrinking too small to cut a letter while the label has any to give);
+    // an ordinary one takes at most 45 % and gives way before the label.
+    box = detail_first ? std::move(box).flex_shrink(1e-6f) : std::move(box).max_w(ui::relative(0.45f)).flex_shrink(3);
+    box = std::move(box).child(ui::text(std::move(*row.detail))
+                         .min_w(ui::px(least))
+                         .flex_shrink(1)
+                         .truncate()
+                         .text_size(look.px(12))
+                         .font_weight(400)
+                         .text_color(hsla(c.fg_faint())));
+    if (detail_first) labels = std::move(labels).child(std::move(pair).child(std::move(box)));
+    else labels = std::move(labels).child(std::move(box));
   }
 
   auto el = blocks::build_list_row(app, row.id).group(group);
