@@ -68,6 +68,8 @@ struct FieldEntry {
 
 // Whether a declared key can be matched byte for byte against the text (FieldEntry::plain_key).
 bool is_plain_key(std::string_view key);
+// Whether each of the `count` words at `words` is a plain key.
+bool all_plain(const std::string_view* words, std::uint32_t count);
 // Sets the entry's plain_key and its lead from its key.
 void prepare_key(FieldEntry& entry);
 
@@ -106,6 +108,8 @@ struct TaggedInfo {
   void* (*emplace)(void* variant, std::uint32_t index);
   std::uint32_t (*index)(const void* variant);
   const void* (*get)(const void* variant);
+  // The tag and every word are plain keys (see is_plain_key): matched in the text in place.
+  bool plain = false;
 };
 
 struct EnumInfo {
@@ -114,6 +118,8 @@ struct EnumInfo {
   std::int32_t fallback;  // value that takes unknown words, or -1
   void (*set)(void* out, std::uint32_t index);
   std::uint32_t (*get)(const void* in);
+  // Every word is a plain key (see is_plain_key): matched in the text in place.
+  bool plain = false;
 };
 
 // Built-in types, defined in value_reader.cpp.

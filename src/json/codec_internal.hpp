@@ -608,6 +608,9 @@ class TextIn {
   bool parse_string_slow(std::string_view& out);
   // Every number, byte by byte (also from a stream), with every failure.
   bool parse_number_slow(Number& out);
+  // The number of the well-formed text of `n` bytes at `text` (the reader stands after it) as a
+  // float, or the out-of-range failure.
+  bool decimal_of(const char* text, std::size_t n, bool negative, Number& out);
   // The separators with blanks, at the end of what has arrived, and their failures.
   int next_element_slow(bool& first);
   int next_key_slow(bool& first);

@@ -585,7 +585,7 @@ const TaggedInfo* tagged_info() {
   static const TaggedInfo info = [] {
     constexpr auto& d = description<T>;
     constexpr std::size_t n = std::variant_size_v<Var>;
-    return TaggedInfo{
+    TaggedInfo made{
         d.name,
         d.tag,
         d.words.data(),
@@ -614,6 +614,8 @@ const TaggedInfo* tagged_info() {
           return std::visit([](const auto& alt) -> const void* { return &alt; },
                             as_variant(*static_cast<const T*>(v)));
         }};
+    made.plain = is_plain_key(made.tag) && all_plain(made.words, made.count);
+    return made;
   }();
   return &info;
 }
@@ -656,11 +658,13 @@ template <typename E>
 const EnumInfo* enum_info() {
   static const EnumInfo info = [] {
     constexpr auto& d = description<E>;
-    return EnumInfo{d.words.data(), static_cast<std::uint32_t>(d.words.size()), d.fallback,
-                    [](void* out, std::uint32_t i) { *static_cast<E*>(out) = static_cast<E>(i); },
-                    [](const void* in) {
-                      return static_cast<std::uint32_t>(*static_cast<const E*>(in));
-                    }};
+    EnumInfo made{d.words.data(), static_cast<std::uint32_t>(d.words.size()), d.fallback,
+                  [](void* out, std::uint32_t i) { *static_cast<E*>(out) = static_cast<E>(i); },
+                  [](const void* in) {
+                    return static_cast<std::uint32_t>(*static_cast<const E*>(in));
+                  }};
+    made.plain = all_plain(made.words, made.count);
+    return made;
   }();
   return &info;
 }

@@ -1,6 +1,7 @@
 // Records, tagged records, untagged choices, types with readers of their own and
 // enumerations: the loops the typed templates of describe.hpp call into.
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -42,6 +43,10 @@ bool is_plain_key(std::string_view key) {
     if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
   }
   return core::is_valid_utf8(key);
+}
+
+bool all_plain(const std::string_view* words, std::uint32_t count) {
+  return std::all_of(words, words + count, is_plain_key);
 }
 
 void prepare_key(FieldEntry& entry) {
@@ -131,7 +136,7 @@ bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view vari
 // room), without the calls through the codec and the text's own table.
 bool read_optional_string(TextIn& in, std::optional<std::string>& out) {
   bool failed = false;
-  if (take_null_text(in, failed)) {
+  if (in.skip_ws() == 'n' && take_null_text(in, failed)) {
     out.reset();
     return true;
   }
@@ -154,10 +159,12 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
     // first, straight in the text.
     std::string_view key;
     int index;
+    bool colon_found = false;
     if (hint < info.count && info.fields[hint].lead_length != 0 &&
         in.take_lead(info.fields[hint].lead.data(), info.fields[hint].lead_length, first)) {
-      // Separator and key in one step.
+      // Separator and key in one step; the colon after them is known to be there.
       first = false;
+      colon_found = true;
       key = info.fields[hint].key;
       index = static_cast<int>(hint);
     } else {
@@ -188,7 +195,11 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
       kept->members().push_back(Member{std::move(kept_key), std::move(value)});
       continue;
     }
-    if (!in.object_colon()) return false;
+    if (colon_found) {
+      in.eat();
+    } else if (!in.object_colon()) {
+      return false;
+    }
     bool read;
     if (index < 0) {
       read = in.skip_value();
@@ -362,11 +373,25 @@ bool match_tag(const TaggedInfo& info, std::string_view word, std::uint32_t& ind
   return false;
 }
 
+// The word of alternative `index` (as match_tag matches it: the fallback takes every word)
+// closed by its quote at the reader, whose opening quote was consumed: consumed in place.
+bool take_word(TextIn& in, const std::string_view* words, std::uint32_t count,
+               std::int32_t fallback, std::uint32_t& index) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (static_cast<std::int32_t>(i) != fallback && in.take_key(words[i])) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool read_tag_text(TextIn& in, const TaggedInfo& info, std::uint32_t& index) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
   if (c != '"') return in.peek_invalid_type("variant identifier");
   in.eat();
+  if (info.plain && take_word(in, info.words, info.count, info.fallback, index)) return true;
   std::string_view word;
   if (!in.parse_string(word)) return false;
   std::string problem;
@@ -430,7 +455,8 @@ bool read_tagged_direct(TextIn& in, const TaggedInfo& info, void* out, int c) {
   bool ok;
   if (c == '{') {
     std::string_view key;
-    ok = in.next_key(first) == 1 && in.parse_string(key) && same_text(key, info.tag) &&
+    ok = in.next_key(first) == 1 &&
+         (info.plain ? in.take_key(info.tag) : in.parse_string(key) && same_text(key, info.tag)) &&
          in.object_colon() && read_tag_text(in, info, index);
     if (ok) {
       const bool settle = keeps_alternative(in, info, out, index);
@@ -704,6 +730,11 @@ bool read_enum_text(TextIn& in, const EnumInfo& info, void* out) {
   if (c < 0) return in.peek_error("EOF while parsing a value");
   if (c == '"') {
     in.eat();
+    std::uint32_t index;
+    if (info.plain && take_word(in, info.words, info.count, -1, index)) {
+      info.set(out, index);
+      return true;
+    }
     std::string_view word;
     if (!in.parse_string(word)) return false;
     std::string problem;

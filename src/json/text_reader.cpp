@@ -267,7 +267,8 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // The common numbers in one pass over the buffer: well-formed, ending before the end of what has
 // arrived, an integer that fits 64 bits or a decimal of at most 19 digits whose digits fit a
 // double's mantissa and whose scale a double holds exactly (one rounding, so the result is the
-// correctly rounded value). Everything else, failures included, takes the byte-wise reader.
+// correctly rounded value); any other decimal of at most 19 digits is converted from the text
+// this pass found well-formed. Everything else, failures included, takes the byte-wise reader.
 bool TextIn::parse_number(Number& out) {
   const unsigned char* p = data_ + pos_;
   const unsigned char* const end = data_ + len_;
@@ -323,7 +324,11 @@ bool TextIn::parse_number(Number& out) {
     }
   } else {
     if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
-      return parse_number_slow(out);
+      // Well-formed and ended: converted from its text without reading it again.
+      const auto* const text = reinterpret_cast<const char*>(data_ + pos_);
+      pos_ = static_cast<std::size_t>(p - data_);
+      return decimal_of(text, static_cast<std::size_t>(reinterpret_cast<const char*>(p) - text),
+                        negative, out);
     }
     double value = static_cast<double>(mantissa);
     value = exponent < 0 ? value / kExactPowers[-exponent] : value * kExactPowers[exponent];
@@ -398,7 +403,10 @@ bool TextIn::parse_number_slow(Number& out) {
       }
     }
   }
-  const std::size_t n = pos_ - start;
+  return decimal_of(text, pos_ - start, negative, out);
+}
+
+bool TextIn::decimal_of(const char* text, std::size_t n, bool negative, Number& out) {
   double value = 0;
   auto res = std::from_chars(text, text + n, value);
   if (res.ec == std::errc::result_out_of_range) {
