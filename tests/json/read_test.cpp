@@ -341,6 +341,7 @@ TEST(JsonRecord, Numbers) {
       {R"({"f64": "5"})", R"(invalid type: string "5", expected f64)"},
       {R"({"f64": true})", "invalid type: boolean `true`, expected f64"},
       {R"({"f64": 1e400})", "number out of range"},
+      {R"({"f64": 12345678901234567e300})", "number out of range"},
       {R"({"f64": 1e-400})", ""},
   };
   for (const auto& c : cases) {
@@ -368,6 +369,24 @@ TEST(JsonRecord, Numbers) {
   auto converted = json::read<Numbers>(R"({"f64": -7, "f32": 0.1})");
   EXPECT_EQ(converted->f64, -7.0);
   EXPECT_EQ(converted->f32, 0.1f);
+  // Decimals whose digits or scale no double holds exactly read as the nearest double, as the
+  // compiler rounds the same literals.
+  const std::pair<std::string_view, double> decimals[] = {
+      {"9007199254740993.25", 9007199254740993.25},
+      {"-1431655765.3333333", -1431655765.3333333},
+      {"123456789012345678e-30", 123456789012345678e-30},
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},
+      {"1.5e300", 1.5e300},
+      {"0.1e-25", 0.1e-25},
+  };
+  for (const auto& [text, expected] : decimals) {
+    auto member = json::read<Numbers>(R"({"f64": )" + std::string(text) + "}");
+    ASSERT_TRUE(member) << text << ": " << member.error().text();
+    EXPECT_EQ(member->f64, expected) << text;
+    auto whole = json::read<double>(text);
+    ASSERT_TRUE(whole) << text;
+    EXPECT_EQ(*whole, expected) << text;
+  }
 }
 
 TEST(JsonRecord, Enumerations) {
@@ -395,6 +414,16 @@ TEST(JsonRecord, Enumerations) {
        "unknown variant `Open`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
        "column 6",
        "unknown variant `Open`, expected one of `open`, `draft`, `merged`, `closed`"},
+      // A word spelt with an escape is the word; one a byte short or long of a word is none.
+      {R"("merged")", "ok", "ok"},
+      {R"("merge")",
+       "unknown variant `merge`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
+       "column 7",
+       "unknown variant `merge`, expected one of `open`, `draft`, `merged`, `closed`"},
+      {R"("mergeds")",
+       "unknown variant `mergeds`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
+       "column 9",
+       "unknown variant `mergeds`, expected one of `open`, `draft`, `merged`, `closed`"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text_error<PullRequestStatus>(c.text), c.text_path) << c.text;
@@ -408,8 +437,9 @@ TEST(JsonRecord, Enumerations) {
 }
 
 TEST(JsonRecord, TaggedRecordsReadAlikeInEveryForm) {
-  for (std::string_view text : {R"({"kind": "pane", "paneId": "p"})", R"({"paneId": "p", "kind": "pane"})",
-                                R"(["pane", "p"])"}) {
+  for (std::string_view text :
+       {R"({"kind": "pane", "paneId": "p"})", R"({"paneId": "p", "kind": "pane"})", R"(["pane", "p"])",
+        R"({"k\u0069nd": "pane", "paneId": "p"})", R"({"kind": "p\u0061ne", "paneId": "p"})"}) {
     auto t = json::read<PaneLayout>(text);
     ASSERT_TRUE(t) << text << ": " << t.error().text();
     EXPECT_EQ(std::get<Pane>(*t).pane_id, "p");
