@@ -118,20 +118,23 @@ TEST_F(CoreTest, DownloadLeavesNoPartFileOnFailure) {
   const auto dir = std::filesystem::temp_directory_path() / ("vasdel-api-dl-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const auto dest = dir / "sub" / "report.pdf";
+  // The partial file has a name of its own each time: whatever its name, none may stay.
+  const auto left = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "sub")) names.push_back(e.path().filename().string());
+    return names;
+  };
   test_support::answer(*host, log, "GET", "/api/files/a", Response::text("file bytes"));
   ASSERT_TRUE(download_to_file(client, "/api/files/a", dest));
   std::ifstream in(dest);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "file bytes");
-  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / ".report.pdf.part"));
+  EXPECT_EQ(left(), std::vector<std::string>{"report.pdf"}) << "the partial file became the download";
 
   test_support::answer(*host, log, "GET", "/api/files/b", Response::error(500, "no"));
   EXPECT_FALSE(download_to_file(client, "/api/files/b", dest));
-  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / ".report.pdf.part"));
   std::ifstream again(dest);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "file bytes") << "destination unchanged";
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "sub")) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"report.pdf"}) << "no partial file of any name stays";
+  EXPECT_EQ(left(), std::vector<std::string>{"report.pdf"}) << "no partial file of any name stays";
   std::filesystem::remove_all(dir);
 }
 

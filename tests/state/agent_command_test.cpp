@@ -267,32 +267,33 @@ TEST(AgentActions, Phrases) {
   EXPECT_FALSE(looks_like_id("0f3a9c2"));
 }
 
-TEST(AgentActions, HostileInputEnds) {
+TEST(AgentActions, HostileInputEndsWithWhatItSays) {
   // Deep quoting, many here-document openers without an end, many calls in one segment: each
-  // finishes (the fuzz target and the benchmark measure how fast).
-  const std::vector<std::string> texts = {
-      std::string(200'000, '"'),
-      [] {
-        std::string s;
-        for (int i = 0; i < 20'000; ++i) s += "$(cat <<X";
-        return s + "\n";
-      }(),
-      [] {
-        std::string s;
-        for (int i = 0; i < 20'000; ++i) s += "vasdel tab new --from a ";
-        return s;
-      }(),
-      [] {
-        std::string s;
-        for (int i = 0; i < 20'000; ++i) s += "a <<E";
-        return s + "\n" + std::string(1000, '\n');
-      }(),
+  // finishes (the fuzz target and the benchmark measure how fast) and reads as what it is.
+  const auto repeat = [](std::string_view piece, int times, std::string_view between = "") {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += (i > 0 ? std::string(between) : std::string()) + std::string(piece);
+    return s;
   };
-  for (const auto& t : texts) {
-    (void)describe_agent_command(std::nullopt, t);
-    (void)find_cli_invocations(t);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<AgentAction> action;
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+  };
+  const std::vector<Case> cases = {
+      {"quotes only", std::string(200'000, '"'), std::nullopt, {}},
+      {"substitutions that never end", repeat("$(cat <<X", 20'000) + "\n", std::nullopt, {}},
+      // Only the first call stands in command position; the rest are its words, the flag given
+      // again and again keeps its value and every other word is the new tab's prompt.
+      {"one call after another in one segment", repeat("vasdel tab new --from a ", 20'000),
+       NewTab{false, repeat("vasdel tab new", 19'999, " "), "a"}, {{0, 6}}},
+      {"here-documents that never end", repeat("a <<E", 20'000) + "\n" + std::string(1000, '\n'), std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(describe_agent_command(std::nullopt, c.text), c.action) << c.what;
+    EXPECT_EQ(find_cli_invocations(c.text), c.calls) << c.what;
   }
-  SUCCEED();
 }
 
 }  // namespace

@@ -560,12 +560,12 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
     EXPECT_EQ(p().views().saved[0].name, "Mine again");
   }
 
-  // A second click on "Display" closes its menu and opens nothing; a later one opens it again.
+  // A second click on "Display" closes its menu and opens nothing; the next one opens it again at
+  // once, as the press that closed it counted for that one click only.
   click("issues-display");
   ASSERT_TRUE(p().menu_slot().is_open());
   click("issues-display");
   EXPECT_FALSE(p().menu_slot().is_open());
-  h.t.run_for(milliseconds(600));
   click("issues-display");
   EXPECT_TRUE(p().menu_slot().is_open());
 
