@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 
 #include "core/clock.hpp"
@@ -71,6 +72,16 @@ bool ViewHarness::run_until_still(ui::harness::TestWindow& window) {
     window.draw_if_dirty();
     return !window.window().is_dirty();
   });
+}
+
+bool ViewHarness::run_until_started_work_done() {
+  // Posts run in order: once the marker has run, so has everything posted before it.
+  for (int round = 0; round < 2; ++round) {
+    auto ran = std::make_shared<bool>(false);
+    app().foreground_executor().post([ran] { *ran = true; });
+    if (!run_until([&] { return *ran && app().background_executor().pending() == 0; })) return false;
+  }
+  return true;
 }
 
 std::size_t ViewHarness::requests_to(std::string_view prefix) const {

@@ -73,6 +73,11 @@ class ViewHarness {
   // Runs the loop, drawing the window, until it asks for no more frames: what it animates has
   // played out, so that what a test looks at or saves next is the window at rest.
   bool run_until_still(ui::harness::TestWindow& window);
+  // Runs the loop until the work posted so far has run, every background job it started is done,
+  // and then the same once more for what those jobs handed back: whatever a step set going (a host
+  // call, a loop's next pass and its fetch) has been made by then, so a test can tell that the
+  // step asked for nothing. Timers set for later are not waited for.
+  bool run_until_started_work_done();
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
   // Installs the theme of `kind` (the desktop's dark setting following it), refreshes the window

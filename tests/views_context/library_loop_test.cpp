@@ -216,7 +216,7 @@ TEST_F(LibraryLoop, APanelWhosePreferencesFailShowsNoHomeFolder) {
   h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "busy"); });
   open(false);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/preferences") >= 1; }));
-  EXPECT_FALSE(h.run_until([&] { return panel().home_dir().has_value(); }, 100ms));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_FALSE(panel().home_dir());
 }
 
@@ -235,36 +235,59 @@ TEST(WindowPanelsScopes, TheDetailsPanelStartsOnTheAgentsOwnScope) {
 }
 
 // The race the loop waits in: a waiting message ends it at once, then a change of a watched
-// topic, then the time limit; a change of another topic does not.
+// topic, then the time limit; a change of another topic does not (a message sent once the race
+// has looked at that change and waits again is what ends it).
 TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
   ui::harness::TestApp t;
   using views::WaitEnd;
   using state::changes::ChangeTopic;
   const std::vector<ChangeTopic> watched = {ChangeTopic::context, ChangeTopic::library};
-  auto run = [&](std::shared_ptr<views::Wakeup> wakeup, std::chrono::milliseconds limit, std::function<void()> meanwhile) {
-    std::optional<WaitEnd> end;
+  struct Case {
+    const char* what;
+    bool message_waiting;
+    std::chrono::milliseconds limit;
+    std::function<void(views::Wakeup&)> meanwhile;
+    WaitEnd want;
+  };
+  std::optional<WaitEnd> end;
+  // Until the race has read the counters and waits, or has ended.
+  const auto waits = [&](views::Wakeup& wakeup) {
+    return t.run_until([&] { return end.has_value() || wakeup.wakes().waiting() > 0; });
+  };
+  const std::vector<Case> cases = {
+      {"a message already waiting", true, 60s, nullptr, WaitEnd::WokenUp},
+      {"a message sent meanwhile", false, 60s, [](views::Wakeup& w) { w.send(); }, WaitEnd::WokenUp},
+      {"a watched topic changes", false, 60s, [](views::Wakeup&) { state::changes::bump_topic(ChangeTopic::library); },
+       WaitEnd::Changed},
+      {"the time limit passes", false, 150ms, nullptr, WaitEnd::TimedOut},
+      {"another topic changes, then a message comes", false, 60s,
+       [&](views::Wakeup& w) {
+         state::changes::bump_topic(ChangeTopic::issues);
+         // The bump takes the race's place among the bumps' waiters; it is back once it has looked.
+         EXPECT_TRUE(t.run_until([&] { return end.has_value() || state::changes::bumps().waiting() > 0; }));
+         w.send();
+       },
+       WaitEnd::WokenUp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto wakeup = std::make_shared<views::Wakeup>();
+    if (c.message_waiting) wakeup->send();
+    end.reset();
     auto task = [](std::vector<ChangeTopic> topics, std::chrono::milliseconds limit, std::shared_ptr<views::Wakeup> w,
                    std::optional<WaitEnd>& out) -> ui::Task<> {
       auto wait = views::race_change_wait_with_wakeup(std::move(topics), limit, std::move(w));
       out = co_await wait;
-    }(watched, limit, wakeup, end);
+    }(watched, c.limit, wakeup, end);
     t.app().spawn_detached(std::move(task));
-    t.run_for(20ms);
-    if (meanwhile) meanwhile();
-    EXPECT_TRUE(t.run_until([&] { return end.has_value(); }));
-    return end;
-  };
-  auto waiting = std::make_shared<views::Wakeup>();
-  waiting->send();
-  EXPECT_EQ(run(waiting, 60s, nullptr), WaitEnd::WokenUp);
-  EXPECT_TRUE(waiting->pending()) << "the caller takes the messages";
-
-  auto quiet = std::make_shared<views::Wakeup>();
-  EXPECT_EQ(run(quiet, 60s, [&] { quiet->send(); }), WaitEnd::WokenUp);
-  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 60s, [] { state::changes::bump_topic(ChangeTopic::library); }),
-            WaitEnd::Changed);
-  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 150ms, [] { state::changes::bump_topic(ChangeTopic::issues); }),
-            WaitEnd::TimedOut);
+    ASSERT_TRUE(waits(*wakeup));
+    if (c.meanwhile) c.meanwhile(*wakeup);
+    ASSERT_TRUE(t.run_until([&] { return end.has_value(); }));
+    EXPECT_EQ(end, c.want);
+    if (c.message_waiting) {
+      EXPECT_TRUE(wakeup->pending()) << "the caller takes the messages";
+    }
+  }
 }
 
 }  // namespace

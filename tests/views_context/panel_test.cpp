@@ -343,8 +343,7 @@ TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
   s.command = "vasdel send $TAB hi";
   s.last_action = "Bash: " + *s.command;
   set(s);
-  h.t.run_for(std::chrono::milliseconds(100));
-  w().draw();
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("GET /api/tabs/"), asked);
 }
 
@@ -629,7 +628,7 @@ TEST_F(Panel, OnlyAShownPanelFetchesTheLibrary) {
   };
   open(false, ContextView::Library, false);
   set(agent_subject());
-  h.t.run_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(library_requests(), 0u);
 
   view->update(h.app(), [](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(true, cx); });
@@ -642,7 +641,7 @@ TEST_F(Panel, OnlyAShownPanelFetchesTheLibrary) {
   auto s = agent_subject();
   s.conversation_id = "c-none";
   set(s);
-  h.t.run_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(library_requests(), 0u);
 }
 

@@ -437,8 +437,10 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
 TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
   open("all");
   hand_over();
+  // One character asks nothing, now or once typing rests.
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("l", cx); });
-  h.t.run_for(milliseconds(400));
+  EXPECT_FALSE(p().search_started());
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_TRUE(seen("GET /api/issues/search").empty());
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text(" login ", cx); });
   ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
@@ -809,7 +811,7 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
   EXPECT_EQ(p().issues()->at(2).status, IssueStatus::Todo);
   // On its own card: nothing.
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("3"), win, cx); });
-  h.t.run_for(milliseconds(100));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(seen("POST /api/issues/3/move").size(), 1u);
   // A refused move says so.
   h.host.route("POST", "/api/issues/{id}/move", [](const test_support::Request&) {
