@@ -146,7 +146,7 @@ TEST(StudioPageTasks, ThePagesFollowTheLibrary) {
   ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/conversations/c1/pages") == 2; }));
   f.view.update(f.h.app(), [](Page& p, auto&) { p.load = {}; });
   state::changes::bump_topic(state::changes::ChangeTopic::library);
-  f.h.t.run_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.h.requests_to("GET /api/conversations/c1/pages"), 2u);
 }
 

@@ -138,8 +138,8 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
     });
   release.set_value();
   ASSERT_TRUE(h.run_until([&] { return loads("agent") >= 2 && panel().library_loaded(); }));
-  // A further load would come within this time; none does.
-  EXPECT_FALSE(h.run_until([&] { return loads("agent") > 2; }, 300ms));
+  // A further load would have been asked for by the time the loop has done what it was set to.
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(loads("agent"), 2u);
 
   edit([](ContextPanel& p, auto& cx) { p.set_open(false, cx); });
@@ -147,7 +147,7 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
   subject("c2");
   subject("c1");
   state::changes::bump_topic(state::changes::ChangeTopic::library);
-  EXPECT_FALSE(h.run_until([&] { return h.requests_to("GET /api/conversations/") > 0; }, 300ms));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
 }
 
@@ -165,7 +165,7 @@ TEST_F(LibraryLoop, AnAnswerForWhatIsNoLongerShownIsDropped) {
   ASSERT_TRUE(h.run_until([&] { return loads("agent") == 1; }));
   edit([](ContextPanel& p, auto& cx) { p.set_open(false, cx); });
   release.set_value();
-  EXPECT_FALSE(h.run_until([&] { return panel().library_loaded() || loads("agent") > 1; }, 300ms));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_FALSE(panel().library_loaded());
   EXPECT_TRUE(panel().library_items().empty());
   EXPECT_EQ(loads("agent"), 1u) << "a hidden panel does not ask again";

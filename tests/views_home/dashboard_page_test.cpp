@@ -112,7 +112,7 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") >= 1; }));
-  h.t.run_for(100ms);
+  ASSERT_TRUE(h.run_until_started_work_done());
   window->draw();
   EXPECT_TRUE(window->find("crumb-0-Dashboard"));
   ASSERT_TRUE(shows("Could not load this dashboard: the host ran into an error (busy)."));
@@ -133,7 +133,7 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   const auto asked = h.requests_to("GET /api/dashboards/d1");
   state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
-  h.t.run_for(100ms);
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_TRUE(page().dashboard());
   answer = 3;
   state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
@@ -163,7 +163,7 @@ TEST_F(DashboardPageTest, RefreshSendsOneRequestAndWaitsForItsConversation) {
   // The host's record says a refresh is under way: the button stays dimmed and does nothing.
   window->draw();
   ASSERT_TRUE(window->click("dashboard-refresh"));
-  h.t.run_for(100ms);
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("POST /api/dashboards/d1/refresh"), 1u);
   save("refreshing");
   light();
@@ -309,7 +309,7 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
   const auto asked = h.requests_to("GET /api/dashboards/d1");
   state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
-  h.t.run_for(100ms);
+  ASSERT_TRUE(h.run_until_started_work_done());
   ASSERT_TRUE(page().dashboard());
   EXPECT_EQ(page().dashboard()->title, long_title);
   EXPECT_TRUE(notices().empty());
@@ -321,7 +321,7 @@ TEST_F(DashboardPageTest, OpenConversationOnlyWhileItsConversationIsLive) {
   ASSERT_TRUE(shows("Updated 5m ago"));
   events.clear();
   ASSERT_TRUE(window->click("dashboard-conversation"));  // not live: no action
-  h.t.run_for(50ms);
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_TRUE(events.empty());
   view->update(h.app(), [](DashboardPage& p, auto& cx) { p.set_conversation_listed(true, cx); });
   window->draw();

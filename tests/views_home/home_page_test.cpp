@@ -689,7 +689,7 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   EXPECT_TRUE(state::HomePrefs::load(prefs).attachments.empty());
   view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("again", cx); });
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
-  h.t.run_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(starts.size(), 1u);
   fs::remove(file);
   fs::remove(picture);
@@ -1322,7 +1322,7 @@ TEST_F(HomeComposerTest, TheStartButtonsModeSwitchAndTheStudiosAsk) {
     EXPECT_FALSE(w2.find("home-space-picker"));
     EXPECT_FALSE(w2.find("home-agent-picker"));
     v2.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(w2.window(), cx); });
-    h.t.run_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(h.run_until_started_work_done());
     EXPECT_TRUE(starts.empty());
     // The guard was let go: once the host answers, the next ask goes out as a chat.
     v2.update(h.app(), [&](home::HomePage& p, auto& cx) {
