@@ -157,7 +157,7 @@ TEST(DocumentLoad, ATextFileFollowsTheVaultAndKeepsWhatItShows) {
 
   // A change of another topic does not fetch again; deleting the file on the host shows it.
   state::changes::bump_topic(state::changes::ChangeTopic::issues);
-  f.h.t.run_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.documents(), 2u);
   f.vault->set(Response::error(404, "no such file"));
   state::changes::bump_topic(state::changes::ChangeTopic::vault);
@@ -167,7 +167,7 @@ TEST(DocumentLoad, ATextFileFollowsTheVaultAndKeepsWhatItShows) {
   f.view.update(f.h.app(), [](Page& p, auto&) { p.load = {}; });
   const auto asked = f.documents();
   state::changes::bump_topic(state::changes::ChangeTopic::vault);
-  f.h.t.run_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.documents(), asked);
 }
 
@@ -206,7 +206,7 @@ TEST(DocumentLoad, APictureIsFetchedOnceAndOtherFilesNever) {
   EXPECT_EQ(std::get<doc::Image>(f.state()).data.format, "jpeg");
   EXPECT_EQ(std::get<doc::Image>(f.state()).data.bytes->size(), 8u);
   for (int i = 0; i < 3; ++i) state::changes::bump_topic(state::changes::ChangeTopic::vault);
-  f.h.t.run_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.h.requests_to("GET /api/vault/raw"), 1u);
 
   for (const char* location : {"", "@ws-2", "spec.pdf"}) {

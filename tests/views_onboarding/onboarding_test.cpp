@@ -378,7 +378,7 @@ TEST_F(OnboardingTest, WithoutTheCapacityNothingIsSaved) {
   EXPECT_TRUE(window->find("capacity-retry"));
   next();
   EXPECT_EQ(o().step(), 5);
-  h.t.run_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_TRUE(pref_bodies.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <cstdlib>
 #include <optional>
 
@@ -431,7 +432,7 @@ TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
   save("confirm-close");
   ASSERT_TRUE(window->click("confirm-cancel"));
   EXPECT_FALSE(window->find("confirm-ok"));
-  h.t.run_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1/panes/p1"), 0u);
 
   window->mouse_move(centre("pane.p1"));
@@ -683,17 +684,24 @@ TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
     EXPECT_EQ(bench().tabs(), before) << c.name;
     root->update(h.app(), [&](ui::kit::Root& r, auto& rcx) { r.dismiss_notification(r.notifications().back().id, rcx); });
   }
-  // A host slow to answer: nothing changes and nothing is shown while the call is out.
-  h.host.route("POST", "/api/tabs/{tab}/panes", [](const Request&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // A host slow to answer: nothing changes and nothing is shown while the call is out (the host
+  // holds its answer until the test has looked).
+  auto answer = std::make_shared<std::promise<void>>();
+  std::shared_future<void> gate = answer->get_future().share();
+  const auto asked = h.requests_to("POST /api/tabs/t1/panes");
+  h.host.route("POST", "/api/tabs/{tab}/panes", [gate](const Request&) {
+    (void)gate.wait_for(std::chrono::seconds(20));
     return Response::error(500, "late");
   });
   act([](Workbench& wb, ui::Window& w, auto& cx) {
     wb.split_pane("t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
   });
-  h.t.run_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/panes") > asked; }));
+  window->draw();
   EXPECT_EQ(bench().tabs(), before);
   EXPECT_TRUE(notices().empty());
+  answer->set_value();
+  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
 }
 
 TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
@@ -846,7 +854,7 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
     wb.apply_space_state(std::nullopt, {c}, {}, {}, cx);
   });
   ASSERT_TRUE(window->click("context-compact-p1"));
-  h.t.run_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 0u);
   act([](Workbench& wb, ui::Window&, auto& cx) {
     records::ConversationSummary c;
