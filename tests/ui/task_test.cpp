@@ -204,8 +204,9 @@ TEST(Tasks, RaceGivesTheFirstAndDropsTheOther) {
     co_await timer(1ms);
     co_return v;
   };
+  constexpr auto kSlow = 200ms;
   auto slow = [&]() -> Task<std::string> {
-    co_await timer(200ms);
+    co_await timer(kSlow);
     slow_finished = true;
     co_return "slow";
   };
@@ -217,7 +218,15 @@ TEST(Tasks, RaceGivesTheFirstAndDropsTheOther) {
   ASSERT_TRUE(result);
   ASSERT_EQ(result->index(), 0u);
   EXPECT_EQ(std::get<0>(*result), 7);
-  t.run_for(250ms);
+  // A timer set after the slow one's, as long, goes off after it would have.
+  bool later = false;
+  auto wait_as_long = [&]() -> Task<> {
+    co_await timer(kSlow);
+    later = true;
+  };
+  auto probe = wait_as_long();
+  probe.schedule_start();
+  ASSERT_TRUE(t.run_until([&] { return later; }));
   EXPECT_FALSE(slow_finished);
 }
 

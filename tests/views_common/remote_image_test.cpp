@@ -89,7 +89,7 @@ TEST(RemoteImages, APictureShownInManyRowsIsFetchedOnce) {
   for (int i = 0; i < 5; ++i) {
     window.draw();
     other.draw();
-    h.t.run_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(h.run_until_started_work_done());
   }
   EXPECT_EQ(h.requests_to("GET /pictures/a.png"), 1u);
   EXPECT_EQ(h.requests_to("GET /pictures/gone.png"), 1u);
