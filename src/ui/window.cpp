@@ -815,6 +815,12 @@ std::vector<KeyContext> Window::context_stack() const {
 
 Subscription Window::observe_focus(const FocusHandle& handle, std::function<void(bool, Window&, App&)> fn) {
   auto alive = std::make_shared<bool>(true);
+  // Those let go go at the next move of the focus, or once as many were added as were left: views
+  // made and let go while the focus stays (a long list scrolled through) do not pile up here.
+  if (focus_observers_.size() >= 2 * focus_observers_kept_ + 64) {
+    std::erase_if(focus_observers_, [](const FocusObserver& o) { return !*o.alive; });
+    focus_observers_kept_ = focus_observers_.size();
+  }
   focus_observers_.push_back({alive, handle.id(), std::move(fn)});
   return Subscription(alive);
 }

@@ -522,6 +522,7 @@ class Window {
   bool propagate_ = true;
   std::vector<core::Keystroke> pending_keystrokes_;
   std::vector<FocusObserver> focus_observers_;
+  std::size_t focus_observers_kept_ = 0;  // how many were left when those let go were last dropped
   std::vector<std::uint64_t> focus_path_ids_;  // focus ids along the focus path of the last frame
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> activation_observers_;
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> appearance_observers_;

@@ -224,4 +224,25 @@ TEST(KeyDispatch, BindingsAndActionsRunThroughTheFocusPath) {
   EXPECT_EQ(outs, 1);
 }
 
+// Watchers of the focus let go while it stays where it is are dropped on the way (a long list
+// scrolled through makes and lets go of many), and those kept among them still hear the move.
+TEST(KeyDispatch, FocusWatchersLetGoWhileTheFocusStaysNeverDropTheOthers) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Page>({200, 200}, [](Context<Page>&) { return Page{}; });
+  auto& page = const_cast<Page&>(t.app().read(view));
+  Window& win = w.window();
+  int heard = 0, heard_let_go = 0;
+  std::vector<Subscription> kept;
+  for (int i = 0; i < 50; ++i) {
+    std::vector<Subscription> let_go;
+    for (int j = 0; j < 20; ++j)
+      let_go.push_back(win.observe_focus(page.list_focus, [&](bool, Window&, App&) { ++heard_let_go; }));
+    kept.push_back(win.observe_focus(page.list_focus, [&](bool in, Window&, App&) { heard += in ? 1 : 0; }));
+  }
+  page.list_focus.focus(win);
+  w.draw();
+  EXPECT_EQ(heard, 50);
+  EXPECT_EQ(heard_let_go, 0);
+}
+
 }  // namespace
