@@ -176,6 +176,52 @@ void BM_EditorOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A document scrolled through from its start to its end, two screens a step (each block is
+// built on the way), with every block in and drawn before: `scrolled_mb` is the heap the editor
+// then holds for it, beside `opened_mb`, what it held just opened and drawn at its start, and
+// `md_mb`, the text's size; `fields` are the blocks that still have a field at the end. The time
+// is the whole scroll.
+void BM_EditorScrolledThrough(benchmark::State& state) {
+  const std::string& md = document(static_cast<std::size_t>(state.range(0)));
+  double opened_mb = 0, scrolled_mb = 0, fields = 0;
+  auto heap = [] {
+    const struct mallinfo2 now = mallinfo2();
+    return static_cast<double>(now.uordblks + now.hblkhd);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<Frames> f;
+    f.emplace();
+    const double before = heap();
+    f->load(md);
+    opened_mb = (heap() - before) / (1024.0 * 1024.0);
+    auto at_end = [&] {
+      const auto tail = f->window->bounds("block-editor-tail");
+      return tail && tail->top() < 900;
+    };
+    state.ResumeTiming();
+    while (!at_end()) {
+      f->window->scroll_pixels({500, 450}, {0, -1800});
+      // The paint that finds the blocks built left behind asks for the render that builds more.
+      for (int pass = 0; pass < 2; ++pass) {
+        f->t.run_until_idle();
+        f->window->draw();
+      }
+    }
+    state.PauseTiming();
+    scrolled_mb = (heap() - before) / (1024.0 * 1024.0);
+    fields = 0;
+    for (const auto& b : f->t.app().read(f->editor).blocks()) fields += b.field ? 1 : 0;
+    f.reset();
+    state.ResumeTiming();
+  }
+  state.counters["opened_mb"] = opened_mb;
+  state.counters["scrolled_mb"] = scrolled_mb;
+  state.counters["md_mb"] = static_cast<double>(md.size()) / (1024.0 * 1024.0);
+  state.counters["fields"] = fields;
+}
+BENCHMARK(BM_EditorScrolledThrough)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One character typed into a block and its frame painted (a block in sight at the top, and one in
 // the middle of the document scrolled to), beside a frame that changes nothing; for 10,000 blocks
 // and, as "AtScale", for 100,000 beside them.

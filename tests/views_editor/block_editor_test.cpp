@@ -872,6 +872,27 @@ TEST(LongDocuments, OnlyTheBlocksNearSightAreBuiltAndScrollingBuildsMore) {
   EXPECT_NE(h.app().read(editor).export_markdown(h.app()).find("!"), std::string::npos);
 }
 
+// A long document of every kind of block, `n` pieces of markdown, the marks written several ways.
+std::string mixed_document(int n) {
+  std::string md;
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    const std::string blocks[] = {
+        "## Heading *" + k + "*",
+        "Some __bold__ and _italic_, [a link](https://example.com/" + k + ") and [[Notes|the notes]]",
+        "- item ~~" + k + "~~\n  - nested `code`",
+        "```sh\necho *" + k + "* [x](y)\n```",
+        "> quoted **" + k + "**\n> more",
+        "| a | b |\n| --- | --- |\n| " + k + " | *x* |",
+        "1. first " + k + "\n2. second",
+        "- [x] done " + k,
+        "---",
+    };
+    md += blocks[i % 9] + "\n\n";
+  }
+  return md;
+}
+
 // The blocks of a long document far from sight get their fields only when drawn or edited. Until
 // then they save what their fields would write (marks written another way come out as the
 // fields write them), a save taken before an edit keeps writing what it took, and typing, its
@@ -879,22 +900,7 @@ TEST(LongDocuments, OnlyTheBlocksNearSightAreBuiltAndScrollingBuildsMore) {
 TEST(LongDocuments, BlocksNeverDrawnSaveAsTheirFieldsWouldThroughEditsJoinsAndUndo) {
   views_test::ViewHarness h;
   views::app::bind_app_keys(h.app());
-  std::string md;
-  for (int i = 0; i < 3000; ++i) {
-    const std::string n = std::to_string(i);
-    const std::string blocks[] = {
-        "## Heading *" + n + "*",
-        "Some __bold__ and _italic_, [a link](https://example.com/" + n + ") and [[Notes|the notes]]",
-        "- item ~~" + n + "~~\n  - nested `code`",
-        "```sh\necho *" + n + "* [x](y)\n```",
-        "> quoted **" + n + "**\n> more",
-        "| a | b |\n| --- | --- |\n| " + n + " | *x* |",
-        "1. first " + n + "\n2. second",
-        "- [x] done " + n,
-        "---",
-    };
-    md += blocks[i % 9] + "\n\n";
-  }
+  const std::string md = mixed_document(3000);
   auto [window, page] = h.open<ScrollPage>([](auto& cx) { return ScrollPage(cx); }, {600, 400});
   const auto editor = h.app().read(page).editor;
   auto update = [&](auto f) {
@@ -935,8 +941,11 @@ TEST(LongDocuments, BlocksNeverDrawnSaveAsTheirFieldsWouldThroughEditsJoinsAndUn
   update([&](BlockEditor& e, auto&) { taken = e.snapshot_export_blocks(); });
   update([&](BlockEditor& e, auto& cx) {
     for (std::size_t i = 0; i < e.blocks().size(); ++i) e.focus_block(i, cx);
+    for (const auto& b : e.blocks()) ASSERT_TRUE(b.field);
+    EXPECT_EQ(e.export_markdown(h.app()), never_drawn);
   });
-  for (const auto& b : ed().blocks()) ASSERT_TRUE(b.field);
+  // The next frame let the fields far from sight go: the same again.
+  EXPECT_FALSE(ed().blocks()[typed_into].field);
   EXPECT_EQ(ed().export_markdown(h.app()), never_drawn);
   EXPECT_EQ(BlockEditor::write_export_snapshot(taken), never_drawn);
   EXPECT_NE(never_drawn.find("**bold** and *italic*"), std::string::npos) << "marks come out as the fields write them";
@@ -984,6 +993,164 @@ TEST(LongDocuments, BlocksNeverDrawnSaveAsTheirFieldsWouldThroughEditsJoinsAndUn
 
   update([&](BlockEditor& e, auto& cx) { e.set_markdown("# Other", window.window(), cx); });
   EXPECT_EQ(BlockEditor::write_export_snapshot(taken), saved);
+}
+
+// Scrolled far away, blocks let go of their fields unless a field holds more than its text (the
+// caret and a composition at it, a selection, steps to undo). Nothing typed is lost or changed:
+// the document saves what it saved before the scroll, far away and back again, each block comes
+// back showing what it showed, and the caret, the selection, the composition and the undo steps
+// are where they were.
+TEST(LongDocuments, FieldsFarFromSightGoWithoutLosingWhatWasTyped) {
+  views_test::ViewHarness h;
+  views::app::bind_app_keys(h.app());
+  auto [window, page] = h.open<ScrollPage>([](auto& cx) { return ScrollPage(cx); }, {600, 400});
+  ui::Window& w = window.window();
+  const auto editor = h.app().read(page).editor;
+  const auto& ed = [&]() -> const BlockEditor& { return h.app().read(editor); };
+  auto settle = [&] {
+    h.run_until_idle();
+    window.draw();
+  };
+  auto update = [&](auto f) {
+    h.app().update_in(editor, &w, [&](BlockEditor& e, auto& cx) { f(e, cx); });
+    settle();
+  };
+  // Blocks are named by their ids, which edits above them leave as they are.
+  auto index = [&](std::uint64_t id) {
+    const auto& blocks = ed().blocks();
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      if (blocks[i].id == id) return i;
+    ADD_FAILURE() << "no block " << id;
+    return std::size_t{0};
+  };
+  auto field = [&](std::uint64_t id) { return ed().blocks()[index(id)].field; };
+  auto in_field = [&](std::uint64_t id, auto f) {
+    h.app().update_in(field(id), &w, [&](RichField& r, auto& cx) { f(r, cx); });
+    settle();
+  };
+  auto key = [&](const std::string& k) {
+    ASSERT_TRUE(window.key(k)) << k;
+    settle();
+  };
+  auto caret_at = [&](std::uint64_t id, std::size_t at) {
+    update([&](BlockEditor& e, auto& cx) { e.focus_block(index(id), cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return field(id) && h.app().read(field(id)).focus_handle().is_focused(w);
+    }));
+    in_field(id, [&](RichField& r, auto& cx) { r.focus_at(at, w, cx); });
+  };
+  update([&](BlockEditor& e, auto& cx) { e.set_markdown(mixed_document(3000), w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return !ed().loading(); }));
+  settle();
+  auto nth = [&](Tag tag, int n) {
+    for (const auto& b : ed().blocks())
+      if (b.kind.tag == tag && n-- == 0) return b.id;
+    ADD_FAILURE() << "no such block";
+    return std::uint64_t{0};
+  };
+  const std::uint64_t para = nth(Tag::Paragraph, 0), bullet = nth(Tag::Bullet, 0), code = nth(Tag::Code, 0),
+                      table = nth(Tag::Table, 0), check = nth(Tag::Check, 0), heading = nth(Tag::Heading, 1),
+                      selected = nth(Tag::Paragraph, 1), quote = nth(Tag::Quote, 0);
+  auto next_id = [&](std::uint64_t id) { return ed().blocks()[index(id) + 1].id; };
+
+  // The edits, each as the keys make it: a bold word typed into a marked paragraph and Enter
+  // after it (the paragraph's end goes on as a block of its own), Enter inside a list item,
+  // a line typed into a code block, a cell typed into a table, a box ticked off, a heading
+  // made a paragraph, a selection left in a paragraph, and a composition under way in a quote.
+  const state::rich::RichText para_loaded = h.app().read(field(para)).content();
+  const std::size_t split_at = para_loaded.text.size() / 2;
+  caret_at(para, split_at);
+  for (const char c : std::string_view("**B**")) {
+    window.type(std::string(1, c));
+    settle();
+  }
+  key("enter");
+  const std::uint64_t para_tail = next_id(para);
+  caret_at(bullet, 4);
+  key("enter");
+  const std::uint64_t bullet_tail = next_id(bullet);
+  caret_at(code, h.app().read(field(code)).text().size());
+  key("enter");
+  window.type("x = 1");
+  settle();
+  caret_at(table, 4);
+  window.type("T");
+  settle();
+  update([&](BlockEditor& e, auto& cx) { e.on_check_click(index(check), cx); });
+  caret_at(heading, 0);
+  key("backspace");
+  caret_at(selected, h.app().read(field(selected)).text().size());
+  for (int i = 0; i < 3; ++i) key("shift-left");
+  caret_at(quote, 3);
+  in_field(quote, [&](RichField& r, auto& cx) { r.replace_and_mark_text_in_range(std::nullopt, "co", std::nullopt, w, cx); });
+
+  const std::string saved = ed().export_markdown(h.app());
+  EXPECT_NE(saved.find(",**B**\n"), std::string::npos);
+  EXPECT_NE(saved.find("- [ ] done 7"), std::string::npos);
+  EXPECT_NE(saved.find("quocoted"), std::string::npos);
+  const std::uint64_t edited[] = {para, para_tail, bullet, bullet_tail, code, table, check, heading, selected, quote};
+  std::unordered_map<std::uint64_t, std::pair<state::rich::RichText, state::blocks::BlockKind>> shown;
+  for (const std::uint64_t id : edited) shown[id] = {h.app().read(field(id)).content(), ed().blocks()[index(id)].kind};
+  const RichField& sel = h.app().read(field(selected));
+  const std::pair selection{sel.selection_start(), sel.selection_end()};
+  ASSERT_LT(selection.first, selection.second);
+  const RichField& composing = h.app().read(field(quote));
+  const std::pair composition{composing.caret(), composing.marked_range()};
+  ASSERT_TRUE(composition.second.has_value());
+  auto saves_as_before = [&](const char* where) {
+    EXPECT_EQ(ed().export_markdown(h.app()), saved) << where;
+    views::block_editor::ExportSnapshot taken;
+    update([&](BlockEditor& e, auto&) { taken = e.snapshot_export_blocks(); });
+    EXPECT_EQ(BlockEditor::write_export_snapshot(taken), saved) << where;
+  };
+
+  // To the end: the fields that held only their text went, those that held more stayed, and no
+  // other block of the document's first half has one but the first.
+  for (int i = 0; i < 400 && !(window.bounds("block-editor-tail") && window.bounds("block-editor-tail")->top() < 400); ++i) {
+    window.scroll_pixels({300, 200}, {0, -3000});
+    settle();
+  }
+  ASSERT_LT(window.bounds("block-editor-tail")->top(), 400);
+  saves_as_before("scrolled to the end");
+  const std::set<std::uint64_t> held = {para, code, table, selected, quote};
+  for (const std::uint64_t id : edited) EXPECT_EQ(static_cast<bool>(field(id)), held.contains(id)) << id;
+  const auto& blocks = ed().blocks();
+  for (std::size_t i = 1; i < blocks.size() / 2; ++i)
+    if (!held.contains(blocks[i].id)) {
+      ASSERT_FALSE(blocks[i].field) << i;
+    }
+
+  // Back at the top: every block edited shows what it showed.
+  const ui::EntityId first = ed().blocks()[0].field.id();
+  for (int i = 0; i < 400 && !(window.bounds("block-" + std::to_string(first.value)) &&
+                               window.bounds("block-" + std::to_string(first.value))->top() >= 0);
+       ++i) {
+    window.scroll_pixels({300, 200}, {0, 3000});
+    settle();
+  }
+  saves_as_before("scrolled back");
+  for (const std::uint64_t id : edited) {
+    ASSERT_TRUE(field(id)) << id;
+    EXPECT_EQ(h.app().read(field(id)).content(), shown[id].first) << id;
+    EXPECT_EQ(ed().blocks()[index(id)].kind, shown[id].second) << id;
+  }
+  EXPECT_EQ((std::pair{h.app().read(field(selected)).selection_start(), h.app().read(field(selected)).selection_end()}),
+            selection);
+  EXPECT_TRUE(h.app().read(field(quote)).focus_handle().is_focused(w));
+  EXPECT_EQ((std::pair{h.app().read(field(quote)).caret(), h.app().read(field(quote)).marked_range()}), composition);
+
+  // And they go on as they would have: the composition is committed where it stood, an undo in
+  // the paragraph takes the bold word back out, and typing in the paragraph's end goes before it.
+  in_field(quote, [&](RichField& r, auto& cx) { r.replace_text_in_range(std::nullopt, "!", w, cx); });
+  EXPECT_EQ(h.app().read(field(quote)).text().substr(0, 8), "quo!ted ");
+  caret_at(para, split_at + 1);
+  key("ctrl-z");
+  EXPECT_EQ(h.app().read(field(para)).content(), state::rich::split_at(para_loaded, split_at).first);
+  caret_at(para_tail, 0);
+  window.type("Y");
+  settle();
+  EXPECT_EQ(h.app().read(field(para_tail)).text(), "Y" + shown[para_tail].first.text);
 }
 
 // A long document shows its start at once and reads the rest on another thread. Meanwhile its

@@ -50,6 +50,8 @@ constexpr std::size_t kFirstPartBytes = 32 * 1024;
 // more as edits add meanwhile, and take ids far past those edits'.
 constexpr std::size_t kRoomForEdits = 1024;
 constexpr std::uint64_t kRestIds = std::uint64_t{1} << 40;
+// How many screens past the blocks built a block keeps its field.
+constexpr float kKeptScreens = 2;
 
 bool is_plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == Tag::Attachment || k.tag == Tag::Table; }
 
@@ -178,7 +180,8 @@ void BlockEditor::restyle_fields(Cx& cx) {
 EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichText text, ui::Window& window, Cx& cx) {
   EditorBlock b{std::move(kind), {}, indent};
   b.id = ++next_block_id_;
-  give_field(b, std::move(text), window, cx);
+  // Made by an edit, mostly beside the block being edited.
+  give_field(b, std::move(text), window, cx, found_at_);
   return b;
 }
 
@@ -188,16 +191,17 @@ const ui::View<RichField>& BlockEditor::field_at(std::size_t index, ui::Window* 
   if (!window) window = cx.window();
   if (!window && drawn_in_) window = cx.app().window(*drawn_in_);
   if (!window) return b.field;
-  give_field(b, text_for(b.kind, loaded_text(b)), *window, cx);
-  b.loaded_at = b.loaded_size = 0;
+  const auto kept = kept_.find(b.id);
+  give_field(b, kept != kept_.end() ? *kept->second : text_for(b.kind, loaded_text(b)), *window, cx, index);
   return b.field;
 }
 
 std::string_view BlockEditor::shown_text(const EditorBlock& block, const ui::App& app) const {
-  return block.field ? std::string_view(app.read(block.field).text()) : loaded_text(block);
+  if (block.field) return app.read(block.field).text();
+  return block.text ? std::string_view(block.text->text) : loaded_text(block);
 }
 
-void BlockEditor::give_field(EditorBlock& block, RichText text, ui::Window& window, Cx& cx) {
+void BlockEditor::give_field(EditorBlock& block, RichText text, ui::Window& window, Cx& cx, std::size_t at) {
   const RichTextStyle style = style_for_block_kind(block.kind, theme::ui_zoom_factor(cx.app()));
   auto field = cx.app().new_view<RichField>(
       [&](FieldCx& fcx) {
@@ -223,6 +227,79 @@ void BlockEditor::give_field(EditorBlock& block, RichText text, ui::Window& wind
   block.field = std::move(field);
   block.text = &*owner;
   block.owner = &owner;
+  fielded_[block.id] = at;
+}
+
+void BlockEditor::find_fielded() {
+  // Mostly where it was, or a few blocks off after an edit above it.
+  constexpr std::size_t kNear = 64;
+  const std::size_t n = blocks_.size();
+  auto found_near = [&](std::uint64_t id, std::size_t& at) {
+    for (std::size_t d = 0; d <= kNear; ++d) {
+      if (at + d < n && blocks_[at + d].id == id) return at += d, true;
+      if (d > 0 && d <= at && at - d < n && blocks_[at - d].id == id) return at -= d, true;
+    }
+    return false;
+  };
+  bool all = true;
+  for (auto& [id, at] : fielded_) all = found_near(id, at) && all;
+  if (all) return;
+  // Far off (a paste of many blocks above, say): one walk over the blocks finds them all.
+  std::unordered_map<std::uint64_t, std::size_t> now;
+  now.reserve(fielded_.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (blocks_[i].field) now.emplace(blocks_[i].id, i);
+  fielded_.swap(now);
+}
+
+bool BlockEditor::field_holds_more(const EditorBlock& block, ui::Window& window, const ui::App& app) const {
+  const ui::EntityId id = block.field.id();
+  if (focused_field_ == id || (slash_menu_ && slash_menu_->field == id) || (ai_prompt_ && ai_prompt_->field == id) ||
+      (table_snapshot_ && table_snapshot_->first == id) || (dismissed_menu_ && dismissed_menu_->first == id))
+    return true;
+  const RichField& f = app.read(block.field);
+  if (f.focus_handle().is_focused(window) || f.selection_start() != f.selection_end() || f.marked_range() ||
+      f.in_ai_prompt() || f.slash_keys() || f.has_history())
+    return true;
+  // A picture left as it is drawn again as it was; one zoomed, panned or opened stays.
+  if (const auto it = picture_frames_.find(id); it != picture_frames_.end()) {
+    const diagram::DiagramFrame& frame = it->second.view.read(app);
+    if (frame.is_expanded() || frame.inline_camera().manual ||
+        frame.inline_camera().drag_state != state::diagram_camera::DragState::None)
+      return true;
+  }
+  return false;
+}
+
+void BlockEditor::release_far_fields(std::size_t from, std::size_t to, ui::Window& window, Cx& cx) {
+  find_fielded();
+  const ui::App& app = cx.app();
+  for (auto it = fielded_.begin(); it != fielded_.end();) {
+    const std::size_t i = it->second;
+    EditorBlock& b = blocks_[i];
+    if (i == 0 || (i >= from && i < to) || field_holds_more(b, window, app)) {
+      ++it;
+      continue;
+    }
+    // What a save writes stays what the field would have written: a text changed stays as the
+    // field holds it.
+    const RichText& now = app.read(b.field).content();
+    auto kept = kept_.find(b.id);
+    const bool as_before = kept != kept_.end()       ? *kept->second == now
+                           : is_plain_kind(b.kind) ? now.spans.empty() && now.text == loaded_text(b)
+                                                   : text_for(b.kind, loaded_text(b)) == now;
+    if (!as_before) kept = kept_.insert_or_assign(b.id, std::make_shared<const RichText>(now)).first;
+    const ui::EntityId id = b.field.id();
+    field_subscriptions_.erase(id);
+    picture_frames_.erase(id);
+    last_pictures_.erase(id);
+    heading_bounds_->erase(id);
+    if (followed_caret_ && followed_caret_->first == id) followed_caret_.reset();
+    b.field = {};
+    b.owner = nullptr;
+    b.text = kept != kept_.end() ? kept->second.get() : nullptr;
+    it = fielded_.erase(it);
+  }
 }
 
 std::vector<state::slash_menu::SlashEntry> BlockEditor::drop_ai_slash_entry(
@@ -234,6 +311,8 @@ std::vector<state::slash_menu::SlashEntry> BlockEditor::drop_ai_slash_entry(
 
 void BlockEditor::remove_block(std::size_t index) {
   if (index >= blocks_.size()) return;
+  fielded_.erase(blocks_[index].id);
+  kept_.erase(blocks_[index].id);
   field_subscriptions_.erase(blocks_[index].field.id());
   picture_frames_.erase(blocks_[index].field.id());
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -283,6 +362,8 @@ void BlockEditor::set_attachments(const std::vector<records::DocumentAttachment>
 
 void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx& cx) {
   field_subscriptions_.clear();
+  fielded_.clear();
+  kept_.clear();
   // The room a longer document grew goes with it.
   std::vector<EditorBlock>().swap(blocks_);
   // What was measured and drawn of the old blocks goes with them.
@@ -393,7 +474,7 @@ std::string export_loaded_text(std::string_view loaded, const BlockKind& kind) {
 
 std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
   const EditorBlock& b = blocks_[index];
-  if (!b.field) return export_loaded_text(loaded_text(b), b.kind);
+  if (!b.field) return b.text ? export_text(*b.text, b.kind) : export_loaded_text(loaded_text(b), b.kind);
   return export_text(app.read(b.field).content(), b.kind);
 }
 
@@ -426,6 +507,8 @@ ExportSnapshot BlockEditor::snapshot_export_blocks() {
   out.blocks.reserve(blocks_.size());
   for (const EditorBlock& b : blocks_)
     out.blocks.push_back(ExportBlock{b.text, b.kind, b.indent, b.text ? std::string_view() : loaded_text(b)});
+  out.kept.reserve(kept_.size());
+  for (const auto& [id, text] : kept_) out.kept.push_back(text);
   return out;
 }
 
@@ -1792,6 +1875,11 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   std::sort(ranges.begin(), ranges.end());
   m.rendered = {start, end};
   m.asked = false;
+  // The fields of blocks a few screens past those built go again, so that a document scrolled
+  // through holds fields for what is near the view only; the margin keeps a short scroll back
+  // from making them anew.
+  if (m.top) release_far_fields(first_at(-(1 + kKeptScreens) * screen), std::min(n, first_at((2 + kKeptScreens) * screen) + 1),
+                                window, cx);
 
   auto root = ui::div().id("block-editor").flex_col().flex_none().w_full().pl(look.px(10)).relative();
   auto spacer = [&](std::size_t a, std::size_t b) {

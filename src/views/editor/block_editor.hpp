@@ -56,21 +56,24 @@ struct EditorBlock {
   state::blocks::BlockKind kind;
   // The block's field, made when the block is first drawn or edited (the first block's with the
   // document): a long document opens at the cost of the blocks in sight. Until then the block's
-  // text is the document's as it was loaded (`loaded_at`, `loaded_size`).
+  // text is the document's as it was loaded (`loaded_at`, `loaded_size`). A field far from sight
+  // that holds nothing more than its text is let go again (`release_far_fields`); a text it
+  // changed stays with the editor (`kept_`), and `text` points to it.
   ui::View<rich_text::RichField> field;
   std::uint8_t indent = 0;
-  // Where the field's text lies, for a save to take it without going through the field.
+  // Where the field's text lies, for a save to take it without going through the field; without
+  // a field, the text the last one left if it changed the loaded one.
   const state::rich::RichText* text = nullptr;
   const rich_text::SharedRichText* owner = nullptr;
   // The block across edits and renders, field or none (the editor's count, never reused).
   std::uint64_t id = 0;
-  // A block without a field: where its text lies in the text loaded with the document, as the
-  // document wrote it (inline markup for the kinds that carry marks).
+  // Where the block's text lies in the text loaded with the document, as the document wrote it
+  // (inline markup for the kinds that carry marks); nothing for a block made by an edit.
   std::size_t loaded_at = 0, loaded_size = 0;
 };
 
-// One block as a save takes it: its field's text where it lay (or, for a block that never had a
-// field, its text as loaded), its kind and indent.
+// One block as a save takes it: its field's text where it lay, or the text its last field left
+// (or, for a block without either, its text as loaded), its kind and indent.
 struct ExportBlock {
   const state::rich::RichText* text = nullptr;
   state::blocks::BlockKind kind;
@@ -78,12 +81,13 @@ struct ExportBlock {
   std::string_view loaded;
 };
 
-// The document as a save takes it: what it reads stays as it was while the save holds `pin` and
-// `loaded`.
+// The document as a save takes it: what it reads stays as it was while the save holds `pin`,
+// `loaded` and `kept`.
 struct ExportSnapshot {
   std::vector<ExportBlock> blocks;
   std::shared_ptr<const void> pin;
   std::shared_ptr<const std::string> loaded;
+  std::vector<std::shared_ptr<const state::rich::RichText>> kept = {};
 };
 
 // The slash menu's modes; 255 is the root list.
@@ -342,12 +346,32 @@ class BlockEditor {
  private:
   EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,
                            ui::Window& window, ui::Context<BlockEditor>& cx);
-  // Makes `block`'s field with `text`; the block keeps where its text lies for the saves.
-  void give_field(EditorBlock& block, state::rich::RichText text, ui::Window& window, ui::Context<BlockEditor>& cx);
+  // Makes `block`'s field with `text`; the block keeps where its text lies for the saves. `at`:
+  // where the block stands, if known.
+  void give_field(EditorBlock& block, state::rich::RichText text, ui::Window& window, ui::Context<BlockEditor>& cx,
+                  std::size_t at = 0);
+  // The blocks that have a field, by id, each with where it stood when last looked for (blocks
+  // put in or taken out above move it a little; `find_fielded` follows them).
+  std::unordered_map<std::uint64_t, std::size_t> fielded_;
+  // By block id: the text a field let go held when it differed from the block's loaded one. The
+  // block's next field starts from it and a save while it has none writes it; never changed, so a
+  // save may hold it.
+  std::unordered_map<std::uint64_t, std::shared_ptr<const state::rich::RichText>> kept_;
+  // Brings `fielded_` up to where the blocks stand now.
+  void find_fielded();
+  // Whether the field of `block` holds what its text alone cannot: the caret or a menu or prompt
+  // at it, a selection, a composition, steps to undo or redo, a picture moved or opened over the
+  // window.
+  bool field_holds_more(const EditorBlock& block, ui::Window& window, const ui::App& app) const;
+  // Lets go of the fields of the blocks outside [from, to) that hold nothing more than their text
+  // (the first block's stays, the page's title hands it the caret); a text they changed is kept
+  // as the block's text, which its next field starts from and a save writes.
+  void release_far_fields(std::size_t from, std::size_t to, ui::Window& window, ui::Context<BlockEditor>& cx);
   // Gives block `index` its field, made from its loaded text, if it has none yet; in `window`, else
   // in the editor's own (the one it was loaded or drawn in). The block's field.
   const ui::View<rich_text::RichField>& field_at(std::size_t index, ui::Window* window, ui::Context<BlockEditor>& cx);
-  // The block's text as its field holds it, else as loaded (inline markup for the marked kinds).
+  // The block's text as its field holds it, else as its last field left it, else as loaded (inline
+  // markup for the marked kinds).
   std::string_view shown_text(const EditorBlock& block, const ui::App& app) const;
   std::string_view loaded_text(const EditorBlock& block) const {
     return loaded_ ? std::string_view(*loaded_).substr(block.loaded_at, block.loaded_size) : std::string_view();

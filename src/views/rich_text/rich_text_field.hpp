@@ -173,6 +173,8 @@ class RichField {
   const RichTextStyle& style() const { return style_; }
   const ui::FocusHandle& focus_handle() const { return focus_handle_; }
   std::size_t undo_depth() const { return undo_stack_.size(); }
+  // Whether an undo or a redo has a step to take.
+  bool has_history() const { return !undo_stack_.empty() || !redo_stack_.empty(); }
 
   // The whole content replaced, the selection cut to the new length; no change event.
   void set_content(state::rich::RichText text, ui::Context<RichField>& cx);
