@@ -168,7 +168,10 @@ TEST_F(Hosts, ThisComputersNameWaitsForItsProfileWithoutAStandIn) {
 // could not be loaded and why, with a Retry that reads it again; the name's help says nothing of
 // what an empty field stands for while that is not known. This computer's name is not known then
 // either: no field offers the registry's stand-in ("This computer") as a name to edit and save,
-// and the host menu is told why its list may lack hosts. The field comes with the profile.
+// and the host menu is told why its list may lack hosts. Nor is its icon: without the key the
+// server knows it by there is nothing to save one under, so "Change icon…" is unavailable rather
+// than live and doing nothing. The words stand in the page's column, in line with the cards'
+// headings. The field and the icon's picker come with the profile.
 TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   *failure = remote::http::too_large_error(std::size_t(32) << 20);
   open();
@@ -182,6 +185,13 @@ TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   EXPECT_FALSE(window->find("host-name-local"));
   EXPECT_TRUE(window->find("host-name-local-unknown"));
   EXPECT_EQ(views::host_profile::read_sync_failure(h.app()), "the host's answer is larger than 32 MiB");
+  const auto words = window->find_text("Could not load the list of hosts: the host's answer is larger than 32 MiB.");
+  const auto heading = window->bounds("host-header-icon-local");
+  ASSERT_TRUE(words && heading);
+  EXPECT_NEAR(words->bounds.left(), heading->left(), 0.5f);
+  const auto pick = window->find("host-pick-local");
+  ASSERT_TRUE(pick && pick->style);
+  EXPECT_EQ(pick->style->cursor, ui::Cursor::NotAllowed) << "\"Change icon…\" is unavailable, not live";
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts-name-unknown");
 
   failure->reset();
@@ -193,6 +203,8 @@ TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   ASSERT_TRUE(page().name_input("local"));
   EXPECT_EQ(page().name_input("local")->read(h.app()).text(), "Dana's desk");
   EXPECT_FALSE(views::host_profile::read_sync_failure(h.app()));
+  ASSERT_TRUE(window->click("host-pick-local"));
+  EXPECT_TRUE(settle([&] { return window->find_text("Icon for Dana's desk").has_value(); }));
 }
 
 TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {

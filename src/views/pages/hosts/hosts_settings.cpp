@@ -332,6 +332,11 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   const bool has_picture = local ? (profile_ && profile_->image.has_value()) : host.icon.has_value();
   const bool custom_icon = identity.appearance ? identity.appearance->custom.has_value() : has_picture;
   auto icon = [&](float size) { return entity_icon::render_icon(app, identity, look.zoomed(size)); };
+  // An icon the local server keeps is saved under the key it knows the host by: until that is
+  // known (this computer's profile not loaded) there is nothing to save it under, so the buttons
+  // are unavailable like the name beside them, rather than live and doing nothing.
+  const bool icon_savable =
+      !tasks::hosts::managed_by_server(host) || tasks::hosts::server_key(host, routes().local_profile_key).has_value();
   auto icon_row = ui::div()
                       .flex_row()
                       .items_center()
@@ -339,6 +344,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                       .child(ui::div().id("host-icon-" + key).flex_none().child(icon(20)))
                       .child(ui::kit::button("host-pick-" + key, "Change icon\u2026")
                                  .size(ui::kit::ButtonSize::Small)
+                                 .disabled(!icon_savable)
                                  .on_click([weak, host](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                    (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
                                      p.open_host_picture_picker(host, w, pcx);
@@ -347,6 +353,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (custom_icon)
     icon_row = std::move(icon_row).child(ui::kit::button("host-reset-" + key, "Reset")
                                              .size(ui::kit::ButtonSize::Small)
+                                             .disabled(!icon_savable)
                                              .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                                (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
                                                  p.clear_picture(host, pcx);
@@ -435,13 +442,14 @@ std::vector<ui::AnyElement> HostsSettings::render_host_cards(const std::vector<r
 ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettings>& cx) {
   ui::App& app = cx.app();
   auto column = ui::div().id("hosts-settings").flex_col();
+  // In the page's column, its words in line with the host cards' headings under it.
   if (profile_failure_)
-    column = std::move(column).child(blocks::render_load_failed(
+    column = std::move(column).child(ui::div().px(ui::rems(1)).mt(ui::rems(2)).child(blocks::render_part_load_failed(
         app, "the list of hosts", *profile_failure_,
         cx.listener([](HostsSettings& p, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
           p.refresh_profile(hcx);
         }),
-        "hosts-failed"));
+        "hosts-failed")));
   column = std::move(column).children(render_host_cards(list_hosts_(), window, cx));
   auto add = ui::kit::button("add-host", "Add a host\u2026")
                  .on_click(cx.listener([](HostsSettings&, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
