@@ -4,7 +4,8 @@ without a host (a first run's welcome), once against the sample host, and twice 
 as a returning user (on the home page, and on a workbench whose tab shows two live terminals),
 each until it has been idle a while. The client's link lays them out together (src/CMakeLists.txt),
 each start's own in as few runs of pages as they can be, so a start maps fewer pages of code
-around them.
+around them. What the workbench runs once its window has gone quiet (and let go of its start's
+code pages) comes first, so the idle window maps that code again in as few pages as it can.
 
 Run it under a display of its own, from the checkout, after building the client:
     xvfb-run -a -s "-screen 0 1600x1000x24" python3 scripts/startup_order.py build
@@ -37,7 +38,9 @@ def wait_for(path, text, limit):
     return False
 
 
-def profile(client, env_extra, line, out, returning=False):
+def profile(client, env_extra, line, out, returning=False, idle=None):
+    """Profiles one start into `out`; with `idle`, what ran from the window's first quiet on goes
+    into that file instead."""
     data = tempfile.mkdtemp(prefix="vasdel-order-")
     if returning:
         # The first run's welcome was seen before: the window opens on the pages.
@@ -54,12 +57,23 @@ def profile(client, env_extra, line, out, returning=False):
     try:
         if not wait_for(err, line, LIMIT_S):
             sys.exit(f"startup_order: the client never printed {line}")
+        if idle is not None:
+            # The window lets go of its start's code pages as it first goes quiet: what it runs
+            # from then on maps its pages again. The profile so far is written out and the rest
+            # counted apart.
+            if not wait_for(err, "TIMING quiet", LIMIT_S):
+                sys.exit("startup_order: the client never went quiet")
+            subprocess.run(["callgrind_control", "--dump", str(p.pid)], check=True, stdout=subprocess.DEVNULL)
         time.sleep(SETTLE_S)
     finally:
         # Callgrind writes its profile when the program ends on a signal.
         p.send_signal(signal.SIGTERM)
         p.wait(timeout=LIMIT_S)
         shutil.rmtree(data, ignore_errors=True)
+    if idle is not None:
+        # The dump asked for is written to out.1; the one at the end, to out itself.
+        os.rename(out, idle)
+        os.rename(out + ".1", out)
 
 
 def functions_of(profile_path, client):
@@ -92,6 +106,8 @@ def main():
     work = tempfile.mkdtemp(prefix="vasdel-order-profiles-")
     # The functions each start ran, by the start's name.
     seen = {}
+    # What the idle workbench ran once it had gone quiet.
+    idle_ran = set()
     try:
         alone = os.path.join(work, "alone.out")
         profile(client, {}, "TIMING first_frame_ms=", alone)
@@ -105,8 +121,13 @@ def main():
                     ("workbench.out", {"KT_SPACE": "w-acme-infra-k8s-upgrade"}, True)]
             for name, extra, returning in runs:
                 out = os.path.join(work, name)
-                profile(client, dict(extra, VASDEL_URL=url), "TIMING data_frame_ms=", out, returning)
-                seen[name.removesuffix(".out")] = functions_of(out, client)
+                start = name.removesuffix(".out")
+                idle = os.path.join(work, start + ".idle") if start == "workbench" else None
+                profile(client, dict(extra, VASDEL_URL=url), "TIMING data_frame_ms=", out, returning, idle)
+                seen[start] = functions_of(out, client)
+                if idle:
+                    idle_ran = functions_of(idle, client)
+                    seen[start] |= idle_ran
         finally:
             host.terminate()
             host.wait()
@@ -128,8 +149,10 @@ def main():
     starts = ["workbench", "alone", "home", "host"]
     def group(name):
         return sum(1 << (len(starts) - 1 - i) for i, start in enumerate(starts) if name in seen[start])
+    # What an idle workbench runs goes first, in a run of its own: the pages the window maps
+    # again once it has let go of its start's code hold that code, not the start's.
     ran = set().union(*seen.values()) & defined
-    order = sorted(ran, key=lambda name: (-group(name), name))
+    order = sorted(ran, key=lambda name: (name not in idle_ran, -group(name), name))
     out = os.path.join(ROOT, "src", "startup.order")
     with open(out, "w") as f:
         f.write("".join(name + "\n" for name in order))
