@@ -407,9 +407,8 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   EXPECT_EQ(h.requests_to("POST /api/workspaces/w1/icon/url"), 1u);
 }
 
-// Without a custom icon and with Automatic chosen, Save closes the picker and sends nothing, also
-// after a fill was chosen (the fill alone is no icon); a swatch on an automatic folder icon makes
-// it the folder glyph in that colour.
+// Without a custom icon and with Automatic chosen, Save closes the picker and sends nothing; a
+// swatch on an automatic folder icon makes it the folder glyph in that colour.
 TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGlyph) {
   open(workspace());
   click("icon-save");
@@ -432,24 +431,15 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   ui::kit::close_dialog(w().window());
   draw();
 
-  // A fill chosen on a repository's automatic icon changes the fill only: the icon stays
-  // automatic, so there is nothing to save; a glyph chosen after it keeps that fill.
+  // A fill chosen on a repository's automatic icon makes its branch glyph the icon, and is saved.
   EntityIcon repository = workspace();
   repository.kind = views::entity_icon::IconKind::Worktree;
   open(repository);
   click("icon-fill-background");
-  EXPECT_TRUE(p().fill_background());
-  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Automatic{}}));
-  click("icon-save");
-  EXPECT_TRUE(drawn_until([&] { return !w().find("icon-picker"); }));
-  EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w1/icon"), 0u);
-  EXPECT_EQ(saved, 0);
-  open(repository);
-  click("icon-fill-background");
-  click("icon-glyph-rocket");
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"git-branch"}}}));
   click("icon-save");
   ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
-  EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"rocket"},"color":null,"fill":"background"})");
+  EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"git-branch"},"color":null,"fill":"background"})");
 }
 
 // Typing searches in the background: the grid follows the field's text once its answer is in, an

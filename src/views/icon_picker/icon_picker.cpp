@@ -360,7 +360,10 @@ void Picker::choose_url(Cx& cx) {
 }
 
 void Picker::choose_icon_fill(std::size_t index, Cx& cx) {
-  // Only the fill: the icon itself is chosen by a cell, a URL, a file or a colour.
+  // A fill is part of a custom icon: on the automatic icon it takes the kind's own shape, so the
+  // choice is saved rather than dropped as "nothing changed".
+  if (std::holds_alternative<IconChoice::Automatic>(choice_.value))
+    choice_ = IconChoice{IconChoice::Shape{default_icon_for_kind(target_.kind)}};
   fill_background_ = index == 1;
   cx.notify();
 }

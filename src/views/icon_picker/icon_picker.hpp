@@ -154,8 +154,8 @@ class Picker {
   // The shown tab by its byte: Icons 0, Emoji 1, Image 2.
   void choose_option_byte(std::uint8_t tab, ui::Context<Picker>& cx);
   void choose_url(ui::Context<Picker>& cx);
-  // The "icon-fill" control's option: 0 the colour tints the icon, 1 it fills the background. It
-  // changes the fill only, never the chosen icon.
+  // The "icon-fill" control's option: 0 the colour tints the icon, 1 it fills the background. The
+  // automatic icon first becomes the kind's own icon, so that the fill is saved with it.
   void choose_icon_fill(std::size_t index, ui::Context<Picker>& cx);
   // A swatch's colour (none clears it), on the kind's own icon while the choice is automatic.
   void choose_value(std::optional<std::string> colour, ui::Context<Picker>& cx);
