@@ -992,10 +992,12 @@ TEST_F(CodebaseGraphViewTest, ALargeGraphsLinksAreLaidIntoTheirPictureOnAnotherT
     return static_cast<std::size_t>(
         std::ranges::count_if(scene.ops(), [](const auto& op) { return std::holds_alternative<ui::draw::PathLine>(op); }));
   };
-  // The picture laid for the camera and the focus of now.
+  // The picture laid for the camera and the focus of now: the dependency graph's holds its links
+  // faint for whichever unit is in focus, and each frame lights those of the unit over it.
   const auto in = [&] {
     const auto& p = graph().links_picture();
-    return p.image && graph().transform() && p.camera == *graph().transform() && p.focus == graph().hovered();
+    const auto focus = graph().dependency_layout() && graph().hovered() ? std::optional(cg::kAnyUnitInFocus) : graph().hovered();
+    return p.image && graph().transform() && p.camera == *graph().transform() && p.focus == focus;
   };
   for (const char* mode : {"codebase-mode-1", "codebase-mode-2"}) {
     ASSERT_TRUE(window->click(mode));
@@ -1027,12 +1029,28 @@ TEST_F(CodebaseGraphViewTest, ALargeGraphsLinksAreLaidIntoTheirPictureOnAnotherT
       return ui::Point{static_cast<float>(box.x + box.width / 2), static_cast<float>(box.y + box.height / 2)};
     }();
     before = graph().links_picture().image;
+    window->draw();
+    const std::size_t unlit = strokes();
     window->mouse_move({canvas.origin.x + static_cast<float>(t.pan_x + t.zoom * unit.x),
                         canvas.origin.y + static_cast<float>(t.pan_y + t.zoom * unit.y)});
     ASSERT_EQ(graph().hovered(), std::optional<std::size_t>(3)) << mode;
     ASSERT_TRUE(settle(in)) << mode;
     window->draw();
     EXPECT_TRUE(shown(graph().links_picture().image)) << mode;
+    // From one unit to another: the dependency graph's frame shows at once the picture it had,
+    // with the new unit's links lit over it as strokes of their own, and lays no other.
+    if (graph().dependency_layout()) {
+      const auto faint = graph().links_picture().image;
+      const auto& d = *graph().dependency_layout();
+      window->mouse_move({canvas.origin.x + static_cast<float>(t.pan_x + t.zoom * d.discs[5].x),
+                          canvas.origin.y + static_cast<float>(t.pan_y + t.zoom * d.discs[5].y)});
+      ASSERT_EQ(graph().hovered(), std::optional<std::size_t>(5)) << mode;
+      EXPECT_TRUE(in()) << mode;
+      EXPECT_EQ(graph().links_picture().image, faint) << mode;
+      EXPECT_TRUE(shown(faint)) << mode;
+      EXPECT_GT(strokes(), unlit) << mode << ": the lit links are strokes";
+      EXPECT_LT(strokes(), edges / 10) << mode << ": only the lit links are stroked on this thread";
+    }
     window->mouse_move(from);
     ASSERT_TRUE(settle(in)) << mode;
 

@@ -407,11 +407,18 @@ void cluster_circle(const theme::ThemeColors& c, float g, float scale, ui::Point
   paint_hair_ring(ink, scale, centre, r, 1, theme_colour(c, 3, g), RingOutline::Steps, true);
 }
 
+// Which of the dependency graph's links a painting draws: all of them (those of the unit in focus
+// over the others); every one faint, as the others are drawn while a unit is in focus or none is
+// (what lies under the lit ones whichever unit is in focus); or only those of the unit in focus,
+// lit, with their arrowheads.
+enum class LinkSet : std::uint8_t { all, faint, lit };
+
 // The dependency graph's links under the camera `at` (window px from `origin`), as far as they
-// reach into `reach`: those of the unit in focus over the others, with their arrowheads. It reads
-// only what it is given, so that another thread can draw them into a picture.
+// reach into `reach`, those of `set`. It reads only what it is given, so that another thread can
+// draw them into a picture.
 void dependency_links(const cl::DependencyLayout& l, const theme::ThemeColors& c, std::optional<std::size_t> F,
-                      ui::Point origin, float scale, const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+                      ui::Point origin, float scale, const GraphTransform& at, ui::Bounds reach, const Ink& ink,
+                      LinkSet set = LinkSet::all) {
   std::uint64_t heaviest = 0;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   if (heaviest == 0) heaviest = 1;
@@ -426,7 +433,8 @@ void dependency_links(const cl::DependencyLayout& l, const theme::ThemeColors& c
     const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
     const ui::Point control = on_window(cx, cy), end = on_window(ex, ey);
     const graph_paint::GraphPoint from{A.x, A.y}, bend{cx, cy}, to{ex, ey};
-    const bool touching = F && (e.from == *F || e.to == *F);
+    const bool touching = set != LinkSet::faint && F && (e.from == *F || e.to == *F);
+    if (set == LinkSet::lit && !touching) continue;
     const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
     if (!touching) {
       const double w8 = static_cast<double>(e.count);
@@ -512,45 +520,72 @@ std::vector<ui::DrawOp> clipped_links(const Links& links, const GraphTransform& 
 // laid for the same layout as far as it still covers the canvas (during a gesture, until it no
 // longer does). `links` draws them under a camera into a reach; it runs on the other thread.
 using DrawLinks = std::function<void(const GraphTransform&, ui::Bounds, const Ink&)>;
+// The picture a frame may ask for next, laid ahead once the one it shows is in: what it is drawn
+// for (as `LinksPicture::focus`) and how.
+struct LinksAhead {
+  std::optional<std::size_t> focus;
+  DrawLinks links;
+};
 void paint_links_aside(const GraphPaintInputs& in, ui::Bounds b, const GraphTransform& t, ui::Window& w, ui::App& app,
-                       const std::shared_ptr<const theme::ThemeColors>& colours, std::optional<std::size_t> F, DrawLinks links) {
+                       const std::shared_ptr<const theme::ThemeColors>& colours, std::optional<std::size_t> F, DrawLinks links,
+                       LinksAhead ahead = {}) {
   LinksPicture& picture = *in.links;
   LinksAside& aside = *in.links_aside;
   const bool deps = in.mode == CodebaseGraphMode::Dependencies;
   const float scale = w.scale_factor();
+  const auto fits = [&](const LinksPicture& p) {
+    return p.image && p.layout == (deps ? in.dependencies : nullptr) && p.architecture == (deps ? nullptr : in.architecture) &&
+           p.canvas == b && p.scale == scale;
+  };
   {
     const std::lock_guard lock(aside.mutex);
-    if (aside.made) picture = *std::exchange(aside.made, std::nullopt);
+    if (aside.made) {
+      LinksPicture made = *std::exchange(aside.made, std::nullopt);
+      // One laid ahead waits beside the one shown until a frame asks for it.
+      if (ahead.links && made.focus != F) {
+        aside.spare = std::move(made);
+      } else {
+        if (ahead.links && fits(picture) && picture.focus != F) aside.spare = std::move(picture);
+        picture = std::move(made);
+      }
+    }
   }
-  const bool usable = picture.image && picture.layout == (deps ? in.dependencies : nullptr) &&
-                      picture.architecture == (deps ? nullptr : in.architecture) && picture.canvas == b && picture.scale == scale;
+  if (!(fits(picture) && picture.focus == F) && aside.spare && fits(*aside.spare) && aside.spare->focus == F)
+    std::swap(picture, *aside.spare);
+  const bool usable = fits(picture);
   const auto at = usable ? place_links_picture(picture, t, b) : std::nullopt;
   const bool current = usable && picture.focus == F && picture.colours == colours;
-  if (!(current && at && (in.moving || picture.camera == t))) {
-    bool start = false;
+  // Past the canvas on every side, on whole device pixels, so that a pan shows what comes in.
+  const auto lay = [&](std::optional<std::size_t> focus, DrawLinks draw) {
     {
       const std::lock_guard lock(aside.mutex);
-      start = !aside.running;
+      if (aside.running) return false;
       aside.running = true;
     }
-    if (start) {
-      // Past the canvas on every side, on whole device pixels, so that a pan shows what comes in.
-      const float reach = links_picture_reach(b.size, scale), k = std::max(scale, 1e-3f);
-      const float x0 = std::floor((b.left() - reach * b.size.width) * k) / k;
-      const float y0 = std::floor((b.top() - reach * b.size.height) * k) / k;
-      const float x1 = std::ceil((b.right() + reach * b.size.width) * k) / k;
-      const float y1 = std::ceil((b.bottom() + reach * b.size.height) * k) / k;
-      LinksPicture next{nullptr, {{x0, y0}, {x1 - x0, y1 - y0}}, t, deps ? in.dependencies : nullptr, F, colours, b, scale,
-                        deps ? nullptr : in.architecture};
-      auto job = [keep = in.links_aside, links = std::move(links), next = std::move(next)]() mutable {
-        next.image = ui::rasterize_ops(clipped_links(links, next.camera, next.area), next.area, next.scale);
-        const std::lock_guard lock(keep->mutex);
-        keep->made = std::move(next);
-        keep->running = false;
-      };
-      app.background_executor().submit(std::move(job));
-    }
+    const float reach = links_picture_reach(b.size, scale), k = std::max(scale, 1e-3f);
+    const float x0 = std::floor((b.left() - reach * b.size.width) * k) / k;
+    const float y0 = std::floor((b.top() - reach * b.size.height) * k) / k;
+    const float x1 = std::ceil((b.right() + reach * b.size.width) * k) / k;
+    const float y1 = std::ceil((b.bottom() + reach * b.size.height) * k) / k;
+    LinksPicture next{nullptr, {{x0, y0}, {x1 - x0, y1 - y0}}, t, deps ? in.dependencies : nullptr, focus, colours, b, scale,
+                      deps ? nullptr : in.architecture};
+    auto job = [keep = in.links_aside, draw = std::move(draw), next = std::move(next)]() mutable {
+      next.image = ui::rasterize_ops(clipped_links(draw, next.camera, next.area), next.area, next.scale);
+      const std::lock_guard lock(keep->mutex);
+      keep->made = std::move(next);
+      keep->running = false;
+    };
+    app.background_executor().submit(std::move(job));
+    return true;
+  };
+  if (!(current && at && (in.moving || picture.camera == t))) {
+    lay(F, std::move(links));
     w.refresh();
+  } else if (ahead.links && !in.moving) {
+    // At rest with its picture in: the next one a frame may ask for is laid meanwhile, unless it is in already.
+    const LinksPicture* spare = aside.spare ? &*aside.spare : nullptr;
+    const bool ready = spare && fits(*spare) && spare->focus == ahead.focus && spare->colours == colours && spare->camera == t;
+    if (!ready) lay(ahead.focus, std::move(ahead.links));
   }
   if (!at) return;
   w.scene_push_clip(b, {});
@@ -583,8 +618,12 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   // At rest the whole drawing is one layer, kept by the painter while it stays the same (as when
   // something else in the window changes). It begins with the ground, so that the raster holds
   // every pixel of it as the canvas shows them; on a ground that lets what is under it through,
-  // the drawing is painted as it comes.
-  const bool layered = !(in.moving && in.links) && in.kept && in.ground.a >= 1;
+  // the drawing is painted as it comes. While a unit is in focus in a graph whose links are laid
+  // aside, the pointer moving from unit to unit changes the lit links and the discs all over the
+  // canvas at every frame: weighing the layer's squares against those of its raster would only
+  // add to a frame painted op by op anyway.
+  const bool aside = in.links && in.links_aside && l.edges.size() >= kLinksAside;
+  const bool layered = !(in.moving && in.links) && in.kept && in.ground.a >= 1 && !(aside && F);
   const std::size_t layer = layered ? w.begin_layer() : SIZE_MAX;
   if (layered) {
     // Clipped to what is shown within the layer too: the platform strokes a hairline under a clip a
@@ -592,7 +631,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     w.scene_push_clip(w.content_mask(), {});
     w.paint_quad(rounded(b, 0, in.ground));
   }
-  if (in.links && in.links_aside && l.edges.size() >= kLinksAside) {
+  if (aside) {
     // So many links take longer than a frame to stroke: they are laid into a picture on another
     // thread (the clusters under them stay painted as they come).
     // The clusters' names (their shaping needs this thread) go under the picture of the rest.
@@ -601,15 +640,27 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       if (on_canvas(b, centre, r + 1, r + 20))
         graph_paint::draw_label(w, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
     }
-    paint_links_aside(
-        in, b, t, w, app, colours, F,
-        [layout = in.dependencies, colours, F, g, origin = b.origin, scale](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
-          for (const auto& cluster : layout->clusters) {
-            const auto [centre, r] = cluster_on_window(cluster, origin, at);
-            if (on_canvas(reach, centre, r + 1, r + 20)) cluster_circle(*colours, g, scale, centre, r, ink);
-          }
-          dependency_links(*layout, *colours, F, origin, scale, at, reach, ink);
-        });
+    // The picture holds every link faint, as whichever unit is in focus shows them (or as none
+    // does): a move of the pointer from one unit to another draws again only the few links it
+    // lights, over the same picture, rather than laying tens of thousands of links anew.
+    const auto faint_links = [layout = in.dependencies, colours, origin = b.origin, scale](std::optional<std::size_t> drawn_for) {
+      const float g = drawn_for ? 0.4f : 1.f;
+      return [=](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+        for (const auto& cluster : layout->clusters) {
+          const auto [centre, r] = cluster_on_window(cluster, origin, at);
+          if (on_canvas(reach, centre, r + 1, r + 20)) cluster_circle(*colours, g, scale, centre, r, ink);
+        }
+        dependency_links(*layout, *colours, drawn_for, origin, scale, at, reach, ink, LinkSet::faint);
+      };
+    };
+    const std::optional<std::size_t> drawn_for = F ? std::optional<std::size_t>(kAnyUnitInFocus) : std::nullopt;
+    const std::optional<std::size_t> other = F ? std::nullopt : std::optional<std::size_t>(kAnyUnitInFocus);
+    paint_links_aside(in, b, t, w, app, colours, drawn_for, faint_links(drawn_for), LinksAhead{other, faint_links(other)});
+    if (F) {
+      w.scene_push_clip(b, {});
+      dependency_links(l, c, F, b.origin, scale, t, b, Ink{&w, nullptr}, LinkSet::lit);
+      w.scene_pop_clip();
+    }
   } else if (!in.moving || !in.links) {
     draw_links(t, b, Ink{&w, nullptr});
   } else {

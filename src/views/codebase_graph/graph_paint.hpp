@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -165,6 +166,8 @@ struct LinksPicture {
   GraphTransform camera;  // the camera it was drawn for
   // What it was drawn from; another of any of them draws it again.
   std::shared_ptr<const state::codebase_layout::DependencyLayout> layout;
+  // The unit in focus; for the dependency graph, whose picture holds every link faint and leaves
+  // the lit ones to each frame, `kAnyUnitInFocus` for whichever unit is.
   std::optional<std::size_t> focus;
   std::shared_ptr<const theme::ThemeColors> colours;
   ui::Bounds canvas;
@@ -172,12 +175,17 @@ struct LinksPicture {
   std::shared_ptr<const state::codebase_layout::ArchitectureLayout> architecture;
 };
 using LinksCell = std::shared_ptr<LinksPicture>;
+inline constexpr std::size_t kAnyUnitInFocus = SIZE_MAX;
 // The links' picture of a large graph laid on another thread: whether one is being laid, and the
 // last one laid and not taken yet.
 struct LinksAside {
   std::mutex mutex;
   bool running = false;
   std::optional<LinksPicture> made;
+  // The picture laid ahead for what a frame may ask for next (the dependency graph's links with a
+  // unit in focus while none is, and the other way round), beside the one shown. Read and written
+  // by the UI thread alone.
+  std::optional<LinksPicture> spare;
 };
 
 // Where the picture lands under the camera `now` (window px); none when it no longer does for the
