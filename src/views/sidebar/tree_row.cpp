@@ -60,6 +60,8 @@ ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::s
 namespace {
 // The narrowest a row's detail text is cut to before it is left out.
 constexpr float kDetailMinWidth = 36.0f;
+// The narrowest a label that gives way to its detail is cut to: a couple of letters and "…".
+constexpr float kLabelMinWidth = 24.0f;
 
 // A one-line box whose text, squeezed below its least width, wraps past the empty item that holds
 // the box's first line onto a line the box never shows: it goes whole instead of ending in "…".
@@ -96,7 +98,7 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   auto pair = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center();
   if (detail_first) {
     pair = std::move(pair).child(one_line_or_none(look).child(blocks::make_truncated_text(std::move(row.label))
-                                                .min_w(look.px(kDetailMinWidth))
+                                                .min_w(look.px(kLabelMinWidth))
                                                 .mr(ui::rems(0.5f))));
     if (row.badge)
       pair = std::move(pair).child(
