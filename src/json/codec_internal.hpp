@@ -117,19 +117,19 @@ inline constexpr auto kPlain = [] {
   return static_cast<std::size_t>(p - from);
 }
 
+// The W at `p`, whatever its alignment.
+template <typename W>
+[[gnu::always_inline]] inline W load_word(const unsigned char* p) {
+  W v;
+  std::memcpy(&v, p, sizeof(W));
+  return v;
+}
+
 // Whether the `n` bytes at `a` and `b` are equal: a key is compared in two (overlapping) loads
 // of eight or four bytes a side rather than byte by byte.
 inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
-  const auto load8 = [](const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-  };
-  const auto load4 = [](const unsigned char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  };
+  const auto load8 = load_word<std::uint64_t>;
+  const auto load4 = load_word<std::uint32_t>;
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
       if (load8(a + i) != load8(b + i)) return false;
@@ -141,6 +141,19 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// Whether the `n` bytes (at most sixteen) at `a` and `b` are equal, in loads and exclusive ors
+// that do not branch on the bytes: a word picked from a few by the text is otherwise a jump
+// the processor can only guess.
+[[gnu::always_inline]] inline bool same_short(const unsigned char* a, const unsigned char* b,
+                                              std::size_t n) {
+  const auto load8 = load_word<std::uint64_t>;
+  const auto load4 = load_word<std::uint32_t>;
+  if (n >= 8) return ((load8(a) ^ load8(b)) | (load8(a + n - 8) ^ load8(b + n - 8))) == 0;
+  if (n >= 4) return ((load4(a) ^ load4(b)) | (load4(a + n - 4) ^ load4(b + n - 4))) == 0;
+  if (n == 0) return true;
+  return ((a[0] ^ b[0]) | (a[n / 2] ^ b[n / 2]) | (a[n - 1] ^ b[n - 1])) == 0;
 }
 
 // Copies the `n` bytes at `from` (at least sizeof(W), at most twice that) to `to` as the first
@@ -415,7 +428,7 @@ class TextIn {
   bool skip_string();
   // A key the caller expects, when the text holds exactly its bytes and the closing quote
   // (the opening one consumed): consumed, without scanning. `key` must be a plain key.
-  bool take_key(std::string_view key) {
+  [[gnu::always_inline]] bool take_key(std::string_view key) {
     const std::size_t n = key.size();
     if (len_ - pos_ <= n || data_[pos_ + n] != '"') return false;
     if (!same_bytes(data_ + pos_, reinterpret_cast<const unsigned char*>(key.data()), n)) {
@@ -423,6 +436,41 @@ class TextIn {
     }
     pos_ += n + 1;
     return true;
+  }
+  // One of the `count` plain words at `words` (the one at `skip` left out), closed by its
+  // quote at the reader, whose opening quote was consumed: consumed, and its index given.
+  bool take_word(const std::string_view* words, std::uint32_t count, std::int32_t skip,
+                 std::uint32_t& index) {
+    // Every word tried at once where the text surely holds the longest and its quote.
+    if (count <= 32 && len_ - pos_ > 16) {
+      const unsigned char* const text = data_ + pos_;
+      std::uint32_t matched = 0;
+      bool short_words = true;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t n = words[i].size();
+        if (n > 15) {
+          short_words = false;
+          break;
+        }
+        const bool m = (text[n] == '"') &
+                       same_short(text, reinterpret_cast<const unsigned char*>(words[i].data()), n);
+        matched |= static_cast<std::uint32_t>(m) << i;
+      }
+      if (short_words) {
+        if (skip >= 0) matched &= ~(std::uint32_t{1} << skip);
+        if (matched == 0) return false;
+        index = static_cast<std::uint32_t>(__builtin_ctz(matched));
+        pos_ += words[index].size() + 1;
+        return true;
+      }
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (static_cast<std::int32_t>(i) != skip && take_key(words[i])) {
+        index = i;
+        return true;
+      }
+    }
+    return false;
   }
   // A member's separator and key as compact text writes them: `lead` (`,"key":`, its `length`
   // bytes) at the next byte, or its part after the comma for an object's first member. When
@@ -454,7 +502,7 @@ class TextIn {
   // at the next byte, ended within what has arrived by a byte that goes on no number. Then
   // consumed into `out`; else nothing is consumed and parse_number, which gives every
   // failure, reads it.
-  bool take_plain_digits(std::uint64_t& out, std::size_t most) {
+  [[gnu::always_inline]] bool take_plain_digits(std::uint64_t& out, std::size_t most) {
     std::size_t p = pos_;
     if (p >= len_ || !is_digit(data_[p])) return false;
     std::uint64_t v = static_cast<unsigned>(data_[p] - '0');

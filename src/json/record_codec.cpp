@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <fmt/format.h>
@@ -141,7 +142,7 @@ bool read_optional_string(TextIn& in, std::optional<std::string>& out) {
     return true;
   }
   if (failed) return false;
-  std::string& s = out.has_value() && reusing(in) ? *out : out.emplace();
+  std::string& s = out.has_value() && in.reusing() ? *out : out.emplace();
   return read_text_string(in, s, "a string");
 }
 
@@ -211,6 +212,11 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
         read = read_text_string(in, *static_cast<std::string*>(member), "a string");
       } else if (f.ops == ops_of<std::optional<std::string>>()) {
         read = read_optional_string(in, *static_cast<std::optional<std::string>*>(member));
+      } else if (std::uint64_t digits; f.ops == &kU32Ops &&
+                 in.take_plain_digits(digits, std::numeric_limits<std::uint32_t>::digits10)) {
+        // Digits that every u32 of their count fits, as its reader takes them.
+        *static_cast<std::uint32_t*>(member) = static_cast<std::uint32_t>(digits);
+        read = true;
       } else {
         read = f.ops->read_text(in, member);
       }
@@ -316,7 +322,7 @@ bool read_record_text(TextIn& in, const RecordInfo& info, void* out) {
 }
 
 bool read_record_text_over(TextIn& in, const RecordInfo& info, void* out) {
-  if (reusing(in) && info.reusable) return read_record_text_impl(in, info, {}, out, true);
+  if (in.reusing() && info.reusable) return read_record_text_impl(in, info, {}, out, true);
   info.reset(out);
   return read_record_text_impl(in, info, {}, out, false);
 }
@@ -373,25 +379,13 @@ bool match_tag(const TaggedInfo& info, std::string_view word, std::uint32_t& ind
   return false;
 }
 
-// The word of alternative `index` (as match_tag matches it: the fallback takes every word)
-// closed by its quote at the reader, whose opening quote was consumed: consumed in place.
-bool take_word(TextIn& in, const std::string_view* words, std::uint32_t count,
-               std::int32_t fallback, std::uint32_t& index) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (static_cast<std::int32_t>(i) != fallback && in.take_key(words[i])) {
-      index = i;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool read_tag_text(TextIn& in, const TaggedInfo& info, std::uint32_t& index) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
   if (c != '"') return in.peek_invalid_type("variant identifier");
   in.eat();
-  if (info.plain && take_word(in, info.words, info.count, info.fallback, index)) return true;
+  // As match_tag matches: the fallback's own word is one it takes like any unknown word.
+  if (info.plain && in.take_word(info.words, info.count, info.fallback, index)) return true;
   std::string_view word;
   if (!in.parse_string(word)) return false;
   std::string problem;
@@ -439,7 +433,7 @@ bool read_alternative(ValueIn& in, const TaggedInfo& info, std::uint32_t index, 
 // rather than making it anew.
 bool keeps_alternative(const TextIn& in, const TaggedInfo& info, const void* out,
                        std::uint32_t index) {
-  return reusing(in) && info.index(out) == index && info.records()[index]->reusable;
+  return in.reusing() && info.index(out) == index && info.records()[index]->reusable;
 }
 
 // The common case without buffering: the tag first (first member or first element), the
@@ -731,7 +725,7 @@ bool read_enum_text(TextIn& in, const EnumInfo& info, void* out) {
   if (c == '"') {
     in.eat();
     std::uint32_t index;
-    if (info.plain && take_word(in, info.words, info.count, -1, index)) {
+    if (info.plain && in.take_word(info.words, info.count, -1, index)) {
       info.set(out, index);
       return true;
     }

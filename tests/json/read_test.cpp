@@ -12,6 +12,17 @@ namespace {
 
 using namespace jt;
 
+// An enumeration with a word longer than the others are.
+enum class Reach { Near, Far };
+
+}  // namespace
+
+template <>
+inline constexpr auto json::description<Reach> =
+    json::enumeration<Reach>("near", "far beyond the last hill");
+
+namespace {
+
 // The failure text of reading `text` as T, or "ok".
 template <typename T>
 std::string text_error(std::string_view text) {
@@ -415,7 +426,7 @@ TEST(JsonRecord, Enumerations) {
        "column 6",
        "unknown variant `Open`, expected one of `open`, `draft`, `merged`, `closed`"},
       // A word spelt with an escape is the word; one a byte short or long of a word is none.
-      {R"("merged")", "ok", "ok"},
+      {R"("m\u0065rged")", "ok", "ok"},
       {R"("merge")",
        "unknown variant `merge`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
        "column 7",
@@ -434,6 +445,39 @@ TEST(JsonRecord, Enumerations) {
   EXPECT_EQ(json::read<IconSource>(R"("sparkles")").value(), IconSource::Default);
   EXPECT_EQ(json::read<IconSource>(R"("inherited")").value(), IconSource::Inherited);
   EXPECT_EQ(json::write_compact(PullRequestStatus::Closed), R"("closed")");
+}
+
+// Words are found in place where the text holds a word's bytes and its quote with room after,
+// and by the general reader otherwise (escapes, the document's last bytes, long words): a word
+// reads alike wherever it stands.
+TEST(JsonRecord, EnumerationWordsReadAlikeWhereverTheyStand) {
+  // `filler` is a word of the type: the list fails only where the word alone does.
+  const auto same_read = [](auto expected_type, std::string_view word, std::string_view filler) {
+    using E = decltype(expected_type);
+    const std::string word_text(word);
+    const std::string more = ", \"" + std::string(filler) + "\"";
+    auto alone = json::read<E>(word_text);
+    auto first = json::read<std::vector<E>>("[" + word_text + more + more + more + more + "]");
+    ASSERT_EQ(alone.has_value(), first.has_value()) << word;
+    if (alone) {
+      EXPECT_EQ(*alone, first->front()) << word;
+    } else {
+      EXPECT_EQ(alone.error().message, first.error().message) << word;
+    }
+  };
+  for (std::string_view word : {R"("open")", R"("draft")", R"("merged")", R"("closed")",
+                                R"("dr\u0061ft")", R"("dra")", R"("drafts")", R"("")",
+                                R"("open\"")", R"("caf\u00e9")"}) {
+    same_read(PullRequestStatus{}, word, "open");
+  }
+  for (std::string_view word : {R"("near")", R"("far beyond the last hill")", R"("far beyond")",
+                                R"("far beyond the last hills")"}) {
+    same_read(Reach{}, word, "near");
+  }
+  EXPECT_EQ(json::read<std::vector<Reach>>(R"(["far beyond the last hill", "near", "near", "near"])")
+                .value()
+                .front(),
+            Reach::Far);
 }
 
 TEST(JsonRecord, TaggedRecordsReadAlikeInEveryForm) {
