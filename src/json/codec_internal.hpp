@@ -45,6 +45,20 @@ struct Number {
   double f = 0;
 };
 
+// A number as a float member takes it.
+template <typename F>
+F float_of(const Number& n) {
+  switch (n.kind) {
+    case Number::Kind::Unsigned:
+      return static_cast<F>(n.u);
+    case Number::Kind::Signed:
+      return static_cast<F>(n.i);
+    case Number::Kind::Float:
+      break;
+  }
+  return static_cast<F>(n.f);
+}
+
 // ---- Failure texts (codec.cpp) --------------------------------------------------------------
 
 // "string \"...\"" with the escapes a reader of logs expects.
@@ -519,6 +533,8 @@ class TextIn {
     out = v;
     return true;
   }
+  // Whether a number starts at the next byte.
+  bool at_number() const { return pos_ < len_ && (data_[pos_] == '-' || is_digit(data_[pos_])); }
   // A number at its first byte ('-' or a digit).
   bool parse_number(Number& out);
   bool skip_number();

@@ -217,6 +217,13 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
         // Digits that every u32 of their count fits, as its reader takes them.
         *static_cast<std::uint32_t*>(member) = static_cast<std::uint32_t>(digits);
         read = true;
+      } else if (f.ops == &kI64Ops &&
+                 in.take_plain_digits(digits, std::numeric_limits<std::int64_t>::digits10)) {
+        *static_cast<std::int64_t*>(member) = static_cast<std::int64_t>(digits);
+        read = true;
+      } else if (Number n; f.ops == &kF64Ops && in.at_number()) {
+        read = in.parse_number(n);
+        if (read) *static_cast<double*>(member) = float_of<double>(n);
       } else {
         read = f.ops->read_text(in, member);
       }

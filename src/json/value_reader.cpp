@@ -75,19 +75,6 @@ bool read_integer_value(ValueIn& in, Value& v, void* out, std::string_view word)
 }
 
 template <typename F>
-F float_of(const Number& n) {
-  switch (n.kind) {
-    case Number::Kind::Unsigned:
-      return static_cast<F>(n.u);
-    case Number::Kind::Signed:
-      return static_cast<F>(n.i);
-    case Number::Kind::Float:
-      break;
-  }
-  return static_cast<F>(n.f);
-}
-
-template <typename F>
 bool read_float_text(TextIn& in, void* out, std::string_view word) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");

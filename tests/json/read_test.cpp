@@ -358,6 +358,16 @@ TEST(JsonRecord, Numbers) {
   for (const auto& c : cases) {
     auto t = json::read<Numbers>(c.text);
     auto v = json::parse(c.text);
+    // Compact text, whose members' numbers are taken where they stand, reads alike.
+    std::string compact(c.text);
+    compact.erase(compact.find(": ") + 1, 1);
+    auto tight = json::read<Numbers>(compact);
+    ASSERT_EQ(tight.has_value(), t.has_value()) << compact;
+    if (t) {
+      EXPECT_EQ(*tight, *t) << compact;
+    } else {
+      EXPECT_EQ(tight.error().message, t.error().message) << compact;
+    }
     if (c.error.empty()) {
       EXPECT_TRUE(t) << c.text << ": " << t.error().text();
       ASSERT_TRUE(v) << c.text;
@@ -391,9 +401,11 @@ TEST(JsonRecord, Numbers) {
       {"0.1e-25", 0.1e-25},
   };
   for (const auto& [text, expected] : decimals) {
-    auto member = json::read<Numbers>(R"({"f64": )" + std::string(text) + "}");
-    ASSERT_TRUE(member) << text << ": " << member.error().text();
-    EXPECT_EQ(member->f64, expected) << text;
+    for (const std::string_view before : {R"({"f64": )", R"({"f64":)"}) {
+      auto member = json::read<Numbers>(std::string(before) + std::string(text) + "}");
+      ASSERT_TRUE(member) << before << text << ": " << member.error().text();
+      EXPECT_EQ(member->f64, expected) << before << text;
+    }
     auto whole = json::read<double>(text);
     ASSERT_TRUE(whole) << text;
     EXPECT_EQ(*whole, expected) << text;

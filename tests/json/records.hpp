@@ -50,6 +50,7 @@ struct Numbers {
   std::int64_t i64 = 0;
   float f32 = 0;
   double f64 = 0;
+  bool operator==(const Numbers&) const = default;
 };
 
 enum class PullRequestStatus { Open, Draft, Merged, Closed };
