@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "views/view_harness.hpp"
@@ -37,18 +38,20 @@ TEST(SpaceWait, LooksNudgesAndEnds) {
     SCOPED_TRACE(c.name);
     views_test::ViewHarness h;
     auto [window, view] = h.open<Lister>([&](auto&) { return Lister{c.shows_at_look}; });
+    // Once the wait is over nothing more can look, nudge or tell.
+    auto over = std::make_shared<bool>(false);
     view.update(h.app(), [&](Lister&, ui::Context<Lister>& cx) {
-      cx.spawn([wait = c.wait](ui::WeakView<Lister> weak, ui::AsyncApp app) -> ui::Task<> {
+      cx.spawn([wait = c.wait, over](ui::WeakView<Lister> weak, ui::AsyncApp app) -> ui::Task<> {
           auto t = views::wait_for_space(
               std::move(weak), app, wait, [](Lister& l, auto&) { ++l.nudges; },
               [](Lister& l) { return ++l.looks == l.shows_at_look; }, [](Lister& l, auto&) { ++l.found; },
               [](Lister& l, auto&) { ++l.missed; });
           co_await t;
+          *over = true;
         })
           .detach();
     });
-    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).found + view.read(h.app()).missed > 0; }));
-    h.t.run_for(milliseconds(30));
+    ASSERT_TRUE(h.run_until([&] { return *over; }));
     const Lister& l = view.read(h.app());
     EXPECT_EQ(l.looks, c.looks);
     EXPECT_EQ(l.nudges, c.nudges);

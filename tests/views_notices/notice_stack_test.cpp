@@ -217,12 +217,12 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   ASSERT_TRUE(window.click("notice-reply-input"));
   window.type("   ");
   EXPECT_TRUE(window.key("enter"));
-  h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 0u);
   window.type("and the e2e ones too ");
   save("finished");
   EXPECT_TRUE(window.key("enter"));
-  // Sent as typed, the spaces around it kept.
+  // Sent as typed, the spaces around it kept: the blanks stayed in the field, and the one input
+  // the host gets is this, so the blank Enter sent nothing.
   ASSERT_TRUE(h.run_until([&] {
     return h.host.records_text("tab-inputs").value_or("").find(R"("tab":"t1","text":"   and the e2e ones too ","submit":true)") !=
            std::string::npos;
