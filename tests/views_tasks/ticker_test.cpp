@@ -16,12 +16,14 @@ struct QueueDialog {
   }
 };
 
+constexpr std::chrono::milliseconds kTick(40);
+
 // The heavy queue dialog's times move without any host event, and stop moving once it closes.
 TEST(RenderTicker, RendersOncePerTickWhileTheDialogLives) {
   views_test::ViewHarness h;
   auto [window, view] = h.open<QueueDialog>([](auto& cx) {
     QueueDialog d;
-    d.ticker = views::tasks::start_render_ticker(cx, std::chrono::milliseconds(40));
+    d.ticker = views::tasks::start_render_ticker(cx, kTick);
     return d;
   });
   const int first = view.read(h.app()).renders;
@@ -34,7 +36,18 @@ TEST(RenderTicker, RendersOncePerTickWhileTheDialogLives) {
   h.run_until_idle();
   window.draw_if_dirty();
   const int stopped = view.read(h.app()).renders;
-  h.t.run_for(std::chrono::milliseconds(200));
+  // A timer set now, a tick long, goes off after the next tick would have.
+  bool later = false;
+  auto wait_a_tick = [&]() -> ui::Task<> {
+    co_await ui::timer(kTick);
+    later = true;
+  };
+  auto probe = wait_a_tick();
+  probe.schedule_start();
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw_if_dirty();
+    return later;
+  }));
   window.draw_if_dirty();
   EXPECT_EQ(view.read(h.app()).renders, stopped);
 }
