@@ -367,7 +367,6 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   // The room a longer document grew goes with it.
   std::vector<EditorBlock>().swap(blocks_);
   // What was measured and drawn of the old blocks goes with them.
-  measure_->heights.clear();
   measure_->placed.clear();
   measure_->remeasured.clear();
   last_pictures_.clear();
@@ -1808,8 +1807,7 @@ const state::diagram_camera::DiagramCamera* BlockEditor::diagram_camera(ui::Enti
 
 float BlockEditor::estimated_height(std::size_t index, float z, ui::App& app) const {
   const EditorBlock& b = blocks_[index];
-  const auto& m = measure_->heights;
-  if (const auto it = m.find(b.id); it != m.end()) return it->second;
+  if (b.drawn_height >= 0) return b.drawn_height;
   // A block not drawn yet is estimated from its kind and lines (its text as loaded has the lines
   // its field would have).
   const RichTextStyle style = style_for_block_kind(b.kind, z);
@@ -1823,16 +1821,19 @@ float BlockEditor::estimated_height(std::size_t index, float z, ui::App& app) co
 
 void BlockEditor::update_offsets(ui::App& app) {
   Measure& m = *measure_;
-  for (const auto& [id, i] : m.remeasured) {
+  bool reordered = false;
+  for (const Measure::Measured& r : m.remeasured) {
+    // Where it was drawn, unless blocks came or went above it since.
+    EditorBlock* b = r.index < blocks_.size() && blocks_[r.index].id == r.id ? &blocks_[r.index] : nullptr;
+    for (std::size_t k = 0; !b && k < blocks_.size(); ++k)
+      if (blocks_[k].id == r.id) b = &blocks_[k];
+    if (b) b->drawn_height = r.height;
     const auto& held = m.placed.handles();
-    if (i < held.size() && held[i] == id) {
-      m.placed.set_height(i, m.heights[id]);
-    } else {
-      // Measured under another order than the last render's: every height is looked up again.
-      m.placed.clear();
-      break;
-    }
+    if (!reordered && r.index < held.size() && held[r.index] == r.id) m.placed.set_height(r.index, r.height);
+    else reordered = true;
   }
+  // Measured under another order than the last render's: every height is looked up again.
+  if (reordered) m.placed.clear();
   m.remeasured.clear();
   // Measured where it was drawn and estimated elsewhere.
   m.placed.update(
@@ -1900,12 +1901,11 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
       // A block drawn for the first time gets its field now.
       field_at(i, &window, cx);
       const std::uint64_t id = blocks_[i].id;
-      auto probe = ui::canvas([measure = measure_, id, i, ask_again](ui::Bounds bb, ui::Window&, ui::App& a) {
-                     auto& heights = measure->heights;
-                     const auto it = heights.find(id);
-                     if (it != heights.end() && std::abs(it->second - bb.size.height) < 0.5f) return;
-                     heights[id] = bb.size.height;
-                     measure->remeasured.emplace_back(id, i);
+      auto probe = ui::canvas([measure = measure_, id, i, known = blocks_[i].drawn_height, ask_again](
+                                  ui::Bounds bb, ui::Window&, ui::App& a) mutable {
+                     if (std::abs(known - bb.size.height) < 0.5f) return;
+                     known = bb.size.height;
+                     measure->remeasured.push_back({id, i, known});
                      if (!measure->asked) {
                        measure->asked = true;
                        ask_again(a);

@@ -61,6 +61,8 @@ struct EditorBlock {
   // changed stays with the editor (`kept_`), and `text` points to it.
   ui::View<rich_text::RichField> field;
   std::uint8_t indent = 0;
+  // The block's height where it was last drawn; below 0 before.
+  float drawn_height = -1;
   // Where the field's text lies, for a save to take it without going through the field; without
   // a field, the text the last one left if it changed the loaded one.
   const state::rich::RichText* text = nullptr;
@@ -514,16 +516,20 @@ class BlockEditor {
   // What the windowed render knows: each block's height where it was drawn, where the editor
   // stood at its last paint, the blocks' offsets and the range built at the last render.
   struct Measure {
-    // By block id (`EditorBlock::id`): the blocks drawn have their height as drawn.
-    std::unordered_map<std::uint64_t, float> heights;
     std::optional<float> top;
     // The blocks' ids as of the last render.
     BlockOffsets<std::uint64_t> placed;
     const std::vector<float>& offsets() const { return placed.offsets(); }
     std::pair<std::size_t, std::size_t> rendered{0, 0};
     bool asked = false;  // a render is on its way
-    // The blocks the paint measured anew since the last render, with their index at that render.
-    std::vector<std::pair<std::uint64_t, std::size_t>> remeasured;
+    // The blocks the paint measured anew since the last render (`EditorBlock::id`), with their
+    // index at that render and the height measured.
+    struct Measured {
+      std::uint64_t id = 0;
+      std::size_t index = 0;
+      float height = 0;
+    };
+    std::vector<Measured> remeasured;
   };
   std::shared_ptr<Measure> measure_ = std::make_shared<Measure>();
   // At the UI zoom `z`.
