@@ -416,9 +416,10 @@ TEST(Platform, AnExposeRepaintsOnlyWhatChangedAndShowsTheWholeFrame) {
 
 namespace {
 
-// The desktop's launcher ("xdg-open" on the search path) is asked to open a link and says with
-// its exit status whether a program took it: the opener takes the link at once and, when the
-// launcher found nothing, tells in plain words; an address it refuses itself is told at once.
+// The desktop's launcher ("xdg-open" on the search path) is asked to open a link or a file and
+// says with its exit status whether a program took it: the opener takes it at once and, when the
+// launcher found nothing, tells in plain words (for a file, where it is, to be opened by hand); an
+// address it refuses itself is told at once.
 TEST(Platform, ALinkNothingOnTheDesktopTakesIsTold) {
   struct Case {
     const char* what;
@@ -426,6 +427,7 @@ TEST(Platform, ALinkNothingOnTheDesktopTakesIsTold) {
     std::string url;
     bool taken;
     std::vector<std::string> told;
+    bool file = false;
   };
   const std::vector<Case> cases = {
       {"no browser", 3, "https://example.com/a", true, {"Could not open the link: no web browser is set up on this computer."}},
@@ -433,6 +435,13 @@ TEST(Platform, ALinkNothingOnTheDesktopTakesIsTold) {
        {"Could not open the address: no mail program is set up on this computer."}},
       {"a browser took it", 0, "https://example.com/a", true, {}},
       {"not a web address", 0, "file:///etc/passwd", false, {"Could not open the link: only web and mail addresses are opened."}},
+      {"a page and no browser", 3, "/tmp/vasdel-pages/Release health.html", true,
+       {"Could not open the page: no web browser is set up on this computer. It is saved at "
+        "/tmp/vasdel-pages/Release health.html."},
+       true},
+      {"a file nothing opens", 3, "/tmp/notes/plan.xyz", true,
+       {"Could not open plan.xyz: no program on this computer opens it. It is at /tmp/notes/plan.xyz."}, true},
+      {"a browser took the page", 0, "/tmp/vasdel-pages/Release health.html", true, {}, true},
   };
   const std::filesystem::path bin = std::filesystem::path(VASDEL_BINARY_DIR) / "platform-test-launcher";
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -451,7 +460,7 @@ TEST(Platform, ALinkNothingOnTheDesktopTakesIsTold) {
     bool taken = false;
     const int code = app.run([&](App& a) {
       a.services().opener->on_open_failed([&](const std::string& message) { told.push_back(message); });
-      taken = a.services().opener->open_url(c.url).has_value();
+      taken = (c.file ? a.services().opener->open_path(c.url) : a.services().opener->open_url(c.url)).has_value();
       a.spawn([&, expect = c.told.size()](AsyncApp cx) -> Task<> {
          // Until the launcher has ended and its answer is handled (its watcher goes with it).
          const auto watching = [] { return !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); };

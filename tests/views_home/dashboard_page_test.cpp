@@ -250,6 +250,51 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
   EXPECT_EQ(notices().back(), "Could not open the page: the host did not answer in time.");
 }
 
+// While a page is fetched and prepared the button shows it is busy and still takes a click: each
+// click is a run of its own. It is no longer busy once every run has ended, opened or refused.
+TEST_F(DashboardPageTest, OpenInBrowserShowsItIsBusyUntilEveryRunHasEnded) {
+  ASSERT_TRUE(h.host.seed(seed()));
+  auto held = std::make_shared<std::atomic<bool>>(true);
+  struct Release {
+    std::shared_ptr<std::atomic<bool>> held;
+    ~Release() {
+      held->store(false);
+      held->notify_all();
+    }
+  } release{held};
+  auto answer = std::make_shared<Response>(Response::text(std::string(kPolicyMeta) + "<h1>Health</h1>"));
+  h.host.route("GET", "/api/dashboards/{id}/page", [held, answer](const Request&) {
+    held->wait(true);
+    return *answer;
+  });
+  open();
+  ASSERT_TRUE(shows("Updated 5m ago"));
+  EXPECT_FALSE(window->find("dashboard-open-busy"));
+  ASSERT_TRUE(window->click("dashboard-open"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("dashboard-open-busy").has_value();
+  }));
+  ASSERT_TRUE(window->click("dashboard-open"));
+  EXPECT_TRUE(opener().calls().empty());
+  held->store(false);
+  held->notify_all();
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return opener().calls().size() == 2 && !window->find("dashboard-open-busy");
+  }));
+
+  // A run that ends in a notice ends the busy look as well.
+  *answer = Response::error(502, "bad gateway");
+  ASSERT_TRUE(window->click("dashboard-open"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return !notices().empty() && !window->find("dashboard-open-busy");
+  }));
+  EXPECT_EQ(notices().back(), "Could not open the page: the host ran into an error (bad gateway).");
+  EXPECT_EQ(opener().calls().size(), 2u);
+}
+
 // The record's texts come from whatever the agent wrote: they are drawn as plain text (markup
 // stays characters), a long title is cut in the header and the page keeps its buttons in the
 // window; a record with bytes that are not UTF-8 is refused whole and the page keeps the last one.

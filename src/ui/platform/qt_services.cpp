@@ -20,7 +20,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QPalette>
 #include <QtWidgets/QFileDialog>
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -106,6 +108,16 @@ std::string no_program_for(const QUrl& u) {
              : "Could not open the link: no web browser is set up on this computer.";
 }
 
+// The same for a file: a page wants a web browser; the words say where the file is, so that it can
+// be opened by hand.
+std::string no_program_for(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".html" || ext == ".htm")
+    return "Could not open the page: no web browser is set up on this computer. It is saved at " + p.string() + ".";
+  return "Could not open " + p.filename().string() + ": no program on this computer opens it. It is at " + p.string() + ".";
+}
+
 class QtOpener final : public Opener {
  public:
   core::Result<void> open_url(const std::string& url) override {
@@ -113,21 +125,10 @@ class QtOpener final : public Opener {
     if (!openable) return refused("Could not open the link: only web and mail addresses are opened.");
     const QUrl u(QString::fromStdString(*openable), QUrl::StrictMode);
     if (!u.isValid() || u.scheme().isEmpty()) return refused("Could not open the link: it is not a valid address.");
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // The desktop's launcher is started and forgotten by the toolkit, so a desktop without a
-    // browser would take the link and show nothing: it is run here and its answer watched.
-    if (const QString launcher = QStandardPaths::findExecutable("xdg-open"); !launcher.isEmpty()) {
-      watch_launcher(launcher, u);
-      return {};
-    }
-#endif
-    if (!QDesktopServices::openUrl(u)) return refused(no_program_for(u));
-    return {};
+    return hand_over(u, no_program_for(u));
   }
   core::Result<void> open_path(const std::filesystem::path& p) override {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.string()))))
-      return core::fail("could not open " + p.string());
-    return {};
+    return hand_over(QUrl::fromLocalFile(QString::fromStdString(p.string())), no_program_for(p));
   }
   core::Result<void> reveal_path(const std::filesystem::path& p) override {
     // The file managers' shared interface selects the file; without one, the folder opens.
@@ -147,16 +148,28 @@ class QtOpener final : public Opener {
     report_open_failed(message);
     return core::fail(message);
   }
+  // To the desktop, `message` told when nothing there takes it. The desktop's launcher is started
+  // and forgotten by the toolkit, so a desktop without a browser (or without a program for a file)
+  // would take it and show nothing: it is run here and its answer watched.
+  core::Result<void> hand_over(const QUrl& u, std::string message) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (const QString launcher = QStandardPaths::findExecutable("xdg-open"); !launcher.isEmpty()) {
+      watch_launcher(launcher, u.toString(QUrl::FullyEncoded), std::move(message));
+      return {};
+    }
+#endif
+    if (!QDesktopServices::openUrl(u)) return refused(message);
+    return {};
+  }
   // The launcher says with its exit status whether a program took the address. One that is still
   // running after a few seconds is a browser it waits for: how that one ends says nothing.
-  void watch_launcher(const QString& launcher, const QUrl& u) {
+  void watch_launcher(const QString& launcher, const QString& target, std::string message) {
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     const auto started = std::chrono::steady_clock::now();
-    const std::string message = no_program_for(u);
     const auto listener = open_failed_listener();
-    const auto tell = [listener, message] {
+    const auto tell = [listener, message = std::move(message)] {
       if (listener && *listener) (*listener)(message);
     };
     QObject::connect(process, &QProcess::finished, process, [process, started, tell](int code, QProcess::ExitStatus status) {
@@ -169,7 +182,7 @@ class QtOpener final : public Opener {
       tell();
       process->deleteLater();
     });
-    process->start(launcher, {u.toString(QUrl::FullyEncoded)});
+    process->start(launcher, {target});
   }
 };
 

@@ -18,9 +18,10 @@ namespace views::blocks {
 enum class ButtonStyle : std::uint8_t { Accent, Control, ControlBordered, Selected, Ghost };
 
 // A 28 × zoom pill with the optional 14 × zoom icon before the label; the caller adds the click
-// (and, for one that is unavailable, its dimming).
+// (and, for one that is unavailable, its dimming). A `busy` button shows a spinner (`id` + "-busy")
+// in the icon's place while what it started is under way.
 ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
-                      ButtonStyle style);
+                      ButtonStyle style, bool busy = false);
 
 // One line of an empty state's description: a plain box, so each line starts its own row and
 // takes the description column's text style.

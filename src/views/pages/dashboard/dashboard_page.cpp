@@ -169,7 +169,13 @@ void DashboardPage::open_conversation(std::string conversation_id, Cx& cx) {
 
 void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {
   if (!dashboard_) return;
-  open_page_in_browser(cx, window, api_, DashboardSource{dashboard_->id}, dashboard_->title);
+  // Each click is a run of its own; the button shows it is busy while any is under way.
+  ++opening_;
+  cx.notify();
+  open_page_in_browser(cx, window, api_, DashboardSource{dashboard_->id}, dashboard_->title, [](DashboardPage& p, Cx& pcx) {
+    if (p.opening_ > 0) --p.opening_;
+    pcx.notify();
+  });
 }
 
 void DashboardPage::set_conversation_listed(bool listed, Cx& cx) {
@@ -241,7 +247,8 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                      .child(std::move(conversation_button));
 
   const std::string row_title = d.icon ? icon_text(*d.icon) + " " + d.title : d.title;
-  auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent)
+  auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent,
+                                    opening_ > 0)
                   .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                     p.open_in_browser(w, pcx);
                   }));
