@@ -136,12 +136,12 @@ bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view vari
 // An optional text as its codec reads it (null gives none; a reusing read keeps the text's
 // room), without the calls through the codec and the text's own table.
 bool read_optional_string(TextIn& in, std::optional<std::string>& out) {
-  bool failed = false;
-  if (in.skip_ws() == 'n' && take_null_text(in, failed)) {
+  if (in.skip_ws() == 'n') {
+    in.eat();
+    if (!in.parse_ident("ull")) return false;
     out.reset();
     return true;
   }
-  if (failed) return false;
   std::string& s = out.has_value() && in.reusing() ? *out : out.emplace();
   return read_text_string(in, s, "a string");
 }
