@@ -90,7 +90,10 @@ void write_float_form(std::string& out, std::string_view sci, int min_fixed, int
 namespace {
 
 // Offset of the first byte in `s` that needs an escape, or s.size(); eight bytes at a time.
-std::size_t plain_prefix(std::string_view s) {
+// This, the quoted text and the key are where writing spends its time: each starts on a cache
+// line of its own, so that their loops keep the placement they were measured with whatever code
+// grows before them (the same instructions were seen 3% slower moved by 32 bytes).
+[[gnu::aligned(64)]] std::size_t plain_prefix(std::string_view s) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   std::size_t i = 0;
@@ -144,7 +147,7 @@ void write_escaped_rest(std::string& out, std::string_view s, std::size_t from) 
 
 }  // namespace
 
-void write_quoted_string(std::string& out, std::string_view s) {
+[[gnu::aligned(64)]] void write_quoted_string(std::string& out, std::string_view s) {
   const std::size_t plain = plain_prefix(s);
   if (plain == s.size()) {
     append_parts<3>(out, {"\"", s, "\""});
@@ -217,7 +220,7 @@ void Writer::end_object() { close('}'); }
 void Writer::begin_array() { open('['); }
 void Writer::end_array() { close(']'); }
 
-void Writer::key(std::string_view key) {
+[[gnu::aligned(64)]] void Writer::key(std::string_view key) {
   const bool first = !has_value_.back();
   has_value_.back() = true;
   after_key_ = true;
