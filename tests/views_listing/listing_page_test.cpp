@@ -3184,6 +3184,101 @@ TEST_F(ListingPageTest, AgentRowsStackUnderTheirSectionsAllTheWayDown) {
   }
 }
 
+// The agents table's column titles stand over their columns at every width of the page, with and
+// without the Workspace column, over the ended agents' rows as over the live ones': each row's
+// status mark, logo and last action start where their titles' cells do, past the same padding,
+// and stay inside them. The titles go up and down with the rows and sideways with their columns,
+// so rows scrolled into sight still lie under their titles' columns.
+TEST_F(ListingPageTest, TheAgentsColumnTitlesStandOverTheirColumnsAtEveryWidth) {
+  auto base = pull_data();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 24; ++i) {
+    auto c = agent("w" + std::to_string(i), i % 2 ? "api" : "web", "Agent working on change " + std::to_string(i),
+                   records::AgentActivity::Working, "claude:work", i + 1);
+    c.last_action = "Bash: cargo test --workspace -p crate-" + std::to_string(i);
+    base.conversations.push_back(std::move(c));
+  }
+  for (int i = 0; i < 12; ++i) {
+    auto c = agent("e" + std::to_string(i), "api", "Ended migration " + std::to_string(i), records::AgentActivity::Idle,
+                   "codex:work", 600 + i);
+    c.ended = records::ConversationEnded{600, 0};
+    c.terminal_open = false;
+    base.conversations.push_back(std::move(c));
+  }
+  for (const auto& c : base.conversations) ids.push_back(c.id);
+  // Each mark in sight against its column's title cell as it stood when last in sight (a title
+  // row scrolled away keeps its place across the table); gives how many were in sight.
+  std::map<std::size_t, ui::Bounds> heads;
+  const auto take_heads = [&](std::size_t last_action) {
+    heads.clear();
+    for (const std::size_t column : {std::size_t{0}, std::size_t{1}, last_action})
+      heads[column] = *window->bounds("list-head-" + std::to_string(column));
+  };
+  const auto check_columns = [&](std::size_t last_action, const std::string& where) {
+    const auto box = window->bounds("listing-scroll");
+    int seen = 0;
+    for (const auto& id : ids)
+      for (const auto& [prefix, column] : {std::pair<std::string, std::size_t>{"list-status-", 0},
+                                           {"list-logo-", 1},
+                                           {"last-action-", last_action}}) {
+        const auto mark = window->find(prefix + id);
+        if (!mark || mark->culled || mark->bounds.bottom() < box->top() || mark->bounds.top() > box->bottom()) continue;
+        const auto& head = heads.at(column);
+        EXPECT_NEAR(mark->bounds.left() - head.left(), 12.f, 0.5f) << prefix << id << ", " << where;
+        EXPECT_LE(mark->bounds.right(), head.right() + 0.5f) << prefix << id << ", " << where;
+        ++seen;
+      }
+    return seen;
+  };
+  struct Case {
+    float width;
+    bool every_workspace;
+  };
+  const Case cases[] = {{520, false}, {520, true}, {760, false}, {760, true}, {1000, true}, {1440, false}, {1440, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.width)) + (c.every_workspace ? " with Workspace" : ""));
+    auto data = base;
+    if (c.every_workspace) {
+      data.space_workspaces = {{"api", "w-acme"}, {"web", "w-globex"}};
+      data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
+    }
+    const std::size_t last_action = c.every_workspace ? 6 : 5;
+    open(ListingKind::agents, std::move(data), c.width, 600);
+    view->update(h.app(), [](ListingPage& p, auto& cx) {
+      p.save_agent_section_state(state::agent_status::StatusRank::NotRunning, true, cx);
+    });
+    window->draw();
+    ASSERT_TRUE(window->find("list-section-ended"));
+    take_heads(last_action);
+    EXPECT_GT(check_columns(last_action, "at the top"), 0);
+    // A little down: the titles went up as far as the rows under them.
+    const auto box = window->bounds("listing-scroll");
+    const auto head_before = window->bounds("list-head");
+    const auto row_before = window->bounds("list-conv-w0");
+    ASSERT_TRUE(box && head_before && row_before);
+    window->scroll_pixels(box->center(), {0.f, -30.f});
+    window->draw();
+    const auto head_after = window->bounds("list-head");
+    const auto row_after = window->bounds("list-conv-w0");
+    ASSERT_TRUE(head_after && row_after);
+    EXPECT_LT(row_after->top(), row_before->top() - 1.f) << "the table did not scroll";
+    EXPECT_NEAR(head_after->top() - head_before->top(), row_after->top() - row_before->top(), 0.5f);
+    // Sideways as far as it goes, then down to the ended agents at the end: still under their titles.
+    window->scroll_pixels(box->center(), {-2000.f, 0.f});
+    window->draw();
+    take_heads(last_action);
+    EXPECT_GT(check_columns(last_action, "sideways"), 0);
+    for (int i = 0; i < 20 && !window->find("list-conv-e11"); ++i) {
+      window->scroll_pixels(box->center(), {0.f, -400.f});
+      window->draw();
+    }
+    ASSERT_TRUE(window->find("list-conv-e11"));
+    EXPECT_GT(check_columns(last_action, "at the end"), 0);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
 // Every kind's long listing carries the kit's scrollbar over its right edge, and dragging its thumb
 // to the bottom brings the last rows into sight in place of the first.
 TEST_F(ListingPageTest, ALongListingOfEachKindScrollsByItsScrollbar) {
