@@ -38,7 +38,8 @@ class Dialogs : public ::testing::Test {
   ui::Window& win() { return window->window(); }
   std::size_t open_dialogs() { return root->read(h.app()).dialog_count(); }
   std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
-  void settle() { h.t.run_for(std::chrono::milliseconds(30)); }
+  // Lets what a key or click set going run to its end, so a test can tell that it did nothing.
+  void settle() { ASSERT_TRUE(h.run_until_started_work_done()); }
   bool shows(const std::string& id) {
     return h.run_until_shown(w(), id);
   }

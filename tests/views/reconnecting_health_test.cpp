@@ -114,9 +114,8 @@ TEST(Reconnecting, WatcherEndsWithTheView) {
     f.t.run_for(1100ms);
     EXPECT_FALSE(weak.expired());  // the view holds it
   }
-  // The view is gone: within a second its watcher has ended and let go of everything it held.
-  f.t.run_for(1100ms);
-  EXPECT_TRUE(weak.expired());
+  // The view is gone: its watcher ends at its next pass and lets go of everything it held.
+  EXPECT_TRUE(f.run_until([&] { return weak.expired(); }));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ struct Fixture {
       e.move_to(e.text().size(), false, ecx);
       e.insert(text, ecx);
     });
-    h.t.run_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(h.run_until_started_work_done());
   }
 };
 

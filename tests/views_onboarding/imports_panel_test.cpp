@@ -37,7 +37,7 @@ struct ImportsPanelTest : ::testing::Test {
   const ImportsPanel& p() { return view.read(h.app()); }
   bool loaded() { return h.run_until([&] { return p().load_state() != ImportsLoadState::Loading; }); }
   void settle() {
-    h.t.run_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(h.run_until_started_work_done());
     window->draw();
   }
 };

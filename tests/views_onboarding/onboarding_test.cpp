@@ -81,7 +81,7 @@ struct OnboardingTest : ::testing::Test {
   template <typename F>
   void act(F f) {
     h.app().update_in(view, &window->window(), [&](Onboarding& v, ui::Context<Onboarding>& cx) { f(v, window->window(), cx); });
-    h.t.run_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(h.run_until_started_work_done());
   }
   void go(std::uint8_t step) {
     act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_stage(step, cx); });
@@ -97,7 +97,7 @@ struct OnboardingTest : ::testing::Test {
   }
   void set_text(const ui::View<ui::kit::InputState>& input, std::string text) {
     (void)input.update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.set_text(text, cx); });
-    h.t.run_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(h.run_until_started_work_done());
   }
   // Runs until the step is at rest: its entrance has played out (the window asks for no more
   // frames) and, on the machine step, every check row has been revealed.
@@ -403,7 +403,6 @@ TEST_F(OnboardingTest, LauncherInForceSendsNothing) {
   ASSERT_TRUE(loaded());
   go(2);
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.choose_launcher(views::onboarding::kSeats, cx); });
-  h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(pref_bodies.empty());
   ASSERT_TRUE(window->click("launcher-direct"));
   ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 1; }));
@@ -483,7 +482,6 @@ TEST_F(OnboardingTest, PairingOfferIsKeptAndWithdrawnOnce) {
   const std::string code = o().pairing_offer().offer.code;
   go(5);
   go(6);
-  h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_EQ(h.requests_to("POST /api/pairing-offers"), 1u);
   EXPECT_EQ(o().pairing_offer().offer.code, code);
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.finish({Kind::OpenGraph, std::nullopt}, cx); });
@@ -584,7 +582,7 @@ TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
   ASSERT_TRUE(h.run_until([&] { return o().workspace_name_input().read(h.app()).focus_handle().is_focused(window->window()); }));
   window->key("ctrl-enter");
   window->key("shift-enter");
-  h.t.run_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(o().step(), 3);
   // Escape leaves the field; Enter then continues from the view itself.
   window->key("escape");

@@ -62,7 +62,7 @@ struct Fixture {
     window.mouse_move(at);
     window.mouse_down(at, b);
     window.mouse_up(at, b);
-    h.t.run_for(20ms);
+    ASSERT_TRUE(h.run_until_started_work_done());
     window.draw();
   }
 };
