@@ -62,8 +62,13 @@ struct AppTabRename : ::testing::Test {
   const VasdelApp& root() { return view.read(h.app()); }
   const std::vector<state::AppTab>& tabs() { return root().session().app_tabs.tabs; }
   std::string id(std::size_t i) { return tabs()[i].id; }
+  // Lets the work a click or a call posted run, then draws: a marker posted after it has run by
+  // then, so a test can tell that the step changed nothing. (The root's host stream stays open, so
+  // its background work is never all done.)
   void settle() {
-    h.t.run_for(std::chrono::milliseconds(150));
+    auto ran = std::make_shared<bool>(false);
+    h.app().foreground_executor().post([ran] { *ran = true; });
+    ASSERT_TRUE(h.run_until([&] { return *ran; }));
     window->draw();
   }
   bool menu_open() {
