@@ -494,6 +494,54 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   EXPECT_FALSE(graph().selected_file());
 }
 
+// A resized window fits either graph mode to its canvas again, narrowed or widened, until the
+// user zooms or pans it: from then on the view they chose stays.
+TEST_F(CodebaseGraphViewTest, AResizeFitsTheGraphAgainUntilTheUserMovesIt) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  const ui::Size wide{1440, 900}, narrow{560, 600};
+  const struct {
+    const char* mode;
+    const char* button;
+  } modes[] = {{"dependencies", "codebase-mode-1"}, {"architecture", "codebase-mode-2"}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    open(wide);
+    ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+    ASSERT_TRUE(window->click(m.button));
+    ASSERT_TRUE(settle([&] { return (graph().dependency_layout() || graph().architecture_layout()) && graph().transform(); }));
+    // The drawing's whole box, through the camera, inside the canvas.
+    const auto in_sight = [&] {
+      double vx = 0, vy = 0, vw = 0, vh = 0;
+      if (const auto& d = graph().dependency_layout(); d && graph().mode() == CodebaseGraphMode::Dependencies)
+        vx = d->view_x, vy = d->view_y, vw = d->view_width, vh = d->view_height;
+      else if (const auto& a = graph().architecture_layout())
+        vx = a->view_x, vy = a->view_y, vw = a->view_width, vh = a->view_height;
+      const auto t = *graph().transform();
+      const auto canvas = graph().canvas_bounds()->size;
+      const double left = t.pan_x + t.zoom * vx, top = t.pan_y + t.zoom * vy;
+      return left >= 0 && top >= 0 && left + t.zoom * vw <= canvas.width && top + t.zoom * vh <= canvas.height;
+    };
+    EXPECT_TRUE(in_sight());
+    const double wide_zoom = graph().transform()->zoom;
+    for (const ui::Size size : {narrow, wide, narrow}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+      window->resize(size);
+      window->draw();
+      EXPECT_TRUE(in_sight());
+      if (size == wide) EXPECT_DOUBLE_EQ(graph().transform()->zoom, wide_zoom);
+      else EXPECT_LT(graph().transform()->zoom, wide_zoom);
+    }
+    // Zoomed by the user: a resize keeps their camera as it is.
+    const auto canvas = *graph().canvas_bounds();
+    window->scroll_lines({canvas.origin.x + canvas.size.width / 2, canvas.origin.y + canvas.size.height / 2}, {0, 1});
+    window->draw();
+    const auto chosen = *graph().transform();
+    window->resize(wide);
+    window->draw();
+    EXPECT_EQ(*graph().transform(), chosen);
+  }
+}
+
 // The platform strokes a line of at most one device pixel straight into the pixels and outlines
 // and fills anything wider, hundreds of times dearer over thousands of links: the graph canvases
 // stroke hairlines only, at every scale, and leave out what the camera has moved off the canvas.

@@ -13,6 +13,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
+#include "views/common/canvas_fit.hpp"
 
 namespace views::codebase_graph {
 
@@ -976,6 +977,9 @@ void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bound
     return;
   }
   const float top = below_toolbar(in.toolbar_height, bounds.size.width < kSearchBesideWidth);
+  if (*in.transform && in.fitted && *in.fitted &&
+      views::common::fit_anew((*in.fitted)->canvas, bounds.size, **in.transform != (*in.fitted)->camera))
+    *in.transform = std::nullopt;
   if (!*in.transform) {
     // Fitted into what the toolbar leaves free, so that the clip below does not cut the drawing.
     const double head = top, aw = bounds.size.width, ah = bounds.size.height - head - 130, margin = deps ? 64 : 48;
@@ -984,6 +988,7 @@ void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bound
     scale = std::isnan(scale) ? wide : std::min(wide, scale);
     scale = std::clamp(scale, 0.05, 1.5);
     *in.transform = GraphTransform{aw / 2 - scale * (vw / 2 + vx), ah / 2 + head - scale * (vh / 2 + vy), scale};
+    if (in.fitted) *in.fitted = FittedCamera{**in.transform, bounds.size};
     window.refresh();
   }
   const auto colours = theme::get_or_build_current(app);

@@ -29,6 +29,13 @@ struct GraphTransform {
   bool operator==(const GraphTransform&) const = default;
 };
 using TransformCell = std::shared_ptr<std::optional<GraphTransform>>;
+// The camera of the last fit and the canvas size it was fitted to: while the camera is still that
+// one the user has not moved it, and a canvas of another size is fitted anew.
+struct FittedCamera {
+  GraphTransform camera;
+  ui::Size canvas;
+};
+using FittedCell = std::shared_ptr<std::optional<FittedCamera>>;
 using BoundsCell = std::shared_ptr<std::optional<ui::Bounds>>;
 
 // One box of the treemap's picture: filled, its corners rounded by `radius`, or, when `frame` is
@@ -234,6 +241,7 @@ struct GraphPaintInputs {
   float toolbar_height = 32;
   // Kept from frame to frame by the view; none works them out anew every frame.
   std::shared_ptr<UnitMarks> marks;
+  FittedCell fitted;
 };
 
 struct TreemapPaintInputs {

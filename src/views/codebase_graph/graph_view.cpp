@@ -778,7 +778,7 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
   GraphPaintInputs in{mode_,      dependency_layout_, architecture_layout_, model_, hovered_ ? hovered_ : selected_unit_,
                       hovered_,   transform_,         canvas_bounds_,       zooming_ || (drag_ && drag_->pan && drag_->moved),
                       links_picture_, links_aside_, links_layer_, blocks::hsla(colours(cx.app()).app()), *toolbar_height_,
-                      unit_marks_};
+                      unit_marks_,    fitted_};
   return ui::div().id("codebase-canvas").absolute().inset(ui::px(0)).child(
       ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_graph_canvas(in, b, w, app); })
           .size_full());

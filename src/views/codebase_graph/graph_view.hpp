@@ -215,6 +215,7 @@ class CodebaseGraphView {
   bool matching_agents_ = false;
   TileCell tiles_ = std::make_shared<TileCache>();
   TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
+  FittedCell fitted_ = std::make_shared<std::optional<FittedCamera>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   LinksCell links_picture_ = std::make_shared<LinksPicture>();
   std::shared_ptr<LinksAside> links_aside_ = std::make_shared<LinksAside>();

@@ -20,6 +20,7 @@
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
+#include "views/common/canvas_fit.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
@@ -579,9 +580,8 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   const auto& positions = drawing.positions;
   const std::size_t n = std::min(nodes.size(), positions.size());
   auto& extent = *in.canvas.extent;
-  // A canvas of another size (the window resized, a panel opened beside it) is fitted anew while
-  // the user has not moved the camera: a view they panned or zoomed to stays theirs.
-  if (extent && extent->canvas != bounds.size && in.canvas.zoom == 1 && in.canvas.pan == ui::Point{}) extent.reset();
+  if (extent && views::common::fit_anew(extent->canvas, bounds.size, in.canvas.zoom != 1 || in.canvas.pan != ui::Point{}))
+    extent.reset();
   if (!extent) {
     const GraphFit fitted = fit_graph(positions, drawing.shape->radius, n, bounds.size,
                                       legend_corner(in.legend_rows, window.rem_size()));
