@@ -4,6 +4,7 @@
 
 #include "api/client_agents.hpp"
 #include "api/client_chat.hpp"
+#include "api/client_tabs.hpp"
 #include "store_test_support.hpp"
 
 namespace {
@@ -23,6 +24,12 @@ constexpr std::string_view kSeed = R"({
      "activity": "idle", "steps": [], "lastAction": null, "terminalOpen": false, "lastActivityAt": 1765900000000,
      "tab": {"id": "t1", "number": 1, "label": "1", "labelSource": "number", "pane": 1}}
   ],
+  "tabs": {"s1": [
+    {"id": "t1", "spaceId": "s1", "number": 1, "label": "1", "activity": "idle",
+     "layout": {"kind": "split", "id": "t1-s1", "direction": "right", "ratio": 0.5,
+                "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}},
+     "panes": [{"id": "p1", "number": 1, "label": "1", "conversationId": "c 1", "activity": "idle"},
+               {"id": "p2", "number": 2, "label": "2", "activity": "idle"}]}]},
   "conversation-state": {
     "c 1": {
       "context": {"conversationId": "c 1", "tool": "claude", "seat": "claude-work"},
@@ -62,10 +69,28 @@ std::string history_text(const ChatHistory& h) {
   return out;
 }
 
+std::string pane_activities(const std::vector<records::TabSummary>& tabs) {
+  const auto word = [](const std::optional<records::AgentActivity>& a) {
+    return !a ? "none" : *a == records::AgentActivity::Working ? "working" : *a == records::AgentActivity::Blocked ? "blocked" : "idle";
+  };
+  std::string out;
+  for (const auto& t : tabs) {
+    out += fmt::format("tab {}", word(t.activity));
+    for (const auto& p : t.panes) out += fmt::format(" {} {}", p.id, word(p.activity));
+  }
+  return out;
+}
+
 using ConversationOperations = StoreFixture;
 
 TEST_F(ConversationOperations, EveryOperationAgainstTheStore) {
   start(kSeed);
+  // The space's tabs as the host keeps them, to read what a restart did to its panes.
+  test_support::store_route(*host, store, "GET", "/api/spaces/{space}/tabs", [s = store](const test_support::Request&) {
+    auto tabs = s->get("tabs");
+    const json::Value* space = tabs && tabs->is_object() ? tabs->as_object().find("s1") : nullptr;
+    return Response::json(space ? json::write_compact(*space) : std::string("[]"));
+  });
   auto context = [](const std::optional<AgentContext>& c) {
     return c ? fmt::format("{} {} pending {} effort {}", c->tool, c->seat, c->pending_seat.value_or("-"),
                            c->effort.value_or("-"))
@@ -107,6 +132,10 @@ TEST_F(ConversationOperations, EveryOperationAgainstTheStore) {
        "/api/conversations/gone/seen", std::nullopt, "ok"},
       {"restart", done([](auto& c) { return restart_conversation(c, "c 1"); }), "POST", path + "/restart",
        std::nullopt, "ok"},
+      // The pane of the restarted agent is listed as working, as its conversation is; its
+      // neighbour is left as it was.
+      {"the restarted agent's pane works", view([](auto& c) { return list_space_tabs(c, "s1"); }, pane_activities),
+       "GET", "/api/spaces/s1/tabs", std::nullopt, "tab working p1 working p2 idle"},
       {"restart of a gone one fails", done([](auto& c) { return restart_conversation(c, "gone"); }), "POST",
        "/api/conversations/gone/restart", std::nullopt, "error: no such conversation"},
 

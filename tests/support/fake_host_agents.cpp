@@ -84,7 +84,33 @@ void install_agent_routes(FakeHost& host, const Store& store) {
     return summary_change(store, r.params.at("id"), [](json::Object& s) { s.insert("archived", true); });
   });
   store_route(host, store, "POST", "/api/conversations/{id}/restart", [store](const Request& r) {
-    return summary_change(store, r.params.at("id"), [](json::Object& s) { s.insert("activity", "working"); });
+    const std::string& id = r.params.at("id");
+    Response answered = summary_change(store, id, [](json::Object& s) { s.insert("activity", "working"); });
+    if (answered.status >= 300) return answered;
+    // The agent restarts in the panes that hold its conversation: their listing says it works,
+    // as the conversation's does.
+    (void)store->edit("tabs", json::Object{}, [&](json::Value& collection) {
+      if (!collection.is_object()) return Response::empty();
+      for (auto& space : collection.as_object()) {
+        if (!space.value.is_array()) continue;
+        for (auto& tab : space.value.as_array()) {
+          if (!tab.is_object()) continue;
+          json::Value* panes = tab.as_object().find("panes");
+          if (!panes || !panes->is_array()) continue;
+          bool holds = false;
+          for (auto& pane : panes->as_array()) {
+            if (!pane.is_object()) continue;
+            const json::Value* conversation = pane.as_object().find("conversationId");
+            if (!conversation || !conversation->is_string() || conversation->as_string() != id) continue;
+            pane.as_object().insert("activity", "working");
+            holds = true;
+          }
+          if (holds) tab.as_object().insert("activity", "working");
+        }
+      }
+      return Response::empty();
+    });
+    return answered;
   });
   store_route(host, store, "POST", "/api/conversations/{id}/seat", [store](const Request& r) {
     const json::Value b = parsed_body(r);
