@@ -3,7 +3,9 @@
 // lists, and both driven over the fake host.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <filesystem>
 #include <cstdlib>
 #include <ctime>
@@ -547,6 +549,56 @@ TEST_F(SidebarFooter, AnEmptyQueueShowsNoIndicatorAndTheDialogSaysSo) {
   });
   EXPECT_TRUE(shows_text("Builds run through vasdel heavy, 2 at a time at low priority; the rest wait their turn."));
   EXPECT_TRUE(shows_text("Nothing running or waiting"));
+}
+
+// A queue the host did not give is not an empty queue: the indicator stays, marked, the dialog
+// says why, and its Retry brings the queue once the host gives it again.
+TEST_F(SidebarFooter, AQueueTheHostCouldNotGiveKeepsItsIndicatorAndSaysWhy) {
+  open();
+  w().resize({720, 640});
+  struct Case {
+    const char* name;
+    Response answer;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"refused", Response::error(500, "Internal server error"),
+       "Could not load the heavy commands: the host ran into an error (Internal server error)."},
+      {"wrong types", Response::json(R"({"slots": "one", "commands": 7})"),
+       "Could not load the heavy commands: the host's answer could not be read."},
+  };
+  const std::string healthy = R"({"slots": 1, "commands": [{"id": "h-back", "pid": 9, "command": "make", "cwd": "/src/api",
+                                  "queuedAt": 1, "state": "queued"}]})";
+  for (const auto& c : cases) {
+    // The host answers on its own thread, and may be asked again after the case is done.
+    auto broken = std::make_shared<std::atomic<bool>>(true);
+    h.host.route("GET", "/api/heavy", [broken, answer = c.answer, healthy](const Request&) {
+      return *broken ? answer : Response::json(healthy);
+    });
+    state::changes::bump_topic(state::changes::ChangeTopic::heavy);
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return shows("heavy-queue-failed");
+    })) << c.name;
+    EXPECT_TRUE(shows("heavy-queue")) << c.name;
+    EXPECT_FALSE(shows("heavy-queue-waiting")) << c.name << ": a count of a queue not read";
+    click("heavy-queue");
+    ASSERT_TRUE(shows_text("Heavy commands")) << c.name;
+    EXPECT_TRUE(shows_text(c.said)) << c.name;
+    EXPECT_FALSE(shows_text("Nothing running or waiting")) << c.name;
+    *broken = false;
+    click("heavy-queue-retry");
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      return shows("heavy-toggle-h-back");
+    })) << c.name << ": the retry brought the queue into the open dialog";
+    EXPECT_FALSE(shows_text(c.said)) << c.name;
+    w().key("escape");
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      return !shows_text("Heavy commands") && shows("heavy-queue-waiting") && !shows("heavy-queue-failed");
+    })) << c.name;
+  }
 }
 
 TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {

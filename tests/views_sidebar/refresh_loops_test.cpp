@@ -115,6 +115,9 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
       {"heavy queue", [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
        [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
        [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
+      {"heavy queue failures", [](HostLists& l) { return apply_heavy_queue(l, {}, core::fail("down")); },
+       [](HostLists& l) { return apply_heavy_queue(l, {}, core::fail("down")); },
+       [](HostLists& l) { return apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
       {"pull requests", [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
        [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
        [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("b")}); }},
@@ -198,8 +201,12 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
   };
   auto nothing = [](HostLists&) {};
   const std::vector<Case> cases = {
-      {"a failed heavy fetch removes the queue", [](HostLists& l) { l.heavy_queue = queue_of({"running"}); },
-       [](HostLists& l) { apply_heavy_queue(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.heavy_queue; }},
+      {"a failed heavy fetch removes the queue and keeps why", [](HostLists& l) { l.heavy_queue = queue_of({"running"}); },
+       [](HostLists& l) { apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(500, "boom"))); },
+       [](const HostLists& l) { return !l.heavy_queue && l.heavy_queue_failure; }},
+      {"a heavy queue that comes clears the failure", [](HostLists& l) { l.heavy_queue_failure = "down"; },
+       [](HostLists& l) { apply_heavy_queue(l, {}, records::HeavyQueue{2, {}}); },
+       [](const HostLists& l) { return l.heavy_queue && !l.heavy_queue_failure; }},
       {"an update answer waits while an update runs",
        [](HostLists& l) {
          l.update_status = records::UpdateStatus{};

@@ -49,7 +49,41 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
     }
   }
 
-  if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
+  // The indicator at the footer's right end, opening the dialog; its children say what it holds.
+  const auto heavy_indicator = [&](std::vector<ui::AnyElement> children, const std::string& tip) {
+    auto indicator = ui::div()
+                         .id("heavy-queue")
+                         .ml_auto()
+                         .flex_none()
+                         .flex_row()
+                         .items_center()
+                         .gap(look.px(6))
+                         .cursor_pointer()
+                         .children(std::move(children));
+    return blocks::with_text_tooltip(std::move(indicator), "heavy-queue", tip)
+        .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.open_heavy_queue_dialog(w, scx);
+        }));
+  };
+  const auto heavy_box = [&] {
+    return blocks::build_icon_button(look, {"heavy-queue-arc", "build", hsla(c.fg_subtle()), 28, 14})
+        .relative()
+        .border_1()
+        .border_color(hsla(c.line()));
+  };
+  // A queue the host did not give is not an empty one: the indicator stays, marked, its tooltip
+  // says why, and the dialog it opens offers to ask again.
+  if (lists.heavy_queue_failure) {
+    std::vector<ui::AnyElement> children;
+    children.emplace_back(ui::div()
+                              .id("heavy-queue-failed")
+                              .text_size(look.px(11))
+                              .font_weight(600)
+                              .text_color(hsla(c.danger()))
+                              .child(ui::text("!")));
+    children.emplace_back(heavy_box());
+    out.emplace_back(heavy_indicator(std::move(children), heavy_queue_failure_text(*lists.heavy_queue_failure)));
+  } else if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
     if (auto split = state::heavy_queue::split_by_state(lists.heavy_queue->commands)) {
       const auto& conversations = s.conversations();
       const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
@@ -67,35 +101,22 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
         return blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle()));
       };
       ui::Svg arc = cx.app().reduced_motion() ? arc_icon() : arc_icon().rotate(s.heavy_turn());
-      auto arc_box = blocks::build_icon_button(look, {"heavy-queue-arc", "build", hsla(c.fg_subtle()), 28, 14})
-                         .relative()
-                         .border_1()
-                         .border_color(hsla(c.line()))
-                         .child(ui::div()
+      auto arc_box = heavy_box().child(ui::div()
                                     .absolute()
                                     .top(look.px(-1))
                                     .left(look.px(-1))
                                     .size(look.px(28))
                                     .child(std::move(arc)));
-      auto indicator = ui::div()
-                           .id("heavy-queue")
-                           .ml_auto()
-                           .flex_none()
-                           .flex_row()
-                           .items_center()
-                           .gap(look.px(6))
-                           .cursor_pointer();
+      std::vector<ui::AnyElement> children;
       if (!split->waiting.empty())
-        indicator = std::move(indicator).child(ui::div()
-                                                   .id("heavy-queue-waiting")
-                                                   .text_size(look.px(11))
-                                                   .font_weight(500)
-                                                   .text_color(hsla(c.fg_subtle()))
-                                                   .child(ui::text(std::to_string(split->waiting.size()))));
-      indicator = std::move(indicator).child(std::move(arc_box));
-      out.emplace_back(blocks::with_text_tooltip(std::move(indicator), "heavy-queue", tip)
-                           .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                    ui::Context<Sidebar>& scx) { sb.open_heavy_queue_dialog(w, scx); })));
+        children.emplace_back(ui::div()
+                                  .id("heavy-queue-waiting")
+                                  .text_size(look.px(11))
+                                  .font_weight(500)
+                                  .text_color(hsla(c.fg_subtle()))
+                                  .child(ui::text(std::to_string(split->waiting.size()))));
+      children.emplace_back(std::move(arc_box));
+      out.emplace_back(heavy_indicator(std::move(children), tip));
     }
   }
   return out;

@@ -13,6 +13,8 @@
 #include "views/model/labels/conversation_labels.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/scroll_area.hpp"
+#include "state/changes/changes.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -59,6 +61,10 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<recor
   for (const auto& r : state::heavy_queue::make_waiting_rows(split->waiting, 0))
     rows.waiting.push_back(HeavyQueueDialog::make_command_row(sources, *r.command, true, r.position.value_or(0)));
   return rows;
+}
+
+std::string heavy_queue_failure_text(std::string_view reason) {
+  return "Could not load the heavy commands: " + std::string(reason) + ".";
 }
 
 std::string running_count_text(std::size_t running, std::uint32_t slots) {
@@ -156,8 +162,10 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   const auto& c = look.c();
   std::uint32_t slots = 1;
   std::optional<sidebar::HeavyDialogRows> rows;
+  std::optional<std::string> failure;
   if (auto view = sidebar_.upgrade()) {
     const Sidebar& s = view->read(cx.app());
+    failure = s.host_lists().heavy_queue_failure;
     const auto& queue = s.host_lists().heavy_queue;
     if (queue) slots = queue->slots;
     const auto& home = s.host_lists().home_dir;
@@ -204,6 +212,26 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   // The dialog is at most as high as the window leaves it: the list below takes what the intro
   // leaves and scrolls inside it, never running past the dialog's foot.
   auto content = ui::div().flex_col().min_h(ui::px(0)).flex_shrink().gap(ui::rems(0.75f)).child(std::move(intro));
+  // Not knowing the queue is not an empty queue: say why, and ask again on the user's word.
+  if (!rows && failure) {
+    auto failed = ui::div()
+                      .id("heavy-queue-error")
+                      .flex_col()
+                      .items_start()
+                      .gap(ui::rems(0.5f))
+                      .py(ui::rems(1.0f))
+                      .child(ui::div()
+                                 .text_size(look.px(12))
+                                 .text_color(hsla(c.danger()))
+                                 .whitespace_normal()
+                                 .child(ui::text(sidebar::heavy_queue_failure_text(*failure))))
+                      .child(blocks::render_button(cx.app(), "heavy-queue-retry", std::nullopt, "Retry",
+                                                   blocks::ButtonStyle::Control)
+                                 .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
+                                   state::changes::bump_topic(state::changes::ChangeTopic::heavy);
+                                 }));
+    return ui::AnyElement(std::move(content).child(std::move(failed)));
+  }
   if (!rows) {
     auto empty =
         ui::div()

@@ -63,6 +63,10 @@ struct HeavyDialogRows {
 std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
                                                        const HeavyRowSources& sources);
 
+// "Could not load the heavy commands: <why>.", what the footer and the dialog say of a queue the
+// host did not give.
+std::string heavy_queue_failure_text(std::string_view reason);
+
 // "1 of 1 slot", "0 of 2 slots".
 std::string running_count_text(std::size_t running, std::uint32_t slots);
 // A moment as local "%H:%M:%S", or "—" outside the representable dates.

@@ -156,12 +156,17 @@ bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::st
 
 // ---- Heavy queue, update status, discovery ----
 
-std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
-  return ok_or_none(api::client::get_heavy_queue(api));
+core::Result<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
+  return api::client::get_heavy_queue(api);
 }
 
-bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer) {
-  return replace_if_changed(lists.heavy_queue, std::move(answer));
+bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
+  if (!answer) {
+    const bool dropped = std::exchange(lists.heavy_queue, std::nullopt).has_value();
+    return replace_if_changed(lists.heavy_queue_failure, std::optional(api::load_failure_reason(answer.error()))) || dropped;
+  }
+  const bool cleared = std::exchange(lists.heavy_queue_failure, std::nullopt).has_value();
+  return replace_if_changed(lists.heavy_queue, std::optional(std::move(*answer))) || cleared;
 }
 
 std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api) {

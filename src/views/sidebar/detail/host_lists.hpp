@@ -95,6 +95,10 @@ struct HostLists {
   std::optional<std::vector<records::IntegrationBatch>> integration_batches;
   std::optional<std::string> home_dir;
   std::optional<records::HeavyQueue> heavy_queue;
+  // Why the last fetch of the heavy queue failed, in the user's words: the footer keeps its way
+  // to the queue and says it could not be read, where no indicator would mean nothing is queued.
+  // An answer clears it.
+  std::optional<std::string> heavy_queue_failure;
   std::optional<records::UpdateStatus> update_status;
   // Set while an update started from the sidebar runs: the loop's answers wait for its own.
   bool update_action_running = false;
@@ -193,8 +197,9 @@ bool apply_integration_batches(HostLists& lists, const SidebarShown&,
 std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api);
 bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer);
 
-std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api);
-bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer);
+core::Result<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api);
+// A failure drops the queue last read (its commands may have ended) and keeps why.
+bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer);
 
 std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api);
 bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer);
