@@ -204,22 +204,15 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   }
   const std::int64_t now = sidebar::now_ms();
 
-  auto intro = ui::div()
-                   .text_size(look.px(12))
-                   .text_color(hsla(c.fg_subtle()))
-                   .child(ui::text("Builds run through vasdel heavy, " + std::to_string(slots) +
-                                   " at a time at low priority; the rest wait their turn."));
-  // The dialog is at most as high as the window leaves it: the list below takes what the intro
-  // leaves and scrolls inside it, never running past the dialog's foot.
-  auto content = ui::div().flex_col().min_h(ui::px(0)).flex_shrink().gap(ui::rems(0.75f)).child(std::move(intro));
-  // Not knowing the queue is not an empty queue: say why, and ask again on the user's word.
+  // Not knowing the queue is not an empty queue: say why, and ask again on the user's word. How
+  // many run at once is the queue's own word, so the sentence on the slots waits for it too.
   if (!rows && failure) {
     auto failed = ui::div()
                       .id("heavy-queue-error")
                       .flex_col()
                       .items_start()
                       .gap(ui::rems(0.5f))
-                      .py(ui::rems(1.0f))
+                      .pb(ui::rems(0.5f))
                       .child(ui::div()
                                  .text_size(look.px(12))
                                  .text_color(hsla(c.danger()))
@@ -230,8 +223,16 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                                  .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
                                    state::changes::bump_topic(state::changes::ChangeTopic::heavy);
                                  }));
-    return ui::AnyElement(std::move(content).child(std::move(failed)));
+    return ui::AnyElement(std::move(failed));
   }
+  auto intro = ui::div()
+                   .text_size(look.px(12))
+                   .text_color(hsla(c.fg_subtle()))
+                   .child(ui::text("Builds run through vasdel heavy, " + std::to_string(slots) +
+                                   " at a time at low priority; the rest wait their turn."));
+  // The dialog is at most as high as the window leaves it: the list below takes what the intro
+  // leaves and scrolls inside it, never running past the dialog's foot.
+  auto content = ui::div().flex_col().min_h(ui::px(0)).flex_shrink().gap(ui::rems(0.75f)).child(std::move(intro));
   if (!rows) {
     auto empty =
         ui::div()
