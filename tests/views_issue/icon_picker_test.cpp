@@ -505,6 +505,37 @@ TEST_F(IconPickerTest, AGridTallerThanItsBoxScrollsToItsLastRows) {
   }
 }
 
+// The dialog keeps the top edge it opened at whatever the user picks or shows, so the tabs and
+// swatches stay under the pointer, until the window changes size; the swatches sit in one row.
+TEST_F(IconPickerTest, TheDialogStaysPutAsItsContentChanges) {
+  open(workspace());
+  const auto top = [&] { return w().bounds("icon-picker")->top(); };
+  const float opened = top();
+  for (const char* id : {"icon-glyph-rocket", "icon-automatic", "icon-tab-2", "icon-tab-0", "icon-tab-1", "icon-tab-0"}) {
+    click(id);
+    EXPECT_FLOAT_EQ(top(), opened) << id;
+  }
+  click("icon-tab-2");
+  click("icon-url-field");
+  w().type("https://example.com/logo.png");
+  click("icon-url");
+  ASSERT_TRUE(w().find_text("Saving downloads https://example.com/logo.png (or that site's favicon)."));
+  EXPECT_FLOAT_EQ(top(), opened);
+  // A window of another size centres it afresh; it then stays there.
+  w().resize({900, 600});
+  draw();
+  draw();
+  const auto dialog = *w().bounds("dialog-0");
+  EXPECT_NEAR(dialog.top(), 600 - dialog.bottom(), 2.5f);
+  const float recentred = top();
+  click("icon-tab-0");
+  EXPECT_FLOAT_EQ(top(), recentred);
+
+  const float swatch_top = w().bounds("color-default")->top();
+  for (const auto& colour : state::icon_catalog::get_catalog().colors)
+    EXPECT_FLOAT_EQ(w().bounds("color-" + colour.hex)->top(), swatch_top) << colour.hex;
+}
+
 }  // namespace
 
 }  // namespace icon_picker_test

@@ -204,6 +204,14 @@ AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>&
                .children(std::move(d.content));
     if (d.footer) box = std::move(box).child(div().flex_row().justify_end().gap(px(t.rem(0.5f))).child(std::move(d.footer)));
   }
+  const auto placed = dialogs_[index].placed;
+  const Size viewport = window.viewport_size();
+  const bool kept = d.keep_top && placed->known && placed->viewport.width == viewport.width &&
+                    placed->viewport.height == viewport.height;
+  if (d.keep_top && !kept)
+    box = std::move(box).relative().child(canvas([placed, viewport](Bounds b, Window&, App&) {
+      *placed = {b.top(), viewport, true};
+    }).absolute().inset(px(0)));
   box = std::move(box).key_context("Dialog");
   auto confirm = d.on_confirm;
   box = std::move(box)
@@ -216,11 +224,11 @@ AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>&
                       .absolute()
                       .inset(px(0))
                       .flex()
-                      .items_center()
                       .justify_center()
                       .bg(top ? t.colors.overlay : t.colors.transparent)
                       .occlude()
                       .child(std::move(box));
+  backdrop = kept ? std::move(backdrop).items_start().pt(px(placed->top)) : std::move(backdrop).items_center();
   if (top && d.dismiss_on_backdrop)
     backdrop = std::move(backdrop).on_mouse_down(MouseButton::Left, cx.listener([](Root& r, const MouseDownEvent& ev, Window& w, Context<Root>& cx) {
       // Presses inside the box are occluded from the backdrop only for hover; check the point.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ struct Dialog {
   // Runs when the dialog is dismissed (Escape, the close button, a press on the backdrop).
   std::function<void(Window&, App&)> on_dismiss;
   bool dismiss_on_backdrop = true;
+  // Centred when it opens, then kept at that top edge while its content grows or shrinks, so that
+  // the controls the user points at do not move; centred again when the window changes size.
+  bool keep_top = false;
 };
 using DialogBuilder = std::function<void(Dialog&, Window&, App&)>;
 
@@ -83,6 +87,13 @@ class Root {
     std::optional<AnyView> view;
     FocusHandle focus;
     std::optional<std::uint64_t> focus_before;
+    // Where a dialog that keeps its top edge was drawn centred, and in what size of window.
+    struct Placed {
+      float top = 0;
+      Size viewport;
+      bool known = false;
+    };
+    std::shared_ptr<Placed> placed = std::make_shared<Placed>();
   };
   void dismiss_top(Window& window, Context<Root>& cx);
   AnyElement render_dialog(std::size_t index, Window& window, Context<Root>& cx);

@@ -288,6 +288,7 @@ ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, u
     const Look look(a);
     const auto& c = look.c();
     d.width = 460 * look.z;
+    d.keep_top = true;
     d.title = ui::AnyElement(ui::div()
                                  .flex_col()
                                  .gap(look.px(2))
@@ -777,7 +778,9 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
                                .child(segment("icon-fill-icon", "Icon", false))
                                .child(segment("icon-fill-background", "Background", true)));
 
-  auto swatches = ui::div().flex_row().flex_wrap().gap(look.px(6));
+  // The swatches share the row's width (about 6 px apart): with a fixed 6 px the last one falls by
+  // a pixel or two onto a row of its own.
+  auto swatches = ui::div().flex_row().flex_wrap().justify_between().gap_x(look.px(5)).gap_y(look.px(6));
   // Each swatch is named by its colour as the catalog writes it; the one without a colour first.
   swatches = std::move(swatches).child(render_colour_swatch("color-default", "Default colour", "", applies, cx));
   for (const auto& colour : state::icon_catalog::get_catalog().colors)
