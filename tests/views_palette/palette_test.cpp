@@ -196,6 +196,44 @@ TEST(Palette, OpensWithSectionsAndRanksAsTheUserTypes) {
   (void)f.window.save_png(VASDEL_BINARY_DIR "/views-palette-light.png");
 }
 
+// A list that could not be loaded is never answered "No results": the queries it could have
+// answered say it could not be loaded, beside what the other lists matched.
+TEST(Palette, AListThatFailedToLoadIsSaidNotAnsweredEmpty) {
+  Fixture f;
+  auto inputs = sample_inputs();
+  inputs.unavailable.emplace_back(views::palette::EntryKind::Conversation,
+                                  "Could not load conversations: the host's answer could not be read.");
+  f.open(false, std::move(inputs));
+  // The issues' own fetch, which fails after the palette opened.
+  const std::string issues_failed = "Could not load issues: the host ran into an error (Internal server error).";
+  f.h.app().update(*f.host.read(f.h.app()).palette, [&](Palette& p, ui::Context<Palette>& cx) {
+    p.mark_unavailable(views::palette::EntryKind::Issue, issues_failed, cx);
+  });
+  const std::string conversations_failed = "Could not load conversations: the host's answer could not be read.";
+  struct Case {
+    std::string query;
+    std::vector<std::string> said;
+    bool rows;
+  };
+  const std::vector<Case> cases = {
+      {"#", {issues_failed}, true},  // the issues that did come are still listed
+      {"#zzzzqqq", {issues_failed}, false},
+      {"@zzzzqqq", {conversations_failed}, false},
+      {">zzzzqqq", {}, false},
+      {"zzzzqqq", {conversations_failed, issues_failed}, false},
+      {"web-12", {conversations_failed, issues_failed}, true},
+  };
+  for (const auto& c : cases) {
+    f.type(c.query);
+    EXPECT_EQ(f.palette().unavailable_notes(), c.said) << c.query;
+    for (const auto& sentence : c.said) EXPECT_TRUE(f.window.find_text(sentence)) << c.query << ": " << sentence;
+    EXPECT_EQ(!f.palette().rows().empty(), c.rows) << c.query;
+    EXPECT_EQ(f.window.find_text("No results").has_value(), c.said.empty() && !c.rows) << c.query;
+    for (std::size_t i = 0; i < c.query.size(); ++i) f.window.key("backspace");
+    f.settle();
+  }
+}
+
 // Names from the host cannot break or reorder a row: line breaks show as spaces, a directional
 // override is inert, and a 1 MB name is cut to what a row shows, on rows of the usual height.
 TEST(Palette, HostNamesShowOnOneLineInTheirWrittenOrder) {

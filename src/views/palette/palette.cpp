@@ -116,7 +116,7 @@ std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>&
 }
 
 Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui::Context<Palette>& cx)
-    : now_(inputs.now), new_tab_(mode == PaletteMode::NewTab) {
+    : unavailable_(std::move(inputs.unavailable)), now_(inputs.now), new_tab_(mode == PaletteMode::NewTab) {
   ui::App& app = cx.app();
   const bool new_tab = new_tab_;
   const EntryContext context = entry_context(app, new_tab);
@@ -230,6 +230,20 @@ void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& 
   cx.notify();
 }
 
+void Palette::mark_unavailable(EntryKind kind, std::string sentence, ui::Context<Palette>& cx) {
+  std::erase_if(unavailable_, [&](const auto& u) { return u.first == kind; });
+  unavailable_.emplace_back(kind, std::move(sentence));
+  cx.notify();
+}
+
+std::vector<std::string> Palette::unavailable_notes() const {
+  const auto prefix = state::palette_ranking::parse_query(query_).prefix;
+  std::vector<std::string> notes;
+  for (const auto& [kind, sentence] : unavailable_)
+    if (!prefix || *prefix == kind) notes.push_back(sentence);
+  return notes;
+}
+
 ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
   ui::App& app = cx.app();
   const blocks::Look look(app);
@@ -283,7 +297,19 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                      .overflow_y_scroll()
                      .track_scroll(scroll_)
                      .p(look.px(6));
-  if (rows_.empty()) {
+  // A list that could not be loaded is said above what the others matched, and in place of "No
+  // results": nothing matched in it is not known.
+  const auto notes = unavailable_notes();
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    results = std::move(results).child(ui::div()
+                                           .id("palette-unavailable-" + std::to_string(i))
+                                           .py(ui::px(rem * 0.5f))
+                                           .px(look.px(10))
+                                           .text_size(look.px(12))
+                                           .text_color(hsla(c.danger()))
+                                           .whitespace_normal()
+                                           .child(ui::text(notes[i])));
+  if (rows_.empty() && notes.empty()) {
     results = std::move(results).child(ui::div()
                                            .id("palette-empty")
                                            .flex_row()

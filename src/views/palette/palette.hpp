@@ -115,6 +115,9 @@ struct PaletteInputs {
   std::vector<DocumentRow> documents;
   std::int64_t now = 0;
   bool all_workspaces_shown = false;
+  // The kinds whose list could not be loaded, each with the sentence that says why: a query over
+  // them is not answered "No results" as though they had none.
+  std::vector<std::pair<EntryKind, std::string>> unavailable;
 };
 
 // What the entries are built with besides the inputs.
@@ -159,6 +162,10 @@ class Palette {
   void dismiss(ui::Context<Palette>& cx);
   // Entries that arrive after opening (the host's issues and documents); ranks again.
   void add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& cx);
+  // A kind whose list could not be loaded after opening, and the sentence that says why.
+  void mark_unavailable(EntryKind kind, std::string sentence, ui::Context<Palette>& cx);
+  // The sentences of the unavailable kinds the query covers: the one its prefix names, or all.
+  std::vector<std::string> unavailable_notes() const;
 
   // The ranking keys of `entries`, one copy per entry in entry order: a key's position is its
   // entry's.
@@ -177,6 +184,7 @@ class Palette {
   std::vector<PaletteEntry> entries_;
   std::vector<PaletteKey> keys_;
   std::vector<PaletteRow> rows_;
+  std::vector<std::pair<EntryKind, std::string>> unavailable_;
   std::string query_;
   ui::FocusHandle focus_;
   ui::View<ui::kit::InputState> input_;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "api/client_issues.hpp"
+#include "api/failure.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/app/app_walks.hpp"
 #include "views/blocks/tips.hpp"
@@ -9,6 +10,16 @@
 #include "views/workbench/workbench.hpp"
 
 namespace views {
+
+namespace {
+
+// The issues of the workspaces shown, and why some could not be listed.
+struct PaletteIssues {
+  std::vector<records::IssueEntry> issues;
+  std::optional<std::string> failure;
+};
+
+}  // namespace
 
 void VasdelApp::collect_space_ids(std::span<const records::SpaceSummary> spaces, std::set<std::string>& ids) {
   for (const auto& space : spaces) ids.insert(space.id);
@@ -39,6 +50,8 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
     inputs.documents.push_back({std::move(d.id), std::move(d.title), std::move(d.location), d.updated_at});
   inputs.now = core::unix_millis(core::wall_now());
   inputs.all_workspaces_shown = sidebar.all_workspaces();
+  if (const auto& error = sidebar.conversations_error())
+    inputs.unavailable.emplace_back(palette::EntryKind::Conversation, "Could not load conversations: " + *error + ".");
 
   palette_subscription_.reset();
   auto view = cx.new_view<palette::Palette>(
@@ -58,14 +71,20 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
     palette_fetch_ = tasks::start_view_task(
         pcx,
         [api = api_, workspaces = std::move(workspaces)] {
-          std::vector<records::IssueEntry> issues;
-          for (const auto& ws : workspaces)
-            if (auto found = api::client::list_issues(api, ws)) issues.insert(issues.end(), found->begin(), found->end());
-          return issues;
+          PaletteIssues answer;
+          for (const auto& ws : workspaces) {
+            auto found = api::client::list_issues(api, ws);
+            if (found) answer.issues.insert(answer.issues.end(), found->begin(), found->end());
+            else if (!answer.failure) answer.failure = api::load_failure_reason(found.error());
+          }
+          return answer;
         },
-        [new_tab = mode == PaletteMode::NewTab](palette::Palette& p, std::vector<records::IssueEntry> issues,
+        [new_tab = mode == PaletteMode::NewTab](palette::Palette& p, PaletteIssues answer,
                                                 ui::Context<palette::Palette>& ppcx) {
-          p.add_entries(palette::build_issue_entries(issues, new_tab), ppcx);
+          p.add_entries(palette::build_issue_entries(answer.issues, new_tab), ppcx);
+          // Some workspace's issues are missing: the issues found are listed, and the gap said.
+          if (answer.failure)
+            p.mark_unavailable(palette::EntryKind::Issue, "Could not load issues: " + *answer.failure + ".", ppcx);
         });
   });
   cx.notify();
