@@ -506,7 +506,8 @@ TEST_F(IconPickerTest, AGridTallerThanItsBoxScrollsToItsLastRows) {
 }
 
 // The dialog keeps the top edge it opened at whatever the user picks or shows, so the tabs and
-// swatches stay under the pointer, until the window changes size; the swatches sit in one row.
+// swatches stay under the pointer, until the window changes size or the dialog outgrows it; the
+// swatches sit in one row.
 TEST_F(IconPickerTest, TheDialogStaysPutAsItsContentChanges) {
   open(workspace());
   const auto top = [&] { return w().bounds("icon-picker")->top(); };
@@ -521,15 +522,17 @@ TEST_F(IconPickerTest, TheDialogStaysPutAsItsContentChanges) {
   click("icon-url");
   ASSERT_TRUE(w().find_text("Saving downloads https://example.com/logo.png (or that site's favicon)."));
   EXPECT_FLOAT_EQ(top(), opened);
-  // A window of another size centres it afresh; it then stays there.
-  w().resize({900, 600});
+  // A window of another size centres it afresh; a taller tab then grows it only as far as the
+  // window's bottom edge.
+  w().resize({900, 560});
   draw();
   draw();
   const auto dialog = *w().bounds("dialog-0");
-  EXPECT_NEAR(dialog.top(), 600 - dialog.bottom(), 2.5f);
+  EXPECT_NEAR(dialog.top(), 560 - dialog.bottom(), 2.5f);
   const float recentred = top();
   click("icon-tab-0");
-  EXPECT_FLOAT_EQ(top(), recentred);
+  EXPECT_LE(w().bounds("dialog-0")->bottom(), 560.5f);
+  EXPECT_LE(top(), recentred);
 
   const float swatch_top = w().bounds("color-default")->top();
   for (const auto& colour : state::icon_catalog::get_catalog().colors)

@@ -226,9 +226,14 @@ AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>&
                       .flex()
                       .justify_center()
                       .bg(top ? t.colors.overlay : t.colors.transparent)
-                      .occlude()
-                      .child(std::move(box));
-  backdrop = kept ? std::move(backdrop).items_start().pt(px(placed->top)) : std::move(backdrop).items_center();
+                      .occlude();
+  // A kept dialog stands below a gap as high as its first top edge; the gap gives way when the
+  // dialog grows taller than the room under it, so the dialog never runs out of the window.
+  if (kept)
+    backdrop = std::move(backdrop).flex_col().items_center().justify_start()
+                   .child(div().flex_basis(px(placed->top)).flex_shrink(1).min_h(px(0)))
+                   .child(std::move(box).flex_shrink_0());
+  else backdrop = std::move(backdrop).items_center().child(std::move(box));
   if (top && d.dismiss_on_backdrop)
     backdrop = std::move(backdrop).on_mouse_down(MouseButton::Left, cx.listener([](Root& r, const MouseDownEvent& ev, Window& w, Context<Root>& cx) {
       // Presses inside the box are occluded from the backdrop only for hover; check the point.
