@@ -710,6 +710,25 @@ TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
   }
 }
 
+// Before the host's first listing comes, however long it takes, the processes are said to be
+// coming: neither a blank page nor "Nothing running".
+TEST_F(ListingPageTest, ProcessesOnTheirWayShowAsComing) {
+  auto data = pull_data();
+  data.running = listing::RunningNotLoaded{};
+  open(ListingKind::processes, std::move(data), 1600);
+  EXPECT_TRUE(window->find("listing-processes-loading").has_value());
+  EXPECT_FALSE(window->find("listing-empty").has_value());
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    auto d = pull_data();
+    d.running = running_listing();
+    p.set_host_data(std::move(d), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return !view->read(h.app()).rows_pending(); }));
+  window->draw();
+  EXPECT_FALSE(window->find("listing-processes-loading").has_value());
+  EXPECT_FALSE(ids_with("list-process-").empty());
+}
+
 // A long listing (items past the count made at once, the padding this program's own processes,
 // which are never listed) has its rows made on another thread: until the first ones come the page
 // says they are coming and counts nothing, after a change the rows shown stay until the new ones

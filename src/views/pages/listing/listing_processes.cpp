@@ -693,10 +693,9 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
       table = std::move(table).child(std::move(section_box));
     }
     body = render_scroll_body(listing_scroll_, ui::AnyElement(std::move(table).flex_none()));
-  } else if (coming) {
+  } else if (coming || std::holds_alternative<RunningNotLoaded>(host_.running)) {
+    // The host's first listing still on its way is coming too, however long it takes.
     body = render_rows_coming(cx.app(), "listing-processes-loading");
-  } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
-    body = ui::div().flex_1();
   } else if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) {
     // Nothing could be read: saying that nothing runs would be a guess.
     body = ui::div().id("processes-failed").flex_1().child(blocks::render_page_load_failed(
