@@ -35,7 +35,7 @@ core::Result<std::string> read_split(const Client& client, std::string_view path
   switch (splitter.stop()) {
     case Stop::ElementTooLong:
       return std::unexpected(records::oversized_answer(
-          fmt::format("a record in the host's answer is larger than {} MiB", remote::http::kAnswerLimit >> 20)));
+          fmt::format("a record in the host's answer is larger than {}\u00a0MiB", remote::http::kAnswerLimit >> 20)));
     case Stop::FrameTooLong:
       return std::unexpected(remote::http::too_large_error(remote::http::kAnswerLimit));
     case Stop::TooDeep:

@@ -106,8 +106,8 @@ std::string failure_text(CURLcode code, const char* errbuf) {
 
 std::string too_large_text(std::size_t limit) {
   constexpr std::size_t kMiB = std::size_t(1) << 20;
-  if (limit % kMiB == 0) return fmt::format("the host's answer is larger than {} MiB", limit / kMiB);
-  return fmt::format("the host's answer is larger than {} bytes", limit);
+  if (limit % kMiB == 0) return fmt::format("the host's answer is larger than {}\u00a0MiB", limit / kMiB);
+  return fmt::format("the host's answer is larger than {}\u00a0bytes", limit);
 }
 
 core::AppError too_large_error(std::size_t limit) { return records::oversized_answer(too_large_text(limit)); }

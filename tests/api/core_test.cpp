@@ -158,7 +158,7 @@ TEST_F(CoreTest, DownloadNeverWritesThroughAPlantedFileAndStaysPrivate) {
   test_support::answer(*host, log, "GET", "/api/files/big", Response::text(std::string(5000, 'x')));
   auto big = download_to_file(client, "/api/files/big", dir / "big.bin", 4096);
   ASSERT_FALSE(big);
-  EXPECT_EQ(big.error().message(), "the host's answer is larger than 4096 bytes");
+  EXPECT_EQ(big.error().message(), "the host's answer is larger than 4096\u00a0bytes");
   EXPECT_FALSE(fs::exists(dir / "big.bin"));
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;

@@ -33,7 +33,7 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
        "the host's answer could not be read",
        "the host's answer could not be read (the host closed the connection before the whole answer)", nullptr},
       {"an answer too large", remote::http::too_large_error(std::size_t(32) << 20),
-       "the host's answer is larger than 32 MiB", "the host's answer is larger than 32 MiB", nullptr},
+       "the host's answer is larger than 32\u00a0MiB", "the host's answer is larger than 32\u00a0MiB", nullptr},
       {"no answer", core::AppError("Connection refused"), "the server did not answer",
        "the server did not answer (Connection refused)", nullptr},
   };

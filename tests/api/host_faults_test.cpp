@@ -48,7 +48,7 @@ TEST_F(HostFaults, EachFaultReachesTheClientAsItsMisbehaviour) {
       {"GET /api/issues=cut", "error: "},
       {"GET /api/issues=wrong-types", "error: "},
       {"GET /api/issues=not-json", "error: "},
-      {"GET /api/issues=huge", "error: the host's answer is larger than 32 MiB"},
+      {"GET /api/issues=huge", "error: the host's answer is larger than 32\u00a0MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rules);

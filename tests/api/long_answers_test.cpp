@@ -186,16 +186,16 @@ TEST_F(LongAnswers, BoundsAndBrokenAnswersAreRefusedInPlainWords) {
     std::uint16_t status = 200;
   };
   const std::vector<Case> cases = {
-      {"the whole answer past its bound", issues(200), 4096, "the host's answer is larger than 4096 bytes", true},
+      {"the whole answer past its bound", issues(200), 4096, "the host's answer is larger than 4096\u00a0bytes", true},
       {"one record past the record bound", "[" + issue(1) + ",{\"pad\":\"" + std::string(33 << 20, 'x') + "\"}]",
-       api::client::kLongAnswerLimit, "a record in the host's answer is larger than 32 MiB", true},
+       api::client::kLongAnswerLimit, "a record in the host's answer is larger than 32\u00a0MiB", true},
       {"a record that does not read", "[" + issue(1) + ",{\"id\": 5}]", api::client::kLongAnswerLimit,
        "record 2 of the host's answer: ", false},
       {"cut short", issues(3).substr(0, 900), api::client::kLongAnswerLimit, "the host's answer stops before its end",
        false},
       {"not the list", R"({"issues": []})", api::client::kLongAnswerLimit, "", false},
       {"a refusal longer than an error text", "{\"error\":\"" + std::string(2 << 20, 'x') + "\"}",
-       api::client::kLongAnswerLimit, "the host's answer is larger than 1 MiB", true, 500},
+       api::client::kLongAnswerLimit, "the host's answer is larger than 1\u00a0MiB", true, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -273,9 +273,9 @@ TEST(HttpAgent, PlainAddressesGiveWholeAnswersOfEveryShape) {
       {"a chunk cut short", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nabc", 100, 0, "", "",
        "the host closed the connection before the whole answer"},
       {"a stated length over the limit", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n", 100, 0, "", "",
-       "the host's answer is larger than 100 bytes"},
+       "the host's answer is larger than 100\u00a0bytes"},
       {"chunks over the limit", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n", 4, 0,
-       "", "", "the host's answer is larger than 4 bytes"},
+       "", "", "the host's answer is larger than 4\u00a0bytes"},
       {"no answer", "GET", "", 100, 0, "", "", "the host closed the connection before answering"},
       {"not HTTP", "GET", "SSH-2.0-x\r\n\r\n", 100, 0, "", "", "not an HTTP answer: SSH-2.0-x"},
   };

@@ -142,7 +142,7 @@ TEST(Limits, ARelayedAnswerOverItsLimitFailsAndIsCancelled) {
     SCOPED_TRACE(path);
     auto answer = remote::relay::request(*session, "GET", path, {}, std::nullopt, 5s, 1000);
     ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error().message(), "the host's answer is larger than 1000 bytes");
+    EXPECT_EQ(answer.error().message(), "the host's answer is larger than 1000\u00a0bytes");
   }
   auto fits = remote::relay::request(*session, "GET", "/api/fits", {}, std::nullopt, 5s, 1000);
   ASSERT_TRUE(fits) << fits.error().message();
@@ -166,7 +166,7 @@ TEST(Limits, DirectAnswersOverTheirLimitFailWithoutBeingAskedAgain) {
     SCOPED_TRACE(path);
     auto small = agent.send("GET", host.url() + path, {}, std::nullopt, std::nullopt, 4096);
     ASSERT_FALSE(small);
-    EXPECT_EQ(small.error().message(), "the host's answer is larger than 4096 bytes");
+    EXPECT_EQ(small.error().message(), "the host's answer is larger than 4096\u00a0bytes");
     auto enough = agent.send("GET", host.url() + path, {}, std::nullopt, std::nullopt, 5000);
     ASSERT_TRUE(enough) << enough.error().message();
     EXPECT_EQ(enough->body.size(), 5000u);
@@ -176,7 +176,7 @@ TEST(Limits, DirectAnswersOverTheirLimitFailWithoutBeingAskedAgain) {
   host.clear_requests();
   auto read = remote::connection::perform_request(*connection, "GET", "/api/big", std::nullopt, std::nullopt, 4096);
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().message(), "the host's answer is larger than 4096 bytes");
+  EXPECT_EQ(read.error().message(), "the host's answer is larger than 4096\u00a0bytes");
   EXPECT_EQ(host.requests(), std::vector<std::string>{"GET /api/big"}) << "a read is not retried";
 }
 
@@ -223,7 +223,7 @@ TEST(Limits, StreamedAnswersBoundTheirLinesAndRefusals) {
       {"a trailer line over the limit", chunked + "4\r\nwiki\r\n0\r\nX-T: " + std::string(5000, 't'),
        "the host sent a trailer line longer than 4096 bytes"},
       {"a refusal over its limit", "HTTP/1.1 500 Oops\r\nConnection: close\r\n\r\n" + std::string(kMiB + 1, 'e'),
-       "the host's answer is larger than 1 MiB"},
+       "the host's answer is larger than 1\u00a0MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -233,7 +233,7 @@ TEST_F(DocumentPageScreen, AFileThatCouldNotLoadSaysWhyAndRetryShowsIt) {
       {"truncated", "Could not load this file: the host's answer could not be read."},
       {"wrong-types", "Could not load this file: the host's answer could not be read."},
       {"not-json", "Could not load this file: the host's answer could not be read."},
-      {"huge", "Could not load this file: the host's answer is larger than 32 MiB."},
+      {"huge", "Could not load this file: the host's answer is larger than 32\u00a0MiB."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);

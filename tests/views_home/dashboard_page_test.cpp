@@ -233,7 +233,7 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
       {Response::error(502, "bad gateway"), "Could not open the page: the host ran into an error (bad gateway)."},
       // A page larger than any answer the client reads is not read at all.
       {Response::text(std::string(kPolicyMeta) + std::string(33u << 20, 'x')),
-       "Could not open the page: the host's answer is larger than 32 MiB"},
+       "Could not open the page: the host's answer is larger than 32\u00a0MiB"},
   };
   for (const auto& c : cases) {
     h.host.route("GET", "/api/dashboards/{id}/page", [answer = c.answer](const Request&) { return answer; });

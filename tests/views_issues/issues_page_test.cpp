@@ -162,10 +162,10 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
   // Until the list comes the page says it is coming, and why when it does not.
   EXPECT_TRUE(w().find("issues-loading"));
   page.update(h.app(), [](IssuesPage& shown, IssuesPage::Cx& cx) {
-    shown.set_issues_failure(std::string("the host's answer is larger than 32 MiB"), cx);
+    shown.set_issues_failure(std::string("the host's answer is larger than 32\u00a0MiB"), cx);
   });
   draw();
-  EXPECT_TRUE(w().find_text("Could not load the issues: the host's answer is larger than 32 MiB."));
+  EXPECT_TRUE(w().find_text("Could not load the issues: the host's answer is larger than 32\u00a0MiB."));
   EXPECT_TRUE(w().find("load-failed-retry"));
   EXPECT_FALSE(w().find("issues-loading"));
   hand_over();

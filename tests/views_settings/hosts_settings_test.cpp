@@ -176,7 +176,7 @@ TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   *failure = remote::http::too_large_error(std::size_t(32) << 20);
   open();
   ASSERT_TRUE(settle([&] { return page().profile_failure().has_value(); }));
-  EXPECT_TRUE(window->find_text("Could not load the list of hosts: the host's answer is larger than 32 MiB."));
+  EXPECT_TRUE(window->find_text("Could not load the list of hosts: the host's answer is larger than 32\u00a0MiB."));
   EXPECT_TRUE(window->find("hosts-failed-retry"));
   EXPECT_TRUE(window->find_text("Shown in the sidebar, the host menu and this computer's pairing offers"));
   for (const auto& e : window->all()) EXPECT_FALSE(core::trim(e.text).ends_with("Empty:")) << e.text;
@@ -184,8 +184,8 @@ TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
   EXPECT_FALSE(page().name_input("local"));
   EXPECT_FALSE(window->find("host-name-local"));
   EXPECT_TRUE(window->find("host-name-local-unknown"));
-  EXPECT_EQ(views::host_profile::read_sync_failure(h.app()), "the host's answer is larger than 32 MiB");
-  const auto words = window->find_text("Could not load the list of hosts: the host's answer is larger than 32 MiB.");
+  EXPECT_EQ(views::host_profile::read_sync_failure(h.app()), "the host's answer is larger than 32\u00a0MiB");
+  const auto words = window->find_text("Could not load the list of hosts: the host's answer is larger than 32\u00a0MiB.");
   const auto heading = window->bounds("host-header-icon-local");
   ASSERT_TRUE(words && heading);
   EXPECT_NEAR(words->bounds.left(), heading->left(), 0.5f);
