@@ -422,11 +422,6 @@ class AgentCanvas {
   std::map<std::string, ui::View<terminal::TerminalView>> card_terminals_;
 };
 
-// A square tool button of the canvas's bars, at plain pixels (28 × 28, corners 6, its 14 icon in
-// fg-subtle): enabled, the pointer and the hover background; disabled, 40 % opaque and inert to
-// the pointer. Its tooltip shows in both states; the canvas adds the click.
-blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled);
-
 // The tabs of a space and of the spaces nested in it, each space before its children.
 std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space);
 
