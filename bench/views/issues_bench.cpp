@@ -1,10 +1,13 @@
-// The issues page over 10,000 issues of one workspace (six statuses, five priorities, 40 labels,
-// a sub-issue in every tenth): regrouping after a change of the view (grouping by label, then
-// by status again), refiltering with a label rule, the local search of one keystroke, and the
-// page in a 1440 × 900 window: a frame of the list and of the board scrolled by 40 px beside the
-// unchanged frame, taken in turn. Goals: regrouping and refiltering under 30 ms; a keystroke's
-// search under 10 ms; a scroll frame within 1.5× of the unchanged frame. And the first frame
-// once 10,000 or 200,000 issues arrive, with the heap the page holds for them beside their JSON.
+// The issues page over 10,000 and 200,000 issues of one workspace (six statuses, five priorities,
+// 40 labels, a sub-issue in every tenth): regrouping after a change of the view (grouping by
+// label, then by status again), refiltering with a label rule, the local search of one
+// keystroke, each beside a plain sort and a plain substring test of the same issues; the page in
+// a 1440 × 900 window over 10,000: a frame of the list and of the board scrolled by 40 px beside
+// the unchanged frame, taken in turn; and the page's frames as 10,000 or 200,000 issues arrive and
+// as a keystroke changes the search over them, with the time until their rows are drawn. Goals:
+// regrouping and refiltering 10,000 under 30 ms; a keystroke's search over 10,000 under 10 ms; a
+// scroll frame within 1.5× of the unchanged frame; no frame over 16 ms when the issues or a
+// keystroke land, at either size (many issues are grouped on another thread meanwhile).
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -26,6 +29,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "rows_arrival.hpp"
 
 namespace {
 
@@ -69,7 +73,7 @@ GroupKeyLists key_lists() {
 }
 
 void BM_IssuesRegroup(benchmark::State& state) {
-  const auto issues = make_issues(10'000);
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   const auto lists = key_lists();
   auto by_label = IssueViewState::standard_default();
   by_label.grouping = IssueGrouping::Label;
@@ -85,10 +89,10 @@ void BM_IssuesRegroup(benchmark::State& state) {
     benchmark::DoNotOptimize(group_issues(in));
   }
 }
-BENCHMARK(BM_IssuesRegroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesRegroup)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_IssuesRefilter(benchmark::State& state) {
-  const auto issues = make_issues(10'000);
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   const auto lists = key_lists();
   auto filtered = IssueViewState::standard_default();
   // Most issues pass: all but two labels, and not finished.
@@ -103,11 +107,11 @@ void BM_IssuesRefilter(benchmark::State& state) {
     benchmark::DoNotOptimize(group_issues(in));
   }
 }
-BENCHMARK(BM_IssuesRefilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesRefilter)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 // One keystroke: the list grouped again for the longer search text.
 void BM_IssuesSearchKeystroke(benchmark::State& state) {
-  const auto issues = make_issues(10'000);
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   const auto lists = key_lists();
   const auto view_state = IssueViewState::standard_default();
   const std::unordered_set<std::string> hits;
@@ -124,12 +128,12 @@ void BM_IssuesSearchKeystroke(benchmark::State& state) {
     benchmark::DoNotOptimize(group_issues(in));
   }
 }
-BENCHMARK(BM_IssuesSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesSearchKeystroke)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 // The floors beside them: a plain sort of the same issues by priority, and a plain substring
 // test of every title (no folding, no grouping).
 void BM_IssuesPlainSortBaseline(benchmark::State& state) {
-  const auto issues = make_issues(10'000);
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::vector<const records::IssueEntry*> refs;
     refs.reserve(issues.size());
@@ -138,26 +142,38 @@ void BM_IssuesPlainSortBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(refs.data());
   }
 }
-BENCHMARK(BM_IssuesPlainSortBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesPlainSortBaseline)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_IssuesPlainSubstringBaseline(benchmark::State& state) {
-  const auto issues = make_issues(10'000);
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::size_t n = 0;
     for (const auto& i : issues) n += i.title.find("cache t") != std::string::npos;
     benchmark::DoNotOptimize(n);
   }
 }
-BENCHMARK(BM_IssuesPlainSubstringBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesPlainSubstringBaseline)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// Whether the page is still making the rows for what it holds.
+bool rows_pending(const IssuesPage& p) { return p.groups_pending() || !p.shown_groups(); }
+
+void plain_sort(const std::vector<records::IssueEntry>& issues) {
+  std::vector<const records::IssueEntry*> refs;
+  refs.reserve(issues.size());
+  for (const auto& i : issues) refs.push_back(&i);
+  std::ranges::stable_sort(refs, [](const auto* a, const auto* b) { return a->priority < b->priority; });
+  benchmark::DoNotOptimize(refs.data());
+}
 
 struct PageFrame {
   test_support::FakeHost host;
   ui::harness::TestApp t;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<IssuesPage>> page;
+  std::vector<records::IssueEntry> issues;
   QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
 
-  explicit PageFrame(bool board) {
+  explicit PageFrame(bool board, std::size_t count = 10'000) : issues(make_issues(count)) {
     host.seed(R"({"issue-labels": {"w1": []}})");
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
@@ -174,8 +190,10 @@ struct PageFrame {
     page->update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
       p.set_workspace_views("w1", {}, cx);
       if (board) p.set_layout(state::issue_view::IssueLayout::Board, cx);
-      p.update_data({"w1"}, make_issues(10'000), {}, std::nullopt, cx);
+      p.update_data({"w1"}, issues, {}, std::nullopt, cx);
     });
+    window->draw();
+    (void)bench_views::wait_for_rows(t, *window, [&] { return rows_pending(page->read(t.app())); });
     t.run_for(std::chrono::milliseconds(200));
     window->draw();
     paint();
@@ -193,17 +211,19 @@ struct PageFrame {
   }
 };
 
-// The issues arriving (10,000 and 200,000) and the page's first frame that shows them, beside a
-// frame of the same page unchanged (`unchanged_ms`) and a plain sort of the same issues by
-// priority (`plain_sort_ms`); the heap the page holds for them (`page_heap_mb`, and an issue's
-// share in bytes) beside the issues' own JSON (`json_mb`).
+// The issues arriving (10,000 and 200,000): the UI thread's frame they land in (the benchmark's
+// time) and, as many issues are grouped on another thread, how long until their rows are drawn
+// (`rows_shown_ms`), with the UI thread's steps that take them (`rows_step_ms`) and the frame
+// that first draws them (`rows_frame_ms`); beside a frame of the same page unchanged
+// (`unchanged_ms`) and a plain sort of the same issues by priority (`plain_sort_ms`); the heap
+// the page holds for them once shown (`page_heap_mb`, and an issue's share in bytes) beside the
+// issues' own JSON (`json_mb`).
 void BM_IssuesFirstFrame(benchmark::State& state) {
   const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   const double count = static_cast<double>(issues.size());
   const double json_mb = static_cast<double>(json::write_compact(issues).size()) / (1024.0 * 1024.0);
-  double heap = 0, unchanged = 0, sorted = 0;
+  double heap = 0, unchanged = 0, sorted = 0, shown = 0, rows_step = 0, rows_frame = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     test_support::FakeHost host;
     host.seed(R"({"issue-labels": {"w1": []}})");
     ui::harness::TestApp t;
@@ -220,10 +240,15 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
     w.draw();
     auto data = issues;
     const struct mallinfo2 before = mallinfo2();
-    state.ResumeTiming();
+    const auto landed = Clock::now();
     view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.update_data({"w1"}, std::move(data), {}, std::nullopt, cx); });
     w.draw();
-    state.PauseTiming();
+    // Timed by hand: the app's teardown at the end of each pass is no part of the frame.
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - landed).count());
+    const auto arrival = bench_views::wait_for_rows(t, w, [&] { return rows_pending(view.read(t.app())); });
+    shown += std::chrono::duration<double, std::milli>(Clock::now() - landed).count();
+    rows_step += arrival.step_ms;
+    rows_frame += arrival.frame_ms;
     const struct mallinfo2 after = mallinfo2();
     heap = (static_cast<double>(after.uordblks + after.hblkhd) - static_cast<double>(before.uordblks + before.hblkhd)) /
            (1024.0 * 1024.0);
@@ -231,16 +256,12 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
       w.window().repaint();
       w.draw();
     });
-    sorted += PageFrame::timed([&] {
-      std::vector<const records::IssueEntry*> refs;
-      refs.reserve(issues.size());
-      for (const auto& i : issues) refs.push_back(&i);
-      std::ranges::stable_sort(refs, [](const auto* a, const auto* b) { return a->priority < b->priority; });
-      benchmark::DoNotOptimize(refs.data());
-    });
-    state.ResumeTiming();
+    sorted += PageFrame::timed([&] { plain_sort(issues); });
   }
   const double n = static_cast<double>(state.iterations());
+  state.counters["rows_shown_ms"] = shown / n;
+  state.counters["rows_step_ms"] = rows_step / n;
+  state.counters["rows_frame_ms"] = rows_frame / n;
   state.counters["unchanged_ms"] = unchanged / n;
   state.counters["plain_sort_ms"] = sorted / n;
   state.counters["page_heap_mb"] = heap;
@@ -248,7 +269,36 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
   state.counters["json_mb"] = json_mb;
   state.counters["json_per_issue_b"] = json_mb * 1024 * 1024 / count;
 }
-BENCHMARK(BM_IssuesFirstFrame)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IssuesFirstFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A keystroke in the search over 10,000 and 200,000 issues shown in the page: the frame of the
+// keystroke (the benchmark's time) and how long until the rows it leaves are drawn
+// (`rows_shown_ms`, with `rows_frame_ms` the frame that draws them), beside a plain sort of the
+// same issues by priority (`plain_sort_ms`). The longest of either frame is `worst_frame_ms`.
+void BM_IssuesSearchKeystrokeFrame(benchmark::State& state) {
+  PageFrame f(false, static_cast<std::size_t>(state.range(0)));
+  const char* const texts[] = {"cach", "cache", "cache t", "cache ti", ""};
+  std::size_t k = 0;
+  double shown = 0, rows_frame = 0, sorted = 0, worst = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    f.page->update(f.t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_search_text(texts[k++ % 5], cx); });
+    f.window->draw();
+    const double frame = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    state.SetIterationTime(frame / 1000);
+    const auto arrival = bench_views::wait_for_rows(f.t, *f.window, [&] { return rows_pending(f.page->read(f.t.app())); });
+    shown += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    rows_frame += arrival.frame_ms;
+    worst = std::max({worst, frame, arrival.frame_ms});
+    sorted += PageFrame::timed([&] { plain_sort(f.issues); });
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["rows_shown_ms"] = shown / n;
+  state.counters["rows_frame_ms"] = rows_frame / n;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["plain_sort_ms"] = sorted / n;
+}
+BENCHMARK(BM_IssuesSearchKeystrokeFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A scroll of 40 px, back and forth, beside the unchanged frame in turn: `vs_unchanged` is the
 // scroll frame's time over the unchanged one's.

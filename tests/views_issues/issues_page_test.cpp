@@ -370,6 +370,108 @@ TEST_F(IssuesPageTest, FramesKeepTheGroupedRowsUntilWhatTheyAreMadeFromChanges) 
   EXPECT_TRUE(listed(updated + kDayMs - 61'000));
 }
 
+// More issues than a frame groups, all in one status, their ids from `first` on.
+std::vector<IssueEntry> many(int first, IssueStatus status) {
+  std::vector<IssueEntry> out;
+  for (std::size_t i = 0; i <= IssuesPage::kIssuesGroupedAtOnce; ++i) {
+    const int id = first + static_cast<int>(i);
+    out.push_back(make(std::to_string(id), "Issue " + std::to_string(id), status, static_cast<double>(i)));
+  }
+  return out;
+}
+
+// Many issues are grouped on another thread: the frame they land in shows the loading rows, and
+// their rows follow; a change of the view meanwhile keeps the rows shown until the new ones are in,
+// and the keys and the views' counts work over what is shown.
+TEST_F(IssuesPageTest, ManyIssuesShowTheLoadingRowsUntilTheirGroupsAreMade) {
+  open("all");
+  auto issues = many(1, IssueStatus::Todo);
+  issues.front().status = IssueStatus::InProgress;
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_workspace_views("w1", {}, cx);
+    pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+  });
+  EXPECT_TRUE(w().find("issues-loading")) << "the frame the issues land in groups none of them";
+  EXPECT_FALSE(w().find("issues-empty"));
+  ASSERT_TRUE(shows("issues-group-status:in_progress"));
+  EXPECT_TRUE(w().find("issues-group-status:todo"));
+  EXPECT_FALSE(w().find("issues-loading"));
+  const std::string all_count = std::to_string(IssuesPage::kIssuesGroupedAtOnce + 1);
+  EXPECT_TRUE(h.run_until_text_shown(w(), all_count)) << "the All view's count";
+
+  // Another grouping: the status groups stay until the priority ones are made.
+  const auto shown = p().shown_groups();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_grouping(state::issue_view::IssueGrouping::Priority, cx); });
+  EXPECT_EQ(p().shown_groups(), shown);
+  EXPECT_TRUE(w().find("issues-group-status:todo"));
+  ASSERT_TRUE(shows("issues-group-priority:none"));
+  EXPECT_FALSE(w().find("issues-group-status:todo"));
+
+  // The keys move over the rows shown; a search narrows them to its one match.
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.move_selection(true, cx); });
+  ASSERT_TRUE(p().selected_row_key());
+  EXPECT_EQ(group_key_of_row(*p().selected_row_key()), "none");
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("Issue 1999", cx); });
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending() && p().selectable_rows().size() == 1; }));
+  EXPECT_EQ(p().selectable_rows()[0].issue_id, "1999");
+}
+
+// What comes while many issues are still being grouped wins over them: their groups, made from
+// a list the page no longer holds, are never shown.
+struct Arrival {
+  const char* what;
+  std::function<void(IssuesPage&, ui::Window&, IssuesPage::Cx&)> arrive;
+  std::string shown;          // the element that says the arrival is on the page
+  bool first_groups_go = true;  // whether the first list's todo group goes with it
+};
+const Arrival kArrivals[] = {
+    {"a newer list", [](IssuesPage& pg, ui::Window&, IssuesPage::Cx& cx) {
+       pg.update_data({"w1"}, many(5001, IssueStatus::InProgress), {{"s1", "api"}}, std::nullopt, cx);
+     }, "issues-group-status:in_progress"},
+    {"an empty list", [](IssuesPage& pg, ui::Window&, IssuesPage::Cx& cx) {
+       pg.update_data({"w1"}, std::vector<IssueEntry>{}, {{"s1", "api"}}, std::nullopt, cx);
+     }, "issues-empty"},
+    {"no list, and why", [](IssuesPage& pg, ui::Window&, IssuesPage::Cx& cx) {
+       pg.update_data({"w1"}, std::nullopt, {{"s1", "api"}}, std::nullopt, cx);
+       pg.set_issues_failure(std::string("the host refused the request"), cx);
+     }, "load-failed-retry"},
+    // The change is made while another thread may still read the issues: it is not lost.
+    {"a status changed here", [](IssuesPage& pg, ui::Window& w, IssuesPage::Cx& cx) {
+       pg.set_issue_status("1", IssueStatus::InReview, w, cx);
+     }, "issue-row-status:in_review/1", false},
+};
+
+class IssuesArrivalTest : public IssuesPageTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(IssuesArrivalTest, WhatArrivesWhileManyIssuesAreGroupedWinsOverThem) {
+  const Arrival& c = kArrivals[GetParam()];
+  SCOPED_TRACE(c.what);
+  open("all");
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_workspace_views("w1", {}, cx);
+    pg.update_data({"w1"}, many(1, IssueStatus::Todo), {{"s1", "api"}}, std::nullopt, cx);
+  });
+  ASSERT_TRUE(p().groups_pending());
+  // The run over the first list ends with its groups handed back, after what arrives now.
+  h.update_in_window(w(), page, [&](IssuesPage& pg, ui::Window& win, IssuesPage::Cx& cx) { c.arrive(pg, win, cx); });
+  ASSERT_TRUE(h.run_until_started_work_done());
+  const auto& shown = p().shown_groups();
+  const bool first_taken = shown && std::ranges::any_of(shown->groups, [](const IssueGroup& g) {
+    return g.key == "todo" && !g.rows.empty();
+  });
+  EXPECT_FALSE(c.first_groups_go && first_taken) << "groups made from what the page no longer holds";
+  bool first_drawn = false;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    first_drawn |= w().find("issues-group-status:todo").has_value();
+    return w().find(c.shown).has_value();
+  }));
+  EXPECT_FALSE(c.first_groups_go && first_drawn);
+  EXPECT_FALSE(w().find("issues-loading"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, IssuesArrivalTest, ::testing::Range<std::size_t>(0, std::size(kArrivals)));
+
 TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
   open();
   hand_over();

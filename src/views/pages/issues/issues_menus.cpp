@@ -451,7 +451,7 @@ void IssuesPage::open_views_list(const ui::ClickEvent& event, ui::Window& window
   const float z = theme::ui_zoom_factor(cx.app());
   const auto weak = cx.weak_view();
   const auto all = iv::list_views(views_);
-  const auto counts = view_counts(all, now_ms());
+  const auto counts = counts_for(all);
   const std::string shown = current_view().id;
   std::vector<MenuEntry> entries;
   entries.reserve(all.size());

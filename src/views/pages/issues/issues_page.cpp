@@ -127,8 +127,12 @@ void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
   if (issues) issues_late_ = false;
-  if (issues_ != issues) {
-    issues_ = std::move(issues);
+  // The root view hands the issues over only when the sidebar's have changed since (its stamp):
+  // a list handed over is taken as new rather than compared, issue by issue, with the one held.
+  if (issues || issues_) {
+    auto old = std::exchange(issues_, issues ? std::make_shared<std::vector<records::IssueEntry>>(std::move(*issues)) : nullptr);
+    issue_readers_.clear();
+    ui::release_in_background(std::move(old));
     ++revision_;
     cx.notify();
   }
@@ -378,8 +382,11 @@ const records::IssueEntry* IssuesPage::find_issue(const std::string& id) const {
 }
 
 records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
+  const records::IssueEntry* found = find_issue(id);
+  if (!found) return nullptr;
+  const auto at = static_cast<std::size_t>(found - issues_->data());
   ++revision_;  // the caller changes it
-  return const_cast<records::IssueEntry*>(std::as_const(*this).find_issue(id));
+  return &issues_for_change()[at];
 }
 
 // ---- tasks ----
@@ -621,63 +628,6 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
 
 // ---- keys ----
 
-namespace {
-
-// The minute a list over rules that read the clock was made for; rules that do not read it
-// stand for any time. A period's edge so moves past an issue within a minute of its passing.
-std::int64_t clock_minute(std::span<const IssueFilterRule> fixed, std::span<const IssueFilterRule> own,
-                          std::int64_t at_ms) {
-  if (!rules_read_clock(fixed) && !rules_read_clock(own)) return 0;
-  return at_ms / 60'000 + 1;
-}
-
-}  // namespace
-
-std::shared_ptr<const GroupedIssues> IssuesPage::grouped(std::int64_t at_ms) const {
-  static const std::vector<records::IssueEntry> kNoIssues;
-  IssueView view = current_view();
-  iv::IssueViewState state = iv::state_of(views_, view.id);
-  GroupKeyLists lists = group_key_lists();
-  const std::int64_t minute = clock_minute(view.filters, state.filters, at_ms);
-  if (grouped_memo_ && grouped_memo_->revision == revision_ && grouped_memo_->clock_minute == minute &&
-      grouped_memo_->view == view && grouped_memo_->state == state && grouped_memo_->search_text == search_text_ &&
-      grouped_memo_->lists == lists)
-    return grouped_memo_->grouped;
-  GroupInputs in;
-  in.issues = issues_ ? std::span<const records::IssueEntry>(*issues_) : std::span<const records::IssueEntry>(kNoIssues);
-  in.fixed = view.filters;
-  in.state = &state;
-  in.search_text = search_text_;
-  in.search_hits = &search_hits_;
-  in.key_lists = &lists;
-  in.expanded = &expanded_issue_ids_;
-  in.now_ms = at_ms;
-  auto rows = std::make_shared<const GroupedIssues>(group_issues(in));
-  grouped_memo_ = GroupedMemo{revision_, std::move(view), std::move(state), search_text_, std::move(lists), minute, rows};
-  return rows;
-}
-
-std::vector<std::uint64_t> IssuesPage::view_counts(const std::vector<IssueView>& views, std::int64_t at_ms) const {
-  if (!issues_) return {};
-  std::int64_t minute = 0;
-  for (const auto& v : views)
-    minute = std::max(minute, clock_minute(v.filters, iv::state_of(views_, v.id).filters, at_ms));
-  if (counts_memo_ && counts_memo_->revision == revision_ && counts_memo_->clock_minute == minute &&
-      counts_memo_->views == views && counts_memo_->states == views_)
-    return counts_memo_->counts;
-  std::vector<std::uint64_t> counts;
-  counts.reserve(views.size());
-  for (const auto& v : views) {
-    const auto s = iv::state_of(views_, v.id);
-    std::uint64_t n = 0;
-    for (const auto& issue : *issues_)
-      if (match_issue_filters(issue, v.filters, at_ms) && match_issue_filters(issue, s.filters, at_ms)) ++n;
-    counts.push_back(n);
-  }
-  counts_memo_ = CountsMemo{revision_, views, views_, minute, counts};
-  return counts;
-}
-
 std::shared_ptr<const IssueListModel> IssuesPage::list_model(std::shared_ptr<const GroupedIssues> grouped,
                                                              bool headers) const {
   std::vector<bool> open;
@@ -686,16 +636,30 @@ std::shared_ptr<const IssueListModel> IssuesPage::list_model(std::shared_ptr<con
   if (list_model_ && list_model_->grouped == grouped && list_model_->open == open) return list_model_;
   auto model = std::make_shared<IssueListModel>();
   model->grouped = std::move(grouped);
+  model->headers = headers;
+  model->starts.reserve(model->grouped->groups.size());
   for (std::size_t g = 0; g < model->grouped->groups.size(); ++g) {
-    if (headers) model->items.push_back({IssueListItem::Kind::Header, g, 0});
-    if (!open[g]) continue;
-    for (std::size_t r = 0; r < model->grouped->groups[g].rows.size(); ++r)
-      model->items.push_back({IssueListItem::Kind::Row, g, r});
+    model->starts.push_back(model->count);
+    model->count += (headers ? 1 : 0) + (open[g] ? model->grouped->groups[g].rows.size() : 0);
   }
-  if (model->grouped->hidden > 0) model->items.push_back({IssueListItem::Kind::Hidden, 0, 0});
+  if (model->grouped->hidden > 0) ++model->count;
   model->open = std::move(open);
-  list_model_ = model;
+  ui::release_in_background(std::exchange(list_model_, model));
   return list_model_;
+}
+
+IssueListItem IssueListModel::item(std::size_t i) const {
+  // The last group starting at or before `i`; past every group's items, the hidden notice.
+  const auto after = std::upper_bound(starts.begin(), starts.end(), i);
+  if (after != starts.begin()) {
+    const auto g = static_cast<std::size_t>(after - starts.begin()) - 1;
+    const std::size_t at = i - starts[g];
+    const std::size_t rows = open[g] ? grouped->groups[g].rows.size() : 0;
+    if (headers && at == 0) return {IssueListItem::Kind::Header, g, 0};
+    const std::size_t row = at - (headers ? 1 : 0);
+    if (row < rows) return {IssueListItem::Kind::Row, g, row};
+  }
+  return {IssueListItem::Kind::Hidden, 0, 0};
 }
 
 std::vector<const IssueRow*> IssuesPage::collect_open_group_entries(const std::vector<IssueGroup>& groups,
@@ -709,7 +673,7 @@ std::vector<const IssueRow*> IssuesPage::collect_open_group_entries(const std::v
 }
 
 std::vector<SelectableRow> IssuesPage::selectable_rows() const {
-  const auto shown = grouped(now_ms());
+  const auto shown = listed_groups();
   std::vector<SelectableRow> rows;
   for (const auto* r : collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List))
     rows.push_back({r->key, r->issue->id});
@@ -732,7 +696,7 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
   const auto state = current_state();
   if (state.layout == IssueLayout::List) {
     std::size_t c = 0;
-    for (const auto& g : grouped(now_ms())->groups) {
+    for (const auto& g : listed_groups()->groups) {
       if (state.grouping != iv::IssueGrouping::None) ++c;
       if (state.grouping != iv::IssueGrouping::None && !is_group_open(g.key)) continue;
       bool found = false;

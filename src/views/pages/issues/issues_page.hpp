@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -50,15 +51,20 @@ struct IssueDrag {
 };
 
 // The list's items in order (group headings, rows, the notice of the rows the filters hide) over
-// the grouped rows they point into: only the rows in sight are built from it.
+// the grouped rows they point into: only the rows in sight are built from it. An item is found
+// from where each group's items start, so a list of a hundred thousand rows costs its groups.
 struct IssueListItem {
   enum class Kind : std::uint8_t { Header, Row, Hidden } kind;
   std::size_t group = 0, row = 0;
 };
 struct IssueListModel {
   std::shared_ptr<const GroupedIssues> grouped;
-  std::vector<IssueListItem> items;
   std::vector<bool> open;  // each group's heading open, as the items were made
+  bool headers = false;
+  std::vector<std::size_t> starts;  // each group's first item
+  std::size_t count = 0;            // the items in all
+  // The item at `i` (below `count`).
+  IssueListItem item(std::size_t i) const;
 };
 
 // One row the keyboard cursor can reach: its row key and the issue it opens.
@@ -244,13 +250,26 @@ class IssuesPage {
   }
 
   // ---- keys ----
-  // The rows the current view, search and expansions list at `now_ms`: kept and handed out again
-  // while none of what they were made from changed, so a frame that changes nothing of them
-  // (a hover, a scroll, a menu) does not group the issues again.
+  // The rows the current view, search and expansions list at `now_ms`, made at once: kept and
+  // handed out again while none of what they were made from changed, so a frame that changes
+  // nothing of them (a hover, a scroll, a menu) does not group the issues again.
   std::shared_ptr<const GroupedIssues> grouped(std::int64_t now_ms) const;
   // How many issues each view lists (its own rules and its state's), kept while the issues and
   // the views stay the same; empty while the issues are not loaded.
   std::vector<std::uint64_t> view_counts(const std::vector<IssueView>& views, std::int64_t now_ms) const;
+  // Past this many issues the rows and the views' counts are made on another thread: grouping a
+  // hundred thousand issues takes longer than a frame. Up to it they are made in the frame.
+  static constexpr std::size_t kIssuesGroupedAtOnce = 2'000;
+  // Makes the rows and counts for what the page shows at `now_ms` when they are not made yet: at
+  // once up to `kIssuesGroupedAtOnce` issues, else on another thread, while what was shown stays
+  // (the loading rows before the first). Asked by every render; a newer ask replaces the run.
+  void refresh_groups(std::int64_t now_ms, Cx& cx);
+  // The rows the page shows: the last made (none before the first); and whether newer rows or
+  // counts are being made for what the page holds now.
+  const std::shared_ptr<const GroupedIssues>& shown_groups() const { return shown_groups_; }
+  bool groups_pending() const { return asked_grouped_.has_value() || asked_counts_.has_value(); }
+  // The shown counts of these views, by id: 0 for a view they were not made for.
+  std::vector<std::uint64_t> counts_for(const std::vector<IssueView>& views) const;
   // The list's items for the grouped rows, made again only when the rows or the open groups change.
   std::shared_ptr<const IssueListModel> list_model(std::shared_ptr<const GroupedIssues> grouped, bool headers) const;
   std::vector<SelectableRow> selectable_rows() const;
@@ -314,7 +333,8 @@ class IssuesPage {
   const std::string& view_id() const { return view_id_; }
   const IssueViews& views() const { return views_; }
   const std::optional<std::string>& workspace_id() const { return workspace_id_; }
-  const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
+  // The issues as handed over (none before the first hand-over).
+  const std::vector<records::IssueEntry>* issues() const { return issues_.get(); }
   const std::map<std::string, std::vector<records::IssueLabel>>& labels() const { return labels_; }
   const std::map<std::string, std::string>& label_failures() const { return label_failures_; }
   const std::set<std::string>& workspace_ids() const { return workspace_ids_; }
@@ -343,7 +363,12 @@ class IssuesPage {
   std::vector<std::pair<std::string, std::string>> spaces_;
   std::string search_text_;
   std::optional<std::string> workspace_id_;
-  std::optional<std::vector<records::IssueEntry>> issues_;
+  // Shared with the runs that group them on another thread: a change made here while one reads
+  // them goes to a copy (`issues_for_change`).
+  std::shared_ptr<std::vector<records::IssueEntry>> issues_;
+  // One flag per run started over `issues_`, raised once it has read its last issue.
+  std::vector<std::shared_ptr<const std::atomic<bool>>> issue_readers_;
+  std::vector<records::IssueEntry>& issues_for_change();
   std::optional<std::string> issues_failure_;
   // The first list was waited for past the page's patience: the page says the host did not answer
   // in time, with Retry, and a list that comes later still fills it.
@@ -408,25 +433,47 @@ class IssuesPage {
   // whole: the issues, the workspaces' names and spaces, the search hits, the expanded issues.
   std::uint64_t revision_ = 1;
   std::optional<std::uint64_t> issues_stamp_;
-  struct GroupedMemo {
+  // What the grouped rows and the views' counts are made from: kept beside what was made from it.
+  struct GroupedKey {
     std::uint64_t revision = 0;
     IssueView view;
     state::issue_view::IssueViewState state;
     std::string search_text;
     GroupKeyLists lists;
     std::int64_t clock_minute = 0;  // 0 unless a rule reads the clock
-    std::shared_ptr<const GroupedIssues> grouped;
+    bool operator==(const GroupedKey&) const = default;
   };
-  mutable std::optional<GroupedMemo> grouped_memo_;
-  // The view strip's counts, kept the same way.
-  struct CountsMemo {
+  struct CountsKey {
     std::uint64_t revision = 0;
     std::vector<IssueView> views;
     IssueViews states;
     std::int64_t clock_minute = 0;
+    bool operator==(const CountsKey&) const = default;
+  };
+  GroupedKey grouped_key(std::int64_t now_ms) const;
+  CountsKey counts_key(const std::vector<IssueView>& views, std::int64_t now_ms) const;
+  struct GroupedMemo {
+    GroupedKey key;
+    std::shared_ptr<const GroupedIssues> grouped;
+  };
+  mutable std::optional<GroupedMemo> grouped_memo_;
+  struct CountsMemo {
+    CountsKey key;
     std::vector<std::uint64_t> counts;
   };
-  mutable std::optional<CountsMemo> counts_memo_;
+  mutable std::shared_ptr<const CountsMemo> counts_memo_;
+  // The runs making rows and counts on other threads, and what each makes them from.
+  void take_rows(GroupedMemo made, Cx& cx);
+  void take_counts(std::shared_ptr<const CountsMemo> made, Cx& cx);
+  std::optional<ui::Task<>> rows_task_, counts_task_;
+  std::optional<GroupedKey> asked_grouped_;
+  std::optional<CountsKey> asked_counts_;
+  std::shared_ptr<const GroupedIssues> shown_groups_;
+  std::shared_ptr<const CountsMemo> shown_counts_;
+  void show_groups(std::shared_ptr<const GroupedIssues> rows);
+  // The rows the keys move over: those shown, or, while the issues are few enough to group in
+  // the frame, those of the page's state as it is now.
+  std::shared_ptr<const GroupedIssues> listed_groups() const;
   mutable std::shared_ptr<const IssueListModel> list_model_;
   mutable float list_row_hint_ = 0;
 

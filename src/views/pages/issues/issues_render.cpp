@@ -141,8 +141,8 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
 }
 
 ui::AnyElement IssuesRender::item(const IssueListModel& m, std::size_t i) const {
-  if (i >= m.items.size()) return ui::div();
-  const IssueListItem& it = m.items[i];
+  if (i >= m.count) return ui::div();
+  const IssueListItem it = m.item(i);
   switch (it.kind) {
     case IssueListItem::Kind::Header: return group_header(m.grouped->groups[it.group]);
     case IssueListItem::Kind::Row: return render_issue_row(m.grouped->groups[it.group].rows[it.row]);
@@ -156,9 +156,9 @@ ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) 
   auto model = page.list_model(std::move(grouped), state.grouping != iv::IssueGrouping::None);
   ui::ListState& list_state = page.list_state_;
   const float hint = look.zoomed(44);
-  if (list_state.item_count() != model->items.size()) {
+  if (list_state.item_count() != model->count) {
     const auto top = list_state.logical_scroll_top();
-    list_state.reset(model->items.size());
+    list_state.reset(model->count);
     list_state.scroll_to(top);
   } else if (model != before || hint != page.list_row_hint_) {
     // Rows measured for other items (or another zoom) are measured again; the same items keep
@@ -186,7 +186,14 @@ ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) 
           ui::kit::Scrollbar("issues-scroll-scrollbar", ui::kit::ScrollSource::list(page.list_state_)))));
 }
 
-ui::AnyElement IssuesRender::body(std::int64_t now) const {
+ui::AnyElement IssuesRender::loading_rows() const {
+  auto rows = ui::div().id("issues-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
+  for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
+    rows = std::move(rows).child(blocks::render_placeholder_bar(app, width * look.z));
+  return rows;
+}
+
+ui::AnyElement IssuesRender::body() const {
   if (!page.issues_) {
     // Before the first list: why it did not come, with a way to ask again, or that it is coming.
     std::optional<std::string> failure = page.issues_failure_;
@@ -195,12 +202,12 @@ ui::AnyElement IssuesRender::body(std::int64_t now) const {
       return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
           app, "the " + std::string(words.lower_plural), *failure,
           click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_issues(pcx); })));
-    auto rows = ui::div().id("issues-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
-    for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
-      rows = std::move(rows).child(blocks::render_placeholder_bar(app, width * look.z));
-    return rows;
+    return loading_rows();
   }
-  auto grouped = page.grouped(now);
+  // A list of many issues is grouped on another thread: the loading rows stand until the first
+  // groups are in.
+  auto grouped = page.shown_groups_;
+  if (!grouped) return loading_rows();
   if (grouped->groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
     return empty_state(grouped->hidden);
   if (state.layout == IssueLayout::List) return list(std::move(grouped));
@@ -256,8 +263,9 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
       views_end_ = 0;
     }
   }
-  IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
   const std::int64_t now = now_ms();
+  refresh_groups(now, cx);
+  IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
   const bool modified = iv::differs_from_base(views_, view.id);
   auto root = ui::div()
                   .id("issues-page")
@@ -276,9 +284,9 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
                   .on_action<OpenIssue>(cx.listener([](IssuesPage& p, const OpenIssue&, ui::Window&, Cx& pcx) { p.open_selected_issue(pcx); }))
                   .on_action<FocusSearch>(cx.listener([](IssuesPage& p, const FocusSearch&, ui::Window& w, Cx& pcx) { p.focus_search(w, pcx); }))
                   .child(r.header())
-                  .child(r.toolbar(now));
+                  .child(r.toolbar());
   if (!r.state.filters.empty() || modified) root = std::move(root).child(r.filter_row(modified));
-  return std::move(root).child(r.body(now)).child(menu::render_open_menu(cx.app(), menu_));
+  return std::move(root).child(r.body()).child(menu::render_open_menu(cx.app(), menu_));
 }
 
 }  // namespace views::pages::issues

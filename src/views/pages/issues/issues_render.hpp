@@ -101,12 +101,12 @@ struct IssuesRender {
   ui::AnyElement header() const;
   // The row of views and the cover over a view its edge would cut; both read one listing of the
   // views, made once a frame.
-  ui::AnyElement views_control(const std::vector<IssueView>& all, std::int64_t now) const;
+  ui::AnyElement views_control(const std::vector<IssueView>& all) const;
   ui::AnyElement cut_views_cover(std::size_t count) const;
   ui::AnyElement views_list_button() const;
   static void reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app);
   ui::AnyElement search() const;
-  ui::AnyElement toolbar(std::int64_t now) const;
+  ui::AnyElement toolbar() const;
   ui::AnyElement render_filter_chip(std::size_t i, const IssueFilterRule& rule) const;
   // One chip per rule of the view, in rule order, appended to `row`.
   void render_filter_conditions(ui::Div& row) const;
@@ -116,7 +116,10 @@ struct IssuesRender {
   // Only the rows in sight are built: headers, rows and the hidden notice are one list of items.
   ui::AnyElement item(const IssueListModel& m, std::size_t i) const;
   ui::AnyElement list(std::shared_ptr<const GroupedIssues> grouped) const;
-  ui::AnyElement body(std::int64_t now) const;
+  // The grouped rows, the board or the empty state; before the first rows, the loading rows or why
+  // the list did not come.
+  ui::AnyElement body() const;
+  ui::AnyElement loading_rows() const;
 };
 
 }  // namespace views::pages::issues

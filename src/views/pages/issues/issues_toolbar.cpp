@@ -92,9 +92,9 @@ ui::AnyElement IssuesRender::header() const {
   return common::render_page_header(app, std::move(crumbs), ui::AnyElement(), std::move(actions));
 }
 
-ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all, std::int64_t now) const {
+ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all) const {
   std::vector<blocks::SegmentItem> items;
-  const auto tabs = build_view_tabs(all, page.view_counts(all, now), weak);
+  const auto tabs = build_view_tabs(all, page.counts_for(all), weak);
   std::size_t selected = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& tab = tabs[i];
@@ -237,7 +237,7 @@ ui::AnyElement IssuesRender::search() const {
       .child(blocks::with_text_tooltip(std::move(close), "issues-search-close", "Close search"));
 }
 
-ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
+ui::AnyElement IssuesRender::toolbar() const {
   const auto& c = look.c();
   const auto views = iv::list_views(page.views_);
   const std::string filter_label = state.filters.empty() ? "Filter" : "Filter " + std::to_string(state.filters.size());
@@ -269,7 +269,7 @@ ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
                  .overflow_hidden()
                  .flex_row()
                  .items_center()
-                 .child(views_control(views, now))
+                 .child(views_control(views))
                  .child(cut_views_cover(views.size())))
       .when(page.views_overflow_, [&](ui::Div d) { return std::move(d).child(views_list_button()); })
       .child(search())
