@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <queue>
 #include <system_error>
@@ -38,7 +39,11 @@ void ForegroundExecutor::post_after(std::chrono::milliseconds delay, std::functi
 struct BackgroundExecutor::Impl {
   std::mutex mutex;
   std::condition_variable cv;
-  std::deque<std::function<void()>> jobs;
+  struct Job {
+    std::function<void()> fn;
+    std::uint64_t span;  // 0: submitted before any span was marked, counted by no span
+  };
+  std::deque<Job> jobs;
   // The first worker, which starts the timer thread and the other workers before it takes jobs;
   // `workers` and `timer_thread` are its to write until it ends.
   std::thread starter;
@@ -65,6 +70,16 @@ struct BackgroundExecutor::Impl {
   // Jobs queued, readable without the lock.
   std::atomic<std::size_t> queued{0};
 
+  // The span new jobs belong to, and the unfinished jobs of each span marked so far.
+  std::atomic<std::uint64_t> span{0};
+  mutable std::mutex span_mutex;
+  std::map<std::uint64_t, std::size_t> open_by_span;
+  void finished(std::uint64_t of) {
+    if (of == 0) return;
+    std::lock_guard lock(span_mutex);
+    if (auto it = open_by_span.find(of); it != open_by_span.end() && --it->second == 0) open_by_span.erase(it);
+  }
+
   // A worker that ran out of jobs looks again for a few microseconds before it sleeps: work
   // often comes in bursts (a handler starting many tasks), and a job taken by a worker that is
   // still awake costs its submitter no wake-up.
@@ -80,7 +95,7 @@ struct BackgroundExecutor::Impl {
 
   void work() {
     for (;;) {
-      std::function<void()> job;
+      Job job;
       if (queued.load(std::memory_order_relaxed) == 0) linger();
       {
         std::unique_lock lock(mutex);
@@ -94,7 +109,8 @@ struct BackgroundExecutor::Impl {
         jobs.pop_front();
         queued.store(jobs.size(), std::memory_order_relaxed);
       }
-      job();
+      job.fn();
+      finished(job.span);
       --pending;
     }
   }
@@ -158,10 +174,15 @@ void BackgroundExecutor::shutdown() {
 
 void BackgroundExecutor::submit(std::function<void()> job) {
   ++impl_->pending;
+  const std::uint64_t span = impl_->span.load(std::memory_order_relaxed);
+  if (span != 0) {
+    std::lock_guard lock(impl_->span_mutex);
+    ++impl_->open_by_span[span];
+  }
   bool wake = false;
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->jobs.push_back(std::move(job));
+    impl_->jobs.push_back(Impl::Job{std::move(job), span});
     impl_->queued.store(impl_->jobs.size(), std::memory_order_relaxed);
     // Every waiting worker will be woken by the jobs ahead of this one already.
     wake = impl_->idle >= impl_->jobs.size();
@@ -183,6 +204,15 @@ void BackgroundExecutor::submit_after(std::chrono::milliseconds delay, std::func
 }
 
 std::size_t BackgroundExecutor::pending() const { return impl_->pending.load(); }
+
+std::uint64_t BackgroundExecutor::mark_span() { return impl_->span.fetch_add(1) + 1; }
+
+std::size_t BackgroundExecutor::pending_since(std::uint64_t span) const {
+  std::lock_guard lock(impl_->span_mutex);
+  std::size_t n = 0;
+  for (auto it = impl_->open_by_span.lower_bound(span); it != impl_->open_by_span.end(); ++it) n += it->second;
+  return n;
+}
 
 namespace detail {
 

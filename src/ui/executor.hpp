@@ -4,6 +4,7 @@
 #include <chrono>
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,12 @@ class BackgroundExecutor {
   void submit_after(std::chrono::milliseconds delay, std::function<void()> fn);
   // Jobs and timers submitted and not yet finished.
   std::size_t pending() const;
+  // Starts a new span of jobs and gives its number: a test's step marks one so that it can wait
+  // for the jobs the step set going while a stream opened before it stays open. Until the first
+  // mark no job is counted by span, so a program that never marks pays one load per job.
+  std::uint64_t mark_span();
+  // Jobs (not timers) submitted since span `span` began and not yet finished.
+  std::size_t pending_since(std::uint64_t span) const;
   void shutdown();
 
  private:

@@ -74,14 +74,28 @@ bool ViewHarness::run_until_still(ui::harness::TestWindow& window) {
   });
 }
 
-bool ViewHarness::run_until_started_work_done() {
+bool ViewHarness::run_until_posts_and_jobs_done(const std::function<std::size_t()>& jobs_open) {
   // Posts run in order: once the marker has run, so has everything posted before it.
   for (int round = 0; round < 2; ++round) {
     auto ran = std::make_shared<bool>(false);
     app().foreground_executor().post([ran] { *ran = true; });
-    if (!run_until([&] { return *ran && app().background_executor().pending() == 0; })) return false;
+    if (!run_until([&] { return *ran && jobs_open() == 0; })) return false;
   }
   return true;
+}
+
+bool ViewHarness::run_until_started_work_done() {
+  return run_until_posts_and_jobs_done([&] { return app().background_executor().pending(); });
+}
+
+void ViewHarness::begin_step() { step_span_ = app().background_executor().mark_span(); }
+
+bool ViewHarness::run_until_step_done() {
+  if (step_span_ == 0) return false;  // no step begun: nothing tells the step's jobs from the view's
+  const bool done =
+      run_until_posts_and_jobs_done([&] { return app().background_executor().pending_since(step_span_); });
+  begin_step();
+  return done;
 }
 
 std::size_t ViewHarness::requests_to(std::string_view prefix) const {

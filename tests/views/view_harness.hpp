@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -78,6 +79,13 @@ class ViewHarness {
   // call, a loop's next pass and its fetch) has been made by then, so a test can tell that the
   // step asked for nothing. Timers set for later are not waited for.
   bool run_until_started_work_done();
+  // The same for a view that keeps a job open while it lives (a stream it reads, a call the host
+  // holds), where "every job done" never comes: waits only for the jobs submitted since the last
+  // `begin_step` (or the last wait of this kind, which begins the next step as it ends) and for
+  // what they hand back. A fixture calls `begin_step` once its view is open and its lasting jobs
+  // have started; jobs opened before that are not waited for. Fails when no step was begun.
+  void begin_step();
+  bool run_until_step_done();
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
   // Installs the theme of `kind` (the desktop's dark setting following it), refreshes the window
@@ -86,6 +94,12 @@ class ViewHarness {
   // Draws the window and saves it as `stem` + "-dark.png" and, in the light theme,
   // `stem` + "-light.png"; the dark theme is back afterwards.
   void save_both_themes(ui::harness::TestWindow& window, const std::string& stem);
+
+ private:
+  // The posts queued so far have run and `jobs_open()` is none, twice over: the second round
+  // catches what the first one's jobs handed back.
+  bool run_until_posts_and_jobs_done(const std::function<std::size_t()>& jobs_open);
+  std::uint64_t step_span_ = 0;
 };
 
 // The messages of the notifications the window's root shows, oldest first.

@@ -35,6 +35,8 @@ class ProcessActions : public ::testing::Test {
       return ui::AnyView(*root);
     });
     EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_space_listing(); }));
+    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
+    h.begin_step();
   }
   void request(rr::ProcessAction action) {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });
@@ -60,7 +62,7 @@ TEST_F(ProcessActions, AStopIsAskedFirstAndThenSent) {
   request({rr::StopBuild{77, false}, 6, "make", "stop"});
   ASSERT_TRUE(shows("Stop make?"));
   ASSERT_TRUE(window->click("confirm-cancel"));
-  h.run_until([] { return false; }, 200ms);
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("POST /api/running/builds/77/stop"), 0u);
 }
 

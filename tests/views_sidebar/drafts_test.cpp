@@ -189,6 +189,8 @@ class SidebarDrafts : public ::testing::Test {
     opened.emplace(Opened{w, v});
     listener.emplace(h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(v, cx); }));
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
+    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
+    h.begin_step();
   }
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
   const Listener& events() { return listener->read(h.app()); }
@@ -235,7 +237,7 @@ TEST_F(SidebarDrafts, DraftsTheHostDropsAreAnnouncedOnceInPathOrder) {
   const auto passes = h.requests_to("GET /api/spaces");
   refresh();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > passes; }));
-  (void)h.run_until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(events().closed.size(), 2u);
 }
 
@@ -261,7 +263,7 @@ TEST_F(SidebarDrafts, LeavingAWorkspaceAnnouncesNoneOfItsDraftsClosed) {
              sidebar().find_space(std::string(to) == "w2" ? "web" : "d1");
     }));
   }
-  (void)h.run_until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(events().closed.empty()) << events().closed.front();
 }
 

@@ -739,18 +739,19 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   ASSERT_TRUE(h.run_until([&] { return started(); }));
   h.host.clear_requests();
 
+  h.begin_step();
   state::changes::bump_topic(ChangeTopic::inbox);  // nobody watches it
   // The update status is asked by its period alone, not when the sidebar's own changes (or the
   // host's) bump the workspaces.
   state::changes::bump_topic(ChangeTopic::workspaces);
-  idle(700ms);
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 
   state::changes::bump_topic(ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));
   state::changes::bump_topic(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 3s));
-  idle(400ms);
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/heavy"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/vault"), 0u);
@@ -802,8 +803,8 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
     return Response::json(R"([{"kind": "file", "path": "b.md", "name": "b.md"}])");
   });
   open();
-  ASSERT_TRUE(h.run_until([&] { return !sidebar().workspaces().empty() && lists().heavy_queue; }));
-  idle(400ms);
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
+  h.begin_step();
   slow_on = true;
   state::changes::bump_topic(ChangeTopic::vault);
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
@@ -811,7 +812,8 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
   EXPECT_TRUE(lists().vault_tree.empty());
   ASSERT_TRUE(h.run_until([&] { return !lists().vault_tree.empty(); }, 5s));
-  idle(400ms);
+  // Until w1's late answer came back and was handled.
+  ASSERT_TRUE(h.run_until_step_done());
   ASSERT_EQ(lists().vault_tree.size(), 1u);
   EXPECT_EQ(std::get<records::VaultEntry::File>(lists().vault_tree[0]).path, "b.md");
   EXPECT_EQ(h.requests_to("GET /api/vault/tree?workspace=w2"), 1u) << ::testing::PrintToString(h.host.requests());
@@ -851,8 +853,7 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
 TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
   h.host.route("GET", "/api/heavy", [](const Request&) { return Response::error(503, "down"); });
   open();
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") >= 1; }));
-  idle(300ms);
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
   const auto before = h.requests_to("GET /api/heavy");
   // The same loop with a short period beside the sidebar's own.
   const auto& table = views::sidebar::refresh_loop_table();
@@ -875,16 +876,16 @@ TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
 TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   open();
   ASSERT_TRUE(h.run_until([&] { return lists().heavy_queue.has_value(); }));
+  h.begin_step();
   h.app().close_window(window->handle());
   view.reset();
   window.reset();
-  // Timers of the stopped loops stay queued until they next wake and find the sidebar gone, so
-  // the loop is never idle here: a short settle, then the quiet window below is what counts.
-  h.t.run_until_idle(300ms);
-  idle(300ms);
+  // Timers of the stopped loops stay queued until they next wake and find the sidebar gone: what
+  // is waited for is the work the close and the changes below set going.
+  ASSERT_TRUE(h.run_until_step_done());
   h.host.clear_requests();
   state::changes::bump_all_topics();
-  idle(800ms);
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 }
 
@@ -980,15 +981,16 @@ TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
     return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
-  idle(300ms);
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
+  h.begin_step();
   slow_on = true;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
   h.host.clear_requests();
   for (int i = 0; i < 3; ++i) act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return slow == 2; }));
-  idle(800ms);
+  // Until the second pass is back and handled: a third would be on its way by then.
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(slow, 2);
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u);
 }
@@ -1000,8 +1002,7 @@ TEST_F(SidebarLoops, AFailingHostIsNamedThenTheListsCatchUp) {
     return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && lists().heavy_queue; }));
-  idle(300ms);
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
   down = true;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));

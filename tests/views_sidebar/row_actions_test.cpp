@@ -311,6 +311,8 @@ class SidebarRowActions : public ::testing::Test {
       return ui::AnyView(*root);
     });
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue; }));
+    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
+    h.begin_step();
   }
   const Sidebar& sidebar() { return view->read(h.app()); }
   template <typename F>
@@ -356,7 +358,7 @@ TEST_F(SidebarRowActions, ClosingABusyTabAsksFirstAndCancelSendsNothing) {
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
   ASSERT_TRUE(shows("Close tab build?"));
   ASSERT_TRUE(window->click("confirm-cancel"));
-  h.run_until([] { return false; }, 200ms);
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1"), 0u);
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
   ASSERT_TRUE(shows("Close tab build?"));

@@ -158,6 +158,8 @@ class SidebarScenario : public ::testing::Test {
     opened.emplace(Opened{w, v});
     root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
+    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
+    h.begin_step();
   }
 
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
@@ -218,7 +220,7 @@ TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
   // The lists are fetched again after a failure too, and hold what the host still has. The two
   // failures' fetches may fold into one when the second starts before the first is sent.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") >= 1; }));
-  h.run_until([&] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(*sidebar().space_listing(), before);
 }
 
@@ -232,11 +234,13 @@ TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
     }
     return Response::json(R"({"groups": [], "ungrouped": [], "order": []})");
   });
+  const auto asked = h.requests_to("GET /api/spaces?workspace=w1");
   act([](Sidebar& s, ui::Window&, auto& cx) { s.refresh(cx); });
-  h.run_until([&] { return false; }, std::chrono::milliseconds(50));
+  // Switched while w1's answer is on its way; the wait lasts until that answer came and was handled.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > asked; }));
   act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w2", cx); });
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
-  h.run_until([&] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(sidebar().current_workspace(), "w2");
   EXPECT_TRUE(sidebar().space_listing()->ungrouped.empty());
   EXPECT_FALSE(sidebar().find_space("late"));
@@ -251,7 +255,8 @@ TEST_F(SidebarScenario, ClosedSidebarDropsTheOutcomeSilently) {
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.delete_group("g1", w, cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/groups/g1") == 1; }));
   h.app().close_window(opened->window.handle());
-  h.run_until([&] { return false; }, std::chrono::milliseconds(400));
+  // Until the late refusal came back and was handled.
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), counter);
 }
 
