@@ -130,6 +130,7 @@ extern const TypeOps kU8Ops;
 extern const TypeOps kU16Ops;
 extern const TypeOps kU32Ops;
 extern const TypeOps kU64Ops;
+extern const TypeOps kUsizeOps;
 extern const TypeOps kI32Ops;
 extern const TypeOps kI64Ops;
 extern const TypeOps kF32Ops;

@@ -48,7 +48,16 @@ struct Field {
   M C::*member;
   detail::Presence presence;
   detail::Omit omit = detail::Omit::Never;
+  bool size = false;
 
+  // The member is a position or a count: read as any unsigned 64-bit number, and its errors
+  // expect "usize" rather than "u64".
+  constexpr Field as_size() const {
+    static_assert(std::is_same_v<M, std::uint64_t>, "as_size() marks an unsigned 64-bit member");
+    Field f = *this;
+    f.size = true;
+    return f;
+  }
   // Writers leave the member out when it holds no value (instead of writing null).
   constexpr Field omit_none() const {
     Field f = *this;
@@ -554,7 +563,7 @@ const RecordInfo* record_info() {
       using M = std::remove_cvref_t<decltype(probe.*(f.member))>;
       if constexpr (requires { f.key; }) {
         entries[i] = FieldEntry{f.key,          f.presence, f.omit, offset_of(probe.*(f.member)),
-                                ops_of<M>(), nullptr};
+                                f.size ? &kUsizeOps : ops_of<M>(), nullptr};
         prepare_key(entries[i]);
         entries[i].assign = assign_of<M>();
       } else {

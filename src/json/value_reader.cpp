@@ -92,6 +92,15 @@ bool read_float_value(ValueIn& in, Value& v, void* out, std::string_view word) {
   return true;
 }
 
+constexpr char kU8[] = "u8";
+constexpr char kU16[] = "u16";
+constexpr char kU32[] = "u32";
+constexpr char kU64[] = "u64";
+constexpr char kI32[] = "i32";
+constexpr char kI64[] = "i64";
+// A position or a count: read as an unsigned 64-bit number, its errors name it a size.
+constexpr char kUsize[] = "usize";
+
 template <typename I, const char* Word>
 struct IntegerOps {
   static bool read_text(TextIn& in, void* out) {
@@ -107,7 +116,7 @@ struct IntegerOps {
         return json_reader::take_buffered_u16(in, v, *static_cast<I*>(out));
       } else if constexpr (std::is_same_v<I, std::uint32_t>) {
         return json_reader::take_buffered_u32(in, v, *static_cast<I*>(out));
-      } else if constexpr (std::is_same_v<I, std::uint64_t>) {
+      } else if constexpr (std::is_same_v<I, std::uint64_t> && Word == kU64) {
         return json_reader::take_buffered_u64(in, v, *static_cast<I*>(out));
       }
     }
@@ -124,12 +133,6 @@ struct IntegerOps {
 
 bool never(const void*) { return false; }
 
-constexpr char kU8[] = "u8";
-constexpr char kU16[] = "u16";
-constexpr char kU32[] = "u32";
-constexpr char kU64[] = "u64";
-constexpr char kI32[] = "i32";
-constexpr char kI64[] = "i64";
 
 template <typename I, const char* Word>
 constexpr TypeOps integer_ops() {
@@ -265,6 +268,7 @@ const TypeOps kU8Ops = integer_ops<std::uint8_t, kU8>();
 const TypeOps kU16Ops = integer_ops<std::uint16_t, kU16>();
 const TypeOps kU32Ops = integer_ops<std::uint32_t, kU32>();
 const TypeOps kU64Ops = integer_ops<std::uint64_t, kU64>();
+const TypeOps kUsizeOps = integer_ops<std::uint64_t, kUsize>();
 const TypeOps kI32Ops = integer_ops<std::int32_t, kI32>();
 const TypeOps kI64Ops = integer_ops<std::int64_t, kI64>();
 const TypeOps kF32Ops{&f32_read_text, &f32_read_value, &f32_write, &never,

@@ -274,7 +274,7 @@ JSON_COMPILED_ONCE(records::chat_live_event::Message);
 template <>
 inline constexpr auto description<records::chat_live_event::Delta> =
     record("Delta", required("messageId", &records::chat_live_event::Delta::message_id),
-           required("part", &records::chat_live_event::Delta::part),
+           required("part", &records::chat_live_event::Delta::part).as_size(),
            required("text", &records::chat_live_event::Delta::text));
 JSON_COMPILED_ONCE(records::chat_live_event::Delta);
 

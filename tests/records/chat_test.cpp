@@ -47,11 +47,14 @@ TEST(ChatLiveEvents, Errors) {
   const ErrorCase cases[] = {
       {R"(["delta","m1",2])",
        "invalid length 2, expected struct variant ChatLiveEvent::Delta with 3 elements"},
-      // The position of a part takes whole non-negative numbers only.
+      // The position of a part takes whole non-negative numbers only, and is named a size.
       {R"({"type":"delta","messageId":"m","part":-1,"text":""})",
-       "invalid value: integer `-1`, expected u64"},
+       "invalid value: integer `-1`, expected usize"},
       {R"({"type":"delta","messageId":"m","part":1.5,"text":""})",
-       "invalid type: floating point `1.5`, expected u64"},
+       "invalid type: floating point `1.5`, expected usize"},
+      {R"({"part":1.5,"text":"","messageId":"m","type":"delta"})",
+       "invalid type: floating point `1.5`, expected usize"},
+      {R"(["delta","m",-1,""])", "invalid value: integer `-1`, expected usize"},
       {R"({"type":"delta","messageId":"m"})", "missing field `part`"},
       {R"({"type":"error"})", "missing field `text`"},
       {R"({"type":"Message"})", "unknown variant `Message`, expected one of `message`, `delta`, `error`"},
