@@ -207,6 +207,33 @@ TEST(StatusMarks, ProgressRingStrokesTrackThenArc) {
   }
 }
 
+// A zoomed ring strokes wider, and its circle shrinks by as much: no zoom takes its stroke past
+// the ring's square.
+TEST(StatusMarks, ZoomedRingStaysInsideItsSquare) {
+  for (const int zoom : {100, 150, 200, 300}) {
+    Fixture f;
+    theme::set_ui_zoom_percent(f.app(), zoom);
+    auto [w, v] = f.open([&](ui::App& app) { return make_progress_ring(app, 1, 3, 20); });
+    bool any = false;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* l = std::get_if<ui::draw::PathLine>(&op)) {
+        any = true;
+        EXPECT_FLOAT_EQ(l->stroke.width, 1.5f * static_cast<float>(zoom) / 100) << zoom;
+        const float half = l->stroke.width / 2;
+        // The probe's 10 of padding, then the 20-pixel square.
+        for (const auto& verb : l->path.verbs()) {
+          const ui::Point p = verb.p[0];
+          EXPECT_GE(p.x - half, 10 - 1e-3f) << zoom;
+          EXPECT_LE(p.x + half, 30 + 1e-3f) << zoom;
+          EXPECT_GE(p.y - half, 10 - 1e-3f) << zoom;
+          EXPECT_LE(p.y + half, 30 + 1e-3f) << zoom;
+        }
+      }
+    EXPECT_TRUE(any) << zoom;
+    theme::set_ui_zoom_percent(f.app(), 100);
+  }
+}
+
 // The checks ring draws its track whatever the fraction, so a finished ring is the track alone;
 // both rings sit in the square at the top-left of a wider box.
 TEST(StatusMarks, TrackFirstRingAndTheRingsSquare) {

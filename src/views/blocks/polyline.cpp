@@ -19,14 +19,15 @@ void stroke(float width, const std::vector<ui::Point>& points, ui::Hsla color, u
   window.paint_stroke(std::move(path), ui::PathStroke{width, {}}, color);
 }
 
-// Both rings sit in the square at the top-left of their bounds, the stroke inside its edge.
+// Both rings sit in the square at the top-left of their bounds, the stroke of `width` inside
+// its edge (a zoomed stroke is wider, so its circle is smaller).
 struct RingGeometry {
   ui::Point center;
   float radius;
 };
-RingGeometry ring_geometry(ui::Bounds b) {
+RingGeometry ring_geometry(ui::Bounds b, float width) {
   const float e = std::min(b.size.width, b.size.height);
-  return {{b.origin.x + e / 2, b.origin.y + e / 2}, (e - 1.5f) / 2};
+  return {{b.origin.x + e / 2, b.origin.y + e / 2}, std::max(0.0f, (e - width) / 2)};
 }
 
 // The filled arc: the fraction of a circle of `circle` segments, in as many of them as it
@@ -47,15 +48,16 @@ void paint_polyline_scaled(float width, std::vector<ui::Point> points, ui::Hsla 
 }
 
 void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& window) {
-  const auto g = ring_geometry(bounds);
+  const float width = 1.5f * theme::ui_zoom_factor(window.app());
+  const auto g = ring_geometry(bounds, width);
   const float f = ring.fraction;
-  paint_polyline_scaled(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track,
-                        window);
-  if (f > 0 && f < 1) paint_polyline_scaled(1.5f, arc(f, 48, g), ring.fill, window);
+  paint_polyline(width, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track,
+                 window);
+  if (f > 0 && f < 1) paint_polyline(width, arc(f, 48, g), ring.fill, window);
 }
 
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window) {
-  const auto g = ring_geometry(bounds);
+  const auto g = ring_geometry(bounds, 1.5f);
   const float f = ring.fraction;
   paint_polyline(1.5f, last_action::compute_ring_points(1, 32, g.center, g.radius, 0, 32), ring.track, window);
   if (f > 0 && f < 1) paint_polyline(1.5f, arc(f, 32, g), ring.fill, window);
