@@ -500,12 +500,17 @@ std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::Issue
 
 void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
                   const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
-  const auto it = subs.find(issue.id);
+  const auto it = subs.empty() ? subs.end() : subs.find(issue.id);
   const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
   const bool open = count > 0 && expanded.contains(issue.id);
-  std::string key = prefix + "/" + issue.id;
+  std::string key;
+  key.reserve(prefix.size() + 1 + issue.id.size());
+  key.append(prefix).append("/").append(issue.id);
+  if (!open) {
+    rows.push_back({std::move(key), &issue, depth, count, open});
+    return;
+  }
   rows.push_back({key, &issue, depth, count, open});
-  if (!open) return;
   for (const auto* sub : it->second) push_issue_rows(*sub, key, depth + 1, subs, expanded, rows);
 }
 
@@ -519,6 +524,7 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
     nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
     nested.key = group.key;
     nested.issue_count = group.issues.size();
+    nested.rows.reserve(group.issues.size());
     for (const auto* issue : group.issues) push_issue_rows(*issue, nested.id, 0, subs, expanded, nested.rows);
     out.push_back(std::move(nested));
   }

@@ -211,9 +211,18 @@ GroupedIssues group_issues(const GroupInputs& in) {
   ord::IssueRefs listed = select_view_issues(searched, state.filters, in.now_ms);
   out.hidden = searched.size() - listed.size();
   ord::sort_issues(listed, state.ordering, state.direction);
+  // Only an issue that is some listed issue's parent is looked up, so only those are indexed: a
+  // hundred thousand issues with a few sub-issues index a few.
   IssuesById by_id;
-  by_id.reserve(listed.size());
-  for (const auto* issue : listed) by_id.emplace(issue->id, issue);
+  if (!state.show_sub_issues) {
+    std::unordered_set<std::string_view> parents;
+    for (const auto* issue : listed)
+      if (issue->parent_id) parents.insert(*issue->parent_id);
+    by_id.reserve(parents.size());
+    if (!parents.empty())
+      for (const auto* issue : listed)
+        if (parents.contains(issue->id)) by_id.emplace(issue->id, issue);
+  }
   ord::IssueRefs top;
   top.reserve(listed.size());
   ord::SubIssueMap subs;
@@ -229,12 +238,12 @@ GroupedIssues group_issues(const GroupInputs& in) {
   context.workspace_ids = lists.workspace_ids;
   const auto groups = ord::build_issue_groups(top, state.grouping, state.show_empty_groups, state.filters, context);
   static const std::unordered_set<std::string> kNone;
-  const auto nested = ord::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
+  auto nested = ord::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
   out.groups.reserve(nested.size());
-  for (const auto& g : nested) {
-    IssueGroup group{g.id, g.key, {}, g.issue_count};
+  for (auto& g : nested) {
+    IssueGroup group{std::move(g.id), std::move(g.key), {}, g.issue_count};
     group.rows.reserve(g.rows.size());
-    for (const auto& r : g.rows) group.rows.push_back({r.key, r.issue, r.depth, r.sub_issue_count, r.expanded});
+    for (auto& r : g.rows) group.rows.push_back({std::move(r.key), r.issue, r.depth, r.sub_issue_count, r.expanded});
     out.groups.push_back(std::move(group));
   }
   return out;

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/strings.hpp"
+#include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/controls.hpp"
 #include "theme/theme.hpp"
@@ -65,8 +66,16 @@ std::string filter_operator_text(const IssueFilterRule& rule) {
 }
 
 std::string_view request_has_phrase(const IssuesPage& page) {
-  static const std::vector<records::IssueEntry> kNone;
-  return sidebar::choose_issue_request_wording(page.issues() ? *page.issues() : kNone).has_label;
+  return page.request_wording().has_label;
+}
+
+wording::RequestWording IssuesPage::request_wording() const {
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
+  if (!wording_memo_ || wording_memo_->revision != revision_ || wording_memo_->studio != studio) {
+    static const std::vector<records::IssueEntry> kNone;
+    wording_memo_ = WordingMemo{revision_, studio, sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone)};
+  }
+  return wording_memo_->words;
 }
 
 std::string IssuesPage::describe_filter_value(IssueFilterField field, const std::string& value) const {
@@ -405,8 +414,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})
     ordering.push_back(attach(MenuEntry::item(std::string(iv::direction_label(d))).with_check(d == s.direction), d));
-  static const std::vector<records::IssueEntry> kNone;
-  const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).capital_one;
+  const auto noun = request_wording().capital_one;
   std::vector<MenuEntry> properties = order::issues::collect_property_menu(
       s.properties, studio, all_workspaces, noun,
       [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },

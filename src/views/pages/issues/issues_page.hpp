@@ -25,6 +25,7 @@
 #include "views/common/shared/section_folds.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
+#include "views/model/wording/wording.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/issues/issue_filters.hpp"
@@ -268,6 +269,9 @@ class IssuesPage {
   // counts are being made for what the page holds now.
   const std::shared_ptr<const GroupedIssues>& shown_groups() const { return shown_groups_; }
   bool groups_pending() const { return asked_grouped_.has_value() || asked_counts_.has_value(); }
+  // The words for the pull or merge requests the issues link, looked up once per change of the
+  // issues and of the app mode: the filter chips ask at every frame.
+  wording::RequestWording request_wording() const;
   // The shown counts of these views, by id: 0 for a view they were not made for.
   std::vector<std::uint64_t> counts_for(const std::vector<IssueView>& views) const;
   // The list's items for the grouped rows, made again only when the rows or the open groups change.
@@ -474,6 +478,12 @@ class IssuesPage {
   // The rows the keys move over: those shown, or, while the issues are few enough to group in
   // the frame, those of the page's state as it is now.
   std::shared_ptr<const GroupedIssues> listed_groups() const;
+  struct WordingMemo {
+    std::uint64_t revision = 0;
+    bool studio = false;
+    wording::RequestWording words;
+  };
+  mutable std::optional<WordingMemo> wording_memo_;
   mutable std::shared_ptr<const IssueListModel> list_model_;
   mutable float list_row_hint_ = 0;
 
