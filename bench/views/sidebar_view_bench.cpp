@@ -241,6 +241,15 @@ BENCHMARK(BM_SidebarAgentsBySpaceRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMil
 void BM_SidebarAgentsByStateRebuild(benchmark::State& state) { run_agents_rebuild(state, 0); }
 BENCHMARK(BM_SidebarAgentsByStateRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// A list of conversations made ready on the background pool, as the sidebar's call makes it: its
+// records then come from the pool's memory, not the UI thread's.
+views::sidebar::PreparedConversations prepare_in_background(const std::vector<records::ConversationSummary>& listed,
+                                                            views::sidebar::ConversationsBase base) {
+  auto job = ui::background([&listed, base = std::move(base)] { return views::sidebar::prepare_conversations(listed, base); });
+  (void)job.wait_for(std::chrono::minutes(1));
+  return job.take();
+}
+
 // The host's conversations listed anew at 50 times the host, the agents tab "By space": one
 // agent's state changed, with the frame that draws it; beside it the same list again, which
 // changes nothing and keeps what the tab made of the one before. The answer is made ready untimed,
@@ -263,7 +272,7 @@ void run_new_conversations(benchmark::State& state, bool changed) {
     if (changed)
       shown->activity = shown->activity == records::AgentActivity::Working ? records::AgentActivity::Idle
                                                                             : records::AgentActivity::Working;
-    auto prepared = views::sidebar::prepare_conversations(listed, f.sidebar().shared_conversations());
+    auto prepared = prepare_in_background(listed, f.sidebar().conversations_base());
     state.ResumeTiming();
     (void)f.view->update(f.t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(std::move(prepared), cx); });
     f.window->draw();
@@ -309,7 +318,7 @@ void run_agents_come_or_go(benchmark::State& state, AgentsPoll poll, bool whole)
       if (middle == listed.end()) middle = std::ranges::find_if(listed, shown);
       listed.erase(middle);
     }
-    auto prepared = views::sidebar::prepare_conversations(listed, f.sidebar().shared_conversations());
+    auto prepared = prepare_in_background(listed, f.sidebar().conversations_base());
     if (whole) {
       (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(0, cx); });
       f.window->draw();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "json/json.hpp"
@@ -48,7 +50,9 @@ TEST(SpaceDoneCounts, OnlyFinishedUnseenConversationsWithATerminalCount) {
 
 // A new list of the same conversations counts again only the spaces where a conversation that
 // finished unseen with its terminal open came or went, and there gives what a whole fold of the
-// new list gives, conversations coming or going too.
+// new list gives, conversations coming or going too. Made ready on the background pool beside the
+// list held, the new list brings the same counts, and picks the open conversations of the spaces
+// shown as a whole pick of the new list does.
 TEST(SpaceDoneCounts, ANewListCountsAgainOnlyTheSpacesWhereAFinishedAgentCameOrWent) {
   const auto make = [](std::string id, std::string space, bool done) {
     records::ConversationSummary c;
@@ -111,11 +115,25 @@ TEST(SpaceDoneCounts, ANewListCountsAgainOnlyTheSpacesWhereAFinishedAgentCameOrW
     }
     return listing;
   };
+  const auto held = std::make_shared<const std::vector<records::ConversationSummary>>(before);
+  const auto held_marks = std::make_shared<const std::vector<std::uint8_t>>(views::sidebar::done_unseen_marks(before));
+  const auto shown_spaces = std::make_shared<const std::unordered_set<std::string>>(std::unordered_set<std::string>{"s1", "s2"});
   for (const auto& c : cases) {
     auto after = before;
     c.change(after);
     const auto counted = views::sidebar::changed_done_counts(before, after);
     ASSERT_EQ(counted, c.counted) << c.what;
+    const auto prepared = views::sidebar::prepare_conversations(after, {held, held_marks, shown_spaces});
+    EXPECT_EQ(prepared.same_as_base, after == before) << c.what;
+    if (!prepared.same_as_base) {
+      EXPECT_TRUE(prepared.done_compared) << c.what;
+      EXPECT_EQ(prepared.changed_done, c.counted) << c.what;
+      EXPECT_EQ(prepared.shown_for, shown_spaces) << c.what;
+      std::vector<const records::ConversationSummary*> picked;
+      for (const auto& conversation : *prepared.list)
+        if (conversation.terminal_open && shown_spaces->contains(conversation.space_id)) picked.push_back(&conversation);
+      EXPECT_EQ(prepared.shown, picked) << c.what;
+    }
     if (!counted) continue;
     records::SpaceListing refolded = listing_of();
     records::SpaceListing whole = listing_of();

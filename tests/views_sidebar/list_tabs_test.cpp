@@ -4,7 +4,10 @@
 // page and has its own menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <limits>
 #include <regex>
 
@@ -18,6 +21,7 @@
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/workspace_loop.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace list_tabs_test {
@@ -480,6 +484,89 @@ TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne
     return !w().find("shell-agent.p9");
   }));
   EXPECT_TRUE(w().find("conversation.c1"));
+}
+
+// A new list made ready on the background pool beside the one held (as the sidebar's call makes
+// it) leaves the sidebar as the same list taken in whole on the UI thread does: the agents shown
+// and their rows, the agents waiting for the user, the space's finished count; whether agents
+// change state, come, go, or move between a listed space and one not listed.
+TEST_F(SidebarListTabsView, AListMadeReadyBesideTheOneHeldShowsWhatTheWholeListShows) {
+  open(kSeed);
+  click("sidebar-tab-agents");
+  using Conversations = std::vector<records::ConversationSummary>;
+  Conversations base = sidebar().conversations();
+  const auto add = [&](const char* id, const char* space, records::AgentActivity activity, bool finished) {
+    auto c = base.front();
+    c.id = id, c.space_id = space, c.activity = activity, c.title = id;
+    c.steps = {{"Step", finished, false}};
+    base.push_back(std::move(c));
+  };
+  add("c2", "s1", records::AgentActivity::Working, false);
+  add("c3", "s-unlisted", records::AgentActivity::Blocked, false);
+  add("c4", "s1", records::AgentActivity::Idle, true);
+  const auto at = [](Conversations& l, const char* id) -> records::ConversationSummary& {
+    return *std::ranges::find(l, std::string(id), &records::ConversationSummary::id);
+  };
+  using Change = std::function<void(Conversations&)>;
+  const struct {
+    const char* what;
+    Change change;
+  } cases[] = {
+      {"a state changes", [&](Conversations& l) { at(l, "c2").activity = records::AgentActivity::Blocked; }},
+      {"a title changes", [&](Conversations& l) { at(l, "c2").title = "Renamed"; }},
+      {"a terminal closes", [&](Conversations& l) { at(l, "c1").terminal_open = false; }},
+      {"a finished agent is seen", [&](Conversations& l) { at(l, "c4").seen = true; }},
+      {"an agent goes to a space not listed", [&](Conversations& l) { at(l, "c2").space_id = "s-unlisted"; }},
+      {"an agent comes from a space not listed", [&](Conversations& l) { at(l, "c3").space_id = "s1"; }},
+      {"an agent comes", [&](Conversations& l) {
+         auto c = at(l, "c4");
+         c.id = "c5";
+         l.insert(l.begin(), std::move(c));
+       }},
+      {"an agent goes", [&](Conversations& l) { std::erase_if(l, [](const auto& c) { return c.id == "c1"; }); }},
+  };
+  struct Seen {
+    std::vector<std::string> shown, rows;
+    std::set<std::string> blocked;
+    std::uint32_t done = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto observe = [&] {
+    Seen seen;
+    for (const auto& agent : sidebar().collect_shown_agents())
+      if (const auto* c = std::get_if<const records::ConversationSummary*>(&agent)) seen.shown.push_back((*c)->id);
+    seen.blocked = {sidebar().blocked_keys().ids().begin(), sidebar().blocked_keys().ids().end()};
+    seen.done = sidebar().space_listing()->ungrouped.at(0).agents.done;
+    std::vector<std::pair<float, std::string>> rows;
+    for (const auto& e : w().all())
+      if (e.id.starts_with("conversation.") && e.id.find('.', 13) == std::string::npos) rows.emplace_back(e.bounds.top(), e.id);
+    std::ranges::sort(rows);
+    for (auto& [top, id] : rows) seen.rows.push_back(std::move(id));
+    return seen;
+  };
+  const auto apply = [&](auto list) {
+    (void)view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(std::move(list), cx); });
+    w().draw();
+  };
+  for (const char* grouping : {"agents-sort-by-state", "agents-sort-by-space"}) {
+    click(grouping);
+    const char* other = std::string_view(grouping) == "agents-sort-by-state" ? "agents-sort-by-space" : "agents-sort-by-state";
+    for (const auto& c : cases) {
+      apply(core::Result<Conversations>(base));
+      auto after = base;
+      c.change(after);
+      apply(core::Result<views::sidebar::PreparedConversations>(
+          views::sidebar::prepare_conversations(after, sidebar().conversations_base())));
+      const Seen followed = observe();
+      // The same list taken in whole, its order made again from the start.
+      apply(core::Result<Conversations>(Conversations{}));
+      apply(core::Result<Conversations>(after));
+      click(other);
+      click(grouping);
+      EXPECT_EQ(followed, observe()) << grouping << ": " << c.what;
+      EXPECT_FALSE(followed.rows.empty()) << grouping << ": " << c.what;
+    }
+  }
 }
 
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {

@@ -253,6 +253,7 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
     std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
   const auto row_of_tab = sidebar::agents::map_tab_ids_to_agents(agents);
   std::unordered_set<std::string> listed;
+  listed.reserve(agents.size());
   sidebar::agents::extend_agent_name_set(agents, listed);
   std::vector<order::agent_order::AgentOrderEntry> entries;
   entries.reserve(agents.size());

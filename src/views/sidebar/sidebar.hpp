@@ -314,6 +314,8 @@ class Sidebar {
   const std::shared_ptr<const std::vector<records::ConversationSummary>>& shared_conversations() const {
     return conversations_;
   }
+  // What the next list of conversations is made ready against on the background pool.
+  sidebar::ConversationsBase conversations_base() const;
   // What a failed spaces fetch says until one succeeds: "Server unreachable (...)." for a host that
   // gave no answer, else what went wrong ("Could not load the spaces: ...", `spaces_error_text`).
   const std::optional<std::string>& spaces_error() const { return error_; }
@@ -321,7 +323,8 @@ class Sidebar {
   const std::optional<core::AppError>& spaces_failure() const { return spaces_failure_; }
   // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
-  void sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows);
+  // Taken from the blocked conversations of the list in place and the terminal agents now.
+  void sync_blocked_agents();
   const common::IdSetTracker& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }
@@ -944,6 +947,8 @@ class Sidebar {
   // The same agents, in the same order, pointing into the sidebar's lists instead of copying
   // them: what a render reads, valid until the lists are replaced.
   std::vector<sidebar::AgentRef> collect_shown_agents() const;
+  // The ids of the spaces shown now (made again when the listings or the mode changed).
+  const std::shared_ptr<const std::unordered_set<std::string>>& shown_space_ids() const;
   // The conversations by id, made again the first time it is asked for after the list is
   // replaced: the rows of every render look their panes' conversations up in it.
   const sidebar::ConversationIndex& conversation_index() const;
@@ -1244,10 +1249,11 @@ private:
   std::uint64_t listings_replaced_ = 0;
   mutable std::uint64_t blocks_made_after_ = 0;
   mutable std::vector<std::pair<const records::SpaceListing*, sidebar::ListingBlocks>> listing_blocks_;
-  // The ids of every space shown (the listings' own texts), kept for the pass and mode it was
-  // made in: every render filters the host's agents by it.
+  // The ids of every space shown, kept for the pass and mode it was made in: every render filters
+  // the host's agents by it. Shared and never changed once made, so that the background pool picks
+  // a new list's agents by it; a set made again is another set.
   mutable std::optional<std::pair<std::uint64_t, bool>> shown_space_ids_for_;
-  mutable std::unordered_set<std::string_view> shown_space_ids_;
+  mutable std::shared_ptr<const std::unordered_set<std::string>> shown_space_ids_;
   // The open conversations of those spaces in list order, kept for the list (held, so that no
   // other list takes its address) and the ids they were picked by.
   mutable std::shared_ptr<const std::vector<records::ConversationSummary>> shown_picked_from_;
@@ -1273,7 +1279,12 @@ private:
   bool conversations_listed_ = false;
   bool conversations_slow_ = false;
   // Per conversation of `conversations_`, whether the done counts count it (done_unseen_marks).
-  std::vector<std::uint8_t> done_marks_;
+  // The list before `conversations_` when the two show the same agents (compared on the
+  // background pool), for the agents tab to keep what it made of them; not held.
+  std::weak_ptr<const std::vector<records::ConversationSummary>> same_agents_as_;
+  // The blocked conversations' rows of `conversations_`, made with it on the background pool.
+  std::vector<sidebar::BlockedAgentRow> blocked_conversations_;
+  std::shared_ptr<const std::vector<std::uint8_t>> done_marks_ = std::make_shared<const std::vector<std::uint8_t>>();
   // The last list of the workspaces that was asked for could not be read: the switcher knows no
   // workspace to name, and says so rather than showing a name the host never gave.
   bool workspaces_unreadable_ = false;

@@ -175,13 +175,29 @@ std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
   return changed_done_counts(before, done_unseen_marks(before), after, done_unseen_marks(after));
 }
 
-PreparedConversations prepare_conversations(std::vector<records::ConversationSummary> listed,
-                                            std::shared_ptr<const std::vector<records::ConversationSummary>> base) {
+PreparedConversations prepare_conversations(std::vector<records::ConversationSummary> listed, ConversationsBase base) {
   PreparedConversations out;
-  out.same_as_base = base && listed == *base;
-  out.base = std::move(base);
-  out.marks = done_unseen_marks(listed);
+  out.same_as_base = base.list && listed == *base.list;
+  auto marks = done_unseen_marks(listed);
+  if (base.list && base.marks && !out.same_as_base) {
+    out.changed_done = changed_done_counts(*base.list, *base.marks, listed, marks);
+    out.done_compared = true;
+  }
+  if (base.list && !out.same_as_base && base.list->size() == listed.size())
+    out.same_agents_as_base = std::ranges::equal(*base.list, listed, [](const auto& a, const auto& b) {
+      return a.id == b.id && a.space_id == b.space_id && a.terminal_open == b.terminal_open &&
+             static_cast<bool>(a.tab) == static_cast<bool>(b.tab) && (!a.tab || a.tab->id == b.tab->id);
+    });
+  out.marks = std::make_shared<const std::vector<std::uint8_t>>(std::move(marks));
+  out.base = std::move(base.list);
   out.list = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(listed));
+  // Picked from the list at its final place: the sidebar keeps these pointers into it.
+  if (base.shown_spaces && !out.same_as_base) {
+    for (const auto& c : *out.list)
+      if (c.terminal_open && base.shown_spaces->contains(c.space_id)) out.shown.push_back(&c);
+    out.shown_for = std::move(base.shown_spaces);
+  }
+  if (!out.same_as_base) out.blocked = collect_blocked_agent_rows(*out.list, {});
   out.table = blocks::ConversationTable(out.list);
   return out;
 }
@@ -464,10 +480,9 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
 namespace {
 
 using ConversationsAnswer = core::Result<PreparedConversations>;
-using ConversationsList = std::shared_ptr<const std::vector<records::ConversationSummary>>;
 
 // The host's conversations, made ready beside the list the sidebar holds.
-ConversationsAnswer list_and_prepare_conversations(const Client& api, ConversationsList base) {
+ConversationsAnswer list_and_prepare_conversations(const Client& api, ConversationsBase base) {
   auto listed = api::client::list_conversations(api);
   if (!listed) return std::unexpected(std::move(listed.error()));
   return prepare_conversations(std::move(*listed), std::move(base));
@@ -491,12 +506,12 @@ ui::Task<> run_conversations_call(tasks::ViewTask<Sidebar> task, std::shared_ptr
     listed = job->take();
     bool again = false;
     Client api;
-    ConversationsList base;
+    ConversationsBase base;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.apply_conversations(std::move(listed), cx);
       again = s.end_conversations_call();
       api = s.connection();
-      base = s.shared_conversations();
+      base = s.conversations_base();
     });
     if (!applied || !again) co_return;
     job = std::make_shared<ui::BackgroundTask<ConversationsAnswer>>(
@@ -518,7 +533,7 @@ void Sidebar::ask_conversations(ui::Context<Sidebar>& cx) {
   conversations_asked_ = true;
   // Sent now, not when the task first runs: the sidebar's first calls all go as it is built.
   auto job = std::make_shared<ui::BackgroundTask<sidebar::ConversationsAnswer>>(ui::background(
-      [api = connection(), base = conversations_] { return sidebar::list_and_prepare_conversations(api, base); }));
+      [api = connection(), base = conversations_base()] { return sidebar::list_and_prepare_conversations(api, base); }));
   conversations_call_ = tasks::spawn_view_task(cx, [job = std::move(job)](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_conversations_call(std::move(task), std::move(job));
   });
@@ -533,7 +548,7 @@ bool Sidebar::end_conversations_call() {
 void Sidebar::apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed,
                                   ui::Context<Sidebar>& cx) {
   if (!listed) return apply_conversations(core::Result<sidebar::PreparedConversations>(std::unexpected(listed.error())), cx);
-  apply_conversations(sidebar::prepare_conversations(std::move(*listed), nullptr), cx);
+  apply_conversations(sidebar::prepare_conversations(std::move(*listed), {}), cx);
 }
 
 void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> prepared, ui::Context<Sidebar>& cx) {
@@ -553,7 +568,7 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   // none of it again. Only the blocked agents are looked at anew, with the terminal agents.
   const bool same = !first_answer && (answer.base == conversations_ ? answer.same_as_base : *answer.list == *conversations_);
   if (same) {
-    sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+    sync_blocked_agents();
     // The answer that changed nothing is as large as the list kept: freeing it here would cost
     // the frame about what comparing it did.
     ui::release_in_background(std::move(answer));
@@ -561,16 +576,27 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   }
   // The listings hold the done counts of the list in place: a list of the same conversations
   // counts again only the spaces where an unseen finished agent came or went.
-  const auto changed_done =
-      first_answer ? std::nullopt
-                   : sidebar::changed_done_counts(*conversations_, done_marks_, *answer.list, answer.marks);
+  // Counted on the background pool when the answer was made beside the list in place.
+  const bool from_base = answer.base == conversations_;
+  const auto changed_done = first_answer ? std::nullopt
+                            : from_base && answer.done_compared
+                                ? std::move(answer.changed_done)
+                                : sidebar::changed_done_counts(*conversations_, *done_marks_, *answer.list, *answer.marks);
   done_marks_ = std::move(answer.marks);
+  same_agents_as_ = from_base && answer.same_agents_as_base ? conversations_ : nullptr;
   conversations_ = std::move(answer.list);
+  // The open conversations of the spaces shown, picked there too when those spaces are still the
+  // ones shown.
+  if (answer.shown_for && answer.shown_for == shown_space_ids()) {
+    shown_conversations_.assign(answer.shown.begin(), answer.shown.end());
+    shown_picked_from_ = conversations_;
+  }
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
   blocks::publish_conversations(cx.app(), std::move(answer.table));
   ui::release_in_background(std::move(answer.base));
-  sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+  blocked_conversations_ = std::move(answer.blocked);
+  sync_blocked_agents();
   if (!changed_done || !changed_done->empty()) {
     std::vector<records::SpaceListing*> listings;
     if (space_listing_) listings.push_back(&*space_listing_);
@@ -743,7 +769,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (!switched || all_workspaces_) old_tab_listings = std::exchange(listing_cache_, std::move(result.tab_listings));
   ++listings_replaced_;
   // Each pass renews what the sidebar knows of the agents waiting for the user.
-  sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+  sync_blocked_agents();
 
   // A listing the pass kept changes only where the conversations' done counts fold into it anew.
   std::vector<records::SpaceListing*> replaced, kept;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "records/workspaces.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/model/space_tree/space_tree.hpp"
+#include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/listings.hpp"
 
 // The sidebar's central loop: the workspaces, which one is current, its spaces (every listed
@@ -120,21 +122,42 @@ std::vector<std::uint8_t> done_unseen_marks(const std::vector<records::Conversat
 std::optional<state::space_tree::UnseenDoneCounts> changed_done_counts(
     const std::vector<records::ConversationSummary>& before, std::span<const std::uint8_t> before_marks,
     const std::vector<records::ConversationSummary>& after, std::span<const std::uint8_t> after_marks);
+// What a new list of conversations is made ready against: the list the sidebar holds with its
+// done marks, and the ids of the spaces it shows. Each is shared and never changed once made, so
+// the background pool reads them while the sidebar goes on; a part left empty is not compared with.
+struct ConversationsBase {
+  std::shared_ptr<const std::vector<records::ConversationSummary>> list;
+  std::shared_ptr<const std::vector<std::uint8_t>> marks;
+  std::shared_ptr<const std::unordered_set<std::string>> shown_spaces;
+};
 // A list of conversations made ready on the background pool, as the sidebar keeps it: shared, its
-// table by id for the rows elsewhere, its done marks, and whether it is the same as `base` (the
-// list the sidebar held when it asked). Over tens of thousands of conversations each of those
-// walks the whole list, which on the UI thread would cost the frame that takes the answer.
+// table by id for the rows elsewhere, its done marks, whether it is the same as the base's list
+// (the one the sidebar held when it asked), the spaces whose done counts it changes from that
+// list's, and its open conversations of the base's shown spaces. Over tens of thousands of
+// conversations each of those walks the whole list, which on the UI thread would cost the frame
+// that takes the answer.
 struct PreparedConversations {
   std::shared_ptr<const std::vector<records::ConversationSummary>> list;
   blocks::ConversationTable table;
-  std::vector<std::uint8_t> marks;
+  std::shared_ptr<const std::vector<std::uint8_t>> marks;
   // Compared with; none when it was not.
   std::shared_ptr<const std::vector<records::ConversationSummary>> base;
   bool same_as_base = false;
+  // `changed_done_counts` from the base's list and marks to this one, when both were given.
+  bool done_compared = false;
+  std::optional<state::space_tree::UnseenDoneCounts> changed_done;
+  // The conversations of `list` whose terminal is open in one of `shown_for` (the base's shown
+  // spaces, none when not given), in list order.
+  std::shared_ptr<const std::unordered_set<std::string>> shown_for;
+  std::vector<const records::ConversationSummary*> shown;
+  // Whether each conversation has the id, space, tab and open terminal of the base's at its place
+  // (the lists of one length): then the agents shown of it are those shown of the base.
+  bool same_agents_as_base = false;
+  // The blocked conversations' rows (`collect_blocked_agent_rows` of the list alone).
+  std::vector<BlockedAgentRow> blocked;
 };
-// `base`, when given, is only read (it is never changed once made, so another thread may read it).
-PreparedConversations prepare_conversations(std::vector<records::ConversationSummary> listed,
-                                            std::shared_ptr<const std::vector<records::ConversationSummary>> base);
+// The base is only read.
+PreparedConversations prepare_conversations(std::vector<records::ConversationSummary> listed, ConversationsBase base);
 
 // Rewrites the done counts of the spaces `changed` names (see changed_done_counts) and of no other.
 // Whether any count changed.

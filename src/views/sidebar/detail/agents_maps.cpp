@@ -27,6 +27,7 @@ void extend_agent_name_set(std::span<const AgentRef> agents, std::unordered_set<
 
 std::unordered_map<std::string, std::string> map_tab_ids_to_agents(std::span<const AgentRef> agents) {
   std::unordered_map<std::string, std::string> out;
+  out.reserve(agents.size());
   for (const auto& agent : agents)
     std::visit(
         [&](const auto* r) {

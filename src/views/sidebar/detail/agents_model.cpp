@@ -99,7 +99,11 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
     };
     // A new list of the same agents (a poll where states or times changed) keeps their parents:
     // those follow from the agents' ids and tabs alone.
-    if (same_terminal_agents && same_agents(was->agents, agents)) {
+    // Compared on the background pool when the list came beside the one the model was made of.
+    const bool same_shown = same_terminal_agents && (s.same_agents_as_.lock() == was->conversations
+                                                         ? was->agents.size() == agents.size()
+                                                         : same_agents(was->agents, agents));
+    if (same_shown) {
       gathered->entries = std::move(was->entries);
       gathered->linked = std::move(was->linked);
       // Which agent hangs under which follows from the same ids and tabs too.

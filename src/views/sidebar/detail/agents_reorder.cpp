@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -272,7 +273,10 @@ void regroup_families(AgentsModel& model, std::vector<std::uint32_t> touched, st
     node.label.reset();
     units.push_back({it->second.first, it->second.second, row_of_entry[node.entry], std::move(node)});
   };
-  std::vector<AgentSpaceGroup> groups;
+  // The groups left as they were, still in family order, and those made again, in family order
+  // too: merged rather than sorted, as each group carries its nodes and keys.
+  std::vector<AgentSpaceGroup> groups, made;
+  groups.reserve(model.space_groups.size());
   for (auto& group : model.space_groups) {
     if (!is_touched(static_cast<std::uint32_t>(group.family))) {
       groups.push_back(std::move(group));
@@ -300,11 +304,15 @@ void regroup_families(AgentsModel& model, std::vector<std::uint32_t> touched, st
     group.nodes = state::agent_tree::deal_family_roots((*model.families)[f], picked, count, space_node);
     group.keys.reserve(group.nodes.size());
     for (const auto& node : group.nodes) group.keys.push_back(agents::agent_node_key(node, model.agents));
-    groups.push_back(std::move(group));
+    made.push_back(std::move(group));
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const AgentSpaceGroup& a, const AgentSpaceGroup& b) { return a.family < b.family; });
-  model.space_groups = std::move(groups);
+  std::vector<AgentSpaceGroup> merged;
+  merged.reserve(groups.size() + made.size());
+  const auto by_family = [](const AgentSpaceGroup& a, const AgentSpaceGroup& b) { return a.family < b.family; };
+  std::merge(std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()),
+             std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()), std::back_inserter(merged),
+             by_family);
+  model.space_groups = std::move(merged);
   model.group_of_root.assign(model.agents.size(), kNoSpaceGroup);
   for (std::uint32_t g = 0; g < model.space_groups.size(); ++g)
     for (const auto& node : model.space_groups[g].nodes) {

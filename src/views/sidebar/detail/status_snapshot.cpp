@@ -72,17 +72,7 @@ std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
   // neither an id nor a record is copied for it. The shown spaces' ids are gathered once per pass
   // that replaced the listings (or switch between one workspace and all of them), and the
   // conversations picked by them once per conversation list; the few shell agents each time.
-  const std::pair made_for{listings_replaced_, all_workspaces_};
-  if (shown_space_ids_for_ != made_for) {
-    shown_space_ids_.clear();
-    visit_spaces([&](const records::SpaceSummary& space) {
-      shown_space_ids_.insert(space.id);
-      return true;
-    });
-    shown_space_ids_for_ = made_for;
-    shown_picked_from_.reset();
-  }
-  const auto& shown = shown_space_ids_;
+  const auto& shown = *shown_space_ids();
   if (shown_picked_from_ != conversations_) {
     shown_conversations_.clear();
     for (const auto& c : *conversations_)
@@ -95,6 +85,27 @@ std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
   for (const auto& a : lists_.shell_agents)
     if (shown.contains(a.space_id)) out.emplace_back(&a);
   return out;
+}
+
+const std::shared_ptr<const std::unordered_set<std::string>>& Sidebar::shown_space_ids() const {
+  const std::pair made_for{listings_replaced_, all_workspaces_};
+  if (shown_space_ids_ && shown_space_ids_for_ == made_for) return shown_space_ids_;
+  auto ids = std::make_shared<std::unordered_set<std::string>>();
+  visit_spaces([&](const records::SpaceSummary& space) {
+    ids->insert(space.id);
+    return true;
+  });
+  shown_space_ids_for_ = made_for;
+  // A pass that lists the same spaces keeps the set, and with it the agents picked by it (here,
+  // or on the background pool for a list on its way).
+  if (shown_space_ids_ && *shown_space_ids_ == *ids) return shown_space_ids_;
+  shown_space_ids_ = std::move(ids);
+  shown_picked_from_.reset();
+  return shown_space_ids_;
+}
+
+sidebar::ConversationsBase Sidebar::conversations_base() const {
+  return {conversations_, done_marks_, shown_space_ids()};
 }
 
 const sidebar::ConversationIndex& Sidebar::conversation_index() const {
