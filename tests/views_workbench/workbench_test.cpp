@@ -2235,6 +2235,61 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   EXPECT_EQ(changed, 3);
 }
 
+// The tab body's menus stand a small gap off their control (the account menu above its chip, the
+// others below their button), and the gap grows with the zoom as the menus themselves do.
+TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
+  const TempAppData data("workbench-menu-gap-test");
+  h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "name": "Claude", "available": true}],
+    "seats": [{"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"},
+              {"tool": "claude", "seat": "claude-home", "email": "home@acme.example"}],
+    "defaultTool": "claude"})");
+  ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(true, state::page_prefs::resolve_agent_ask_path()));
+  using Context = views::workbench::WorkbenchContext;
+  struct Case {
+    std::string name;
+    std::string control;
+    bool above;  // at the control's top-right corner, else at its bottom-left one
+    std::function<void(Workbench&, ui::Window&, Context&)> open_menu;
+  };
+  const std::vector<Case> cases{
+      {"new tab", "open-tab", false,
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_new_tab_menu(std::nullopt, w, cx); }},
+      {"agent choice", "open-tab", false,
+       [](Workbench& wb, ui::Window& w, Context& cx) {
+         wb.start_agent_maybe_asking(views::workbench::PaneLaunch::Agent, w, cx);
+       }},
+      {"linked documents", "linked-docs", false,
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_linked_docs_menu(std::nullopt, w, cx); }},
+      {"account", "pane-footer-seat-p1", true,
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.list_seats("p1", "c1", std::nullopt, w, cx); }},
+  };
+  records::ConversationSummary conversation;
+  conversation.id = "c1";
+  conversation.space_id = "s1";
+  for (int zoom : {100, 150}) {
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    view.reset();
+    open();
+    ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); })) << zoom;
+    act([&](Workbench& wb, ui::Window&, auto& cx) {
+      wb.apply_space_state(std::nullopt, {conversation}, {}, {{"d1", "Release plan"}}, cx);
+    });
+    const float gap = 4.0f * static_cast<float>(zoom) / 100.0f;
+    for (const auto& c : cases) {
+      // The new-tab button's toggle closes whatever menu is open.
+      if (bench().open_menu().is_open())
+        act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(std::nullopt, w, cx); });
+      ASSERT_FALSE(bench().open_menu().is_open()) << c.name;
+      const auto control = bounds(c.control);
+      act(c.open_menu);
+      ASSERT_TRUE(settle([&] { return bench().open_menu().is_open(); })) << c.name << " at " << zoom;
+      const auto at = bench().open_menu().point();
+      EXPECT_NEAR(at.x, c.above ? control.right() : control.left(), 0.5) << c.name << " at " << zoom;
+      EXPECT_NEAR(at.y, c.above ? control.top() - gap : control.bottom() + gap, 0.25) << c.name << " at " << zoom;
+    }
+  }
+}
+
 TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
   using views::workbench::group_seats_by_tool;
   using views::workbench::SeatEntry;

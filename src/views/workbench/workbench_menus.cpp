@@ -28,6 +28,12 @@ std::function<void(ui::Window&, ui::App&)> on_workbench(ui::WeakView<Workbench> 
   };
 }
 
+// A menu of the tab body opens a little below its control's bottom-left corner, the gap zoomed
+// like the menu itself.
+ui::Point below_control(const ui::Bounds& control, ui::App& app) {
+  return {control.left(), control.bottom() + 4 * theme::ui_zoom_factor(app)};
+}
+
 MenuEntry entry(std::string label, std::string icon, ui::WeakView<Workbench> weak, WorkbenchAction action) {
   return MenuEntry::item(std::move(label))
       .with_icon(MenuIcon::named(std::move(icon)))
@@ -134,7 +140,7 @@ void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& 
     cx.notify();
     return;
   }
-  const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
+  const ui::Point at = below_control(*plus_anchor_, cx.app());
   if (views::menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
@@ -191,7 +197,7 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
                             })));
   }
   open_menu_.close(&window, cx.app());
-  const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
+  const ui::Point at = below_control(*plus_anchor_, cx.app());
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
                                260.0f * theme::ui_zoom_factor(cx.app()));
   cx.notify();
@@ -202,7 +208,7 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
 namespace views::workbench {
 
 void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
-  const ui::Point at{linked_docs_anchor_->left(), linked_docs_anchor_->bottom() + 4};
+  const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), press)) return;
   auto entries = views::menu::linked_document_entries(
