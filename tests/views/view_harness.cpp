@@ -17,15 +17,21 @@ namespace views_test {
 
 ViewHarness::ViewHarness() {
   views::blocks::install_assets(t.app());
-  records::Host h;
-  h.id = host.options().id;
-  h.name = host.options().name;
-  h.urls = {host.url()};
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  limit_requests(remote::http::Options{}.timeout);
   static std::atomic<unsigned> made{0};
   drafts_file = std::filesystem::temp_directory_path() /
                 ("vasdel-test-drafts-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json");
   views::drafts::Drafts::use_file(t.app(), drafts_file);
+}
+
+void ViewHarness::limit_requests(std::chrono::milliseconds whole) {
+  records::Host h;
+  h.id = host.options().id;
+  h.name = host.options().name;
+  h.urls = {host.url()};
+  remote::http::Options options;
+  options.timeout = whole;
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h, options)});
 }
 
 ViewHarness::~ViewHarness() {

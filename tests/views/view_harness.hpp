@@ -45,6 +45,10 @@ class ViewHarness {
   // no test reads another's unsaved text; a test of a restart points a second app at it.
   std::filesystem::path drafts_file;
   ui::App& app() { return t.app(); }
+  // Gives the views opened from now on a host client whose requests run out of time after
+  // `whole`: a request the host takes and never answers then fails within a test's wait, and the
+  // test waits for that failure.
+  void limit_requests(std::chrono::milliseconds whole);
 
   template <typename V, typename F>
   std::pair<ui::harness::TestWindow, ui::View<V>> open(F&& build, ui::Size size = {800, 600}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
@@ -215,28 +217,37 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
   }
 }
 
-// A host slow to give the lanes: until they come the page claims no lane is empty, past its
-// patience it says the host did not answer, and the answer that comes in the end fills it.
+// A host slow to give the lanes: until they come the page claims no lane is empty and says
+// nothing failed, and the answer that comes in the end fills it; one that never comes is said not
+// to have come once the request's time is up.
 TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaidSo) {
-  views_test::ViewHarness h;
-  ASSERT_TRUE(test_support::seed_sample_host(h.host));
-  ASSERT_EQ(h.host.set_faults("GET /api/pipeline*=delay:12000"), "");
-  auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); },
-                                            {1000, 700});
-  w.draw();
-  ASSERT_TRUE(w.find("pipeline-column-In work").has_value());
-  for (const char* empty : {"No issue in progress.", "Nothing merged recently.", "No batch on its way to main."})
-    EXPECT_FALSE(w.find_text(empty).has_value()) << empty;
-  ASSERT_TRUE(h.run_until([&] {
+  struct Case {
+    const char* fault;
+    std::optional<std::chrono::milliseconds> request_limit;
+    const char* until;  // what the page shows in the end
+  };
+  const Case cases[] = {
+      {"delay:1500", std::nullopt, "pipeline-pick-w-acme-issue-4"},
+      {"never", std::chrono::milliseconds(300), "load-failed-retry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness h;
+    ASSERT_TRUE(test_support::seed_sample_host(h.host));
+    if (c.request_limit) h.limit_requests(*c.request_limit);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/pipeline*=") + c.fault), "");
+    auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); },
+                                              {1000, 700});
     w.draw();
-    return w.find("load-failed-retry").has_value();
-  }));
-  EXPECT_TRUE(w.find_text("Could not load the issues on their way to main: the host did not answer in time.").has_value());
-  ASSERT_TRUE(h.run_until([&] {
-    w.draw();
-    return w.find("pipeline-pick-w-acme-issue-4").has_value();
-  }));
-  EXPECT_FALSE(w.find("load-failed-retry").has_value());
+    ASSERT_TRUE(w.find("pipeline-column-In work").has_value());
+    for (const char* empty : {"No issue in progress.", "Nothing merged recently.", "No batch on its way to main."})
+      EXPECT_FALSE(w.find_text(empty).has_value()) << empty;
+    ASSERT_TRUE(h.run_until_shown(w, c.until));
+    if (c.request_limit)
+      EXPECT_TRUE(w.find_text("Could not load the issues on their way to main: the host did not answer in time.").has_value());
+    else
+      EXPECT_FALSE(w.find("load-failed-retry").has_value());
+  }
 }
 
 // A GitLab-only listing: a draft request on an item whose agent has no title, a merging batch of

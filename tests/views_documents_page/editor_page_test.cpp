@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,9 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
+
+#include "remote/http.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/app/app_keys.hpp"
@@ -1275,19 +1279,49 @@ TEST(EditorPageHost, TheDocumentComesWhereItsStandInStood) {
   EXPECT_NEAR(title->top(), standin->top(), 0.5f);
 }
 
-// A host that keeps the document past the page's patience: the page says it did not answer and
-// offers its retry, and the answer that comes in the end still fills it.
-TEST(EditorPageHost, ADocumentTheHostKeepsFailsThePageUntilItsAnswerComes) {
+// A document the host is still sending, or still working on, is on its way for as long as its
+// request runs, past the first seconds too: each page shows it coming at every frame, never that
+// the host did not answer, and its answer fills it. One sent slowly and one answered late, side
+// by side.
+TEST(EditorPageHost, ADocumentIsOnItsWayForAsLongAsItsRequestRuns) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
-  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=delay:12000"), "");
+  remote::http::Agent agent;
+  const auto whole = agent.send("GET", h.host.url() + "/api/documents/d1", {}, std::nullopt);
+  ASSERT_TRUE(whole && whole->status == 200);
+  // About twelve seconds for the whole answer, a few bytes at a time.
+  const std::size_t per_second = std::max<std::size_t>(10, whole->body.size() / 12);
+  ASSERT_EQ(h.host.set_faults(fmt::format("GET /api/documents/d1=slow:{},GET /api/documents/d4=delay:12000", per_second)), "");
+  auto slow = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); });
+  auto late = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d4", {}, cx); });
+  bool failed = false;
+  ASSERT_TRUE(h.run_until(
+      [&] {
+        bool loaded = true;
+        for (auto* o : {&slow, &late}) {
+          o->first.draw();
+          failed = failed || o->first.find("load-failed-retry").has_value() ||
+                   o->second.read(h.app()).load_state() == LoadState::Failed;
+          loaded = loaded && o->second.read(h.app()).load_state() == LoadState::Loaded;
+        }
+        return loaded;
+      },
+      std::chrono::seconds(40)));
+  EXPECT_FALSE(failed) << "a request still running was said to have failed";
+}
+
+// A document request the host takes and never answers fails the page once the request's time is
+// up, in words that say so, with the Retry that loads it once the host mends.
+TEST(EditorPageHost, ADocumentNeverAnsweredFailsWhenItsRequestsTimeIsUp) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  h.limit_requests(std::chrono::milliseconds(300));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=never"), "");
   auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); });
-  ASSERT_TRUE(h.run_until([&] {
-    window.draw();
-    return window.find("load-failed-retry").has_value();
-  }));
+  ASSERT_TRUE(h.run_until_shown(window, "load-failed-retry"));
   EXPECT_TRUE(window.find_text("Could not load this document: the host did not answer in time.").has_value());
-  EXPECT_EQ(page.read(h.app()).load_state(), LoadState::Failed);
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window.click("load-failed-retry"));
   ASSERT_TRUE(h.run_until([&] { return page.read(h.app()).load_state() == LoadState::Loaded; }));
   window.draw();
   EXPECT_FALSE(window.find("load-failed-retry").has_value());

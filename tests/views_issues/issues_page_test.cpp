@@ -198,20 +198,6 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
 
 // In a narrow window a row's title keeps a readable start and its dates stay whole: the marks
 // between them give way, each one whole, from the title's side.
-// A first list kept past the page's patience is said with Retry rather than a skeleton for good;
-// the list that comes in the end still fills the page.
-TEST_F(IssuesPageTest, AFirstListKeptTooLongIsSaidThenStillFillsThePage) {
-  open("all");
-  draw();
-  EXPECT_TRUE(w().find("issues-loading"));
-  ASSERT_TRUE(shows("load-failed-retry"));
-  EXPECT_TRUE(w().find_text("Could not load the issues: the host did not answer in time."));
-  EXPECT_FALSE(w().find("issues-loading"));
-  hand_over();
-  ASSERT_TRUE(shows("issues-group-status:todo"));
-  EXPECT_FALSE(w().find("load-failed"));
-}
-
 TEST_F(IssuesPageTest, ANarrowRowKeepsItsTitleAndDatesAndDropsWholeMarks) {
   open("active", {400, 720});
   auto issues = sample();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -2902,36 +2904,59 @@ TEST(ListingFromRoot, TheBoardSaysWhenTheIssuesCouldNotBeLoaded) {
   fs::remove_all(dir, ec);
 }
 
-// A terminal agents' list the host keeps is on its way at first, then said not to have come in
-// time; meanwhile the canvas shows the agents of the conversations rather than none, and Retry
-// waits for the list once more, keeping those cards.
+// A terminal agents' list the host keeps is on its way for as long as its request runs, and said
+// not to have come in time once the request's time is up (made short here); either way the canvas
+// shows the agents of the conversations rather than none, and Retry asks for the list again,
+// keeping those cards.
 TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAgents) {
-  views_test::ViewHarness h;
-  const fs::path dir = views_test::test_folder("vasdel-listing-root-shells-kept");
-  auto root = open_sample_root(h, dir, "GET /api/shell-agents=never");
-  ASSERT_TRUE(root);
-  auto& opened = *root;
-  auto& window = opened.window;
-  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).has_space_listing(); }));
-  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
-    app.open_page_location(views::page_location::Canvas{}, window.window(), cx);
-  });
-  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
-  ASSERT_TRUE(page);
-  const auto cards = [&] { return page->read(h.app()).canvas()->read(h.app()).cards().size(); };
-  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-waiting"));
-  EXPECT_TRUE(window.find_text("Loading the terminal agents\u2026"));
-  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-failed-retry"));
-  EXPECT_TRUE(window.find_text("Could not load the terminal agents: the host did not answer in time."));
-  EXPECT_FALSE(window.find("listing-shell-agents-waiting"));
-  ASSERT_TRUE(h.run_until([&] { return cards() > 0; }));
-  const auto shown = cards();
-  ASSERT_TRUE(window.click("listing-shell-agents-failed-retry"));
-  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-waiting"));
-  EXPECT_FALSE(window.find("listing-shell-agents-failed"));
-  EXPECT_EQ(cards(), shown);
-  std::error_code ec;  // the app may still be writing its state there
-  fs::remove_all(dir, ec);
+  struct Case {
+    const char* fault;
+    std::optional<std::chrono::milliseconds> request_limit;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"held", std::nullopt, "listing-shell-agents-waiting"},
+      {"never", std::chrono::milliseconds(300), "listing-shell-agents-failed-retry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness h;
+    if (c.request_limit) h.limit_requests(*c.request_limit);
+    const fs::path dir = views_test::test_folder("vasdel-listing-root-shells-kept");
+    auto root = open_sample_root(h, dir, std::string("GET /api/shell-agents=") + c.fault);
+    ASSERT_TRUE(root);
+    auto& opened = *root;
+    auto& window = opened.window;
+    ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).has_space_listing(); }));
+    opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+      app.open_page_location(views::page_location::Canvas{}, window.window(), cx);
+    });
+    auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+    ASSERT_TRUE(page);
+    const auto cards = [&] { return page->read(h.app()).canvas()->read(h.app()).cards().size(); };
+    ASSERT_TRUE(h.run_until_shown(window, c.shown));
+    ASSERT_TRUE(h.run_until([&] { return cards() > 0; }));
+    if (c.request_limit) {
+      EXPECT_TRUE(window.find_text("Could not load the terminal agents: the host did not answer in time."));
+      EXPECT_FALSE(window.find("listing-shell-agents-waiting"));
+      const auto shown = cards();
+      const auto asked = h.requests_to("GET /api/shell-agents");
+      ASSERT_TRUE(window.click("listing-shell-agents-failed-retry"));
+      ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/shell-agents") > asked; }));
+      EXPECT_EQ(cards(), shown);
+    } else {
+      EXPECT_TRUE(window.find_text("Loading the terminal agents\u2026"));
+      EXPECT_FALSE(window.find("listing-shell-agents-failed"));
+      // Answered at last, the list ends the wait.
+      ASSERT_EQ(h.host.set_faults(""), "");
+      ASSERT_TRUE(h.run_until([&] {
+        h.host.release_held();
+        return !views_test::shows(window, "listing-shell-agents-waiting");
+      }));
+    }
+    std::error_code ec;  // the app may still be writing its state there
+    fs::remove_all(dir, ec);
+  }
 }
 
 // Documents the host has not answered for yet are coming, not none: the listing shows them

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -600,8 +601,8 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
 // Each way the sample host's faults misbehave on the request's own answer: one that fails says
 // why in the user's words (the host's own after an error of its own, never that a host which
 // answered did not) over a Retry that asks again once the host mends; a slow one shows the page
-// coming until it is whole, and one that never comes shows it coming at first (past the page's
-// patience it says the host did not answer, below).
+// coming until it is whole, and one that never comes shows it coming for as long as its request
+// runs (once its time is up the page says the host did not answer, below).
 TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   struct Case {
     const char* fault;
@@ -650,18 +651,41 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   }
 }
 
-// A request the host keeps past the page's patience is said not to have come, with the Retry that
-// loads it once the host mends; it is no page coming for ever.
+// A request the host keeps past the request's time is said not to have come, with the Retry that
+// loads it once the host mends; it is no page coming for ever. The request's time is made short.
 TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeAndRetried) {
-  TempAppData data("pr-page-never");
-  views_test::ViewHarness h;
-  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42=never"), "");
-  auto o = open_page(h);
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
-  EXPECT_TRUE(o.window.find_text("Could not load this pull request: the host did not answer in time.").has_value());
-  ASSERT_EQ(h.host.set_faults(""), "");
-  ASSERT_TRUE(o.window.click("pr-retry"));
-  ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
+  struct Case {
+    const char* path;
+    const char* tab;  // the tab that shows it, none for the page itself
+    const char* retry;
+    const char* said;
+    const char* loaded_id;    // shown once it came
+    const char* loaded_text;  // or this text
+  };
+  const Case cases[] = {
+      {"/api/spaces/s1/pull-requests/42", nullptr, "pr-retry",
+       "Could not load this pull request: the host did not answer in time.", "pr-tab-bar", nullptr},
+      {"/api/spaces/s1/pull-requests/42/threads", "pr-tab-conversation", "pr-threads-failed-retry",
+       "Could not load the threads: the host did not answer in time.", nullptr, "Threads not on the current diff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempAppData data("pr-page-never");
+    views_test::ViewHarness h;
+    h.limit_requests(std::chrono::milliseconds(300));
+    ASSERT_EQ(h.host.set_faults(std::string("GET ") + c.path + "=never"), "");
+    auto o = open_page(h, {900, 700});
+    if (c.tab) {
+      ASSERT_TRUE(h.run_until_shown(o.window, c.tab));
+      ASSERT_TRUE(o.window.click(c.tab));
+    }
+    ASSERT_TRUE(h.run_until_shown(o.window, c.retry));
+    EXPECT_TRUE(o.window.find_text(c.said).has_value());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(o.window.click(c.retry));
+    if (c.loaded_id) ASSERT_TRUE(h.run_until_shown(o.window, c.loaded_id));
+    else ASSERT_TRUE(h.run_until_text_shown(o.window, c.loaded_text));
+  }
 }
 
 // A list of changed files the host fails is told in the user's words over a Retry that shows the
@@ -851,13 +875,12 @@ TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
   }
 }
 
-// Threads on their way are coming, not none: the conversation says so; kept past the page's
-// patience it says the host did not answer, with Retry, and the answer that comes in the end
-// still fills it.
-TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingThenKeptTooLong) {
+// Threads on their way are coming, not none: the conversation says so, and nothing failed, for as
+// long as the host keeps them; the answer that comes in the end fills it.
+TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingUntilTheyCome) {
   TempAppData data("pr-page-threads-slow");
   views_test::ViewHarness h;
-  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/threads=delay:12000"), "");
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/threads=held"), "");
   auto o = open_page(h, {900, 700});
   // The commented files are known from the threads: none matching is not known while they come.
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-filter-Commented"));
@@ -872,8 +895,9 @@ TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingThenKeptTooLong) {
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-loading"));
   EXPECT_TRUE(o.window.find_text("Loading the threads\u2026").has_value());
   EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
-  ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));
-  EXPECT_TRUE(o.window.find_text("Could not load the threads: the host did not answer in time.").has_value());
+  EXPECT_FALSE(o.window.find("pr-threads-failed").has_value());
+  std::size_t released = 0;
+  ASSERT_TRUE(h.run_until([&] { return (released += h.host.release_held()) > 0; }));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find_text("Threads not on the current diff").has_value();

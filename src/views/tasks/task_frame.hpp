@@ -216,12 +216,14 @@ ui::Task<> spawn_view_task(ui::Context<V>& cx, Body body) {
   return spawn_view_task(cx, window_of(cx), std::move(body));
 }
 
-// How long a page waits for its first answer before it says the host did not answer.
+// How long keys typed ahead of a page that is opening are kept for it. No page says its load
+// failed by this clock: a request that is still running, its answer perhaps still arriving, has
+// not failed; the page says so when the request itself ends in a failure.
 inline constexpr std::chrono::seconds kLoadPatience{10};
 
-// Runs `give_up(V&, Context<V>&)` on the view once its load has waited `kLoadPatience`, unless
-// the view is gone by then. The page keeps the handle while it waits; `give_up` checks whether
-// the answer came meanwhile, and an answer that comes later still fills the page.
+// Runs `give_up(V&, Context<V>&)` on the view once `kLoadPatience` has passed, unless the view is
+// gone by then. The view keeps the handle while it waits; `give_up` checks whether what it waited
+// for came meanwhile.
 template <typename V, typename F>
 ui::Task<> start_load_patience(ui::Context<V>& cx, F give_up) {
   return spawn_view_task(cx, [give_up = std::move(give_up)](ViewTask<V> task) mutable -> ui::Task<> {

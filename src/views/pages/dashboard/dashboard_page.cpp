@@ -6,7 +6,6 @@
 #include "api/client_dashboards.hpp"
 #include "api/failure.hpp"
 #include "core/clock.hpp"
-#include "records/unreadable.hpp"
 #include "state/changes/changes.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "views/blocks/buttons.hpp"
@@ -73,23 +72,11 @@ ui::Div unavailable(ui::Div button) {
 
 DashboardPage::DashboardPage(std::string id, api::client::Client api, Cx& cx) : id_(std::move(id)), api_(std::move(api)) {
   poll_dashboard(cx);
-  wait_for_dashboard(cx);
-}
-
-void DashboardPage::wait_for_dashboard(Cx& cx) {
-  // A first answer kept past the page's patience is said, with Retry; one that comes later still
-  // fills the page.
-  load_patience_ = tasks::start_load_patience(cx, [](DashboardPage& page, Cx& pcx) {
-    if (page.dashboard_ || page.not_found_ || page.load_failure_) return;
-    page.load_failure_ = api::failure_reason(records::unanswered_in_time("dashboard"));
-    pcx.notify();
-  });
 }
 
 void DashboardPage::retry_load(Cx& cx) {
   if (!load_failure_) return;
   load_failure_.reset();
-  wait_for_dashboard(cx);
   // The page's loop reads the dashboard again on this bump.
   state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   cx.notify();

@@ -59,7 +59,6 @@ class DashboardPage {
   // Keeps the record current for the page's life: a fetch at once, then another after each change
   // of the host's dashboards or after a minute.
   void poll_dashboard(ui::Context<DashboardPage>& cx);
-  void wait_for_dashboard(ui::Context<DashboardPage>& cx);
   // The end of a refresh request, in the page's window (skipped when the page or window is gone).
   static void finish_refresh(DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& window,
                              ui::Context<DashboardPage>& cx);
@@ -70,7 +69,6 @@ class DashboardPage {
   api::client::Client api_;
   bool not_found_ = false;
   std::optional<std::string> load_failure_;
-  ui::Task<> load_patience_;
   bool conversation_live_ = false;
   bool refreshing_ = false;
   std::uint32_t opening_ = 0;

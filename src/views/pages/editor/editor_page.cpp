@@ -11,7 +11,6 @@
 #include "api/client_documents.hpp"
 #include "api/client_host.hpp"
 #include "api/failure.hpp"
-#include "records/unreadable.hpp"
 #include "api/client_issues.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -169,12 +168,6 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
 void EditorPage::load(bool focus, Cx& cx) {
   // Asked again after a failure with nothing shown: the page shows it is loading once more.
   if (!detail_ && load_state_ == LoadState::Failed) load_state_ = LoadState::Loading;
-  load_patience_ = tasks::start_load_patience(cx, [](EditorPage& page, Cx& pcx) {
-    if (page.load_state_ != LoadState::Loading) return;
-    page.load_state_ = LoadState::Failed;
-    page.load_failure_ = api::failure_reason(records::unanswered_in_time("document"));
-    pcx.notify();
-  });
   load_task_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_] { return api::client::get_document(api, id); },
       [focus](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {

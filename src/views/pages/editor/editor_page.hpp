@@ -272,9 +272,6 @@ class EditorPage {
   ui::Task<> facts_task_;
   bool facts_running_ = false;
   ui::Task<> load_task_;
-  // A load that has not answered within 10 s, with nothing shown yet, fails the page (with its
-  // retry) while its answer may still come and fill it.
-  ui::Task<> load_patience_;
   ui::Task<> attachments_task_;
   menu::OpenMenu link_menu_;
   ui::View<ui::kit::InputState> title_;

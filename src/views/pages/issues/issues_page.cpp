@@ -84,7 +84,6 @@ IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
                        std::optional<std::filesystem::path> sections_path, Cx& cx)
     : view_id_(std::move(view_id)), client_(std::move(client)) {
   change_watcher(cx);
-  wait_for_issues(cx);
   search_input_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Search issues\u2026");
@@ -112,21 +111,12 @@ void IssuesPage::change_watcher(Cx& cx) {
   });
 }
 
-void IssuesPage::wait_for_issues(Cx& cx) {
-  issues_patience_ = tasks::start_load_patience(cx, [](IssuesPage& page, Cx& pcx) {
-    if (page.issues_ || page.issues_failure_) return;
-    page.issues_late_ = true;
-    pcx.notify();
-  });
-}
-
 // ---- hand-over ----
 
 void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
                              std::optional<std::vector<records::IssueEntry>> issues,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
-  if (issues) issues_late_ = false;
   // The root view hands the issues over only when the sidebar's have changed since (its stamp):
   // a list handed over is taken as new rather than compared, issue by issue, with the one held.
   if (issues || issues_) {
@@ -159,8 +149,6 @@ void IssuesPage::set_issues_failure(std::optional<std::string> failure, Cx& cx) 
 
 void IssuesPage::retry_issues(Cx& cx) {
   issues_failure_.reset();
-  // Asked again, the list is waited for once more before the page says it did not come.
-  if (std::exchange(issues_late_, false)) wait_for_issues(cx);
   // The issues come with the sidebar's lists: its loop fetches them again on this bump.
   state::changes::bump_topic(state::changes::ChangeTopic::issues);
   cx.notify();

@@ -360,7 +360,6 @@ class IssuesPage {
   const records::IssueEntry* find_issue(const std::string& id) const;
   records::IssueEntry* find_issue_mut(const std::string& id);
   void change_watcher(Cx& cx);
-  void wait_for_issues(Cx& cx);
 
   std::string view_id_;
   IssueViews views_;
@@ -374,10 +373,6 @@ class IssuesPage {
   std::vector<std::shared_ptr<const std::atomic<bool>>> issue_readers_;
   std::vector<records::IssueEntry>& issues_for_change();
   std::optional<std::string> issues_failure_;
-  // The first list was waited for past the page's patience: the page says the host did not answer
-  // in time, with Retry, and a list that comes later still fills it.
-  bool issues_late_ = false;
-  ui::Task<> issues_patience_;
   std::optional<std::string> selected_row_key_;
   shared::SectionsState sections_;
   std::optional<std::string> dragged_issue_id_;

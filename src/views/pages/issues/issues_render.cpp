@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "api/failure.hpp"
-#include "records/unreadable.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/load_failed.hpp"
 
@@ -196,9 +195,7 @@ ui::AnyElement IssuesRender::loading_rows() const {
 ui::AnyElement IssuesRender::body() const {
   if (!page.issues_) {
     // Before the first list: why it did not come, with a way to ask again, or that it is coming.
-    std::optional<std::string> failure = page.issues_failure_;
-    if (!failure && page.issues_late_) failure = api::failure_reason(records::unanswered_in_time("issues"));
-    if (failure)
+    if (const auto& failure = page.issues_failure_)
       return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
           app, "the " + std::string(words.lower_plural), *failure,
           click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_issues(pcx); })));

@@ -122,7 +122,7 @@ void ListingPage::forward_board_data(ui::App& app) {
   // their way the agents already known show; none known yet is not "no agent runs".
   // The agents page keeps the conversations and terminal agents in its lists, not in `host_`.
   auto cards = canvas::build_group_cards(host_.spaces, data_->conversations, data_->shell_agents);
-  if (!host_.agents_loaded && !shell_agents_late_ && (!host_.spaces_loaded || cards.empty())) return;
+  if (!host_.agents_loaded && (!host_.spaces_loaded || cards.empty())) return;
   // Conversations that could not be read are not "no agent runs": the line above the canvas says why.
   if (cards.empty() && host_.conversations_failure) return;
   std::vector<records::TabSummary> tabs;
@@ -136,31 +136,9 @@ void ListingPage::forward_board_data(ui::App& app) {
   });
 }
 
-void ListingPage::watch_shell_agents(Cx& cx) {
-  if (host_.agents_loaded || !host_.spaces_loaded) {
-    shell_agents_late_ = shell_agents_waiting_ = false;
-    shell_agents_patience_ = {};
-    return;
-  }
-  if (shell_agents_waiting_ || shell_agents_late_) return;
-  shell_agents_waiting_ = true;
-  shell_agents_patience_ = tasks::start_load_patience(cx, [](ListingPage& p, Cx& pcx) {
-    if (p.host_.agents_loaded || !p.shell_agents_waiting_) return;
-    p.shell_agents_waiting_ = false;
-    p.shell_agents_late_ = true;
-    p.forward_board_data(pcx.app());
-    pcx.notify();
-  });
-}
+void ListingPage::watch_shell_agents() { shell_agents_waiting_ = host_.spaces_loaded && !host_.agents_loaded; }
 
-void ListingPage::retry_shell_agents(Cx& cx) {
-  state::changes::bump_topic(state::changes::ChangeTopic::shell_agents);
-  if (!shell_agents_late_) return;
-  // What the canvas shows stays; the page waits once more before it says the host did not answer.
-  shell_agents_late_ = false;
-  watch_shell_agents(cx);
-  cx.notify();
-}
+void ListingPage::retry_shell_agents() { state::changes::bump_topic(state::changes::ChangeTopic::shell_agents); }
 
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
   const auto* list = std::get_if<page_location::List>(&location);

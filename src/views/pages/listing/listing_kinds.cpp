@@ -277,7 +277,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
   if (agents) {
-    watch_shell_agents(cx);
+    watch_shell_agents();
     set_sidebar_data(ListingData{host_.spaces, std::move(conversations), std::move(shell_agents), std::nullopt}, cx);
     forward_board_data(cx.app());
     // The requests and the workspaces feed the filter even when the agents stay the same.

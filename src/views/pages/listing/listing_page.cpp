@@ -7,7 +7,6 @@
 
 #include "core/error.hpp"
 #include "api/failure.hpp"
-#include "records/unreadable.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "state/changes/changes.hpp"
@@ -921,8 +920,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
 // agents' lists while they are not in: the agents shown stay, and the page says what it could not
 // refresh. Each Retry wakes the sidebar's loop of its list.
 ui::AnyElement ListingPage::render_shell_agents_state(ui::AnyElement body, Cx& cx) {
-  std::optional<std::string> failure = host_.shell_agents_failure;
-  if (!failure && shell_agents_late_) failure = api::failure_reason(records::unanswered_in_time("shell agents"));
+  const std::optional<std::string>& failure = host_.shell_agents_failure;
   const bool waiting = !failure && shell_agents_waiting_;
   const auto& conversations_failure = host_.conversations_failure;
   if (!failure && !waiting && !conversations_failure) return body;
@@ -939,7 +937,7 @@ ui::AnyElement ListingPage::render_shell_agents_state(ui::AnyElement body, Cx& c
     lines = std::move(lines).child(blocks::render_load_failed(
         cx.app(), "the terminal agents", *failure,
         [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-          (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.retry_shell_agents(pcx); });
+          (void)weak.update(app, [](ListingPage& p, Cx&) { p.retry_shell_agents(); });
         },
         "listing-shell-agents-failed"));
   else if (waiting)
@@ -975,7 +973,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   }
   // No rows while the conversations' or the terminal agents' list failed is not "none running":
   // the failure above says it.
-  if (shown.empty() && (host_.conversations_failure || host_.shell_agents_failure || shell_agents_late_)) return root;
+  if (shown.empty() && (host_.conversations_failure || host_.shell_agents_failure)) return root;
   // Nor is it while the host has not answered for them yet: they are coming.
   if (shown.empty() && !fixed_scope_ && !host_.agents_loaded) return std::move(root).child(render_rows_coming(cx.app(), "listing-agents-loading"));
   if (shown.empty()) {

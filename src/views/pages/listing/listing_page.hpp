@@ -840,17 +840,15 @@ class ListingPage {
   std::optional<ui::View<canvas::AgentCanvas>> canvas_;
   std::vector<ui::Subscription> view_subscriptions_;
   void forward_board_data(ui::App& app);
-  // The spaces are in and the terminal agents are not: after the load patience the board and the
-  // canvas get the agents the page has, and the page says the host kept the terminal agents.
-  void watch_shell_agents(ui::Context<ListingPage>& cx);
-  // Retry under the terminal agents' failure: asked again, and waited for again.
-  void retry_shell_agents(ui::Context<ListingPage>& cx);
+  // The spaces are in and the terminal agents are not: the page says they are on their way until
+  // their request ends, in a list or in a failure.
+  void watch_shell_agents();
+  // Retry under the terminal agents' failure: the sidebar's loop asks for them again.
+  void retry_shell_agents();
   // What the page says above the agents of the terminal agents' list: why it failed (the host's
   // words, or that it did not answer in time), or that it is on its way; nothing once it came.
   ui::AnyElement render_shell_agents_state(ui::AnyElement body, ui::Context<ListingPage>& cx);
-  bool shell_agents_late_ = false;
   bool shell_agents_waiting_ = false;
-  ui::Task<> shell_agents_patience_;
   std::vector<ListChoice> agent_space_choices_, provider_choices_, workspace_choices_;
   // (space id, its workspace) of every listed top space, in list order.
   std::vector<std::pair<std::string, std::string>> space_workspace_entries_;

@@ -9,7 +9,6 @@
 #include "api/client_code.hpp"
 #include "api/client_host.hpp"
 #include "api/failure.hpp"
-#include "records/unreadable.hpp"
 #include "ui/kit/controls.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
@@ -127,17 +126,8 @@ PipelinePage::PipelinePage(api::client::Client api, std::optional<std::string> w
   load_task_ = start_loading(cx);
 }
 
-void PipelinePage::start_patience(Cx& cx) {
-  load_patience_ = tasks::start_load_patience(cx, [](PipelinePage& p, Cx& pcx) {
-    if (p.listing_ || p.load_failure_) return;
-    p.load_failure_ = api::load_failure_reason(records::unanswered_in_time("pipeline"));
-    pcx.notify();
-  });
-}
-
 ui::Task<> PipelinePage::start_loading(Cx& cx) {
   if (!workspace_id_) return {};
-  if (!listing_) start_patience(cx);
   return tasks::spawn_view_task(cx, [api = api_, workspace = *workspace_id_](tasks::ViewTask<PipelinePage> task) {
     return run_refresh_loop(std::move(task), api, workspace);
   });

@@ -84,7 +84,6 @@ class PipelinePage {
   // The host's current version; none when it could not be read.
   static std::optional<std::string> fetch_host_version(const api::client::Client& api);
   static core::Result<records::PipelineView> fetch_listing(const api::client::Client& api, const std::string& workspace_id);
-  void start_patience(ui::Context<PipelinePage>& cx);
   ui::AnyElement render_lane(records::PipelineStage stage, const std::vector<records::PipelineItem>& items,
                              const std::vector<records::IntegrationBatch>& batches, const wording::RequestWording& wording,
                              ui::Context<PipelinePage>& cx);
@@ -100,9 +99,6 @@ class PipelinePage {
   // The lanes' sideways scroll, shown by a bar under them when they do not fit the window.
   ui::ScrollHandle columns_scroll_;
   std::optional<std::string> load_failure_;  // why the lanes never came
-  // Fails a first load the host has not answered within its patience, with the page's Retry,
-  // while the answer may still come and fill the lanes.
-  ui::Task<> load_patience_;
   std::optional<std::string> host_version_;
   ui::Task<> load_task_;
   api::client::Client api_;

@@ -8,7 +8,6 @@
 
 #include "api/client_pulls.hpp"
 #include "api/failure.hpp"
-#include "records/unreadable.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/common/remote_image.hpp"
@@ -73,12 +72,6 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
 // ---- loads ----
 
 void PullRequestPage::load_pull_request(Cx& cx) {
-  if (std::holds_alternative<Loading>(pull_request_) && !(load_patience_.valid() && !load_patience_.is_ready()))
-    load_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
-      if (!std::holds_alternative<Loading>(page.pull_request_)) return;
-      page.pull_request_ = api::load_failure_sentence("this pull request", records::unanswered_in_time("pull request"));
-      pcx.notify();
-    });
   run_host_call(
       client_,
       [space = space_id_, number = number_](const api::client::Client& client) {
@@ -91,14 +84,6 @@ void PullRequestPage::load_pull_request(Cx& cx) {
 }
 
 void PullRequestPage::load_threads(Cx& cx) {
-  // Threads kept by the host as long as the page itself is said to be kept, with Retry; an answer
-  // that comes later still fills them.
-  if (std::holds_alternative<Loading>(threads_) && !(threads_patience_.valid() && !threads_patience_.is_ready()))
-    threads_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
-      if (!std::holds_alternative<Loading>(page.threads_)) return;
-      page.threads_ = api::load_failure_reason(records::unanswered_in_time("threads"));
-      pcx.notify();
-    });
   run_host_call(
       client_,
       [space = space_id_, number = number_](const api::client::Client& client) {

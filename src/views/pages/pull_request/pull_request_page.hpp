@@ -409,10 +409,6 @@ class PullRequestPage {
   ui::ScrollHandle commits_scroll_;
 
   ui::Task<> refresh_task_;
-  // Fails a first load the host has not answered within its patience (with the page's Retry),
-  // while the answer may still come and fill the page.
-  ui::Task<> load_patience_;
-  ui::Task<> threads_patience_;
   // Made on the first visit to the checks view and kept for later ones.
   std::optional<ui::View<pull_checks::ChecksPane>> checks_pane_;
 };
