@@ -54,26 +54,44 @@ constexpr std::string_view kSeed = R"({
 
 class RunningSection : public ::testing::Test {
  protected:
-  void open(ui::Size size = {300, 900}) {
+  // The seeded host's sidebar in a window, its preferences in `prefs` of the test folder.
+  void open_sidebar(ui::Size size, const std::string& prefs) {
     EXPECT_TRUE(h.host.seed(std::string(kSeed)));
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-running";
     std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / "sidebar.json");
+    std::filesystem::remove(dir / prefs);
     window = h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
         Sidebar s(views::host_api(app), std::string("w1"), false, cx);
-        s.set_prefs_path(dir / "sidebar.json");
+        s.set_prefs_path(dir / prefs);
         return s;
       });
       root = ui::kit::make_root(w, app, ui::AnyView(view));
       return ui::AnyView(*root);
     });
+  }
+  void open(ui::Size size = {300, 900}) {
+    open_sidebar(size, "sidebar.json");
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && sidebar().host_lists().running_listing.loaded();
     }));
     click("sidebar-tab-run");
     ASSERT_TRUE(until_shown("running-groups"));
+  }
+  // A sidebar whose first listing of what runs could not be read.
+  void open_unreadable() {
+    ASSERT_EQ(h.host.set_faults("GET /api/running=not-json"), "");
+    open_sidebar({300, 900}, "sidebar-unreadable.json");
+    ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().running_listing.error() != nullptr; }));
+  }
+  // The host answers what runs at once again, the requests it kept back too.
+  void release_running() {
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(h.run_until([&] {
+      h.host.release_held();
+      return sidebar().host_lists().running_listing.loaded();
+    }));
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
@@ -263,32 +281,45 @@ TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {
 // the sidebar hands the Processes page; a reload asked for at once (the page's Retry) takes the
 // listing as soon as the host answers it, without waiting for the loop's next turn.
 TEST_F(RunningSection, AnUnreadableListingIsToldPlainlyAndAReloadTakesTheMendedOne) {
-  ASSERT_EQ(h.host.set_faults("GET /api/running=not-json"), "");
-  EXPECT_TRUE(h.host.seed(std::string(kSeed)));
-  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-running";
-  std::filesystem::create_directories(dir);
-  window = h.t.open_any({300, 900}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-      Sidebar s(views::host_api(app), std::string("w1"), false, cx);
-      s.set_prefs_path(dir / "sidebar-unreadable.json");
-      return s;
-    });
-    root = ui::kit::make_root(w, app, ui::AnyView(view));
-    return ui::AnyView(*root);
-  });
-  ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().running_listing.error() != nullptr; }));
+  open_unreadable();
   const auto snapshot = sidebar().running_snapshot();
   ASSERT_TRUE(std::holds_alternative<std::string>(snapshot));
   EXPECT_EQ(std::get<std::string>(snapshot), "the host's answer could not be read");
   click("sidebar-tab-run");
   EXPECT_EQ(text_of("running-error"), "Could not load what is running: the host's answer could not be read.");
 
-  ASSERT_EQ(h.host.set_faults(""), "");
+  // Asked again, the listing is on its way once more: the rows show it coming, as on the first
+  // load, while the host keeps the new request.
+  ASSERT_EQ(h.host.set_faults("GET /api/running=held"), "");
   const auto asked = h.requests_to("GET /api/running");
   click("running-error-retry");
-  // The loop waits 5 s between its turns: a listing well before then is the reload's.
-  ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().running_listing.loaded(); }, 3s));
-  EXPECT_GT(h.requests_to("GET /api/running"), asked);
+  EXPECT_TRUE(shows("running-loading"));
+  EXPECT_FALSE(shows("running-error"));
+  // The loop waits 5 s between its turns: a request well before then is the reload's.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/running") > asked; }, 3s));
+  EXPECT_TRUE(shows("running-loading"));
+  release_running();
+  EXPECT_TRUE(until_shown("running-groups"));
+}
+
+// Retry while the loop's own request for what runs is on its way sends nothing beside it: the
+// rows show the listing coming, and that request's answer fills them.
+TEST_F(RunningSection, ARetryWhileARequestIsOnItsWayWaitsForItsAnswer) {
+  open_unreadable();
+  click("sidebar-tab-run");
+  ASSERT_EQ(h.host.set_faults("GET /api/running=held"), "");
+  const auto before = h.requests_to("GET /api/running");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/running") > before; }));
+  EXPECT_TRUE(shows("running-error")) << "the loop's request has not answered yet";
+  const auto asked = h.requests_to("GET /api/running");
+  h.begin_step();
+  click("running-error-retry");
+  EXPECT_TRUE(shows("running-loading"));
+  // What the Retry set going is done: a request of its own would wait with the loop's.
+  ASSERT_TRUE(h.run_until_step_done()) << "a second request beside the one on its way";
+  EXPECT_EQ(h.requests_to("GET /api/running"), asked);
+  EXPECT_TRUE(shows("running-loading"));
+  release_running();
   EXPECT_TRUE(until_shown("running-groups"));
 }
 

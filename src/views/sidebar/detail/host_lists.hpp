@@ -133,6 +133,9 @@ struct HostLists {
   std::vector<WorkspaceSpaces> other_workspace_spaces;
   std::vector<WorkspaceDocuments> other_workspace_documents;
   LoadState<records::RunningListing> running_listing;
+  // Fetches of the running listing on their way (the loop's, a reload's): a reload asked for
+  // meanwhile waits for their answer rather than send the same request again.
+  std::uint32_t running_fetches = 0;
   std::optional<std::vector<records::Dashboard>> dashboards;
   // Why the last fetch of the dashboards failed while none were listed; an answer clears it.
   std::optional<core::AppError> dashboards_failure;

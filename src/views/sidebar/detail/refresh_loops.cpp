@@ -80,7 +80,8 @@ ui::Task<> Sidebar::refresh_other_workspaces(tasks::ViewTask<Sidebar> task, Loop
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_other_workspaces, &apply_other_workspaces);
 }
 ui::Task<> Sidebar::refresh_running(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
-  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_running, &apply_running);
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_running, &apply_running,
+                          &HostLists::running_fetches);
 }
 ui::Task<> Sidebar::refresh_dashboards(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_dashboards, &apply_dashboards);

@@ -49,10 +49,12 @@ struct RefreshLoopState {
   std::uint64_t counter_baseline = 0;
 };
 
+// `on_its_way`, when given, counts this loop's fetch among the list's fetches on their way while
+// it is.
 template <typename Answer>
 ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
                             std::chrono::milliseconds period, LoopFetch<Answer> fetch,
-                            LoopApply<Answer> apply) {
+                            LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way = nullptr) {
   RefreshLoopState loop{std::move(topics), period, {}, {}, 0};
   for (;;) {
     // Counted before the fetch: a watched change while it is on its way may be missing from the
@@ -60,7 +62,10 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTop
     loop.counter_baseline = topic_sum(loop.watched_topics);
     // 1. Fetch with a fresh scope and its own connection handle.
     Sidebar::FetchInput input;
-    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); });
+    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
+      input = s.snapshot_fetch_input();
+      if (on_its_way) ++(s.host_lists().*on_its_way);
+    });
     if (!snapshot) co_return;
     loop.fetch_key = SidebarScopeKey::from_scope(input.scope);
     auto job = task.background([fetch, input = std::move(input)]() mutable {
@@ -71,6 +76,7 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTop
     // 2. Apply only under the same scope.
     bool same = false;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      if (on_its_way) --(s.host_lists().*on_its_way);
       same = s.read_scope_key() == loop.fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
