@@ -311,6 +311,28 @@ bool listing_holds(const json::Value& spaces, const std::string& id) {
 }
 }  // namespace
 
+namespace {
+
+// Closing a tab stops the agents of its panes and archives their conversations, as a host does:
+// they leave the active list, no longer working. Whether any was listed.
+bool end_conversations_of(RecordStore& store, const TabSummary& tab) {
+  bool ended = false;
+  (void)store.edit("conversations", json::Array{}, [&](json::Value& list) {
+    for (const auto& pane : tab.panes) {
+      if (!pane.conversation_id) continue;
+      json::Value* summary = find_by(list, "id", *pane.conversation_id);
+      if (!summary || !summary->is_object()) continue;
+      summary->as_object().insert("archived", true);
+      summary->as_object().insert("activity", "idle");
+      ended = true;
+    }
+    return Response::empty();
+  });
+  return ended;
+}
+
+}  // namespace
+
 void install_workbench_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/locate/space/{id}", [store](const Request& r) {
     const std::string id = r.params.at("id");
@@ -374,7 +396,7 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       return answer(*tab);
     });
   });
-  store_route(host, store, "DELETE", "/api/tabs/{tab}", [store](const Request& r) {
+  store_route(host, store, "DELETE", "/api/tabs/{tab}", [store, &host](const Request& r) {
     std::optional<TabSummary> taken;
     Response closed = with_tabs(store, [&](AllTabs& all) {
       SpaceTabs* space = nullptr;
@@ -392,6 +414,7 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
         kept.as_object().insert(taken->id, *json::parse(json::write_compact(*taken)));
         return Response::empty();
       });
+    if (taken && end_conversations_of(*store, *taken)) host.publish_event(R"({"type":"changed","topic":"conversations"})");
     return closed;
   });
   store_route(host, store, "POST", "/api/tabs/{tab}/pin", [store](const Request& r) {
