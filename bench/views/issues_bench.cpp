@@ -215,14 +215,15 @@ struct PageFrame {
 // time) and, as many issues are grouped on another thread, how long until their rows are drawn
 // (`rows_shown_ms`), with the UI thread's steps that take them (`rows_step_ms`) and the frame
 // that first draws them (`rows_frame_ms`); beside a frame of the same page unchanged
-// (`unchanged_ms`) and a plain sort of the same issues by priority (`plain_sort_ms`); the heap
-// the page holds for them once shown (`page_heap_mb`, and an issue's share in bytes) beside the
-// issues' own JSON (`json_mb`).
+// (`unchanged_ms`), a plain sort of the same issues by priority (`plain_sort_ms`) and a copy of
+// them (`copy_ms`: the root view copies the sidebar's issues to hand them over, on the UI thread
+// before the page's frame); the heap the page holds for them once shown (`page_heap_mb`, and an
+// issue's share in bytes) beside the issues' own JSON (`json_mb`).
 void BM_IssuesFirstFrame(benchmark::State& state) {
   const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   const double count = static_cast<double>(issues.size());
   const double json_mb = static_cast<double>(json::write_compact(issues).size()) / (1024.0 * 1024.0);
-  double heap = 0, unchanged = 0, sorted = 0, shown = 0, rows_step = 0, rows_frame = 0;
+  double heap = 0, unchanged = 0, sorted = 0, copied = 0, shown = 0, rows_step = 0, rows_frame = 0;
   for (auto _ : state) {
     test_support::FakeHost host;
     host.seed(R"({"issue-labels": {"w1": []}})");
@@ -238,7 +239,8 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
     });
     view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_workspace_views("w1", {}, cx); });
     w.draw();
-    auto data = issues;
+    std::vector<records::IssueEntry> data;
+    copied += PageFrame::timed([&] { data = issues; });
     const struct mallinfo2 before = mallinfo2();
     const auto landed = Clock::now();
     view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.update_data({"w1"}, std::move(data), {}, std::nullopt, cx); });
@@ -264,6 +266,7 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
   state.counters["rows_frame_ms"] = rows_frame / n;
   state.counters["unchanged_ms"] = unchanged / n;
   state.counters["plain_sort_ms"] = sorted / n;
+  state.counters["copy_ms"] = copied / n;
   state.counters["page_heap_mb"] = heap;
   state.counters["per_issue_b"] = heap * 1024 * 1024 / count;
   state.counters["json_mb"] = json_mb;
@@ -299,6 +302,26 @@ void BM_IssuesSearchKeystrokeFrame(benchmark::State& state) {
   state.counters["plain_sort_ms"] = sorted / n;
 }
 BENCHMARK(BM_IssuesSearchKeystrokeFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The key that moves the cursor to the next issue (and back) in the list of 10,000 and 200,000
+// issues, the frame it is drawn in (the benchmark's time) beside a plain sort of the same issues
+// by priority (`plain_sort_ms`).
+void BM_IssuesNextIssueFrame(benchmark::State& state) {
+  PageFrame f(false, static_cast<std::size_t>(state.range(0)));
+  double sorted = 0;
+  bool forward = true;
+  for (auto _ : state) {
+    const double ms = PageFrame::timed([&] {
+      f.page->update(f.t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.move_selection(forward, cx); });
+      f.window->draw();
+    });
+    forward = !forward;
+    state.SetIterationTime(ms / 1000);
+    sorted += PageFrame::timed([&] { plain_sort(f.issues); });
+  }
+  state.counters["plain_sort_ms"] = sorted / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IssuesNextIssueFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A scroll of 40 px, back and forth, beside the unchanged frame in turn: `vs_unchanged` is the
 // scroll frame's time over the unchanged one's.

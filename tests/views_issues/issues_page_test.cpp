@@ -311,6 +311,13 @@ TEST_F(IssuesPageTest, FramesKeepTheGroupedRowsUntilWhatTheyAreMadeFromChanges) 
   w().window().repaint();
   draw();
   EXPECT_EQ(p().grouped(now()), kept);
+  // The same labels answered again (the watcher asks every minute) group nothing anew.
+  const auto asked = seen("GET /api/issue-labels").size();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.load_labels("w1", cx); });
+  ASSERT_TRUE(h.run_until([&] { return seen("GET /api/issue-labels").size() > asked; }));
+  ASSERT_TRUE(h.run_until_started_work_done());
+  draw();
+  EXPECT_EQ(p().grouped(now()), kept);
   struct Case {
     const char* what;
     std::function<void(IssuesPage&, IssuesPage::Cx&)> change;

@@ -388,13 +388,13 @@ void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
           // A failed reload keeps the list it had, silently.
           if (page.labels_.contains(workspace_id)) return;
           page.label_failures_.insert_or_assign(workspace_id, api::load_failure_reason(answer.error()));
-          ++page.revision_;
           pcx.notify();
           return;
         }
+        // The rows group by the labels' ids in the order of their names, which the rows' key lists
+        // hold: the same labels again (the watcher reloads them every minute) group nothing anew.
         page.label_failures_.erase(workspace_id);
         page.labels_.insert_or_assign(workspace_id, std::move(*answer));
-        ++page.revision_;
         pcx.notify();
       },
       cx);
@@ -653,6 +653,9 @@ IssueListItem IssueListModel::item(std::size_t i) const {
 std::vector<const IssueRow*> IssuesPage::collect_open_group_entries(const std::vector<IssueGroup>& groups,
                                                                     bool leave_out_closed) const {
   std::vector<const IssueRow*> out;
+  std::size_t count = 0;
+  for (const auto& g : groups) count += g.rows.size();
+  out.reserve(count);
   for (const auto& g : groups) {
     if (leave_out_closed && !is_group_open(g.key)) continue;
     for (const auto& r : g.rows) out.push_back(&r);
@@ -669,22 +672,25 @@ std::vector<SelectableRow> IssuesPage::selectable_rows() const {
 }
 
 void IssuesPage::move_selection(bool forward, Cx& cx) {
-  const auto rows = selectable_rows();
+  // Over the rows themselves, not copies of their keys: a list of a hundred thousand rows is
+  // walked in a frame.
+  const auto shown = listed_groups();
+  const auto state = current_state();
+  const auto rows = collect_open_group_entries(shown->groups, state.layout == IssueLayout::List);
   const std::size_t n = rows.size();
   if (n == 0) return;
   std::size_t t = forward ? 0 : n - 1;
   if (selected_row_key_) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (rows[i].key != *selected_row_key_) continue;
+      if (rows[i]->key != *selected_row_key_) continue;
       t = forward ? std::min(i + 1, n - 1) : (i == 0 ? 0 : i - 1);
       break;
     }
   }
-  selected_row_key_ = rows[t].key;
-  const auto state = current_state();
+  selected_row_key_ = rows[t]->key;
   if (state.layout == IssueLayout::List) {
     std::size_t c = 0;
-    for (const auto& g : listed_groups()->groups) {
+    for (const auto& g : shown->groups) {
       if (state.grouping != iv::IssueGrouping::None) ++c;
       if (state.grouping != iv::IssueGrouping::None && !is_group_open(g.key)) continue;
       bool found = false;
@@ -721,8 +727,9 @@ void IssuesPage::request_new_issue_in_status(records::IssueStatus status, Cx& cx
 
 void IssuesPage::open_selected_issue(Cx& cx) {
   if (!selected_row_key_) return;
-  for (const auto& r : selectable_rows())
-    if (r.key == *selected_row_key_) return emit_open_issue(r.issue_id, cx);
+  const auto shown = listed_groups();
+  for (const auto* r : collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List))
+    if (r->key == *selected_row_key_) return emit_open_issue(r->issue->id, cx);
 }
 
 void IssuesPage::focus_search(ui::Window& window, Cx& cx) {
