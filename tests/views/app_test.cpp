@@ -107,9 +107,8 @@ struct RootView : ::testing::Test {
     auto page = root(o).page().view.downcast<views::pages::EmptyPage>();
     return page ? page->read(h.app()).title() : "";
   }
-  // Lets posted work, tasks and frames run; refresh loops keep timers waiting, so the loop never
-  // goes idle by itself.
-  void settle() { h.t.run_for(std::chrono::milliseconds(150)); }
+  // Lets the work the last step set going run, and draws nothing: a test draws what it looks at.
+  void settle() { ASSERT_TRUE(h.run_until_step_done()); }
   // Runs `step(root, window, cx)` inside the window's update, as the root's own handlers run.
   template <typename F>
   void in_root(Opened& o, F&& step) {
@@ -997,6 +996,7 @@ TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
   });
   const auto page = [&] { return root(o).page().view.downcast<views::pages::issue::IssuePage>(); };
   ASSERT_TRUE(h.run_until([&] { return page() && h.requests_to("GET /api/issues/i9") >= 1; }));
+  h.begin_step();  // the issue's call is held: the rest of the page's work is what is waited for
   settle();
   EXPECT_TRUE(page()->read(h.app()).spaces().ungrouped.empty());
   *answer = true;

@@ -22,6 +22,7 @@ ViewHarness::ViewHarness() {
   drafts_file = std::filesystem::temp_directory_path() /
                 ("vasdel-test-drafts-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json");
   views::drafts::Drafts::use_file(t.app(), drafts_file);
+  begin_step();
 }
 
 void ViewHarness::limit_requests(std::chrono::milliseconds whole) {
@@ -97,10 +98,15 @@ bool ViewHarness::run_until_started_work_done() {
 void ViewHarness::begin_step() { step_span_ = app().background_executor().mark_span(); }
 
 bool ViewHarness::run_until_step_done() {
-  if (step_span_ == 0) return false;  // no step begun: nothing tells the step's jobs from the view's
   const bool done =
       run_until_posts_and_jobs_done([&] { return app().background_executor().pending_since(step_span_); });
   begin_step();
+  return done;
+}
+
+bool ViewHarness::run_until_step_drawn(ui::harness::TestWindow& window) {
+  const bool done = run_until_step_done();
+  window.draw();
   return done;
 }
 

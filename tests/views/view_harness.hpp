@@ -83,13 +83,15 @@ class ViewHarness {
   // call, a loop's next pass and its fetch) has been made by then, so a test can tell that the
   // step asked for nothing. Timers set for later are not waited for.
   bool run_until_started_work_done();
-  // The same for a view that keeps a job open while it lives (a stream it reads, a call the host
-  // holds), where "every job done" never comes: waits only for the jobs submitted since the last
-  // `begin_step` (or the last wait of this kind, which begins the next step as it ends) and for
-  // what they hand back. A fixture calls `begin_step` once its view is open and its lasting jobs
-  // have started; jobs opened before that are not waited for. Fails when no step was begun.
+  // The same for a view that keeps a timer set while it lives (a refresh loop's next pass), where
+  // "every job done" never comes: waits for the posts queued so far and for the jobs submitted
+  // since the step began (timers not counted), and once more for what those handed back. A step
+  // begins when the harness is made and again as each such wait ends; `begin_step` begins one
+  // now, so that a job opened before it (a call the host holds) is not waited for.
   void begin_step();
   bool run_until_step_done();
+  // The same, then draws the window: what a test looks at next is what the step led to.
+  bool run_until_step_drawn(ui::harness::TestWindow& window);
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
   // Installs the theme of `kind` (the desktop's dark setting following it), refreshes the window

@@ -912,7 +912,7 @@ TEST_F(ChatAgentSwitch, AChatWithMessagesAsksBeforeARestartOrANewChat) {
   EXPECT_TRUE(window->find_text("Restart on Default model \u00B7 High?"));
   save("restart-question");
   EXPECT_TRUE(click("confirm-cancel"));
-  (void)h.run_until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(seen().empty());
   EXPECT_TRUE(click("chat-model-picker"));
   EXPECT_TRUE(click("menu-row-High"));

@@ -66,8 +66,8 @@ class StudioPage : public ::testing::Test {
     });
     window->draw();
   }
-  // Lets the loop run a little: for what must not happen.
-  void settle() { (void)h.run_until([] { return false; }, std::chrono::milliseconds(300)); }
+  // Lets the work the last step set going run out: for what must not happen.
+  void settle() { ASSERT_TRUE(h.run_until_step_done()); }
   const StudioConversationPage& page() { return view->read(h.app()); }
   template <typename F>
   void act(F f) {

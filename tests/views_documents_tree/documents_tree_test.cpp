@@ -92,10 +92,7 @@ class DocumentsTree : public ::testing::Test {
 
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  void settle() {
-    h.t.run_for(100ms);
-    w().draw();
-  }
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
   void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     auto b = w().bounds(id);
@@ -214,8 +211,9 @@ TEST_F(DocumentsTree, DocumentsThatCouldNotLoadSayWhyAndRetryBringsThem) {
   // An answer still on its way shows the documents coming.
   ASSERT_EQ(h.host.set_faults("GET /api/documents=never"), "");
   open_window("w1", false);
-  open_documents_view();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents") > 0; }));
+  h.begin_step();  // the call the host never answers is not the steps' to wait for
+  open_documents_view();
   ASSERT_TRUE(h.run_until_shown(w(), "documents-loading"));
   EXPECT_FALSE(shows("documents-empty"));
   ASSERT_EQ(h.host.set_faults(std::string("GET /api/documents=") + cases[0].fault), "");

@@ -78,10 +78,7 @@ class IssueForms : public ::testing::Test {
     std::lock_guard lock(mutex);
     return bodies.at(i);
   }
-  void settle() {
-    h.t.run_for(std::chrono::milliseconds(100));
-    w().draw();
-  }
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
 
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;

@@ -91,7 +91,9 @@ struct Notices : ::testing::Test {
       const auto& s = root.read(h.app()).sidebar().read(h.app());
       return s.has_space_listing() && s.conversations().size() == 2;
     }));
-    h.t.run_for(std::chrono::milliseconds(100));  // the first pass has recorded the agents
+    // The first pass has recorded the agents; a list the host holds (below) is no step's to wait for.
+    h.begin_step();
+    ASSERT_TRUE(h.run_until_step_done());
   }
   // A save the last step started (a page opened, the session written) may still be writing into
   // the folder: keep the app running until the folder is gone.
@@ -148,7 +150,7 @@ struct Notices : ::testing::Test {
     ASSERT_TRUE(h.run_until_still(window));
     const auto b = window.bounds("notice-card").value();
     window.mouse_move({b.origin.x + 40, b.origin.y + 20});
-    h.t.run_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(h.run_until_still(window));
   }
   void save(const std::string& name) {
     for (bool dark : {true, false}) {
@@ -400,6 +402,11 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
     }));
   };
   const auto& sidebar = [&]() -> const views::sidebar::Sidebar& { return root.read(h.app()).sidebar().read(h.app()); };
+  const auto listed_activity = [&](const std::string& id) -> std::optional<records::AgentActivity> {
+    for (const auto& c : sidebar().conversations())
+      if (c.id == id) return c.activity;
+    return std::nullopt;
+  };
   auto session_muted = [&] {
     VasdelApp::wait_for_session_writes();
     return state::Session::load(paths.session).muted_agents;
@@ -419,17 +426,14 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
   // A change of the app-wide state that keeps the set writes no session.
   fs::remove(paths.session);
   h.app().update_global<views::notifications::Notifications>([](auto&, ui::App&) {});
-  h.t.run_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(h.run_until_step_done());
   VasdelApp::wait_for_session_writes();
   EXPECT_FALSE(fs::exists(paths.session));
 
   post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
-  ASSERT_TRUE(h.run_until([&] {
-    for (const auto& c : sidebar().conversations())
-      if (c.id == "c-term") return c.activity == records::AgentActivity::Blocked;
-    return false;
-  }));
-  h.t.run_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(h.run_until([&] { return listed_activity("c-term") == records::AgentActivity::Blocked; }));
+  // Until what the blocked agent's listing set going is done: a card would have come by then.
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(stack().entries().empty());
 
   open_row_menu();
@@ -438,7 +442,8 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
   EXPECT_TRUE(session_muted().empty());
   // The next time it needs the user, its card comes.
   set_activity("c-term", "working");
-  h.t.run_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until([&] { return listed_activity("c-term") == records::AgentActivity::Working; }));
+  ASSERT_TRUE(h.run_until_step_done());  // the pass has recorded it working
   post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch now?"})");
   EXPECT_TRUE(card_shows("Needs you"));
 }
@@ -475,7 +480,7 @@ TEST_F(Notices, ACardsClickOpensItsAgentEvenInAnotherWorkspace) {
   h.host.set_records("conversations", json::write_compact(conversations));
   h.host.publish_event(R"({"type":"changed","topic":"conversations"})");
   ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).conversations().size() == 3; }));
-  h.t.run_for(std::chrono::milliseconds(100));  // the pass has seen it working
+  ASSERT_TRUE(h.run_until_step_done());  // the pass has recorded it working
   set_activity("c-docs", "idle");
   ASSERT_TRUE(card_shows("Write the setup guide"));
   hover_card();

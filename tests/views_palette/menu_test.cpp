@@ -123,11 +123,8 @@ struct Fixture {
     EXPECT_TRUE(b.has_value()) << id;
     return b ? b->center() : ui::Point{};
   }
-  // Lets posted work and deferred steps run, short of the menus' own delays.
-  void settle() {
-    h.t.run_for(20ms);
-    window.draw();
-  }
+  // Lets posted work and deferred steps run; the menus' own delays are timers, not waited for.
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(window)); }
   void light() { h.show_theme(window, records::ThemeMode::Kind::Light); }
 };
 
@@ -494,11 +491,11 @@ TEST(PopupMenu, AimingTowardTheSubmenuKeepsItOpenUntilThePointerRests) {
   EXPECT_LE(bridge->top(), labels.center().y);
   EXPECT_GE(bridge->bottom(), archive.bottom());
   (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-aiming.png");
+  // Inside, the aim's next look at the pointer takes the bridge away.
   f.window.mouse_move({archive.left() + 10, archive.center().y});
-  f.settle();
+  ASSERT_TRUE(f.h.run_until_drawn(f.window, [&] { return !f.window.find("menu-aim-bridge").has_value(); }));
   EXPECT_TRUE(f.window.find("menu-row-Archive"));
   EXPECT_FALSE(f.window.find("menu-row-Bug"));
-  EXPECT_FALSE(f.window.find("menu-aim-bridge"));
 
   // Resting on the way for longer than the aim's patience closes it.
   f.window.mouse_move({move.right() - 4, move.center().y});

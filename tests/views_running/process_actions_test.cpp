@@ -35,8 +35,6 @@ class ProcessActions : public ::testing::Test {
       return ui::AnyView(*root);
     });
     EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_space_listing(); }));
-    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
-    h.begin_step();
   }
   void request(rr::ProcessAction action) {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });

@@ -19,7 +19,6 @@ namespace workspace_settings_page_test {
 
 namespace {
 
-using namespace std::chrono;
 using views::pages::settings::SettingsPage;
 using views::pages::settings::SettingsPageEvent;
 
@@ -75,10 +74,7 @@ class SettingsPageTest : public ::testing::Test {
     return w;
   }
   ui::harness::TestWindow& w() { return *window; }
-  void draw() {
-    h.t.run_for(milliseconds(100));
-    w().draw();
-  }
+  void draw() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   void click(const std::string& id) {
     ASSERT_TRUE(h.run_until_shown(w(), id)) << id;
     ASSERT_TRUE(w().click(id)) << id;

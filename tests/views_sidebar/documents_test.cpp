@@ -337,10 +337,7 @@ class SidebarDocumentsView : public ::testing::Test {
 
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  void settle() {
-    h.t.run_for(100ms);
-    w().draw();
-  }
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;

@@ -207,8 +207,6 @@ class SidebarDrafts : public ::testing::Test {
     opened.emplace(Opened{w, v});
     listener.emplace(h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(v, cx); }));
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
-    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
-    h.begin_step();
   }
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
   const Listener& events() { return listener->read(h.app()); }

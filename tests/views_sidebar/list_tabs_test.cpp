@@ -259,10 +259,7 @@ class SidebarListTabsView : public ::testing::Test {
 
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  void settle() {
-    h.t.run_for(100ms);
-    w().draw();
-  }
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     auto b = w().bounds(id);
@@ -898,6 +895,7 @@ TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
 TEST_F(SidebarListTabsView, TheAgentsTabWaitsForTheSpacesBeforeSayingNoAgentRuns) {
   ASSERT_EQ(h.host.set_faults("GET /api/spaces=held"), "");
   show(kSeed);
+  h.begin_step();  // the call the host holds is not the steps' to wait for
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return sidebar().conversations_listed() && w().find("sidebar-tab-agents").has_value();
@@ -936,6 +934,7 @@ TEST_F(SidebarListTabsView, AFailedAgentsListIsSaidAloneWhileTheSpacesCome) {
     SCOPED_TRACE(c.faults);
     ASSERT_EQ(h.host.set_faults(c.faults), "");
     show(kSeed);
+    h.begin_step();  // the call the host holds is not the steps' to wait for
     click("sidebar-tab-agents");
     ASSERT_TRUE(h.run_until_shown(w(), c.error));
     EXPECT_FALSE(sidebar().has_space_listing());

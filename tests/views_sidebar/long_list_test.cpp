@@ -49,12 +49,7 @@ class SidebarOverStressHost : public ::testing::Test {
   }
   std::string first_row() { return block_row(false); }
   std::string last_row() { return block_row(true); }
-  void settle() {
-    for (int i = 0; i < 5; ++i) {
-      h.t.run_for(std::chrono::milliseconds(20));
-      w().draw();
-    }
-  }
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   // Whether the sidebar's scroll area shows rows all the way down, with no stand-in in sight.
   bool rows_in_sight() {
     const auto area = w().bounds("sidebar-scroll");

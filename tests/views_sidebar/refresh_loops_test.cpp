@@ -739,7 +739,6 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   ASSERT_TRUE(h.run_until([&] { return started(); }));
   h.host.clear_requests();
 
-  h.begin_step();
   state::changes::bump_topic(ChangeTopic::inbox);  // nobody watches it
   // The update status is asked by its period alone, not when the sidebar's own changes (or the
   // host's) bump the workspaces.
@@ -804,7 +803,6 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return started(); }));
-  h.begin_step();
   slow_on = true;
   state::changes::bump_topic(ChangeTopic::vault);
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
@@ -876,7 +874,6 @@ TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
 TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   open();
   ASSERT_TRUE(h.run_until([&] { return lists().heavy_queue.has_value(); }));
-  h.begin_step();
   h.app().close_window(window->handle());
   view.reset();
   window.reset();
@@ -982,7 +979,6 @@ TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return started(); }));
-  h.begin_step();
   slow_on = true;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));

@@ -311,8 +311,6 @@ class SidebarRowActions : public ::testing::Test {
       return ui::AnyView(*root);
     });
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue; }));
-    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
-    h.begin_step();
   }
   const Sidebar& sidebar() { return view->read(h.app()); }
   template <typename F>

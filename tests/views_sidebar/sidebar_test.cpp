@@ -158,8 +158,6 @@ class SidebarScenario : public ::testing::Test {
     opened.emplace(Opened{w, v});
     root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
-    // The refresh loop's timer stays set while the sidebar lives: a step waits for its own work.
-    h.begin_step();
   }
 
   const Sidebar& sidebar() { return opened->view.read(h.app()); }

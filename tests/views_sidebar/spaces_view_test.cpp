@@ -385,11 +385,7 @@ class SidebarView : public ::testing::Test {
     EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_space_listing() && window->find("row.a").has_value(); }));
   }
   ui::harness::TestWindow& w() { return *window; }
-  // Refresh loops keep timers waiting, so the loop never goes idle by itself.
-  void settle() {
-    h.t.run_for(std::chrono::milliseconds(100));
-    w().draw();
-  }
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   // Whether a menu is open: its rows are on screen.
   bool menu_open() {
     for (const auto& e : w().all())
@@ -1275,6 +1271,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
       std::lock_guard lock(gate->m);
       return gate->seen.size() == 1;
     }));
+    h.begin_step();  // the rename's call is held: what shows before its answer is what is looked at
     settle();
     EXPECT_FALSE(w().find("prompt-input"));
     EXPECT_TRUE(w().find_text("handbook"));

@@ -1461,7 +1461,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   }
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", true, w, cx); });
   ASSERT_TRUE(settle([&] { return bodies().size() == 4; }));
-  (void)h.run_until([] { return false; }, std::chrono::milliseconds(150));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("POST /api/tabs/t9/pin"), 1u);
 
   // An empty space: the file is one of the space's.
@@ -1584,7 +1584,7 @@ class LateAnswers : public WorkbenchScreen {
     // The list is asked for again only once the held one has been dealt with.
     ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/spaces/s1/tabs") > lists; }));
     EXPECT_TRUE(applied());
-    (void)h.run_until([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(h.run_until_step_done());
     EXPECT_TRUE(applied());
   }
 };
@@ -1686,7 +1686,7 @@ TEST_F(LateAnswers, ASplitAnsweredLateLeavesTheFocusWhereALaterActionPutIt) {
       const auto* t2 = views::workbench::find_tab(bench().tabs(), "t2");
       return t2 && views::workbench::find_pane(*t2, pane);
     }));
-    (void)h.run_until([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(h.run_until_step_done());
     EXPECT_TRUE(c.focused(bench()));
   }
 }
@@ -1781,7 +1781,7 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
 
   // A conversation that no pane shows: nothing is asked of the host.
   ask("c-gone");
-  (void)h.run_until([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(sent().empty());
 
   // The chat's own conversation: an agent with the pick's launch options, right of its pane.
@@ -1982,7 +1982,7 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
       EXPECT_TRUE(window->find_text("Restart the agent?"));
       EXPECT_TRUE(window->find_text(c.detail));
       ASSERT_TRUE(window->click("confirm-cancel"));
-      h.t.run_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(h.run_until_step_done());
       EXPECT_EQ(h.requests_to("POST /api/conversations/c1/restart"), restarts);
       ASSERT_TRUE(window->click("restart-agent"));
       ASSERT_TRUE(window->click("confirm-ok"));
