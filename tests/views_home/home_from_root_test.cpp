@@ -516,8 +516,9 @@ struct OverviewOverAFailingList : HomeFromRoot {
     view.update(h.app(), [&](VasdelApp& app, auto& cx) {
       app.open_page_location(pl::Overview{"w-acme-api"}, window->window(), cx);
     });
-    auto page = root().page().view.downcast<so::SpaceOverviewPage>();
-    EXPECT_TRUE(page);
+    // The page may take its place on a later turn (once the space it shows is known).
+    std::optional<ui::View<so::SpaceOverviewPage>> page;
+    EXPECT_TRUE(h.run_until([&] { return (page = root().page().view.downcast<so::SpaceOverviewPage>()).has_value(); }));
     if (!page) return std::nullopt;
     for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
       page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_view_mode(mode, cx); });
