@@ -166,10 +166,10 @@ class EditorPageScreen : public ::testing::Test {
     h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
       f.focus_at(f.text().size(), window->window(), fcx);
     });
-    h.run_until([&] {
+    ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return h.app().read(field).focus_handle().is_focused(window->window());
-    });
+    }));
     // One burst of typing, as fast as the keys come: no frame waits between the keys.
     window->type(text);
   }

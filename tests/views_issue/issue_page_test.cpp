@@ -301,7 +301,11 @@ class IssuePageTest : public ::testing::Test {
       s.move_to(s.text().size(), false, scx);
       s.focus(w().window(), scx);
     });
-    draw();
+    // What is typed next goes where the keyboard is: the title, once it has taken it.
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return h.app().read(p().title_input()).focus_handle().is_focused(w().window());
+    }));
   }
   // Types into block `i` of `editor` (its end), in one burst as fast as the keys come.
   void type_in_block(const ui::View<views::block_editor::BlockEditor>& editor, std::size_t i, std::string_view text) {

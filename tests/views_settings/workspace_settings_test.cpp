@@ -80,7 +80,10 @@ class WorkspaceSettings : public ::testing::Test {
       s.focus(window->window(), scx);
       s.select_all(scx);
     });
-    draw();
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return h.app().read(input).focus_handle().is_focused(window->window());
+    }));
   }
   void set_text(const ui::View<ui::kit::InputState>& input, const std::string& t) {
     focus(input);
