@@ -711,7 +711,10 @@ TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
       ASSERT_TRUE(window->save_png(png("canvas-glyph-hover")));
     }
     window->mouse_move({2, 700});
-    h.t.run_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return !window->find_text(c.phrase).has_value();
+    })) << c.glyph;
   }
 }
 

@@ -389,7 +389,8 @@ TEST(ChecksPane, ThePollingEndsWithItsPane) {
   f.view.update(f.h.app(), [](Pane& p, auto&) { p.poll = {}; });
   f.h.run_until_idle();
   const auto asked = f.h.requests_to("GET /api/spaces/web/pull-requests/42/checks");
-  f.h.t.run_for(std::chrono::milliseconds(120));
+  // The tick already set runs out and finds the poll gone; a poll still going would set the next.
+  ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.h.requests_to("GET /api/spaces/web/pull-requests/42/checks"), asked);
 }
 

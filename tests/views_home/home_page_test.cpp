@@ -641,7 +641,9 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
     EXPECT_TRUE(window.find_text(c.phrase)) << c.glyph;
     if (c.glyph == "home-glyph-queued-r") (void)window.save_png(VASDEL_BINARY_DIR "/views-home-status-tooltip.png");
     window.mouse_move({2, 2});
-    h.t.run_for(std::chrono::milliseconds(50));
+    // Until the tooltip is gone (the phrase alone may stand elsewhere on the page).
+    ASSERT_TRUE(h.run_until_drawn(window, [&] { return !(window.find_text(c.name) && window.find_text(c.phrase)); }))
+        << c.glyph;
   }
 }
 

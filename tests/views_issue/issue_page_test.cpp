@@ -925,8 +925,8 @@ TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantI
   const auto gets = h.requests_to("GET /api/issues/i2");
   state::changes::bump_topic(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
-  // The open prompt keeps the page busy, so settle for a moment: the answer is applied well inside it.
-  h.t.run_until_idle(std::chrono::milliseconds(500));
+  // The open prompt keeps the page busy: what is waited for is the answer's fetch and its handling.
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.app().read(p().description_editor()).export_markdown(h.app()), original);
   EXPECT_TRUE(h.app().read(p().description_editor()).ai_prompt().has_value());
 }

@@ -671,7 +671,7 @@ struct RootOnboarding : OnboardingTest {
     h.app().update_in(root, &window->window(), [&](views::VasdelApp& a, ui::Context<views::VasdelApp>& cx) {
       a.run_command_id(id, window->window(), cx);
     });
-    h.t.run_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(h.run_until_step_done());
   }
 };
 

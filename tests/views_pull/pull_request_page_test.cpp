@@ -1131,7 +1131,7 @@ TEST(PullRequestPage, OnePictureFetchPerAddressAndTheInitialWhenItFails) {
   EXPECT_TRUE(window.find_text("S").has_value());
   h.app().update(view, [](Page& p, ui::Context<Page>& cx) { p.refresh_tick(cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/threads") == 2; }));
-  h.t.run_until_idle(std::chrono::milliseconds(500));
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("GET /u/sam.png"), 1u);
 }
 

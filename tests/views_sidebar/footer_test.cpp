@@ -320,8 +320,7 @@ class SidebarFooter : public ::testing::Test {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center());
-    h.t.run_for(50ms);
-    w().draw();
+    ASSERT_TRUE(h.run_until_step_drawn(w()));
   }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
   bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }

@@ -72,8 +72,7 @@ struct RootWithSidebar : ::testing::Test {
   void click(Opened& o, const std::string& id) {
     ASSERT_TRUE(h.run_until_shown(o.window, id)) << id;
     ASSERT_TRUE(o.window.click(id)) << id;
-    h.t.run_for(std::chrono::milliseconds(100));
-    o.window.draw();
+    ASSERT_TRUE(h.run_until_step_drawn(o.window));
   }
 };
 

@@ -123,8 +123,7 @@ class SidebarPullsRun : public ::testing::Test {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center(), button);
-    h.t.run_for(50ms);
-    w().draw();
+    ASSERT_TRUE(h.run_until_step_drawn(w()));
   }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
   std::string text_of(const std::string& id) { return views_test::text_within(w(), id); }
@@ -205,7 +204,10 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
     while (!release) std::this_thread::sleep_for(5ms);
     return Response::error(500, "forge down");
   });
-  click("pulls-refresh");
+  w().draw();
+  ASSERT_TRUE(w().click("pulls-refresh"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/pull-requests/refresh") == 1; }));
+  h.begin_step();  // the refresh the host holds is not the steps' to wait for
   click("pulls-refresh");
   // Reloads nobody asked for end meanwhile: one for the scope shown, one for a scope the sidebar
   // has left (empty, and dropped without drawing the sidebar again). Neither frees the user's: a

@@ -141,16 +141,14 @@ class SidebarSettingsMode : public ::testing::Test {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center());
-    h.t.run_for(30ms);
-    w().draw();
+    ASSERT_TRUE(h.run_until_step_drawn(w()));
   }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
   bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   void type(const std::string& text) {
     click("settings-search-input");
     w().type(text);
-    h.t.run_for(30ms);
-    w().draw();
+    ASSERT_TRUE(h.run_until_step_drawn(w()));
   }
   void save_both(const std::string& name) {
     w().draw();

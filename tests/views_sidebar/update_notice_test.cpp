@@ -54,8 +54,7 @@ class UpdateNotice : public ::testing::Test {
     auto b = w().bounds("update-notice");
     ASSERT_TRUE(b);
     w().click(b->center());
-    h.t.run_for(50ms);
-    w().draw();
+    ASSERT_TRUE(h.run_until_step_drawn(w()));
   }
   ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }
 

@@ -452,7 +452,7 @@ TEST_F(TerminalViewTest, ColoursAndWideCharactersPaint) {
   auto opened = h.open<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); }, {640, 200});
   auto& [window, view] = opened;
   window.draw();
-  h.t.run_for(20ms);
+  ASSERT_TRUE(h.run_until_step_done());
   h.app().update(view, [](TerminalView& v, ui::Context<TerminalView>& cx) {
     v.feed_output("plain \x1b[1mbold\x1b[0m \x1b[31mred\x1b[0m \x1b[42;30m green bg \x1b[0m \x1b[7minverse\x1b[0m "
                   "\x1b[2mdim\x1b[0m \x1b[4munder\x1b[0m \x1b[38;5;208m256\x1b[0m \x1b[38;2;0;120;255mrgb\x1b[0m\r\n"
@@ -479,7 +479,7 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
   auto opened = h.open<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); }, {640, 200});
   auto& [window, view] = opened;
   window.draw();
-  h.t.run_for(20ms);
+  ASSERT_TRUE(h.run_until_step_done());
   std::vector<std::pair<std::string, bool>> opened_paths;
   show_pane_text(window, view,
                  "see https://example.com/docs. now\r\n"
