@@ -373,6 +373,34 @@ TEST_F(ChatScreen, AHistoryThatCannotLoadIsToldInTheUsersWordsAndRetried) {
   }
 }
 
+// The live stream shows the transcript though the history failed: the failure names what is
+// missing, the composer's modes, not the conversation on screen; it still retries.
+TEST_F(ChatScreen, AFailedHistoryUnderAStreamedTranscriptNamesWhatIsMissing) {
+  const auto streamed = std::make_shared<std::atomic<int>>(0);
+  h.host.route("GET", "/api/conversations/{id}/chat/events", [streamed](const Request&) {
+    if (streamed->fetch_add(1) > 0) return Response::hang();
+    Response res;
+    res.content_type = "text/event-stream";
+    res.pieces = {R"(data: {"type":"message","message":{"id":"m1","conversationId":"c1","seq":1,"role":"user","createdAt":1,"done":true,"parts":[{"kind":"text","text":"Fix the login timeout"}]}})"
+                  "\n\n"};
+    return res;
+  });
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations/*/chat=status:500:Internal server error"), "");
+  open();
+  ASSERT_TRUE(wait_for([&] { return !chat().messages().empty() && chat().load_failed(); }));
+  const std::string said =
+      "Could not load this conversation's permission modes: the host ran into an error (Internal server error).";
+  EXPECT_EQ(chat().load_error(), std::optional<std::string>(said));
+  EXPECT_TRUE(window->find_text(said));
+  EXPECT_TRUE(window->find_text("Fix the login timeout"));
+  EXPECT_FALSE(shows("chat-mode")) << "no modes to offer";
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_TRUE(click("chat-load-retry"));
+  ASSERT_TRUE(wait_for([&] { return !chat().loading() && chat().history(); }));
+  EXPECT_FALSE(chat().load_error());
+  EXPECT_TRUE(shows("chat-mode"));
+}
+
 TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-notes.txt";
   { std::ofstream(file) << "notes"; }

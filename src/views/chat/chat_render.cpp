@@ -144,7 +144,7 @@ struct ChatRender {
 
   // The history's load failure with its Retry; a failure the live stream told stands alone.
   ui::AnyElement load_error_row() {
-    auto line = ui::div().id("chat-load-error").text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.load_error_));
+    auto line = ui::div().id("chat-load-error").text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.load_error()));
     if (!v.load_failed_) return line;
     return ui::div().flex_row().flex_wrap().items_center().gap(px(8)).child(std::move(line)).child(retry_pill(
         "chat-load-retry", click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_load(vcx); })));

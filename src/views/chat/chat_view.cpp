@@ -105,8 +105,9 @@ void ChatView::finish_context_load(ChatView& view, core::Result<ContextLoad> loa
 void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx) {
   loading_ = false;
   if (!result) {
-    // What could not be loaded and why; a parser's words say nothing to the user.
-    load_error_ = api::load_failure_sentence("this conversation", result.error());
+    // Why it could not be loaded; a parser's words say nothing to the user. What it names is
+    // told as it is shown (`load_error`).
+    load_error_ = api::load_failure_reason(result.error());
     load_failed_ = true;
   } else {
     // A history that loads after a failed one takes its failure away.
@@ -147,6 +148,14 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
   }
   merge_streamed_item(messages_, live_replay_, event);
   cx.notify();
+}
+
+std::optional<std::string> ChatView::load_error() const {
+  if (!load_error_ || !load_failed_) return load_error_;
+  // The live stream shows the transcript all the same; then what the history alone brings, the
+  // modes of the composer's mode button, is what is missing.
+  const std::string_view subject = messages_.empty() ? "this conversation" : "this conversation's permission modes";
+  return "Could not load " + std::string(subject) + ": " + *load_error_ + ".";
 }
 
 std::string ChatView::draft_key() const { return "chat:" + conversation_id_; }

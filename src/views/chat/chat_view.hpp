@@ -165,7 +165,9 @@ class ChatView {
   const PendingReply& reply() const { return reply_; }
   const MessageMap& messages() const { return messages_; }
   const std::optional<records::ChatHistory>& history() const { return history_; }
-  const std::optional<std::string>& load_error() const { return load_error_; }
+  // What the message list says of a failed load: the history's, naming what is missing, or the
+  // live stream's own words.
+  std::optional<std::string> load_error() const;
   bool load_failed() const { return load_failed_; }
   const std::vector<PendingAttachment>& attachments() const { return attachments_; }
   const std::set<std::string>& expanded() const { return expanded_; }
@@ -205,7 +207,8 @@ class ChatView {
   std::optional<std::string> tool_;
   std::optional<records::ChatHistory> history_;
   std::optional<std::string> load_error_;
-  // `load_error_` tells of the history's own load (not of the live stream): Retry asks again.
+  // `load_error_` tells of the history's own load (not of the live stream), and holds only its
+  // reason: Retry asks again.
   bool load_failed_ = false;
   std::optional<records::AgentOptionsCatalog> agent_options_;
   // Why the host's agent choices could not be loaded while none are shown, in the user's words.
