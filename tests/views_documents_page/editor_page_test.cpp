@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -324,6 +325,36 @@ TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
   // The next edit tries again.
   type_in_block(0, "?");
   EXPECT_EQ(read().save_state(), SaveState::Saving);
+}
+
+// Short of room in the header a failed save gives way before the crumbs: it is cut with "…" on
+// the right, apart from them, and the document's name and the crumbs before it keep their room.
+TEST_F(EditorPageScreen, ANarrowHeaderCutsTheSaveFailureBeforeTheCrumbs) {
+  open("d1", context_of_w1(), {900, 560});
+  ASSERT_TRUE(type_while_saves_fail());
+  const std::vector<std::string> crumbs{"crumb-0-Acme", "crumb-1-Documents", "crumb-4-Roadmap"};
+  std::map<std::string, float> wide;
+  for (const auto& id : crumbs) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    wide[id] = b->size.width;
+  }
+  const auto wide_status = window->bounds("editor-save-state");
+  ASSERT_TRUE(wide_status);
+  window->resize(ui::Size{480, 560});
+  window->draw();
+  const auto status = window->bounds("editor-save-state");
+  const auto name = window->bounds("crumb-4-Roadmap");
+  ASSERT_TRUE(status && name);
+  for (const auto& id : crumbs) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_GE(b->size.width, wide[id] - 0.5f) << id << " is cut";
+  }
+  EXPECT_LT(status->size.width, wide_status->size.width) << "the failure keeps its whole width";
+  EXPECT_GT(status->size.width, 0);
+  EXPECT_GE(status->left(), name->right()) << "the failure stands apart, after the name";
+  EXPECT_LE(status->right(), 480);
 }
 
 // What the host refuses stays on this computer (owner-only), the window asks before closing it

@@ -133,11 +133,14 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
       case SaveState::Saving: text = "Saving\u2026"; break;
       case SaveState::Failed: text = "Not saved: " + save_failure_; break;
     }
+    // Short of room the state gives way before the crumbs, cut with "…": the document's name
+    // stays, and a failure never reads as one more crumb.
     status = ui::AnyElement(ui::div()
                                 .id("editor-save-state")
+                                .min_w(ui::px(0))
                                 .text_size(look.px(12))
                                 .text_color(hsla(save_state_ == SaveState::Failed ? c.danger() : c.fg_faint()))
-                                .child(ui::text(std::move(text))));
+                                .child(ui::text(std::move(text)).truncate()));
   }
 
   // Before the document is shown: its column with the title the list gave (or, while it is
@@ -196,7 +199,8 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
             p.close_empty_writing_prompt(e, w, pcx);
           }))
-          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), std::move(status)))
+          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(),
+                                            std::move(status)))
           .child(restored_draft_ ? render_restored_draft(cx) : ui::AnyElement(ui::div()))
           .child(std::move(body))
           .child(menu::render_open_menu(cx.app(), link_menu_)));
