@@ -252,9 +252,7 @@ void Sidebar::open_tree_row_space(const std::string& space_id, const std::string
 std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entries(
     std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
   const auto row_of_tab = sidebar::agents::map_tab_ids_to_agents(agents);
-  std::unordered_set<std::string> listed;
-  listed.reserve(agents.size());
-  sidebar::agents::extend_agent_name_set(agents, listed);
+  const auto listed = sidebar::agents::collect_listed_parents(agents, tabs, row_of_tab);
   std::vector<order::agent_order::AgentOrderEntry> entries;
   entries.reserve(agents.size());
   for (const auto& agent : agents)

@@ -21,8 +21,31 @@ const std::string& agent_name(const AgentRef& agent) {
       agent);
 }
 
-void extend_agent_name_set(std::span<const AgentRef> agents, std::unordered_set<std::string>& names) {
-  for (const auto& agent : agents) names.insert(agent_name(agent));
+std::unordered_set<std::string> collect_listed_parents(
+    std::span<const AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs,
+    const std::unordered_map<std::string, std::string>& row_of_tab) {
+  std::unordered_set<std::string> named;
+  for (const auto& agent : agents) {
+    const std::string* tab_id = std::visit(
+        [](const auto* r) -> const std::string* {
+          if constexpr (is_shell_agent<decltype(*r)>) return &r->tab_id;
+          else return r->tab ? &r->tab->id : nullptr;
+        },
+        agent);
+    if (!tab_id) continue;
+    const auto tab = tabs.find(*tab_id);
+    if (tab == tabs.end() || !tab->second) continue;
+    if (const auto& creator = tab->second->created_by; creator && (creator->conversation_id || creator->pane_id)) {
+      named.insert(creator->conversation_id ? *creator->conversation_id : *creator->pane_id);
+    } else if (tab->second->parent_tab_id) {
+      if (const auto row = row_of_tab.find(*tab->second->parent_tab_id); row != row_of_tab.end()) named.insert(row->second);
+    }
+  }
+  std::unordered_set<std::string> listed;
+  if (named.empty()) return listed;
+  for (const auto& agent : agents)
+    if (named.contains(agent_name(agent))) listed.insert(agent_name(agent));
+  return listed;
 }
 
 std::unordered_map<std::string, std::string> map_tab_ids_to_agents(std::span<const AgentRef> agents) {

@@ -17,8 +17,15 @@ namespace views::sidebar::agents {
 // The name the agent order knows the agent by.
 const std::string& agent_name(const AgentRef& agent);
 
-// Adds every agent's name to `names`, in list order.
-void extend_agent_name_set(std::span<const AgentRef> agents, std::unordered_set<std::string>& names);
+// The names of the agents that another could hang under: each one its tab's creator names (its
+// conversation, else its pane), or that sits in the tab an agent's tab was opened from, and that is
+// listed. What `state::agent_tree::find_parent_agent` asks of the listed agents is only ever one
+// of these, so it answers with this set as with every agent's name; over tens of thousands of
+// agents in tabs no agent made, the set is small or empty. `row_of_tab` is
+// `map_tab_ids_to_agents(agents)`.
+std::unordered_set<std::string> collect_listed_parents(
+    std::span<const AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs,
+    const std::unordered_map<std::string, std::string>& row_of_tab);
 
 // Tab id to the name of the agent in it: a terminal agent's tab, a conversation's tab when it has
 // one; a later agent on the same tab replaces the earlier one.
