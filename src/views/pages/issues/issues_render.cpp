@@ -166,12 +166,16 @@ ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) 
   }
   page.list_row_hint_ = hint;
   list_state.set_row_height_hint(hint);
+  // The items come from the page's model, not from one the builder holds: the builder outlives
+  // the frame, and a model of a hundred thousand rows it held last would be freed on this thread.
   auto rows = ui::list(list_state,
-                       [model, weak = weak, words = words, view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
+                       [weak = weak, words = words, view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
                          auto page = weak.upgrade();
                          if (!page) return ui::AnyElement(ui::div());
-                         const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
-                         return r.item(*model, i);
+                         const IssuesPage& shown = page->read(app);
+                         if (!shown.list_model_) return ui::AnyElement(ui::div());
+                         const IssuesRender r{shown, app, Look(app), weak, words, view, state};
+                         return r.item(*shown.list_model_, i);
                        })
                   .id("issues-scroll")
                   .size_full();
