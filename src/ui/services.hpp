@@ -103,6 +103,15 @@ class FakePathPrompts final : public PathPrompts {
 // programs attach the files a query names). Anything else is refused with a text.
 core::Result<std::string> openable_url(std::string_view url);
 
+// What the system could not open, in plain words; for a file, also the file, which the user may
+// open by hand ("… It is saved at" and the path).
+struct OpenFailure {
+  std::string message;
+  std::optional<std::filesystem::path> file;
+  // The message with the file, as one sentence.
+  std::string whole() const { return file ? message + " " + file->string() + "." : message; }
+};
+
 class Opener {
  public:
   virtual ~Opener() = default;
@@ -116,16 +125,17 @@ class Opener {
 
   // Told, on the UI thread, in plain words, of an address the system could not open: refused at
   // once, or given up by the desktop's launcher after `open_url` had taken it. None: nobody is.
-  void on_open_failed(std::function<void(const std::string& message)> listener) {
-    open_failed_ = std::make_shared<const std::function<void(const std::string&)>>(std::move(listener));
+  void on_open_failed(std::function<void(const OpenFailure& failure)> listener) {
+    open_failed_ = std::make_shared<const std::function<void(const OpenFailure&)>>(std::move(listener));
   }
 
  protected:
-  using FailureListener = std::shared_ptr<const std::function<void(const std::string&)>>;
+  using FailureListener = std::shared_ptr<const std::function<void(const OpenFailure&)>>;
   const FailureListener& open_failed_listener() const { return open_failed_; }
-  void report_open_failed(const std::string& message) const {
-    if (open_failed_ && *open_failed_) (*open_failed_)(message);
+  void report_open_failed(const OpenFailure& failure) const {
+    if (open_failed_ && *open_failed_) (*open_failed_)(failure);
   }
+  void report_open_failed(const std::string& message) const { report_open_failed(OpenFailure{message, std::nullopt}); }
 
  private:
   FailureListener open_failed_;

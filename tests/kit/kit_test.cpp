@@ -162,12 +162,23 @@ TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {
   EXPECT_FALSE(f.w->find_text("Zoom 110%"));
   auto n = f.w->find_text("Zoom 120%");
   ASSERT_TRUE(n);
-  // Stacked at the right, below the band of tabs and page headers.
+  // Stacked in the bottom-right corner, clear of the page's header and first row; above a pile
+  // the window keeps in that corner of its own.
   auto list = f.w->bounds("notifications");
   ASSERT_TRUE(list);
   EXPECT_NEAR(list->right(), 480 - 16, 1);
-  EXPECT_GT(n->bounds.origin.y, 85);
-  EXPECT_LT(n->bounds.origin.y, 160);
+  EXPECT_NEAR(list->bottom(), 320 - 16, 1);
+  EXPECT_GT(n->bounds.origin.y, 160);
+  kit::keep_notifications_above(f.win(), 120);
+  f.redraw();
+  list = f.w->bounds("notifications");
+  ASSERT_TRUE(list);
+  EXPECT_NEAR(list->bottom(), 320 - 120 - 8, 1);
+  kit::keep_notifications_above(f.win(), 0);
+  f.redraw();
+  list = f.w->bounds("notifications");
+  ASSERT_TRUE(list);
+  EXPECT_NEAR(list->bottom(), 320 - 16, 1);
   ASSERT_TRUE(f.w->click(shown[0].id + "-close"));
   ASSERT_EQ(f.t.app().read(f.root).notifications().size(), 1u);
   EXPECT_EQ(f.t.app().read(f.root).notifications()[0].message, "Zoom 120%");
@@ -194,17 +205,53 @@ TEST(KitRoot, NotificationTextWearsThePopoversForeground) {
 }
 
 // A notification leaves by itself after its lifetime (eight seconds; the event loop's timers may
-// fire up to 5 % early), not long before.
+// fire up to 5 % early), not long before; one that sends the user to a file stays until closed.
 TEST(KitRoot, NotificationsLeaveByThemselves) {
   Fixture f;
   const auto pushed = std::chrono::steady_clock::now();
+  kit::push_notification(f.win(), {"", "Could not open the page: no web browser is set up on this computer. It is saved at",
+                                    kit::NotificationKind::Error, std::nullopt, "/tmp/pages/Release-health.html"});
   kit::push_notification(f.win(), {"", "Not saved: the name is taken", kit::NotificationKind::Error, std::nullopt});
   f.w->draw();
   EXPECT_TRUE(f.w->find_text("Not saved: the name is taken"));
-  ASSERT_TRUE(f.t.run_until([&] { return f.t.app().read(f.root).notifications().empty(); }, std::chrono::seconds(60)));
+  const auto& shown = f.t.app().read(f.root).notifications();
+  ASSERT_TRUE(f.t.run_until([&] { return shown.size() == 1; }, std::chrono::seconds(60)));
   EXPECT_GE(std::chrono::steady_clock::now() - pushed, std::chrono::milliseconds(7500));
   f.w->draw();
   EXPECT_FALSE(f.w->find_text("Not saved: the name is taken"));
+  ASSERT_EQ(shown[0].path, "/tmp/pages/Release-health.html");
+  EXPECT_TRUE(f.w->find_text("Release-health.html"));
+  ASSERT_TRUE(f.w->click(shown[0].id + "-close"));
+  EXPECT_TRUE(shown.empty());
+}
+
+// The file a notice sends the user to stands on a line of its own under the message and breaks
+// only after a folder separator, never at a hyphen of a name, in a window as narrow as a phone's.
+TEST(KitRoot, ANoticesPathBreaksOnlyAfterItsSeparators) {
+  const std::string path = "/tmp/vasdel-pages-471dfaa0b82d1618/Release-health-a0b0f099.html";
+  EXPECT_EQ(kit::path_pieces(path),
+            (std::vector<std::string>{"/tmp/", "vasdel-pages-471dfaa0b82d1618/", "Release-health-a0b0f099.html"}));
+  EXPECT_EQ(kit::path_pieces("C:\\Users\\dana\\page.html"), (std::vector<std::string>{"C:\\", "Users\\", "dana\\", "page.html"}));
+  EXPECT_EQ(kit::path_pieces("//server/share//x"), (std::vector<std::string>{"//server/", "share//", "x"}));
+  for (const float width : {360.0f, 760.0f, 1440.0f}) {
+    SCOPED_TRACE(width);
+    Fixture f({width, 600});
+    const std::string message = "Could not open the page: no web browser is set up on this computer. It is saved at";
+    kit::push_notification(f.win(), {"", message, kit::NotificationKind::Error, std::nullopt, path});
+    f.w->draw();
+    const auto words = f.w->find_text(message);
+    ASSERT_TRUE(words);
+    const auto first = f.w->find_text("/tmp/");
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->bounds.origin.y, words->bounds.bottom() - 0.5f) << "the path starts a line of its own";
+    EXPECT_NEAR(first->bounds.origin.x, words->bounds.origin.x, 0.5f);
+    for (const auto& piece : kit::path_pieces(path)) {
+      const auto shown = f.w->find_text(piece);
+      ASSERT_TRUE(shown) << piece;
+      EXPECT_NEAR(shown->bounds.size.height, first->bounds.size.height, 0.5f) << piece << " is broken inside";
+      EXPECT_LE(shown->bounds.right(), width) << piece;
+    }
+  }
 }
 
 TEST(KitRoot, DialogsStackAndAnswerEscapeEnterAndTheBackdrop) {

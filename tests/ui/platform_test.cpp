@@ -459,7 +459,7 @@ TEST(Platform, ALinkNothingOnTheDesktopTakesIsTold) {
     std::vector<std::string> told;
     bool taken = false;
     const int code = app.run([&](App& a) {
-      a.services().opener->on_open_failed([&](const std::string& message) { told.push_back(message); });
+      a.services().opener->on_open_failed([&](const OpenFailure& failure) { told.push_back(failure.whole()); });
       taken = (c.file ? a.services().opener->open_path(c.url) : a.services().opener->open_url(c.url)).has_value();
       a.spawn([&, expect = c.told.size()](AsyncApp cx) -> Task<> {
          // Until the launcher has ended and its answer is handled (its watcher goes with it).

@@ -107,14 +107,18 @@ TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
 }
 
 // An address the system could not open, from wherever it was asked, is told by a notice; the
-// same one told again replaces it.
+// same one told again replaces it. A file nothing opens is named by the notice as its path, to be
+// opened by hand.
 TEST_F(Dialogs, ALinkTheSystemCouldNotOpenIsToldByANotice) {
   struct Refusing final : ui::Opener {
     core::Result<void> open_url(const std::string&) override {
       report_open_failed("Could not open the link: no web browser is set up on this computer.");
       return {};
     }
-    core::Result<void> open_path(const std::filesystem::path&) override { return {}; }
+    core::Result<void> open_path(const std::filesystem::path& path) override {
+      report_open_failed(ui::OpenFailure{"Could not open the page: no web browser is set up on this computer. It is saved at", path});
+      return {};
+    }
     core::Result<void> reveal_path(const std::filesystem::path&) override { return {}; }
   };
   h.app().services().opener = std::make_shared<Refusing>();
@@ -125,6 +129,14 @@ TEST_F(Dialogs, ALinkTheSystemCouldNotOpenIsToldByANotice) {
   w().draw();
   EXPECT_EQ(notices(), std::vector<std::string>{"Could not open the link: no web browser is set up on this computer."});
   EXPECT_TRUE(w().find_text("Could not open the link: no web browser is set up on this computer."));
+  views::common::open_in_default_app(h.app(), "/tmp/vasdel-pages-1/Release-health.html");
+  h.run_until_idle();
+  w().draw();
+  const auto& shown = root->read(h.app()).notifications();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].message, "Could not open the page: no web browser is set up on this computer. It is saved at");
+  EXPECT_EQ(shown[1].path, "/tmp/vasdel-pages-1/Release-health.html");
+  EXPECT_TRUE(w().find_text("Release-health.html"));
 }
 
 TEST_F(Dialogs, AlertsStackAndCloseOneAtATime) {

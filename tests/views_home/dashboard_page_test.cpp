@@ -193,16 +193,36 @@ TEST_F(DashboardPageTest, ANarrowHeaderCutsTheStatusBeforeTheName) {
   save("narrow-refreshing");
 }
 
+// The notice of a failed refresh lies over none of the page's buttons, in a narrow window as in a
+// wide one: "Open in browser" beside it still takes the click.
 TEST_F(DashboardPageTest, AFailedRefreshSaysSoAndKeepsTheRecord) {
   ASSERT_TRUE(h.host.seed(seed()));
   h.host.route("POST", "/api/dashboards/{id}/refresh", [](const Request&) { return Response::error(409, "its conversation is busy"); });
   open();
   ASSERT_TRUE(shows("Updated 5m ago"));
-  ASSERT_TRUE(window->click("dashboard-refresh"));
-  ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
-  EXPECT_EQ(notices()[0], "Could not refresh the dashboard: its conversation is busy");
-  EXPECT_FALSE(page().refreshing());
-  EXPECT_TRUE(page().dashboard());
+  for (const ui::Size size : {ui::Size{760, 600}, ui::Size{1440, 900}}) {
+    SCOPED_TRACE(size.width);
+    window->resize(size);
+    window->draw();
+    const auto before = notices().size();
+    ASSERT_TRUE(window->click("dashboard-refresh"));
+    ASSERT_TRUE(h.run_until([&] { return notices().size() > before && !page().refreshing(); }));
+    EXPECT_EQ(notices().back(), "Could not refresh the dashboard: its conversation is busy");
+    EXPECT_TRUE(page().dashboard());
+    window->draw();
+    const auto notice = window->bounds("notifications");
+    ASSERT_TRUE(notice);
+    for (const char* button : {"dashboard-refresh", "dashboard-conversation", "dashboard-open"}) {
+      const auto at = window->bounds(button);
+      ASSERT_TRUE(at) << button;
+      EXPECT_FALSE(at->intersects(*notice)) << button << " lies under the notice";
+    }
+    const auto opened = opener().calls().size();
+    ASSERT_TRUE(window->click("dashboard-open"));
+    EXPECT_TRUE(h.run_until([&] { return opener().calls().size() > opened; })) << "the click did not reach the button";
+    h.run_until([&] { return page().opening() == 0; });
+  }
+  for (const auto& call : opener().calls()) fs::remove(call.target);
 }
 
 TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {

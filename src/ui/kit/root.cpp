@@ -14,6 +14,8 @@ namespace ui::kit {
 namespace {
 struct Roots {
   std::map<WindowHandle, WeakView<Root>> by_window;
+  // How high a window's own pile in the bottom-right corner stands (`keep_notifications_above`).
+  std::map<WindowHandle, float> floors;
 };
 
 Hsla kind_color(const Theme& t, NotificationKind k) {
@@ -60,6 +62,28 @@ void push_notification(Window& window, Notification n, NotificationAction action
       root.push_notification(std::move(n), std::move(action), cx);
     });
 }
+void keep_notifications_above(Window& window, float height) {
+  auto& floors = window.app().global<Roots>().floors;
+  if (height > 0) floors[window.handle()] = height;
+  else floors.erase(window.handle());
+}
+
+std::vector<std::string> path_pieces(std::string_view path) {
+  const auto separator = [](char c) { return c == '/' || c == '\\'; };
+  std::vector<std::string> pieces;
+  std::size_t start = 0, i = 0;
+  // The root's separators ("/", "//") go with the first name; a run of them with the piece it ends.
+  while (i < path.size() && separator(path[i])) ++i;
+  for (; i < path.size(); ++i) {
+    if (!separator(path[i])) continue;
+    while (i + 1 < path.size() && separator(path[i + 1])) ++i;
+    pieces.emplace_back(path.substr(start, i + 1 - start));
+    start = i + 1;
+  }
+  if (start < path.size()) pieces.emplace_back(path.substr(start));
+  return pieces;
+}
+
 void open_dialog(Window& window, DialogBuilder builder) {
   if (auto r = root_of(window))
     window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.open_dialog(std::move(builder), cx); });
@@ -83,8 +107,9 @@ void Root::push_notification(Notification n, Context<Root>& cx) {
   if (n.id.empty()) n.id = "notification-" + std::to_string(++next_id_);
   // A notice tells of one moment: it leaves by itself rather than cover the page for good. The
   // timer is the event loop's own, not work of the app's executor that "idle" would wait for.
+  // One that sends the user to a file stays until closed: the path is there to be read and typed.
   App* app = &cx.app();
-  app->platform().post_after(
+  if (!n.path) app->platform().post_after(
       std::chrono::duration_cast<std::chrono::milliseconds>(kNotificationLifetime),
       [alive = app->alive_token(), app, weak = cx.weak_view(), id = n.id] {
         if (alive.expired()) return;
@@ -294,18 +319,39 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
                                      .priority(90));
   }
   if (!notifications_.empty()) {
-    // At the right, below the band where windows keep their tabs and page headers, so that a
-    // notice never hides the switches it may be about.
-    auto list = div().id("notifications").absolute().top(px(t.rem(6))).right(px(t.rem(1))).flex_col().gap(px(t.rem(0.5f)));
+    // In the bottom-right corner, where pages keep no switches: not over the band of tabs and
+    // page headers nor over a page's first row, which hold the buttons a notice is most often
+    // about (a narrow window brings that row under the right edge). Above the window's own pile
+    // there, if it keeps one.
+    const auto& floors = window.app().global<Roots>().floors;
+    const auto floor = floors.find(window.handle());
+    const float bottom = floor == floors.end() ? t.rem(1) : floor->second + t.rem(0.5f);
+    auto list = div()
+                    .id("notifications")
+                    .absolute()
+                    .bottom(px(bottom))
+                    .right(px(t.rem(1)))
+                    .flex_col()
+                    .items_end()
+                    .gap(px(t.rem(0.5f)));
     for (const auto& n : notifications_) {
       const std::string nid = n.id;
+      auto words = div().flex_1().min_w(px(0)).flex_col().gap(px(t.rem(0.25f))).child(text(one_line(n.message)));
+      if (n.path) {
+        // The path on a line of its own, broken only after its separators: a name's hyphens and
+        // dots are no place to break what is to be typed.
+        auto path = div().id(nid + "-path").flex_row().flex_wrap();
+        for (auto& piece : path_pieces(one_line(*n.path))) path = std::move(path).child(div().min_w(px(0)).child(text(std::move(piece))));
+        words = std::move(words).child(std::move(path));
+      }
       list = std::move(list).child(
           div()
               .id(nid)
               .flex_row()
               .items_center()
               .gap(px(t.rem(0.5f)))
-              .w(px(t.rem(20)))
+              // Wider with a path, so that a folder's name fits on a line whole.
+              .w(px(n.path ? std::min(t.rem(28), std::max(t.rem(20), window.viewport_size().width - t.rem(2))) : t.rem(20)))
               .px(px(t.rem(0.75f)))
               .py(px(t.rem(0.5f)))
               .rounded(px(t.radius))
@@ -317,7 +363,7 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
               .text_size(px(t.rem(0.875f)))
               .occlude()
               .child(div().flex_none().size(px(t.rem(0.5f))).rounded_full().bg(kind_color(t, n.kind)))
-              .child(div().flex_1().child(text(one_line(n.message))))
+              .child(std::move(words))
               .when(actions_.contains(nid), [&](Div d) {
                 const NotificationAction& action = actions_.at(nid);
                 return std::move(d).child(Button(action.id).label(action.label).size(ButtonSize::XSmall).on_click(

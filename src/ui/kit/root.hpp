@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/kit/theme.hpp"
@@ -25,6 +26,10 @@ struct Notification {
   std::string message;
   NotificationKind kind = NotificationKind::Info;
   std::optional<std::string> identity;
+  // A file on this computer the message sends the user to, to open by hand: shown on a line of its
+  // own under the message, broken only after a folder separator; such a notice stays until closed,
+  // since the user needs it for longer than a notice of a moment lasts.
+  std::optional<std::string> path = std::nullopt;
 };
 
 // One dialog as its builder fills it in each frame.
@@ -113,6 +118,11 @@ std::optional<View<Root>> root_of(Window& window);
 
 void push_notification(Window& window, Notification n);
 void push_notification(Window& window, Notification n, NotificationAction action);
+// Notifications stand in the bottom-right corner; a pile the window keeps there of its own (the
+// agents' cards) tells how high it stands, and they stand above it. 0: nothing there.
+void keep_notifications_above(Window& window, float height);
+// A path cut after each folder separator, each piece to be kept whole on a line where it fits.
+std::vector<std::string> path_pieces(std::string_view path);
 void open_dialog(Window& window, DialogBuilder builder);
 void open_view_dialog(Window& window, AnyView view);
 void close_dialog(Window& window);

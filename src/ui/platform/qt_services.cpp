@@ -110,12 +110,12 @@ std::string no_program_for(const QUrl& u) {
 
 // The same for a file: a page wants a web browser; the words say where the file is, so that it can
 // be opened by hand.
-std::string no_program_for(const std::filesystem::path& p) {
+OpenFailure no_program_for(const std::filesystem::path& p) {
   std::string ext = p.extension().string();
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (ext == ".html" || ext == ".htm")
-    return "Could not open the page: no web browser is set up on this computer. It is saved at " + p.string() + ".";
-  return "Could not open " + p.filename().string() + ": no program on this computer opens it. It is at " + p.string() + ".";
+    return {"Could not open the page: no web browser is set up on this computer. It is saved at", p};
+  return {"Could not open " + p.filename().string() + ": no program on this computer opens it. It is at", p};
 }
 
 class QtOpener final : public Opener {
@@ -125,7 +125,7 @@ class QtOpener final : public Opener {
     if (!openable) return refused("Could not open the link: only web and mail addresses are opened.");
     const QUrl u(QString::fromStdString(*openable), QUrl::StrictMode);
     if (!u.isValid() || u.scheme().isEmpty()) return refused("Could not open the link: it is not a valid address.");
-    return hand_over(u, no_program_for(u));
+    return hand_over(u, {no_program_for(u), std::nullopt});
   }
   core::Result<void> open_path(const std::filesystem::path& p) override {
     return hand_over(QUrl::fromLocalFile(QString::fromStdString(p.string())), no_program_for(p));
@@ -144,14 +144,15 @@ class QtOpener final : public Opener {
   }
 
  private:
-  core::Result<void> refused(const std::string& message) const {
-    report_open_failed(message);
-    return core::fail(message);
+  core::Result<void> refused(const std::string& message) const { return refused(OpenFailure{message, std::nullopt}); }
+  core::Result<void> refused(const OpenFailure& failure) const {
+    report_open_failed(failure);
+    return core::fail(failure.whole());
   }
   // To the desktop, `message` told when nothing there takes it. The desktop's launcher is started
   // and forgotten by the toolkit, so a desktop without a browser (or without a program for a file)
   // would take it and show nothing: it is run here and its answer watched.
-  core::Result<void> hand_over(const QUrl& u, std::string message) {
+  core::Result<void> hand_over(const QUrl& u, OpenFailure message) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (const QString launcher = QStandardPaths::findExecutable("xdg-open"); !launcher.isEmpty()) {
       watch_launcher(launcher, u.toString(QUrl::FullyEncoded), std::move(message));
@@ -163,7 +164,7 @@ class QtOpener final : public Opener {
   }
   // The launcher says with its exit status whether a program took the address. One that is still
   // running after a few seconds is a browser it waits for: how that one ends says nothing.
-  void watch_launcher(const QString& launcher, const QString& target, std::string message) {
+  void watch_launcher(const QString& launcher, const QString& target, OpenFailure message) {
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

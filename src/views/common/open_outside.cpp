@@ -8,9 +8,9 @@ namespace views::common {
 void report_open_failures(ui::App& app) {
   const auto opener = app.services().opener;
   if (!opener) return;
-  opener->on_open_failed([&app](const std::string& message) {
+  opener->on_open_failed([&app](const ui::OpenFailure& failure) {
     // Told once the step that asked has ended, as a notice in a window update of its own.
-    app.defer([message](ui::App& a) {
+    app.defer([failure](ui::App& a) {
       const auto windows = a.windows();
       if (windows.empty()) return;
       ui::WindowHandle shown = windows.front();
@@ -18,10 +18,12 @@ void report_open_failures(ui::App& app) {
         if (const auto* w = a.window(handle); w && w->is_active()) shown = handle;
       (void)a.update_window(shown, [&](ui::Window& w, ui::App&) {
         ui::kit::Notification n;
-        n.message = message;
+        n.message = failure.message;
+        if (failure.file) n.path = failure.file->string();
         n.kind = ui::kit::NotificationKind::Error;
-        // The same link clicked again replaces its notice rather than piling them up.
-        n.identity = "open-failed:" + message;
+        // The same link clicked again replaces its notice rather than piling them up; so does a
+        // page opened again, which names its newest file.
+        n.identity = "open-failed:" + failure.message;
         ui::kit::push_notification(w, std::move(n));
       });
     });

@@ -7,6 +7,7 @@
 
 
 #include "state/alerts/alert_prefs.hpp"
+#include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/model/attention/attention.hpp"
@@ -376,6 +377,7 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
   if (entries_.empty()) {
     hovered_ = false;
     hovered_cards_.clear();
+    ui::kit::keep_notifications_above(window, 0);
     return ui::div().id("notice-stack").hidden();
   }
 
@@ -420,6 +422,9 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
     e.content_hidden = hidden;
   }
 
+  // The window's notices stand above the pile rather than over its cards' buttons.
+  const float pile = stack_height(heights, held_, limit);
+  ui::kit::keep_notifications_above(window, pile > 0 ? (pile + kEdge) * z : 0);
   auto stack = ui::div()
                    .id("notice-stack")
                    .absolute()
