@@ -63,6 +63,27 @@ void collect(const std::vector<rec::SpaceSummary>& spaces, std::vector<std::stri
 
 using SampleHost = api_test::HostFixture;
 
+// Markdown is coloured as markdown, not as code: a heading is one colour whole, and no word of the
+// text wears the colour of a code keyword ("it" in "## Running it"); the light scheme has no shade
+// of the dark one (a light-blue heading on a white page).
+void expect_markdown_colours(const rec::FilePreview& preview, std::string_view scheme) {
+  const std::string keyword = scheme == "dark" ? "#ff7b72" : "#cf222e";
+  const std::set<std::string> dark = {"#e6edf3", "#ff7b72", "#a5d6ff", "#79c0ff", "#8b949e"};
+  for (const auto& line : preview.lines) {
+    std::string text;
+    for (const auto& token : line) {
+      text += token.text;
+      EXPECT_NE(token.color, keyword) << preview.path << " (" << scheme << "): \"" << token.text << "\"";
+      if (scheme == "light") {
+        EXPECT_FALSE(dark.contains(token.color)) << preview.path << ": \"" << token.text << "\"";
+      }
+    }
+    if (text.starts_with("#")) {
+      EXPECT_EQ(line.size(), 1u) << preview.path << ": " << text;
+    }
+  }
+}
+
 TEST_F(SampleHost, EveryListReadsThroughTheClient) {
   ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
 
@@ -454,6 +475,7 @@ TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
         ASSERT_TRUE(preview) << path << ": " << preview.error().message();
         EXPECT_EQ(preview->path, path);
         EXPECT_FALSE(preview->lines.empty()) << path;
+        if (preview->kind == rec::FilePreviewKind::Markdown) expect_markdown_colours(*preview, scheme);
       }
       const auto source = get_pane_file_source(client, pane);
       ASSERT_TRUE(source) << path << ": " << source.error().message();

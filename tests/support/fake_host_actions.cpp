@@ -501,7 +501,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
     // the same roles, as the host colours a file for the scheme asked.
     if (part == "preview" && r.query_value("scheme") == std::optional<std::string>("light") && wanted->is_object()) {
       static const std::map<std::string, std::string, std::less<>> kLight = {
-          {"#e6edf3", "#1f2328"}, {"#ff7b72", "#cf222e"}, {"#a5d6ff", "#0a3069"}, {"#8b949e", "#6e7781"}};
+          {"#e6edf3", "#1f2328"}, {"#ff7b72", "#cf222e"}, {"#a5d6ff", "#0a3069"}, {"#8b949e", "#6e7781"}, {"#79c0ff", "#0550ae"}};
       const auto shade = [](json::Value& holder, std::string_view key) {
         json::Value* color = holder.is_object() ? holder.as_object().find(key) : nullptr;
         if (!color || !color->is_string()) return;
