@@ -571,7 +571,7 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   EXPECT_TRUE(window->find("list-process-api.0"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 2 running");
   EXPECT_TRUE(window->find_text("12%"));
-  EXPECT_TRUE(window->find_text("120 MB"));
+  EXPECT_TRUE(window->find_text("120\u00a0MB"));
   EXPECT_TRUE(window->find("process-restart-api.1"));
   save("processes");
 

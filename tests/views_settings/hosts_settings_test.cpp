@@ -40,8 +40,8 @@ TEST(HostsSettingsRules, PathLinesNameTheWayAndWhatItGave) {
     const char* line;
   };
   const std::vector<Case> cases = {
-      {"lan", "http://10.1.1.7:4780", "ok", 12, "LAN http://10.1.1.7:4780: 12 ms"},
-      {"tailscale", "http://100.64.0.2:4780", "ok", std::nullopt, "Tailscale http://100.64.0.2:4780: 0 ms"},
+      {"lan", "http://10.1.1.7:4780", "ok", 12, "LAN http://10.1.1.7:4780: 12\u00a0ms"},
+      {"tailscale", "http://100.64.0.2:4780", "ok", std::nullopt, "Tailscale http://100.64.0.2:4780: 0\u00a0ms"},
       {"public", "https://box.example.com", "failed", std::nullopt, "Address https://box.example.com: Failed"},
       {"relay", std::nullopt, "not-set-up", std::nullopt, "Relay : Not set up"},
       {"relay", "wss://relay.example.com", "timeout", std::nullopt, "Relay wss://relay.example.com: Failed"},
@@ -295,7 +295,7 @@ TEST(HostIconPictures, EachChoiceGivesThePictureTheHostsFileKeepsOrWhyNot) {
       {"picture of the largest size", "Build box", HostIconChoice{HostIconChoice::Upload{png}},
        remote::registry::encode_host_picture(png), ""},
       {"picture one byte over", "Build box", HostIconChoice{HostIconChoice::Upload{png + "x"}}, std::nullopt,
-       "Icons can be at most 512 KB."},
+       "Icons can be at most 512\u00a0KB."},
       {"no picture", "Build box", HostIconChoice{HostIconChoice::Upload{"not a picture"}}, std::nullopt,
        "Pick a PNG, JPEG, GIF, WebP or SVG image."},
       {"clear", "Build box", HostIconChoice{HostIconChoice::Clear{}}, std::nullopt, ""},

@@ -183,7 +183,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
           "builds through `vasdel heavy`, one at a time, and add swap or zram so a peak does not kill the agent.");
     else
       tip = fmt::format(
-          "Recommended for this host: {}, set by {}. Each agent takes about one core and 1 GB with the tools it starts, after "
+          "Recommended for this host: {}, set by {}. Each agent takes about one core and 1\u00a0GB with the tools it starts, after "
           "one core and some memory are kept for the system. One more than the limit is refused until another finishes.",
           capacity->suggested_limit, capacity->limited_by == "cpu" ? "its cores" : "its memory");
     mark = info_mark(look, "limit-explanation", std::move(tip));
@@ -242,7 +242,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                      .text_size(look.px(12))
                      .line_height(look.px(15))
                      .text_color(hsla(c.fg_subtle()))
-                     .child(ui::text("about 1 core + 1 GB per agent \u00b7 "))
+                     .child(ui::text("about 1\u00a0core + 1\u00a0GB per agent \u00b7 "))
                      .child(ui::div().text_color(hsla(c.fg_muted())).child(ui::text(using_text)));
     left = std::move(left).child(ui::div().flex_col().gap(look.px(6)).mt(ui::rems(0.75f)).child(std::move(chips)).child(std::move(usage)));
   }

@@ -553,7 +553,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
         break;
       case WritingProvider::Ollama:
         description =
-            "Local: nothing leaves this machine. The model is loaded when you ask and released 30 seconds later, so it "
+            "Local: nothing leaves this machine. The model is loaded when you ask and released 30\u00a0seconds later, so it "
             "does not hold the GPU.";
         break;
     }
