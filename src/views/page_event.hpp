@@ -88,7 +88,7 @@ struct ResumeAgent {
   std::string agent;
 };
 struct PullRequestsChanged {};
-// Ask the host again for the conversations whose list failed.
+// Ask the host again for the conversations: their list failed, or a page changed one.
 struct ConversationsChanged {};
 struct AddFile {
   std::string space;

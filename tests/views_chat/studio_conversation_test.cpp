@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
@@ -234,6 +235,12 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   EXPECT_TRUE(click("open-as-chat"));  // an idle agent is not asked about
   ASSERT_TRUE(wait_for([&] { return shows("open-as-chat-error"); }));
   EXPECT_EQ(pooled(), (std::vector<std::string>{"chat:c2", "agent:c2", "agent:c9"})) << "a refused switch keeps them";
+  const auto conversations_asked = [&] {
+    return std::ranges::count_if(emitted, [](const views::PageEvent& e) {
+      return std::holds_alternative<views::page_event::ConversationsChanged>(e.event);
+    });
+  };
+  EXPECT_EQ(conversations_asked(), 0) << "nothing changed on the host";
   std::vector<std::string> bodies;
   for (const auto& r : h.host.seen_requests())
     if (r.method == "POST" && r.target == "/api/conversations/c2/mode") bodies.push_back(r.body);
@@ -248,6 +255,8 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   EXPECT_FALSE(shows("open-as-chat-error"));
   EXPECT_NE(state::changes::current_count(state::changes::ChangeTopic::conversations), before);
   EXPECT_EQ(pooled(), std::vector<std::string>{"agent:c9"}) << "the conversation's own are made again on next use";
+  // The record in chat mode is asked for at once, not left to the host's word or the next poll.
+  EXPECT_EQ(conversations_asked(), 1);
   // The app brings the summary in chat mode: the chat shows.
   act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Chat), cx); });
   EXPECT_TRUE(shows("chat-view"));
