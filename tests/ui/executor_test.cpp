@@ -75,6 +75,53 @@ TEST(BackgroundPool, APoolShutDownWhileItStartsJoinsEveryThread) {
   }
 }
 
+// A span counts the jobs submitted since it was marked until each has finished: a job held from
+// before the mark and a timer set since are not its, and a later span does not count the earlier
+// one's jobs while the earlier one counts the later one's.
+TEST(BackgroundPool, ASpanCountsOnlyTheJobsSubmittedSinceItsMark) {
+  ui::BackgroundExecutor pool(2);
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool release_old = false, release_new = false;
+  const auto held_until = [&](bool& flag) {
+    return [&] {
+      std::unique_lock lock(mutex);
+      (void)cv.wait_for(lock, kLimit, [&] { return flag; });
+    };
+  };
+  const auto release = [&](bool& flag) {
+    {
+      std::lock_guard lock(mutex);
+      flag = true;
+    }
+    cv.notify_all();
+  };
+  const auto within_limit = [&](auto done) {
+    const auto until = core::now() + kLimit;
+    while (!done() && core::now() < until) std::this_thread::yield();
+    return done();
+  };
+  pool.submit(held_until(release_old));  // before any span: counted by none
+  const auto first = pool.mark_span();
+  EXPECT_EQ(pool.pending_since(first), 0u);
+  pool.submit_after(1h, [] {});
+  EXPECT_EQ(pool.pending_since(first), 0u) << "a timer is not the span's";
+  pool.submit(held_until(release_new));
+  EXPECT_EQ(pool.pending_since(first), 1u);
+  const auto second = pool.mark_span();
+  EXPECT_EQ(pool.pending_since(second), 0u);
+  pool.submit(held_until(release_new));
+  EXPECT_EQ(pool.pending_since(second), 1u);
+  EXPECT_EQ(pool.pending_since(first), 2u);
+  release(release_new);
+  EXPECT_TRUE(within_limit([&] { return pool.pending_since(first) == 0; }));
+  EXPECT_EQ(pool.pending_since(second), 0u);
+  EXPECT_EQ(pool.pending(), 2u) << "the job from before the mark and the timer are still open";
+  release(release_old);
+  EXPECT_TRUE(within_limit([&] { return pool.pending() == 1; }));
+  pool.shutdown();
+}
+
 // The time-out thread asleep until the earliest deadline, that deadline taken back, and an
 // earlier one added to wake it: the thread reads nothing of the entry taken back (the sanitizers
 // catch a read of it once freed), never runs it, and runs the one added. Each round the thread
