@@ -600,6 +600,36 @@ TEST_F(IssueForms, StartFormWithManyRepositoriesScrollsItsList) {
   (void)form;
 }
 
+// The list opens with the chosen repository in sight, however far down it is; one already in
+// sight leaves the list at its top.
+TEST_F(IssueForms, StartFormOpensWithTheChosenRepositoryInSight) {
+  struct Case {
+    const char* chosen;
+    bool list_at_top;
+  };
+  for (const Case& c : {Case{"r3", true}, Case{"r45", false}, Case{"r59", false}}) {
+    SCOPED_TRACE(c.chosen);
+    StartRequest request;
+    request.issue = *json::read<records::IssueEntry>(kIssue);
+    for (int i = 0; i < 60; ++i) request.spaces.push_back({"r" + std::to_string(i), "repository " + std::to_string(i)});
+    request.preselected_space = c.chosen;
+    request.branch = "fix/login";
+    auto form = open_start_form(views::host_api(h.app()), request, win());
+    ASSERT_TRUE(shows("start-agent"));
+    w().draw();
+    const auto list = w().bounds("start-repos");
+    const auto chosen = w().bounds(std::string("start-repo-") + c.chosen);
+    const auto first = w().bounds("start-repo-r0");
+    ASSERT_TRUE(list && chosen && first);
+    EXPECT_EQ(h.app().read(form).space_id(), c.chosen);
+    EXPECT_GE(chosen->top(), list->top() - 0.5f);
+    EXPECT_LE(chosen->bottom(), list->bottom() + 0.5f);
+    EXPECT_EQ(first->top() >= list->top() - 0.5f, c.list_at_top);
+    ASSERT_TRUE(w().click("start-cancel"));
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; }));
+  }
+}
+
 // The first listed space stands in for one that is not listed; a chosen account goes as "agent";
 // a refusal keeps the form with its reason; a start closes it and hands the started agent over.
 TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {

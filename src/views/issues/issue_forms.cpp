@@ -558,6 +558,10 @@ StartState::StartState(api::client::Client api, StartRequest request, ui::Window
   for (const auto& s : request_.spaces)
     if (request_.preselected_space && s.id == *request_.preselected_space) space_id_ = s.id;
   if (!space_id_ && !request_.spaces.empty()) space_id_ = request_.spaces.front().id;
+  // The chosen repository may lie far down a long list: the list opens with it in sight, so the
+  // user sees which one the agent will start in.
+  for (std::size_t i = 0; i < request_.spaces.size(); ++i)
+    if (space_id_ && request_.spaces[i].id == *space_id_) repo_scroll_.scroll_to_item(i);
   for (const auto& seat : request_.seats)
     if (seat && request_.preselected_seat && *seat == *request_.preselected_seat) seat_ = seat;
   branch_input_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>& icx) {
