@@ -10,6 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"
 #include "view_harness.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
@@ -376,6 +377,85 @@ TEST_F(RunnersPage, TheAddRunnerFormChecksItsFieldsAndSendsThemAsTyped) {
   // Added without warnings: the form closes and the new runner is listed.
   ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-form-rh-ci"); }));
   ASSERT_TRUE(drawn("runner-row-rh-ci/rh-ci-runner-2"));
+}
+
+// The section as the app settings draw it: inside the page's scroll area.
+struct ScrolledRunners {
+  ui::ScrollHandle scroll;
+  ui::View<RunnersSettings> section;
+  ui::AnyElement render(ui::Window&, ui::Context<ScrolledRunners>&) {
+    return ui::AnyElement(ui::div().flex_col().w_full().h(ui::px(400)).child(views::blocks::render_scroll_area(
+        "page-scroll", scroll, ui::AnyElement(ui::div().flex_col().child(ui::AnyView(section))))));
+  }
+};
+
+// Scrolled down to the form's button, the user adds a runner: the form closes, and the page
+// stays on that host's runners, the new one among them, instead of landing on what lay below
+// (the last host's form closing leaves the page shorter than where it was scrolled to).
+TEST_F(RunnersPage, AfterAddingARunnerThePageStaysOnItsHostsRunners) {
+  ui::kit::init(h.app());
+  h.host.set_records("runners", R"({"manager": true, "managerId": "fake-host", "gh": {"ok": true, "user": "dana"},
+    "hosts": [{"host": {"id": "rh-local", "name": "This machine", "transport": "local"}, "runners": []},
+              {"host": {"id": "rh-ci", "name": "ci@10.1.1.9", "transport": "ssh", "ssh": "ci@10.1.1.9"}, "runners": []}]})");
+  ui::ScrollHandle scroll;
+  auto [opened, outer] = h.open<ScrolledRunners>(
+      [&](ui::Context<ScrolledRunners>& cx) {
+        auto section = cx.app().new_view<RunnersSettings>(
+            [&](ui::Context<RunnersSettings>& rcx) { return RunnersSettings(views::host_api(h.app()), rcx, scroll); });
+        return ScrolledRunners{scroll, section};
+      },
+      ui::Size{760, 400});
+  root = ui::kit::make_root(opened.window(), h.app(), ui::AnyView(outer));
+  opened.window().set_root(ui::AnyView(*root));
+  window.emplace(std::move(opened));
+  view = h.app().read(outer).section;
+  auto& w = *window;
+  struct Case {
+    const char* host;
+    const char* added;
+  };
+  ASSERT_TRUE(drawn("page-scroll"));
+  const auto list = w.bounds("page-scroll");
+  ASSERT_TRUE(list);
+  // Down a line at a time until all of `id` is in sight, as the user scrolls on a short window.
+  const auto scroll_down_to = [&](const std::string& id) {
+    return h.run_until([&] {
+      w.draw();
+      const auto b = w.bounds(id);
+      if (b && b->size.height > 0 && b->top() >= list->top() && b->bottom() <= list->bottom()) return true;
+      w.scroll_lines(ui::Point{list->left() + 20, list->top() + 40}, ui::Point{0, -1});
+      return false;
+    });
+  };
+  for (const Case& c : {Case{"rh-ci", "rh-ci-runner-1"}, Case{"rh-local", "rh-local-runner-1"}}) {
+    SCOPED_TRACE(c.host);
+    const std::string host = c.host;
+    ASSERT_TRUE(scroll_down_to("runner-add-" + host));
+    ASSERT_TRUE(w.click("runner-add-" + host));
+    ASSERT_TRUE(drawn("runner-form-" + host));
+    const auto* inputs = page().form_inputs(host);
+    ASSERT_TRUE(inputs);
+    ASSERT_TRUE(scroll_down_to("runner-repo-" + host));
+    type_into(inputs->repo_input, "runner-repo-" + host, "acme/web");
+    ASSERT_TRUE(scroll_down_to("runner-submit-" + host));
+    ASSERT_TRUE(w.click("runner-submit-" + host));
+    const std::string added = "runner-row-" + host + "/" + c.added;
+    ASSERT_TRUE(h.run_until([&] {
+      w.draw();
+      return !w.find("runner-form-" + host) && w.find(added);
+    }));
+    EXPECT_TRUE(h.run_until_drawn(w, [&] {
+      const auto row = w.bounds(added);
+      return row && row->size.height > 0 && row->top() >= list->top() - 0.5f && row->bottom() <= list->bottom() + 0.5f;
+    }));
+    // Once the user scrolls elsewhere the page is theirs again: it reaches its top.
+    EXPECT_TRUE(h.run_until([&] {
+      w.scroll_lines(ui::Point{list->left() + 20, list->top() + 40}, ui::Point{0, 10});
+      w.draw();
+      w.draw();
+      return scroll.offset().y >= -0.5f;
+    }));
+  }
 }
 
 TEST_F(RunnersPage, AnAddRunnerFailureStaysInTheFormWithItsText) {

@@ -543,7 +543,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     default: {
       auto it = section_views_.find(section_);
       if (it == section_views_.end()) {
-        if (auto made = make_section_view(section_, api_, window, cx.app())) {
+        if (auto made = make_section_view(section_, api_, scroll_, window, cx.app())) {
           it = section_views_.emplace(section_, *made).first;
         }
       }

@@ -9,8 +9,8 @@
 
 namespace views::pages::app_settings {
 
-std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const api::client::Client& api, ui::Window&,
-                                             ui::App& app) {
+std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const api::client::Client& api,
+                                             const ui::ScrollHandle& page_scroll, ui::Window&, ui::App& app) {
   switch (section) {
     case AppSettingsSection::shortcuts: {
       using shortcuts_settings::ShortcutsSettings;
@@ -26,7 +26,7 @@ std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const a
     }
     case AppSettingsSection::runners: {
       using runners_settings::RunnersSettings;
-      return ui::AnyView(app.new_view<RunnersSettings>([&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(api, cx); }));
+      return ui::AnyView(app.new_view<RunnersSettings>([&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(api, cx, page_scroll); }));
     }
     case AppSettingsSection::hosts: return hosts::build_hosts_settings(app);
     case AppSettingsSection::import:

@@ -12,8 +12,9 @@
 // shows its heading alone. One case per section, so a new view adds one line here.
 namespace views::pages::app_settings {
 
+// `page_scroll` is the page's scroll area, for a section that keeps what the user acted on in sight.
 std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const api::client::Client& api,
-                                             ui::Window& window, ui::App& app);
+                                             const ui::ScrollHandle& page_scroll, ui::Window& window, ui::App& app);
 
 // Sections whose view's state is worth keeping while another section shows (the runners view is
 // made anew each time its section comes back).

@@ -1,5 +1,8 @@
 #include "views/pages/runners_settings/runners_settings.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "core/text.hpp"
@@ -101,10 +104,11 @@ ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const
   return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(tooltip)));
 }
 
-RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
+RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx, std::optional<ui::ScrollHandle> page_scroll)
     : api_(std::move(api)),
       ssh_input_(common::make_form_input(cx.app(), "vps-oracle")),
-      run_as_input_(common::make_form_input(cx.app(), "Login user", "gha-runner")) {
+      run_as_input_(common::make_form_input(cx.app(), "Login user", "gha-runner")),
+      page_scroll_(std::move(page_scroll)) {
   const auto trimmed = [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; };
   ssh_draft_ = drafts::FieldDraft("setting:runner-host-ssh", "the new runner host", trimmed);
   run_as_draft_ = drafts::FieldDraft("setting:runner-host-user", "the new runner host's user", trimmed);
@@ -315,7 +319,10 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   std::vector<std::string> closed;
   for (const auto& [host_id, inputs] : form_inputs_)
     if (!section_.runner_forms.contains(host_id)) closed.push_back(host_id);
-  for (const auto& host_id : closed) drop_runner_form(app, host_id);
+  for (const auto& host_id : closed) {
+    drop_runner_form(app, host_id);
+    if (page_scroll_) kept_in_sight_ = std::make_shared<KeptInSight>(KeptInSight{host_id, std::nullopt, false});
+  }
 
   auto column = ui::div().flex_col();
 
@@ -407,6 +414,27 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   return ui::AnyElement(std::move(column));
 }
 
+void RunnersSettings::keep_card_in_sight(KeptInSight& kept, const ui::ScrollHandle& scroll, ui::Bounds card,
+                                         ui::Window& window) {
+  if (kept.done) return;
+  const float now = scroll.offset().y;
+  if (kept.offset && std::abs(now - *kept.offset) > 0.5f) {
+    kept.done = true;  // the user has scrolled elsewhere
+    return;
+  }
+  const ui::Bounds view = scroll.bounds();
+  float wanted = now;
+  if (card.bottom() > view.bottom()) wanted -= card.bottom() - view.bottom();
+  if (card.top() + (wanted - now) < view.top()) wanted = now + (view.top() - card.top());
+  wanted = std::clamp(wanted, -std::max(scroll.max_offset().y, 0.0f), 0.0f);
+  kept.offset = wanted;
+  if (std::abs(wanted - now) <= 0.5f) return;
+  window.on_next_frame([scroll, wanted](ui::Window& w, ui::App&) {
+    scroll.set_offset({scroll.offset().x, wanted});
+    w.repaint();
+  });
+}
+
 ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& host, const std::string& manager_id, Cx& cx) {
   ui::App& app = cx.app();
   const Look look(app);
@@ -464,11 +492,23 @@ ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& ho
   if (host.runners.empty() && !form_open) rows.push_back(render_note(app, "No runners on this host yet."));
   for (std::size_t i = 0; i < host.runners.size(); ++i)
     rows.push_back(render_runner_row(host.runners[i], host, manager_id, i + 1 == host.runners.size(), cx));
-  return ui::AnyElement(ui::div()
-                            .id("runner-host-" + id)
-                            .flex_col()
-                            .child(std::move(header))
-                            .child(settings::render_settings_card(app, std::move(rows))));
+  auto card = ui::div()
+                  .id("runner-host-" + id)
+                  .relative()
+                  .flex_col()
+                  .child(std::move(header))
+                  .child(settings::render_settings_card(app, std::move(rows)));
+  if (page_scroll_ && kept_in_sight_ && !kept_in_sight_->done && kept_in_sight_->host_id == id)
+    card = std::move(card).child(ui::canvas([kept = kept_in_sight_, scroll = *page_scroll_](ui::Bounds b, ui::Window& w,
+                                                                                             ui::App&) {
+                                   keep_card_in_sight(*kept, scroll, b, w);
+                                 })
+                                     .absolute()
+                                     .top(ui::px(0))
+                                     .left(ui::px(0))
+                                     .w_full()
+                                     .h_full());
+  return ui::AnyElement(std::move(card));
 }
 
 ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,10 @@ ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const
 
 class RunnersSettings {
  public:
-  RunnersSettings(api::client::Client api, ui::Context<RunnersSettings>& cx);
+  // `page_scroll` is the scroll area the section is drawn in, when it has one: after the host
+  // added a runner the page keeps that host's card in sight.
+  RunnersSettings(api::client::Client api, ui::Context<RunnersSettings>& cx,
+                  std::optional<ui::ScrollHandle> page_scroll = std::nullopt);
 
   tasks::runners::RunnersSectionState& runners_section() { return section_; }
   const tasks::runners::RunnersSectionState& runners_section() const { return section_; }
@@ -93,6 +97,18 @@ class RunnersSettings {
   void drop_runner_form(ui::App& app, const std::string& host_id);
   bool host_via_ssh_ = true;
   ui::Task<> refresh_task_;
+  // A host whose form the host's answer closed: its card, shorter by the form and then longer by
+  // the runner the refresh brings, is kept in sight until the user scrolls the page.
+  struct KeptInSight {
+    std::string host_id;
+    std::optional<float> offset;  // the page offset it last left, to tell the user's scrolling
+    bool done = false;
+  };
+  std::optional<ui::ScrollHandle> page_scroll_;
+  std::shared_ptr<KeptInSight> kept_in_sight_;
+  // Drawn with the card at `card`: moves the page the least that brings the whole card (or, when
+  // taller than the page, its top) into sight, on the frame after this one.
+  static void keep_card_in_sight(KeptInSight& kept, const ui::ScrollHandle& scroll, ui::Bounds card, ui::Window& window);
 };
 
 }  // namespace views::pages::runners_settings
