@@ -409,6 +409,51 @@ TEST_F(IssuesPageTest, ManyIssuesShowTheLoadingRowsUntilTheirGroupsAreMade) {
   EXPECT_EQ(p().selectable_rows()[0].issue_id, "1999");
 }
 
+// While many issues are grouped anew, the columns shown keep the headings of the grouping they
+// were made by (never the new grouping's words over the old cards); the new headings come with
+// the new columns. Each step starts from the grouping the one before it chose.
+struct Regrouping {
+  state::issue_view::IssueGrouping to;
+  std::vector<std::string> before;  // the headings of the grouping left
+  std::vector<std::string> after;   // those of the grouping chosen
+};
+const std::vector<std::string> kStatusHeadings = {"Todo", "In progress"};
+const std::vector<std::string> kSpaceHeadings = {"api", "No space"};
+const std::vector<std::string> kPriorityHeadings = {"High", "No priority"};
+const Regrouping kRegroupings[] = {
+    {state::issue_view::IssueGrouping::Space, kStatusHeadings, kSpaceHeadings},
+    {state::issue_view::IssueGrouping::Priority, kSpaceHeadings, kPriorityHeadings},
+    {state::issue_view::IssueGrouping::Status, kPriorityHeadings, kStatusHeadings},
+};
+
+TEST_F(IssuesPageTest, ManyIssuesRegroupedKeepTheOldHeadingsOverTheOldColumns) {
+  open("all");
+  auto issues = many(1, IssueStatus::Todo);
+  issues.front().status = IssueStatus::InProgress;
+  issues.front().priority = records::IssuePriority::High;
+  issues.front().links = {records::IssueLink::Pr{"s1", 128, "https://github.com/acme/api/pull/128"}};
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_workspace_views("w1", {}, cx);
+    pg.set_layout(IssueLayout::Board, cx);
+    pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+  });
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending(); }));
+  const auto headings_shown = [&](const std::vector<std::string>& titles, bool shown) {
+    for (const auto& t : titles) EXPECT_EQ(w().find_text(t).has_value(), shown) << t;
+  };
+  headings_shown(kStatusHeadings, true);
+  for (const auto& c : kRegroupings) {
+    SCOPED_TRACE(std::string(state::issue_view::grouping_label(c.to)));
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_grouping(c.to, cx); });
+    ASSERT_TRUE(p().groups_pending()) << "the new columns are still being made";
+    headings_shown(c.before, true);
+    headings_shown(c.after, false);
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending(); }));
+    headings_shown(c.after, true);
+    headings_shown(c.before, false);
+  }
+}
+
 // What comes while many issues are still being grouped wins over them: their groups, made from
 // a list the page no longer holds, are never shown.
 struct Arrival {

@@ -206,6 +206,7 @@ GroupedIssues group_issues(const GroupInputs& in) {
   GroupedIssues out;
   static const IssueViewState kDefault = IssueViewState::standard_default();
   const IssueViewState& state = in.state ? *in.state : kDefault;
+  out.grouping = state.grouping;
   const auto terms = make_search_terms(in.search_text, in.search_hits);
   const ord::IssueRefs searched = select_searched_issues(in.issues, terms, in.fixed, in.now_ms);
   ord::IssueRefs listed = select_view_issues(searched, state.filters, in.now_ms);

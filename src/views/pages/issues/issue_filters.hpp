@@ -85,6 +85,9 @@ struct GroupedIssues {
   std::vector<IssueGroup> groups;
   // Issues that pass the search and the fixed rules but not the state's own rules.
   std::size_t hidden = 0;
+  // What the groups' keys are of: their headings are drawn by it, not by the page's grouping of
+  // the moment, which may already be another while these rows are still shown.
+  IssueGrouping grouping = IssueGrouping::None;
 };
 struct GroupKeyLists {
   std::vector<std::string> label_ids;

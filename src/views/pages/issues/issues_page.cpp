@@ -691,8 +691,9 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
   if (state.layout == IssueLayout::List) {
     std::size_t c = 0;
     for (const auto& g : shown->groups) {
-      if (state.grouping != iv::IssueGrouping::None) ++c;
-      if (state.grouping != iv::IssueGrouping::None && !is_group_open(g.key)) continue;
+      // The list's headings are those of the rows shown, whatever grouping is chosen since.
+      if (shown->grouping != iv::IssueGrouping::None) ++c;
+      if (shown->grouping != iv::IssueGrouping::None && !is_group_open(g.key)) continue;
       bool found = false;
       for (const auto& r : g.rows) {
         if (r.key == *selected_row_key_) {

@@ -211,8 +211,12 @@ ui::AnyElement IssuesRender::body() const {
   if (!grouped) return loading_rows();
   if (grouped->groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
     return empty_state(grouped->hidden);
-  if (state.layout == IssueLayout::List) return list(std::move(grouped));
-  return board(*grouped);
+  // Headings, add buttons and drops follow the grouping the shown rows were made by: until the
+  // rows of a newly chosen one are in, the old columns keep their own titles.
+  IssuesRender shown = *this;
+  shown.state.grouping = grouped->grouping;
+  if (state.layout == IssueLayout::List) return shown.list(std::move(grouped));
+  return shown.board(*grouped);
 }
 
 void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, const ui::ClickEvent& event, ui::Window& window,
