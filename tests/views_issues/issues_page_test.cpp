@@ -454,6 +454,38 @@ TEST_F(IssuesPageTest, ManyIssuesRegroupedKeepTheOldHeadingsOverTheOldColumns) {
   }
 }
 
+// Another view tab opens at the start of its list, not at the place the last one was scrolled
+// to, whether its rows are made in the frame or on another thread.
+class IssuesViewTabTest : public IssuesPageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IssuesViewTabTest, AnotherViewOpensAtTheStartOfItsList) {
+  const bool many_issues = GetParam();
+  open("active");
+  std::vector<IssueEntry> issues = many_issues ? many(1, IssueStatus::Todo) : std::vector<IssueEntry>{};
+  for (int i = 0; i < 120; ++i)
+    issues.push_back(make(std::to_string(9001 + i), "Issue", i % 2 ? IssueStatus::Backlog : IssueStatus::Todo));
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_workspace_views("w1", {}, cx);
+    pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+  });
+  ASSERT_TRUE(shows("issues-group-status:todo"));
+  const auto list = w().bounds("issues-scroll");
+  ASSERT_TRUE(list);
+  w().scroll_pixels({list->origin.x + 100, list->origin.y + 100}, {0, -4000});
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("issues-group-status:todo"); }));
+  struct Tab {
+    const char* view;
+    const char* first_heading;
+  };
+  for (const Tab& t : {Tab{"backlog", "issues-group-status:backlog"}, Tab{"all", "issues-group-status:todo"}}) {
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(t.view, cx); });
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending(); })) << t.view;
+    EXPECT_TRUE(w().find(t.first_heading)) << t.view;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, IssuesViewTabTest, ::testing::Bool());
+
 // What comes while many issues are still being grouped wins over them: their groups, made from
 // a list the page no longer holds, are never shown.
 struct Arrival {

@@ -165,6 +165,10 @@ void IssuesPage::set_current_view(const std::string& view_id, Cx& cx) {
   if (view_id == view_id_) return;
   view_id_ = view_id;
   selected_row_key_.reset();
+  // Another view opens at its start, not at the place the last one was scrolled to.
+  list_state_.scroll_to({0, 0});
+  for (auto& [id, column] : column_states_) column.scroll_to({0, 0});
+  board_scroll_.set_offset({0, 0});
   cx.notify();
 }
 
