@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -606,6 +608,46 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
   EXPECT_FALSE(w().find_text("Could not search the issues"));
 }
 
+// Until the host has answered a search that nothing here matches, the page shows the rows coming:
+// an empty result says nothing yet, and "No issues found" waits for the host's own.
+TEST_F(IssuesPageTest, ASearchTheHostIsStillMakingIsNotCalledEmpty) {
+  open();
+  hand_over();
+  // The host's thread may still take a search after the test's end: what it waits on is its own.
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    void release() {
+      {
+        std::lock_guard lock(m);
+        open = true;
+      }
+      cv.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  struct Release {
+    std::shared_ptr<Gate> g;
+    ~Release() { g->release(); }
+  } released_at_the_end{gate};
+  h.host.route("GET", "/api/issues/search", [gate](const test_support::Request&) {
+    std::unique_lock lock(gate->m);
+    gate->cv.wait(lock, [&] { return gate->open; });
+    return test_support::Response::json("[]");
+  });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("backoff", cx); });
+  ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
+  EXPECT_TRUE(shows("issues-loading"));
+  EXPECT_FALSE(w().find_text("No issues found"));
+  gate->release();
+  ASSERT_TRUE(shows_text_starting("No issues found"));
+  EXPECT_FALSE(w().find("issues-loading"));
+  // A match among the titles shows at once, the host's search on its way or not.
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("rate", cx); });
+  EXPECT_TRUE(shows("issue-row-status:todo/2"));
+}
+
 TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
   open("all");
   hand_over();
@@ -624,12 +666,13 @@ TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
   EXPECT_TRUE(w().find_text("No issues found"));
   EXPECT_FALSE(w().find("issues-empty-new"));
 
-  // A word only the host knows, from an issue's description: nothing matches here at first, then
-  // the issue the host found joins the list.
+  // A word only the host knows, from an issue's description: nothing matches here, so the rows are
+  // shown coming until the issue the host found joins the list.
   h.host.set_records("issues", R"({"w1": [{"id": "2", "identifier": "ACM-2", "title": "Rate limit the search endpoint"}]})");
   h.host.set_records("issue-details", R"({"2": {"content": "Use a token bucket per client.", "comments": [], "activity": []}})");
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("bucket", cx); });
-  EXPECT_TRUE(w().find("issues-empty"));
+  EXPECT_TRUE(w().find("issues-loading"));
+  EXPECT_FALSE(w().find("issues-empty"));
   ASSERT_TRUE(shows("issue-row-status:todo/2"));
   EXPECT_EQ(p().search_hits(), (std::unordered_set<std::string>{"2"}));
   EXPECT_FALSE(w().find("issue-row-status:todo/1"));

@@ -413,11 +413,13 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
 void IssuesPage::run_search(Cx& cx) {
   search_hits_.clear();
   search_failure_.reset();
+  search_pending_ = false;
   ++revision_;
   search_task_.reset();
   cx.notify();
   std::string query = trim_unicode(search_text_);
   if (char_count(query) < 2) return;
+  search_pending_ = true;
   std::vector<IssueSearchQuery> queries;
   for (const auto& id : workspace_ids_) queries.push_back({id, query});
   search_task_ = tasks::spawn_view_task(
@@ -438,6 +440,7 @@ void IssuesPage::run_search(Cx& cx) {
           if (trim_unicode(page.search_text_) != query) return;
           page.search_hits_ = std::move(found.hits);
           page.search_failure_ = std::move(found.failure);
+          page.search_pending_ = false;
           ++page.revision_;
           pcx.notify();
         });

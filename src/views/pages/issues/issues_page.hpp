@@ -345,6 +345,7 @@ class IssuesPage {
   const std::string& search_text() const { return search_text_; }
   const std::unordered_set<std::string>& search_hits() const { return search_hits_; }
   const std::optional<std::string>& search_failure() const { return search_failure_; }
+  bool search_pending() const { return search_pending_; }
   // Whether the host is to be asked, or was asked, for the search text as it is now.
   bool search_started() const { return search_task_.has_value(); }
   const std::optional<std::string>& selected_row_key() const { return selected_row_key_; }
@@ -382,6 +383,9 @@ class IssuesPage {
   std::optional<ui::Task<>> search_task_;
   // Why the last search could not be made in any workspace, until the text changes or it is retried.
   std::optional<std::string> search_failure_;
+  // The host is being asked for the search in the field: until it answers, an empty result says
+  // nothing about what matches.
+  bool search_pending_ = false;
   void run_search(Cx& cx);
   menu::OpenMenu menu_;
   api::client::Client client_;

@@ -209,8 +209,11 @@ ui::AnyElement IssuesRender::body() const {
   // groups are in.
   auto grouped = page.shown_groups_;
   if (!grouped) return loading_rows();
-  if (grouped->groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
+  if (grouped->groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups)) {
+    // Nothing matches the titles here; the host, still searching the rest, may yet find some.
+    if (page.search_pending_) return loading_rows();
     return empty_state(grouped->hidden);
+  }
   // Headings, add buttons and drops follow the grouping the shown rows were made by: until the
   // rows of a newly chosen one are in, the old columns keep their own titles.
   IssuesRender shown = *this;
