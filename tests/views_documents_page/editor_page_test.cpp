@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +16,7 @@
 
 #include "remote/http.hpp"
 #include "theme/theme.hpp"
+#include "support/answer_gate.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/blocks/runner_texts.hpp"
@@ -266,29 +265,10 @@ TEST_F(EditorPageScreen, ATitleChangeSendsTheTitleAloneAndEditsBackToTheSavedTex
 TEST_F(EditorPageScreen, AnEditMadeWhileASaveIsOnItsWayIsSavedNext) {
   ASSERT_TRUE(open_long_with_blocks("first\n\nsecond", 2));
   // The host holds its answer to the first save until the test lets it go.
-  struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    std::atomic<int> patches{0};
-    void release() {
-      {
-        std::lock_guard l(m);
-        open = true;
-      }
-      cv.notify_all();
-    }
-  };
-  const auto gate = std::make_shared<Gate>();
-  struct Release {
-    std::shared_ptr<Gate> g;
-    ~Release() { g->release(); }
-  } release_at_end{gate};
-  h.host.route("PATCH", "/api/documents/{id}", [gate](auto&) {
-    if (gate->patches.fetch_add(1) == 0) {
-      std::unique_lock l(gate->m);
-      gate->cv.wait(l, [&] { return gate->open; });
-    }
+  test_support::AnswerGate gate;
+  const auto saves = std::make_shared<std::atomic<int>>(0);
+  h.host.route("PATCH", "/api/documents/{id}", [held = gate.state(), saves](auto&) {
+    if (saves->fetch_add(1) == 0) test_support::AnswerGate::wait(*held);
     return test_support::Response::json(
         R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
         R"("position":1,"createdAt":1,"updatedAt":3,"content":""})");
@@ -296,15 +276,15 @@ TEST_F(EditorPageScreen, AnEditMadeWhileASaveIsOnItsWayIsSavedNext) {
   type_in_block(0, "A");
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
-    return gate->patches.load() == 1;
+    return saves->load() == 1;
   }));
   type_in_block(1, "B");
-  gate->release();
+  gate.release();
   bool saved_early = false;
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
-    if (read().save_state() == SaveState::Saved && gate->patches.load() < 2) saved_early = true;
-    return read().save_state() == SaveState::Saved && gate->patches.load() == 2;
+    if (read().save_state() == SaveState::Saved && saves->load() < 2) saved_early = true;
+    return read().save_state() == SaveState::Saved && saves->load() == 2;
   }));
   EXPECT_FALSE(saved_early) << "the first answer does not cover the later edit";
   const auto patches = seen("PATCH", "/api/documents/d1");

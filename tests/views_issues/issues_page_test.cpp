@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <set>
 
@@ -18,6 +16,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "support/answer_gate.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace issues_page_test {
@@ -613,34 +612,16 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
 TEST_F(IssuesPageTest, ASearchTheHostIsStillMakingIsNotCalledEmpty) {
   open();
   hand_over();
-  // The host's thread may still take a search after the test's end: what it waits on is its own.
-  struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-    void release() {
-      {
-        std::lock_guard lock(m);
-        open = true;
-      }
-      cv.notify_all();
-    }
-  };
-  const auto gate = std::make_shared<Gate>();
-  struct Release {
-    std::shared_ptr<Gate> g;
-    ~Release() { g->release(); }
-  } released_at_the_end{gate};
-  h.host.route("GET", "/api/issues/search", [gate](const test_support::Request&) {
-    std::unique_lock lock(gate->m);
-    gate->cv.wait(lock, [&] { return gate->open; });
+  test_support::AnswerGate gate;
+  h.host.route("GET", "/api/issues/search", [held = gate.state()](const test_support::Request&) {
+    test_support::AnswerGate::wait(*held);
     return test_support::Response::json("[]");
   });
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("backoff", cx); });
   ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
   EXPECT_TRUE(shows("issues-loading"));
   EXPECT_FALSE(w().find_text("No issues found"));
-  gate->release();
+  gate.release();
   ASSERT_TRUE(shows_text_starting("No issues found"));
   EXPECT_FALSE(w().find("issues-loading"));
   // A match among the titles shows at once, the host's search on its way or not.
