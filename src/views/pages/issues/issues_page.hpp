@@ -345,7 +345,6 @@ class IssuesPage {
   const std::string& search_text() const { return search_text_; }
   const std::unordered_set<std::string>& search_hits() const { return search_hits_; }
   const std::optional<std::string>& search_failure() const { return search_failure_; }
-  bool search_pending() const { return search_pending_; }
   // Whether the host is to be asked, or was asked, for the search text as it is now.
   bool search_started() const { return search_task_.has_value(); }
   const std::optional<std::string>& selected_row_key() const { return selected_row_key_; }
