@@ -14,6 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"
 #include "records/unreadable.hpp"
+#include "views/common/open_outside.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
 
@@ -268,6 +269,35 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
   views::pages::dashboard::show_page_open_result(
       std::unexpected(records::unanswered_in_time("no answer within 45000 ms")), window->window());
   EXPECT_EQ(notices().back(), "Could not open the page: the host did not answer in time.");
+}
+
+// A computer with nothing to open the page with is told so once: the opener's own notice, which
+// names the file to open by hand, and no second one wrapping the same words.
+TEST_F(DashboardPageTest, APageNothingHereOpensIsSaidOnceWithItsFile) {
+  struct Refusing final : ui::Opener {
+    core::Result<void> open_url(const std::string&) override { return {}; }
+    core::Result<void> open_path(const std::filesystem::path& path) override {
+      const ui::OpenFailure failure{"Could not open the page: no web browser is set up on this computer. It is saved at", path};
+      report_open_failed(failure);
+      return core::fail(failure.whole());
+    }
+    core::Result<void> reveal_path(const std::filesystem::path&) override { return {}; }
+  };
+  ASSERT_TRUE(h.host.seed(seed()));
+  h.app().services().opener = std::make_shared<Refusing>();
+  views::common::report_open_failures(h.app());
+  open();
+  ASSERT_TRUE(shows("Updated 5m ago"));
+  ASSERT_TRUE(window->click("dashboard-open"));
+  ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
+  ASSERT_TRUE(h.run_until_started_work_done());
+  window->draw();
+  EXPECT_EQ(notices(), std::vector<std::string>{"Could not open the page: no web browser is set up on this computer. It is saved at"});
+  const auto& shown = root->read(h.app()).notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_TRUE(shown[0].path);
+  EXPECT_TRUE(shown[0].path->ends_with(".html")) << *shown[0].path;
+  fs::remove(*shown[0].path);
 }
 
 // While a page is fetched and prepared the button shows it is busy and still takes a click: each

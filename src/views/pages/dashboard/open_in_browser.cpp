@@ -23,10 +23,11 @@ core::Result<std::filesystem::path> fetch_and_prepare_page(const api::client::Cl
 void show_page_open_result(core::Result<std::filesystem::path> result, ui::Window& window) {
   constexpr std::string_view kTitle = "Could not open the page";
   if (result) {
-    auto opener = window.app().services().opener;
-    if (!opener) return;
-    if (auto opened = opener->open_path(*result); !opened) result = std::unexpected(std::move(opened.error()));
-    else return;
+    // An opener that cannot hand the file on tells the user itself, in a notice that names the
+    // file (its whole sentence already begins "Could not open the page"): said again here, it
+    // would stand twice, once inside the other.
+    if (auto opener = window.app().services().opener) (void)opener->open_path(*result);
+    return;
   }
   const core::AppError& error = result.error();
   if (error.host_error()) return notify_failure(window, kTitle, error);

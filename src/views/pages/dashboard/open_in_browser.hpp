@@ -32,7 +32,8 @@ using PageSource = std::variant<DashboardSource, ConversationPageSource>;
 core::Result<std::filesystem::path> fetch_and_prepare_page(const api::client::Client& api, const PageSource& source,
                                                            const std::string& title);
 
-// The window half: opens the file, or shows "Could not open the page" with the failure.
+// The window half: opens the file (an opener that cannot says so itself), or shows "Could not
+// open the page" with the failure of the fetch.
 void show_page_open_result(core::Result<std::filesystem::path> result, ui::Window& window);
 
 // Both halves for any view; detached, so each click is a run of its own, and a view or window
