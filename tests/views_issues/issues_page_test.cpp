@@ -585,14 +585,30 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
     // The change stays as the user made it: the next hand-over brings the host's own.
     EXPECT_EQ(p().issues()->at(1).priority, c.priority) << c.shown;
   }
-  // A search the host fails adds no hits; the local match still shows.
-  h.host.route("GET", "/api/issues/search", [](const test_support::Request&) {
-    return test_support::Response::error(500, "index broken");
-  });
+  // A search the host fails adds no hits; the local match still shows, under why the host's
+  // search could not be made (the match is not all there may be), with Retry, which once the host
+  // answers leaves the rows alone.
+  const auto refuse_search = [&] {
+    h.host.route("GET", "/api/issues/search", [](const test_support::Request&) {
+      return test_support::Response::error(500, "index broken");
+    });
+  };
+  refuse_search();
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("rate", cx); });
   ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
-  ASSERT_TRUE(shows("issue-row-status:todo/2"));
+  ASSERT_TRUE(shows_text_starting("Could not search the issues: the host ran into an error (index broken). "
+                                  "The issues shown match by their titles only."));
+  EXPECT_TRUE(w().find("issue-row-status:todo/2"));
   EXPECT_TRUE(p().search_hits().empty());
+  h.host.route("GET", "/api/issues/search", [](const test_support::Request&) { return test_support::Response::json("[]"); });
+  const auto asked_first = seen("GET /api/issues/search").size();
+  click("issues-search-retry");
+  ASSERT_TRUE(h.run_until([&] { return seen("GET /api/issues/search").size() > asked_first; }));
+  ASSERT_TRUE(h.run_until_started_work_done());
+  draw();
+  EXPECT_FALSE(w().find("issues-search-failed"));
+  EXPECT_TRUE(w().find("issue-row-status:todo/2"));
+  refuse_search();
   // With nothing matching here, the page says the search could not be made, not that nothing
   // matched; Retry asks again, and once the host answers the empty result is told as such.
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("backoff", cx); });

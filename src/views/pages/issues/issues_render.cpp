@@ -218,8 +218,31 @@ ui::AnyElement IssuesRender::body() const {
   // rows of a newly chosen one are in, the old columns keep their own titles.
   IssuesRender shown = *this;
   shown.state.grouping = grouped->grouping;
-  if (state.layout == IssueLayout::List) return shown.list(std::move(grouped));
-  return shown.board(*grouped);
+  auto rows = state.layout == IssueLayout::List ? shown.list(std::move(grouped)) : shown.board(*grouped);
+  if (!page.search_failure_ || core::trim(page.search_text_).empty()) return rows;
+  return ui::div().flex_1().min_h(ui::px(0)).flex_col().child(search_failed()).child(std::move(rows));
+}
+
+ui::AnyElement IssuesRender::search_failed() const {
+  // Over rows that match by their titles: without it, they would read as all the search found.
+  const std::string P(words.lower_plural);
+  std::string line = fill("Could not search the {}: ", P) + *page.search_failure_ + ". " +
+                     fill("The {} shown match by their titles only.", P);
+  return ui::div()
+      .id("issues-search-failed")
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.75f))
+      .px(look.px(24))
+      .py(look.px(8))
+      .border_b(1)
+      .border_color(hsla(look.c().panel_line()))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_subtle()))
+      .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(std::move(line)).whitespace_normal()))
+      .child(blocks::render_retry_button("issues-search-retry",
+                                         click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.run_search(pcx); })));
 }
 
 void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, const ui::ClickEvent& event, ui::Window& window,

@@ -120,6 +120,8 @@ struct IssuesRender {
   // the list did not come.
   ui::AnyElement body() const;
   ui::AnyElement loading_rows() const;
+  // Above rows that match the search here, when the host's own search of it failed: why, and Retry.
+  ui::AnyElement search_failed() const;
 };
 
 }  // namespace views::pages::issues
