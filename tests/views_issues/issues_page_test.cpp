@@ -487,6 +487,59 @@ TEST_P(IssuesViewTabTest, AnotherViewOpensAtTheStartOfItsList) {
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, IssuesViewTabTest, ::testing::Bool());
 
+// A card dropped on the board while many issues are grouped anew lands on the column it was
+// dropped on: the columns shown are still those of the grouping left, and their keys are read by
+// it, so the change or move is made and sent as usual.
+using Grouping = state::issue_view::IssueGrouping;
+using Ordering = state::issue_view::IssueOrdering;
+struct DropWhileRegrouping {
+  Grouping from, to;
+  Ordering ordering;
+  std::string issue, column;
+  std::optional<std::string> before;
+  std::string request, body;
+};
+const DropWhileRegrouping kDropsWhileRegrouping[] = {
+    {Grouping::Status, Grouping::Priority, Ordering::Priority, "5", "in_progress", std::nullopt, "PATCH /api/issues/5",
+     R"({"status":"in_progress"})"},
+    {Grouping::Priority, Grouping::Space, Ordering::Priority, "6", "high", std::nullopt, "PATCH /api/issues/6",
+     R"({"priority":"high"})"},
+    {Grouping::Status, Grouping::Label, Ordering::Manual, "7", "todo", std::string("3"), "POST /api/issues/7/move",
+     R"({"beforeId":"3","status":"todo"})"},
+};
+
+TEST_F(IssuesPageTest, ACardDroppedWhileManyIssuesAreRegroupedIsMovedWhereItWasDropped) {
+  open("all");
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_workspace_views("w1", {}, cx);
+    pg.set_layout(IssueLayout::Board, cx);
+    pg.update_data({"w1"}, many(1, IssueStatus::Todo), {{"s1", "api"}}, std::nullopt, cx);
+  });
+  ui::Window& win = w().window();
+  for (const auto& c : kDropsWhileRegrouping) {
+    SCOPED_TRACE(c.request);
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      pg.set_grouping(c.from, cx);
+      pg.set_ordering(c.ordering, cx);
+    });
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending(); }));
+    ASSERT_EQ(p().shown_groups()->grouping, c.from);
+    // The new grouping is asked for, and the card dropped on a column of the one on screen.
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      pg.set_grouping(c.to, cx);
+      pg.drop_on_group(c.issue, c.column, c.before, win, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return !seen(c.request).empty(); }));
+    EXPECT_EQ(seen(c.request)[0].body, c.body);
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending(); }));
+    EXPECT_EQ(p().shown_groups()->grouping, c.to);
+  }
+  const auto& issues = *p().issues();
+  EXPECT_EQ(issues.at(4).status, IssueStatus::InProgress);
+  EXPECT_EQ(issues.at(5).priority, records::IssuePriority::High);
+  EXPECT_EQ(issues.at(6).position, 1.5);
+}
+
 // What comes while many issues are still being grouped wins over them: their groups, made from
 // a list the page no longer holds, are never shown.
 struct Arrival {

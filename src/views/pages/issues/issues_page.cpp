@@ -580,7 +580,10 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
                                       const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
   dragged_issue_id_.reset();
   drag_over_group_.reset();
-  const auto state = current_state();
+  auto state = current_state();
+  // The key is of the columns on screen: while many issues are grouped anew they are still those
+  // of the grouping left, and the card goes where it was dropped.
+  if (shown_groups_) state.grouping = shown_groups_->grouping;
   auto* issue = find_issue_mut(issue_id);
   if (!issue) return cx.notify();
   if (state.grouping == iv::IssueGrouping::Priority) {
