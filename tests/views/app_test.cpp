@@ -1007,6 +1007,44 @@ TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
   }));
 }
 
+// An agent started on an issue is listed by the sidebar at once, not at its next minute's look:
+// the host need not tell of the tab and conversation it made. From the issue's page, and from the
+// form the root opens for the issues list and the agents board.
+TEST_F(RootView, AnAgentStartedOnAnIssueIsListedAtOnce) {
+  h.host.set_records("spaces", R"({"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "git": {"branch": "main", "repoName": "api", "isRoot": true, "linkedWorktree": false},
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}})");
+  constexpr const char* kIssue = R"({"id": "i5", "identifier": "ACM-5", "workspaceId": "w1", "number": 5,
+    "title": "Rotate the keys", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+    "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000})";
+  h.host.set_records("issues", std::string(R"({"w1": [)") + kIssue + "]}");
+  auto o = open();
+  const auto agents = [&] {
+    const auto& conversations = root(o).sidebar().read(h.app()).conversations();
+    return std::ranges::count_if(conversations, [](const records::ConversationSummary& c) { return c.title == "Rotate the keys"; });
+  };
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  const auto start = [&](const std::vector<const char*>& clicks) {
+    for (const char* id : clicks) {
+      ASSERT_TRUE(h.run_until_shown(o.window, id)) << id;
+      ASSERT_TRUE(o.window.click(id)) << id;
+    }
+  };
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::Issue{"i5"}, w, cx);
+  });
+  start({"issue-start-agent", "start-repo-api", "start-agent"});
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i5/start") == 1; }));
+  EXPECT_TRUE(h.run_until([&] { return agents() == 1; })) << "from the issue's page";
+  auto issue = json::read<records::IssueEntry>(kIssue);
+  ASSERT_TRUE(issue);
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) { r.open_start_form(*issue, {"default"}, std::nullopt, w, cx); });
+  start({"start-repo-api", "start-agent"});
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i5/start") == 2; }));
+  EXPECT_TRUE(h.run_until([&] { return agents() == 2; })) << "from the root's form";
+}
+
 // The issue page's properties stand in the window's context column: its toggle shows and hides
 // them, and the column's width is theirs; the page keeps no column of its own.
 TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {

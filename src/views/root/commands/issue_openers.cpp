@@ -78,6 +78,9 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
     state::changes::bump_topic(state::changes::ChangeTopic::issues);
     state::changes::bump_topic(state::changes::ChangeTopic::tabs);
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      // The host need not tell of the tab and conversation it made: the sidebar's lists are asked
+      // for now, so the new agent is listed at once.
+      root.wake_sidebar_refresh(rcx.app());
       root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
   };
