@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -209,10 +210,11 @@ void BM_CanvasProvenanceOrderSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_CanvasProvenanceOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The tree arrangement copies the shown cards for the nesting and drops the trees once it has
-// laid them out: both are timed with the nesting, as every tree layout pays them.
+// The tree arrangement nests the shown cards where they lie (the created spaces hung under their
+// creators' cards, nothing copied) and drops the nesting once it has laid the trees out: both are
+// timed, as every tree layout pays them.
 [[gnu::noinline]] void canvas_provenance_nesting(const Cards& cards) {
-  auto nested = state::canvas_provenance::nest_by_provenance(std::vector(cards));
+  auto nested = state::canvas_provenance::nest_by_provenance(std::span<const state::canvas::CanvasCard>(cards));
   benchmark::DoNotOptimize(nested);
 }
 void BM_CanvasProvenanceNesting(benchmark::State& st) {
@@ -226,9 +228,10 @@ void BM_CanvasProvenanceNestingSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_CanvasProvenanceNestingSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The copy of the shown cards the nesting is timed with, and their dropping, alone: the part of
-// BM_CanvasProvenanceNesting that is not the nesting's own, and that grows fastest once the cards
-// (nearly 700 bytes each, 28 MB at 10x, 56 MB at 20x) no longer fit the CPU's last cache.
+// A copy of the shown cards and its dropping, alone: what the tree arrangement paid before it
+// nested the cards where they lie, and still pays in the expert view, which resizes a copy. It
+// grows fastest once the cards (nearly 700 bytes each, 28 MB at 10x, 56 MB at 20x) no longer fit
+// the CPU's last cache.
 [[gnu::noinline]] void canvas_copy(const Cards& cards) {
   auto copy = std::vector(cards);
   benchmark::DoNotOptimize(copy);

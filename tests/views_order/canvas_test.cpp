@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -300,6 +301,38 @@ std::pair<std::vector<sc::CanvasCard>, std::unordered_map<std::string, std::stri
 
 }  // namespace reference
 
+// The tree arrangement nests the cards where they lie, hanging created spaces under their creator
+// cards: laid out, with nothing folded and with `folded` folded, those trees must come out as the
+// ones the moving nesting makes (`roots`, `parents`), card for card, line for line, link for link.
+::testing::AssertionResult lays_out_as_moved(const std::vector<sc::CanvasCard>& cards,
+                                             const std::vector<sc::CanvasCard>& roots,
+                                             const std::unordered_map<std::string, std::string>& parents,
+                                             const std::string& folded) {
+  const auto nested = prov::nest_by_provenance(std::span<const sc::CanvasCard>(cards));
+  for (const std::unordered_set<std::string>& collapsed : {std::unordered_set<std::string>{}, {folded}}) {
+    const auto got = sc::layout_tree(nested.roots, nested.hung, collapsed, nested.parents, 1.7f);
+    const auto want = sc::layout_tree(roots, collapsed, parents, 1.7f);
+    const auto where = collapsed.empty() ? std::string("unfolded") : "with " + folded + " folded";
+    if (got.cards.size() != want.cards.size()) return ::testing::AssertionFailure() << where << ": card count";
+    for (std::size_t i = 0; i < got.cards.size(); ++i) {
+      const auto &g = got.cards[i], &w = want.cards[i];
+      if (!(g.card == w.card) || g.x != w.x || g.y != w.y || g.width != w.width || g.height != w.height ||
+          g.depth != w.depth || g.child_count != w.child_count)
+        return ::testing::AssertionFailure() << where << ": placed card " << i << " (" << w.card.id << ")";
+    }
+    if (got.connectors != want.connectors || got.edges != want.edges)
+      return ::testing::AssertionFailure() << where << ": connectors";
+    if (got.links != want.links) return ::testing::AssertionFailure() << where << ": links";
+    if (got.rows.size() != want.rows.size() || got.width != want.width || got.height != want.height)
+      return ::testing::AssertionFailure() << where << ": extent";
+    for (std::size_t r = 0; r < got.rows.size(); ++r)
+      if (got.rows[r].root_ids != want.rows[r].root_ids || got.rows[r].top != want.rows[r].top ||
+          got.rows[r].bottom != want.rows[r].bottom)
+        return ::testing::AssertionFailure() << where << ": row " << r;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Random canvases: trees of any shape whose cards share conversations, panes and now and then ids,
 // group cards among them, creators by conversation or pane (some matching nothing, some in their
 // own tree), chains and loops of creators.
@@ -338,6 +371,8 @@ TEST(CanvasOrders, ProvenanceAgreesWithTheCardByCardSteps) {
     ASSERT_EQ(shape(roots), shape(want_roots)) << "run " << run;
     ASSERT_TRUE(roots == want_roots) << "run " << run;
     ASSERT_EQ(parents, want_parents) << "run " << run;
+    ASSERT_TRUE(lays_out_as_moved(cards, want_roots, want_parents, "card:n" + std::to_string(pick(next_id + 1))))
+        << "run " << run;
     std::unordered_map<std::string, std::string> want_nested_parents;
     for (const auto& root : want_roots) prov::map_parents(root, want_nested_parents);
     ASSERT_EQ(prov::map_nested_parents(cards), want_nested_parents) << "run " << run;
@@ -382,6 +417,7 @@ TEST(CanvasOrders, ProvenanceAgreesOnLongChainsAndWideFans) {
     EXPECT_EQ(shape(roots), shape(want_roots));
     EXPECT_TRUE(roots == want_roots);
     EXPECT_EQ(parents, want_parents);
+    EXPECT_TRUE(lays_out_as_moved(cards, want_roots, want_parents, "tab:" + std::to_string(rng() % kSpaces)));
     std::unordered_map<std::string, std::string> want_nested_parents;
     for (const auto& root : want_roots) prov::map_parents(root, want_nested_parents);
     EXPECT_EQ(prov::map_nested_parents(cards), want_nested_parents);

@@ -72,11 +72,11 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
   if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
-  // The cards are copied only to be changed: sized for the expert view, or nested into trees.
-  const bool tree = arrangement_ == blocks::CanvasLayoutMode::Tree;
+  // The cards are copied only to be resized for the expert view; the tree arrangement nests them
+  // where they lie.
   std::vector<sc::CanvasCard> changed;
-  if (expert_ || tree) changed = cards_;
   if (expert_) {
+    changed = cards_;
     auto size = [&](auto& self, std::vector<sc::CanvasCard>& list) -> void {
       for (auto& c : list) {
         if (is_terminal_card(c, true)) c.size = expert_card_size(c, sizes_, conversations_);
@@ -85,12 +85,12 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
     };
     size(size, changed);
   }
-  const std::vector<sc::CanvasCard>& cards = expert_ || tree ? changed : cards_;
+  const std::vector<sc::CanvasCard>& cards = expert_ ? changed : cards_;
   switch (arrangement_) {
     case blocks::CanvasLayoutMode::Tree: {
       // A space an agent created hangs under that agent's card.
-      const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(std::move(changed));
-      return sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
+      const auto nested = state::canvas_provenance::nest_by_provenance(std::span<const sc::CanvasCard>(cards));
+      return sc::layout_tree(nested.roots, nested.hung, collapsed_, nested.parents, sc::grid_aspect(shape));
     }
     case blocks::CanvasLayoutMode::Columns: return sc::layout_status_columns(cards);
     default: return sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape));

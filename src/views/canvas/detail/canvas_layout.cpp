@@ -723,17 +723,19 @@ std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w)
   return (n + rows - 1) / rows;
 }
 
-Measured measure_tree_subtree(const CanvasCard& card, const std::unordered_set<std::string>& collapsed, float aspect,
-                         std::unordered_map<std::string, Measured>& memo) {
+Measured measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
+                              const std::unordered_set<std::string>& collapsed, float aspect,
+                              std::unordered_map<std::string, Measured>& memo) {
   const auto [w, h] = measure_card(card);
   Measured m{std::max(w, 0.f), h, 1};
-  const bool open = !collapsed.contains(card.id) && !card.children.empty();
+  const TreeChildren children = children_in_tree(card, hung);
+  const bool open = !collapsed.contains(card.id) && !children.empty();
   if (open) {
-    const std::size_t n = card.children.size();
+    const std::size_t n = children.size();
     std::vector<Measured> kids;
     float sum_w = 0, sum_h = 0;
-    for (const auto& child : card.children) {
-      kids.push_back(measure_tree_subtree(child, collapsed, aspect, memo));
+    for (std::size_t i = 0; i < n; ++i) {
+      kids.push_back(measure_tree_subtree(children[i], hung, collapsed, aspect, memo));
       sum_w += kids.back().width;
       sum_h += kids.back().height;
     }
@@ -765,6 +767,7 @@ ConnectorPath later_row_connector(float px, float pb, float left, float cx, floa
 }
 
 struct TreeInputs {
+  const HungCards& hung;
   const std::unordered_set<std::string>& collapsed;
   const std::unordered_map<std::string, std::string>& provenance_parents;
   const std::unordered_map<std::string, Measured>& memo;
@@ -777,24 +780,25 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
   const auto& memo = in.memo;
   const auto [w, h] = measure_card(card);
   const Measured& m = memo.at(card.id);
-  const bool open = !collapsed.contains(card.id) && !card.children.empty();
+  const TreeChildren kids = children_in_tree(card, in.hung);
+  const bool open = !collapsed.contains(card.id) && !kids.empty();
   std::vector<ChildPlacement> children;
   const std::size_t slot = out.cards.size();
   out.cards.push_back(PlacedCard{});  // the card's own place, filled once its children are placed
   if (open) {
-    const std::size_t n = card.children.size(), k = m.per_row;
+    const std::size_t n = kids.size(), k = m.per_row;
     float row_y = y + h + 56;
     for (std::size_t i = 0; i < n; i += k) {
       float rw = 0, rh = 0;
       for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-        rw += (j == i ? 0 : 24) + memo.at(card.children[j].id).width;
-        rh = std::max(rh, memo.at(card.children[j].id).height);
+        rw += (j == i ? 0 : 24) + memo.at(kids[j].id).width;
+        rh = std::max(rh, memo.at(kids[j].id).height);
       }
       float cx = x + (m.width - rw) / 2;
       for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-        const float centre = place_tree_subtree(card.children[j], cx, row_y, depth + 1, in, out);
-        children.push_back({&card.children[j], i / k, centre, row_y});
-        cx += memo.at(card.children[j].id).width + 24;
+        const float centre = place_tree_subtree(kids[j], cx, row_y, depth + 1, in, out);
+        children.push_back({&kids[j], i / k, centre, row_y});
+        cx += memo.at(kids[j].id).width + 24;
       }
       row_y += rh + 56;
     }
@@ -805,15 +809,19 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
     centre = (first_row.front() + first_row.back()) / 2;
   const float cardx = std::clamp(centre - w / 2, x, x + m.width - w);
   PlacedCard self = placed(card, cardx, y, depth);
+  self.child_count = kids.size();
   out.cards[slot] = std::move(self);
-  for (const auto& placed_child : children) {
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    const auto& placed_child = children[k];
     const float cx = placed_child.centre_x, top = placed_child.top;
     auto path = placed_child.row == 0 ? parent_to_child_connector(cardx + w / 2, y + h, cx, top)
                                       : later_row_connector(cardx + w / 2, y + h, x, cx, top);
     const CanvasCard& child = *placed_child.card;
-    // A space this card's agent created is joined by a link, which carries what the agent made.
+    // A space this card's agent created is joined by a link, which carries what the agent made. A
+    // card hung under this one was hung there as its creator's card.
+    const bool hung_here = k >= kids.own.size();
     if (const auto made = in.provenance_parents.find(child.id);
-        child.creator && made != in.provenance_parents.end() && made->second == card.id) {
+        child.creator && (hung_here || (made != in.provenance_parents.end() && made->second == card.id))) {
       in.pending_facts.emplace_back(out.links.size(), &child);
       out.links.push_back({card.id + ">" + child.id, card.id, child.id, {}, std::move(path)});
       continue;
@@ -826,16 +834,33 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
 
 }  // namespace
 
+TreeChildren children_in_tree(const CanvasCard& card, const HungCards& hung) {
+  TreeChildren out{card.children, {}};
+  if (hung.under.empty()) return out;
+  if (const auto it = hung.under.find(&card); it != hung.under.end())
+    out.hung = std::span(hung.cards).subspan(it->second.first, it->second.second - it->second.first);
+  return out;
+}
+
 CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect) {
+  std::vector<const CanvasCard*> at;
+  at.reserve(roots.size());
+  for (const auto& r : roots) at.push_back(&r);
+  return layout_tree(at, HungCards{}, collapsed, provenance_parents, aspect);
+}
+
+CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCards& hung,
+                         const std::unordered_set<std::string>& collapsed,
                          const std::unordered_map<std::string, std::string>& provenance_parents, float aspect) {
   CanvasLayout out;
   if (roots.empty()) return out;
   std::unordered_map<std::string, Measured> memo;
-  TreeInputs in{collapsed, provenance_parents, memo, {}};
+  TreeInputs in{hung, collapsed, provenance_parents, memo, {}};
   std::vector<Measured> sizes;
   float sum_w = 0, sum_h = 0;
-  for (const auto& r : roots) {
-    sizes.push_back(measure_tree_subtree(r, collapsed, aspect, memo));
+  for (const auto* r : roots) {
+    sizes.push_back(measure_tree_subtree(*r, hung, collapsed, aspect, memo));
     sum_w += sizes.back().width;
     sum_h += sizes.back().height;
   }
@@ -847,8 +872,8 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     LayoutRow row;
     row.top = y;
     for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-      (void)place_tree_subtree(roots[j], x, y, 0, in, out);
-      row.root_ids.push_back(roots[j].id);
+      (void)place_tree_subtree(*roots[j], x, y, 0, in, out);
+      row.root_ids.push_back(roots[j]->id);
       out.width = std::max(out.width, x + sizes[j].width);
       x += sizes[j].width + 96;
       tallest = std::max(tallest, sizes[j].height);
@@ -866,8 +891,12 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     for (const auto& [link, made] : in.pending_facts) {
       // The created card itself comes first: it is the link's own end, lit with the link already.
       std::vector<const CanvasCard*> shown;
-      for (const auto* c : state::canvas_provenance::collect_subtree(*made))
-        if (placed_ids.contains(c->id)) shown.push_back(c);
+      auto walk = [&](auto& self, const CanvasCard& c) -> void {
+        if (placed_ids.contains(c.id)) shown.push_back(&c);
+        const TreeChildren kids = children_in_tree(c, hung);
+        for (std::size_t k = 0; k < kids.size(); ++k) self(self, kids[k]);
+      };
+      walk(walk, *made);
       out.links[link].facts = collect_later_scope_card_ids(shown, agent_reference(*made->creator));
     }
   }

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "state/canvas/node_link.hpp"
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
@@ -234,6 +236,27 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
 // the roots in rows the same way. `provenance_parents` (created card id -> creator card id, from
 // nesting by provenance) makes the connector to a created card that has a creator a link.
 CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect);
+// Cards hung under other cards where they lie, none of them moved or copied (how the tree
+// arrangement hangs a created space under its creator's card): for each card that gains some, the
+// cards it gains after its own children, in order.
+struct HungCards {
+  boost::unordered_flat_map<const CanvasCard*, std::pair<std::uint32_t, std::uint32_t>> under;  // [begin, end) of `cards`
+  std::vector<const CanvasCard*> cards;
+};
+// A card's children in such trees: its own, then the ones hung under it.
+struct TreeChildren {
+  std::span<const CanvasCard> own;
+  std::span<const CanvasCard* const> hung;
+  std::size_t size() const { return own.size() + hung.size(); }
+  bool empty() const { return own.empty() && hung.empty(); }
+  const CanvasCard& operator[](std::size_t k) const { return k < own.size() ? own[k] : *hung[k - own.size()]; }
+};
+TreeChildren children_in_tree(const CanvasCard& card, const HungCards& hung);
+// The same arrangement over roots that lie anywhere, each card's children read through `hung`: a
+// card hung under another is that card's as its creator's, and is joined to it by a link.
+CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCards& hung,
+                         const std::unordered_set<std::string>& collapsed,
                          const std::unordered_map<std::string, std::string>& provenance_parents, float aspect);
 // The agent cards in status lanes: Needs you, Working, Idle always, Other when it has cards; each
 // lane in columns of at most max(⌈√(1.5 n)⌉, 4) cards.

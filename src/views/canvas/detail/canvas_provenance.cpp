@@ -520,6 +520,41 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
   return {collect_unmoved_cards(slots), std::move(parents)};
 }
 
+NestedCards nest_by_provenance(std::span<const CanvasCard> cards) {
+  NestedCards out;
+  const Nesting nesting(cards);
+  if (!nesting.unique_ids) {
+    auto [roots, parents] = nest_by_provenance(std::vector<CanvasCard>(cards.begin(), cards.end()));
+    out.nested = std::move(roots);
+    out.parents = std::move(parents);
+    out.roots.reserve(out.nested.size());
+    for (const auto& root : out.nested) out.roots.push_back(&root);
+    return out;
+  }
+  // With one card to an id each moving card goes straight under the creator card found (see the
+  // moving nesting above), in the order they move: each creator card's arrivals are gathered into
+  // one list, in that order. What hangs where is the parent map: no map of texts is made.
+  const std::size_t n = cards.size();
+  const auto& moves = nesting.moves;
+  std::vector<std::uint8_t> moved(n, 0);
+  std::vector<std::uint32_t> first(nesting.creators.nodes.size() + 1, 0);
+  for (const auto& [i, c] : moves) ++first[c.node + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  out.hung.cards.resize(moves.size());
+  out.hung.under.reserve(moves.size());
+  std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+  for (const auto& [i, c] : moves) {
+    const CanvasCard* creator = nesting.creators.nodes[c.node];
+    out.hung.cards[next[c.node]++] = &cards[i];
+    out.hung.under.try_emplace(creator, first[c.node], first[c.node + 1]);
+    moved[i] = 1;
+  }
+  out.roots.reserve(n - moves.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (!moved[i]) out.roots.push_back(&cards[i]);
+  return out;
+}
+
 std::unordered_map<std::string, std::string> map_nested_parents(std::span<const CanvasCard> cards) {
   std::unordered_map<std::string, std::string> parents;
   const Nesting nesting(cards);

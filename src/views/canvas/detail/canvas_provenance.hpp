@@ -102,6 +102,25 @@ std::vector<std::size_t> positions_with_value(std::span<const std::optional<std:
 // created it (the deepest first), and card id to creator card id for each one moved.
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards);
+// The same nesting with every card left where it lies: the top-level cards that stay, and the
+// ones that move hung under their creator cards (read by the tree arrangement through `hung`), so
+// that the card a hung card hangs under is its entry of the parent map. It refers to `cards`,
+// which must outlive it. Where ids are shared between cards (which card a creator is then shows
+// only as the trees are put together), the cards are nested as moved ones into `nested`, which
+// `roots` refer to, with `parents` their parent map.
+struct NestedCards {
+  std::vector<const CanvasCard*> roots;
+  state::canvas::HungCards hung;
+  std::unordered_map<std::string, std::string> parents;
+  std::vector<CanvasCard> nested;
+
+  NestedCards() = default;
+  NestedCards(NestedCards&&) = default;
+  NestedCards& operator=(NestedCards&&) = default;
+  NestedCards(const NestedCards&) = delete;  // a copy would refer to the other's cards
+  NestedCards& operator=(const NestedCards&) = delete;
+};
+NestedCards nest_by_provenance(std::span<const CanvasCard> cards);
 // Card id -> parent id over the trees `nest_by_provenance` makes of the cards (what `map_parents`
 // gives over each of its top-level cards), worked out without moving or copying a card as long as
 // every id is one card's.
