@@ -88,7 +88,8 @@ struct ResumeAgent {
   std::string agent;
 };
 struct PullRequestsChanged {};
-// Ask the host again for the conversations: their list failed, or a page changed one.
+// Ask the host again for the conversations (and the spaces they are listed under, when those
+// failed): their list failed, or a page changed one.
 struct ConversationsChanged {};
 struct AddFile {
   std::string space;

@@ -12,6 +12,7 @@
 #include "core/fs.hpp"
 #include "records/session.hpp"
 #include "records/tabs.hpp"
+#include "remote/connection.hpp"
 #include "remote/registry.hpp"
 #include "json/json.hpp"
 #include "state/changes/changes.hpp"
@@ -23,6 +24,7 @@
 #include "ui/kit/root.hpp"
 #include "root_harness.hpp"
 #include "view_harness.hpp"
+#include "views/host_session.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
 #include "views/common/app/app_keys.hpp"
@@ -199,13 +201,14 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
   EXPECT_FALSE(o.window.find_text(kSaid).has_value());
 }
 
-// A host out of reach (what answers on the way knows no route to it) is no host with nothing
-// waiting: the home says what it could not tell and why in plain words, never the relay's own.
+// A host out of reach (nobody listens where it is looked for) is no host with nothing waiting:
+// the home says what it could not tell and why in plain words.
 TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
-  for (const char* path : {"/api/workspaces", "/api/pull-requests"})
-    h.host.route("GET", path, [path](const test_support::Request&) {
-      return test_support::Response::error(404, std::string("no route for GET ") + path);
-    });
+  records::Host gone;
+  gone.id = "gone";
+  gone.name = "gone";
+  gone.urls = {"http://127.0.0.1:1"};
+  views::set_host_session(h.app(), views::HostSession{gone, remote::connection::build_api_client(std::nullopt, gone)});
   auto o = open();
   constexpr const char* kWaiting = "Could not tell what is waiting for you: the server did not answer.";
   const auto shows = [&](std::string_view text) {
@@ -225,7 +228,6 @@ TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
     o.window.draw();
     return o.window.find_text("Could not load pull requests: the server did not answer.").has_value();
   }));
-  for (const auto& e : o.window.all()) EXPECT_EQ(e.text.find("no route"), std::string::npos) << e.text;
   EXPECT_FALSE(shows("Nothing is waiting for you."));
 }
 

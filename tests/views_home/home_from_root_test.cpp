@@ -204,6 +204,33 @@ TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsT
   EXPECT_FALSE(window->find("home-agents-failed-retry"));
 }
 
+// A first start on a host that refuses its list of workspaces but answers the rest: the agents,
+// listed under a workspace's spaces, say the host's error, not that it did not answer, and their
+// Retry asks for the workspaces again, which brings them once the host mends.
+struct HomeWithWorkspacesRefused : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/workspaces=status:500"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithWorkspacesRefused, TheAgentsSayTheHostsErrorAndRetryBringsThem) {
+  constexpr const char* kReason = "the host ran into an error (Internal server error)";
+  ASSERT_TRUE(shows("home-agents-failed-retry"));
+  EXPECT_TRUE(window->find_text(std::string("Could not load agents: ") + kReason + "."));
+  EXPECT_TRUE(views_test::text_within(*window, "home-subline")
+                  .ends_with(std::string("Could not tell what is waiting for you: ") + kReason + "."))
+      << views_test::text_within(*window, "home-subline");
+  for (const auto& e : window->all())
+    for (const char* words : {"did not answer", "unreachable"}) EXPECT_EQ(e.text.find(words), std::string::npos) << e.text;
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("home-agents-failed-retry"));
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  EXPECT_FALSE(window->find("home-agents-failed-retry"));
+  EXPECT_TRUE(views_test::text_within(*window, "workspace-switcher").ends_with("Acme"));
+}
+
 // A terminal agents' list that fails, however it fails, is said beside the agents the page
 // still shows (the conversations came), with a Retry that brings the list once the host mends.
 TEST(HomeTerminalAgents, EachFaultOfTheirListIsSaidBesideTheAgentsShown) {

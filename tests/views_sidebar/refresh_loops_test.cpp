@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "api/failure.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "state/changes/changes.hpp"
@@ -1082,7 +1083,7 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   constexpr std::string_view kNamed = "The host's list of workspaces could not be read";
   ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
   EXPECT_TRUE(sidebar().spaces_error()->starts_with(std::string(kNamed) + " (")) << *sidebar().spaces_error();
-  // Passes that do not ask the list again keep naming it.
+  // Passes that find the list as unreadable again keep naming it.
   for (int i = 0; i < 2; ++i) {
     const auto before = h.requests_to("GET /api/conversations");
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
@@ -1120,6 +1121,59 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   EXPECT_TRUE(sidebar().has_space_listing());
   EXPECT_FALSE(sidebar().spaces_error().has_value());
+}
+
+// With no workspace known, a workspace list the host refused is said as what it was, not as a
+// host out of reach: it answers every other list. The switcher names no workspace it was not
+// given, and the spaces' Retry asks for the list again, so one Retry brings the workspace once
+// the host mends.
+TEST(SidebarWorkspaceList, ARefusedListIsSaidAsWhatItWasAndRetryAsksForItAgain) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a host error", Response::error(500, "Internal server error"),
+       "Could not load the workspaces: the host ran into an error (Internal server error)."},
+      {"a host error without words", Response::error(503, ""),
+       "Could not load the workspaces: the host ran into an error."},
+      {"a refusal the host explained", Response::error(403, "no access"), "Could not load the workspaces: no access."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    EXPECT_TRUE(h.host.seed(kSeed));
+    auto refused = std::make_shared<std::atomic<bool>>(true);
+    const std::string listed = *h.host.records_text("workspaces");
+    h.host.route("GET", "/api/workspaces", [refused, answer = c.answer, listed](const Request&) {
+      return *refused ? answer : Response::json(listed);
+    });
+    auto [window, view] =
+        h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
+    const auto sidebar = [&]() -> const Sidebar& { return view.read(h.app()); };
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw_if_dirty();
+      return window.find("spaces-retry").has_value();
+    }));
+    EXPECT_EQ(sidebar().spaces_error(), std::optional<std::string>(c.said));
+    EXPECT_TRUE(window.find_text(c.said));
+    EXPECT_FALSE(window.find_text("Server unreachable."));
+    ASSERT_TRUE(sidebar().spaces_failure());
+    EXPECT_FALSE(api::is_unreached(*sidebar().spaces_failure()));
+    // No record of the current workspace: the program's own name, as before any list came.
+    EXPECT_TRUE(views_test::text_within(window, "workspace-switcher").ends_with("vasdel"));
+    *refused = false;
+    ASSERT_TRUE(window.click("spaces-retry"));
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw_if_dirty();
+      return sidebar().has_space_listing();
+    }));
+    EXPECT_EQ(sidebar().current_workspace(), std::optional<std::string>("w1"));
+    EXPECT_FALSE(sidebar().spaces_error());
+    EXPECT_FALSE(window.find_text(c.said));
+    EXPECT_TRUE(views_test::text_within(window, "workspace-switcher").ends_with("Main"));
+  }
 }
 
 }  // namespace

@@ -67,7 +67,6 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
   out.asked_for = input.current;
   out.pass = input.pass;
   out.resolved = input.current;
-  std::optional<core::AppError> workspaces_failure;
   std::optional<core::AppError> list_failure;
   out.workspaces_asked = check_workspaces;
   if (check_workspaces) {
@@ -79,18 +78,18 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       out.workspaces = std::move(*listed);
     } else {
       list_failure = listed.error();
-      if (records::is_unreadable_answer(listed.error())) {
-        out.workspaces_unreadable = true;
-        workspaces_failure = listed.error();
-      }
+      out.workspaces_failed = true;
+      out.workspaces_unreadable = records::is_unreadable_answer(listed.error());
     }
   }
   // In all-workspaces mode every workspace's listing below covers the current one's.
   if (!input.pairs) {
     if (out.resolved)
       out.spaces = api::client::list_spaces(input.api, *out.resolved);
-    else if (workspaces_failure)
-      out.spaces = core::fail(*workspaces_failure);
+    else if (list_failure)
+      // No workspace to list the spaces of: what failed is the list of workspaces, said as what
+      // it was (a host that answered with an error is not one out of reach).
+      out.spaces = core::fail(*list_failure);
   }
   if (input.pairs) {
     std::vector<std::string> ids;
@@ -306,6 +305,12 @@ WorkspaceFetchInput unnumbered_fetch_input(const Sidebar& s) {
   return input;
 }
 
+// With no workspace known the list of them is all a pass can ask that could mend the sidebar: a
+// pass without it would only say the last one's failure again, and a Retry would ask nothing.
+bool knows_no_workspace(const WorkspaceFetchInput& input) {
+  return !input.current && (!input.pairs || input.pairs->empty());
+}
+
 // Whether two passes ask the host the same calls.
 bool same_calls(const WorkspaceFetchInput& a, const WorkspaceFetchInput& b) {
   return a.current == b.current && a.pairs == b.pairs && a.tab_workspaces == b.tab_workspaces && a.api == b.api;
@@ -371,7 +376,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
         s.release_first_calls();
       });
       if (!snapshot) co_return;
-      const bool check = clock.check_workspaces();
+      const bool check = clock.check_workspaces() || knows_no_workspace(input);
       // The calls sent early answer this pass when it asks the same and nobody asked for a refresh
       // since they went (a space made meanwhile, a workspace switched to); otherwise they are
       // dropped unread and the pass asks anew.
@@ -735,7 +740,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         const bool same_workspaces = !result.workspaces_asked && !result.resolved && error_ &&
                                      error_->starts_with(sidebar::kWorkspacesUnreadable);
         if (!same_workspaces) {
-          error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable && !result.resolved);
+          error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_failed && !result.resolved);
           spaces_failure_ = result.spaces.error();
         }
       } else {

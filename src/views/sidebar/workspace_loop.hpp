@@ -55,9 +55,10 @@ struct WorkspaceFetchResult {
   std::optional<std::vector<records::WorkspaceSummary>> workspaces;
   std::optional<std::string> resolved;
   core::Result<records::SpaceListing> spaces = core::fail("No workspace.");
-  // Whether the pass asked for the workspace list, and whether its answer could not be read (with
-  // nothing resolved, the spaces then failed with that answer's error).
+  // Whether the pass asked for the workspace list, whether the list failed (with nothing
+  // resolved, the spaces then failed with its error) and whether its answer could not be read.
   bool workspaces_asked = false;
+  bool workspaces_failed = false;
   bool workspaces_unreadable = false;
   // All-workspaces mode: the listings of the workspaces that answered.
   std::optional<std::vector<WorkspaceListing>> per_workspace;

@@ -68,7 +68,12 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx); });
           },
           [&](const pe::ConversationsChanged&) {
-            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.retry_conversations(scx); });
+            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
+              s.retry_conversations(scx);
+              // The agents are listed under their spaces: a list of them that failed with the
+              // spaces (or the workspaces) comes back only with those.
+              if (s.spaces_error()) s.retry_spaces(scx);
+            });
           },
           [&](const pe::StopRunning& e) {
             with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.confirm_stop_running_item(e.item, window, scx); });
