@@ -29,6 +29,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
 #include "rows_arrival.hpp"
 
 namespace {
@@ -190,7 +191,7 @@ struct PageFrame {
     page->update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
       p.set_workspace_views("w1", {}, cx);
       if (board) p.set_layout(state::issue_view::IssueLayout::Board, cx);
-      p.update_data({"w1"}, issues, {}, std::nullopt, cx);
+      p.update_data({"w1"}, std::make_shared<const std::vector<records::IssueEntry>>(issues), {}, std::nullopt, cx);
     });
     window->draw();
     (void)bench_views::wait_for_rows(t, *window, [&] { return rows_pending(page->read(t.app())); });
@@ -215,10 +216,11 @@ struct PageFrame {
 // time) and, as many issues are grouped on another thread, how long until their rows are drawn
 // (`rows_shown_ms`), with the UI thread's steps that take them (`rows_step_ms`) and the frame
 // that first draws them (`rows_frame_ms`); beside a frame of the same page unchanged
-// (`unchanged_ms`), a plain sort of the same issues by priority (`plain_sort_ms`) and a copy of
-// them (`copy_ms`: the root view copies the sidebar's issues to hand them over, on the UI thread
-// before the page's frame); the heap the page holds for them once shown (`page_heap_mb`, and an
-// issue's share in bytes) beside the issues' own JSON (`json_mb`).
+// (`unchanged_ms`), a plain sort of the same issues by priority (`plain_sort_ms`) and the root
+// view's hand-over (`copy_ms`: what it does on the UI thread to hand the sidebar's issues to the
+// page before the page's frame, the share of a pointer); the heap the page holds for them once
+// shown (`page_heap_mb`, and an issue's share in bytes: the issues are the sidebar's, so little
+// beyond the rows) beside the issues' own JSON (`json_mb`).
 void BM_IssuesFirstFrame(benchmark::State& state) {
   const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   const double count = static_cast<double>(issues.size());
@@ -239,8 +241,14 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
     });
     view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_workspace_views("w1", {}, cx); });
     w.draw();
-    std::vector<records::IssueEntry> data;
-    copied += PageFrame::timed([&] { data = issues; });
+    // The sidebar's list as its fetch made it, on another thread; the root view hands over the
+    // pointer, which the page shares.
+    auto list = std::make_shared<views::sidebar::SidebarIssues>();
+    list->issues = issues;
+    list->workspaces.push_back({"w1", 0, issues.size()});
+    const std::shared_ptr<const views::sidebar::SidebarIssues> held = std::move(list);
+    std::shared_ptr<const std::vector<records::IssueEntry>> data;
+    copied += PageFrame::timed([&] { data = views::sidebar::shared_issue_list(held); });
     const struct mallinfo2 before = mallinfo2();
     const auto landed = Clock::now();
     view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.update_data({"w1"}, std::move(data), {}, std::nullopt, cx); });

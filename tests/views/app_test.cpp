@@ -1477,7 +1477,7 @@ TEST_F(RootView, TheIssuesPageIsHandedTheSidebarsIssuesOnlyWhenTheyChanged) {
   // Settled on its workspace first: a window that settles takes that workspace's own page.
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = root(o).sidebar().read(h.app());
-    return s.current_workspace().has_value() && s.host_lists().issue_groups.has_value();
+    return s.current_workspace().has_value() && s.host_lists().issues != nullptr;
   }));
   open_location(o, views::page_location::Issues{"all"});
   auto page = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
@@ -1509,10 +1509,10 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
     "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765000000000}]})");
   auto o = open();
   const auto listed = [&]() -> std::vector<records::IssueEntry> {
-    const auto& groups = root(o).sidebar().read(h.app()).host_lists().issue_groups;
-    if (groups)
-      for (const auto& [workspace, entries] : *groups)
-        if (workspace == "w1") return entries;
+    const auto& listed = root(o).sidebar().read(h.app()).host_lists().issues;
+    if (listed)
+      for (const auto& range : listed->workspaces)
+        if (range.workspace == "w1") return {listed->of(range).begin(), listed->of(range).end()};
     return {};
   };
   const auto titles = [&] {

@@ -68,6 +68,11 @@ std::vector<IssueEntry> sample() {
   return {a, b, c, d, e};
 }
 
+// The issues as the root view hands them over: one shared list, none while not loaded.
+std::shared_ptr<const std::vector<IssueEntry>> listed(std::optional<std::vector<IssueEntry>> issues) {
+  return issues ? std::make_shared<const std::vector<IssueEntry>>(std::move(*issues)) : nullptr;
+}
+
 class Listener {
  public:
   static constexpr std::string_view kTypeName = "IssuesPageListener";
@@ -96,7 +101,7 @@ class IssuesPageTest : public ::testing::Test {
   void hand_over(std::optional<std::vector<IssueEntry>> issues = sample()) {
     page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
       p.set_workspace_views("w1", {}, cx);
-      p.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+      p.update_data({"w1"}, listed(std::move(issues)), {{"s1", "api"}}, std::nullopt, cx);
     });
     ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
     draw();
@@ -332,7 +337,7 @@ TEST_F(IssuesPageTest, FramesKeepTheGroupedRowsUntilWhatTheyAreMadeFromChanges) 
        [](IssuesPage& pg, IssuesPage::Cx& cx) {
          auto issues = sample();
          issues.push_back(make("6", "Cache the avatars", IssueStatus::Todo, 3));
-         pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+         pg.update_data({"w1"}, listed(std::move(issues)), {{"s1", "api"}}, std::nullopt, cx);
        },
        "issue-row-status:todo/6"},
       {"another grouping", [](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_grouping(state::issue_view::IssueGrouping::Priority, cx); },
@@ -383,7 +388,7 @@ TEST_F(IssuesPageTest, ManyIssuesShowTheLoadingRowsUntilTheirGroupsAreMade) {
   issues.front().status = IssueStatus::InProgress;
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
-    pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+    pg.update_data({"w1"}, listed(std::move(issues)), {{"s1", "api"}}, std::nullopt, cx);
   });
   EXPECT_TRUE(w().find("issues-loading")) << "the frame the issues land in groups none of them";
   EXPECT_FALSE(w().find("issues-empty"));
@@ -436,7 +441,7 @@ TEST_F(IssuesPageTest, ManyIssuesRegroupedKeepTheOldHeadingsOverTheOldColumns) {
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
     pg.set_layout(IssueLayout::Board, cx);
-    pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+    pg.update_data({"w1"}, listed(std::move(issues)), {{"s1", "api"}}, std::nullopt, cx);
   });
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !p().groups_pending(); }));
   const auto headings_shown = [&](const std::vector<std::string>& titles, bool shown) {
@@ -467,7 +472,7 @@ TEST_P(IssuesViewTabTest, AnotherViewOpensAtTheStartOfItsList) {
     issues.push_back(make(std::to_string(9001 + i), "Issue", i % 2 ? IssueStatus::Backlog : IssueStatus::Todo));
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
-    pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+    pg.update_data({"w1"}, listed(std::move(issues)), {{"s1", "api"}}, std::nullopt, cx);
   });
   ASSERT_TRUE(shows("issues-group-status:todo"));
   const auto list = w().bounds("issues-scroll");
@@ -513,7 +518,7 @@ TEST_F(IssuesPageTest, ACardDroppedWhileManyIssuesAreRegroupedIsMovedWhereItWasD
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
     pg.set_layout(IssueLayout::Board, cx);
-    pg.update_data({"w1"}, many(1, IssueStatus::Todo), {{"s1", "api"}}, std::nullopt, cx);
+    pg.update_data({"w1"}, listed(many(1, IssueStatus::Todo)), {{"s1", "api"}}, std::nullopt, cx);
   });
   ui::Window& win = w().window();
   for (const auto& c : kDropsWhileRegrouping) {
@@ -550,13 +555,13 @@ struct Arrival {
 };
 const Arrival kArrivals[] = {
     {"a newer list", [](IssuesPage& pg, ui::Window&, IssuesPage::Cx& cx) {
-       pg.update_data({"w1"}, many(5001, IssueStatus::InProgress), {{"s1", "api"}}, std::nullopt, cx);
+       pg.update_data({"w1"}, listed(many(5001, IssueStatus::InProgress)), {{"s1", "api"}}, std::nullopt, cx);
      }, "issues-group-status:in_progress"},
     {"an empty list", [](IssuesPage& pg, ui::Window&, IssuesPage::Cx& cx) {
-       pg.update_data({"w1"}, std::vector<IssueEntry>{}, {{"s1", "api"}}, std::nullopt, cx);
+       pg.update_data({"w1"}, listed(std::vector<IssueEntry>{}), {{"s1", "api"}}, std::nullopt, cx);
      }, "issues-empty"},
     {"no list, and why", [](IssuesPage& pg, ui::Window&, IssuesPage::Cx& cx) {
-       pg.update_data({"w1"}, std::nullopt, {{"s1", "api"}}, std::nullopt, cx);
+       pg.update_data({"w1"}, listed(std::nullopt), {{"s1", "api"}}, std::nullopt, cx);
        pg.set_issues_failure(std::string("the host refused the request"), cx);
      }, "load-failed-retry"},
     // The change is made while another thread may still read the issues: it is not lost.
@@ -573,7 +578,7 @@ TEST_P(IssuesArrivalTest, WhatArrivesWhileManyIssuesAreGroupedWinsOverThem) {
   open("all");
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
-    pg.update_data({"w1"}, many(1, IssueStatus::Todo), {{"s1", "api"}}, std::nullopt, cx);
+    pg.update_data({"w1"}, listed(many(1, IssueStatus::Todo)), {{"s1", "api"}}, std::nullopt, cx);
   });
   ASSERT_TRUE(p().groups_pending());
   // The run over the first list ends with its groups handed back, after what arrives now.
@@ -611,6 +616,34 @@ TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
   ui::Window& win = w().window();
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_issue_status("2", IssueStatus::InReview, win, cx); });
   EXPECT_EQ(h.host.seen_requests().size(), sent);
+}
+
+// The issues handed over are the sidebar's own list: a change made on the page shows there and
+// leaves the sidebar's list as the host gave it until the host's answer comes back through it.
+TEST_F(IssuesPageTest, AChangeHereLeavesTheListHandedOverAlone) {
+  open();
+  const auto given = sample();
+  const auto handed = listed(given);
+  page.update(h.app(), [&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_workspace_views("w1", {}, cx);
+    pg.update_data({"w1"}, handed, {{"s1", "api"}}, std::nullopt, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
+  draw();
+  ASSERT_EQ(p().issues(), handed.get());
+  ui::Window& win = w().window();
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_issue_status("2", IssueStatus::InReview, win, cx);
+    pg.set_issue_priority("2", records::IssuePriority::Urgent, win, cx);
+  });
+  EXPECT_TRUE(shows("issue-row-status:in_review/2"));
+  EXPECT_EQ(*handed, given);
+  const auto* changed = p().issues();
+  ASSERT_NE(changed, handed.get());
+  const auto two = std::ranges::find(*changed, std::string("2"), &IssueEntry::id);
+  ASSERT_NE(two, changed->end());
+  EXPECT_EQ(two->status, IssueStatus::InReview);
+  EXPECT_EQ(two->priority, records::IssuePriority::Urgent);
 }
 
 TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
@@ -905,7 +938,7 @@ TEST_F(IssuesPageTest, LabelsThatCouldNotBeReadAreSaidInTheLabelFilterWithRetry)
   ASSERT_EQ(h.host.set_faults("GET /api/issue-labels=not-json"), "");
   page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
     p.set_workspace_views("w1", {}, cx);
-    p.update_data({"w1"}, sample(), {{"s1", "api"}}, std::nullopt, cx);
+    p.update_data({"w1"}, listed(sample()), {{"s1", "api"}}, std::nullopt, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return !p().label_failures().empty(); }));
   std::vector<views::menu::MenuEntry> entries;

@@ -43,7 +43,10 @@ TEST(SidebarNavList, TheIssuesRowCountsOpenIssuesAndLightsForAnAgentsUnreviewedO
       {"the owner's, or the program's", {{"w1", {issue(S::Todo, "owner"), issue(S::Todo, "system")}}}, {false, 2}},
       {"an agent word without its colon", {{"w1", {issue(S::Todo, "agent")}}}, {false, 1}},
   };
-  for (const auto& c : cases) EXPECT_EQ(views::sidebar::issues_row_marks(&c.groups), c.marks) << c.name;
+  for (const auto& c : cases) {
+    const auto listed = views::sidebar::flatten_issue_groups(c.groups);
+    EXPECT_EQ(views::sidebar::issues_row_marks(&listed.issues), c.marks) << c.name;
+  }
   EXPECT_EQ(views::sidebar::issues_row_marks(nullptr), (views::sidebar::IssuesRowMarks{false, 0}));
 }
 
@@ -69,7 +72,7 @@ class SidebarNavListView : public ::testing::Test {
     window.emplace(opened.first);
     view = opened.second;
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().issue_groups.has_value(); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().issues != nullptr; }));
     window->draw();
   }
   const Sidebar& sidebar() { return view.read(h.app()); }

@@ -92,6 +92,18 @@ records::SpaceListing one_space(std::string id) {
 
 // An idle host answers the same lists again and again: only an answer that changes what the
 // sidebar shows may ask for a frame.
+records::IssueEntry listed_issue(std::string id, std::string workspace, std::string title = "Ship it") {
+  records::IssueEntry e;
+  e.id = std::move(id);
+  e.workspace_id = std::move(workspace);
+  e.title = std::move(title);
+  return e;
+}
+
+std::vector<views::sidebar::WorkspaceIssues> listed_issues(std::string id) {
+  return {{"w1", {listed_issue(std::move(id), "w1")}}};
+}
+
 TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
   using namespace views::sidebar;
   std::vector<records::WorkspaceSummary> one(1);
@@ -138,6 +150,11 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
        [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("a")}}, {}}); },
        [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("a")}}, {}}); },
        [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("b")}}, {}}); }},
+      // The fetch compares beside the list held as it began: the same answer is that list.
+      {"issues",
+       [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("b"), held_issues(l))); }},
   };
   for (const auto& c : cases) {
     HostLists lists;
@@ -145,6 +162,57 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
     EXPECT_FALSE(c.same(lists)) << c.name << ": the same answer again";
     EXPECT_TRUE(c.different(lists)) << c.name << ": a different answer";
   }
+}
+
+// A change made here goes into its workspace's run of the one list, the runs after it moving
+// with it; a list a page holds stays as it was, one no one else holds is changed where it is.
+TEST(SidebarListRules, AnIssueChangedHereGoesIntoItsWorkspacesRun) {
+  using namespace views::sidebar;
+  using Titles = std::vector<std::vector<std::string>>;
+  auto archived = listed_issue("a", "w1");
+  archived.archived_at = 1;
+  struct Case {
+    const char* name;
+    records::IssueEntry entry;
+    bool changed;
+    Titles titles;  // each workspace's titles after it, in order
+  };
+  const Case cases[] = {
+      {"a change in the first", listed_issue("a", "w1", "Ship it now"), true, {{"Ship it now", "Ship it"}, {"Ship it"}}},
+      {"a new one at the end of its run", listed_issue("d", "w1", "New"), true, {{"Ship it", "Ship it", "New"}, {"Ship it"}}},
+      {"an archived one goes", archived, true, {{"Ship it"}, {"Ship it"}}},
+      {"a change in the last", listed_issue("c", "w2", "Later"), true, {{"Ship it", "Ship it"}, {"Later"}}},
+      {"the same again", listed_issue("a", "w1"), false, {{"Ship it", "Ship it"}, {"Ship it"}}},
+      {"of a workspace not listed", listed_issue("e", "w3"), false, {{"Ship it", "Ship it"}, {"Ship it"}}},
+  };
+  const auto titles_of = [](const SidebarIssues& list) {
+    Titles out;
+    for (const auto& range : list.workspaces) {
+      out.emplace_back();
+      for (const auto& issue : list.of(range)) {
+        EXPECT_EQ(issue.workspace_id, range.workspace);
+        out.back().push_back(issue.title);
+      }
+    }
+    return out;
+  };
+  for (const auto& c : cases)
+    for (const bool shared : {true, false}) {
+      std::shared_ptr<const SidebarIssues> list = std::make_shared<SidebarIssues>(flatten_issue_groups(
+          {{"w1", {listed_issue("a", "w1"), listed_issue("b", "w1")}}, {"w2", {listed_issue("c", "w2")}}}));
+      const auto was = *list;
+      const auto held = shared ? shared_issue_list(list) : nullptr;
+      const auto* before = list.get();
+      EXPECT_EQ(upsert_listed_issue(list, c.entry), c.changed) << c.name;
+      EXPECT_EQ(titles_of(*list), c.titles) << c.name;
+      EXPECT_EQ(list->workspaces.back().end, list->issues.size()) << c.name;
+      if (shared) {
+        EXPECT_EQ(*held, was.issues) << c.name << ": the page's list";
+        EXPECT_EQ(list.get() == before, !c.changed) << c.name;
+      } else {
+        EXPECT_EQ(list.get(), before) << c.name;
+      }
+    }
 }
 
 // Only a host that gave no answer at all is out of reach; one that answered with an error, an
@@ -279,30 +347,30 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
       {"issues: a fetch that began before a local change is dropped", nothing,
        [](HostLists& l) {
          l.issues_changed_at = core::now();
-         apply_issues(l, {}, IssuesAnswer{l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}});
+         apply_issues(l, {}, answer_issues(l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
-       [](const HostLists& l) { return !l.issue_groups; }},
+       [](const HostLists& l) { return !l.issues; }},
       {"issues: a later fetch applies", nothing,
-       [](HostLists& l) { apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}}); },
-       [](const HostLists& l) { return l.issue_groups && l.issue_groups->empty(); }},
+       [](HostLists& l) { apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](const HostLists& l) { return l.issues && l.issues->workspaces.empty(); }},
       {"issues: the empty list of no workspace hides no failure of the one in view",
-       [](HostLists& l) { apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}}); },
+       [](HostLists& l) { apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
        [](HostLists& l) {
          SidebarShown one;
          one.current_workspace = "w1";
-         apply_issues(l, one, IssuesAnswer{core::now(), core::fail("the host's answer could not be read")});
+         apply_issues(l, one, answer_issues(core::now(), core::fail("the host's answer could not be read"), nullptr));
        },
-       [](const HostLists& l) { return !l.issue_groups && l.issues_error; }},
+       [](const HostLists& l) { return !l.issues && l.issues_error; }},
       {"issues: a list of the workspace in view stays over a later failure",
        [](HostLists& l) {
-         apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}});
+         apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
        [](HostLists& l) {
          SidebarShown one;
          one.current_workspace = "w1";
-         apply_issues(l, one, IssuesAnswer{core::now(), core::fail("down")});
+         apply_issues(l, one, answer_issues(core::now(), core::fail("down"), nullptr));
        },
-       [](const HostLists& l) { return l.issue_groups && l.issue_groups->size() == 1 && l.issues_error; }},
+       [](const HostLists& l) { return l.issues && l.issues->workspaces.size() == 1 && l.issues_error; }},
       {"discovery: no answer keeps the held listing",
        [](HostLists& l) { l.discovery_listing = std::pair{std::string("w1"), records::DiscoveryListing{}}; },
        [](HostLists& l) { apply_discovery(l, {}, std::nullopt); },
@@ -705,7 +773,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
       "GET /api/pipeline?workspace=w1",  "GET /api/running?workspace=w1"};
   ASSERT_TRUE(h.run_until([&] {
     return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
-           lists().issue_groups && !lists().other_workspace_spaces.empty();
+           lists().issues && !lists().other_workspace_spaces.empty();
   }));
   ASSERT_TRUE(h.run_until([&] { return started(); }));
   // Once at start, and once more at most when the workspace list brought the other workspaces.
@@ -837,7 +905,7 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   shown.workspace_id = "w1";
   shown.title = "Read on a page meanwhile";
   act([&](Sidebar& s, auto& cx) { s.upsert_issue(shown, cx); });
-  ASSERT_TRUE(h.run_until([&] { return lists().issue_groups.has_value(); }, 5s));
+  ASSERT_TRUE(h.run_until([&] { return lists().issues != nullptr; }, 5s));
 
   // A change of the issues while the next fetch is out: once it is back, one more follows.
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));

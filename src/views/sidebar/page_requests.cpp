@@ -38,25 +38,11 @@ void Sidebar::replace_document(const records::DocumentEntry& entry, ui::Context<
 
 void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
   // Before the first answer there is no change of ours for it to undo: that answer is kept.
-  if (!lists_.issue_groups) return;
+  if (!lists_.issues) return;
   lists_.issues_changed_at = core::now();
-  for (auto& [workspace, entries] : *lists_.issue_groups) {
-    if (workspace != entry.workspace_id) continue;
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const records::IssueEntry& e) { return e.id == entry.id; });
-    if (entry.archived_at) {
-      if (it == entries.end()) return;
-      entries.erase(it);
-    } else if (it == entries.end()) {
-      entries.push_back(entry);
-    } else if (*it == entry) {
-      return;
-    } else {
-      *it = entry;
-    }
-    lists_.issues_revision = sidebar::next_list_revision();
-    cx.notify();
-    return;
-  }
+  if (!sidebar::upsert_listed_issue(lists_.issues, entry)) return;
+  lists_.issues_revision = sidebar::next_list_revision();
+  cx.notify();
 }
 
 }  // namespace views::sidebar

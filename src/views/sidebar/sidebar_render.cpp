@@ -302,7 +302,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   };
   // An agent's unreviewed issue lights a dot; the count is of the issues to do or under way.
   std::vector<ui::AnyElement> issue_marks;
-  const auto marks = sidebar::issues_row_marks(s.lists_.issue_groups ? &*s.lists_.issue_groups : nullptr);
+  const auto marks = sidebar::issues_row_marks(s.lists_.issues ? &s.lists_.issues->issues : nullptr);
   if (marks.agent_filed_unreviewed)
     issue_marks.emplace_back(
         ui::div().id("issues-agent-dot").flex_none().size(look.px(6)).rounded_full().bg(hsla(c.accent())));

@@ -128,13 +128,15 @@ std::shared_ptr<const GroupedIssues> IssuesPage::listed_groups() const {
 
 std::vector<records::IssueEntry>& IssuesPage::issues_for_change() {
   std::erase_if(issue_readers_, [](const auto& done) { return done->load(std::memory_order_acquire); });
-  if (!issue_readers_.empty()) {
-    // A run on another thread still reads them: the change goes to a copy, and the run's rows,
-    // made from the issues before it, give way to the ones made next.
-    issues_ = std::make_shared<Issues>(std::as_const(*issues_));
+  if (!issues_own_ || !issue_readers_.empty()) {
+    // The sidebar's list, or one a run on another thread still reads: the change goes to a copy,
+    // and the run's rows, made from the issues before it, give way to the ones made next.
+    issues_ = std::make_shared<Issues>(*issues_);
+    issues_own_ = true;
     issue_readers_.clear();
   }
-  return *issues_;
+  // The page's own copy, made just above or by an earlier change, and no run reads it.
+  return const_cast<Issues&>(*issues_);
 }
 
 void IssuesPage::show_groups(std::shared_ptr<const GroupedIssues> rows) {

@@ -114,13 +114,14 @@ void IssuesPage::change_watcher(Cx& cx) {
 // ---- hand-over ----
 
 void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
-                             std::optional<std::vector<records::IssueEntry>> issues,
+                             std::shared_ptr<const std::vector<records::IssueEntry>> issues,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
   // The root view hands the issues over only when the sidebar's have changed since (its stamp):
   // a list handed over is taken as new rather than compared, issue by issue, with the one held.
   if (issues || issues_) {
-    auto old = std::exchange(issues_, issues ? std::make_shared<std::vector<records::IssueEntry>>(std::move(*issues)) : nullptr);
+    auto old = std::exchange(issues_, std::move(issues));
+    issues_own_ = false;
     issue_readers_.clear();
     ui::release_in_background(std::move(old));
     ++revision_;

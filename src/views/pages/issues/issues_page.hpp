@@ -111,7 +111,9 @@ class IssuesPage {
   ui::AnyElement render(ui::Window& window, Cx& cx);
 
   // ---- what the root view hands over: the saved views of the scope first, then its lists ----
-  void update_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
+  // The issues are the sidebar's own list, shared and never changed through it (none: not loaded).
+  void update_data(const std::vector<std::string>& workspace_ids,
+                   std::shared_ptr<const std::vector<records::IssueEntry>> issues,
                    std::vector<std::pair<std::string, std::string>> spaces,
                    std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
   // The same with the issues the page holds kept: the sidebar's issues have not changed since
@@ -366,9 +368,12 @@ class IssuesPage {
   std::vector<std::pair<std::string, std::string>> spaces_;
   std::string search_text_;
   std::optional<std::string> workspace_id_;
-  // Shared with the runs that group them on another thread: a change made here while one reads
-  // them goes to a copy (`issues_for_change`).
-  std::shared_ptr<std::vector<records::IssueEntry>> issues_;
+  // Shared with the runs that group them on another thread, and as handed over with the sidebar:
+  // a change made here goes to a copy of the page's own (`issues_for_change`) while one reads them
+  // or while they are the sidebar's.
+  std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
+  // Whether `issues_` is the page's own copy, made by a change here.
+  bool issues_own_ = false;
   // One flag per run started over `issues_`, raised once it has read its last issue.
   std::vector<std::shared_ptr<const std::atomic<bool>>> issue_readers_;
   std::vector<records::IssueEntry>& issues_for_change();

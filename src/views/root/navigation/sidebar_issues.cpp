@@ -42,16 +42,14 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
   auto issues_page = page.downcast<pages::issues::IssuesPage>();
   if (!issues_page) return false;
   std::vector<std::string> workspace_ids;
-  std::optional<std::vector<records::IssueEntry>> issues;
-  // The sidebar notifies on every hover: its issues are copied only when they changed.
+  // The sidebar notifies on every hover: its issues are handed over only when they changed, and
+  // then as the list it holds, not a copy.
   const auto& lists = sidebar.host_lists();
   const std::optional<std::uint64_t> stamp =
-      lists.issue_groups ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
+      lists.issues ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
   const bool held = stamp && issues_page->read(app).issues_stamp() == stamp;
-  if (const auto& groups = lists.issue_groups) {
-    if (!held) issues = state::collect_from_groups(*groups);
-    for (const auto& [workspace, entries] : *groups) workspace_ids.push_back(workspace);
-  }
+  if (lists.issues)
+    for (const auto& range : lists.issues->workspaces) workspace_ids.push_back(range.workspace);
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
       std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
     workspace_ids.push_back(*sidebar.current_workspace());
@@ -66,7 +64,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
     if (held) {
       p.update_places(workspace_ids, std::move(spaces), std::move(names), cx);
     } else {
-      p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+      p.update_data(workspace_ids, sidebar::shared_issue_list(lists.issues), std::move(spaces), std::move(names), cx);
       p.set_issues_stamp(stamp);
     }
     p.set_issues_failure(sidebar.host_lists().issues_error, cx);
@@ -79,7 +77,7 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar&
   if (!issue_page) return false;
   const pages::issue::IssuePage& p = issue_page->read(app);
   std::vector<records::IssueEntry> issues;
-  if (const auto& groups = sidebar.host_lists().issue_groups) issues = state::collect_from_groups(*groups);
+  if (const auto& listed = sidebar.host_lists().issues) issues = listed->issues;
   std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {

@@ -122,11 +122,9 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   const auto* running = lists.running_listing.value();
   stamp.emplace_back(running, lists.running_listing.error() ? 1 : 0);
   if (running) add(running->spaces);
-  stamp.emplace_back(lists.issue_groups ? &*lists.issue_groups : nullptr, lists.issues_error ? 1 + lists.issues_error->size() : 0);
-  if (lists.issue_groups) {
-    add(*lists.issue_groups);
-    for (const auto& [workspace, issues] : *lists.issue_groups) add(issues);
-  }
+  // A list nothing else holds is changed in place: its revision tells the change.
+  stamp.emplace_back(lists.issues.get(), lists.issues_revision);
+  stamp.emplace_back(nullptr, lists.issues_error ? 1 + lists.issues_error->size() : 0);
   if (view->read(app).lists_stamp() == stamp) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>&) { p.set_lists_stamp(stamp); });
   ListingHostData data;
@@ -162,7 +160,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
   data.documents_loaded = sidebar.documents_loaded();
   data.shell_agents_failure = sidebar.shell_agents_failure();
-  if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
+  if (lists.issues) data.issues = lists.issues->issues;
   data.issues_failure = lists.issues_error;
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);

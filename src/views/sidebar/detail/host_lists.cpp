@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <numbers>
 
 #include "api/client_code.hpp"
@@ -286,34 +287,102 @@ std::uint64_t next_list_revision() {
   return ++last;
 }
 
-IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
+SidebarIssues flatten_issue_groups(std::vector<WorkspaceIssues> groups) {
+  SidebarIssues out;
+  std::size_t count = 0;
+  for (const auto& [workspace, issues] : groups) count += issues.size();
+  out.issues.reserve(count);
+  out.workspaces.reserve(groups.size());
+  for (auto& [workspace, issues] : groups) {
+    const std::size_t begin = out.issues.size();
+    std::ranges::move(issues, std::back_inserter(out.issues));
+    out.workspaces.push_back({std::move(workspace), begin, out.issues.size()});
+  }
+  return out;
+}
+
+std::shared_ptr<const std::vector<records::IssueEntry>> shared_issue_list(const std::shared_ptr<const SidebarIssues>& list) {
+  if (!list) return nullptr;
+  return {list, &list->issues};
+}
+
+IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<WorkspaceIssues>> groups,
+                           const std::shared_ptr<const SidebarIssues>& held) {
+  if (!groups) return IssuesAnswer{started, std::unexpected(std::move(groups.error()))};
+  // Made as a changeable list: the sidebar changes it in place while no one else holds it.
+  std::shared_ptr<const SidebarIssues> list = std::make_shared<SidebarIssues>(flatten_issue_groups(std::move(*groups)));
+  if (held && *held == *list) return IssuesAnswer{started, held};
+  return IssuesAnswer{started, std::move(list)};
+}
+
+std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists) { return lists.issues; }
+
+bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const records::IssueEntry& entry) {
+  if (!list) return false;
+  const auto& held = *list;
+  const auto range = std::ranges::find(held.workspaces, entry.workspace_id, &SidebarIssues::Range::workspace);
+  if (range == held.workspaces.end()) return false;
+  const auto listed = held.of(*range);
+  const auto found = std::ranges::find(listed, entry.id, &records::IssueEntry::id);
+  const bool known = found != listed.end();
+  if (entry.archived_at ? !known : known && *found == entry) return false;
+  const auto group = static_cast<std::size_t>(range - held.workspaces.begin());
+  const auto at = known ? range->begin + static_cast<std::size_t>(found - listed.begin()) : range->end;
+  // Changed in place while nothing else holds it; else the pages (or a fetch comparing beside
+  // it) hold the list as it was, and the change goes to a copy they are handed next.
+  auto changed = list.use_count() == 1 ? std::const_pointer_cast<SidebarIssues>(list) : std::make_shared<SidebarIssues>(held);
+  auto& issues = changed->issues;
+  const auto at_offset = issues.begin() + static_cast<std::ptrdiff_t>(at);
+  if (entry.archived_at) issues.erase(at_offset);
+  else if (!known) issues.insert(at_offset, entry);
+  else issues[at] = entry;
+  if (entry.archived_at || !known) {
+    const bool grew = !entry.archived_at;
+    for (std::size_t g = group; g < changed->workspaces.size(); ++g) {
+      auto& r = changed->workspaces[g];
+      if (g > group) r.begin = grew ? r.begin + 1 : r.begin - 1;
+      r.end = grew ? r.end + 1 : r.end - 1;
+    }
+  }
+  if (changed != list) ui::release_in_background(std::exchange(list, std::move(changed)));
+  return true;
+}
+
+IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::shared_ptr<const SidebarIssues> held) {
   const auto started = core::now();
-  return IssuesAnswer{started, fetch_issues_by_workspace(api, scope.fetch_ids())};
+  auto answer = answer_issues(started, fetch_issues_by_workspace(api, scope.fetch_ids()), held);
+  // The list held then is dropped here when it is no longer the sidebar's, off the UI thread.
+  held.reset();
+  return answer;
 }
 
 bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer) {
-  if (!answer.groups) {
+  if (!answer.issues) {
     // The issues page says why while it has no list to show.
     // Told again while no list was ever shown: a page that asked again waits for this answer.
-    std::string reason = api::load_failure_reason(answer.groups.error());
+    std::string reason = api::load_failure_reason(answer.issues.error());
     const bool changed = lists.issues_error != reason;
     lists.issues_error = std::move(reason);
     // A list of other workspaces (or the empty one of no workspace, read before the window knew
     // its own) is no list of these: it goes, and the page says why it has none.
-    if (lists.issue_groups && !lists_every_workspace_in_view(shown, [&](const std::string& id) {
-          return std::ranges::any_of(*lists.issue_groups, [&](const auto& group) { return group.first == id; });
+    if (lists.issues && !lists_every_workspace_in_view(shown, [&](const std::string& id) {
+          return std::ranges::any_of(lists.issues->workspaces, [&](const auto& range) { return range.workspace == id; });
         })) {
-      lists.issue_groups.reset();
+      ui::release_in_background(std::exchange(lists.issues, nullptr));
       return true;
     }
-    return changed || !lists.issue_groups;
+    return changed || !lists.issues;
   }
   const bool cleared = lists.issues_error.has_value();
   lists.issues_error.reset();
   // An issue changed here after this fetch began: the answer may not have it yet.
-  if (!(answer.started > lists.issues_changed_at)) return cleared;
-  if (lists.issue_groups && *lists.issue_groups == *answer.groups) return cleared;
-  lists.issue_groups = std::move(*answer.groups);
+  if (!(answer.started > lists.issues_changed_at)) {
+    ui::release_in_background(std::move(answer));
+    return cleared;
+  }
+  // The fetch answers with the list it began beside when the host's are the same.
+  if (lists.issues == *answer.issues) return cleared;
+  ui::release_in_background(std::exchange(lists.issues, std::move(*answer.issues)));
   lists.issues_revision = next_list_revision();
   return true;
 }
@@ -419,10 +488,9 @@ std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault(const api::cli
 }
 
 std::optional<std::pair<std::string, std::string>> Sidebar::find_issue_by_key(std::string_view key) const {
-  if (!lists_.issue_groups) return std::nullopt;
-  for (const auto& [workspace, issues] : *lists_.issue_groups)
-    for (const auto& issue : issues)
-      if (issue.id == key || issue.identifier == key) return std::pair{issue.identifier, issue.title};
+  if (!lists_.issues) return std::nullopt;
+  for (const auto& issue : lists_.issues->issues)
+    if (issue.id == key || issue.identifier == key) return std::pair{issue.identifier, issue.title};
   return std::nullopt;
 }
 

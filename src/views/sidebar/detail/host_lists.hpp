@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -38,6 +39,33 @@ std::uint64_t next_list_revision();
 using WorkspaceDocuments = std::pair<std::string, std::vector<records::DocumentEntry>>;
 using WorkspaceIssues = std::pair<std::string, std::vector<records::IssueEntry>>;
 using WorkspaceSpaces = std::pair<std::string, records::SpaceListing>;
+
+// The issues of the workspaces in view as one list, each workspace's a run of it in the order the
+// workspaces came. Shared as it is with the pages that show the issues and never changed once
+// shared: a change made here goes to a copy, so handing the list over is a pointer's copy.
+struct SidebarIssues {
+  struct Range {
+    std::string workspace;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool operator==(const Range&) const = default;
+  };
+  std::vector<records::IssueEntry> issues;
+  std::vector<Range> workspaces;
+
+  std::span<const records::IssueEntry> of(const Range& range) const {
+    return std::span<const records::IssueEntry>(issues).subspan(range.begin, range.end - range.begin);
+  }
+  bool operator==(const SidebarIssues&) const = default;
+};
+// The groups of a fetch as one list, their issues moved in.
+SidebarIssues flatten_issue_groups(std::vector<WorkspaceIssues> groups);
+// The issues alone, for a holder that keeps them as long as it needs them: they share the list's
+// lifetime. None while none loaded.
+std::shared_ptr<const std::vector<records::IssueEntry>> shared_issue_list(const std::shared_ptr<const SidebarIssues>& list);
+// An issue changed, made or archived here put in its workspace's run (a new one at its end; an
+// issue of a workspace not listed changes nothing). True when the list changed.
+bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const records::IssueEntry& entry);
 
 // A list that shows its first failure until a list arrives, then never gives way to a failure.
 template <typename T>
@@ -122,9 +150,10 @@ struct HostLists {
   // The last document change started here: fetches that began before it are not applied, even
   // when they land after its own read.
   core::Instant documents_changed_at{};
-  std::optional<std::vector<WorkspaceIssues>> issue_groups;
-  // Set anew at every change of `issue_groups` (an answer, a change made here): a page that holds
-  // the issues of one revision need not be handed them again.
+  // None until the first answer.
+  std::shared_ptr<const SidebarIssues> issues;
+  // Set anew at every change of `issues` (an answer, a change made here): a page that holds the
+  // issues of one revision need not be handed them again.
   std::uint64_t issues_revision = next_list_revision();
   // Why the last fetch of the issues failed, in the user's words; an answer clears it.
   std::optional<std::string> issues_error;
@@ -235,11 +264,17 @@ struct DocumentsAnswer {
 DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api);
 bool apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer);
 
+// The issues' fetch flattens the answer and compares it with the list the sidebar held when it
+// began, both on the background thread: an answer equal to that list is that list itself, and
+// applying it is a pointer's comparison.
 struct IssuesAnswer {
   core::Instant started;
-  core::Result<std::vector<WorkspaceIssues>> groups;
+  core::Result<std::shared_ptr<const SidebarIssues>> issues;
 };
-IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api);
+IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<WorkspaceIssues>> groups,
+                           const std::shared_ptr<const SidebarIssues>& held);
+std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists);
+IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::shared_ptr<const SidebarIssues> held);
 bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer);
 
 // Per workspace and per list: a failure keeps that workspace's previous group.

@@ -2,16 +2,15 @@
 
 namespace views::sidebar {
 
-IssuesRowMarks issues_row_marks(const std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>* groups) {
+IssuesRowMarks issues_row_marks(const std::vector<records::IssueEntry>* issues) {
   IssuesRowMarks out;
-  if (!groups) return out;
+  if (!issues) return out;
   using records::IssueStatus;
-  for (const auto& [workspace, issues] : *groups)
-    for (const auto& issue : issues) {
-      if (issue.status == IssueStatus::Todo || issue.status == IssueStatus::InProgress) ++out.open;
-      const bool closed = issue.status == IssueStatus::Done || issue.status == IssueStatus::Canceled;
-      if (issue.created_by.starts_with("agent:") && !issue.reviewed_at && !closed) out.agent_filed_unreviewed = true;
-    }
+  for (const auto& issue : *issues) {
+    if (issue.status == IssueStatus::Todo || issue.status == IssueStatus::InProgress) ++out.open;
+    const bool closed = issue.status == IssueStatus::Done || issue.status == IssueStatus::Canceled;
+    if (issue.created_by.starts_with("agent:") && !issue.reviewed_at && !closed) out.agent_filed_unreviewed = true;
+  }
   return out;
 }
 

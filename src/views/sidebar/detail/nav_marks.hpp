@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "records/issues.hpp"
@@ -19,7 +17,7 @@ struct IssuesRowMarks {
   bool operator==(const IssuesRowMarks&) const = default;
 };
 
-// Nothing lit and no count while the issues are not loaded (`groups` null).
-IssuesRowMarks issues_row_marks(const std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>* groups);
+// Nothing lit and no count while the issues are not loaded (`issues` null).
+IssuesRowMarks issues_row_marks(const std::vector<records::IssueEntry>* issues);
 
 }  // namespace views::sidebar

@@ -74,7 +74,7 @@ ui::Task<> Sidebar::refresh_documents(tasks::ViewTask<Sidebar> task, LoopTopics 
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_documents_since, &apply_documents_since);
 }
 ui::Task<> Sidebar::refresh_issues(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
-  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_issues, &apply_issues);
+  return run_refresh_loop(std::move(task), std::move(topics), period, &held_issues, &fetch_issues, &apply_issues);
 }
 ui::Task<> Sidebar::refresh_other_workspaces(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_other_workspaces, &apply_other_workspaces);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "state/changes/change_wakes.hpp"
@@ -49,12 +50,41 @@ struct RefreshLoopState {
   std::uint64_t counter_baseline = 0;
 };
 
+// A loop whose fetch is also given what `held` takes of the lists as it begins (an immutable
+// snapshot, safe to read on the background thread): it can tell there whether its answer is new.
+template <typename Answer, typename Held>
+using LoopFetchBeside = Answer (*)(SidebarWorkspaceScope, const Client&, Held);
+template <typename Held>
+using LoopHeld = Held (*)(const HostLists&);
+
+template <typename Answer, typename Held, typename Fetch>
+ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
+                                   std::chrono::milliseconds period, LoopHeld<Held> held, Fetch fetch,
+                                   LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way);
+
 // `on_its_way`, when given, counts this loop's fetch among the list's fetches on their way while
 // it is.
 template <typename Answer>
 ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
                             std::chrono::milliseconds period, LoopFetch<Answer> fetch,
                             LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way = nullptr) {
+  return run_refresh_loop_beside<Answer, std::monostate>(
+      std::move(task), std::move(topics), period, [](const HostLists&) { return std::monostate{}; },
+      [fetch](SidebarWorkspaceScope scope, const Client& api, std::monostate) { return fetch(std::move(scope), api); },
+      apply, on_its_way);
+}
+
+template <typename Answer, typename Held>
+ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
+                            std::chrono::milliseconds period, LoopHeld<Held> held, LoopFetchBeside<Answer, Held> fetch,
+                            LoopApply<Answer> apply) {
+  return run_refresh_loop_beside<Answer, Held>(std::move(task), std::move(topics), period, held, fetch, apply, nullptr);
+}
+
+template <typename Answer, typename Held, typename Fetch>
+ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
+                                   std::chrono::milliseconds period, LoopHeld<Held> held, Fetch fetch,
+                                   LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way) {
   RefreshLoopState loop{std::move(topics), period, {}, {}, 0};
   for (;;) {
     // Counted before the fetch: a watched change while it is on its way may be missing from the
@@ -62,14 +92,16 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTop
     loop.counter_baseline = topic_sum(loop.watched_topics);
     // 1. Fetch with a fresh scope and its own connection handle.
     Sidebar::FetchInput input;
+    Held beside{};
     const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
       input = s.snapshot_fetch_input();
+      beside = held(s.host_lists());
       if (on_its_way) ++(s.host_lists().*on_its_way);
     });
     if (!snapshot) co_return;
     loop.fetch_key = SidebarScopeKey::from_scope(input.scope);
-    auto job = task.background([fetch, input = std::move(input)]() mutable {
-      return fetch(std::move(input.scope), input.connection);
+    auto job = task.background([fetch, input = std::move(input), beside = std::move(beside)]() mutable {
+      return fetch(std::move(input.scope), input.connection, std::move(beside));
     });
     Answer answer = co_await job;
 
