@@ -99,7 +99,7 @@ struct Bench {
     board = v;
     board->update(t.app(), [&](AgentsKanban& k, ui::Context<AgentsKanban>& cx) {
       k.set_agents(data.spaces, data.conversations, {}, std::nullopt, cx);
-      k.set_issues(data.issues, cx);
+      k.set_issues(std::make_shared<const std::vector<records::IssueEntry>>(data.issues), cx);
     });
     t.run_until_idle();
     window->draw();
@@ -225,7 +225,7 @@ void BM_BoardRebuild2000(benchmark::State& state) {
   for (auto _ : state) {
     flip = !flip;
     issues[1].title = flip ? "Renamed" : "Renamed again";
-    b.board->update(b.t.app(), [&](AgentsKanban& k, ui::Context<AgentsKanban>& cx) { k.set_issues(issues, cx); });
+    b.board->update(b.t.app(), [&](AgentsKanban& k, ui::Context<AgentsKanban>& cx) { k.set_issues(std::make_shared<const std::vector<records::IssueEntry>>(issues), cx); });
     b.window->draw();
   }
 }

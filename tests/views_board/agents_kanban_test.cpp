@@ -68,6 +68,11 @@ records::ConversationSummary conversation(std::string id, std::string space, rec
   return c;
 }
 
+// The issues as the board's owner pushes them: one shared list.
+std::shared_ptr<const std::vector<records::IssueEntry>> shared(std::vector<records::IssueEntry> issues) {
+  return std::make_shared<const std::vector<records::IssueEntry>>(std::move(issues));
+}
+
 std::vector<records::IssueEntry> read_issues() {
   auto value = json::parse(kHost);
   std::vector<records::IssueEntry> out;
@@ -120,7 +125,8 @@ class AgentsKanbanTest : public ::testing::Test {
     shell.title = "Codex in web";
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
       k.set_agents(spaces, conversations, {shell}, std::nullopt, cx);
-      k.set_issues(read_issues(), cx);
+      pushed = shared(read_issues());
+      k.set_issues(pushed, cx);
     });
     window->draw();
   }
@@ -191,6 +197,8 @@ class AgentsKanbanTest : public ::testing::Test {
   std::filesystem::path dir, prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentsKanban>> board;
+  // The list `push_sample` pushed last.
+  std::shared_ptr<const std::vector<records::IssueEntry>> pushed;
   std::optional<ui::View<ui::kit::Root>> root;
   std::vector<views::PageEvent> events;
   std::optional<views_test::PageEventRecorder> recorder;
@@ -582,10 +590,12 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     EXPECT_FALSE(in_column(ab::ColumnKind::Backlog, "issue:i2"));
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
 
+    // The move went to the board's own copy: the owner's list is as it pushed it.
+    EXPECT_EQ(*pushed, read_issues());
     const auto before = kanban().rebuilds();
-    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(read_issues(), cx); });
+    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(pushed, cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "the same list again changes nothing";
-    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(std::nullopt, cx); });
+    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(nullptr, cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "no list changes nothing either";
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
     board.reset();
@@ -612,7 +622,7 @@ TEST_F(AgentsKanbanTest, ALongColumnBuildsTheCardsInSight) {
   }
   board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
     k.set_agents({space("s1", "api")}, {}, {}, std::nullopt, cx);
-    k.set_issues(issues, cx);
+    k.set_issues(shared(issues), cx);
   });
   window->draw();
   window->draw();
@@ -665,7 +675,7 @@ TEST_F(AgentsKanbanTest, DoneIsCutAndIssueCardsNameTheirWorkspace) {
   }
   board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
     k.set_agents({space("s1", "api")}, {}, {}, std::unordered_map<std::string, std::string>{{"w1", "Acme"}}, cx);
-    k.set_issues(issues, cx);
+    k.set_issues(shared(issues), cx);
   });
   window->draw();
   EXPECT_EQ(kanban().columns()[5].cards.size(), 30u);

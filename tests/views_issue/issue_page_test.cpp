@@ -291,7 +291,7 @@ class IssuePageTest : public ::testing::Test {
     auto documents = api::client::list_documents(api, "w1");
     auto spaces = api::client::list_spaces(api, "w1");
     page.update(h.app(), [&](IssuePage& pg, IssuePage::Cx& cx) {
-      pg.set_context(issues ? *issues : std::vector<records::IssueEntry>{},
+      pg.set_context(std::make_shared<const std::vector<records::IssueEntry>>(issues ? *issues : std::vector<records::IssueEntry>{}),
                      documents ? *documents : std::vector<records::DocumentEntry>{},
                      spaces ? *spaces : records::SpaceListing{}, cx);
     });

@@ -1933,7 +1933,7 @@ namespace {
 TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInTheViewLeft) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
-  data.issues = std::vector<records::IssueEntry>{};
+  data.issues = std::make_shared<const std::vector<records::IssueEntry>>();
   data.agents_loaded = true;
   const auto open_page = [&](std::uint8_t requested) {
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },

@@ -58,12 +58,19 @@ void AgentsKanban::set_agents(std::vector<records::SpaceSummary> spaces,
   rebuild_rows(cx);
 }
 
-void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> issues, Cx& cx) {
+void AgentsKanban::set_issues(std::shared_ptr<const std::vector<records::IssueEntry>> issues, Cx& cx) {
   // The owner pushes after every refresh: no list (not loaded yet) and an unchanged list neither
   // rebuild nor repaint; the cards shown stay.
-  if (!issues || (issues_ && *issues == *issues_)) return;
-  issues_ = std::move(issues);
+  if (!issues || issues == pushed_issues_) return;
+  pushed_issues_ = issues;
+  ui::release_in_background(std::exchange(issues_, std::move(issues)));
   rebuild_rows(cx);
+}
+
+std::vector<records::IssueEntry>& AgentsKanban::issues_to_change() {
+  if (issues_ == pushed_issues_) issues_ = std::make_shared<std::vector<records::IssueEntry>>(*issues_);
+  // The board's own copy, made just above or at an earlier move.
+  return const_cast<std::vector<records::IssueEntry>&>(*issues_);
 }
 
 void AgentsKanban::set_issues_failure(std::optional<std::string> failure, Cx& cx) {
@@ -295,7 +302,7 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
   // it, and a refusal puts it back where it was.
   std::optional<std::pair<records::IssueEntry, std::size_t>> was;
   if (issues_) {
-    auto& list = *issues_;
+    auto& list = issues_to_change();
     const auto same = [&](const records::IssueEntry& e) { return e.id == issue.id; };
     if (auto it = std::find_if(list.begin(), list.end(), same); it != list.end()) {
       was.emplace(*it, static_cast<std::size_t>(it - list.begin()));
@@ -327,15 +334,16 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
 
 void AgentsKanban::place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index, Cx& cx) {
   if (!issues_) return;
-  auto& list = *issues_;
-  auto it = std::find_if(list.begin(), list.end(), [&](const records::IssueEntry& e) { return e.id == issue.id; });
+  const auto listed = std::ranges::find(*issues_, issue.id, &records::IssueEntry::id);
   // A list pushed meanwhile without the issue is newer than the move.
-  if (it == list.end()) return;
+  if (listed == issues_->end()) return;
+  if (!index && *listed == issue) return;
+  const auto at = listed - issues_->begin();
+  auto& list = issues_to_change();
+  auto it = list.begin() + at;
   if (index) {
     list.erase(it);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*index, list.size())), issue);
-  } else if (*it == issue) {
-    return;
   } else {
     *it = issue;
   }

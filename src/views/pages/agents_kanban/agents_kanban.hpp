@@ -105,8 +105,9 @@ class AgentsKanban {
                   std::vector<records::ShellAgent> terminal_agents,
                   std::optional<std::unordered_map<std::string, std::string>> workspace_names,
                   ui::Context<AgentsKanban>& cx);
-  // None while the issues are not loaded; that and the same list again change nothing.
-  void set_issues(std::optional<std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx);
+  // The owner's shared list, never changed through it: none while the issues are not loaded; that
+  // and the same list again change nothing.
+  void set_issues(std::shared_ptr<const std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx);
   // Why the issues could not be loaded (`api::load_failure_reason`), none once they are: while no
   // list of them came, the board says so with Retry over its columns, and the issues' columns
   // count nothing rather than none.
@@ -158,7 +159,8 @@ class AgentsKanban {
 
   const std::vector<ab::BoardColumn>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
-  const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
+  // The issues the cards show: the owner's list, or the board's copy once a move changed it.
+  const std::vector<records::IssueEntry>* issues() const { return issues_.get(); }
   const std::optional<std::string>& selected() const { return selected_; }
   const std::optional<DropTarget>& drop_target() const { return drop_target_; }
   const std::optional<std::string>& dragged() const { return dragged_; }
@@ -186,7 +188,11 @@ class AgentsKanban {
   std::vector<order::agent_order::AgentPlacement> previous_order_;
   std::vector<order::agent_order::AgentPlacement> status_snapshot_;
   std::vector<ab::BoardColumn> columns_;
-  std::optional<std::vector<records::IssueEntry>> issues_;
+  std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
+  // The list the owner pushed last: `issues_` until a move here changes a copy of it.
+  std::shared_ptr<const std::vector<records::IssueEntry>> pushed_issues_;
+  // The board's own copy to change, made at the first move after a push.
+  std::vector<records::IssueEntry>& issues_to_change();
   std::optional<std::string> issues_failure_;
   bool agents_known_ = true;
   tasks::board::BoardSettings settings_;  // the agent options and the running limit

@@ -437,7 +437,7 @@ struct KanbanRender {
     for (const ab::ColumnKind kind : ab::kBoardColumns) {
       // Each header stands over its column, which may grow wider than the header itself.
       row = std::move(row).child(ui::div().id("kanban-column-header-" + std::to_string(ab::column_index(kind))).w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
-          AgentsKanban::render_column_header(cx.app(), kind, k.columns_, flash, k.issues_.has_value(), k.agents_known_)));
+          AgentsKanban::render_column_header(cx.app(), kind, k.columns_, flash, k.issues_ != nullptr, k.agents_known_)));
     }
     return row;
   }

@@ -127,7 +127,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
       (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.emit_open_page(location, pcx); });
     };
   };
-  const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues_);
+  const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues());
   std::vector<common::Crumb> crumbs = {
       {studio ? "Requests" : "Issues", emit_open(page_location::Issues{"active"})},
       {identifier, emit_open(page_location::Issue{detail_ ? detail_->issue.id : issue_id_})},
@@ -176,7 +176,7 @@ ui::Div issue_column(const Look& look) {
 
 ui::Div IssuePage::render_standin(bool coming, Cx& cx) const {
   const Look look(cx.app());
-  const auto* listed = listed_issue(issue_id_, issues_);
+  const auto* listed = listed_issue(issue_id_, issues());
   auto column = issue_column(look);
   // A title that is not coming has no bar to hold its place.
   if (!coming && (!listed || listed->title.empty())) return column;
@@ -213,7 +213,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   const auto weak = cx.weak_view();
 
   // Sub-issues: the header with its counter and add button, then one row each.
-  const SubIssues subs = sub_issues(issue.id, issues_);
+  const SubIssues subs = sub_issues(issue.id, issues());
   auto sub_header = ui::div()
                         .flex_row()
                         .items_center()

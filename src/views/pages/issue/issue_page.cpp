@@ -278,11 +278,17 @@ void IssuePage::apply_review_marked(records::IssueEntry entry, Cx& cx) {
   cx.notify();
 }
 
-void IssuePage::set_context(std::vector<records::IssueEntry> issues, std::vector<records::DocumentEntry> documents,
-                            records::SpaceListing spaces, Cx& cx) {
+const std::vector<records::IssueEntry>& IssuePage::issues() const {
+  static const std::vector<records::IssueEntry> kNone;
+  return issues_ ? *issues_ : kNone;
+}
+
+void IssuePage::set_context(std::shared_ptr<const std::vector<records::IssueEntry>> issues,
+                            std::vector<records::DocumentEntry> documents, records::SpaceListing spaces, Cx& cx) {
   const auto count = [](const records::SpaceListing& l) { return l.groups.size() + l.ungrouped.size(); };
   const bool changed = issues != issues_ || documents != documents_ || count(spaces) != count(spaces_);
-  issues_ = std::move(issues);
+  // The list let go may be the last of a long one: freed off the UI thread.
+  if (issues != issues_) ui::release_in_background(std::exchange(issues_, std::move(issues)));
   documents_ = std::move(documents);
   spaces_ = std::move(spaces);
   hand_editors_context(cx);
@@ -882,7 +888,7 @@ void IssuePage::open_due_date_menu(std::optional<ui::Point> press, ui::Window& w
 void IssuePage::open_parent_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   show_menu(views::issues::render_issue_picker_entries(
-                      cx.app(), parent_candidates(detail_->issue, issues_),
+                      cx.app(), parent_candidates(detail_->issue, issues()),
                       on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); })),
                   kParentMenuWidth, Anchor::Parent, press, window, cx);
 }

@@ -62,9 +62,10 @@ class IssuePage {
 
   // Fetches the issue again; its answer is applied in the page's window.
   void load(Cx& cx);
-  // The workspace's issues, documents and spaces tree, as the root view lists them.
-  void set_context(std::vector<records::IssueEntry> issues, std::vector<records::DocumentEntry> documents,
-                   records::SpaceListing spaces, Cx& cx);
+  // The workspace's issues, documents and spaces tree, as the root view lists them; the issues
+  // are the sidebar's own shared list (none while not loaded), never changed here.
+  void set_context(std::shared_ptr<const std::vector<records::IssueEntry>> issues,
+                   std::vector<records::DocumentEntry> documents, records::SpaceListing spaces, Cx& cx);
   // Follows a link of the description or a comment: an issue or document page, a document by
   // its wiki name, a web or mail address; anything else is ignored.
   void open_link(const std::string& link, Cx& cx);
@@ -148,7 +149,8 @@ class IssuePage {
   const std::string& saved_title() const { return saved_title_; }
   const std::string& saved_content() const { return saved_content_; }
   const std::vector<records::IssueLabel>& labels() const { return labels_; }
-  const std::vector<records::IssueEntry>& issues() const { return issues_; }
+  const std::vector<records::IssueEntry>& issues() const;
+  const std::shared_ptr<const std::vector<records::IssueEntry>>& issue_list() const { return issues_; }
   const std::vector<records::DocumentEntry>& documents() const { return documents_; }
   const records::SpaceListing& spaces() const { return spaces_; }
   // Changes sent and not yet answered.
@@ -209,7 +211,7 @@ class IssuePage {
   std::vector<records::IssueLabel> labels_;
   // Why the workspace's labels could not be read while none ever were.
   std::optional<std::string> labels_failure_;
-  std::vector<records::IssueEntry> issues_;
+  std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
   std::vector<records::DocumentEntry> documents_;
   records::SpaceListing spaces_;
   std::vector<ui::Subscription> subscriptions_;

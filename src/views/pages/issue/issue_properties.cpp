@@ -156,7 +156,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
 
   const records::IssueEntry* parent = nullptr;
   if (issue.parent_id)
-    for (const auto& other : page.issues_)
+    for (const auto& other : page.issues())
       if (other.id == *issue.parent_id) {
         parent = &other;
         break;

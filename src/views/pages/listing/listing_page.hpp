@@ -196,8 +196,9 @@ struct ListingHostData {
   std::unordered_map<std::string, records::IconAppearance> workspace_icons;
   std::string scope_label;
   RunningLoad running;
-  // The issues of the workspaces shown (the agents board's cards); none while not loaded.
-  std::optional<std::vector<records::IssueEntry>> issues;
+  // The issues of the workspaces shown (the agents board's cards): the sidebar's shared list,
+  // compared by pointer; none while not loaded.
+  std::shared_ptr<const std::vector<records::IssueEntry>> issues;
   // Why the last fetch of the issues failed, in the user's words; none once they answer.
   std::optional<std::string> issues_failure;
   bool operator==(const ListingHostData&) const = default;

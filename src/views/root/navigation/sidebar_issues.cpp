@@ -76,8 +76,9 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar&
   auto issue_page = page.downcast<pages::issue::IssuePage>();
   if (!issue_page) return false;
   const pages::issue::IssuePage& p = issue_page->read(app);
-  std::vector<records::IssueEntry> issues;
-  if (const auto& listed = sidebar.host_lists().issues) issues = listed->issues;
+  // The sidebar's own list, shared: a page of one issue finds it there, and sub-issues and
+  // parents, without a copy of the whole list.
+  auto issues = sidebar::shared_issue_list(sidebar.host_lists().issues);
   std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {
@@ -86,7 +87,7 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar&
   } else if (const auto& listing = sidebar.space_listing()) {
     spaces = *listing;
   }
-  if (issues == p.issues() && documents == p.documents() && spaces == p.spaces()) return true;
+  if (issues == p.issue_list() && documents == p.documents() && spaces == p.spaces()) return true;
   issue_page->update(app, [&](pages::issue::IssuePage& page, pages::issue::IssuePage::Cx& cx) {
     page.set_context(std::move(issues), std::move(documents), std::move(spaces), cx);
   });

@@ -160,7 +160,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
   data.documents_loaded = sidebar.documents_loaded();
   data.shell_agents_failure = sidebar.shell_agents_failure();
-  if (lists.issues) data.issues = lists.issues->issues;
+  data.issues = sidebar::shared_issue_list(lists.issues);
   data.issues_failure = lists.issues_error;
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
