@@ -366,7 +366,7 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
 
   type_into(page().storage_input(), "  /srv/vasdel  ");
   act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preference; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_storage; }));
   EXPECT_EQ(patches()[0], R"({"storageDir":"/srv/vasdel"})");
   ASSERT_TRUE(settle([&] { return window->find("storage-default").has_value(); }));
   // The same text again sends nothing; emptying it asks for the default.
@@ -374,7 +374,7 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   h.run_until_idle();
   EXPECT_EQ(patches().size(), 1u);
   ASSERT_TRUE(window->click("storage-default"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preference; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_storage; }));
   EXPECT_EQ(patches()[1], R"({"storageDir":null})");
   ASSERT_TRUE(settle([&] { return page().storage_input().read(h.app()).text().empty(); }));
 
@@ -390,6 +390,62 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   // Typing clears the error.
   type_into(page().storage_input(), "/root/nope2");
   ASSERT_TRUE(settle([&] { return !window->find_text("that folder is not writable"); }));
+}
+
+// The agent limit and the storage folder are saved apart: a folder committed while the limit's
+// answer is still on its way goes out at once, the field is dimmed only for its own save, and
+// whichever answer comes last leaves both as they were saved.
+TEST_F(Settings, TheStorageFolderIsSavedWhileTheAgentLimitIsOnItsWay) {
+  struct Case {
+    const char* order;
+    bool folder_held;  // the folder's answer kept back with the limit's
+    std::uint32_t limit;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"the limit's answer last", false, 8, "/srv/vasdel"},
+      {"the answers in the order sent", true, 9, "/srv/other"},
+  };
+  auto dimmed = [&] {
+    const auto field = window->find("storage-field");
+    return field && field->style && field->style->rare && (*field->style->rare).opacity == 0.6f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    window.reset();
+    open(AppSettingsSection::general);
+    ASSERT_TRUE(loaded());
+    const auto sent = patches().size();
+    ASSERT_EQ(h.host.set_faults("PATCH /api/preferences=held"), "");
+    act([&](AppSettingsPage& p, auto& cx) { p.set_agent_limit(true, c.limit, cx); });
+    ASSERT_TRUE(settle([&] { return patches().size() == sent + 1; }));
+    EXPECT_FALSE(dimmed());
+    if (!c.folder_held) {
+      ASSERT_EQ(h.host.set_faults(""), "");
+    }
+
+    type_into(page().storage_input(), c.folder);
+    act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
+    ASSERT_TRUE(settle([&] { return patches().size() == sent + 2; }));
+    EXPECT_EQ(patches()[sent + 1], std::string(R"({"storageDir":")") + c.folder + R"("})");
+    if (c.folder_held) {
+      EXPECT_TRUE(dimmed());
+    } else {
+      ASSERT_TRUE(settle([&] { return !page().app_settings().saving_storage && window->find("storage-default"); }));
+      EXPECT_TRUE(page().app_settings().saving_limit);
+      EXPECT_FALSE(dimmed());
+    }
+
+    ASSERT_EQ(h.host.set_faults(""), "");
+    EXPECT_GT(h.host.release_held(), 0u);
+    ASSERT_TRUE(settle([&] { return !page().app_settings().saving_limit && !page().app_settings().saving_storage; }));
+    const auto& held = *page().app_settings().preferences;
+    EXPECT_EQ(held.agent_limit, c.limit);
+    EXPECT_EQ(held.storage_dir, c.folder);
+    EXPECT_TRUE(held.custom_storage_dir);
+    EXPECT_EQ(page().storage_input().read(h.app()).text(), c.folder);
+    EXPECT_FALSE(dimmed());
+  }
 }
 
 TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
@@ -542,10 +598,10 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   type_into(page().limit_input(), " +8 ");
   ASSERT_TRUE(settle([&] { return !window->find_text("A whole number from 1 to 16."); }));
   act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preference; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_limit; }));
   EXPECT_EQ(patches()[0], R"({"agentLimit":8})");
   ASSERT_TRUE(window->click("limit-recommended"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preference; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_limit; }));
   EXPECT_EQ(patches()[1], R"({"agentLimit":12})");
   shot("agents-limit");
 }

@@ -207,7 +207,7 @@ void AppSettingsPage::commit_text_field(TextField field, ui::Context<AppSettings
 
 void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || settings_.saving_preference) return;
+  if (!prefs || settings_.saving_storage) return;
   const std::string text(core::trim(storage_input_.read(app).text()));
   const std::string held = prefs->custom_storage_dir ? prefs->storage_dir : std::string();
   if (text == held) return;
@@ -247,7 +247,7 @@ AgentLimitInput AppSettingsPage::read_agent_limit_input(ui::App& app) const {
 
 void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || !prefs->agent_limit || settings_.saving_preference) return;
+  if (!prefs || !prefs->agent_limit || settings_.saving_limit) return;
   const AgentLimitInput typed = read_agent_limit_input(app);
   if (!typed.valid) {
     settings_.limit_error = agent_limit_message(agent_limit_maximum(settings_.machine_capacity));

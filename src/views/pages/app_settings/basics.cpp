@@ -80,7 +80,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window& window, u
                        .text_size(look.px(12))
                        .child(ui::div().flex_1().min_w(ui::px(0)).child(
                            ui::kit::text_input(storage_input_).id("storage-input").appearance(false).text_size(look.zoomed(12))));
-      if (settings_.saving_preference) field = std::move(field).opacity(0.6f);
+      if (settings_.saving_storage) field = std::move(field).opacity(0.6f);
       auto control = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(field));
       if (failed) {
         control = std::move(control).child(settings::render_setting_hint(app, *settings_.preferences_error));

@@ -28,11 +28,11 @@
 // The app settings' host-side facts and preferences: what the page loads when it is built, and
 // the writes of its controls. Each preference is written alone (PATCH "/api/preferences" with one
 // member) and the host answers with all of them. Two shapes of write: guarded (agent limit,
-// storage folder: a saving flag, the answer taken whole, a failure shown in the page) and quick
-// (every switch and choice: shown at once, the answer's own fields copied back, a failure told in
-// an alert over the window in the user's words, the settings-written event emitted either
-// way; the switch keeps the chosen value). No task is held by the
-// page, so closing it does not cancel them.
+// storage folder: a saving flag each, the answer taken in but for the other one's value, a failure
+// shown in the page) and quick (every switch and choice: shown at once, the answer's own fields
+// copied back, a failure told in an alert over the window in the user's words, the
+// settings-written event emitted either way; the switch keeps the chosen value). No task is held
+// by the page, so closing it does not cancel them.
 namespace views::pages::app_settings::tasks {
 
 struct AppSettingsState {
@@ -53,7 +53,9 @@ struct AppSettingsState {
   bool providers_loaded = false;  // the list has come (it may be empty)
   std::optional<std::string> providers_error;
   std::optional<records::AgentOptionsCatalog> agent_options;
-  bool saving_preference = false;  // the agent limit or the storage folder is being saved
+  // Each guarded write has its own mark, so one in flight neither holds back nor dims the other.
+  bool saving_limit = false;
+  bool saving_storage = false;
   std::optional<std::string> limit_error;
   // Values waiting for the page's text fields, taken at the next render: the folder and the
   // limit only while their field has no focus (typing is never overwritten), the placeholder
@@ -199,16 +201,20 @@ void settings_written(V& page, ui::Context<V>& cx) {
   else cx.emit(SettingsWritten{});
 }
 
-// The answers of the two guarded writes: the saving mark cleared, then the returned preferences
-// taken in, or the failure told under the row that was saved.
+// The answers of the two guarded writes: the write's saving mark cleared, then the returned
+// preferences taken in, or the failure told under the row that was saved. The two may be in flight
+// together and answer in either order, so each leaves the other's value as it holds it: only that
+// write's own answer (or a load) changes it, and a later answer carrying the value from before it
+// cannot undo it.
 void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer);
 void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer);
 
 template <HoldsAppSettings V, typename Call>
-void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> AppSettingsState::*error,
-                   Call call, void (*apply)(AppSettingsState&, core::Result<records::Preferences>), bool tell_written) {
+void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, bool AppSettingsState::*saving,
+                   std::optional<std::string> AppSettingsState::*error, Call call,
+                   void (*apply)(AppSettingsState&, core::Result<records::Preferences>), bool tell_written) {
   AppSettingsState& s = page.app_settings();
-  s.saving_preference = true;
+  s.*saving = true;
   (s.*error).reset();
   cx.notify();
   run_host_call(
@@ -268,7 +274,7 @@ void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
 // {"agentLimit": n}, or null for the host's default.
 template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
-  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::limit_error,
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_limit, &AppSettingsState::limit_error,
                         [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); },
                         detail::apply_agent_limit_result, true);
 }
@@ -276,7 +282,7 @@ void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std:
 // {"storageDir": text}, or null for the default folder.
 template <HoldsAppSettings V>
 void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
-  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::preferences_error,
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_storage, &AppSettingsState::preferences_error,
                         [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); },
                         detail::apply_storage_dir_result, false);
 }

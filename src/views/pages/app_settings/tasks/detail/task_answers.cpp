@@ -1,5 +1,7 @@
 #include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
 
+#include <vector>
+
 #include "state/tab_naming.hpp"
 
 // The steps that take the host's answers into the page, behind the tasks' templates.
@@ -36,20 +38,51 @@ void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Pre
 }
 
 namespace {
-void take_write_answer(AppSettingsState& state, core::Result<records::Preferences> answer,
-                       std::optional<std::string> AppSettingsState::*error) {
-  state.saving_preference = false;
-  if (answer) apply_preferences(state, std::move(*answer));
-  else state.*error = api::failure_sentence(answer.error());
+// What one guarded write owns: its values in the held record and the texts waiting for its field.
+struct WriteShare {
+  void (*copy)(const records::Preferences& from, records::Preferences& to);
+  std::vector<std::optional<std::string> AppSettingsState::*> pending;
+};
+
+const WriteShare kLimitShare{[](const records::Preferences& from, records::Preferences& to) {
+                               to.agent_limit = from.agent_limit;
+                               to.default_agent_limit = from.default_agent_limit;
+                               to.custom_agent_limit = from.custom_agent_limit;
+                             },
+                             {&AppSettingsState::pending_limit_value}};
+const WriteShare kStorageShare{[](const records::Preferences& from, records::Preferences& to) {
+                                 to.storage_dir = from.storage_dir;
+                                 to.default_storage_dir = from.default_storage_dir;
+                                 to.custom_storage_dir = from.custom_storage_dir;
+                               },
+                               {&AppSettingsState::pending_storage_value, &AppSettingsState::pending_storage_placeholder}};
+
+// The write's mark cleared, then its answer taken in but for what `other` owns, or its failure put
+// in the page.
+void take_write_answer(AppSettingsState& state, core::Result<records::Preferences> answer, bool AppSettingsState::*saving,
+                       std::optional<std::string> AppSettingsState::*error, const WriteShare& other) {
+  state.*saving = false;
+  if (!answer) {
+    state.*error = api::failure_sentence(answer.error());
+    return;
+  }
+  if (!state.preferences) return apply_preferences(state, std::move(*answer));
+  other.copy(*state.preferences, *answer);
+  std::vector<std::optional<std::string>> waiting;
+  for (auto text : other.pending) waiting.push_back(std::move(state.*text));
+  apply_preferences(state, std::move(*answer));
+  auto kept = waiting.begin();
+  for (auto text : other.pending) state.*text = std::move(*kept++);
 }
 }  // namespace
 
 void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
-  take_write_answer(state, std::move(answer), &AppSettingsState::limit_error);
+  take_write_answer(state, std::move(answer), &AppSettingsState::saving_limit, &AppSettingsState::limit_error, kStorageShare);
 }
 
 void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
-  take_write_answer(state, std::move(answer), &AppSettingsState::preferences_error);
+  take_write_answer(state, std::move(answer), &AppSettingsState::saving_storage, &AppSettingsState::preferences_error,
+                    kLimitShare);
 }
 
 Providers fetch_providers(const api::client::Client& api) {
