@@ -46,7 +46,11 @@ std::string load_failure_sentence(std::string_view subject, const core::AppError
 std::string load_failure_text(const core::AppError& error);
 
 // `failure_with_detail` as a sentence of its own: a capital first letter and a full stop; the
-// host's own words (a refusal it explained, the device text) as they are.
+// host's own words (a refusal it explained, the device text) and a `plain_refusal`'s as they are.
 std::string failure_sentence(const core::AppError& error);
+
+// A failure the program words itself, as a whole sentence: a check of what was typed that refuses
+// it before any host call. Without the mark it would read as a host that did not answer.
+core::AppError plain_refusal(std::string sentence);
 
 }  // namespace api

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "api/failure.hpp"
 #include "core/shown_text.hpp"
 #include "core/text.hpp"
 #include "ui/kit/button.hpp"
@@ -167,7 +168,7 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
       [op, after, confirm_draft](auto result, ui::Window& w, ui::App& ap) {
         op->state.busy = false;
         if (!result) {
-          op->state.error = result.error().message();
+          op->state.error = api::failure_sentence(result.error());
           w.refresh();
           return;
         }

@@ -47,6 +47,9 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
             "The host's answer could not be read (EOF while parsing a string at line 1 column 590).");
   EXPECT_EQ(api::failure_sentence(core::AppError(core::HostApiError::status(403, "no access to this repository"))),
             "no access to this repository");
+  // The program's own refusal of what was typed is no host that did not answer.
+  EXPECT_EQ(api::failure_sentence(api::plain_refusal("Name the label.")), "Name the label.");
+  EXPECT_EQ(api::failure_sentence(core::AppError("Name the label.")), "The server did not answer (Name the label.).");
   // A page that could not load: the host's own words after a failure of its own, never a parser's.
   EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(502, "Bad gateway from GitHub"))),
             "Could not load the checks: the host ran into an error (Bad gateway from GitHub).");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "api/failure.hpp"
 #include "json/error.hpp"
 #include "records/unreadable.hpp"
 #include "theme/kit.hpp"
@@ -157,7 +158,9 @@ TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {
   auto request = views::dialogs::PromptRequest::create("Rename tab",
                                                        [calls, fail](std::string text) -> core::Result<void> {
                                                          calls->push_back(text);
-                                                         if (*fail) return core::fail("that name is taken");
+                                                         if (*fail)
+                                                           return std::unexpected(
+                                                               core::AppError(core::HostApiError::status(409, "that name is taken")));
                                                          return {};
                                                        })
                      .with_text("old")
@@ -182,6 +185,40 @@ TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {
   ASSERT_TRUE(h.run_until([&] { return open_dialogs() == 0; }));
   EXPECT_EQ(calls->back(), "");
   EXPECT_EQ(after, 1);
+}
+
+// The line under a stay-open prompt's field reads as a form's does: the host's own words as they
+// came, a host that failed or was not reached in a sentence of the app's, and a check of what was
+// typed in its own words.
+TEST_F(Dialogs, AStayOpenPromptsFailureLineIsWordedAsTheFormsAre) {
+  struct Case {
+    const char* name;
+    core::AppError error;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"the host's refusal", core::AppError(core::HostApiError::status(409, "that name is taken")), "that name is taken"},
+      {"the host's own failure", core::AppError(core::HostApiError::status(500, "disk full")),
+       "The host ran into an error (disk full)."},
+      {"no host", core::AppError("Connection refused"), "The server did not answer (Connection refused)."},
+      {"an unreadable answer", records::unreadable_answer(json::Error{"missing field `id`", 1, 12}),
+       "The host's answer could not be read (missing field `id` at line 1 column 12)."},
+      {"a check of the text", api::plain_refusal("Type the workspace name exactly to confirm."),
+       "Type the workspace name exactly to confirm."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = views::dialogs::PromptRequest::create(
+        "Rename tab", [error = c.error](std::string) -> core::Result<void> { return std::unexpected(error); });
+    views::dialogs::open_prompt(std::move(request), win());
+    ASSERT_TRUE(shows("prompt-input"));
+    w().draw();
+    ASSERT_TRUE(w().click("prompt-submit"));
+    ASSERT_TRUE(h.run_until([&] { w().draw(); return w().find("prompt-error").has_value(); }));
+    EXPECT_TRUE(w().find_text(c.line));
+    ASSERT_TRUE(w().click("prompt-cancel"));
+    ASSERT_EQ(open_dialogs(), 0u);
+  }
 }
 
 // The message under the title explains the field: smaller and quieter than the title, above the

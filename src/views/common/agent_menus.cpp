@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
 #include "views/model/word_lists/word_lists.hpp"
@@ -44,7 +45,7 @@ void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& pr
                                     const PickCallback& callback, ui::Window& window) {
   auto typed = std::make_shared<std::string>();
   auto request = dialogs::PromptRequest::create("Model", [typed](std::string text) -> core::Result<void> {
-                   if (auto failure = check_typed_model(text)) return core::fail(std::move(*failure));
+                   if (auto failure = check_typed_model(text)) return core::fail(api::plain_refusal(std::move(*failure)));
                    *typed = std::move(text);
                    return {};
                  })

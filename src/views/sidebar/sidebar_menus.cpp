@@ -2,6 +2,7 @@
 // confirmations their entries open, each ending in one host call.
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
@@ -155,7 +156,7 @@ void SidebarRender::prompt_host_call(Sidebar& s, dialogs::PromptRequest request,
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
       [api = host_api(window.app()), call = std::move(call), answer, failure_title](std::string text) -> core::Result<void> {
         auto outcome = call(api, text);
-        if (!outcome) return core::fail(format_failure_text(failure_title, outcome.error()));
+        if (!outcome) return core::fail(api::plain_refusal(format_failure_text(failure_title, outcome.error())));
         *answer = std::move(*outcome);
         return {};
       });

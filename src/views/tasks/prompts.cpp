@@ -8,6 +8,7 @@
 #include "api/client_issues.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "state/changes/changes.hpp"
 
@@ -38,7 +39,7 @@ Action submit_new_label(api::client::Client api, std::string workspace_id, std::
   return [api = std::move(api), workspace_id = std::move(workspace_id), issue_id = std::move(issue_id),
           label_ids = std::move(label_ids), color = std::move(color)](const std::string& text) -> core::Result<void> {
     const std::string name(core::trim(text));
-    if (name.empty()) return core::fail("Name the label.");
+    if (name.empty()) return core::fail(api::plain_refusal("Name the label."));
     auto label = api::client::create_issue_label(api, workspace_id, name, color);
     if (!label) return std::unexpected(std::move(label.error()));
     records::IssuePatch patch;
@@ -67,7 +68,7 @@ Action integrate(api::client::Client api, std::string workspace_id, std::vector<
 }
 
 core::Result<void> check_workspace_name(std::string_view typed, std::string_view name) {
-  if (core::trim(typed) != core::trim(name)) return core::fail(std::string(kWorkspaceNameMismatch));
+  if (core::trim(typed) != core::trim(name)) return core::fail(api::plain_refusal(std::string(kWorkspaceNameMismatch)));
   return {};
 }
 

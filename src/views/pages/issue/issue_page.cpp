@@ -780,7 +780,7 @@ void IssuePage::prompt_due_date(ui::Window& window, Cx& cx) {
 core::Result<void> IssuePage::submit_due_date(const api::client::Client& api, const std::string& issue_id,
                                               std::string_view text) {
   auto day = parse_due_date(text);
-  if (!day) return std::unexpected(std::move(day.error()));
+  if (!day) return core::fail(api::plain_refusal(day.error().message()));
   records::IssuePatch patch;
   patch.due_date = std::move(*day);
   if (auto r = api::client::update_issue(api, issue_id, patch); !r) return std::unexpected(std::move(r.error()));

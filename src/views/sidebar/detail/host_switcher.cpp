@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "remote/pair.hpp"
@@ -180,7 +181,7 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
   // Pairing talks to the other computer: its own messages say what went wrong, as they stand.
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>([slot](std::string text) -> core::Result<void> {
     auto paired = remote::pair::post_pair_request(remote::registry::host_registry(), text);
-    if (!paired) return std::unexpected(std::move(paired.error()));
+    if (!paired) return core::fail(api::plain_refusal(paired.error().message()));
     std::lock_guard guard(slot->lock);
     slot->host = std::move(*paired);
     return {};
