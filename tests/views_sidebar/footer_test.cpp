@@ -292,9 +292,10 @@ std::string seed(std::int64_t now, const std::string& space_name = "api") {
 
 using Listener = views_test::SidebarListener;
 
-class SidebarFooter : public ::testing::Test {
- protected:
-  void open(const std::string& space_name = "api") {
+// Its parts are open to the tests that make one a case at a time.
+struct SidebarFooter : ::testing::Test {
+  // `queue_comes`: wait for the heavy queue too (a test that holds it back waits for what it shows).
+  void open(const std::string& space_name = "api", bool queue_comes = true) {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
@@ -309,7 +310,7 @@ class SidebarFooter : public ::testing::Test {
     });
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue &&
+      return sidebar().has_space_listing() && (sidebar().host_lists().heavy_queue || !queue_comes) &&
              sidebar().host_lists().update_status && !sidebar().conversations().empty();
     }));
   }
@@ -597,6 +598,53 @@ TEST_F(SidebarFooter, AQueueTheHostCouldNotGiveKeepsItsIndicatorAndSaysWhy) {
       w().draw();
       return !shows_text("Heavy commands") && shows("heavy-queue-waiting") && !shows("heavy-queue-failed");
     })) << c.name;
+  }
+}
+
+// A queue still on its way is no empty queue: its button is there from the start, faint and
+// without a count, and the dialog it opens says the queue is coming; once the host answers, the
+// footer shows what the queue holds (nothing at all for an empty one) and the open dialog its rows.
+TEST(SidebarFooterQueueComing, TheButtonWaitsForTheQueueThenShowsWhatItHolds) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> queue;  // none: the seed's, with a running and two waiting commands
+    const char* dialog_shows;          // once the queue came
+    bool button_stays;
+  };
+  const Case cases[] = {
+      {"commands queued", std::nullopt, "heavy-toggle-h-run", true},
+      {"nothing queued", R"({"slots": 1, "commands": []})", "heavy-queue-empty", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Footer : SidebarFooter {
+      void TestBody() override {}
+    } f;
+    if (c.queue)
+      f.h.host.route("GET", "/api/heavy", [queue = *c.queue](const Request&) { return Response::json(queue); });
+    ASSERT_EQ(f.h.host.set_faults("GET /api/heavy=held"), "");
+    f.open("api", false);
+    ASSERT_TRUE(f.h.run_until([&] { return f.shows("heavy-queue-loading"); }));
+    EXPECT_FALSE(f.sidebar().host_lists().heavy_queue) << "the queue is still on its way";
+    EXPECT_TRUE(f.shows("heavy-queue"));
+    EXPECT_FALSE(f.shows("heavy-queue-waiting")) << "a count of a queue not come";
+    EXPECT_FALSE(f.shows("heavy-queue-failed"));
+    if (!c.queue) f.save_both("footer-heavy-coming");
+    // The queue's call is still out: the click's own frame is waited for, not every task's end.
+    ASSERT_TRUE(f.w().click("heavy-queue"));
+    ASSERT_TRUE(f.h.run_until([&] { return f.shows_text("Heavy commands"); }));
+    EXPECT_TRUE(f.shows_text(std::string(views::sidebar::kHeavyQueueLoading)));
+    EXPECT_FALSE(f.shows_text("Nothing running or waiting"));
+    EXPECT_FALSE(f.shows("heavy-queue-retry"));
+
+    ASSERT_EQ(f.h.host.set_faults(""), "");
+    EXPECT_GT(f.h.host.release_held(), 0u);
+    EXPECT_TRUE(f.h.run_until([&] { return f.shows(c.dialog_shows); })) << "the queue came into the open dialog";
+    EXPECT_FALSE(f.shows_text(std::string(views::sidebar::kHeavyQueueLoading)));
+    f.w().key("escape");
+    EXPECT_TRUE(f.h.run_until([&] { return !f.shows_text("Heavy commands") && !f.shows("heavy-queue-loading"); }));
+    EXPECT_EQ(f.shows("heavy-queue"), c.button_stays);
+    EXPECT_EQ(f.shows("heavy-queue-waiting"), c.button_stays);
   }
 }
 

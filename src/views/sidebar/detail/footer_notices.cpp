@@ -65,8 +65,8 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
           sb.open_heavy_queue_dialog(w, scx);
         }));
   };
-  const auto heavy_box = [&] {
-    return blocks::build_icon_button(look, {"heavy-queue-arc", "build", hsla(c.fg_subtle()), 28, 14})
+  const auto heavy_box = [&](std::string id, ui::Hsla icon_color) {
+    return blocks::build_icon_button(look, {std::move(id), "build", icon_color, 28, 14})
         .relative()
         .border_1()
         .border_color(hsla(c.line()));
@@ -81,8 +81,14 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                               .font_weight(600)
                               .text_color(hsla(c.danger()))
                               .child(ui::text("!")));
-    children.emplace_back(heavy_box());
+    children.emplace_back(heavy_box("heavy-queue-arc", hsla(c.fg_subtle())));
     out.emplace_back(heavy_indicator(std::move(children), heavy_queue_failure_text(*lists.heavy_queue_failure)));
+  } else if (!lists.heavy_queue) {
+    // Nor is a queue still on its way: the way to it is there from the start, faint and without a
+    // count until the host says what it holds.
+    std::vector<ui::AnyElement> children;
+    children.emplace_back(heavy_box("heavy-queue-loading", hsla(c.fg_faint())));
+    out.emplace_back(heavy_indicator(std::move(children), std::string(kHeavyQueueLoading)));
   } else if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
     if (auto split = state::heavy_queue::split_by_state(lists.heavy_queue->commands)) {
       const auto& conversations = s.conversations();
@@ -101,7 +107,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
         return blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle()));
       };
       ui::Svg arc = cx.app().reduced_motion() ? arc_icon() : arc_icon().rotate(s.heavy_turn());
-      auto arc_box = heavy_box().child(ui::div()
+      auto arc_box = heavy_box("heavy-queue-arc", hsla(c.fg_subtle())).child(ui::div()
                                     .absolute()
                                     .top(look.px(-1))
                                     .left(look.px(-1))

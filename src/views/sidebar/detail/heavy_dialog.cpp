@@ -163,10 +163,12 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   std::uint32_t slots = 1;
   std::optional<sidebar::HeavyDialogRows> rows;
   std::optional<std::string> failure;
+  bool coming = false;
   if (auto view = sidebar_.upgrade()) {
     const Sidebar& s = view->read(cx.app());
     failure = s.host_lists().heavy_queue_failure;
     const auto& queue = s.host_lists().heavy_queue;
+    coming = !queue && !failure;
     if (queue) slots = queue->slots;
     const auto& home = s.host_lists().home_dir;
     // Indexed once per tick: the rows look up their agents and spaces by id.
@@ -225,6 +227,14 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                                  }));
     return ui::AnyElement(std::move(failed));
   }
+  // Nor is a queue still on its way an empty one; the slots wait for it too.
+  if (coming)
+    return ui::AnyElement(ui::div()
+                              .id("heavy-queue-dialog-loading")
+                              .pb(ui::rems(0.5f))
+                              .text_size(look.px(12))
+                              .text_color(hsla(c.fg_faint()))
+                              .child(ui::text(std::string(sidebar::kHeavyQueueLoading))));
   auto intro = ui::div()
                    .text_size(look.px(12))
                    .text_color(hsla(c.fg_subtle()))

@@ -66,6 +66,8 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<recor
 // "Could not load the heavy commands: <why>.", what the footer and the dialog say of a queue the
 // host did not give.
 std::string heavy_queue_failure_text(std::string_view reason);
+// What the footer and the dialog say of a queue still on its way.
+inline constexpr std::string_view kHeavyQueueLoading = "Loading the heavy commands\u2026";
 
 // "1 of 1 slot", "0 of 2 slots".
 std::string running_count_text(std::size_t running, std::uint32_t slots);
