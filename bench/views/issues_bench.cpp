@@ -4,10 +4,12 @@
 // keystroke, each beside a plain sort and a plain substring test of the same issues; the page in
 // a 1440 × 900 window over 10,000: a frame of the list and of the board scrolled by 40 px beside
 // the unchanged frame, taken in turn; and the page's frames as 10,000 or 200,000 issues arrive and
-// as a keystroke changes the search over them, with the time until their rows are drawn. Goals:
+// as a keystroke changes the search over them, with the time until their rows are drawn; and the
+// sidebar taking the host's answer of as many, with their hand-over to the page. Goals:
 // regrouping and refiltering 10,000 under 30 ms; a keystroke's search over 10,000 under 10 ms; a
 // scroll frame within 1.5× of the unchanged frame; no frame over 16 ms when the issues or a
-// keystroke land, at either size (many issues are grouped on another thread meanwhile).
+// keystroke land, at either size (many issues are grouped on another thread meanwhile); nothing
+// on the UI thread that grows with the issues when the sidebar takes them or hands them over.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -281,6 +283,45 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
   state.counters["json_per_issue_b"] = json_mb * 1024 * 1024 / count;
 }
 BENCHMARK(BM_IssuesFirstFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The sidebar taking the host's answer of 10,000 and 200,000 issues, the same list again and a
+// list with one issue renamed in turn: the UI thread's step (`apply_issues`, the benchmark's time)
+// beside what the fetch does first on the background thread (`fetch_side_ms`: the answer flattened
+// and compared with the list held), a comparison of the same list again issue by issue
+// (`compare_ms`: what taking an unchanged answer cost the UI thread when it compared there) and a
+// plain sort of the same issues by priority (`plain_sort_ms`).
+void BM_IssuesSidebarAnswer(benchmark::State& state) {
+  namespace sb = views::sidebar;
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
+  ui::harness::TestApp t;
+  sb::HostLists lists;
+  const sb::SidebarShown shown;
+  (void)sb::apply_issues(lists, shown, sb::answer_issues(core::now(), std::vector<sb::WorkspaceIssues>{{"w1", issues}}, nullptr));
+  double fetch_side = 0, compared = 0, sorted = 0;
+  std::int64_t same_answers = 0;
+  bool renamed = false;
+  for (auto _ : state) {
+    std::vector<sb::WorkspaceIssues> groups{{"w1", issues}};
+    renamed = !renamed;
+    if (renamed) groups[0].second[issues.size() / 2].title += " (renamed)";
+    const auto held = sb::held_issues(lists);
+    if (!renamed) {
+      compared += PageFrame::timed([&] { benchmark::DoNotOptimize(held->issues == groups[0].second); });
+      ++same_answers;
+    }
+    sb::IssuesAnswer answer;
+    fetch_side += PageFrame::timed([&] { answer = sb::answer_issues(core::now(), std::move(groups), held); });
+    const double ms = PageFrame::timed([&] { benchmark::DoNotOptimize(sb::apply_issues(lists, shown, std::move(answer))); });
+    state.SetIterationTime(ms / 1000);
+    sorted += PageFrame::timed([&] { plain_sort(issues); });
+    t.run_until_idle();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["fetch_side_ms"] = fetch_side / n;
+  state.counters["compare_ms"] = same_answers ? compared / static_cast<double>(same_answers) : 0;
+  state.counters["plain_sort_ms"] = sorted / n;
+}
+BENCHMARK(BM_IssuesSidebarAnswer)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // A keystroke in the search over 10,000 and 200,000 issues shown in the page: the frame of the
 // keystroke (the benchmark's time) and how long until the rows it leaves are drawn

@@ -291,11 +291,16 @@ SidebarIssues flatten_issue_groups(std::vector<WorkspaceIssues> groups) {
   SidebarIssues out;
   std::size_t count = 0;
   for (const auto& [workspace, issues] : groups) count += issues.size();
-  out.issues.reserve(count);
   out.workspaces.reserve(groups.size());
   for (auto& [workspace, issues] : groups) {
     const std::size_t begin = out.issues.size();
-    std::ranges::move(issues, std::back_inserter(out.issues));
+    // The first workspace's list becomes the whole one, the others' issues moved in after it.
+    if (out.workspaces.empty()) {
+      out.issues = std::move(issues);
+      out.issues.reserve(count);
+    } else {
+      std::ranges::move(issues, std::back_inserter(out.issues));
+    }
     out.workspaces.push_back({std::move(workspace), begin, out.issues.size()});
   }
   return out;
