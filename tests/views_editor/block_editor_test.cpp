@@ -2324,6 +2324,14 @@ TEST_F(EditorScreen, OnlyADragThatBeganInTheFieldSelects) {
   window->mouse_move(point(12), ui::MouseButton::Left);
   h.run_until_idle();
   EXPECT_EQ(field(0).selection_end(), 8u);
+  // A caret the editor places while the button is still down ends the drag there.
+  window->mouse_down(point(2));
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) { r.focus_at(5, window->window(), cx); });
+  window->mouse_move(point(12), ui::MouseButton::Left);
+  h.run_until_idle();
+  EXPECT_EQ(field(0).selection_start(), 5u);
+  EXPECT_EQ(field(0).selection_end(), 5u);
+  window->mouse_up(point(12));
 }
 
 TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {

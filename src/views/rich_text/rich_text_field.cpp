@@ -287,11 +287,19 @@ void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Co
 }
 
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
-  // A caret placed from outside ends a composition: its range would no longer be where the
-  // input method thinks it is.
+  // A caret placed from outside ends a composition (its range would no longer be where the input
+  // method thinks it is) and a drag under way (the next move of the held button would carry the
+  // selection off from where it was put).
   marked_range_.reset();
+  is_selecting_ = false;
   move_caret(offset, false, cx);
-  focus_handle_.focus(window);
+  // Focus here is the window's own (it neither raises nor activates it), so an inactive window
+  // takes it too: keys sent to it without activation (an automation driver, a display without a
+  // window manager) then reach the caret placed for them.
+  if (!focus_handle_.is_focused(window)) {
+    focus_handle_.focus(window);
+    window.refresh();
+  }
 }
 
 void RichField::select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
