@@ -1,13 +1,13 @@
 #include "views/model/held_messages/held_messages.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "views/model/order/names.hpp"
 
 namespace state::held_messages {
 namespace {
@@ -15,13 +15,6 @@ namespace {
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// IEEE 754 total order as a signed integer key.
-std::int64_t total_order_key(double d) {
-  auto bits = std::bit_cast<std::int64_t>(d);
-  if (bits < 0) bits ^= INT64_MAX;
-  return bits;
 }
 
 }  // namespace
@@ -59,7 +52,7 @@ std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created
     const std::vector<records::InboxMessage>& messages) {
   std::vector<std::reference_wrapper<const records::InboxMessage>> out(messages.begin(), messages.end());
   std::stable_sort(out.begin(), out.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
-    return total_order_key(a.created_at) < total_order_key(b.created_at);
+    return views::order::total_order_less(a.created_at, b.created_at);
   });
   return out;
 }

@@ -1,24 +1,13 @@
 #include "views/sidebar/detail/held_rows.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 
+#include "views/model/order/names.hpp"
+
 namespace views::sidebar {
-namespace {
-
-// IEEE 754 total order, so that any creation time (NaN included) has one place.
-std::int64_t total_order_key(double d) {
-  auto bits = std::bit_cast<std::int64_t>(d);
-  if (bits < 0) bits ^= std::numeric_limits<std::int64_t>::max();
-  return bits;
-}
-
-}  // namespace
-
 std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsEntry> entries, bool mark_current,
                                                       std::span<const records::InboxMessage> held) {
   std::vector<HeldRowsRow> rows;
@@ -37,7 +26,8 @@ std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsE
 
   std::vector<std::reference_wrapper<const records::InboxMessage>> order(held.begin(), held.end());
   std::stable_sort(order.begin(), order.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
-    return total_order_key(a.created_at) < total_order_key(b.created_at);
+    // The total order gives any creation time (NaN included) one place.
+    return views::order::total_order_less(a.created_at, b.created_at);
   });
   std::vector<HeldRowsRow> messages;
   messages.reserve(order.size());
