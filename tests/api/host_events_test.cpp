@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "support/fake_host.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -50,8 +50,7 @@ TEST(HostEvents, DecodeLines) {
 }
 
 void wait_for_listeners(const test_support::FakeHost& host, std::size_t n) {
-  for (int i = 0; i < 2000 && host.event_listeners() != n; ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(host.event_listeners(), n);
+  ASSERT_TRUE(test_support::wait_until([&] { return host.event_listeners() == n; })) << host.event_listeners();
 }
 
 // The thread hands on typed events, skips what it cannot read, and lets go of the host once the

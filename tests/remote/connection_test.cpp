@@ -237,9 +237,9 @@ TEST(Route, FallsBackToTheRelayAndCarriesEverythingThrough) {
   EXPECT_EQ(got, "data: {\"type\":\"git\"}\n\n");
 
   // A closed session is dropped from the cache at the next request.
+  const auto cached = std::get<Relay>(*resolve_route(*c)).session;
   host.drop_relay_clients();
-  for (int i = 0; i < 200 && !std::get<Relay>(*resolve_route(*c)).session.is_closed(); ++i)
-    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(test_support::wait_until([&] { return cached.is_closed(); }));
   auto again = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
   ASSERT_TRUE(again) << again.error().message();
 }

@@ -8,6 +8,7 @@
 #include "core/channel.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -85,8 +86,7 @@ std::size_t event_requests(const test_support::FakeHost& host) {
 }
 
 void wait_for_listeners(const test_support::FakeHost& host, std::size_t n) {
-  for (int i = 0; i < 2000 && host.event_listeners() != n; ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(host.event_listeners(), n);
+  ASSERT_TRUE(test_support::wait_until([&] { return host.event_listeners() == n; })) << host.event_listeners();
 }
 
 TEST(EventThread, EventsArriveInOrder) {
@@ -125,8 +125,7 @@ TEST(EventThread, ARefusedStreamIsAskedForAgainUntilTheHostTakesIt) {
     ASSERT_EQ(host.set_faults(refusal), "");
     Listener listener;
     std::thread thread = listener.start(host);
-    for (int i = 0; i < 2000 && event_requests(host) < 2; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_GE(event_requests(host), 2u);
+    EXPECT_TRUE(test_support::wait_until([&] { return event_requests(host) >= 2; }));
     EXPECT_EQ(host.event_listeners(), 0u);
     ASSERT_EQ(host.set_faults(""), "");
     wait_for_listeners(host, 1);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <thread>
 
 #include "core/base64.hpp"
 #include "remote/connection.hpp"
@@ -18,6 +17,7 @@
 #include "support/fake_host.hpp"
 #include "support/raw_websocket.hpp"
 #include "support/scripted_server.hpp"
+#include "support/wait.hpp"
 
 namespace limits_test {
 
@@ -119,8 +119,7 @@ TEST(Limits, ABadMessageFromTheRelayEndsTheSession) {
     host.set_relay_message_after_answer(message);
     auto session = remote::relay::connect(host.relay_url(), host.options().id, key_of(host));
     ASSERT_TRUE(session) << session.error().message();
-    for (int i = 0; i < 500 && !session->is_closed(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(session->is_closed());
+    EXPECT_TRUE(test_support::wait_until([&] { return session->is_closed(); }));
     auto after = remote::relay::request(*session, "GET", "/api/server", {}, std::nullopt, 5s);
     ASSERT_FALSE(after);
     EXPECT_EQ(after.error().message(), "the relay connection closed");

@@ -93,7 +93,7 @@ TEST(Relay, TimeoutsCancelAndUploadLimit) {
   ASSERT_FALSE(slow);
   EXPECT_EQ(slow.error().message(), "GET /api/slow timed out through the relay");
   // The host hears the cancel for that request.
-  for (int i = 0; i < 100 && host.relay_messages().size() < 2; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(test_support::wait_until([&] { return host.relay_messages().size() >= 2; }));
   const auto log = host.relay_messages();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1], R"({"t":"req-cancel","id":1})");
