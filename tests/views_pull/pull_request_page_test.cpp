@@ -1201,20 +1201,24 @@ TEST(PullRequestPage, AtMostSixDiffLoadsRunAtOnce) {
                std::string_view(R"("pull-request-views": {"s1/42": {"spaceId": "s1", "forge": "github", "number": 42,)").size(),
                R"("pull-request-views": {"s1/43": {"spaceId": "s1", "forge": "github", "number": 43,)");
   ASSERT_TRUE(h.host.seed(seed));
-  // Each diff answers after a while, so that the page has to wait for a free load.
+  // Each diff answers only once the test lets it go, so that the page has to wait for a free load.
   auto slow = std::make_shared<std::atomic<int>>(0);
   h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}/lines", [slow](const Request& r) {
     ++*slow;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto path = r.query_value("path").value_or("");
-    return Response::json(diff_of(path, 10));
+    Response diff = Response::json(diff_of(path, 10));
+    diff.held = true;
+    return diff;
   });
   auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 43, cx); }, {1200, 900});
   const auto& page = [&]() -> const Page& { return h.app().read(view); };
   ASSERT_TRUE(h.run_until([&] { return page().diff_loads_running() > 0; }));
   EXPECT_LE(page().diff_loads_running(), Page::kDiffLoads);
   EXPECT_EQ(page().diff_loads_running(), 6u);
-  ASSERT_TRUE(h.run_until([&] { return page().file_diffs().size() == 8; }));
+  ASSERT_TRUE(h.run_until([&] {
+    (void)h.host.release_held();
+    return page().file_diffs().size() == 8;
+  }));
   EXPECT_EQ(slow->load(), 8);
   EXPECT_EQ(page().diff_loads_running(), 0u);
 }

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "views/page_location.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -60,11 +59,12 @@ struct AllWorkspaces {
 TEST(SidebarAllWorkspacesLists, FourLoadingRowsStandInForTheListsUntilTheyAnswer) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
-  // The spaces answer only once the test lets them (at most a few seconds, so a failure ends).
+  // The spaces answer only once the test lets them.
   auto released = std::make_shared<std::atomic<bool>>(false);
   h.host.route("GET", "/api/spaces", [released](const Request&) {
-    for (int i = 0; i < 500 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + space("s1") + "]}");
+    Response spaces = Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + space("s1") + "]}");
+    spaces.held = !released->load();
+    return spaces;
   });
   AllWorkspaces s(h);
   ASSERT_TRUE(s.shows("spaces-loading"));
@@ -86,6 +86,7 @@ TEST(SidebarAllWorkspacesLists, FourLoadingRowsStandInForTheListsUntilTheyAnswer
   EXPECT_FALSE(s.window->find_text("Server unreachable."));
   (void)s.window->save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-loading.png");
   released->store(true);
+  EXPECT_GT(h.host.release_held(), 0u);
   ASSERT_TRUE(s.shows("row.s1"));
   EXPECT_FALSE(s.window->find("spaces-loading"));
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "api/failure.hpp"
 #include "json/json.hpp"
@@ -865,8 +864,9 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
     if (r.query_value("workspace") == "w1") {
       if (!slow_on) return Response::json("[]");
       ++slow;
-      std::this_thread::sleep_for(300ms);
-      return Response::json(R"([{"kind": "file", "path": "late.md", "name": "late.md"}])");
+      Response late = Response::json(R"([{"kind": "file", "path": "late.md", "name": "late.md"}])");
+      late.held = true;  // until the scope has changed
+      return late;
     }
     return Response::json(R"([{"kind": "file", "path": "b.md", "name": "b.md"}])");
   });
@@ -878,6 +878,7 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   h.host.clear_requests();
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
   EXPECT_TRUE(lists().vault_tree.empty());
+  EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] { return !lists().vault_tree.empty(); }, 5s));
   // Until w1's late answer came back and was handled.
   ASSERT_TRUE(h.run_until_step_done());
@@ -895,8 +896,9 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   std::atomic<int> asked{0};
   h.host.route("GET", "/api/issues", [&](const Request&) {
     ++asked;
-    if (slow) std::this_thread::sleep_for(300ms);
-    return Response::json("[]");
+    Response issues = Response::json("[]");
+    issues.held = slow.load();  // on its way until the test lets it go
+    return issues;
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return asked >= 1; }));
@@ -905,15 +907,21 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   shown.workspace_id = "w1";
   shown.title = "Read on a page meanwhile";
   act([&](Sidebar& s, auto& cx) { s.upsert_issue(shown, cx); });
+  slow = false;
+  EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] { return lists().issues != nullptr; }, 5s));
 
   // A change of the issues while the next fetch is out: once it is back, one more follows.
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
+  ASSERT_TRUE(h.run_until_step_done());
+  slow = true;
   const int before = asked;
   state::changes::bump_topic(ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return asked > before; }, 5s));
-  const int out = asked;  // on its way for 300 ms
+  const int out = asked;  // held on its way
   state::changes::bump_topic(ChangeTopic::issues);
+  slow = false;
+  EXPECT_EQ(h.host.release_held(), 1u);
   EXPECT_TRUE(h.run_until([&] { return asked > out; }, 5s));
 }
 
@@ -1040,11 +1048,12 @@ TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
   std::atomic<bool> slow_on{false};
   // The pass's own call is the slow one: the conversations are asked beside it.
   h.host.route("GET", "/api/spaces", [&](const Request& r) {
+    Response spaces = Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
     if (slow_on) {
       ++slow;
-      std::this_thread::sleep_for(300ms);
+      spaces.held = true;  // until the test lets the pass's answer go
     }
-    return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
+    return spaces;
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return started(); }));
@@ -1053,7 +1062,9 @@ TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
   h.host.clear_requests();
   for (int i = 0; i < 3; ++i) act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+  EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] { return slow == 2; }));
+  EXPECT_EQ(h.host.release_held(), 1u);
   // Until the second pass is back and handled: a third would be on its way by then.
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(slow, 2);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "views_sidebar/sidebar_listener.hpp"
 #include "api/client_close_tab.hpp"
@@ -223,12 +222,14 @@ TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
 }
 
 TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
-  // w1's listing now answers late and names a space that must never show in w2.
-  h.host.route("GET", "/api/spaces", [](const Request& r) {
+  // w1's listing now answers once the test lets it, and names a space that must never show in w2.
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  h.host.route("GET", "/api/spaces", [released](const Request& r) {
     if (r.query_value("workspace") == "w1") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      return Response::json(R"({"groups": [], "ungrouped": [{"id": "late", "kind": "folder", "name": "late", "path": "/l",
+      Response late = Response::json(R"({"groups": [], "ungrouped": [{"id": "late", "kind": "folder", "name": "late", "path": "/l",
         "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}], "order": []})");
+      late.held = !released->load();
+      return late;
     }
     return Response::json(R"({"groups": [], "ungrouped": [], "order": []})");
   });
@@ -237,6 +238,8 @@ TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
   // Switched while w1's answer is on its way; the wait lasts until that answer came and was handled.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > asked; }));
   act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w2", cx); });
+  released->store(true);
+  EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(sidebar().current_workspace(), "w2");
@@ -246,13 +249,15 @@ TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
 
 TEST_F(SidebarScenario, ClosedSidebarDropsTheOutcomeSilently) {
   h.host.route("DELETE", "/api/groups/{id}", [](const Request&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return Response::error(404, "no such group");
+    Response refused = Response::error(404, "no such group");
+    refused.held = true;  // until the sidebar is closed
+    return refused;
   });
   const auto counter = state::changes::current_count(state::changes::ChangeTopic::workspaces);
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.delete_group("g1", w, cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/groups/g1") == 1; }));
   h.app().close_window(opened->window.handle());
+  EXPECT_EQ(h.host.release_held(), 1u);
   // Until the late refusal came back and was handled.
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), counter);
@@ -860,17 +865,20 @@ TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
   auto made = std::make_shared<std::atomic<bool>>(false);
   auto asked = std::make_shared<std::atomic<int>>(0);
   h.host.route("GET", "/api/spaces", [made, asked](const Request&) {
-    // The first answer was read before the space was made, and is slow to come back.
+    // The first answer was read before the space was made, and comes back once it is asked for.
     const bool has_it = made->load();
-    if (asked->fetch_add(1) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool first = asked->fetch_add(1) == 0;
     std::string spaces = has_it ? R"({"id": "new", "kind": "folder", "name": "new", "path": "/n", "tabCount": 0,
       "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}})" : "";
-    return Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + spaces + "]}");
+    Response listing = Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + spaces + "]}");
+    listing.held = first;
+    return listing;
   });
   act([](Sidebar& s, ui::Window&, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return asked->load() == 1; }));
   made->store(true);
   act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("new", std::string("t9"), std::nullopt, cx); });
+  EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
