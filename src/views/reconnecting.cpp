@@ -24,6 +24,7 @@ ui::Task<> Reconnecting::watch_health(tasks::ViewTask<Reconnecting> task) {
 
 void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {
   const auto fresh = remote::connection::health(*connection_);
+  ++looks_;
   const bool was_stuck = shown_.stuck;
   // A healthy host that answered nothing new leaves the view as it is; anything else (stuck, so
   // the elapsed time moves on, or a newer answer) is stored and drawn.

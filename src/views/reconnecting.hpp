@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class Reconnecting {
   // Whether the notice shows (the host looked stuck at the last look).
   bool showing() const { return shown_.stuck; }
   const remote::connection::HealthSnapshot& shown() const { return shown_; }
+  // How many looks were taken: what watches the view can tell a look went by that changed nothing.
+  std::size_t looks() const { return looks_; }
 
   // A fresh look: stores and redraws unless the host is healthy and answered nothing new since;
   // emits `HostRecovered` when the host was stuck and is not any more.
@@ -43,6 +46,7 @@ class Reconnecting {
  private:
   api::client::Client connection_;
   remote::connection::HealthSnapshot shown_;
+  std::size_t looks_ = 0;
   ui::Task<> watcher_;
 };
 

@@ -50,9 +50,13 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   auto watch = f.app().add_observer(view.id(), [&](ui::App&) { ++notifies; });
   auto heard = f.app().add_subscriber(view.id(), typeid(views::HostRecovered), [&](const void*, ui::App&) { ++recovered; });
 
-  // Healthy and asked nothing: no redraw, however many seconds go by (a window of time, since
-  // nothing is to happen).
-  f.t.run_for(2100ms);
+  // Two looks of the watcher, so that a redraw due meanwhile has come.
+  const auto two_looks = [&] {
+    const std::size_t from = f.app().read(view).looks();
+    return f.run_until([&] { return f.app().read(view).looks() >= from + 2; });
+  };
+  // Healthy and asked nothing: no redraw, however many looks go by.
+  ASSERT_TRUE(two_looks());
   EXPECT_EQ(notifies, 0u);
   // Each newer answer is taken in and drawn once, on the next pass; then quiet again.
   for (int i = 1; i <= 2; ++i) {
@@ -61,8 +65,8 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
     ASSERT_TRUE(f.run_until([&] { return f.app().read(view).shown().last_success != before; }));
     EXPECT_EQ(notifies, static_cast<std::size_t>(i));
   }
-  // Quiet again over a while: a window of time, not a condition to wait for.
-  f.t.run_for(2100ms);
+  // Quiet again over the next looks.
+  ASSERT_TRUE(two_looks());
   EXPECT_EQ(notifies, 2u);
   EXPECT_FALSE(f.app().read(view).showing());
   EXPECT_FALSE(w.find_text("Reconnecting\u2026"));
@@ -82,8 +86,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   EXPECT_NEAR(pill->bottom(), 188, 1);
   (void)w.save_png(VASDEL_BINARY_DIR "/views-blocks-reconnecting.png");
   const std::size_t while_stuck = notifies;
-  f.t.run_for(2100ms);
-  EXPECT_GE(notifies, while_stuck + 2);
+  EXPECT_TRUE(f.run_until([&] { return notifies >= while_stuck + 2; }));
 
   // Back: one redraw with the notice gone and one event; then quiet again.
   host = start_host(port);
@@ -93,7 +96,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   EXPECT_FALSE(w.find_text("Reconnecting\u2026"));
   EXPECT_EQ(recovered, 1u);
   const std::size_t after = notifies;
-  f.t.run_for(2100ms);
+  ASSERT_TRUE(two_looks());
   EXPECT_EQ(notifies, after);
   EXPECT_EQ(recovered, 1u);
 }
@@ -111,7 +114,7 @@ TEST(Reconnecting, WatcherEndsWithTheView) {
       return views::Reconnecting(connection, cx);
     });
     connection.reset();
-    f.t.run_for(1100ms);
+    ASSERT_TRUE(f.run_until([&] { return f.app().read(view).looks() > 0; }));
     EXPECT_FALSE(weak.expired());  // the view holds it
   }
   // The view is gone: its watcher ends at its next pass and lets go of everything it held.
