@@ -1634,8 +1634,9 @@ TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
   window->draw();
   ASSERT_TRUE(ed().diagram_pending("graph TD\n  A-->B"));
   act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Just text", w, cx); });
-  EXPECT_FALSE(h.run_until([&] { return calls->load() > 0; }, std::chrono::milliseconds(1000)))
-      << "the host is not asked to draw what no block holds";
+  // Once the wave's pause is over and its calls are done, whatever it was to ask has been asked.
+  ASSERT_TRUE(h.run_until([&] { return !ed().diagrams_on_their_way(); }));
+  EXPECT_EQ(calls->load(), 0) << "the host is not asked to draw what no block holds";
 }
 
 TEST(ImageEntries, OnlyImageRecordsEachOnceInBlockOrder) {

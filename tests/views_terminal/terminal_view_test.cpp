@@ -218,7 +218,11 @@ TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
   opened.first.draw();
   const auto& v = h.app().read(opened.second);
   ASSERT_TRUE(wait_screen(opened, "line-3"));
-  h.t.run_for(300ms);
+  // A command's output comes after whatever the pane sent before it, a second replay included.
+  opened.first.window().focus(v.focus_handle());
+  opened.first.type("echo after-$((6*7))");
+  opened.first.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "after-42")) << screen_text(v);
   const std::string after = screen_text(v);
   for (const char* line : {"line-1\n", "line-2\n", "line-3\n"}) {
     const auto first = after.find(line);

@@ -256,6 +256,8 @@ class BlockEditor {
     const auto it = diagram_renders_.find(source);
     return it != diagram_renders_.end() && it->second.state == DiagramRender::State::Pending;
   }
+  // Whether the last wave of drawings is still on its way: in its pause, or with calls out.
+  bool diagrams_on_their_way() const { return diagram_job_.valid() && !diagram_job_.is_ready(); }
   // Whether a picture of the editor is shown over the whole window.
   bool diagram_expanded(const ui::App& app) const;
   // The inline camera of a diagram or image block that has been drawn.
