@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
+#include "core/clock.hpp"
 #include "core/fs.hpp"
 #include "state/canvas/canvas_prefs.hpp"
 
@@ -623,6 +625,9 @@ TEST_F(AgentCanvasTest, AMessageBetweenTwoAgentsRunsACurveBetweenTheirCards) {
   open();
   give(sample_cards());
   using views::canvas::LinkEnd;
+  // The curves' time moves only when the test moves it.
+  auto now = std::make_shared<core::Instant>(core::now());
+  view->update(h.app(), [now](AgentCanvas& c, auto&) { c.set_clock([now] { return *now; }); });
   view->update(h.app(), [](AgentCanvas& c, auto& cx) {
     c.start_link_curve(LinkEnd{"c1", std::nullopt}, LinkEnd{"gone", std::nullopt}, cx);
   });
@@ -641,9 +646,10 @@ TEST_F(AgentCanvasTest, AMessageBetweenTwoAgentsRunsACurveBetweenTheirCards) {
   EXPECT_FLOAT_EQ(curve.from.y, sender->y + sender->height);
   EXPECT_GT(curve.control1.y, curve.from.y);
   EXPECT_GT(curve.control2.y, curve.to.y);
-  h.t.run_for(std::chrono::milliseconds(500));
+  *now += std::chrono::milliseconds(500);
   save("link-curve");
   EXPECT_EQ(canvas().link_curves().size(), 1u);
+  *now += std::chrono::milliseconds(900);
   EXPECT_TRUE(h.run_until([&] {
     window->draw();
     return canvas().link_curves().empty();

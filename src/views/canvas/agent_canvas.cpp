@@ -297,7 +297,7 @@ void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& c
   const sc::CanvasPoint p0{a->x + a->width / 2, a->y + a->height};
   const sc::CanvasPoint p1{b->x + b->width / 2, b->y + b->height};
   const float bend = 48 + 0.12f * std::abs(p1.x - p0.x);
-  link_curves_.push_back({p0, {p0.x, p0.y + bend}, {p1.x, p1.y + bend}, p1, core::now()});
+  link_curves_.push_back({p0, {p0.x, p0.y + bend}, {p1.x, p1.y + bend}, p1, clock_()});
   cx.notify();
 }
 
@@ -686,7 +686,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   for (const auto& link : links_)
     (link.id == selected_link_ || link.id == hovered_link_ ? backdrop.highlighted : backdrop.plain).push_back(link.path);
   // Curves that have run their course go; the others are drawn at their progress.
-  backdrop.pulses = compute_curve_progress(link_curves_, core::now());
+  backdrop.pulses = compute_curve_progress(link_curves_, clock_());
   backdrop.dot = hsla(c.line());
   backdrop.line = hsla(c.fg_faint());
   backdrop.accent = hsla(c.accent());

@@ -192,6 +192,8 @@ class AgentCanvas {
   // their cards starts there.
   static void apply_link_curve(const ui::View<AgentCanvas>& canvas, const LinkEnd& from, const LinkEnd& to, ui::App& app);
   const std::vector<TimedCurve>& link_curves() const { return link_curves_; }
+  // Where the curves read the time: the monotonic clock unless another is given.
+  void set_clock(std::function<core::Instant()> clock) { clock_ = std::move(clock); }
   // The agents the cards stand for: whose terminal a card can show, and which are done.
   void set_conversations(std::vector<records::ConversationSummary> conversations, ui::Context<AgentCanvas>& cx);
 
@@ -388,6 +390,7 @@ class AgentCanvas {
   // Where the last fit put the camera; none before the first.
   std::optional<Camera> fitted_camera_;
   std::vector<TimedCurve> link_curves_;
+  std::function<core::Instant()> clock_ = &core::now;
 
   std::vector<records::ConversationSummary> conversations_;
   std::vector<records::TabSummary> tabs_;
