@@ -160,8 +160,10 @@ TEST_F(UpdateNotice, AFailedInstallerEndsThePollsAndTheReleaseIsOfferedAgain) {
   click_notice();
   ASSERT_TRUE(h.run_until([&] { return shows_text("Updating to 0.2.0\u2026"); }));
   ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }));
+  // The install's follow is over, and what its end set going (a refresh) is done.
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().host_lists().update_action_running; }));
   const auto polled = h.requests_to("GET /api/updates");
-  h.t.run_for(1500ms);
+  ASSERT_TRUE(h.run_until_step_done());
   EXPECT_LE(h.requests_to("GET /api/updates"), polled + 1) << "the polls ended (the refresh may ask once)";
   EXPECT_TRUE(notices().empty()) << "the failure is the settings page's to word";
 }
