@@ -23,8 +23,10 @@ using namespace std::chrono_literals;
 
 struct Screen : kit_test::KitScreen {
   using KitScreen::KitScreen;
-  void settle(std::chrono::milliseconds d) {
-    t.run_for(d);
+  // Until nothing is left to run: a tooltip's delay and its grace are timers, so whatever would
+  // open or close by then has.
+  void settle() {
+    t.run_until_idle();
     w->draw_if_dirty();
   }
 };
@@ -50,14 +52,14 @@ TEST(KitTooltip, OpensAfterTheDelayBelowTheElementAndClosesOnLeave) {
   s.w->mouse_move(target.center());
   s.w->draw();
   EXPECT_FALSE(s.w->find_text("Close tab")) << "not before the delay";
-  s.settle(80ms);
+  s.settle();
   auto title = s.w->find_text("Close tab");
   ASSERT_TRUE(title);
   EXPECT_TRUE(s.w->find_text("ctrl-w"));
   EXPECT_GE(title->bounds.top(), target.bottom());
   EXPECT_NEAR(title->bounds.left(), target.left() + 8, 8);
   s.w->mouse_move(target.center() + Point{1, 0});
-  s.settle(10ms);
+  s.settle();
   EXPECT_EQ(built, 1) << "built once per opening";
   s.w->mouse_move({380, 280});
   s.w->draw();
@@ -76,16 +78,16 @@ TEST(KitTooltip, PressHidesItAndAnEmptyViewShowsNothing) {
   }, {400, 300});
   auto a = *s.w->bounds("a-el");
   s.w->mouse_move(a.center());
-  s.settle(50ms);
+  s.settle();
   ASSERT_TRUE(s.w->find_text("Alpha"));
   s.w->mouse_down(a.center());
   s.w->mouse_up(a.center());
-  s.settle(50ms);
+  s.settle();
   EXPECT_FALSE(s.w->find_text("Alpha")) << "a press closes it until the pointer leaves";
   suppress = true;
   auto b = *s.w->bounds("b-el");
   s.w->mouse_move(b.center());
-  s.settle(50ms);
+  s.settle();
   EXPECT_FALSE(s.w->find_text("Beta"));
   EXPECT_FALSE(kit::tooltip_open(s.w->window(), "b"));
 }
@@ -110,14 +112,14 @@ TEST(KitTooltip, NoneOpensWhileDraggingNorOnTheElementADropEndsOn) {
   s.w->mouse_move(from + Point{30, 0}, MouseButton::Left);
   s.w->mouse_move(target.center(), MouseButton::Left);
   ASSERT_TRUE(s.w->window().has_active_drag());
-  s.settle(80ms);
+  s.settle();
   EXPECT_FALSE(s.w->find_text("Neighbour")) << "while dragging over it";
   s.w->mouse_up(target.center());
-  s.settle(80ms);
+  s.settle();
   EXPECT_FALSE(s.w->find_text("Neighbour")) << "resting on it after the drop";
   s.w->mouse_move({380, 180});
   s.w->mouse_move(target.center());
-  s.settle(80ms);
+  s.settle();
   EXPECT_TRUE(s.w->find_text("Neighbour")) << "once the pointer has left and come back";
 }
 
@@ -134,13 +136,13 @@ TEST(KitTooltip, HoverableCardsStayOpenUnderThePointerAndTakeClicks) {
   });
   auto row = *s.w->bounds("row-el");
   s.w->mouse_move(row.center());
-  s.settle(50ms);
+  s.settle();
   auto card = s.w->bounds("card");
   ASSERT_TRUE(card);
   // Crossing the gap and resting on the card keeps it open past the grace period.
   s.w->mouse_move({card->center().x, row.bottom() + 1});
   s.w->mouse_move(card->center());
-  s.settle(kit::Tooltip::kGrace + 50ms);
+  s.settle();
   ASSERT_TRUE(s.w->bounds("card"));
   ASSERT_TRUE(s.w->click("card-open"));
   EXPECT_EQ(opened, 1);
@@ -148,7 +150,7 @@ TEST(KitTooltip, HoverableCardsStayOpenUnderThePointerAndTakeClicks) {
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(s.w->save_png(dir / "hover-card.png"));
   s.w->mouse_move({390, 290});
-  s.settle(kit::Tooltip::kGrace + 50ms);
+  s.settle();
   EXPECT_FALSE(s.w->bounds("card"));
 }
 
@@ -157,7 +159,7 @@ TEST(KitTooltip, ButtonsShowTheirTextTooltip) {
     return AnyElement(div().p(px(20)).child(kit::Button("save").label("Save").tooltip("Save the file")));
   });
   s.w->mouse_move(s.w->bounds("save")->center());
-  s.settle(kit::Tooltip::kDelay + 60ms);
+  s.settle();
   EXPECT_TRUE(s.w->find_text("Save the file"));
 }
 
@@ -168,7 +170,7 @@ TEST(KitTooltip, TextTooltipsShowEachOfTheirTwoTextsOnOneLine) {
         kit::with_tooltip("t", div().id("t-el").w(px(80)).h(px(24)), kit::text_tooltip("api\nfake line", "main\r\nx\u202E")).delay(20ms)));
   });
   s.w->mouse_move(s.w->bounds("t-el")->center());
-  s.settle(80ms);
+  s.settle();
   EXPECT_TRUE(s.w->find_text("api fake line"));
   EXPECT_TRUE(s.w->find_text("main  x\u2060"));
   EXPECT_FALSE(s.w->find_text("api\nfake line"));
@@ -205,7 +207,7 @@ TEST(KitTooltip, SizesToItsTextUpToItsWidestAndStaysInTheWindow) {
               .delay(20ms)));
     }, {600, 300});
     s.w->mouse_move(s.w->bounds("icon")->center());
-    s.settle(50ms);
+    s.settle();
     auto found = s.w->find_text(c.text);
     ASSERT_TRUE(found) << c.name;
     const Bounds b = found->bounds;
@@ -249,7 +251,7 @@ TEST(KitTooltip, TwoViewsWithOneIdKeepTheirOwnTooltips) {
   }, {600, 300});
   const auto r = *s.w->bounds("right-tab");
   s.w->mouse_move(r.center());
-  s.settle(60ms);
+  s.settle();
   const auto shown = s.w->find_text("Right tab");
   ASSERT_TRUE(shown);
   EXPECT_FALSE(s.w->find_text("Left tab"));
@@ -257,7 +259,7 @@ TEST(KitTooltip, TwoViewsWithOneIdKeepTheirOwnTooltips) {
   EXPECT_TRUE(kit::tooltip_open(s.w->window(), "tab.t1"));
   // Moving off both closes it, and it does not come back on the other's state.
   s.w->mouse_move({590, 290});
-  s.settle(60ms);
+  s.settle();
   EXPECT_FALSE(s.w->find_text("Right tab"));
   EXPECT_FALSE(s.w->find_text("Left tab"));
   EXPECT_FALSE(kit::tooltip_open(s.w->window(), "tab.t1"));
