@@ -365,6 +365,27 @@ TEST_F(AgentCanvasTest, ASpaceAndItsTabsAreFittedWholeAtAnyWidth) {
   EXPECT_FLOAT_EQ(canvas().zoom(), fitted);
 }
 
+// Zoomed out to fit a narrow window, a lane is narrower than its name: every lane's name still
+// reads on one line, level with its neighbours', whatever the width.
+TEST_F(AgentCanvasTest, LaneNamesStayOnOneLineWhenTheLanesAreNarrow) {
+  open({1100, 640});
+  give(sample_cards());
+  ASSERT_TRUE(window->click("canvas-layout-columns"));
+  for (const ui::Size size : {ui::Size{1100, 640}, ui::Size{486, 556}, ui::Size{380, 480}}) {
+    window->resize(size);
+    window->draw();
+    window->draw();
+    std::optional<ui::Bounds> first;
+    for (const char* name : {"Needs you", "Working", "Idle", "Other"}) {
+      const auto label = window->find_text(name);
+      ASSERT_TRUE(label) << name << " at " << size.width;
+      if (!first) first = label->bounds;
+      EXPECT_FLOAT_EQ(label->bounds.top(), first->top()) << name << " at " << size.width;
+      EXPECT_FLOAT_EQ(label->bounds.size.height, first->size.height) << name << " wraps at " << size.width;
+    }
+  }
+}
+
 // The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5
 // puts the first column at 5), and dashed links of max(zoom, 1) pixels, 5 on and 4 off per
 // pixel of width, snapped to pixel centres whatever the pan before they are cut into dashes.

@@ -80,8 +80,11 @@ std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> 
                          .text_size(ui::px(size))
                          .font_weight(500)
                          .text_color(hsla(c.fg_subtle()))
-                         .child(ui::div().child(lane.label))
-                         .child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
+                         // A zoomed-out lane is narrower than its label: the label and count
+                         // stay on one line, level with the other lanes', running into the gap.
+                         .whitespace_nowrap()
+                         .child(ui::div().flex_none().child(lane.label))
+                         .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
   return out;
 }
 
