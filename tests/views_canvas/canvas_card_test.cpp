@@ -392,6 +392,36 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
   (void)window->save_png(png("simple-cards-compact"));
 }
 
+// Far out, where a card is too short for its note, a name of several words wraps onto a second
+// line, cut at the end of it; a name of one word, or a card with no room for two lines, keeps one.
+TEST_F(CanvasCardScreen, FarOutANameOfSeveralWordsReadsOnTwoLines) {
+  open(false);
+  struct Case {
+    const char* id;
+    const char* name;
+    float zoom;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"tab:t1", "Fix the login timeout on slow networks", 0.33f, 2},
+      {"tab:t2", "migrations-and-their-seeds", 0.33f, 1},
+      {"tab:t3", "Fix the login timeout on slow networks", 0.3f, 1},
+  };
+  for (const auto& c : cases) {
+    auto one = card(c.id, sc::kAgentCard, sc::CardStatus::Idle, std::string("p-") + c.id, std::nullopt);
+    one.name = c.name;
+    view->update(h.app(), [&](AgentCanvas& v, auto& cx) { v.set_cards({one}, cx); });
+    set_camera(c.zoom, {40, 60});
+    const auto name = window->bounds("canvas-card-name-" + std::string(c.id));
+    const auto box = window->bounds("canvas-card-" + std::string(c.id));
+    ASSERT_TRUE(name && box) << c.id;
+    const float line = 1.2f * std::min(72 * c.zoom, 13.f);
+    EXPECT_NEAR(name->size.height / line, static_cast<float>(c.lines), 0.3f) << c.id;
+    EXPECT_GE(name->top(), box->top()) << c.id << " fits its card";
+    EXPECT_LE(name->bottom(), box->bottom()) << c.id << " fits its card";
+  }
+}
+
 TEST_F(CanvasCardScreen, ResizingSizesTheLiveSiblingsUnlessAltIsHeld) {
   open(true);
   give();
