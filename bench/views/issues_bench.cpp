@@ -372,6 +372,34 @@ void BM_IssuesNextIssueFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IssuesNextIssueFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A status set on the page over 10,000 and 200,000 issues just handed over as the sidebar's list,
+// which the sidebar still holds: the frame it is made in (the benchmark's time; the first change
+// after a hand-over makes the page's own copy), beside a plain sort of the same issues by
+// priority (`plain_sort_ms`).
+void BM_IssuesStatusChangeFrame(benchmark::State& state) {
+  PageFrame f(false, static_cast<std::size_t>(state.range(0)));
+  const auto sidebar_list = std::make_shared<const std::vector<records::IssueEntry>>(f.issues);
+  const std::string id = f.issues[f.issues.size() / 2].id;
+  const auto status = f.issues[f.issues.size() / 2].status;
+  double sorted = 0;
+  bool changed = false;
+  for (auto _ : state) {
+    f.page->update(f.t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.update_data({"w1"}, sidebar_list, {}, std::nullopt, cx); });
+    f.window->draw();
+    (void)bench_views::wait_for_rows(f.t, *f.window, [&] { return rows_pending(f.page->read(f.t.app())); });
+    changed = !changed;
+    const auto to = changed ? records::IssueStatus::Canceled : status;
+    const double ms = PageFrame::timed([&] {
+      f.page->update(f.t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_issue_status(id, to, f.window->window(), cx); });
+      f.window->draw();
+    });
+    state.SetIterationTime(ms / 1000);
+    sorted += PageFrame::timed([&] { plain_sort(f.issues); });
+  }
+  state.counters["plain_sort_ms"] = sorted / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IssuesStatusChangeFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
 // A scroll of 40 px, back and forth, beside the unchanged frame in turn: `vs_unchanged` is the
 // scroll frame's time over the unchanged one's.
 void scroll_vs_unchanged(benchmark::State& state, bool board) {

@@ -1563,6 +1563,46 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
 }
 
+// A change told to the sidebar while a page holds its long list goes into a copy made on the
+// background pool: the page's list stays as it was, and changes told while the copy is made
+// follow it.
+TEST_F(RootView, IssuesChangedWhileAPageHoldsManyReachTheSidebarsListsInACopy) {
+  std::string issues = R"({"w1": [)";
+  for (std::size_t i = 0; i <= views::sidebar::kIssuesCopiedAtOnce; ++i) {
+    const auto id = std::to_string(i + 1);
+    issues += (i ? "," : "") + std::string(R"({"id": "i)") + id + R"(", "identifier": "ACM-)" + id +
+              R"(", "workspaceId": "w1", "number": )" + id + R"(, "title": "Issue )" + id +
+              R"(", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+              "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765000000000})";
+  }
+  h.host.set_records("issues", issues + "]}");
+  auto o = open();
+  const auto sidebar_list = [&] { return views::sidebar::shared_issue_list(root(o).sidebar().read(h.app()).host_lists().issues); };
+  ASSERT_TRUE(h.run_until([&] { return sidebar_list() && root(o).page().kind == PageKind::Home; }));
+  auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
+  ASSERT_TRUE(home);
+  const auto held = sidebar_list();
+  const auto given = *held;
+  auto first = given.front();
+  first.title = "Renamed";
+  auto made = given.front();
+  made.id = "i-new";
+  made.title = "Made meanwhile";
+  auto gone = given.back();
+  gone.archived_at = 1766000000000;
+  h.update_in_window(o.window, *home, [&](auto&, ui::Window&, auto& cx) {
+    for (const auto& e : {first, made, gone}) cx.emit(views::PageEvent{views::page_event::IssueChanged{e}});
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    const auto now = sidebar_list();
+    return now->size() == given.size() && now->front().title == "Renamed" && now->back().title == "Made meanwhile";
+  }));
+  EXPECT_EQ(*held, given);
+  const auto& lists = root(o).sidebar().read(h.app()).host_lists();
+  EXPECT_EQ(lists.issues->workspaces.front().end, given.size());
+  EXPECT_TRUE(lists.issue_changes_waiting.empty());
+}
+
 // Typed at once after "New document", before the host has made it: every letter lands in the new
 // document's title, and none of them ("c" for a new issue) works as a shortcut meanwhile.
 TEST_F(RootView, KeysTypedWhileANewDocumentOpensGoIntoItsTitle) {

@@ -620,30 +620,38 @@ TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
 
 // The issues handed over are the sidebar's own list: a change made on the page shows there and
 // leaves the sidebar's list as the host gave it until the host's answer comes back through it.
+// Many issues are copied for it on another thread, the change standing over them meanwhile.
 TEST_F(IssuesPageTest, AChangeHereLeavesTheListHandedOverAlone) {
   open();
-  const auto given = sample();
-  const auto handed = listed(given);
-  page.update(h.app(), [&](IssuesPage& pg, IssuesPage::Cx& cx) {
-    pg.set_workspace_views("w1", {}, cx);
-    pg.update_data({"w1"}, handed, {{"s1", "api"}}, std::nullopt, cx);
-  });
-  ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
-  draw();
-  ASSERT_EQ(p().issues(), handed.get());
+  struct Case {
+    const char* what;
+    std::vector<IssueEntry> given;
+  };
+  const Case cases[] = {{"a few", sample()}, {"many", many(1, IssueStatus::Todo)}};
   ui::Window& win = w().window();
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
-    pg.set_issue_status("2", IssueStatus::InReview, win, cx);
-    pg.set_issue_priority("2", records::IssuePriority::Urgent, win, cx);
-  });
-  EXPECT_TRUE(shows("issue-row-status:in_review/2"));
-  EXPECT_EQ(*handed, given);
-  const auto* changed = p().issues();
-  ASSERT_NE(changed, handed.get());
-  const auto two = std::ranges::find(*changed, std::string("2"), &IssueEntry::id);
-  ASSERT_NE(two, changed->end());
-  EXPECT_EQ(two->status, IssueStatus::InReview);
-  EXPECT_EQ(two->priority, records::IssuePriority::Urgent);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto handed = listed(c.given);
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      pg.set_workspace_views("w1", {}, cx);
+      pg.update_data({"w1"}, handed, {{"s1", "api"}}, std::nullopt, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return !p().labels().empty() && !p().groups_pending(); }));
+    ASSERT_EQ(p().issues(), handed.get());
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      pg.set_issue_status("2", IssueStatus::InReview, win, cx);
+      pg.set_issue_priority("2", records::IssuePriority::Urgent, win, cx);
+    });
+    const auto changed = [&] {
+      const auto* issues = p().issues();
+      const auto two = std::ranges::find(*issues, std::string("2"), &IssueEntry::id);
+      return two != issues->end() && two->status == IssueStatus::InReview && two->priority == records::IssuePriority::Urgent;
+    };
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return changed() && !p().groups_pending(); }));
+    EXPECT_NE(p().issues(), handed.get());
+    EXPECT_EQ(*handed, c.given);
+    EXPECT_EQ(std::ranges::count(*p().issues(), IssueStatus::InReview, &IssueEntry::status), 1);
+  }
 }
 
 TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {

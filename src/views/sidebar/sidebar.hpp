@@ -366,6 +366,8 @@ class Sidebar {
   // An issue changed or made here: in its workspace's list an archived one leaves, any other
   // replaces the entry of its id or joins the list; fetches begun before it are not applied.
   void upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
+  // The changes waiting for a long list a page holds, put in a copy of it on the background pool.
+  void copy_issues_with_changes(ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
   void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);

@@ -122,6 +122,7 @@ void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
   if (issues || issues_) {
     auto old = std::exchange(issues_, std::move(issues));
     issues_own_ = false;
+    changes_over_.clear();
     issue_readers_.clear();
     ui::release_in_background(std::move(old));
     ++revision_;
@@ -367,19 +368,52 @@ const records::IssueLabel* IssuesPage::find_label(const std::string& id) const {
   return nullptr;
 }
 
+std::optional<std::size_t> IssuesPage::issue_index(const std::string& id) const {
+  if (!issues_) return std::nullopt;
+  const auto found = std::ranges::find(*issues_, id, &records::IssueEntry::id);
+  if (found == issues_->end()) return std::nullopt;
+  return static_cast<std::size_t>(found - issues_->begin());
+}
+
 const records::IssueEntry* IssuesPage::find_issue(const std::string& id) const {
-  if (!issues_) return nullptr;
-  for (const auto& i : *issues_)
-    if (i.id == id) return &i;
-  return nullptr;
+  const auto at = issue_index(id);
+  if (!at) return nullptr;
+  if (const auto over = changes_over_.find(*at); over != changes_over_.end()) return &over->second;
+  return &(*issues_)[*at];
 }
 
 records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
-  const records::IssueEntry* found = find_issue(id);
-  if (!found) return nullptr;
-  const auto at = static_cast<std::size_t>(found - issues_->data());
+  const auto at = issue_index(id);
+  if (!at) return nullptr;
+  if (const auto over = changes_over_.find(*at); over != changes_over_.end()) return &over->second;
+  std::erase_if(issue_readers_, [](const auto& done) { return done->load(std::memory_order_acquire); });
+  // Copying a long list is no frame's work: the change stands over it until the copy is in.
+  if (issues_->size() > kIssuesGroupedAtOnce && (!changes_over_.empty() || !issues_own_ || !issue_readers_.empty()))
+    return &changes_over_.emplace(*at, (*issues_)[*at]).first->second;
   ++revision_;  // the caller changes it
-  return &issues_for_change()[at];
+  return &issues_for_change()[*at];
+}
+
+void IssuesPage::copy_with_changes(Cx& cx) {
+  copying_ = true;
+  tasks::start_view_task(
+      cx, [base = issues_] { return std::make_shared<std::vector<records::IssueEntry>>(*base); },
+      [base = issues_](IssuesPage& page, std::shared_ptr<std::vector<records::IssueEntry>> copy, Cx& pcx) {
+        page.copying_ = false;
+        // A list handed over meanwhile replaced the one copied, and the changes made to it.
+        if (page.issues_ != base) {
+          ui::release_in_background(std::move(copy));
+          if (!page.changes_over_.empty()) pcx.notify();
+          return;
+        }
+        for (auto& [at, entry] : std::exchange(page.changes_over_, {})) (*copy)[at] = std::move(entry);
+        ui::release_in_background(std::exchange(page.issues_, std::move(copy)));
+        page.issues_own_ = true;
+        page.issue_readers_.clear();
+        ++page.revision_;
+        pcx.notify();
+      })
+      .detach();
 }
 
 // ---- tasks ----

@@ -270,7 +270,9 @@ class IssuesPage {
   // The rows the page shows: the last made (none before the first); and whether newer rows or
   // counts are being made for what the page holds now.
   const std::shared_ptr<const GroupedIssues>& shown_groups() const { return shown_groups_; }
-  bool groups_pending() const { return asked_grouped_.has_value() || asked_counts_.has_value(); }
+  bool groups_pending() const {
+    return asked_grouped_.has_value() || asked_counts_.has_value() || !changes_over_.empty();
+  }
   // The words for the pull or merge requests the issues link, looked up once per change of the
   // issues and of the app mode: the filter chips ask at every frame.
   wording::RequestWording request_wording() const;
@@ -374,6 +376,13 @@ class IssuesPage {
   std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
   // Whether `issues_` is the page's own copy, made by a change here.
   bool issues_own_ = false;
+  // Changes made here to over `kIssuesGroupedAtOnce` issues the page may not change where they are
+  // (the sidebar's, or read by a run), by their issue's place: they stand over `issues_` while a
+  // copy of it is made on another thread (`copy_with_changes`), then go into the copy.
+  std::map<std::size_t, records::IssueEntry> changes_over_;
+  bool copying_ = false;
+  void copy_with_changes(Cx& cx);
+  std::optional<std::size_t> issue_index(const std::string& id) const;
   // One flag per run started over `issues_`, raised once it has read its last issue.
   std::vector<std::shared_ptr<const std::atomic<bool>>> issue_readers_;
   std::vector<records::IssueEntry>& issues_for_change();

@@ -322,6 +322,15 @@ IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<Works
 
 std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists) { return lists.issues; }
 
+std::shared_ptr<const SidebarIssues> copy_with_changes(const SidebarIssues& base,
+                                                       const std::vector<records::IssueEntry>& changes) {
+  std::shared_ptr<const SidebarIssues> copy = std::make_shared<SidebarIssues>(base);
+  bool changed = false;
+  // The copy is this function's alone: each change goes in where it is.
+  for (const auto& entry : changes) changed = upsert_listed_issue(copy, entry) || changed;
+  return changed ? copy : nullptr;
+}
+
 bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const records::IssueEntry& entry) {
   if (!list) return false;
   const auto& held = *list;

@@ -66,6 +66,12 @@ std::shared_ptr<const std::vector<records::IssueEntry>> shared_issue_list(const 
 // An issue changed, made or archived here put in its workspace's run (a new one at its end; an
 // issue of a workspace not listed changes nothing). True when the list changed.
 bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const records::IssueEntry& entry);
+// Up to this many issues a change made here while a page holds the list is copied in at once;
+// over it the copy is made on the background pool.
+inline constexpr std::size_t kIssuesCopiedAtOnce = 2'000;
+// A copy of `base` with `changes` in, in order; none when they change nothing.
+std::shared_ptr<const SidebarIssues> copy_with_changes(const SidebarIssues& base,
+                                                       const std::vector<records::IssueEntry>& changes);
 
 // A list that shows its first failure until a list arrives, then never gives way to a failure.
 template <typename T>
@@ -155,6 +161,10 @@ struct HostLists {
   // Set anew at every change of `issues` (an answer, a change made here): a page that holds the
   // issues of one revision need not be handed them again.
   std::uint64_t issues_revision = next_list_revision();
+  // Changes made here while a page holds a list of over `kIssuesCopiedAtOnce`: they go into a
+  // copy of it made on the background pool (while `issues_copying`), and wait here meanwhile.
+  std::vector<records::IssueEntry> issue_changes_waiting;
+  bool issues_copying = false;
   // Why the last fetch of the issues failed, in the user's words; an answer clears it.
   std::optional<std::string> issues_error;
   // The last local issue change: fetches that began before it are not applied.
