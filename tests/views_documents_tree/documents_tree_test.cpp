@@ -255,6 +255,49 @@ TEST_F(DocumentsTree, ConversationsThatCouldNotLoadSayWhyAndRetryBringsThem) {
   EXPECT_FALSE(shows("conversations-error"));
 }
 
+// Just after a switch of workspace the view's lists are picked from spaces still on their way:
+// they show coming, never "none yet", until the new scope's spaces come and its lists with them.
+TEST_F(DocumentsTree, ListsOfAWorkspaceSwitchedToShowComingUntilItsSpacesCome) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> workspace;  // none: every workspace
+  };
+  const Case cases[] = {
+      {"to every workspace", std::nullopt},
+      {"back to one workspace", std::string("w2")},
+  };
+  open(std::string("w1"), false);
+  open_documents_view();
+  ASSERT_TRUE(shows("conversations-empty"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(h.host.set_faults("GET /api/spaces=held"), "");
+    const auto asked = h.requests_to("GET /api/spaces");
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      if (c.workspace) s.switch_workspace(*c.workspace, cx);
+      else s.show_all_workspaces(cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > asked; }));
+    h.begin_step();  // the held call is not the step's to wait for
+    settle();
+    EXPECT_TRUE(shows("conversations-loading"));
+    EXPECT_FALSE(shows("conversations-empty")) << "nothing says there are none";
+    if (!c.workspace) {
+      EXPECT_TRUE(shows("documents-loading"));
+    }
+    EXPECT_FALSE(w().find_text("No documents yet."));
+
+    ASSERT_EQ(h.host.set_faults(""), "");
+    (void)h.host.release_held();
+    ASSERT_TRUE(h.run_until_shown(w(), "conversations-empty"));
+    EXPECT_FALSE(shows("conversations-loading"));
+    if (!c.workspace) {
+      ASSERT_TRUE(h.run_until_shown(w(), "doc-d1"));
+    }
+    EXPECT_FALSE(shows("documents-loading"));
+  }
+}
+
 TEST_F(DocumentsTree, TheDropMarkFollowsThePointerAndGoesWithTheDrag) {
   open(std::string("w1"), false);
   open_documents_view();

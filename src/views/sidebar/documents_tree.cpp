@@ -55,8 +55,9 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
                                          state::changes::bump_topic(state::changes::ChangeTopic::documents);
                                        },
                                        cx);
-  // Before the first answer the documents are coming, not missing.
-  if (!s.documents_loaded()) {
+  // Before the first answer the documents are coming, not missing; so are those of every
+  // workspace while the workspaces' listings, by which they are grouped, are on their way.
+  if (!s.documents_loaded() || (s.all_workspaces_ && s.spaces_coming())) {
     std::vector<ui::AnyElement> out;
     out.push_back(sidebar::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
     return out;

@@ -166,12 +166,13 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
 
   std::vector<ui::AnyElement> conversations;
   // Conversations the host could not list are no "none yet": say why, with a way to ask again,
-  // as the Agents tab does; until the first answer they are coming.
+  // as the Agents tab does; until the first answer, and the spaces they are picked by, they are
+  // coming.
   if (const auto& error = s.conversations_error()) {
     conversations = sidebar::render_failed_rows(
         "conversations-error", "Could not load conversations: " + *error + ".",
         [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_conversations(scx); }, cx);
-  } else if (!s.conversations_listed()) {
+  } else if (!s.conversations_listed() || s.spaces_coming()) {
     conversations.push_back(sidebar::render_skeleton_rows(look, "conversations-loading", {0.7f, 0.55f}));
   }
   for (const auto& entry : s.collect_brain_agents().entries) {

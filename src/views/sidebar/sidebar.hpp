@@ -296,6 +296,13 @@ class Sidebar {
   void retry_spaces(ui::Context<Sidebar>& cx);
   // Whether the spaces' Retry is still waiting for its pass.
   bool spaces_retrying() const { return spaces_retry_pass_.has_value(); }
+  // Whether the spaces of the scope shown are still on their way (not failed): what is gathered
+  // from them, such as the documents view's conversations, is coming, not missing. Just after a
+  // switch of workspace, until the new scope's listings come.
+  bool spaces_coming() const {
+    const bool listed = all_workspaces_ ? !all_workspace_spaces_.empty() : space_listing_.has_value();
+    return !listed && !(error_ && !spaces_retrying());
+  }
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
   // listing fetched after the request comes without it).
   void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
