@@ -393,32 +393,35 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
 }
 
 // Far out, where a card is too short for its note, a name of several words wraps onto a second
-// line, cut at the end of it; a name of one word, or a card with no room for two lines, keeps one.
-TEST_F(CanvasCardScreen, FarOutANameOfSeveralWordsReadsOnTwoLines) {
+// line, cut at the end of it; a name of one word, or a card with no room for two lines, keeps one;
+// and the smallest fit of a narrow window still names every card, in smaller type.
+TEST_F(CanvasCardScreen, FarOutACardStillNamesItselfOnOneOrTwoLines) {
   open(false);
+  // At each zoom a name of several words beside one of a single word, which keeps one line.
   struct Case {
-    const char* id;
-    const char* name;
     float zoom;
     std::size_t lines;
   };
-  const Case cases[] = {
-      {"tab:t1", "Fix the login timeout on slow networks", 0.33f, 2},
-      {"tab:t2", "migrations-and-their-seeds", 0.33f, 1},
-      {"tab:t3", "Fix the login timeout on slow networks", 0.3f, 1},
-  };
+  const Case cases[] = {{0.6f, 2}, {0.33f, 2}, {0.25f, 2}, {0.2f, 1}};
+  auto several = card("tab:t1", sc::kAgentCard, sc::CardStatus::Idle, "p1", std::nullopt);
+  several.name = "Fix the login timeout on slow networks";
+  auto single = card("tab:t2", sc::kAgentCard, sc::CardStatus::Idle, "p2", std::nullopt);
+  single.name = "migrations-and-their-seeds";
+  view->update(h.app(), [&](AgentCanvas& v, auto& cx) { v.set_cards({several, single}, cx); });
   for (const auto& c : cases) {
-    auto one = card(c.id, sc::kAgentCard, sc::CardStatus::Idle, std::string("p-") + c.id, std::nullopt);
-    one.name = c.name;
-    view->update(h.app(), [&](AgentCanvas& v, auto& cx) { v.set_cards({one}, cx); });
     set_camera(c.zoom, {40, 60});
-    const auto name = window->bounds("canvas-card-name-" + std::string(c.id));
-    const auto box = window->bounds("canvas-card-" + std::string(c.id));
-    ASSERT_TRUE(name && box) << c.id;
-    const float line = 1.2f * std::min(72 * c.zoom, 13.f);
-    EXPECT_NEAR(name->size.height / line, static_cast<float>(c.lines), 0.3f) << c.id;
-    EXPECT_GE(name->top(), box->top()) << c.id << " fits its card";
-    EXPECT_LE(name->bottom(), box->bottom()) << c.id << " fits its card";
+    const auto one = window->bounds("canvas-card-name-tab:t2");
+    ASSERT_TRUE(one) << c.zoom << ": every card is named";
+    for (const char* id : {"tab:t1", "tab:t2"}) {
+      const auto name = window->bounds("canvas-card-name-" + std::string(id));
+      const auto box = window->bounds("canvas-card-" + std::string(id));
+      ASSERT_TRUE(name && box) << id << " at " << c.zoom;
+      const float lines = std::string_view(id) == "tab:t1" ? static_cast<float>(c.lines) : 1.f;
+      EXPECT_NEAR(name->size.height / one->size.height, lines, 0.2f) << id << " at " << c.zoom;
+      EXPECT_GE(name->top(), box->top()) << id << " fits its card at " << c.zoom;
+      EXPECT_LE(name->bottom(), box->bottom()) << id << " fits its card at " << c.zoom;
+      EXPECT_GT(name->size.width, 0.4f * box->size.width) << id << " gets the room for its name at " << c.zoom;
+    }
   }
 }
 

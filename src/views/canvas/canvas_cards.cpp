@@ -253,24 +253,27 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   };
 
   if (compact) {
-    const float s = std::min(72 * z, 13.f);
+    // A narrow card sets its name smaller, down to 9 px, and keeps slimmer margins, so that even
+    // the smallest fit still says what each card is.
+    const bool narrow = screen_w < 96;
+    const float s = std::min(std::min(72 * z, 13.f), std::max(screen_w / 7, 9.f));
     const std::string second = card.note ? *card.note : context;
     const bool note = !group && screen_w >= 72 && screen_h >= 44 && !second.empty();
     // Too short for the note, a card far out gives a name of several words a second line where
     // it has the height for one, so that it reads further than its first word or two; a single
     // word is cut at its end rather than broken inside.
     const bool two_lines = !note && screen_h >= 2.4f * s + 4 && title.find(' ') != std::string::npos;
-    auto row = ui::div().flex_row().items_center().justify_center().gap(ui::px(0.4f * s)).min_w(ui::px(0)).text_size(ui::px(s))
-                   .child(glyph(s));
-    if (screen_w >= 72) {
-      if (!group && card.number_text)
+    auto row = ui::div().flex_row().items_center().justify_center().gap(ui::px((narrow ? 0.3f : 0.4f) * s)).min_w(ui::px(0))
+                   .text_size(ui::px(s)).child(glyph(s));
+    if (screen_w >= 40) {
+      if (!group && card.number_text && !narrow)
         row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
       auto name = ui::div().id("canvas-card-name-" + card.id).min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg()));
       if (two_lines) name = std::move(name).line_height(ui::px(1.2f * s)).child(ui::text(title).whitespace_normal().line_clamp(2));
       else name = std::move(name).child(ui::text(title).truncate());
       row = std::move(row).child(std::move(name));
     }
-    box = std::move(box).flex_col().justify_center().px(ui::px(0.8f * s)).gap(ui::px(0.15f * s)).child(std::move(row));
+    box = std::move(box).flex_col().justify_center().px(ui::px((narrow ? 0.4f : 0.8f) * s)).gap(ui::px(0.15f * s)).child(std::move(row));
     if (note)
       box = std::move(box).child(
           ui::div().text_size(ui::px(0.92f * s)).text_color(hsla(c.fg_subtle())).child(ui::text(second).truncate()));
