@@ -91,6 +91,9 @@ struct PullRequestsChanged {};
 // Ask the host again for the conversations (and the spaces they are listed under, when those
 // failed): their list failed, or a page changed one.
 struct ConversationsChanged {};
+// Ask the host again for the workspaces and their spaces when their list failed: a page of what
+// lives in a workspace has nothing to show without them.
+struct RetryWorkspaces {};
 struct AddFile {
   std::string space;
   std::string path;
@@ -109,7 +112,8 @@ struct PageEvent {
                             page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,
                             page_event::StartAgent, page_event::OpenConversation, page_event::ResumeAgent,
                             page_event::PullRequestsChanged, page_event::AddFile, page_event::StopRunning,
-                            page_event::ConversationsChanged, page_event::TitleTakesKeys>;
+                            page_event::ConversationsChanged, page_event::RetryWorkspaces,
+                            page_event::TitleTakesKeys>;
   Kind event;
 };
 

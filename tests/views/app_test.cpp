@@ -201,6 +201,61 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
   EXPECT_FALSE(o.window.find_text(kSaid).has_value());
 }
 
+// The issues live in a workspace: while none is known the page has no "no issues" to say. It waits
+// while the workspace list is on its way, says why when the host refused it, and its Retry asks
+// for the list again; once a workspace comes, its issues do.
+TEST(RootWithoutAWorkspace, TheIssuesPageWaitsForOneOrSaysWhyThereIsNone) {
+  struct Case {
+    const char* name;
+    const char* fault;
+    const char* shown;  // while no workspace is known
+    bool retry;         // the page's Retry brings the workspace; else the list's answer, let go
+  };
+  const Case cases[] = {
+      {"the list on its way", "GET /api/workspaces=held", "issues-loading", false},
+      {"the list refused", "GET /api/workspaces=status:500", "issues-failed", true},
+  };
+  constexpr const char* kRefused = "Could not load the issues: the host ran into an error (Internal server error).";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Root : RootView {
+      void TestBody() override {}
+    } t;
+    t.SetUp();
+    auto& h = t.h;
+    ASSERT_EQ(h.host.set_faults(c.fault), "");
+    auto o = t.open();
+    t.in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Issues{"active"}, w, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find(c.shown).has_value();
+    }));
+    EXPECT_FALSE(o.window.find("issues-empty"));
+    EXPECT_EQ(o.window.find_text(kRefused).has_value(), c.retry);
+    ASSERT_EQ(h.host.set_faults(""), "");
+    if (c.retry)
+      ASSERT_TRUE(o.window.click("load-failed-retry"));
+    else
+      EXPECT_GT(h.host.release_held(), 0u);
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return t.root(o).sidebar().read(h.app()).current_workspace() == std::optional<std::string>("w1");
+    }));
+    // The window goes to the workspace's own page as it comes; its issues page lists them.
+    t.in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Issues{"active"}, w, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("issues-empty").has_value();
+    }));
+    EXPECT_FALSE(o.window.find_text(kRefused));
+    t.TearDown();
+  }
+}
+
 // A host out of reach (nobody listens where it is looked for) is no host with nothing waiting:
 // the home says what it could not tell and why in plain words.
 TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {

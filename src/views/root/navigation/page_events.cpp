@@ -75,6 +75,11 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
               if (s.spaces_error()) s.retry_spaces(scx);
             });
           },
+          [&](const pe::RetryWorkspaces&) {
+            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
+              if (s.spaces_error()) s.retry_spaces(scx);
+            });
+          },
           [&](const pe::StopRunning& e) {
             with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.confirm_stop_running_item(e.item, window, scx); });
           },

@@ -1,3 +1,4 @@
+#include "api/failure.hpp"
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
 #include "views/root/navigation/page_builders.hpp"
@@ -45,10 +46,16 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
   // The sidebar notifies on every hover: its issues are handed over only when they changed, and
   // then as the list it holds, not a copy.
   const auto& lists = sidebar.host_lists();
+  // With no workspace known yet (its list still coming, or refused) the issues held are those of no
+  // workspace, which is no list of the user's: the page waits for the workspace, or says why it
+  // could not be loaded, rather than that there are no issues.
+  const bool no_workspace = !sidebar.all_workspaces() && !sidebar.current_workspace();
   const std::optional<std::uint64_t> stamp =
-      lists.issues ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
+      lists.issues && !no_workspace ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
   const bool held = stamp && issues_page->read(app).issues_stamp() == stamp;
-  if (lists.issues)
+  std::optional<std::string> failure = lists.issues_error;
+  if (no_workspace) failure = sidebar.spaces_failure() ? std::optional(api::load_failure_reason(*sidebar.spaces_failure())) : std::nullopt;
+  if (lists.issues && !no_workspace)
     for (const auto& range : lists.issues->workspaces) workspace_ids.push_back(range.workspace);
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
       std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
@@ -64,10 +71,11 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
     if (held) {
       p.update_places(workspace_ids, std::move(spaces), std::move(names), cx);
     } else {
-      p.update_data(workspace_ids, sidebar::shared_issue_list(lists.issues), std::move(spaces), std::move(names), cx);
+      p.update_data(workspace_ids, no_workspace ? nullptr : sidebar::shared_issue_list(lists.issues), std::move(spaces),
+                    std::move(names), cx);
       p.set_issues_stamp(stamp);
     }
-    p.set_issues_failure(sidebar.host_lists().issues_error, cx);
+    p.set_issues_failure(std::move(failure), cx);
   });
   return true;
 }
