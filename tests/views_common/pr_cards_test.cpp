@@ -92,7 +92,8 @@ void install(ui::App& app, bool dark) {
 
 void rest_on(views_test::ViewHarness& h, ui::harness::TestWindow& window, const char* id) {
   window.mouse_move({1, 290});
-  h.t.run_for(ui::kit::Tooltip::kGrace + std::chrono::milliseconds(100));
+  // Until nothing is left to run: the grace of a card left open is a timer, so the card has closed.
+  h.t.run_until_idle();
   window.mouse_move(window.bounds(id)->center());
   // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
   h.t.run_until_idle();

@@ -12,6 +12,7 @@
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
 #include "views/common/app/restart.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -52,8 +53,7 @@ TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
   EXPECT_FALSE(fs::exists(marker)) << "started before the old process ended";
   kill(old, SIGTERM);
   waitpid(old, nullptr, 0);
-  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_TRUE(test_support::wait_until([&] { return fs::exists(marker); }));
 }
 
 TEST(AppRestart, WhatTheUserSeesAtEachStep) {
