@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include "core/clock.hpp"
 #include "records/saved_page.hpp"
 #include "state/session.hpp"
 #include "theme/theme.hpp"
@@ -144,6 +146,9 @@ TEST_F(AppTabRename, ADoubleClickStartsItAndEscapeOrAnUnchangedTitleKeepsTheName
 }
 
 TEST_F(AppTabRename, LeavingTheInputKeepsWhatWasTypedButNotTheStartingClick) {
+  // The root's time moves when the test moves it: the press right after the start is its own.
+  auto now = std::make_shared<core::Instant>(core::now());
+  (void)view.update(h.app(), [now](VasdelApp& r, ui::Context<VasdelApp>&) { r.set_clock([now] { return *now; }); });
   window->double_click(window->bounds("app-tab-" + id(2))->center());
   ASSERT_TRUE(renaming(id(2)));
   window->type("Map");
@@ -153,7 +158,7 @@ TEST_F(AppTabRename, LeavingTheInputKeepsWhatWasTypedButNotTheStartingClick) {
   settle();
   ASSERT_EQ(root().renaming_tab(), id(2));
   window->type(" view");
-  h.t.run_for(std::chrono::milliseconds(600));
+  *now += std::chrono::milliseconds(600);
   window->click(elsewhere);
   EXPECT_TRUE(renaming(std::nullopt));
   EXPECT_EQ(tabs()[2].name, "Map view");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "api/client_close_tab.hpp"
+#include "core/clock.hpp"
 #include "core/fs.hpp"
 #include "records/session.hpp"
 #include "records/tabs.hpp"
@@ -441,12 +442,15 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
 TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
   {
     auto o = open();
+    // The history's time moves when the test moves it: each page stays up long enough to count as
+    // a visit.
+    auto now = std::make_shared<core::Instant>(core::now());
+    (void)o.view.update(h.app(), [now](VasdelApp& r, ui::Context<VasdelApp>&) { r.set_clock([now] { return *now; }); });
     ASSERT_TRUE(h.run_until([&] { return o.window.find("issues").has_value() && root(o).sidebar().read(h.app()).has_space_listing(); }));
-    // Each page stays up long enough to count as a visit.
-    h.t.run_for(std::chrono::milliseconds(600));
+    *now += std::chrono::milliseconds(600);
     ASSERT_TRUE(o.window.click("issues"));
     EXPECT_TRUE(h.run_until([&] { return page_title(o) == "Issues"; })) << page_title(o);
-    h.t.run_for(std::chrono::milliseconds(600));
+    *now += std::chrono::milliseconds(600);
     ASSERT_TRUE(o.window.click("pipeline"));
     EXPECT_TRUE(h.run_until([&] { return page_title(o) == "Pipeline"; })) << page_title(o);
 

@@ -5,6 +5,7 @@
 // (the root view) keeps the one rename under way and stores the name it ends with.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,14 +34,14 @@ std::optional<std::string> rename_result(std::string_view typed, std::string_vie
 
 // Starts a rename of `tab_id` from `starting_text`: the input holds it all selected and has the
 // focus. `finish(owner, tab_id, text, cx)` runs after Enter or a blur, outside the input's own
-// update.
+// update. `clock` tells how soon after the start a blur comes.
 template <typename Owner, typename Finish>
 TabRename start_tab_rename(std::string tab_id, std::string starting_text, ui::Window& window, ui::Context<Owner>& cx,
-                           Finish finish) {
+                           Finish finish, std::function<core::Instant()> clock = &core::now) {
   TabRename r;
   r.tab_id = tab_id;
   r.starting_text = starting_text;
-  r.started = core::now();
+  r.started = clock();
   r.input = cx.app().template new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
   r.input.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
     s.set_text(starting_text, icx);
@@ -57,9 +58,9 @@ TabRename start_tab_rename(std::string tab_id, std::string starting_text, ui::Wi
       r.input, [end](Owner&, ui::View<ui::kit::InputState>& in, const ui::kit::InputEnterEvent&,
                      ui::Context<Owner>& ocx) { end(in, ocx); }));
   r.subscriptions.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
-      r.input, [end, started = r.started, wh = window.handle()](Owner&, ui::View<ui::kit::InputState>& in,
-                                                                const ui::kit::InputBlurEvent&, ui::Context<Owner>& ocx) {
-        if (core::now() - started >= kRenameBlurGrace) {
+      r.input, [end, started = r.started, clock, wh = window.handle()](Owner&, ui::View<ui::kit::InputState>& in,
+                                                                       const ui::kit::InputBlurEvent&, ui::Context<Owner>& ocx) {
+        if (clock() - started >= kRenameBlurGrace) {
           end(in, ocx);
           return;
         }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -279,6 +280,10 @@ class VasdelApp {
   // The most recently closed tab back near its old place, shown.
   void reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
+  // Where the root reads the time (how long a page stayed up, how long a history step waits for
+  // its page, whether a blur comes right after a rename's start): the monotonic clock unless
+  // another is given.
+  void set_clock(std::function<core::Instant()> clock) { clock_ = std::move(clock); }
 
   // ---- The command table (root/commands/): command ids and commands, the palette, the key map,
   // and the forms and choices commands open ----
@@ -435,6 +440,7 @@ class VasdelApp {
   std::optional<records::SavedPage> pending_page_;
   // The page the current app tab asked to show when it was switched to.
   std::optional<state::history::Requested> requested_page_;
+  std::function<core::Instant()> clock_ = &core::now;
   std::optional<PendingPullRequest> pending_pull_request_;
   // The page last left, kept built so that going back to it shows it at once.
   struct KeptPage {

@@ -152,7 +152,7 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
   if (!at) return;
   const state::AppTab tab = session_.app_tabs.tabs[*at];
   tab_scroll_.scroll_to_item(*at);
-  requested_page_ = state::history::Requested{tab.location.page, core::now()};
+  requested_page_ = state::history::Requested{tab.location.page, clock_()};
   if (workspace_key(cx.app()) == tab.location.workspace) {
     open_target(tab.location.page, window, cx);
     cx.notify();
@@ -233,7 +233,8 @@ void VasdelApp::start_app_tab_rename(const std::string& id, ui::Window& window, 
                                            [](VasdelApp& root, const std::string& tab_id, std::optional<std::string> text,
                                               ui::Context<VasdelApp>& rcx) {
                                              root.finish_app_tab_rename(tab_id, std::move(text), rcx);
-                                           });
+                                           },
+                                           clock_);
   cx.notify();
 }
 

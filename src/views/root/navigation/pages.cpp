@@ -349,7 +349,7 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
   if (!key) return;
   auto page = capture_current_page(cx.app());
   if (!page) return;
-  const auto now = core::now();
+  const auto now = clock_();
   bool tab_changed = false;
   if (state::history::visit_counts_for_tab(requested_page_, *page, now)) {
     // The current app tab follows the page shown (the first visit makes the first tab).
@@ -369,7 +369,7 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
 void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
   auto it = tab_histories_.find(session_.app_tabs.active);
   if (it == tab_histories_.end()) return;
-  auto target = state::history::navigate(it->second, back, core::now());
+  auto target = state::history::navigate(it->second, back, clock_());
   if (!target) return;
   if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);
   (void)session_.set_workspace_page(target->workspace, target->page);
