@@ -143,7 +143,7 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
     row_motion::record_row_changes(b.motion, {}, moves, core::now() - std::chrono::seconds(5));
     b.motion_clock = board::run_motion_timer(cx);
   });
-  ASSERT_TRUE(f.h.run_until([&] { return f.view.read(f.h.app()).motion.moves.empty(); }, std::chrono::seconds(2)));
+  ASSERT_TRUE(f.h.run_until([&] { return f.view.read(f.h.app()).motion.moves.empty(); }));
 
   // No motion: the clock ends at once.
   f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) { b.motion_clock = board::run_motion_timer(cx); });
