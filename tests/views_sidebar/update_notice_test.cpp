@@ -10,6 +10,7 @@
 #include "ui/services.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -134,12 +135,14 @@ TEST_F(UpdateNotice, ARefusedInstallSaysWhyAndPollsNothing) {
   });
   ASSERT_TRUE(shows_text("Update to 0.2.0"));
   h.host.clear_requests();
+  const auto running = views::tasks::measure().in_flight;
   click_notice();
   // Told in an alert, in the host's words.
   ASSERT_TRUE(h.run_until([&] { return shows_text("another install runs"); }));
   EXPECT_TRUE(w().find("alert-ok"));
   EXPECT_TRUE(notices().empty());
-  h.t.run_for(1500ms);
+  // The install's task is over: nothing follows it.
+  ASSERT_TRUE(h.run_until([&] { return views::tasks::measure().in_flight <= running; }));
   EXPECT_EQ(h.requests_to("GET /api/updates"), 0u);
   EXPECT_TRUE(shows_text("Update to 0.2.0"));
 }
