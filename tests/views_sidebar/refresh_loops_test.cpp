@@ -793,11 +793,13 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   EXPECT_EQ(lists().integration_batches->size(), 1u);
   EXPECT_TRUE(lists().discovery_listing);
 
-  // Idle: nothing is asked before a period runs out (the running listing's is 5 s, so it may be).
+  // Idle: nothing is asked before a period runs out. The running listing's is the shortest (5 s):
+  // until its next fetch, nothing else is asked.
   h.host.clear_requests();
-  idle(1500ms);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/running") > 0; }));
   auto asked = h.host.requests();
-  std::erase_if(asked, [](const std::string& r) { return r.starts_with("GET /api/running"); });
+  asked.erase(std::find_if(asked.begin(), asked.end(), [](const std::string& r) { return r.starts_with("GET /api/running"); }),
+              asked.end());
   EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
 }
 
