@@ -1289,6 +1289,34 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
   act([](auto& v, auto& cx) { EXPECT_FALSE(v.on_search_key("enter", cx)) << "enter without matches passes on"; });
 }
 
+// A search the host keeps says it is out, until its time runs out and it says why; one that
+// finds nothing says so, so that neither reads as the other.
+TEST_F(CodebaseGraphViewTest, ASearchOutOrFindingNothingSaysSoUnderTheField) {
+  h.limit_requests(std::chrono::seconds(2));
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  ASSERT_TRUE(window->click("codebase-search-input"));
+  window->type("no-such-file-anywhere");
+  ASSERT_TRUE(settle([&] { return window->find("codebase-no-match").has_value(); }));
+  EXPECT_TRUE(window->find_text("No file matches."));
+  EXPECT_FALSE(window->find("codebase-searching"));
+
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/codebase-graph/search*=never"), "");
+  window->type("x");
+  ASSERT_TRUE(settle([&] { return window->find("codebase-searching").has_value(); }));
+  EXPECT_TRUE(window->find_text("Searching\u2026"));
+  EXPECT_FALSE(window->find("codebase-no-match")) << "the last answer is not this text's";
+  save("search-out");
+  ASSERT_TRUE(settle([&] { return graph().search_error().has_value(); }));
+  EXPECT_TRUE(window->find_text("Could not search the files: the host did not answer in time."))
+      << *graph().search_error();
+  EXPECT_FALSE(window->find("codebase-searching"));
+  ASSERT_TRUE(window->key("escape"));
+  window->draw();
+  for (const char* id : {"codebase-searching", "codebase-no-match", "codebase-search-failed"}) EXPECT_FALSE(window->find(id)) << id;
+}
+
 // A search the host fails says why under the field, never nothing (read as "no such file"), and
 // its Retry asks for the same text again once the host mends.
 TEST_F(CodebaseGraphViewTest, AFailedSearchSaysWhyUnderTheFieldWithRetry) {

@@ -553,8 +553,18 @@ void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
           // matches go with it, as they answer another text.
           v.matches_.clear();
           v.search_error_ = api::load_failure_reason(found.error());
+          v.search_state_ = SearchState::Quiet;
+          v.search_wait_ = {};
           vcx.notify();
         });
+    // A slow host shows the search is out; a quick one answers before the sign would flash.
+    search_wait_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<CodebaseGraphView> task) -> ui::Task<> {
+      co_await task.timer(std::chrono::milliseconds(300));
+      (void)task.update([](CodebaseGraphView& v, Cx& vcx) {
+        v.search_state_ = SearchState::Searching;
+        vcx.notify();
+      });
+    });
     return;
   }
   clear_search(cx);
@@ -563,12 +573,16 @@ void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
 void CodebaseGraphView::clear_search(Cx& cx) {
   matches_.clear();
   search_error_.reset();
+  search_state_ = SearchState::Quiet;
   search_ = {};
+  search_wait_ = {};
   cx.notify();
 }
 
 void CodebaseGraphView::apply_search_results(std::vector<records::CodebaseFileMatch> matches, Cx& cx) {
   search_error_.reset();
+  search_wait_ = {};
+  search_state_ = matches.empty() ? SearchState::NoMatch : SearchState::Quiet;
   matches_ = std::move(matches);
   match_index_ = 0;
   cx.notify();
@@ -936,6 +950,18 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
     render_match_rows(matches_, 0, rows, cx);
     list = std::move(list).children(std::move(rows));
     box = std::move(box).child(std::move(list));
+  } else if (search_state_ != SearchState::Quiet) {
+    // A search out again after a failure says so over it; a failure leaves the state quiet.
+    const bool out = search_state_ == SearchState::Searching;
+    box = std::move(box).child(floating(app,
+                                        ui::div()
+                                            .id(out ? "codebase-searching" : "codebase-no-match")
+                                            .px(ui::rems(0.75f))
+                                            .py(ui::rems(0.5f))
+                                            .text_size(ui::px(12))
+                                            .text_color(col(app, 12)),
+                                        8, Float::Raised)
+                                   .child(out ? "Searching\u2026" : "No file matches."));
   } else if (search_error_) {
     box = std::move(box).child(
         floating(app, ui::div().text_size(ui::px(12)), 8, Float::Raised)

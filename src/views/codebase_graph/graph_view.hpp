@@ -155,6 +155,10 @@ class CodebaseGraphView {
   std::size_t match_index() const { return match_index_; }
   // Why the last search failed, in the user's words; empty once a search answers or is cleared.
   const std::optional<std::string>& search_error() const { return search_error_; }
+  // What the field says of a search without matches to list: that it is still out (once it has
+  // been out a moment), or that it found no file.
+  enum class SearchState : std::uint8_t { Quiet, Searching, NoMatch };
+  SearchState search_state() const { return search_state_; }
   const std::optional<GraphTransform>& transform() const { return *transform_; }
   const std::optional<records::CodebaseFile>& file_detail() const { return file_detail_; }
   // What the canvases drew last: the treemap's tiles and the canvas rectangle.
@@ -257,6 +261,7 @@ class CodebaseGraphView {
   // The text last searched for, asked again by the failure's Retry.
   std::string search_query_;
   std::optional<std::string> search_error_;
+  SearchState search_state_ = SearchState::Quiet;
   std::size_t match_index_ = 0;
   // A layout handed back by the background executor is taken only when nothing it was made
   // from changed meanwhile.
@@ -264,7 +269,7 @@ class CodebaseGraphView {
   bool layout_pending_ = false;
   // The layout shown was made for agents matched before: laid out again, and shown until then.
   bool layouts_stale_ = false;
-  ui::Task<> load_, detail_, search_, layout_, match_;
+  ui::Task<> load_, detail_, search_, search_wait_, layout_, match_;
 };
 
 // The space's graph view, built by the space overview when the graph is first shown.
