@@ -77,9 +77,9 @@ class Panel : public ::testing::Test {
             (std::string("views-context-details-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     std::filesystem::remove(prefs);
   }
-  void open(bool details, ContextView remembered = ContextView::Library, bool shown = true) {
+  void open(bool details, ContextView remembered = ContextView::Library, bool shown = true, float width = 360) {
     // The window's root container draws the dialogs above the panel.
-    window.emplace(h.t.open_any({360, 1100}, [&](ui::Window& win, ui::App& app) {
+    window.emplace(h.t.open_any({width, 1100}, [&](ui::Window& win, ui::App& app) {
       view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
         ContextPanel p({details, remembered, 0, prefs, shown}, cx);
         p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
@@ -615,6 +615,38 @@ TEST_F(Panel, LibraryGroupsWhatTheAgentProduced) {
   s.conversation_id = "c-none";
   set(s);
   ASSERT_TRUE(wait_for("library-empty"));
+}
+
+// The scope pill keeps its label on one line beside the launcher, whatever the scope and however
+// narrow the panel: the launcher's words give way first, and both stay inside the panel.
+TEST_F(Panel, TheLibraryScopeKeepsItsLineAndTheLauncherGivesWay) {
+  struct Case {
+    float width;
+    std::uint8_t scope;
+    const char* label;
+  };
+  const Case cases[] = {
+      {360, 0, "This agent"}, {360, 3, "This workspace"}, {250, 0, "This agent"}, {250, 3, "This workspace"},
+  };
+  std::optional<float> one_line;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(static_cast<int>(c.width)));
+    window.reset();
+    open(false, ContextView::Library, true, c.width);
+    set(agent_subject());
+    ASSERT_TRUE(wait_for("library-scope"));
+    view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_library_scope(c.scope, cx); });
+    ASSERT_TRUE(wait_for_text(c.label));
+    const auto label = w().find_text(c.label);
+    const auto pill = w().bounds("library-scope");
+    const auto launcher = w().bounds("library-search");
+    ASSERT_TRUE(label && pill && launcher);
+    if (!one_line) one_line = label->bounds.size.height;
+    EXPECT_FLOAT_EQ(label->bounds.size.height, *one_line) << "the label wrapped";
+    EXPECT_LE(pill->right(), c.width);
+    EXPECT_LE(launcher->right(), pill->left());
+    EXPECT_GE(launcher->size.width, 40.f) << "the launcher keeps its icon and a few letters";
+  }
 }
 
 // A hidden panel asks the host for nothing; showing it fetches the focused agent's library at once,

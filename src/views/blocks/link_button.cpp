@@ -22,7 +22,8 @@ ui::Div render_link_button(ui::App& app, std::string id, std::string_view icon, 
       .text_color(hsla(c.fg_subtle()))
       .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
       .child(make_icon(icon, look.zoomed(12), hsla(c.fg_subtle())))
-      .child(ui::text(std::move(label)))
+      // A row short of room may let the button give way: its label is then cut, not wrapped.
+      .child(ui::text(std::move(label)).min_w(ui::px(0)).truncate())
       .on_click(std::move(on_click));
 }
 

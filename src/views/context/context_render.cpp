@@ -390,9 +390,15 @@ struct PanelRender {
         cx.app(), "library-search", "search", "Search the library",
         cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w, ui::Context<ContextPanel>& pcx) {
           panel.open_library_search(w, pcx);
-        }));
+        }))
+        // The scope is what the list shows: a long one ("This workspace") keeps its one line and
+        // the launcher's words give way.
+        .flex_shrink()
+        .min_w(ui::px(0));
     auto pill = ui::div()
                     .id("library-scope")
+                    .flex_none()
+                    .whitespace_nowrap()
                     .flex_row()
                     .items_center()
                     .gap(px(4))
