@@ -109,6 +109,19 @@ TEST_F(SidebarNavListView, TheIssuesRowShowsItsDotAndCountAtItsRightEnd) {
   EXPECT_GT(count->right(), row->right() - 20);
   EXPECT_LT(window->find_text("Issues")->bounds.right(), dot->left());
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-nav-issues.png");
+
+  // Counted again after a change made here: the agent's issue reviewed, the one under way done.
+  auto reviewed = sidebar().host_lists().issues->issues[0];
+  reviewed.reviewed_at = 5;
+  auto finished = sidebar().host_lists().issues->issues[1];
+  finished.status = records::IssueStatus::Done;
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.upsert_issue(reviewed, cx);
+    s.upsert_issue(finished, cx);
+  });
+  window->draw();
+  EXPECT_FALSE(window->find("issues-agent-dot"));
+  EXPECT_TRUE(shows_in("issues-open-count", "1"));
 }
 
 TEST_F(SidebarNavListView, AReviewedIssueListsNoDotAndNoOpenIssueNoCount) {

@@ -24,6 +24,7 @@
 #include "records/updates.hpp"
 #include "records/vault.hpp"
 #include "records/workspaces.hpp"
+#include "views/sidebar/detail/nav_marks.hpp"
 #include "views/sidebar/detail/scope.hpp"
 
 // The sidebar's copies of the host's lists that its refresh loops keep, with each list's fetch
@@ -165,6 +166,9 @@ struct HostLists {
   // copy of it made on the background pool (while `issues_copying`), and wait here meanwhile.
   std::vector<records::IssueEntry> issue_changes_waiting;
   bool issues_copying = false;
+  // The navigation list's marks for the issues and the revision they were counted at (0: none
+  // listed): a frame counts a long list again only after it changed.
+  std::optional<std::pair<std::uint64_t, IssuesRowMarks>> issues_marks;
   // Why the last fetch of the issues failed, in the user's words; an answer clears it.
   std::optional<std::string> issues_error;
   // The last local issue change: fetches that began before it are not applied.
