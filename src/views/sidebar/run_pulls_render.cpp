@@ -436,8 +436,11 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
   for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
   tree.shared_urls = state::pull_tree::collect_shared_urls(tree);
+  // Only an issue with links can belong to a request: each request's rows look through these
+  // alone, not through every issue listed.
   if (const auto& issues = s.lists_.issues)
-    for (const auto& issue : issues->issues) tree.issues.push_back(&issue);
+    for (const auto& issue : issues->issues)
+      if (!issue.links.empty()) tree.issues.push_back(&issue);
   std::vector<const state::pull_tree::PullList*> lists;
   for (const auto& [space, group] : tree.pairs) lists.push_back(&group->pull_requests);
 
