@@ -202,59 +202,74 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
   EXPECT_FALSE(o.window.find_text(kSaid).has_value());
 }
 
-// The issues live in a workspace: while none is known the page has no "no issues" to say. It waits
-// while the workspace list is on its way, says why when the host refused it, and its Retry asks
-// for the list again; once a workspace comes, its issues do.
-TEST(RootWithoutAWorkspace, TheIssuesPageWaitsForOneOrSaysWhyThereIsNone) {
-  struct Case {
+// The issues, and their way to main, live in a workspace: while none is known their pages have no
+// "no issues" nor "pick one" to say. They wait while the workspace list is on its way, say why when
+// the host refused it, and their Retry asks for the list again; once a workspace comes, so do its
+// issues.
+TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
+  struct Page {
+    views::PageLocation location;
+    const char* waiting;  // shown while the list is on its way
+    const char* refused;  // said when the host refused it
+    const char* listed;   // shown once the workspace came
+  };
+  const Page pages[] = {
+      {views::page_location::Issues{"active"}, "issues-loading",
+       "Could not load the issues: the host ran into an error (Internal server error).", "issues-empty"},
+      {views::page_location::Pipeline{}, "pipeline-waiting",
+       "Could not load the issues on their way to main: the host ran into an error (Internal server error).",
+       "pipeline-columns"},
+  };
+  struct Fault {
     const char* name;
-    const char* fault;
-    const char* shown;  // while no workspace is known
-    bool retry;         // the page's Retry brings the workspace; else the list's answer, let go
+    const char* rule;
+    bool refused;  // the page's Retry brings the workspace; else the list's answer, let go
   };
-  const Case cases[] = {
-      {"the list on its way", "GET /api/workspaces=held", "issues-loading", false},
-      {"the list refused", "GET /api/workspaces=status:500", "issues-failed", true},
+  const Fault faults[] = {
+      {"the list on its way", "GET /api/workspaces=held", false},
+      {"the list refused", "GET /api/workspaces=status:500", true},
   };
-  constexpr const char* kRefused = "Could not load the issues: the host ran into an error (Internal server error).";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    struct Root : RootView {
-      void TestBody() override {}
-    } t;
-    t.SetUp();
-    auto& h = t.h;
-    ASSERT_EQ(h.host.set_faults(c.fault), "");
-    auto o = t.open();
-    t.in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::Issues{"active"}, w, cx);
-    });
-    ASSERT_TRUE(h.run_until([&] {
-      o.window.draw();
-      return o.window.find(c.shown).has_value();
-    }));
-    EXPECT_FALSE(o.window.find("issues-empty"));
-    EXPECT_EQ(o.window.find_text(kRefused).has_value(), c.retry);
-    ASSERT_EQ(h.host.set_faults(""), "");
-    if (c.retry)
-      ASSERT_TRUE(o.window.click("load-failed-retry"));
-    else
-      EXPECT_GT(h.host.release_held(), 0u);
-    ASSERT_TRUE(h.run_until([&] {
-      o.window.draw();
-      return t.root(o).sidebar().read(h.app()).current_workspace() == std::optional<std::string>("w1");
-    }));
-    // The window goes to the workspace's own page as it comes; its issues page lists them.
-    t.in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::Issues{"active"}, w, cx);
-    });
-    ASSERT_TRUE(h.run_until([&] {
-      o.window.draw();
-      return o.window.find("issues-empty").has_value();
-    }));
-    EXPECT_FALSE(o.window.find_text(kRefused));
-    t.TearDown();
-  }
+  for (const auto& page : pages)
+    for (const auto& fault : faults) {
+      SCOPED_TRACE(std::string(page.listed) + ", " + fault.name);
+      struct Root : RootView {
+        void TestBody() override {}
+      } t;
+      t.SetUp();
+      auto& h = t.h;
+      ASSERT_EQ(h.host.set_faults(fault.rule), "");
+      auto o = t.open();
+      const auto open_page = [&] {
+        t.in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+          r.open_page_location(page.location, w, cx);
+        });
+      };
+      open_page();
+      ASSERT_TRUE(h.run_until([&] {
+        o.window.draw();
+        return fault.refused ? o.window.find_text(page.refused).has_value() : o.window.find(page.waiting).has_value();
+      }));
+      EXPECT_FALSE(o.window.find(page.listed));
+      EXPECT_FALSE(o.window.find("issues-empty"));
+      EXPECT_FALSE(o.window.find_text("Pick a workspace"));
+      ASSERT_EQ(h.host.set_faults(""), "");
+      if (fault.refused)
+        ASSERT_TRUE(o.window.click("load-failed-retry"));
+      else
+        EXPECT_GT(h.host.release_held(), 0u);
+      ASSERT_TRUE(h.run_until([&] {
+        o.window.draw();
+        return t.root(o).sidebar().read(h.app()).current_workspace() == std::optional<std::string>("w1");
+      }));
+      // The window goes to the workspace's own page as it comes; the page, opened again, lists.
+      open_page();
+      ASSERT_TRUE(h.run_until([&] {
+        o.window.draw();
+        return o.window.find(page.listed).has_value();
+      }));
+      EXPECT_FALSE(o.window.find_text(page.refused));
+      t.TearDown();
+    }
 }
 
 // A host out of reach (nobody listens where it is looked for) is no host with nothing waiting:

@@ -14,6 +14,7 @@
 #include "state/page_prefs.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
@@ -170,6 +171,12 @@ void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx
   cx.notify();
 }
 
+void PipelinePage::set_awaited_workspace(std::optional<std::optional<std::string>> awaited, Cx& cx) {
+  if (awaited_workspace_ == awaited) return;
+  awaited_workspace_ = std::move(awaited);
+  cx.notify();
+}
+
 void PipelinePage::set_agents(std::map<std::string, PipelineAgent> agents, Cx& cx) {
   if (agents == agents_) return;
   agents_ = std::move(agents);
@@ -275,6 +282,20 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                   .bg(hsla(c.panel()))
                   .child(ui::AnyElement(common::render_page_header(cx.app(), {common::Crumb{page_title, {}}},
                                                                    ui::AnyElement(), std::move(action))));
+  // The one workspace not known yet: nothing to pick, the page waits for it or says why it did not
+  // come, and Retry asks for the workspaces again.
+  if (!workspace_id_ && awaited_workspace_ && *awaited_workspace_)
+    return ui::AnyElement(std::move(page).child(blocks::render_page_load_failed(
+        cx.app(), "the " + subject + " on their way to main", **awaited_workspace_,
+        cx.listener([](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::RetryWorkspaces{}});
+        }))));
+  if (!workspace_id_ && awaited_workspace_) {
+    auto rows = ui::div().id("pipeline-waiting").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
+    for (const float width : {320.0f, 260.0f, 300.0f})
+      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+    return ui::AnyElement(std::move(page).child(std::move(rows)));
+  }
   if (!workspace_id_) {
     const std::string line =
         fmt::format("{} belongs to one workspace: switch to it to see its {} move from work to main.", page_title, subject);
@@ -560,11 +581,13 @@ std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::A
 }
 
 bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
+                           std::optional<std::optional<std::string>> awaited_workspace,
                            std::map<std::string, PipelineAgent> agents, ui::App& app) {
   auto pipeline = page.downcast<PipelinePage>();
   if (!pipeline) return false;
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
     p.set_workspace(workspace, cx);
+    p.set_awaited_workspace(std::move(awaited_workspace), cx);
     p.set_agents(std::move(agents), cx);
   });
   return true;

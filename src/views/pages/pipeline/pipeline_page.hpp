@@ -51,6 +51,10 @@ class PipelinePage {
 
   // The workspace shown; a new one starts the refresh loop over.
   void set_workspace(std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
+  // With no workspace id: none when there is none to pick in this view of every workspace; else
+  // the one workspace is awaited, and why its list could not be loaded, none inside while it is on
+  // its way.
+  void set_awaited_workspace(std::optional<std::optional<std::string>> awaited, ui::Context<PipelinePage>& cx);
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
   void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
@@ -95,6 +99,7 @@ class PipelinePage {
                                    ui::Context<PipelinePage>& cx);
 
   std::optional<std::string> workspace_id_;
+  std::optional<std::optional<std::string>> awaited_workspace_;
   std::optional<records::PipelineView> listing_;
   // The lanes' sideways scroll, shown by a bar under them when they do not fit the window.
   ui::ScrollHandle columns_scroll_;
@@ -107,9 +112,11 @@ class PipelinePage {
 };
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
-// What the root view hands the page shown when it is the pipeline page: the workspace and the
-// agents by conversation id. False for any other page.
+// What the root view hands the page shown when it is the pipeline page: the workspace (or while
+// none is known, whether one is awaited and why its list failed) and the agents by conversation
+// id. False for any other page.
 bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
+                           std::optional<std::optional<std::string>> awaited_workspace,
                            std::map<std::string, PipelineAgent> agents, ui::App& app);
 
 }  // namespace views::pages::pipeline

@@ -80,7 +80,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
     std::map<std::string, pages::pipeline::PipelineAgent> agents;
     index_conversations_for_pipeline(sidebar_.read(cx.app()).conversations(), agents);
     (void)pages::pipeline::push_sidebar_pipeline(page_.view, sidebar_.read(cx.app()).current_workspace(),
-                                                 std::move(agents), cx.app());
+                                                 awaited_workspace(sidebar_.read(cx.app())), std::move(agents), cx.app());
     return;
   }
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),

@@ -38,6 +38,12 @@ std::vector<std::pair<std::string, std::string>> VasdelApp::collect_space_names(
   return spaces;
 }
 
+std::optional<std::optional<std::string>> awaited_workspace(const sidebar::Sidebar& sidebar) {
+  if (sidebar.all_workspaces() || sidebar.current_workspace()) return std::nullopt;
+  if (!sidebar.spaces_failure()) return std::optional<std::string>();
+  return api::load_failure_reason(*sidebar.spaces_failure());
+}
+
 bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sidebar, const std::optional<std::string>& scope_key,
                          const state::issue_view::IssueViews& views, ui::App& app) {
   auto issues_page = page.downcast<pages::issues::IssuesPage>();
@@ -49,12 +55,13 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
   // With no workspace known yet (its list still coming, or refused) the issues held are those of no
   // workspace, which is no list of the user's: the page waits for the workspace, or says why it
   // could not be loaded, rather than that there are no issues.
-  const bool no_workspace = !sidebar.all_workspaces() && !sidebar.current_workspace();
+  const auto awaited = awaited_workspace(sidebar);
+  const bool no_workspace = awaited.has_value();
   const std::optional<std::uint64_t> stamp =
       lists.issues && !no_workspace ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
   const bool held = stamp && issues_page->read(app).issues_stamp() == stamp;
   std::optional<std::string> failure = lists.issues_error;
-  if (no_workspace) failure = sidebar.spaces_failure() ? std::optional(api::load_failure_reason(*sidebar.spaces_failure())) : std::nullopt;
+  if (awaited) failure = *awaited;
   if (lists.issues && !no_workspace)
     for (const auto& range : lists.issues->workspaces) workspace_ids.push_back(range.workspace);
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&

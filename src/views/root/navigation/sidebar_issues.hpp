@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "state/issue_view/issue_view.hpp"
 #include "ui/ui.hpp"
 
@@ -8,6 +11,11 @@ namespace views {
 namespace sidebar {
 class Sidebar;
 }  // namespace sidebar
+
+// While the one-workspace view knows no workspace yet, the pages of what lives in one wait for it:
+// none when one is known (or every one is shown); else why the list of them could not be loaded,
+// or none inside while it is on its way.
+std::optional<std::optional<std::string>> awaited_workspace(const sidebar::Sidebar& sidebar);
 
 // When `page` is an issues page, hands it what the sidebar lists of the scope shown (the
 // workspaces, their issues, spaces and, for every workspace, their names) and the scope's issue
