@@ -196,6 +196,13 @@ TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsT
   EXPECT_TRUE(window->find("home-section-Agents"));
   EXPECT_TRUE(window->find_text("Could not load agents: the host ran into an error (the disk is full)."));
   EXPECT_FALSE(window->find("home-agents-waiting"));
+  // Said above the agents the page still shows (the terminal agents at work), not under them,
+  // and the line under the greeting does not pass over what waits.
+  ASSERT_TRUE(shows("home-section-Working"));
+  EXPECT_LT(window->bounds("home-section-Agents")->top(), window->bounds("home-section-Working")->top());
+  EXPECT_TRUE(views_test::text_within(*window, "home-subline")
+                  .ends_with("Could not tell what is waiting for you: the host ran into an error (the disk is full)."))
+      << views_test::text_within(*window, "home-subline");
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-agents-failed.png");
 
   ASSERT_EQ(h.host.set_faults(""), "");

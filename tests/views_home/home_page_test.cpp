@@ -72,12 +72,16 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", false),
             "Monday \u00b7 Nothing is waiting for you.");
   EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", true), "Monday");
-  // Agents that could not be listed are not "nothing waiting"; with some counted, they count.
+  // Agents that could not be listed are not "nothing waiting", whatever else is counted (the
+  // terminal agents seen working among it); with some counted waiting, they count.
   const std::string unreachable = "the host could not be reached";
   EXPECT_EQ(home::summary_line({0, 0, 0, unreachable}, "Monday", "pull request", "pull requests", false),
             "Monday \u00b7 Could not tell what is waiting for you: the host could not be reached.");
   EXPECT_EQ(home::summary_line({0, 0, 2, unreachable}, "", "pull request", "pull requests", false),
             "2 open pull requests \u00b7 Could not tell what is waiting for you: the host could not be reached.");
+  EXPECT_EQ(home::summary_line({0, 100, 600, unreachable}, "", "pull request", "pull requests", false),
+            "100 working \u00b7 600 open pull requests \u00b7 Could not tell what is waiting for you: the host could "
+            "not be reached.");
   EXPECT_EQ(home::summary_line({1, 0, 0, unreachable}, "", "pull request", "pull requests", false), "1 waiting for you");
   // Agents still on their way are no "nothing waiting" either; what is counted is said.
   EXPECT_EQ(home::summary_line({0, 0, 0, std::nullopt, true}, "Monday", "pull request", "pull requests", false), "Monday");

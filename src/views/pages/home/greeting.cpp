@@ -133,7 +133,8 @@ std::string summary_line(const SummaryCounts& counts, std::string_view date_labe
   if (counts.working > 0) add(std::to_string(counts.working) + " working");
   if (counts.open > 0)
     add(std::to_string(counts.open) + " open " + std::string(counts.open == 1 ? request_singular : request_plural));
-  if (counts.agents_unknown && counts.waiting == 0 && counts.working == 0)
+  // Agents seen working say nothing of what waits: only agents counted waiting answer that.
+  if (counts.agents_unknown && counts.waiting == 0)
     add("Could not tell what is waiting for you: " + *counts.agents_unknown + ".");
   if (pieces.empty() && counts.agents_coming) return std::string(date_label);
   if (pieces.empty()) pieces = "Nothing is waiting for you.";

@@ -33,8 +33,8 @@ struct SummaryCounts {
   std::size_t waiting = 0;
   std::size_t working = 0;
   std::size_t open = 0;
-  // Why the agents could not be listed ("the server did not answer"): with none counted, what
-  // waits is not known, which is not "nothing".
+  // Why the agents could not be listed ("the server did not answer"): with none counted waiting,
+  // what waits is not known, which is not "nothing", however many are seen working.
   std::optional<std::string> agents_unknown = std::nullopt;
   // The host has not listed the agents yet: what waits is not known yet either, so the line does
   // not say that nothing does.

@@ -210,17 +210,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     rows.push_back(render_loading_row("home-agents-waiting", "Loading the agents\u2026", look));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   }
-  if (counts.waiting > 0) {
-    auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
-    column = std::move(column).child(render_section(cx.app(), "Waiting for you", counts.waiting, std::nullopt, std::move(rows)));
-  }
-  if (counts.working > 0) {
-    auto rows = agent_rows(lazy_working_, working_conv, working_agents);
-    column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
-                                                    studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
-                                                    std::move(rows)));
-  }
-  // A list that failed is said whatever agents the page still shows: those are not all there are.
+  // A list that failed is said first, whatever agents the page still shows: those are not all
+  // there are, and a long list of them would hide it.
   if (lists_.agents_failure) {
     std::vector<ui::AnyElement> rows;
     // Retry asks the sidebar for the conversations again; the page shows whatever it then holds.
@@ -230,6 +221,16 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
         }),
         "home-agents-failed"));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
+  }
+  if (counts.waiting > 0) {
+    auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
+    column = std::move(column).child(render_section(cx.app(), "Waiting for you", counts.waiting, std::nullopt, std::move(rows)));
+  }
+  if (counts.working > 0) {
+    auto rows = agent_rows(lazy_working_, working_conv, working_agents);
+    column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
+                                                    studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
+                                                    std::move(rows)));
   }
   if (lists_.shell_agents_failure && !lists_.agents_failure) {
     // The terminal agents come in a list of their own: the agents above stay, and the page says
