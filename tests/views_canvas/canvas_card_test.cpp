@@ -390,6 +390,16 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
   EXPECT_FALSE(window->find("canvas-card-summary-tab:t4")) << "compact below 0.65";
   EXPECT_TRUE(window->find_text("Wrote the guide")) << "the compact form's second line";
   (void)window->save_png(png("simple-cards-compact"));
+  // Further out the note stays while the card has the height for it under the name.
+  for (const auto& [zoom, shown] : {std::pair{0.36f, true}, std::pair{0.3f, true}, std::pair{0.25f, false}}) {
+    set_camera(zoom, {40, 60});
+    EXPECT_EQ(inside("canvas-card-tab:t4", "Wrote the guide"), shown) << zoom;
+    if (const auto note = window->find_text("Wrote the guide"); note && shown) {
+      const auto box = window->bounds("canvas-card-tab:t4");
+      ASSERT_TRUE(box);
+      EXPECT_LE(note->bounds.bottom(), box->bottom()) << "the note fits its card at " << zoom;
+    }
+  }
 }
 
 // Far out, where a card is too short for its note, a name of several words wraps onto a second

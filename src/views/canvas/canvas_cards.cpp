@@ -258,7 +258,8 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
     const bool narrow = screen_w < 96;
     const float s = std::min(std::min(72 * z, 13.f), std::max(screen_w / 7, 9.f));
     const std::string second = card.note ? *card.note : context;
-    const bool note = !group && screen_w >= 72 && screen_h >= 44 && !second.empty();
+    // The note (what an agent is doing) under the name wherever the two lines fit.
+    const bool note = !group && screen_w >= 72 && screen_h >= 2.3f * s + 6 && !second.empty();
     // Too short for the note, a card far out gives a name of several words a second line where
     // it has the height for one, so that it reads further than its first word or two; a single
     // word is cut at its end rather than broken inside.
