@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "api/failure.hpp"
+#include "core/clock.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "state/changes/changes.hpp"
@@ -735,7 +737,6 @@ class SidebarLoops : public ::testing::Test {
   }
   const Sidebar& sidebar() { return view->read(h.app()); }
   const HostLists& lists() { return sidebar().host_lists(); }
-  void idle(std::chrono::milliseconds d) { h.run_until([] { return false; }, d); }
   // Every list's loop sleeps, each after an answer fetched under the scope the sidebar has now: a
   // loop whose scope moved is woken and fetches again before it sleeps once more.
   bool loops_asleep() {
@@ -928,10 +929,24 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
 }
 
 TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
-  h.host.route("GET", "/api/heavy", [](const Request&) { return Response::error(503, "down"); });
+  // When each request came; kept by the route, which the host may still call as the test ends.
+  struct Asked {
+    std::mutex mutex;
+    std::vector<core::Instant> at;
+  };
+  auto asked = std::make_shared<Asked>();
+  h.host.route("GET", "/api/heavy", [asked](const Request&) {
+    std::lock_guard lock(asked->mutex);
+    asked->at.push_back(core::now());
+    return Response::error(503, "down");
+  });
   open();
   ASSERT_TRUE(h.run_until([&] { return started(); }));
-  const auto before = h.requests_to("GET /api/heavy");
+  const auto times = [asked] {
+    std::lock_guard lock(asked->mutex);
+    return asked->at;
+  };
+  const std::size_t before = times().size();
   // The same loop with a short period beside the sidebar's own.
   const auto& table = views::sidebar::refresh_loop_table();
   const auto def = *std::find_if(table.begin(), table.end(), [](const auto& d) { return d.name == "heavy queue"; });
@@ -941,12 +956,11 @@ TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
       return def.run(std::move(task), def.topics, 400ms);
     }));
   });
-  idle(1900ms);
+  // It keeps asking, a period apart: never a burst of retries (timers may fire up to 5 % early).
+  ASSERT_TRUE(h.run_until([&] { return times().size() >= before + 4; }));
   loop.clear();
-  const auto n = h.requests_to("GET /api/heavy") - before;
-  // About one per 400 ms: never a burst of retries.
-  EXPECT_GE(n, 2u);
-  EXPECT_LE(n, 6u);
+  const auto at = times();
+  for (std::size_t i = before + 1; i < before + 4; ++i) EXPECT_GE(at[i] - at[i - 1], 380ms) << "request " << i;
   EXPECT_FALSE(lists().heavy_queue);
 }
 
