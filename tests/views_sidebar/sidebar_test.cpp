@@ -864,10 +864,11 @@ TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
   auto made = std::make_shared<std::atomic<bool>>(false);
   auto asked = std::make_shared<std::atomic<int>>(0);
-  h.host.route("GET", "/api/spaces", [made, asked](const Request&) {
-    // The first answer was read before the space was made, and comes back once it is asked for.
+  h.host.route("GET", "/api/spaces", [made, asked](const Request& r) {
+    // The current workspace's first listing was read before the space was made, and comes back
+    // once the space is asked for.
     const bool has_it = made->load();
-    const bool first = asked->fetch_add(1) == 0;
+    const bool first = r.query_value("workspace") == "w1" && asked->fetch_add(1) == 0;
     std::string spaces = has_it ? R"({"id": "new", "kind": "folder", "name": "new", "path": "/n", "tabCount": 0,
       "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}})" : "";
     Response listing = Response::json(R"({"groups": [], "order": [], "ungrouped": [)" + spaces + "]}");
@@ -875,7 +876,7 @@ TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
     return listing;
   });
   act([](Sidebar& s, ui::Window&, auto& cx) { s.refresh(cx); });
-  ASSERT_TRUE(h.run_until([&] { return asked->load() == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return asked->load() >= 1; }));
   made->store(true);
   act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("new", std::string("t9"), std::nullopt, cx); });
   EXPECT_EQ(h.host.release_held(), 1u);
