@@ -333,6 +333,17 @@ class IssuePageTest : public ::testing::Test {
                  [](const test_support::Request&) { return test_support::Response::error(500, "disk full"); });
   }
   const IssuePage& p() { return page.read(h.app()); }
+  // Opens issue "i2" with room for its comment box and sends `text` as a comment that the host
+  // takes and never answers.
+  void send_unanswered_comment(std::string_view text) {
+    open("i2");
+    w().resize({1000, 1400});
+    h.host.route("POST", "/api/issues/{id}/comments", [](const test_support::Request&) { return test_support::Response::hang(); });
+    const auto before = bodies_of("POST", "/api/issues/i2/comments").size();
+    type_in_block(p().comment_editor(), 0, text);
+    click("issue-comment");
+    ASSERT_TRUE(h.run_until([&] { return bodies_of("POST", "/api/issues/i2/comments").size() > before; }));
+  }
   ui::harness::TestWindow& w() { return *window; }
   // Runs what is already posted (not what waits on a timer or the host), then draws.
   void draw() {
@@ -1122,31 +1133,66 @@ TEST_F(IssuePageTest, AFailedCommentSaysWhyInTheUsersWords) {
   }
 }
 
-// A comment the host has not answered yet says it is being sent, never that it was posted; when
-// the host gives up on it, it is not sent and its text is back in the box.
+// A comment the host has not answered yet says it is being sent, never that it was posted, also
+// after the issue loads again meanwhile (the user came back to it); when the host gives up on it,
+// it is not sent and its text is back in the box.
 TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
-  open("i2");
-  w().resize({1000, 1400});
-  auto answer = std::make_shared<std::promise<void>>();
-  h.host.route("POST", "/api/issues/{id}/comments", [gate = answer->get_future().share()](const test_support::Request&) {
-    gate.wait();
-    return test_support::Response::error(504, "no answer");
-  });
-  type_in_block(p().comment_editor(), 0, "Still there?");
-  click("issue-comment");
-  ASSERT_TRUE(h.run_until([&] { return !bodies_of("POST", "/api/issues/i2/comments").empty(); }));
+  send_unanswered_comment("Still there?");
   draw();
   EXPECT_TRUE(w().find("issue-comment-sending").has_value());
   EXPECT_TRUE(w().find_text("\u00b7 Sending\u2026"));
   EXPECT_FALSE(w().find_text("\u00b7 now"));
 
-  answer->set_value();
+  const auto gets = h.requests_to("GET /api/issues/i2");
+  h.begin_step();  // the post the host holds is not waited for
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
+  ASSERT_TRUE(h.run_until_step_drawn(w()));
+  EXPECT_TRUE(w().find("issue-comment-sending").has_value()) << "a reload keeps the comment on its way";
+  EXPECT_TRUE(w().find_text("Still there?"));
+
+  h.host.drop_unanswered();
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return shows_text_starting("Comment not sent: ");
   }));
   EXPECT_FALSE(w().find("issue-comment-sending").has_value());
   EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "Still there?\n");
+}
+
+// A comment sent from a page the user left before the host answered is not lost: a new page of
+// the issue has it back in the comment box, unless the host shows it among the comments by then
+// (only its answer went missing), when the box is empty and the kept text goes.
+TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) {
+  struct Case {
+    const char* name;
+    bool host_took_it;
+    const char* box_after;
+  };
+  for (const Case& c : {Case{"never answered", false, "Still there?\n"}, Case{"taken, answer lost", true, ""}}) {
+    SCOPED_TRACE(c.name);
+    views::drafts::Drafts::confirm(h.app(), "comment:i2");
+    send_unanswered_comment("Still there?");
+    if (c.host_took_it) {
+      std::string details(h.host.records_text("issue-details").value());
+      details.insert(details.find('[', details.find("\"comments\"")) + 1,
+                     R"({"id": "c9", "issueId": "i2", "author": "owner", "content": "Still there?", "createdAt": 1765600000000}, )");
+      h.host.set_records("issue-details", details);
+    }
+    // Left for the list and opened again: a new page of the same issue.
+    auto [w2, p2] = h.open<IssuePage>([&](auto& cx) { return IssuePage(views::host_api(h.app()), "i2", cx); }, {1000, 720});
+    ASSERT_TRUE(h.run_until([&] {
+      w2.draw();
+      return p2.read(h.app()).detail().has_value();
+    }));
+    EXPECT_EQ(h.app().read(p2.read(h.app()).comment_editor()).export_markdown(h.app()), c.box_after);
+    EXPECT_EQ(views::drafts::Drafts::find(h.app(), "comment:i2") == nullptr, c.host_took_it);
+    h.host.drop_unanswered();
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return shows_text_starting("Comment not sent: ");
+    }));
+  }
 }
 
 // A title the host refuses stays on this computer; the next start opens the issue with it, says

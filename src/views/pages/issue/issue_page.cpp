@@ -195,6 +195,14 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   }
   records::IssueDetail d = std::move(*answer);
   const bool first = !detail_;
+  // A comment still on its way stays at the end of the timeline as being sent until its own answer
+  // comes, unless the host's list shows it already: a reload while it waits (coming back to the
+  // issue, a change elsewhere) would otherwise make it vanish with no word of whether it went.
+  if (detail_ && comments_in_flight_ > 0)
+    for (const auto& c : detail_->comments)
+      if (c.id.starts_with("pending-") &&
+          std::ranges::none_of(d.comments, [&](const records::IssueComment& h) { return trimmed(h.content) == c.content; }))
+        d.comments.push_back(c);
   auto fill_inputs = [&] {
     ui::set_input_text(cx.app(), title_input_, d.issue.title, &window);
     cx.app().update_in(description_editor_, &window,
@@ -206,6 +214,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   if (first) {
     fill_inputs();
     restore_text_draft(d.issue.id, window, cx);
+    settle_comment_draft(d, window, cx);
     load_state_ = IssueLoadState::Loaded;
     if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
   } else if (d.issue.title != saved_title_ || d.content != saved_content_) {
@@ -409,6 +418,22 @@ void IssuePage::restore_text_draft(const std::string& id, ui::Window& window, Cx
     description_edited_ = true;
   }
   save_state_ = SaveState{SaveState::Kind::Failed, "the host has not confirmed it yet"};
+}
+
+void IssuePage::settle_comment_draft(const records::IssueDetail& loaded, ui::Window& window, Cx& cx) {
+  const state::Draft* draft = drafts::Drafts::find(cx.app(), "comment:" + loaded.issue.id);
+  const std::string* body = draft ? draft->field("body") : nullptr;
+  if (!body) return;
+  // The host holds it already (its answer to the post was what got lost): the box the kept text
+  // came back into is emptied, so that it is not sent twice.
+  if (std::ranges::none_of(loaded.comments, [&](const records::IssueComment& c) { return trimmed(c.content) == *body; }))
+    return;
+  drafts::Drafts::confirm(cx.app(), "comment:" + loaded.issue.id);
+  if (trimmed(cx.app().read(comment_editor_).export_markdown(cx.app())) != *body) return;
+  cx.app().update_in(comment_editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+    e.set_markdown("", window, ecx);
+    ecx.notify();
+  });
 }
 
 void IssuePage::save_restored_draft(Cx& cx) {

@@ -179,6 +179,8 @@ class IssuePage {
   void keep_comment_draft(ui::App& app);
   // After the first load: the text a draft kept for the issue replaces the host's, unsent.
   void restore_text_draft(const std::string& id, ui::Window& window, Cx& cx);
+  // After the first load: a kept comment the host shows by now is not offered again.
+  void settle_comment_draft(const records::IssueDetail& loaded, ui::Window& window, Cx& cx);
   void apply_agent_started(const records::StartedIssue& started, Cx& cx);
   void open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx);
   // The title input: a change folds its line breaks and arms the autosave; Enter moves to the
