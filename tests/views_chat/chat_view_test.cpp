@@ -452,8 +452,9 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
             R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");
 }
 
-// Dismissing a refused message's failure gives the message back to the composer, with its files,
-// so that the words do not vanish; what was typed there since stays, after it.
+// A refused message stays in sight while its failure shows, standing where it would have been
+// sent; dismissing the failure gives the message back to the composer, with its files, so that
+// the words do not vanish; what was typed there since stays, after it.
 TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-refused.txt";
   { std::ofstream(file) << "notes"; }
@@ -472,6 +473,8 @@ TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
     EXPECT_TRUE(window->key("enter"));
     ASSERT_TRUE(wait_for([&] { return shows("chat-dismiss-failure"); }));
     EXPECT_EQ(h.app().read(chat().input()).text(), "");
+    EXPECT_EQ(views_test::text_within(*window, "chat-unsent"), "This message should fail to send");
+    EXPECT_LT(window->bounds("chat-unsent")->bottom(), window->bounds("chat-failure")->top());
     if (typed_meanwhile) {
       EXPECT_TRUE(click("chat-input"));
       window->type("newer");
@@ -479,6 +482,7 @@ TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
     EXPECT_TRUE(click("chat-dismiss-failure"));
     window->draw();
     EXPECT_FALSE(shows("chat-dismiss-failure"));
+    EXPECT_FALSE(shows("chat-unsent")) << "back in the composer, not shown twice";
     EXPECT_EQ(h.app().read(chat().input()).text(),
               typed_meanwhile ? "This message should fail to send\n\nnewer" : "This message should fail to send");
     EXPECT_EQ(chat().attachments().size(), 1u);

@@ -150,6 +150,25 @@ struct ChatRender {
         "chat-load-retry", click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_load(vcx); })));
   }
 
+  // The message the host refused, where the user's own message would stand and faded, so that
+  // it reads as not sent rather than lost while the failure row under it offers Retry; it is not
+  // part of the transcript (only the host's copy is).
+  ui::AnyElement unsent_bubble(const std::string& text) {
+    auto bubble = ui::div()
+                      .id("chat-unsent")
+                      .max_w(ui::relative(0.85f))
+                      .rounded(px(14))
+                      .border(1)
+                      .border_color(c(colors->line()))
+                      .py(px(7))
+                      .px(px(13))
+                      .text_size(px(14))
+                      .line_height(px(24))
+                      .text_color(c(colors->fg_subtle()))
+                      .child(ui::text(text));
+    return ui::div().w_full().flex_row().justify_end().child(std::move(bubble));
+  }
+
   ui::AnyElement failure_row(const std::vector<const records::ChatMessage*>& ordered) {
     auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(px(8));
     if (!error_already_shown(ordered, *v.reply_.error_text))
@@ -413,6 +432,8 @@ struct ChatRender {
     std::erase_if(v.rows_, [&](const auto& entry) { return !drawn.contains(entry.first); });
     if (work.working && !work.with_parts) list = std::move(list).child(row(thinking_row()));
     if (v.reply_.error_text) {
+      if (v.last_sent_refused_ && v.reply_.last_sent && !v.reply_.last_sent->text.empty())
+        list = std::move(list).child(row(unsent_bubble(v.reply_.last_sent->text)));
       list = std::move(list).child(row(failure_row(ordered)));
     } else if (v.load_error_) {
       list = std::move(list).child(row(load_error_row()));
