@@ -308,7 +308,8 @@ TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
 }
 
 // Short of room in the header a failed save gives way before the crumbs: it is cut with "…" on
-// the right, apart from them, and the document's name and the crumbs before it keep their room.
+// the right, apart from them, and the document's name and the crumbs before it keep their room;
+// its tooltip gives it whole.
 TEST_F(EditorPageScreen, ANarrowHeaderCutsTheSaveFailureBeforeTheCrumbs) {
   open("d1", context_of_w1(), {900, 560});
   ASSERT_TRUE(type_while_saves_fail());
@@ -335,6 +336,14 @@ TEST_F(EditorPageScreen, ANarrowHeaderCutsTheSaveFailureBeforeTheCrumbs) {
   EXPECT_GT(status->size.width, 0);
   EXPECT_GE(status->left(), name->right()) << "the failure stands apart, after the name";
   EXPECT_LE(status->right(), 480);
+  // Cut, it still says why in full under the pointer (the tooltip is one more copy of the text).
+  const std::string whole = "Not saved: " + read().save_failure();
+  const auto before = window->find_all_text(whole).size();
+  window->mouse_move(status->center());
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_all_text(whole).size() == before + 1;
+  }));
 }
 
 // What the host refuses stays on this computer (owner-only), the window asks before closing it

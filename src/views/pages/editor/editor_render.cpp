@@ -134,13 +134,17 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
       case SaveState::Failed: text = "Not saved: " + save_failure_; break;
     }
     // Short of room the state gives way before the crumbs, cut with "…": the document's name
-    // stays, and a failure never reads as one more crumb.
-    status = ui::AnyElement(ui::div()
-                                .id("editor-save-state")
-                                .min_w(ui::px(0))
-                                .text_size(look.px(12))
-                                .text_color(hsla(save_state_ == SaveState::Failed ? c.danger() : c.fg_faint()))
-                                .child(ui::text(std::move(text)).truncate()));
+    // stays, and a failure never reads as one more crumb. A failure cut short still says why in
+    // full under the pointer.
+    const bool failed = save_state_ == SaveState::Failed;
+    auto line = ui::div()
+                    .id("editor-save-state")
+                    .min_w(ui::px(0))
+                    .text_size(look.px(12))
+                    .text_color(hsla(failed ? c.danger() : c.fg_faint()))
+                    .child(ui::text(text).truncate());
+    status = failed ? ui::AnyElement(blocks::with_text_tooltip(std::move(line), "editor-save-state", std::move(text)))
+                    : ui::AnyElement(std::move(line));
   }
 
   // Before the document is shown: its column with the title the list gave (or, while it is
