@@ -1252,6 +1252,39 @@ TEST(PullRequestPage, ANarrowWindowKeepsTheControlsInside) {
   h2.save_both_themes(o2.window, build_png("narrower"));
 }
 
+// At a larger interface zoom the narrow file list keeps each filter's word on one line inside
+// the panel, and the diff's totals give way rather than run under the layout switch.
+TEST(PullRequestPage, ALargerZoomKeepsTheFiltersWholeAndTheTotalsBesideTheSwitch) {
+  TempAppData data("pr-page-zoomed");
+  for (const int zoom : {100, 110, 125}) {
+    SCOPED_TRACE(zoom);
+    views_test::ViewHarness h;
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    auto o = open_page(h, {420, 700});  // the page beside the sidebar of a 760 window
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("pr-header-viewed-src/client.rs").has_value();
+    }));
+    const auto panel = o.window.bounds("pr-files-panel");
+    ASSERT_TRUE(panel);
+    const float line = 12.f * static_cast<float>(zoom) / 100.f * 2.f;
+    for (const char* label : {"All", "Unviewed", "Commented"}) {
+      const auto pill = o.window.bounds(std::string("pr-filter-") + label);
+      const auto text = o.window.find_text(label);
+      ASSERT_TRUE(pill && text) << label;
+      EXPECT_LT(text->bounds.size.height, line) << label << " splits onto a second line";
+      EXPECT_LE(pill->right(), panel->right()) << label;
+    }
+    const auto layout = o.window.bounds("pr-layout-split");
+    ASSERT_TRUE(layout);
+    for (const char* total : {"+2", "\u22122"})
+      if (const auto shown = o.window.find_text(total); shown && !shown->culled) {
+        EXPECT_LE(shown->bounds.right(), layout->left()) << total;
+      }
+    theme::set_ui_zoom_percent(h.app(), 100);
+  }
+}
+
 TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {
   TempAppData data("pr-page-view-options");
   views_test::ViewHarness h;

@@ -546,6 +546,9 @@ ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
   const std::pair<FileFilter, const char*> items[] = {
       {FileFilter::All, "All"}, {FileFilter::Unviewed, "Unviewed"}, {FileFilter::Commented, "Commented"}};
   for (const auto& [value, label] : items) {
+    // A label never splits inside its word: short of room (a large zoom in the narrow panel) the
+    // last pill's label is cut instead, the others keeping theirs whole.
+    const bool last = value == FileFilter::Commented;
     auto pill = ui::div()
                     .id(std::string("pr-filter-") + label)
                     .h(look.px(24))
@@ -555,11 +558,13 @@ ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
                     .px(ui::rems(narrow_ ? 0.375f : 0.5f))
                     .rounded_full()
                     .font_weight(500)
+                    .whitespace_nowrap()
                     .cursor_pointer()
                     .on_click(cx.listener([value](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                       p.set_filter(value, pcx);
                     }))
-                    .child(ui::text(label));
+                    .child(ui::text(label).min_w(ui::px(0)).truncate());
+    if (last) pill = std::move(pill).flex_shrink().min_w(ui::px(0)).overflow_hidden();
     pill = value == file_filter_ ? std::move(pill).bg(hsla(c.control_active())).text_color(hsla(c.fg()))
                                  : std::move(pill).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
     row = std::move(row).child(ui::AnyElement(std::move(pill)));
@@ -1290,10 +1295,19 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                    .children([&] {
                                                      std::vector<ui::AnyElement> totals;
                                                      if (by_threads) return totals;
-                                                     totals.emplace_back(ui::div().flex_none().whitespace_nowrap().text_color(
-                                                         hsla(c.done())).child(ui::text("+" + std::to_string(additions))));
-                                                     totals.emplace_back(ui::div().flex_none().whitespace_nowrap().text_color(
-                                                         hsla(c.danger())).child(ui::text("\u2212" + std::to_string(deletions))));
+                                                     // Short of room a total goes whole rather
+                                                     // than run under the controls beside it.
+                                                     const auto total = [](std::string text, const theme::Color& colour) {
+                                                       return ui::AnyElement(ui::div()
+                                                                                 .min_w(ui::px(0))
+                                                                                 .overflow_hidden()
+                                                                                 .drops_whole()
+                                                                                 .whitespace_nowrap()
+                                                                                 .text_color(hsla(colour))
+                                                                                 .child(ui::text(std::move(text))));
+                                                     };
+                                                     totals.push_back(total("+" + std::to_string(additions), c.done()));
+                                                     totals.push_back(total("\u2212" + std::to_string(deletions), c.danger()));
                                                      return totals;
                                                    }())))
                          .child(render_layout_toggle(cx))
