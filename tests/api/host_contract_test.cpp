@@ -144,7 +144,7 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
        R"("title":"Tidy","status":"todo","priority":"low")"},
       {"POST", "/api/issues/w-home-issue-2/move", R"({"beforeId":"w-home-issue-1","status":"done"})", 200,
        R"("status":"done")"},
-      {"POST", "/api/issues/w-home-issue-1/start", R"({"spaceId":"w-acme-api","branch":"fix/it"})", 200,
+      {"POST", "/api/issues/w-home-issue-1/start", R"({"spaceId":"w-acme-api","branch":"main"})", 200,
        R"("spaceId":"w-acme-api")"},
       {"POST", "/api/spaces/w-acme-api/pull-requests/refresh", "", 200, "refreshedAt"},
       {"POST", "/api/updates/check", "{}", 200, ""},
@@ -199,7 +199,8 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
   auto started = api::client::start_issue(client, "w-acme-issue-2", "w-acme-web", "fix/safari",
                                           json::parse(R"({"seat":"codex-work","mode":"chat"})").value());
   ASSERT_TRUE(started) << started.error().message();
-  auto web_tabs = api::client::list_space_tabs(client, "w-acme-web");
+  // The branch has no worktree yet: the agent's tab is in the one made for it.
+  auto web_tabs = api::client::list_space_tabs(client, started->space_id);
   ASSERT_TRUE(web_tabs) << web_tabs.error().message();
   const auto agent_tab = std::find_if(web_tabs->begin(), web_tabs->end(), [&](const auto& t) { return t.id == started->tab_id; });
   ASSERT_NE(agent_tab, web_tabs->end());
@@ -218,7 +219,7 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
   EXPECT_EQ(agent.id, started->conversation_id);
   EXPECT_EQ(agent.seat, "codex-work");
   EXPECT_EQ(agent.mode, records::ConversationMode::Chat);
-  EXPECT_EQ(agent.space_id, "w-acme-web");
+  EXPECT_EQ(agent.space_id, started->space_id);
   EXPECT_EQ(agent.title, started->issue.title);
   ASSERT_TRUE(agent.tab);
   EXPECT_EQ(agent.tab->id, started->tab_id);

@@ -318,6 +318,52 @@ TEST_F(SampleHost, ANewIssueTakesItsWorkspacesPrefix) {
   }
 }
 
+// An issue's agent works on the branch the start form names: in the repository's worktree already
+// on it, in the repository itself when that is the branch it is on, else in a worktree made for the
+// branch under the repository, which a second start on the same branch then finds.
+TEST_F(SampleHost, AnIssuesAgentStartsInAWorktreeOfItsBranch) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto find = [](const std::vector<rec::SpaceSummary>& spaces, const std::string& id) -> const rec::SpaceSummary* {
+    for (const auto& s : spaces) {
+      if (s.id == id) return &s;
+      for (const auto& c : s.children)
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char* branch;
+    std::optional<std::string> space;  // none: a worktree made for the branch
+  };
+  std::string made;
+  for (const Case& c : {Case{"fix/login-timeout", std::string("w-acme-api-login-fix")}, Case{"main", std::string("w-acme-api")},
+                        Case{"fix/slow-retries", std::nullopt}, Case{"fix/slow-retries", std::nullopt}}) {
+    SCOPED_TRACE(c.branch);
+    const auto started = must(start_issue(client, "w-acme-issue-4", "w-acme-api", c.branch, std::nullopt), "start");
+    if (c.space) {
+      EXPECT_EQ(started.space_id, *c.space);
+    } else if (made.empty()) {
+      made = started.space_id;
+      EXPECT_NE(made, "w-acme-api");
+    } else {
+      EXPECT_EQ(started.space_id, made) << "the worktree of the branch is found again";
+    }
+    const auto listing = must(list_spaces(client, "w-acme"), "spaces");
+    const rec::SpaceSummary* space = nullptr;
+    for (const auto& g : listing.groups)
+      if (!space) space = find(g.spaces, started.space_id);
+    if (!space) space = find(listing.ungrouped, started.space_id);
+    ASSERT_NE(space, nullptr) << started.space_id << " is not listed";
+    ASSERT_TRUE(space->git);
+    EXPECT_EQ(space->git->branch, std::optional<std::string>(c.branch));
+    EXPECT_EQ(space->git->repo_name, "api");
+    const auto tabs = must(list_space_tabs(client, started.space_id), "tabs");
+    EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == started.tab_id; }))
+        << "the agent's tab is in its space";
+  }
+  EXPECT_FALSE(made.empty());
+}
+
 // What one page shows of the sample is what another says of the same record: an issue in an
 // agent's library bears the issue's own title; no request reads as listed twice under two
 // workspaces; and a runner's labels are the user's own, besides the self-hosted, Linux and arch

@@ -10,7 +10,8 @@
 //   POST   /api/issues                   a new issue at the end of its workspace's list
 //   POST   /api/issues/{id}/move         {"beforeId", "status"?}: placed before that issue
 //   POST   /api/issues/{id}/start        {"spaceId", "branch", "agent"?}: a tab with an agent for it (a
-//                                        conversation of the options' seat and mode), the issue in
+//                                        conversation of the options' seat and mode) in the repository's
+//                                        worktree on that branch (made when it has none), the issue in
 //                                        progress and linked to that conversation
 //   GET    /api/panes/{id}/file, file/source, PUT file
 //                                        "pane-files": pane id -> {"preview", "source"}; a new
@@ -87,6 +88,79 @@ json::Value take_space(json::Value& listing, const std::string& id) {
     for (auto& g : groups->as_array())
       if (json::Value taken = from(member(g, "spaces")); !taken.is_null()) return taken;
   return from(member(listing, "ungrouped"));
+}
+
+// The space an issue's agent works in: the one of its repository already on `branch` (the root or
+// one of its worktrees), else a new worktree of the repository on that branch. `space_id` is the
+// repository the user chose; a space the listing does not hold is taken as it is.
+std::string space_on_branch(const Store& store, const std::string& space_id, const std::string& branch) {
+  std::string chosen = space_id;
+  (void)store->edit("spaces", json::Object{}, [&](json::Value& all) {
+    if (!all.is_object()) return Response::empty();
+    const auto on_branch = [&](const json::Value& space) {
+      const json::Value* git = space.find("git");
+      return git && git->is_object() && text_member(*git, "branch") == branch;
+    };
+    const auto holds = [&](const json::Value& root) {
+      if (text_member(root, "id") == space_id) return true;
+      const json::Value* children = root.find("children");
+      if (!children || !children->is_array()) return false;
+      return std::any_of(children->as_array().begin(), children->as_array().end(),
+                         [&](const json::Value& c) { return text_member(c, "id") == space_id; });
+    };
+    json::Value* root = nullptr;
+    const auto look_in = [&](json::Value* list) {
+      if (!root && list && list->is_array())
+        for (auto& s : list->as_array())
+          if (s.is_object() && holds(s)) root = &s;
+    };
+    for (auto& ws : all.as_object()) {
+      if (json::Value* groups = member(ws.value, "groups"); groups && groups->is_array())
+        for (auto& g : groups->as_array()) look_in(member(g, "spaces"));
+      look_in(member(ws.value, "ungrouped"));
+    }
+    if (!root) return Response::empty();
+    if (on_branch(*root)) {
+      chosen = text_member(*root, "id");
+      return Response::empty();
+    }
+    json::Value* children = member(*root, "children");
+    if (!children || !children->is_array()) children = &root->as_object().insert("children", json::Array{});
+    for (const auto& c : children->as_array())
+      if (on_branch(c)) {
+        chosen = text_member(c, "id");
+        return Response::empty();
+      }
+    // A worktree folder is named after the branch's last part, as one made from the branch picker.
+    const std::string name = branch.substr(branch.find_last_of('/') + 1);
+    const json::Value* root_git = root->find("git");
+    json::Object git;
+    git.insert("branch", branch);
+    git.insert("repoName", root_git ? text_member(*root_git, "repoName") : text_member(*root, "name"));
+    git.insert("isRoot", false);
+    git.insert("linkedWorktree", true);
+    json::Object agents;
+    for (const char* state : {"working", "idle", "blocked", "done"}) agents.insert(state, std::uint64_t{0});
+    json::Object made;
+    chosen = next_id("space");
+    made.insert("id", chosen);
+    made.insert("kind", "worktree");
+    made.insert("name", name.empty() ? branch : name);
+    made.insert("path", text_member(*root, "path") + "/.worktrees/" + (name.empty() ? branch : name));
+    made.insert("git", json::Value(std::move(git)));
+    made.insert("agents", json::Value(std::move(agents)));
+    made.insert("tabCount", std::uint64_t{0});
+    made.insert("customIcon", false);
+    made.insert("children", json::Array{});
+    if (const json::Value* appearance = root->find("appearance")) {
+      json::Value inherited = *appearance;
+      if (inherited.is_object()) inherited.as_object().insert("source", "inherited");
+      made.insert("appearance", std::move(inherited));
+    }
+    children->as_array().push_back(json::Value(std::move(made)));
+    return Response::empty();
+  });
+  return chosen;
 }
 
 // Appends `tab` to the space's tabs; its number is the next one there.
@@ -414,8 +488,9 @@ void install_action_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "POST", "/api/issues/{id}/start", [store](const Request& r) {
     const json::Value body = parsed_body(r);
-    const std::string space = text_member(body, "spaceId");
-    if (space.empty() || text_member(body, "branch").empty()) return Response::error(400, "a space and a branch are needed");
+    const std::string asked = text_member(body, "spaceId");
+    const std::string branch = text_member(body, "branch");
+    if (asked.empty() || branch.empty()) return Response::error(400, "a space and a branch are needed");
     const std::string conversation = next_id("conversation");
     json::Value issue;
     (void)store->edit("issues", json::Object{}, [&](json::Value& all) {
@@ -435,6 +510,8 @@ void install_action_routes(FakeHost& host, const Store& store) {
       return Response::empty();
     });
     if (issue.is_null()) return not_found("issue");
+    // The agent works in a worktree of the branch asked for, made when the repository has none.
+    const std::string space = space_on_branch(store, asked, branch);
     // The agent runs in the new tab's pane, as the agent options ask: in a terminal, or as a chat.
     const json::Value* options = body.find("agent");
     const bool chat = options && options->is_object() && text_member(*options, "mode") == "chat";

@@ -1262,11 +1262,22 @@ TEST_F(IssuePageTest, StartAgentOpensTheFormAndTheStartedAgentIsAskedFor) {
   const std::string body = bodies_of("POST", "/api/issues/i2/start")[0];
   EXPECT_TRUE(body.starts_with(R"({"spaceId":"api","branch":")")) << body;
   EXPECT_EQ(body.find("agent"), std::string::npos);
+  // The branch made from the title has no worktree yet: the agent's tab opens in the one the
+  // host made for it under the repository.
+  std::string opened;
   ASSERT_TRUE(h.run_until([&] {
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* o = std::get_if<views::page_event::OpenSpace>(&e.event); o && o->space == "api" && o->tab) return true;
-    return false;
+      if (const auto* o = std::get_if<views::page_event::OpenSpace>(&e.event); o && o->tab) opened = o->space;
+    return !opened.empty();
   }));
+  const auto sent = json::parse(body);
+  ASSERT_TRUE(sent) << body;
+  const auto listing = api::client::list_spaces(views::host_api(h.app()), "w1");
+  ASSERT_TRUE(listing && listing->ungrouped.size() == 1 && listing->ungrouped[0].children.size() == 1);
+  const auto& worktree = listing->ungrouped[0].children[0];
+  EXPECT_EQ(opened, worktree.id);
+  ASSERT_TRUE(worktree.git);
+  EXPECT_EQ(worktree.git->branch, std::optional<std::string>(sent->find("branch")->as_string()));
 }
 
 TEST(IssueRules, TitleLineBreaksFoldIntoSpaces) {
