@@ -1296,6 +1296,19 @@ TEST_F(IssuesPageTest, TheListKeysWorkOnThePageButNotInTheSearchField) {
   ASSERT_TRUE(w().key("k"));
   draw();
   EXPECT_EQ(p().selected_row_key(), rows.front().key);
+  // The same while the window is not reported active (a display without a window manager still
+  // delivers its keys): escape hands them back to the list all the same.
+  w().set_active(false);
+  ASSERT_TRUE(w().key("/"));
+  draw();
+  ASSERT_TRUE(p().search_open());
+  ASSERT_TRUE(w().key("escape"));
+  draw();
+  EXPECT_FALSE(p().search_open());
+  EXPECT_TRUE(p().focus_handle().is_focused(w().window())) << "the page holds the keys, not the window's root";
+  ASSERT_TRUE(w().key("j"));
+  draw();
+  EXPECT_EQ(p().selected_row_key(), rows[1].key);
 }
 
 // In a narrow window the views that do not fit are reached by scrolling the control (a plain

@@ -536,7 +536,9 @@ void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
   search_open_ = false;
   ui::set_input_text(cx.app(), search_input_, "");
   set_search_text("", cx);
-  if (window.is_active() && !focus_handle_.is_focused(window)) {
+  // The keys go back to the list: j and k move its selection at once, whether the window
+  // reports itself active or not (a key or click in it has just closed the search).
+  if (!focus_handle_.is_focused(window)) {
     focus_handle_.focus(window);
     window.refresh();
   }
