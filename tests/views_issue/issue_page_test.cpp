@@ -203,7 +203,7 @@ constexpr const char* kHost = R"({
   "documents": {"w1": [{"id": "d1", "workspaceId": "w1", "kind": "document", "title": "Roadmap", "links": [],
     "position": 1, "createdAt": 1, "updatedAt": 1}]},
   "issues": {"w1": [
-    {"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1, "title": "Ship the login fix",
+    {"id": "i1", "identifier": "ACM-14000000000001", "workspaceId": "w1", "number": 1, "title": "Ship the login fix",
      "status": "in_progress", "priority": "none", "labelIds": [], "links": [], "position": 1, "createdBy": "owner",
      "createdAt": 1765000000000, "updatedAt": 1765900000000},
     {"id": "i2", "identifier": "ACM-2", "workspaceId": "w1", "number": 2, "title": "Login fails on slow networks",
@@ -396,7 +396,12 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
   EXPECT_TRUE(w().find("issue-label-area-api"));
   EXPECT_LT(w().bounds("issue-label-bug")->origin.x, w().bounds("issue-label-area-api")->origin.x);
   EXPECT_TRUE(w().find_text("Jan 15"));
-  EXPECT_TRUE(w().find_text("ACM-1"));  // the parent's identifier
+  // The parent's identifier, longer than its room: cut on one line beside its status icon, never
+  // wrapped under it; the chip as tall as the status, clear of the remove button.
+  EXPECT_TRUE(shows_text_starting("ACM-1400"));
+  EXPECT_EQ(w().bounds("issue-parent")->size.height, w().bounds("issue-status")->size.height);
+  EXPECT_LE(w().bounds("issue-parent")->origin.x + w().bounds("issue-parent")->size.width,
+            w().bounds("issue-parent-remove")->origin.x);
   EXPECT_TRUE(w().find_text("Roadmap"));
   EXPECT_TRUE(w().find_text("Archive issue"));
   EXPECT_TRUE(shows_text_starting("Created by an agent \u00b7 "));

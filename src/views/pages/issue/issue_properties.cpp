@@ -163,7 +163,10 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
       }
   ui::AnyElement parent_value = ui::AnyElement(ui::div());
   if (parent) {
+    // The status icon and the identifier stay on one line: the trigger row wraps for the labels,
+    // but here a wrap would stand the icon alone above the identifier.
     auto chip = property_button(app, "issue-parent", anchor(Anchor::Parent), false)
+                    .flex_nowrap()
                     .child(blocks::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
                     .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(pcx); }));
