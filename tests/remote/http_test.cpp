@@ -534,18 +534,30 @@ TEST(HttpStream, IdleLimitAndStopCheck) {
     ASSERT_FALSE(s.outcome);
     EXPECT_EQ(s.outcome.error().message(), "the host stopped answering");
   }
-  {  // A trickle faster than the ticks never reaches the limit.
-    ScriptedServer server([](int fd) {
+  {  // A byte after each tick that brought nothing: no silence reaches the limit, though the whole
+     // answer takes longer than it.
+    std::atomic<int> server_fd = -1;
+    std::atomic<bool> all_read = false;
+    ScriptedServer server([&](int fd) {
       ScriptedServer::read_head(fd);
       ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\n\r\n");
-      for (char c : std::string("abcd")) {
-        std::this_thread::sleep_for(150ms);
-        ScriptedServer::write(fd, std::string_view(&c, 1));
-      }
+      server_fd = fd;
+      (void)test_support::wait_until([&] { return all_read.load(); });
     });
-    auto s = stream_from(server.url(), 500ms);
+    const std::string trickle = "abcd";
+    std::size_t sent = 0, seen = 0;
+    Streamed s;
+    // The stream looks at the stop check before each read: finding nothing new since its last look,
+    // it has just waited a tick in vain.
+    stream_into(s, server.url(), 500ms, [&] {
+      if (s.body.size() == seen && server_fd >= 0 && sent < trickle.size())
+        ScriptedServer::write(server_fd, std::string_view(&trickle[sent++], 1));
+      seen = s.body.size();
+      if (s.body == trickle) all_read = true;
+      return false;
+    });
     ASSERT_TRUE(s.outcome) << s.outcome.error().message();
-    EXPECT_EQ(s.body, "abcd");
+    EXPECT_EQ(s.body, trickle);
   }
   {
     std::atomic<bool> stop = false;
