@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev libsodium-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libqrencode-dev
   libfmt-dev libspdlog-dev libsecret-1-dev
-  fonts-inter fonts-jetbrains-mono fonts-wqy-microhei
+  fonts-inter fonts-jetbrains-mono fonts-wqy-microhei fonts-noto-color-emoji
   librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsimdjson-dev
