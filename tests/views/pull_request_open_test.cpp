@@ -28,9 +28,12 @@ TEST(PullRequestOpen, AWorktreesRequestOpensUnderItsRepositorysSpace) {
   ASSERT_TRUE(h.host.seed(*sample));
   auto o = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
   const auto& root = [&]() -> const views::VasdelApp& { return o.view.read(h.app()); };
+  // The hover card hangs from the worktree's row, so the request is named once the row is listed
+  // as well as the requests: the spaces' listing may come after the requests' one.
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
-    return root().sidebar().read(h.app()).host_lists().pull_request_groups.value() != nullptr;
+    const auto& sidebar = root().sidebar().read(h.app());
+    return sidebar.host_lists().pull_request_groups.value() != nullptr && sidebar.find_space("w-acme-api-login-fix");
   }));
   // As the hover card of the agent's requests does.
   EXPECT_TRUE(o.window.window().dispatch_action(views::app::OpenPullRequest{"w-acme-api-login-fix", 100}));
