@@ -211,8 +211,12 @@ TEST_F(DocumentsTree, DocumentsThatCouldNotLoadSayWhyAndRetryBringsThem) {
   // An answer still on its way shows the documents coming.
   ASSERT_EQ(h.host.set_faults("GET /api/documents=never"), "");
   open_window("w1", false);
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents") > 0; }));
-  h.begin_step();  // the call the host never answers is not the steps' to wait for
+  // The sidebar lists the other workspaces' documents beside the shown one's, once it knows the
+  // workspaces: those calls are held as well, and the step begins when both are on their way.
+  ASSERT_TRUE(h.run_until([&] {
+    return h.requests_to("GET /api/documents?workspace=w1") > 0 && h.requests_to("GET /api/documents?workspace=w2") > 0;
+  }));
+  h.begin_step();  // the calls the host never answers are not the steps' to wait for
   open_documents_view();
   ASSERT_TRUE(h.run_until_shown(w(), "documents-loading"));
   EXPECT_FALSE(shows("documents-empty"));
