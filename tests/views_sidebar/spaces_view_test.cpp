@@ -598,6 +598,9 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   w().type("Later");
   ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).ungrouped.empty(); }));
+  // The host keeps the move before its answer, and the listing read after it, reach the window:
+  // until they do the prompt stands and the rows still move, so a click meant for a row misses.
+  settle();
   const auto moved = stored_w1(h);
   const auto later = std::find_if(moved.groups.begin(), moved.groups.end(), [](const auto& g) { return g.name == "Later"; });
   ASSERT_NE(later, moved.groups.end());
@@ -611,6 +614,7 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   ASSERT_TRUE(w().find_text("Its spaces stay, ungrouped."));
   ASSERT_TRUE(w().click("confirm-ok"));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).groups.size() == 2 && stored_w1(h).ungrouped.size() == 1; }));
+  settle();
 
   // A group moved to another workspace: the group in the path, the workspace in the body.
   std::mutex mutex;
