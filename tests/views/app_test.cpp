@@ -252,6 +252,11 @@ TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
       EXPECT_FALSE(o.window.find(page.listed));
       EXPECT_FALSE(o.window.find("issues-empty"));
       EXPECT_FALSE(o.window.find_text("Pick a workspace"));
+      // The page waits from its first frame, which may come before the host has the request to
+      // hold: the answer is let go once there is one.
+      if (!fault.refused) {
+        ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/workspaces") > 0; }));
+      }
       ASSERT_EQ(h.host.set_faults(""), "");
       if (fault.refused)
         ASSERT_TRUE(o.window.click("load-failed-retry"));
