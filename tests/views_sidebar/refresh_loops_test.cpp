@@ -1218,6 +1218,18 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   EXPECT_FALSE(sidebar().spaces_error().has_value());
 }
 
+// Seeds the host and has it answer the workspace list with `answer` until the flag returned is
+// cleared, and with the seeded list after.
+std::shared_ptr<std::atomic<bool>> refuse_workspaces(views_test::ViewHarness& h, Response answer) {
+  EXPECT_TRUE(h.host.seed(kSeed));
+  auto refused = std::make_shared<std::atomic<bool>>(true);
+  const std::string listed = *h.host.records_text("workspaces");
+  h.host.route("GET", "/api/workspaces", [refused, answer = std::move(answer), listed](const Request&) {
+    return *refused ? answer : Response::json(listed);
+  });
+  return refused;
+}
+
 // With no workspace known, a workspace list the host refused is said as what it was, not as a
 // host out of reach: it answers every other list. The switcher names no workspace it was not
 // given, and the spaces' Retry asks for the list again, so one Retry brings the workspace once
@@ -1238,12 +1250,7 @@ TEST(SidebarWorkspaceList, ARefusedListIsSaidAsWhatItWasAndRetryAsksForItAgain) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     views_test::ViewHarness h;
-    EXPECT_TRUE(h.host.seed(kSeed));
-    auto refused = std::make_shared<std::atomic<bool>>(true);
-    const std::string listed = *h.host.records_text("workspaces");
-    h.host.route("GET", "/api/workspaces", [refused, answer = c.answer, listed](const Request&) {
-      return *refused ? answer : Response::json(listed);
-    });
+    const auto refused = refuse_workspaces(h, c.answer);
     auto [window, view] =
         h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
     const auto sidebar = [&]() -> const Sidebar& { return view.read(h.app()); };
@@ -1268,6 +1275,49 @@ TEST(SidebarWorkspaceList, ARefusedListIsSaidAsWhatItWasAndRetryAsksForItAgain) 
     EXPECT_FALSE(sidebar().spaces_error());
     EXPECT_FALSE(window.find_text(c.said));
     EXPECT_TRUE(views_test::text_within(window, "workspace-switcher").ends_with("Main"));
+  }
+}
+
+// The agents, pull requests and what runs all live in a workspace's spaces: with the workspace
+// list refused, none of their tabs may say there is nothing. Each says the host's reason, and its
+// Retry asks for the workspaces again.
+TEST(SidebarWorkspaceList, ARefusedListLeavesNoTabSayingThereIsNothing) {
+  struct Case {
+    const char* tab;
+    const char* rows;   // the tab's rows while no workspace is known
+    const char* empty;  // its row for a workspace with nothing in it
+  };
+  const Case cases[] = {
+      {"sidebar-tab-agents", "agents", "agents-empty"},
+      {"sidebar-tab-prs", "pulls", "pulls-empty"},
+      {"sidebar-tab-run", "running", "running-empty"},
+  };
+  constexpr const char* kSaid = "Could not load the workspaces: the host ran into an error (Internal server error).";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    views_test::ViewHarness h;
+    const auto refused = refuse_workspaces(h, Response::error(500, "Internal server error"));
+    auto [window, view] =
+        h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw_if_dirty();
+      return window.find("spaces-retry").has_value();
+    }));
+    ASSERT_TRUE(window.click(c.tab));
+    const std::string retry = std::string(c.rows) + "-error-retry";
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find(retry).has_value();
+    }));
+    EXPECT_EQ(views_test::text_within(window, std::string(c.rows) + "-error"), kSaid);
+    EXPECT_FALSE(window.find(c.empty));
+    *refused = false;
+    ASSERT_TRUE(window.click(retry));
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return view.read(h.app()).current_workspace() == std::optional<std::string>("w1") && !window.find(retry);
+    }));
+    EXPECT_FALSE(window.find_text(kSaid));
   }
 }
 

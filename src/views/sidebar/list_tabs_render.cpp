@@ -1,5 +1,6 @@
 // The sidebar's list tab bar, the rows of its free terminals and the agents tab.
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -334,6 +335,10 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     // A list that failed says so above: none running is not known, and rows coming under it
     // would read as failed and loading at once. The agents the spaces bring show when they come.
     if (s.conversations_error() || s.shell_agents_failure()) return out;
+    if (auto rows = sidebar::render_without_workspace(s, "agents", cx); !rows.empty()) {
+      std::ranges::move(rows, std::back_inserter(out));
+      return out;
+    }
     // Until the host has listed the conversations, and the spaces that pick the ones shown, no
     // agents is not known yet: conversations that come first belong to no listed space.
     const bool spaces_listed = s.all_workspaces_ ? !s.all_workspace_spaces_.empty() : s.space_listing_.has_value();

@@ -1,6 +1,7 @@
 // The sidebar's pull requests tab and its Run tab: the host's requests of the spaces shown, by what
 // they need from the user or by space, and what runs in those spaces, by space or by kind.
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <unordered_map>
 
@@ -507,10 +508,15 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   const auto with_error = order::sidebar::select_spaces_with_pull_error(tree.pairs);
   std::size_t total = 0;
   for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size();
-  if (total == 0 && with_error.empty())
+  if (total == 0 && with_error.empty()) {
+    if (auto rows = sidebar::render_without_workspace(s, "pulls", cx); !rows.empty()) {
+      std::ranges::move(rows, std::back_inserter(out));
+      return out;
+    }
     out.push_back(RunPullsParts::section_line(look, "pulls-empty",
                                               "No " + lower + " in this workspace's repositories.",
                                               hsla(c.fg_faint()), false));
+  }
 
   std::vector<ui::AnyElement> rows;
 

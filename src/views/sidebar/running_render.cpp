@@ -1,6 +1,8 @@
 // The sidebar's Run tab: what the host runs in the spaces shown (processes with their workers and
 // ports, Docker containers, builds), by space or by kind; each row with its buttons and its menu,
 // and the stops, starts and restarts that those send.
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include "api/client.hpp"
@@ -784,7 +786,9 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
 
-  if (!any_group)
+  if (auto rows = sidebar::render_without_workspace(s, "running", cx); !any_group && !rows.empty())
+    std::ranges::move(rows, std::back_inserter(out));
+  else if (!any_group)
     out.push_back(
         section_line(look, "running-empty",
                      "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers "

@@ -84,6 +84,15 @@ std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
   return out;
 }
 
+std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std::string& id, ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> out;
+  if (s.all_workspaces() || s.current_workspace()) return out;
+  if (const auto& error = s.spaces_error())
+    return render_failed_rows(id + "-error", *error, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_spaces(scx); }, cx);
+  out.push_back(render_skeleton_rows(Look(cx.app()), id + "-loading", {0.7f, 0.55f, 0.62f}));
+  return out;
+}
+
 ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
                                 ui::Context<Sidebar>& cx) {
   return ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
