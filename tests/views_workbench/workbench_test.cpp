@@ -867,6 +867,21 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
   save("footer");
 }
 
+// An agent whose context could not be fetched, with none known, has a bar that says so rather
+// than the grey shapes of a context still coming; the next answer brings the readout.
+TEST_F(WorkbenchScreen, AContextThatCouldNotLoadSaysSoInTheFooter) {
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations/*/context=status:500"), "");
+  open();
+  ASSERT_TRUE(settle([&] { return window->find("pane-footer-failed-p1").has_value(); }));
+  EXPECT_TRUE(views_test::text_within(*window, "pane-footer-failed-p1").starts_with("Could not load the agent's details: "));
+  EXPECT_FALSE(window->find_text("ctx")) << "no placeholder beside the failure";
+  ASSERT_EQ(h.host.set_faults(""), "");
+  state::changes::bump_topic(state::changes::ChangeTopic::context);
+  ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); }));
+  EXPECT_FALSE(window->find("pane-footer-failed-p1").has_value());
+  EXPECT_TRUE(window->find_text("81%"));
+}
+
 TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
   h.host.set_records("conversation-state", R"({"c1": {"context": {"conversationId": "c1", "tool": "claude",
     "seat": "claude-work", "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},

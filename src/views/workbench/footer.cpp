@@ -134,7 +134,16 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                  .text_size(look.px(11))
                  .text_color(hsla(look.c().fg_subtle()))
                  .child(std::move(readout));
-  if (!context) {
+  const auto failure = context_failures_.find(conversation);
+  if (!context && failure != context_failures_.end()) {
+    // The shapes would say it is still coming: the line says it could not come, and the next
+    // pass of the refresh asks again.
+    bar = std::move(bar).child(ui::div()
+                                   .id("pane-footer-failed-" + pane.id)
+                                   .min_w(look.px(0))
+                                   .text_color(hsla(look.c().fg_faint()))
+                                   .child(ui::text("Could not load the agent's details: " + failure->second + ".").truncate()));
+  } else if (!context) {
     // Grey shapes of what is coming, as many as fit.
     float budget = width > 0 ? width - 27 : 1e9f;
     bool ctx = false, five = false, model = false, week = false;

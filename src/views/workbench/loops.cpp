@@ -6,6 +6,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_chat.hpp"
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "views/workbench/detail/wake.hpp"
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
@@ -65,7 +66,17 @@ void Workbench::run_context_refresh_loop(WorkbenchContext& cx) {
 void Workbench::apply_conversation_contexts(ContextAnswers answers, WorkbenchContext& cx) {
   bool changed = false;
   for (auto& [id, outcome] : answers) {
-    if (!outcome) continue;  // a failure keeps what was known
+    if (!outcome) {
+      // A failure keeps what was known; with nothing known, the bar tells why until an answer.
+      if (!contexts_.contains(id)) {
+        std::string reason = api::load_failure_reason(outcome.error());
+        auto [it, fresh] = context_failures_.try_emplace(id, reason);
+        changed |= fresh || it->second != reason;
+        it->second = std::move(reason);
+      }
+      continue;
+    }
+    changed |= context_failures_.erase(id) > 0;
     if (!*outcome) {
       changed |= contexts_.erase(id) > 0;
       continue;

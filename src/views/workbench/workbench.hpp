@@ -500,6 +500,9 @@ class Workbench {
 
   // The agents' contexts by conversation, and whether the host's agents offer chat.
   std::map<std::string, records::AgentContext> contexts_;
+  // Why the last fetch of a conversation's context failed while none is known: its bar says so
+  // instead of showing shapes of what is coming.
+  std::map<std::string, std::string> context_failures_;
   bool default_tool_chat_ = false;
   bool chat_offered_ = false;
   std::optional<std::string> pending_account_switch_;
