@@ -360,6 +360,80 @@ TEST_F(ScaledHost, OneCollectionGrowsAloneAndOneLogGrowsLong) {
   EXPECT_EQ(seen[0], seen[1]) << "the same job's log under both spaces";
 }
 
+// Every "id" a record holds, deep in it too, and the keys of keyed collections.
+void ids_in(const Value& v, std::set<std::string>& out) {
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) ids_in(e, out);
+  } else if (v.is_object()) {
+    for (const auto& m : v.as_object()) {
+      if (m.key.view() == "id" && m.value.is_string()) out.emplace(m.value.as_string());
+      ids_in(m.value, out);
+    }
+  }
+}
+// What a record names of the others, wherever in it: its space, parent, document, conversation
+// and its links' records.
+void references_in(const Value& v, std::vector<std::string>& out) {
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) references_in(e, out);
+  } else if (v.is_object()) {
+    for (const auto& m : v.as_object()) {
+      for (const char* key : {"spaceId", "parentId", "documentId", "conversationId", "groupId"})
+        if (m.key.view() == key && m.value.is_string()) out.emplace_back(m.value.as_string());
+      references_in(m.value, out);
+    }
+  }
+}
+
+// One collection at size (the issues page's 200,000 issues): its copies name the records of the
+// collections left as they are (spaces, conversations, documents, labels), never copies of them
+// there are none of; and each copy has times and a place of its own, so that no order falls to
+// ties between the copies of one issue, while within a copy an issue keeps its times' order.
+TEST(ScaledSample, OneCollectionsCopiesNameTheOthersRecordsAndHaveTimesOfTheirOwn) {
+  const std::string sample = sample_text();
+  const auto scaled = json::parse(test_support::scale_seed(sample, 6, 1, {"issues"})).value();
+  std::set<std::string> known;
+  for (const auto& m : scaled.as_object())
+    if (m.key.view() != "issues") ids_in(m.value, known);
+  for (const auto& w : at(scaled, "issues").as_object())
+    for (const auto& i : list(w.value)) known.insert(text(i, "id"));
+  for (const auto& w : at(scaled, "issues").as_object()) {
+    SCOPED_TRACE(w.key.view());
+    std::set<double> positions;
+    std::size_t issues = 0;
+    for (const auto& i : list(w.value)) {
+      ++issues;
+      std::vector<std::string> named;
+      references_in(i, named);
+      for (const auto& link : list(at(i, "links"))) named.push_back(text(link, "id"));
+      for (const auto& n : named)
+        if (!n.empty()) {
+          EXPECT_TRUE(known.contains(n)) << text(i, "identifier") << " names " << n << ", which is nowhere";
+        }
+      for (const auto& l : list(at(i, "labelIds"))) EXPECT_TRUE(known.contains(std::string(l.as_string()))) << l.as_string();
+      const std::uint64_t made = at(i, "createdAt").as_unsigned(), changed = at(i, "updatedAt").as_unsigned();
+      EXPECT_LE(made, changed) << text(i, "identifier");
+      positions.insert(at(i, "position").as_float());
+    }
+    EXPECT_EQ(positions.size(), issues) << "no two issues share a place in the list";
+  }
+  // Each original's copies each have a time of their own.
+  const auto originals = json::parse(sample).value();
+  for (const auto& w : at(originals, "issues").as_object()) {
+    const auto& copies = list(at(at(scaled, "issues"), w.key.view()));
+    for (const auto& original : list(w.value)) {
+      std::set<std::uint64_t> times;
+      for (const auto& c : copies) {
+        const std::string id = text(c, "id");
+        if (id == text(original, "id") || (id.starts_with(text(original, "id") + "-") &&
+                                           id.find('-', text(original, "id").size() + 1) == std::string::npos))
+          times.insert(at(c, "updatedAt").as_unsigned());
+      }
+      EXPECT_EQ(times.size(), 6u) << text(original, "identifier");
+    }
+  }
+}
+
 // A long document: the architecture document grows to the blocks asked, in sections of the
 // sample's own words, without another diagram; the other documents stay as they were.
 TEST_F(ScaledHost, TheArchitectureDocumentGrowsLongWithoutAnotherDiagram) {

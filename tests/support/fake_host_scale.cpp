@@ -156,6 +156,34 @@ void collect_ids(const Value& v, std::set<std::string>& ids) {
   }
 }
 
+// The ids of a collection's own records: the elements of its list, or of each of its lists by
+// workspace ("issues": {"w-acme": [...]}). The ids deeper in are what those records name.
+void record_ids(const Value& collection, std::set<std::string>& ids) {
+  const auto of_list = [&](const Value& list) {
+    if (!list.is_array()) return;
+    for (const auto& e : list.as_array())
+      if (const Value* id = e.is_object() ? e.as_object().find("id") : nullptr; id && id->is_string())
+        ids.insert(std::string(id->as_string()));
+  };
+  of_list(collection);
+  if (collection.is_object())
+    for (const auto& m : collection.as_object()) of_list(m.value);
+}
+
+// The highest "position" that orders a list (a fraction, as an issue's or document's is).
+double highest_position(const Value& v) {
+  double top = 0;
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) top = std::max(top, highest_position(e));
+  } else if (v.is_object()) {
+    for (const auto& m : v.as_object()) {
+      if (m.key == "position" && m.value.kind() == Value::Kind::Float) top = std::max(top, m.value.as_float());
+      top = std::max(top, highest_position(m.value));
+    }
+  }
+  return top;
+}
+
 // The ids of the records that are not copied.
 void fixed_ids(const Value& root, std::set<std::string>& fixed) {
   const auto& o = root.as_object();
@@ -200,9 +228,18 @@ std::uint64_t highest_identifier(const Value& v) {
 class Copy {
  public:
   Copy(std::size_t copy, std::uint64_t seed, const std::set<std::string>& ids, const std::vector<Space>& spaces,
-       const std::vector<std::string>& groups, std::uint64_t identifier_step, std::set<std::string>& used_paths,
-       std::set<std::string>& used_places)
-      : copy_(copy), seed_(seed), ids_(ids), identifier_step_(identifier_step), used_places_(used_places) {
+       const std::vector<std::string>& groups, std::uint64_t identifier_step, double position_step, std::size_t copies,
+       std::set<std::string>& used_paths, std::set<std::string>& used_places)
+      : copy_(copy),
+        seed_(seed),
+        ids_(ids),
+        identifier_step_(identifier_step),
+        position_step_(position_step),
+        // Each copy happened a while before the sample, by whole minutes up to two hours per copy
+        // (a host of 200,000 issues has years of them): its records keep their times among
+        // themselves, and copies seldom share a time.
+        time_shift_(static_cast<std::int64_t>(1 + (pick(seed, copy, "times") >> 16) % (copies * 120)) * 60'000),
+        used_places_(used_places) {
     auto sorted = spaces;
     std::sort(sorted.begin(), sorted.end(), [](const Space& a, const Space& b) { return a.path.size() < b.path.size(); });
     for (const auto& s : sorted) {
@@ -278,6 +315,10 @@ class Copy {
       return Value(v.as_unsigned() + copy_ * 10007);
     if (v.is_number() && key == "number" && current_identifier_ && v.kind() == Value::Kind::Unsigned)
       return Value(v.as_unsigned() + copy_ * identifier_step_);
+    // A list's own order (an issue's or document's place among its kind) goes on after the
+    // original's, copy by copy, as the identifiers do; a queue's place (a whole number) stays.
+    if (key == "position" && v.kind() == Value::Kind::Float) return Value(v.as_float() + copy_ * position_step_);
+    if (const auto at = time_of(key, v)) return Value(static_cast<std::uint64_t>(*at - time_shift_));
     if (v.is_array()) {
       json::Array out;
       const auto& in = v.as_array();
@@ -325,6 +366,16 @@ class Copy {
   }
 
   static constexpr std::string_view kShellStep = "Bash: ";
+
+  // A moment in milliseconds ("createdAt", an activity's "at"); a time to come ("resetsAt") is
+  // left as it is, as it stays ahead of the sample's own now.
+  static std::optional<std::int64_t> time_of(std::string_view key, const Value& v) {
+    if (v.kind() != Value::Kind::Unsigned || !(key == "at" || (key.ends_with("At") && key != "resetsAt")))
+      return std::nullopt;
+    // A count or a length under such a name is no moment: moments are past 1973.
+    if (v.as_unsigned() < 100'000'000'000u) return std::nullopt;
+    return static_cast<std::int64_t>(v.as_unsigned());
+  }
 
   // A forge request's address ("https://github.com/acme/api/pull/77") with the copy's number on
   // its repository ("…/acme/api-2/pull/77"); nothing for any other text.
@@ -385,6 +436,8 @@ class Copy {
   std::uint64_t seed_;
   const std::set<std::string>& ids_;
   std::uint64_t identifier_step_;
+  double position_step_;
+  std::int64_t time_shift_;
   std::map<std::string, std::string> names_;
   std::vector<std::pair<std::string, std::string>> paths_;  // longest first
   std::set<std::string>& used_places_;                      // shared by every copy
@@ -616,13 +669,32 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
   Value root = std::move(*parsed);
   auto& top = root.as_object();
 
+  const auto scaled = [&](std::string_view name) { return only.empty() || only.contains(std::string(name)); };
   std::set<std::string> fixed, ids;
   fixed_ids(root, fixed);
-  collect_ids(root, ids);
+  if (only.empty()) {
+    collect_ids(root, ids);
+  } else {
+    // Only the named collections are copied: an id another collection holds is one of its
+    // records (a space, a conversation, a document), which every copy goes on naming, as a
+    // copy of it there is none. The copied collections' own records are renamed all the same.
+    std::set<std::string> others, own;
+    for (const auto& m : top) {
+      if (scaled(m.key.view())) {
+        collect_ids(m.value, ids);
+        record_ids(m.value, own);
+      } else {
+        collect_ids(m.value, others);
+      }
+    }
+    for (const auto& o : others)
+      if (!own.contains(o)) ids.erase(o);
+  }
   for (const auto& f : fixed) ids.erase(f);
   std::vector<Space> spaces;
   std::vector<std::string> groups;
-  if (const Value* listings = top.find("spaces"); listings && listings->is_object()) {
+  // Spaces not copied keep their names and folders in every copy that names them.
+  if (const Value* listings = top.find("spaces"); listings && listings->is_object() && scaled("spaces")) {
     collect_spaces(*listings, spaces);
     for (const auto& w : listings->as_object())
       if (const Value* gs = w.value.is_object() ? w.value.as_object().find("groups") : nullptr; gs && gs->is_array())
@@ -633,11 +705,12 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
   std::set<std::string> used_paths, used_places;
   for (const auto& s : spaces) used_paths.insert(s.path);
   const std::uint64_t step = std::max<std::uint64_t>(1, highest_identifier(root));
+  const double position_step = std::max(1.0, highest_position(root));
 
   Scaler scaler;
   scaler.copies.reserve(scale - 1);
-  for (std::size_t k = 1; k < scale; ++k) scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, used_paths, used_places);
-  const auto scaled = [&](std::string_view name) { return only.empty() || only.contains(std::string(name)); };
+  for (std::size_t k = 1; k < scale; ++k)
+    scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, position_step, scale - 1, used_paths, used_places);
   for (auto& m : top.members()) {
     if (m.key == "workspaces" || m.key == "hosts" || m.key == "issue-labels") continue;
     if (!scaled(m.key.view())) continue;

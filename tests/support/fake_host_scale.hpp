@@ -13,7 +13,9 @@
 // conversation's space and pane, an issue's parent, a pull request's checks and files, a graph
 // edge's nodes). The copies' titles and names come from a vocabulary (some long, some not in
 // Latin script), their short lists (steps, comments, processes, …) are cut to varied lengths, some
-// to nothing, and issue numbers go on from the sample's highest. What a copy picks is a function
+// to nothing, and issue numbers go on from the sample's highest, as do the places of issues and
+// documents in their lists. Each copy's times lie earlier than the sample's by a span of its own
+// (up to two hours per copy), the same for all its records. What a copy picks is a function
 // of `seed`, the copy and the text it replaces, so two runs serve the same records. Workspaces,
 // hosts, seats and issue labels are not copied. The diff lines and check logs of a copy are the
 // original's: the copy's key is listed under "scale-aliases" -> collection -> key instead, which
@@ -26,7 +28,8 @@
 namespace test_support {
 
 // `only`: when not empty, the collections copied (the others stay as they are), for one page at
-// a size the whole seed would be too large for ("issues" 11,112 times over: 200,000 issues).
+// a size the whole seed would be too large for ("issues" 11,112 times over: 200,000 issues). The
+// copies then name the records of the others (spaces, conversations, documents) as they are.
 std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed = 1,
                        const std::set<std::string>& only = {});
 
