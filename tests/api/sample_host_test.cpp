@@ -320,7 +320,8 @@ TEST_F(SampleHost, ANewIssueTakesItsWorkspacesPrefix) {
 
 // An issue's agent works on the branch the start form names: in the repository's worktree already
 // on it, in the repository itself when that is the branch it is on, else in a worktree made for the
-// branch under the repository, which a second start on the same branch then finds.
+// branch under the repository, which a second start on the same branch then finds. Its tab is
+// named after the issue.
 TEST_F(SampleHost, AnIssuesAgentStartsInAWorktreeOfItsBranch) {
   ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
   const auto find = [](const std::vector<rec::SpaceSummary>& spaces, const std::string& id) -> const rec::SpaceSummary* {
@@ -358,8 +359,11 @@ TEST_F(SampleHost, AnIssuesAgentStartsInAWorktreeOfItsBranch) {
     EXPECT_EQ(space->git->branch, std::optional<std::string>(c.branch));
     EXPECT_EQ(space->git->repo_name, "api");
     const auto tabs = must(list_space_tabs(client, started.space_id), "tabs");
-    EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == started.tab_id; }))
-        << "the agent's tab is in its space";
+    const auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == started.tab_id; });
+    ASSERT_NE(tab, tabs.end()) << "the agent's tab is in its space";
+    // Named after its task, the issue, as an agent's tab is, not by its number.
+    EXPECT_EQ(tab->name, std::optional<std::string>(started.issue.title));
+    EXPECT_EQ(tab->label_source, rec::LabelSource::Name);
   }
   EXPECT_FALSE(made.empty());
 }

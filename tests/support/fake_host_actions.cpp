@@ -163,8 +163,10 @@ std::string space_on_branch(const Store& store, const std::string& space_id, con
   return chosen;
 }
 
-// Appends `tab` to the space's tabs; its number is the next one there.
-json::Value add_tab(const Store& store, const std::string& space_id, json::Object pane) {
+// Appends `tab` to the space's tabs; its number is the next one there. A tab with a `name` (an
+// agent's, after its task) is labelled by it, as the host names an agent's tab by its title.
+json::Value add_tab(const Store& store, const std::string& space_id, json::Object pane,
+                    const std::string& name = {}) {
   json::Value made;
   (void)store->edit("tabs", json::Object{}, [&](json::Value& all) {
     json::Value* found = all.as_object().find(space_id);
@@ -174,6 +176,11 @@ json::Value add_tab(const Store& store, const std::string& space_id, json::Objec
       if (const json::Value* n = t.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
         number = std::max(number, n->as_unsigned() + 1);
     made = tab_with_pane(next_id("tab"), space_id, number, std::move(pane));
+    if (!name.empty()) {
+      made.as_object().insert("name", name);
+      made.as_object().insert("label", name);
+      made.as_object().insert("labelSource", "name");
+    }
     tabs.as_array().push_back(made);
     return Response::empty();
   });
@@ -523,7 +530,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
     pane.insert("activity", "idle");
     pane.insert("tool", tool_of_seat(store, seat));
     pane.insert("title", title);
-    const json::Value tab = add_tab(store, space, std::move(pane));
+    const json::Value tab = add_tab(store, space, std::move(pane), title);
     StartedAgent agent;
     agent.conversation_id = conversation;
     agent.agent_session_id = "agent-" + conversation;
