@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "state/tab_naming.hpp"
 #include "views/blocks/context_meter.hpp"
@@ -415,24 +414,31 @@ TEST(SidebarScopeSwitch, TheLeftWorkspacesAgentsAreNotShownWhileTheNewListingIsO
                        "title": "Review the login form", "activity": "working", "terminalOpen": true,
                        "lastActivityAt": 1, "steps": []}]
   })"));
-  std::atomic<bool> release{false};
+  std::atomic<bool> switched{false};
   const std::string w1_listing = R"({"groups": [], "order": [], "ungrouped": [{"id": "s1", "kind": "folder",
     "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
     "agents": {"working": 1, "idle": 0, "blocked": 0}}]})";
   h.host.route("GET", "/api/spaces", [&](const test_support::Request& r) {
+    // Only once the switch is made is w2's listing held: before it, the sidebar reads it beside
+    // the shown workspace's, as one of the others, and that answer comes at once.
     if (r.query_value("workspace") == "w2") {
-      while (!release) std::this_thread::yield();
-      return test_support::Response::json(R"({"groups": [], "order": [], "ungrouped": []})");
+      auto listing = test_support::Response::json(R"({"groups": [], "order": [], "ungrouped": []})");
+      listing.held = switched.load();
+      return listing;
     }
     return test_support::Response::json(w1_listing);
   });
   auto [window, view] = h.open<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_space_listing() && view.read(h.app()).collect_shown_agents().size() == 1; }));
+  switched = true;
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.switch_workspace("w2", cx); });
   EXPECT_TRUE(view.read(h.app()).collect_shown_agents().empty());
-  release = true;
-  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_space_listing(); }));
+  // The held listings are let go as they come, until the new one is shown.
+  ASSERT_TRUE(h.run_until([&] {
+    (void)h.host.release_held();
+    return view.read(h.app()).has_space_listing();
+  }));
   EXPECT_TRUE(view.read(h.app()).collect_shown_agents().empty());
 }
 
