@@ -1657,7 +1657,11 @@ TEST_F(RootView, IssuesChangedWhileAPageHoldsManyReachTheSidebarsListsInACopy) {
   h.host.set_records("issues", issues + "]}");
   auto o = open();
   const auto sidebar_list = [&] { return views::sidebar::shared_issue_list(root(o).sidebar().read(h.app()).host_lists().issues); };
-  ASSERT_TRUE(h.run_until([&] { return sidebar_list() && root(o).page().kind == PageKind::Home; }));
+  // The workspace's whole answer, not an earlier list (none yet, or another scope's empty one).
+  ASSERT_TRUE(h.run_until([&] {
+    const auto list = sidebar_list();
+    return list && list->size() == views::sidebar::kIssuesCopiedAtOnce + 1 && root(o).page().kind == PageKind::Home;
+  }));
   auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
   const auto held = sidebar_list();
