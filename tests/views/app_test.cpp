@@ -204,8 +204,8 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
 
 // The issues, and their way to main, live in a workspace: while none is known their pages have no
 // "no issues" nor "pick one" to say. They wait while the workspace list is on its way, say why when
-// the host refused it, and their Retry asks for the list again; once a workspace comes, so do its
-// issues.
+// the host refused it, and their Retry asks for the list again; once a workspace comes, the page
+// stays and its issues come.
 TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
   struct Page {
     views::PageLocation location;
@@ -266,12 +266,12 @@ TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
         o.window.draw();
         return t.root(o).sidebar().read(h.app()).current_workspace() == std::optional<std::string>("w1");
       }));
-      // The window goes to the workspace's own page as it comes; the page, opened again, lists.
-      open_page();
+      // The page the user opened stays as the workspace comes, and lists its issues.
       ASSERT_TRUE(h.run_until([&] {
         o.window.draw();
         return o.window.find(page.listed).has_value();
       }));
+      EXPECT_NE(t.root(o).page().kind, PageKind::Home);
       EXPECT_FALSE(o.window.find_text(page.refused));
       t.TearDown();
     }

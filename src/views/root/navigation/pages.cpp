@@ -272,9 +272,13 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    after_open();
                  },
                  [&](const sidebar::event::SwitchWorkspace& e) {
+                   // The first workspace the sidebar settles on, on a first start, is no switch:
+                   // a page the user opened while the list was coming stays, made anew for it.
+                   const bool settled_under_page = !session_.workspace && page_.kind != PageKind::Home;
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
                    restore_sidebar_folds(cx);
+                   if (settled_under_page) return open_page_location(page_.location, window, cx);
                    show_workspace_page(e.workspace.value_or("general"), window, cx);
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
