@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -1517,9 +1518,9 @@ TEST(HostEvents, DispatchByType) {
 // The sidebar's issue lists follow what pages report and what the new-issue form creates at once:
 // a changed issue replaces its entry, an unknown one joins its workspace's list, an archived one
 // leaves it; a form created issue shows without moving the page.
-// The issues page shown again at another saved view: the same page selects that view and takes the
-// keyboard focus back from wherever it went meanwhile.
-TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewSelectsItAndTakesTheFocus) {
+// The issues page shown again at another saved view, or on the way back from an issue: the same
+// page selects that view and takes the keyboard focus back from wherever it went meanwhile.
+TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewOrFromAnIssueTakesTheFocus) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   auto go = [&](std::string view_id) {
@@ -1533,16 +1534,21 @@ TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewSelectsItAndTakesTheFocus) 
   auto first = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
   ASSERT_TRUE(first);
   const ui::FocusHandle elsewhere;
-  elsewhere.focus(o.window.window());
-  settle();
-  o.window.draw();
-  ASSERT_FALSE(first->read(h.app()).focus_handle().is_focused(o.window.window()));
-  go("backlog");
-  auto again = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->id(), first->id()) << "the page shown is kept";
-  EXPECT_EQ(again->read(h.app()).view_id(), "backlog");
-  EXPECT_TRUE(again->read(h.app()).focus_handle().is_focused(o.window.window()));
+  // Left on the list, its keys taken elsewhere meanwhile; or left for an issue opened from it.
+  const std::function<void()> ways_away[] = {[] {}, [&] { open_location(o, views::page_location::Issue{"i1"}); }};
+  for (const auto& away : ways_away) {
+    away();
+    elsewhere.focus(o.window.window());
+    settle();
+    o.window.draw();
+    ASSERT_FALSE(first->read(h.app()).focus_handle().is_focused(o.window.window()));
+    go("backlog");
+    auto again = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id(), first->id()) << "the page shown is kept";
+    EXPECT_EQ(again->read(h.app()).view_id(), "backlog");
+    EXPECT_TRUE(again->read(h.app()).focus_handle().is_focused(o.window.window()));
+  }
 }
 
 // The issues page takes the sidebar's issues again only when they changed: each change (here the

@@ -13,6 +13,7 @@
 #include "views/root/navigation/page_builders.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issues/issues_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
@@ -75,6 +76,10 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
       home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
         p.focus_composer_end(window, hcx);
       });
+  // Back on the issues list (from an issue opened from it), j and k go on from the row left; an
+  // open search keeps its own field.
+  if (auto issues = page_.view.downcast<pages::issues::IssuesPage>())
+    if (!issues->read(cx.app()).search_open()) focus_page(issues->read(cx.app()).focus_handle(), window);
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
