@@ -15,6 +15,7 @@ constexpr std::string_view kRefused = "the host refused the request";
 constexpr std::string_view kNotInTime = "the host did not answer in time";
 // The cause a plain refusal carries; it shows only in the logs' chains.
 constexpr std::string_view kPlainRefusal = "refused before asking the host";
+constexpr std::string_view kWorded = "worded for the user";
 
 // The host's own explanation of a refusal, when it gave one below 500.
 const core::HostApiError::Status* explained_refusal(const core::AppError& error) {
@@ -97,10 +98,15 @@ core::AppError plain_refusal(std::string sentence) {
   return core::AppError::wrap(core::AppError(std::string(kPlainRefusal)), std::move(sentence));
 }
 
+core::AppError worded_failure(std::string sentence, core::AppError cause) {
+  return core::AppError::wrap(core::AppError::wrap(std::move(cause), std::string(kWorded)), std::move(sentence));
+}
+
 std::string failure_sentence(const core::AppError& error) {
   // The host's own words stand as they came, and so do the program's.
   if (explained_refusal(error)) return failure_reason(error);
-  if (const core::AppError* cause = error.cause(); cause && !cause->cause() && cause->message() == kPlainRefusal)
+  if (const core::AppError* cause = error.cause();
+      cause && ((!cause->cause() && cause->message() == kPlainRefusal) || (cause->cause() && cause->message() == kWorded)))
     return error.message();
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
   return as_sentence(failure_with_detail(error));

@@ -52,5 +52,8 @@ std::string failure_sentence(const core::AppError& error);
 // A failure the program words itself, as a whole sentence: a check of what was typed that refuses
 // it before any host call. Without the mark it would read as a host that did not answer.
 core::AppError plain_refusal(std::string sentence);
+// A sentence the program has already made of a failure that did reach a host (or another
+// computer), shown as it stands; the failure stays its cause, so the log keeps what happened.
+core::AppError worded_failure(std::string sentence, core::AppError cause);
 
 }  // namespace api

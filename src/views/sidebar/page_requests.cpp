@@ -58,7 +58,7 @@ void Sidebar::copy_issues_with_changes(ui::Context<Sidebar>& cx) {
   tasks::start_view_task(
       cx,
       [base = lists_.issues, changes = std::exchange(lists_.issue_changes_waiting, {})] {
-        return std::pair{base, sidebar::copy_with_changes(*base, changes)};
+        return std::pair{base, sidebar::issues_with_changes(*base, changes)};
       },
       [](Sidebar& s, std::pair<std::shared_ptr<const sidebar::SidebarIssues>, std::shared_ptr<const sidebar::SidebarIssues>> made,
          ui::Context<Sidebar>& scx) {

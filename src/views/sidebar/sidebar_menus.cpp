@@ -156,7 +156,7 @@ void SidebarRender::prompt_host_call(Sidebar& s, dialogs::PromptRequest request,
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
       [api = host_api(window.app()), call = std::move(call), answer, failure_title](std::string text) -> core::Result<void> {
         auto outcome = call(api, text);
-        if (!outcome) return core::fail(api::plain_refusal(format_failure_text(failure_title, outcome.error())));
+        if (!outcome) return core::fail(api::worded_failure(format_failure_text(failure_title, outcome.error()), outcome.error()));
         *answer = std::move(*outcome);
         return {};
       });

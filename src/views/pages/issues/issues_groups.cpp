@@ -153,7 +153,7 @@ void IssuesPage::refresh_groups(std::int64_t at_ms, Cx& cx) {
     shown_counts_.reset();
     return;
   }
-  if (!changes_over_.empty() && !copying_) copy_with_changes(cx);
+  if (!changes_over_.empty() && !copying_) make_own_copy(cx);
   const auto all = iv::list_views(views_);
   GroupedKey rows_key = grouped_key(at_ms);
   CountsKey counts_key_now = counts_key(all, at_ms);

@@ -396,7 +396,7 @@ records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
   return &issues_for_change()[*at];
 }
 
-void IssuesPage::copy_with_changes(Cx& cx) {
+void IssuesPage::make_own_copy(Cx& cx) {
   copying_ = true;
   tasks::start_view_task(
       cx, [base = issues_] { return std::make_shared<std::vector<records::IssueEntry>>(*base); },

@@ -378,10 +378,10 @@ class IssuesPage {
   bool issues_own_ = false;
   // Changes made here to over `kIssuesGroupedAtOnce` issues the page may not change where they are
   // (the sidebar's, or read by a run), by their issue's place: they stand over `issues_` while a
-  // copy of it is made on another thread (`copy_with_changes`), then go into the copy.
+  // copy of it is made on another thread (`make_own_copy`), then go into the copy.
   std::map<std::size_t, records::IssueEntry> changes_over_;
   bool copying_ = false;
-  void copy_with_changes(Cx& cx);
+  void make_own_copy(Cx& cx);
   std::optional<std::size_t> issue_index(const std::string& id) const;
   // One flag per run started over `issues_`, raised once it has read its last issue.
   std::vector<std::shared_ptr<const std::atomic<bool>>> issue_readers_;

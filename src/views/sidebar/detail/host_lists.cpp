@@ -322,7 +322,7 @@ IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<Works
 
 std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists) { return lists.issues; }
 
-std::shared_ptr<const SidebarIssues> copy_with_changes(const SidebarIssues& base,
+std::shared_ptr<const SidebarIssues> issues_with_changes(const SidebarIssues& base,
                                                        const std::vector<records::IssueEntry>& changes) {
   std::shared_ptr<const SidebarIssues> copy = std::make_shared<SidebarIssues>(base);
   bool changed = false;
@@ -344,7 +344,11 @@ bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const recor
   const auto at = known ? range->begin + static_cast<std::size_t>(found - listed.begin()) : range->end;
   // Changed in place while nothing else holds it; else the pages (or a fetch comparing beside
   // it) hold the list as it was, and the change goes to a copy they are handed next.
-  auto changed = list.use_count() == 1 ? std::const_pointer_cast<SidebarIssues>(list) : std::make_shared<SidebarIssues>(held);
+  const bool alone = list.use_count() == 1;
+  // The count is read relaxed: the fence orders the reads of a holder that has just let go (a
+  // fetch comparing on the pool) before the writes below.
+  if (alone) std::atomic_thread_fence(std::memory_order_acquire);
+  auto changed = alone ? std::const_pointer_cast<SidebarIssues>(list) : std::make_shared<SidebarIssues>(held);
   auto& issues = changed->issues;
   const auto at_offset = issues.begin() + static_cast<std::ptrdiff_t>(at);
   if (entry.archived_at) issues.erase(at_offset);

@@ -71,7 +71,7 @@ bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const recor
 // over it the copy is made on the background pool.
 inline constexpr std::size_t kIssuesCopiedAtOnce = 2'000;
 // A copy of `base` with `changes` in, in order; none when they change nothing.
-std::shared_ptr<const SidebarIssues> copy_with_changes(const SidebarIssues& base,
+std::shared_ptr<const SidebarIssues> issues_with_changes(const SidebarIssues& base,
                                                        const std::vector<records::IssueEntry>& changes);
 
 // A list that shows its first failure until a list arrives, then never gives way to a failure.

@@ -181,7 +181,7 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
   // Pairing talks to the other computer: its own messages say what went wrong, as they stand.
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>([slot](std::string text) -> core::Result<void> {
     auto paired = remote::pair::post_pair_request(remote::registry::host_registry(), text);
-    if (!paired) return core::fail(api::plain_refusal(paired.error().message()));
+    if (!paired) return core::fail(api::worded_failure(paired.error().message(), paired.error()));
     std::lock_guard guard(slot->lock);
     slot->host = std::move(*paired);
     return {};
