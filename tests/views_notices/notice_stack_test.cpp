@@ -892,8 +892,11 @@ TEST_F(Notices, AReplyTypedOnACardOutlivesAFailureAndTheCard) {
     EXPECT_EQ(kept->field("text") ? *kept->field("text") : "", "run the e2e ones too");
     set_activity("c-term", "working");
     ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
-    h.host.stop_holding();
   }
+  // Let go of the unanswered call only now: once the host stops holding, a call it leaves
+  // unanswered is closed at once instead, and the case after would be a dropped call, not one
+  // the host never answers.
+  h.host.stop_holding();
   // The tab takes it: the draft goes.
   h.host.route("POST", "/api/tabs/{id}/input", [](const test_support::Request&) { return test_support::Response::empty(); });
   set_activity("c-term", "idle");
