@@ -278,6 +278,24 @@ TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
     }
 }
 
+// With the workspaces refused no space is listed: the palette says why a space searched for is
+// not found, not that there is none.
+TEST_F(RootView, ThePaletteSaysWhyNoSpaceIsListedWhenTheWorkspacesWereRefused) {
+  ASSERT_EQ(h.host.set_faults("GET /api/workspaces=status:500"), "");
+  auto o = open();
+  constexpr const char* kSaid = "Could not load the workspaces: the host ran into an error (Internal server error).";
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).spaces_error() == std::optional<std::string>(kSaid); }));
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) { r.open_palette(views::PaletteMode::Search, w, cx); });
+  settle();
+  o.window.draw();
+  o.window.type(":api");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text(kSaid).has_value();
+  }));
+  EXPECT_FALSE(o.window.find_text("No results"));
+}
+
 // A host out of reach (nobody listens where it is looked for) is no host with nothing waiting:
 // the home says what it could not tell and why in plain words.
 TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {

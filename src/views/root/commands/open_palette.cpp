@@ -52,6 +52,10 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
   inputs.all_workspaces_shown = sidebar.all_workspaces();
   if (const auto& error = sidebar.conversations_error())
     inputs.unavailable.emplace_back(palette::EntryKind::Conversation, "Could not load conversations: " + *error + ".");
+  // With no space listed because the sidebar could not load them (or the workspaces they live
+  // in), a space searched for is not one that does not exist.
+  if (const auto& error = sidebar.spaces_error(); error && inputs.spaces.empty())
+    inputs.unavailable.emplace_back(palette::EntryKind::Space, *error);
 
   palette_subscription_.reset();
   auto view = cx.new_view<palette::Palette>(
