@@ -1304,6 +1304,8 @@ TEST_F(CodebaseGraphViewTest, ASearchOutOrFindingNothingSaysSoUnderTheField) {
 
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/codebase-graph/search*=never"), "");
   window->type("x");
+  window->draw();
+  EXPECT_FALSE(window->find("codebase-no-match")) << "the last text's answer under the new text";
   ASSERT_TRUE(settle([&] { return window->find("codebase-searching").has_value(); }));
   EXPECT_TRUE(window->find_text("Searching\u2026"));
   EXPECT_FALSE(window->find("codebase-no-match")) << "the last answer is not this text's";
@@ -1350,8 +1352,9 @@ TEST_F(CodebaseGraphViewTest, AFailedSearchSaysWhyUnderTheFieldWithRetry) {
     const std::string asked_for = "GET /api/spaces/s1/codebase-graph/search?q=" + query + "&limit=12";
     const auto asked = h.requests_to(asked_for);
     ASSERT_TRUE(window->click("codebase-search-failed-retry"));
-    ASSERT_TRUE(settle([&] { return !graph().search_error().has_value(); }));
-    EXPECT_EQ(h.requests_to(asked_for), asked + 1) << "the same text again";
+    // Retry takes the failure away at once; the same text is asked again.
+    EXPECT_FALSE(graph().search_error().has_value());
+    ASSERT_TRUE(settle([&] { return h.requests_to(asked_for) == asked + 1; })) << "the same text again";
     EXPECT_FALSE(window->find("codebase-search-failed"));
   }
   // Escape clears the failure with the text.

@@ -91,8 +91,6 @@ records::SpaceListing one_space(std::string id) {
   return l;
 }
 
-// An idle host answers the same lists again and again: only an answer that changes what the
-// sidebar shows may ask for a frame.
 records::IssueEntry listed_issue(std::string id, std::string workspace, std::string title = "Ship it") {
   records::IssueEntry e;
   e.id = std::move(id);
@@ -105,6 +103,8 @@ std::vector<views::sidebar::WorkspaceIssues> listed_issues(std::string id) {
   return {{"w1", {listed_issue(std::move(id), "w1")}}};
 }
 
+// An idle host answers the same lists again and again: only an answer that changes what the
+// sidebar shows may ask for a frame.
 TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
   using namespace views::sidebar;
   std::vector<records::WorkspaceSummary> one(1);

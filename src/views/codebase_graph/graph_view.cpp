@@ -542,6 +542,9 @@ void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
   search_query_ = query;
   const bool blank = std::ranges::all_of(query, [](unsigned char ch) { return std::isspace(ch) != 0; });
   if (!blank) {
+    // What the last text found, or failed to, is not this text's answer.
+    if (search_state_ == SearchState::NoMatch) search_state_ = SearchState::Quiet;
+    search_error_.reset();
     search_ = tasks::start_view_task(
         cx, [api = api_, space = space_id_, query] { return search_in_background(api, space, query); },
         [](CodebaseGraphView& v, core::Result<std::vector<records::CodebaseFileMatch>> found, Cx& vcx) {
