@@ -1167,22 +1167,51 @@ TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
 
 // A comment sent from a page the user left before the host answered is not lost: a new page of
 // the issue has it back in the comment box, unless the host shows it among the comments by then
-// (only its answer went missing), when the box is empty and the kept text goes.
+// (only its answer went missing), when the box is empty and the kept text goes. Only the user's
+// own comment made since it was sent is taken for it: the same words earlier or by someone else
+// neither empty the box nor end the "Sending…" of the page it was sent from, and text only typed
+// stays whatever the issue holds.
 TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) {
   struct Case {
     const char* name;
+    bool sent;
+    const char* author;         // of the host's comment of the same words
+    std::int64_t made_after_ms;  // its time, from the moment the text was sent or typed
     bool host_took_it;
-    const char* box_after;
   };
-  for (const Case& c : {Case{"never answered", false, "Still there?\n"}, Case{"taken, answer lost", true, ""}}) {
+  const Case cases[] = {
+      {"never answered", true, nullptr, 0, false},
+      {"taken, answer lost", true, "owner", 1'000, true},
+      {"the user's older comment of the same words", true, "owner", -3'600'000, false},
+      {"someone else's comment of the same words since", true, "agent-7", 1'000, false},
+      {"only typed, the same words on the host since", false, "owner", 1'000, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     views::drafts::Drafts::confirm(h.app(), "comment:i2");
-    send_unanswered_comment("Still there?");
-    if (c.host_took_it) {
+    const auto at = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    if (c.sent) {
+      send_unanswered_comment("Still there?");
+    } else {
+      open("i2");
+      type_in_block(p().comment_editor(), 0, "Still there?");
+      ASSERT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "comment:i2") != nullptr; }));
+    }
+    if (c.author) {
       std::string details(h.host.records_text("issue-details").value());
       details.insert(details.find('[', details.find("\"comments\"")) + 1,
-                     R"({"id": "c9", "issueId": "i2", "author": "owner", "content": "Still there?", "createdAt": 1765600000000}, )");
+                     std::string(R"({"id": "c9", "issueId": "i2", "author": ")") + c.author +
+                         R"(", "content": "Still there?", "createdAt": )" + std::to_string(at + c.made_after_ms) + "}, ");
       h.host.set_records("issue-details", details);
+    }
+    if (c.sent) {
+      // The page it was sent from loads the issue again while the host holds the post.
+      const auto gets = h.requests_to("GET /api/issues/i2");
+      h.begin_step();
+      state::changes::bump_topic(state::changes::ChangeTopic::issues);
+      ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
+      ASSERT_TRUE(h.run_until_step_drawn(w()));
+      EXPECT_EQ(w().find("issue-comment-sending").has_value(), !c.host_took_it);
     }
     // Left for the list and opened again: a new page of the same issue.
     auto [w2, p2] = h.open<IssuePage>([&](auto& cx) { return IssuePage(views::host_api(h.app()), "i2", cx); }, {1000, 720});
@@ -1190,8 +1219,9 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
       w2.draw();
       return p2.read(h.app()).detail().has_value();
     }));
-    EXPECT_EQ(h.app().read(p2.read(h.app()).comment_editor()).export_markdown(h.app()), c.box_after);
+    EXPECT_EQ(h.app().read(p2.read(h.app()).comment_editor()).export_markdown(h.app()), c.host_took_it ? "" : "Still there?\n");
     EXPECT_EQ(views::drafts::Drafts::find(h.app(), "comment:i2") == nullptr, c.host_took_it);
+    if (!c.sent) continue;
     h.host.drop_unanswered();
     ASSERT_TRUE(h.run_until([&] {
       w().draw();

@@ -62,6 +62,22 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
+// A comment kept as handed to the host carries this mark besides its "body": only such a draft
+// can have become one of the issue's comments.
+const state::DraftField kSentMark{"sent", "yes"};
+
+std::vector<state::DraftField> sent_comment_fields(const std::string& text) { return {{"body", text}, kSentMark}; }
+
+// How far the host's clock may run behind this computer's for a comment of the host to still be
+// the post of one sent here.
+constexpr std::int64_t kClockSlackMs = 10'000;
+
+// Whether the host's comment `c` can be the post of `text` the user sent at `sent_ms`: the user's,
+// of the same words, and not made before it was sent.
+bool could_be_post_of(const records::IssueComment& c, const std::string& text, std::int64_t sent_ms) {
+  return c.author == "owner" && c.created_at + kClockSlackMs >= sent_ms && trimmed(c.content) == text;
+}
+
 // The menu widths at 100 %.
 constexpr float kMenuWidth = 220;
 constexpr float kParentMenuWidth = 300;
@@ -197,12 +213,19 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   const bool first = !detail_;
   // A comment still on its way stays at the end of the timeline as being sent until its own answer
   // comes, unless the host's list shows it already: a reload while it waits (coming back to the
-  // issue, a change elsewhere) would otherwise make it vanish with no word of whether it went.
-  if (detail_ && comments_in_flight_ > 0)
-    for (const auto& c : detail_->comments)
-      if (c.id.starts_with("pending-") &&
-          std::ranges::none_of(d.comments, [&](const records::IssueComment& h) { return trimmed(h.content) == c.content; }))
-        d.comments.push_back(c);
+  // issue, a change elsewhere) would otherwise make it vanish with no word of whether it went. Each
+  // of the host's comments can stand for one of them only, and only for one sent before it was
+  // made: an older comment of the same words is someone else's.
+  if (detail_ && comments_in_flight_ > 0) {
+    std::vector<bool> taken(d.comments.size(), false);
+    for (const auto& c : detail_->comments) {
+      if (!c.id.starts_with("pending-")) continue;
+      bool shown = false;
+      for (std::size_t i = 0; i < d.comments.size() && !shown; ++i)
+        if (!taken[i] && could_be_post_of(d.comments[i], c.content, c.created_at)) taken[i] = shown = true;
+      if (!shown) d.comments.push_back(c);
+    }
+  }
   auto fill_inputs = [&] {
     ui::set_input_text(cx.app(), title_input_, d.issue.title, &window);
     cx.app().update_in(description_editor_, &window,
@@ -423,10 +446,12 @@ void IssuePage::restore_text_draft(const std::string& id, ui::Window& window, Cx
 void IssuePage::settle_comment_draft(const records::IssueDetail& loaded, ui::Window& window, Cx& cx) {
   const state::Draft* draft = drafts::Drafts::find(cx.app(), "comment:" + loaded.issue.id);
   const std::string* body = draft ? draft->field("body") : nullptr;
-  if (!body) return;
+  // Only a comment that was sent can be on the host; text only typed stays, whatever is there.
+  if (!body || !draft->field("sent")) return;
   // The host holds it already (its answer to the post was what got lost): the box the kept text
   // came back into is emptied, so that it is not sent twice.
-  if (std::ranges::none_of(loaded.comments, [&](const records::IssueComment& c) { return trimmed(c.content) == *body; }))
+  const auto sent_ms = static_cast<std::int64_t>(draft->updated_ms);
+  if (std::ranges::none_of(loaded.comments, [&](const records::IssueComment& c) { return could_be_post_of(c, *body, sent_ms); }))
     return;
   drafts::Drafts::confirm(cx.app(), "comment:" + loaded.issue.id);
   if (trimmed(cx.app().read(comment_editor_).export_markdown(cx.app())) != *body) return;
@@ -677,7 +702,7 @@ void IssuePage::send_comment(Cx& cx) {
       ecx.notify();
     });
   // Kept until the host took it (the box's own draft becomes the sent one).
-  drafts::Drafts::keep(cx.app(), comment_draft_key(), "a comment", {{"body", text}});
+  drafts::Drafts::keep(cx.app(), comment_draft_key(), "a comment", sent_comment_fields(text));
   ++comments_in_flight_;
   cx.notify();
   run_host_call(
@@ -695,7 +720,7 @@ void IssuePage::send_comment(Cx& cx) {
 
 void IssuePage::apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx) {
   if (comments_in_flight_ > 0) --comments_in_flight_;
-  if (!failure) drafts::Drafts::confirm_sent(cx.app(), comment_draft_key(), {{"body", text}});
+  if (!failure) drafts::Drafts::confirm_sent(cx.app(), comment_draft_key(), sent_comment_fields(text));
   if (failure) {
     if (detail_)
       std::erase_if(detail_->comments,
