@@ -1278,9 +1278,9 @@ TEST(SidebarWorkspaceList, ARefusedListIsSaidAsWhatItWasAndRetryAsksForItAgain) 
   }
 }
 
-// The agents, pull requests and what runs all live in a workspace's spaces: with the workspace
-// list refused, none of their tabs may say there is nothing. Each says the host's reason, and its
-// Retry asks for the workspaces again.
+// The agents, pull requests, what runs and the Documents view's lists all live in a workspace: with
+// the workspace list refused, none of them may say there is nothing. Each says the host's reason,
+// and its Retry asks for the workspaces again.
 TEST(SidebarWorkspaceList, ARefusedListLeavesNoTabSayingThereIsNothing) {
   struct Case {
     const char* tab;
@@ -1291,6 +1291,9 @@ TEST(SidebarWorkspaceList, ARefusedListLeavesNoTabSayingThereIsNothing) {
       {"sidebar-tab-agents", "agents", "agents-empty"},
       {"sidebar-tab-prs", "pulls", "pulls-empty"},
       {"sidebar-tab-run", "running", "running-empty"},
+      // The Documents view's conversations and documents, which are a workspace's too.
+      {"brain-view", "conversations", "conversations-empty"},
+      {"brain-view", "documents", "documents-loading"},
   };
   constexpr const char* kSaid = "Could not load the workspaces: the host ran into an error (Internal server error).";
   for (const auto& c : cases) {

@@ -63,7 +63,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
     return out;
   }
   if (!s.all_workspaces_) {
-    if (!s.workspace_) return {};
+    if (!s.workspace_) return sidebar::render_without_workspace(s, "documents", cx);
     return render_workspace_documents(s, *s.workspace_, cx);
   }
   const Look look(cx.app());

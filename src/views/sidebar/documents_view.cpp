@@ -172,6 +172,9 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     conversations = sidebar::render_failed_rows(
         "conversations-error", "Could not load conversations: " + *error + ".",
         [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_conversations(scx); }, cx);
+  } else if (auto waiting = sidebar::render_without_workspace(s, "conversations", cx); !waiting.empty()) {
+    // Those of a workspace not known yet, or whose list the host refused.
+    conversations = std::move(waiting);
   } else if (!s.conversations_listed() || s.spaces_coming()) {
     conversations.push_back(sidebar::render_skeleton_rows(look, "conversations-loading", {0.7f, 0.55f}));
   }
