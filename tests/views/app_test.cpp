@@ -206,20 +206,21 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
 // The issues, and their way to main, live in a workspace: while none is known their pages have no
 // "no issues" nor "pick one" to say. They wait while the workspace list is on its way, say why when
 // the host refused it, and their Retry asks for the list again; once a workspace comes, the page
-// stays and its issues come.
+// stays, with what was typed in it meanwhile, and its issues come.
 TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
   struct Page {
     views::PageLocation location;
     const char* waiting;  // shown while the list is on its way
     const char* refused;  // said when the host refused it
     const char* listed;   // shown once the workspace came
+    bool searched;        // a search is typed in it while the workspace is awaited
   };
   const Page pages[] = {
       {views::page_location::Issues{"active"}, "issues-loading",
-       "Could not load the issues: the host ran into an error (Internal server error).", "issues-empty"},
+       "Could not load the issues: the host ran into an error (Internal server error).", "issues-empty", true},
       {views::page_location::Pipeline{}, "pipeline-waiting",
        "Could not load the issues on their way to main: the host ran into an error (Internal server error).",
-       "pipeline-columns"},
+       "pipeline-columns", false},
   };
   struct Fault {
     const char* name;
@@ -253,6 +254,17 @@ TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
       EXPECT_FALSE(o.window.find(page.listed));
       EXPECT_FALSE(o.window.find("issues-empty"));
       EXPECT_FALSE(o.window.find_text("Pick a workspace"));
+      const ui::AnyView opened = t.root(o).page().view;
+      const auto issues_page = [&] { return t.root(o).page().view.downcast<views::pages::issues::IssuesPage>(); };
+      if (page.searched) {
+        ASSERT_TRUE(o.window.click("issues-search"));
+        ASSERT_TRUE(h.run_until([&] {
+          o.window.draw();
+          return issues_page()->read(h.app()).search_open();
+        }));
+        o.window.type("zzq");
+        ASSERT_TRUE(h.run_until([&] { return issues_page()->read(h.app()).search_text() == "zzq"; }));
+      }
       // The page waits from its first frame, which may come before the host has the request to
       // hold: the answer is let go once there is one.
       if (!fault.refused) {
@@ -273,6 +285,10 @@ TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
         return o.window.find(page.listed).has_value();
       }));
       EXPECT_NE(t.root(o).page().kind, PageKind::Home);
+      EXPECT_TRUE(t.root(o).page().view == opened) << "the page is kept, not made anew";
+      if (page.searched) {
+        EXPECT_EQ(issues_page()->read(h.app()).search_text(), "zzq");
+      }
       EXPECT_FALSE(o.window.find_text(page.refused));
       t.TearDown();
     }

@@ -14,6 +14,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
@@ -278,12 +279,19 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  },
                  [&](const sidebar::event::SwitchWorkspace& e) {
                    // The first workspace the sidebar settles on, on a first start, is no switch:
-                   // a page the user opened while the list was coming stays, made anew for it.
+                   // a page the user opened while the list was coming stays. The issues and the
+                   // pipeline take the workspace from the sidebar's next change, keeping what was
+                   // typed in them; a page that cannot follow one is made anew for it.
                    const bool settled_under_page = !session_.workspace && page_.kind != PageKind::Home;
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
                    restore_sidebar_folds(cx);
-                   if (settled_under_page) return open_page_location(page_.location, window, cx);
+                   if (settled_under_page) {
+                     pending_page_.reset();
+                     if (page_.view.downcast<pages::issues::IssuesPage>() || page_.view.downcast<pages::pipeline::PipelinePage>())
+                       return;
+                     return open_page_location(page_.location, window, cx);
+                   }
                    show_workspace_page(e.workspace.value_or("general"), window, cx);
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
