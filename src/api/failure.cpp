@@ -103,11 +103,12 @@ core::AppError worded_failure(std::string sentence, core::AppError cause) {
 }
 
 std::string failure_sentence(const core::AppError& error) {
-  // The host's own words stand as they came, and so do the program's.
-  if (explained_refusal(error)) return failure_reason(error);
+  // The program's own sentences stand as they are (one worded from a host's refusal already holds
+  // the host's words), and so do the host's.
   if (const core::AppError* cause = error.cause();
       cause && ((!cause->cause() && cause->message() == kPlainRefusal) || (cause->cause() && cause->message() == kWorded)))
     return error.message();
+  if (explained_refusal(error)) return failure_reason(error);
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
   return as_sentence(failure_with_detail(error));
 }

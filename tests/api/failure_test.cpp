@@ -49,10 +49,12 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
             "no access to this repository");
   // The program's own refusal of what was typed is no host that did not answer.
   EXPECT_EQ(api::failure_sentence(api::plain_refusal("Name the label.")), "Name the label.");
-  // A sentence made of a failure that reached the host stands too, and the log keeps that failure.
-  const auto worded = api::worded_failure("Could not rename the group: the host refused it.", core::AppError::msg("status 409"));
-  EXPECT_EQ(api::failure_sentence(worded), "Could not rename the group: the host refused it.");
-  EXPECT_NE(worded.chain().find("status 409"), std::string::npos);
+  // A sentence made of a failure that reached the host stands too, even over the host's own words
+  // (which it holds), and the log keeps that failure.
+  const auto worded = api::worded_failure("Could not rename the group: that name is taken.",
+                                          core::AppError(core::HostApiError::status(409, "that name is taken")));
+  EXPECT_EQ(api::failure_sentence(worded), "Could not rename the group: that name is taken.");
+  EXPECT_NE(worded.chain().find("that name is taken"), std::string::npos);
   EXPECT_EQ(api::failure_sentence(core::AppError("Name the label.")), "The server did not answer (Name the label.).");
   // A page that could not load: the host's own words after a failure of its own, never a parser's.
   EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(502, "Bad gateway from GitHub"))),
