@@ -248,6 +248,7 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
   // Refused before the health gate: a bad path says nothing about the host.
   if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   std::uint64_t number = 0;
+  core::Instant sent_at{};
   bool refused = false;
   bool failing = false;
   {
@@ -258,7 +259,8 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
     failing = c.health_.failing;
     if (!refused) {
       number = c.health_.counter++;
-      c.health_.in_flight[number] = core::now();
+      sent_at = core::now();
+      c.health_.in_flight[number] = sent_at;
     }
   }
   if (refused) {
@@ -281,6 +283,10 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
     } else if (records::is_unanswered_in_time(outcome.error())) {
       // The host took the request and kept it: while it hung the in-flight rule saw it; once its
       // time is up it says nothing of the host's other routes, which may answer at once.
+    } else if (c.health_.last_success && sent_at <= *c.health_.last_success) {
+      // The host answered another request after this one went out: this one's end (a connection
+      // the host closed while it held the request, say) says nothing of a host gone away, and
+      // holding reads back for it would leave every list stale until the next probe.
     } else {
       c.health_.failing = true;
       if (c.health_.failures != UINT32_MAX) ++c.health_.failures;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -357,6 +358,32 @@ TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
   EXPECT_FALSE(health(*c).stuck);
   auto next = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
   EXPECT_TRUE(next) << next.error().message();
+  host.stop_holding();
+}
+
+// A write the host held while it answered other requests, then closed unanswered, is that one
+// request's failure: the host was there after it went out, so reads are not held back behind a
+// probe (a list asked meanwhile would be refused and stay stale).
+TEST(Requests, AWriteClosedUnansweredAfterTheHostAnsweredOthersHoldsNoReadBack) {
+  FakeHost host;
+  host.route("POST", "/api/held", [](const test_support::Request&) { return Response::hang(); });
+  auto c = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}));
+  core::Result<HostResponse> post = core::fail("not sent");
+  std::thread writer([&] { post = perform_request(*c, "POST", "/api/held", std::string("{}"), std::string("application/json")); });
+  ASSERT_TRUE(test_support::wait_until([&] {
+    const auto seen = host.requests();
+    return std::find(seen.begin(), seen.end(), "POST /api/held") != seen.end();
+  }));
+  auto meanwhile = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+  ASSERT_TRUE(meanwhile) << meanwhile.error().message();
+  host.drop_unanswered();
+  writer.join();
+  ASSERT_FALSE(post);
+  EXPECT_FALSE(health(*c).stuck) << post.error().message();
+  for (int i = 0; i < 2; ++i) {
+    auto read = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+    EXPECT_TRUE(read) << read.error().message();
+  }
   host.stop_holding();
 }
 
