@@ -117,7 +117,7 @@ TEST(SoundFile, LengthsOfTheThreeKinds) {
 
 TEST(SoundFile, NameAndSizeRules) {
   const char* const kind = "Choose a .wav, .mp3 or .ogg file.";
-  const char* const size = "The file must be 1\u00a0MB or smaller.";
+  const char* const size = "The file must be 1 MB or smaller.";
   struct Case {
     const char* path;
     std::uint64_t bytes;
@@ -140,7 +140,7 @@ TEST(SoundFile, APickedFileIsCheckedWhole) {
   const fs::path dir = fs::path(VASDEL_BINARY_DIR) / "sound-file-test";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const char* const longer = "The sound must be 5\u00a0seconds or shorter.";
+  const char* const longer = "The sound must be 5 seconds or shorter.";
   struct Case {
     const char* name;
     std::string bytes;
@@ -157,7 +157,7 @@ TEST(SoundFile, APickedFileIsCheckedWhole) {
       {"six.ogg", ogg(6), longer},
       {"notes.ogg", "remember the milk\n", "This file could not be decoded as a sound."},
       {"big.flac", std::string(2'000'000, 'x'), "Choose a .wav, .mp3 or .ogg file."},
-      {"huge.wav", wav(70), "The file must be 1\u00a0MB or smaller."},
+      {"huge.wav", wav(70), "The file must be 1 MB or smaller."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,8 +189,8 @@ TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
   };
   const Case cases[] = {
       {"kept", SoundEvent::NeedsYou, dir / "Ping.WAV", dir / "sounds", true, std::nullopt},
-      {"refused by the check", SoundEvent::NeedsYou, core::fail("The sound must be 5\u00a0seconds or shorter."), dir / "sounds",
-       false, "The sound must be 5\u00a0seconds or shorter."},
+      {"refused by the check", SoundEvent::NeedsYou, core::fail("The sound must be 5 seconds or shorter."), dir / "sounds",
+       false, "The sound must be 5 seconds or shorter."},
       {"copy failed", SoundEvent::Finished, dir / "Ping.WAV", dir / "blocked", false, "The file could not be kept: "},
   };
   for (const Case& c : cases) {

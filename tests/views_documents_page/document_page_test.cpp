@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "views/model/vault/vault.hpp"
+#include "state/changes/changes.hpp"
 #include "views/pages/document/document_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -221,28 +222,29 @@ TEST_F(DocumentPageScreen, FilesShowByKindAndTheRestOffersADownload) {
   EXPECT_FALSE(window->find("download").has_value()) << "a host elsewhere has no download address here";
 }
 
-// A file the host fails to give, however it fails, says so in the user's words over a Retry that
-// shows it once the host mends; one on its way says it is coming.
-TEST_F(DocumentPageScreen, AFileThatCouldNotLoadSaysWhyAndRetryShowsIt) {
+// A file the host fails to give, however it fails, says so with the error's words in brackets;
+// the page's own reload shows it once the host mends. One on its way is an empty area.
+TEST_F(DocumentPageScreen, AFileThatCouldNotLoadSaysWhyAndTheNextLoadShowsIt) {
   struct Case {
     const char* fault;
     const char* said;
   };
   const Case cases[] = {
-      {"status:500", "Could not load this file: the host ran into an error (Internal server error)."},
-      {"truncated", "Could not load this file: the host's answer could not be read."},
-      {"wrong-types", "Could not load this file: the host's answer could not be read."},
-      {"not-json", "Could not load this file: the host's answer could not be read."},
-      {"huge", "Could not load this file: the host's answer is larger than 32\u00a0MiB."},
+      {"status:500", "Could not load this file (the host ran into an error (Internal server error))."},
+      {"truncated", "Could not load this file (the host's answer could not be read)."},
+      {"wrong-types", "Could not load this file (the host's answer could not be read)."},
+      {"not-json", "Could not load this file (the host's answer could not be read)."},
+      {"huge", "Could not load this file (the host's answer is larger than 32\u00a0MiB)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/vault/document=") + c.fault), "");
     open("@w1/docs/b.yml");
-    ASSERT_TRUE(shows("document-failed-retry"));
+    ASSERT_TRUE(shows("document-failed"));
     EXPECT_TRUE(window->find_text(c.said).has_value());
+    EXPECT_FALSE(window->find_text("Retry").has_value());
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(window->click("document-failed-retry"));
+    state::changes::bump_topic(state::changes::ChangeTopic::vault);
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return window->find_text("key: value\n").has_value();
@@ -251,7 +253,8 @@ TEST_F(DocumentPageScreen, AFileThatCouldNotLoadSaysWhyAndRetryShowsIt) {
   ASSERT_EQ(h.host.set_faults("GET /api/vault/document=never"), "");
   open("@w1/docs/b.yml");
   ASSERT_TRUE(shows("document-loading"));
-  EXPECT_TRUE(window->find_text("Loading the file\u2026").has_value());
+  EXPECT_FALSE(window->find_text("key: value\n").has_value());
+  EXPECT_FALSE(window->find_text("Loading the file\u2026").has_value()) << "the area stays empty while it comes";
   h.host.stop_holding();
 }
 

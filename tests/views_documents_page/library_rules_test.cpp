@@ -133,6 +133,8 @@ TEST(LibraryRules, FilterAndSubtitle) {
   commit.kind = "commit";
   commit.detail = "a1b2c3d";
   EXPECT_EQ(lib::item_subtitle(commit, std::string("main")), "a1b2c3d \u00b7 main");
+  commit.detail = "";
+  EXPECT_EQ(lib::item_subtitle(commit, std::string("main")), "main") << "no dangling separator before the extra text";
   records::LibraryItem other;
   other.kind = "link";
   EXPECT_EQ(lib::item_subtitle(other, std::string("x")), "x");

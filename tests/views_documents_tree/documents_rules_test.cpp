@@ -90,6 +90,13 @@ TEST(DocumentsCopy, PaletteEntriesSayWhereEachDocumentSits) {
       got.push_back(e.id + "|" + e.title + "|" + e.location + "|" + std::to_string(e.updated_at));
     EXPECT_EQ(got, c.expected) << (c.all_workspaces ? "all workspaces" : "one workspace");
   }
+  // A folder without a title still stands in the path: its separator stays.
+  auto untitled = groups;
+  untitled[0].second[2].title = "";
+  const auto entries = docs::document_palette_entries(untitled, workspaces, false);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0].id, "brief");
+  EXPECT_EQ(entries[0].location, " / Q3");
 }
 
 }  // namespace

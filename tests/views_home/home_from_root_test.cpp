@@ -90,9 +90,11 @@ TEST_F(HomeWithFailingRequests, TheRequestsSectionSaysTheyCouldNotLoadAndRetryBr
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-requests-failed.png");
 
   ASSERT_EQ(h.host.set_faults(""), "");
+  const auto refreshed = h.requests_to("POST /api/pull-requests/refresh");
   ASSERT_TRUE(window->click("load-failed-retry"));
   ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
   EXPECT_FALSE(window->find("load-failed-retry"));
+  EXPECT_GT(h.requests_to("POST /api/pull-requests/refresh"), refreshed) << "the user's Retry asks the forge again";
 
   ASSERT_EQ(h.host.set_faults("GET /api/pull-requests=status:503:the forge is unreachable"), "");
   const auto asked = h.requests_to("GET /api/pull-requests");

@@ -48,7 +48,7 @@ TEST(IconPickerRules, PicturesAreSniffedAndCheckedBeforeTheyAreChosen) {
 
   const std::string png = "\x89PNG";
   EXPECT_FALSE(picture_problem(png + std::string(kMaxIconBytes - 4, 'x')));
-  EXPECT_EQ(picture_problem(png + std::string(kMaxIconBytes - 3, 'x')), "Icons can be at most 512\u00a0KB.");
+  EXPECT_EQ(picture_problem(png + std::string(kMaxIconBytes - 3, 'x')), "Icons can be at most 512 KB.");
   EXPECT_EQ(picture_problem(std::string("BM bitmap")), "Use a PNG, JPEG, GIF, WebP, ICO or SVG image.");
   EXPECT_EQ(picture_problem(core::fail("No such file or directory")),
             "Could not read the file (No such file or directory).");
@@ -376,7 +376,7 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   const auto big = dir / "views-icon-picker-big.png", bitmap = dir / "views-icon-picker.bmp";
   std::ofstream(big, std::ios::binary) << "\x89PNG" << std::string(kMaxIconBytes, 'x');
   std::ofstream(bitmap, std::ios::binary) << "BM not an icon";
-  for (const auto& [file, text] : {std::pair{big, "Icons can be at most 512\u00a0KB."},
+  for (const auto& [file, text] : {std::pair{big, "Icons can be at most 512 KB."},
                                    std::pair{bitmap, "Use a PNG, JPEG, GIF, WebP, ICO or SVG image."}}) {
     click("icon-upload");
     ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{file}));

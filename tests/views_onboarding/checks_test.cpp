@@ -232,7 +232,6 @@ TEST(OnboardingTexts, LabelsAndNames) {
   EXPECT_EQ(primary_label(7, "", "", ws, std::nullopt), "Start my first agent");
   EXPECT_EQ(primary_label(4, "", "", ws, std::nullopt), "Continue");
   EXPECT_EQ(primary_label(3, "Acme", "", ws, std::nullopt), "Skip");
-  EXPECT_EQ(primary_label(3, "Acme", "", ws, std::nullopt, true), "Continue");  // projects were imported
   EXPECT_EQ(primary_label(3, "Acme", "/src/web", ws, made), "Add project");
   EXPECT_EQ(primary_label(3, "Acme", "/src/api", ws, made), "Continue");
   EXPECT_EQ(primary_label(3, "", "", ws, std::nullopt), "Continue");  // both emptied

@@ -134,7 +134,7 @@ TEST_F(ImportsPanelTest, OlderHostAndOtherFailures) {
   EXPECT_TRUE(window->find_text("Projects you already have in other tools"));
 }
 
-TEST_F(ImportsPanelTest, InSettingsACutOffAnswerReadsPlainlyUnderTheTitleAlone) {
+TEST_F(ImportsPanelTest, InSettingsACutOffAnswerReadsPlainlyUnderTheSettingsDescription) {
   ASSERT_EQ(h.host.set_faults("GET /api/setup/imports=truncated"), "");
   open(true);
   ASSERT_TRUE(loaded());
@@ -142,9 +142,11 @@ TEST_F(ImportsPanelTest, InSettingsACutOffAnswerReadsPlainlyUnderTheTitleAlone) 
   EXPECT_TRUE(h.run_until_text_shown(
       *window, "Could not ask the host what herdr and paseo have: the host's answer could not be read."));
   EXPECT_TRUE(window->find("imports-retry"));
-  // The settings page's subtitle says what the section is for; the panel shows its title only.
+  // With no rows to count, settings says what the section brings in and that it can run again.
   EXPECT_TRUE(window->find_text("Import from herdr / paseo"));
-  EXPECT_FALSE(window->find("imports-description"));
+  EXPECT_TRUE(window->find_text(
+      "Projects, sessions and agents from herdr and paseo on this host, as spaces. Run it again any time"));
+  EXPECT_FALSE(window->find_text("Projects you already have in other tools"));
 }
 
 TEST(ImportsPanelTexts, LastRunAndSources) {

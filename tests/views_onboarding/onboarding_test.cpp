@@ -296,9 +296,9 @@ TEST_F(OnboardingTest, AnImportedProjectIsTheFirstProject) {
       << int(o().imports().read(h.app()).rows().front().state) << " " << o().imports().read(h.app()).rows().front().status_text;
   EXPECT_EQ(o().first_project()->folder, "/home/dana/src/analytics");
   window->draw();
-  // Imported: the step goes on rather than skipping, and the last step names the project.
-  EXPECT_FALSE(window->find_text("Skip"));
-  EXPECT_TRUE(window->find_text("Continue"));
+  // The button's label follows the two fields alone (the folder field is still empty), and going
+  // on keeps the imported project: the last step names it.
+  EXPECT_TRUE(window->find_text("Skip"));
   go(7);
   window->draw();
   EXPECT_TRUE(window->find_text("analytics"));

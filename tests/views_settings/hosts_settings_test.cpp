@@ -295,7 +295,7 @@ TEST(HostIconPictures, EachChoiceGivesThePictureTheHostsFileKeepsOrWhyNot) {
       {"picture of the largest size", "Build box", HostIconChoice{HostIconChoice::Upload{png}},
        remote::registry::encode_host_picture(png), ""},
       {"picture one byte over", "Build box", HostIconChoice{HostIconChoice::Upload{png + "x"}}, std::nullopt,
-       "Icons can be at most 512\u00a0KB."},
+       "Icons can be at most 512 KB."},
       {"no picture", "Build box", HostIconChoice{HostIconChoice::Upload{"not a picture"}}, std::nullopt,
        "Pick a PNG, JPEG, GIF, WebP or SVG image."},
       {"clear", "Build box", HostIconChoice{HostIconChoice::Clear{}}, std::nullopt, ""},

@@ -769,6 +769,8 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   // The first change is open until it is toggled; the others closed.
   ASSERT_TRUE(window->click("see-all-changes"));
   ASSERT_TRUE(settle([&] { return window->find("change-notes-1.5.0").has_value(); }));
+  // The unfolded list starts at the toggle's left edge: only space above it.
+  EXPECT_FLOAT_EQ(window->bounds("change-1.5.0")->origin.x, window->bounds("see-all-changes")->origin.x);
   EXPECT_FALSE(window->find("change-notes-1.4.1"));
   ASSERT_TRUE(window->click("change-1.4.1"));
   ASSERT_TRUE(settle([&] { return window->find("change-notes-1.4.1").has_value(); }));

@@ -142,43 +142,44 @@ struct RunnersPage : ::testing::Test {
   }
 };
 
-// Until the host has said whether it manages runners, the manager's switch is drawn neither on
-// nor off: placeholders while the list comes, the failure and why with Retry when it cannot come.
+// Until the host has said whether it manages runners, the manager's switch stands off and
+// disabled; placeholders hold the hosts while the list comes, a note says when it cannot come, and
+// the next good read replaces the note without a click.
 TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) {
   std::atomic<bool> refuse = true;
   h.host.route("GET", "/api/runners", [&](const Request&) {
     return refuse ? Response::error(500, "runner manager down") : Response::json(kOverview);
   });
-  h.host.route("GET", "/api/never", [](const Request&) { return Response::hang(); });
   open(nullptr);
   window->draw();
   EXPECT_TRUE(window->find_text("Runner manager"));
-  EXPECT_TRUE(window->find("runner-manager-state-control"));
-  EXPECT_FALSE(window->find("runner-manager"));
-  EXPECT_TRUE(window->find("runner-0-label"));
-  EXPECT_TRUE(window->find("runner-2-control"));
+  EXPECT_TRUE(window->find("runner-manager"));
+  EXPECT_TRUE(disabled("runner-manager"));
+  EXPECT_TRUE(window->find_text(views::blocks::manager_summary(nullptr)));
   EXPECT_FALSE(window->find_text("Add a host"));
-  const std::string failed =
-      "Not known: this host could not list its runners: the host ran into an error (runner manager down).";
+  const std::string failed = "This host could not list its runners.";
   ASSERT_TRUE(shows_text(failed));
-  EXPECT_FALSE(window->find("runner-manager")) << "no switch while the answer is unknown";
-  EXPECT_FALSE(window->find_text(views::blocks::manager_summary(nullptr)));
-  EXPECT_TRUE(window->find_text("Retry"));
+  EXPECT_TRUE(window->find_text("Hosts"));
+  EXPECT_FALSE(window->find("runner-0-label")) << "the note stands in the placeholders' place";
+  EXPECT_TRUE(disabled("runner-manager")) << "no answer yet: the switch cannot be turned";
+  EXPECT_FALSE(window->find_text("Add a host"));
   // The next good read (here: when the topic changes) replaces the failure without a click.
   refuse = false;
   views::tasks::runners::bump_runners();
   ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
-  EXPECT_TRUE(window->find("runner-manager"));
+  EXPECT_FALSE(disabled("runner-manager"));
   EXPECT_FALSE(window->find_text(failed));
+}
 
-  // Retry asks at once.
-  refuse = true;
-  window.reset();
+// Before the first answer the hosts are three placeholder rows under "Hosts", with no form.
+TEST_F(RunnersPage, BeforeTheFirstAnswerHostsArePlaceholders) {
+  h.host.route("GET", "/api/runners", [](const Request&) { return Response::hang(); });
   open(nullptr);
-  ASSERT_TRUE(drawn("runner-manager-retry"));
-  refuse = false;
-  ASSERT_TRUE(window->click("runner-manager-retry"));
-  ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Hosts"));
+  for (const char* id : {"runner-0-label", "runner-1-label", "runner-2-control"}) EXPECT_TRUE(window->find(id)) << id;
+  EXPECT_TRUE(disabled("runner-manager"));
+  EXPECT_FALSE(window->find_text("Add a host"));
 }
 
 TEST_F(RunnersPage, HostsListTheirRunnersWithStateChipsJobsAndButtons) {

@@ -285,7 +285,7 @@ TEST_F(SoundPage, ARefusedFileIsSaidUnderItsRowAndChangesNothing) {
   const Case cases[] = {
       {"notes.txt", "hello", "Choose a .wav, .mp3 or .ogg file."},
       {"nodot", "hello", "Choose a .wav, .mp3 or .ogg file."},
-      {"big.wav", std::string(1'000'001, 'x'), "The file must be 1\u00a0MB or smaller."},
+      {"big.wav", std::string(1'000'001, 'x'), "The file must be 1 MB or smaller."},
       {"noise.wav", "not a sound at all", "This file could not be decoded as a sound."},
   };
   records::SoundPrefs prefs;

@@ -1202,7 +1202,7 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
     window->draw_if_dirty();
     return window->find("menu-row-Server unreachable").has_value();
   }));
-  EXPECT_TRUE(window->find_text("start it, then wait"));
+  EXPECT_TRUE(window->find_text("Start it, then wait"));
   EXPECT_FALSE(window->find("menu-row-" + std::string(kNamed)));
   window->key("escape");
   EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);

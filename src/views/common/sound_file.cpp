@@ -29,7 +29,7 @@ std::optional<std::string> check_sound_file(const std::string& path) {
   auto length = state::sounds::measure_sound(bytes);
   if (!length) return "This file could not be decoded as a sound.";
   if (*length > std::chrono::seconds(state::sounds::kLongestSoundSeconds))
-    return fmt::format("The sound must be {}\u00a0seconds or shorter.", state::sounds::kLongestSoundSeconds);
+    return fmt::format("The sound must be {} seconds or shorter.", state::sounds::kLongestSoundSeconds);
   return std::nullopt;
 }
 

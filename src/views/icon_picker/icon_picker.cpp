@@ -142,7 +142,7 @@ std::optional<ImageFormat> sniff_image_format(std::string_view b) {
 
 std::optional<std::string> picture_problem(const core::Result<std::string>& read) {
   if (!read) return "Could not read the file (" + read.error().message() + ").";
-  if (read->size() > kMaxIconBytes) return std::string("Icons can be at most 512\u00a0KB.");
+  if (read->size() > kMaxIconBytes) return std::string("Icons can be at most 512 KB.");
   if (!sniff_image_format(*read)) return std::string("Use a PNG, JPEG, GIF, WebP, ICO or SVG image.");
   return std::nullopt;
 }
@@ -694,7 +694,7 @@ ui::AnyElement Picker::render_image_tab(Cx& cx) {
                      .on_click(cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                        p.prompt_for_picture(w, pcx);
                      })))
-          .child(small_text(look, "PNG, JPEG, GIF, WebP, ICO or SVG, at most 512\u00a0KB.", c.fg_faint())));
+          .child(small_text(look, "PNG, JPEG, GIF, WebP, ICO or SVG, at most 512 KB.", c.fg_faint())));
   const bool no_url = trimmed(url_input_.read(cx.app()).text()).empty();
   column = std::move(column).child(
       ui::div()

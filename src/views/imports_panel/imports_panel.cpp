@@ -226,14 +226,14 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
   const auto& listed = state_.rows;
   const bool loaded_rows = load == ImportsLoadState::Loaded && !listed.empty();
 
-  // In settings the page's own subtitle above already says what the section brings in: the panel
-  // saying it again, in nearly the same words, reads as a stutter.
   std::optional<std::string> description;
   if (loaded_rows) {
     description = "Already in use on this computer";
     if (state_.added_count == 1) *description += " \u00b7 1 is a space already";
     else if (state_.added_count > 1) *description += fmt::format(" \u00b7 {} are spaces already", state_.added_count);
-  } else if (!settings_mode_) {
+  } else if (settings_mode_) {
+    description = "Projects, sessions and agents from herdr and paseo on this host, as spaces. Run it again any time";
+  } else {
     description = "Projects you already have in other tools";
   }
   auto heading = ui::div()

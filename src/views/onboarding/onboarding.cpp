@@ -42,12 +42,11 @@ std::string gigabytes_one_decimal(std::uint64_t bytes) {
 }
 
 std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
-                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created,
-                          bool imported) {
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created) {
   if (step == 0) return "Get started";
   if (step == Onboarding::kLastStep) return "Start my first agent";
   if (step != 3) return "Continue";
-  if (folder.empty() && workspace && name == workspace->name && !imported) return "Skip";
+  if (folder.empty() && workspace && name == workspace->name) return "Skip";
   if (!folder.empty() && (!created || folder != created->folder)) return "Add project";
   return "Continue";
 }

@@ -113,11 +113,9 @@ core::Result<std::optional<std::string>> create_workspace_and_project(
 // The launcher bytes: 0 direct, 1 seats, 2 not chosen (follow the host).
 inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;
 
-// The primary button's label on a step, from the two inputs' trimmed texts; `imported`: projects
-// were imported on the step, so that it is no longer skipped.
+// The primary button's label on a step, from the two inputs' trimmed texts.
 std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
-                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created,
-                          bool imported = false);
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created);
 // The last non-empty part of a path (split at "/" and "\"), the path itself when it has none.
 std::string folder_name(std::string_view path);
 // "7.3 GB": bytes in units of 2^30 with one decimal.

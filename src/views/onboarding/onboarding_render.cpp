@@ -274,10 +274,7 @@ struct Render {
       middle = std::move(middle).child(
           ui::div().id("onboarding-steps").flex_row().items_center().gap(look.px(6)).children(std::move(bars)));
     }
-    const auto& rows = o.imports_panel_.read(app).rows();
-    const bool imported = std::ranges::any_of(
-        rows, [](const tasks::imports::ImportRow& r) { return r.state == tasks::imports::ImportRowState::Imported; });
-    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.first_project_, imported);
+    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.first_project_);
     auto primary = primary_button(label);
     auto right = third().justify_end().gap(ui::rems(0.75f)).child(
         ui::div().min_w(look.px(132)).flex_row().justify_end().child(std::move(primary)));
@@ -352,11 +349,8 @@ struct Render {
                     .text_size(look.px(16))
                     .line_height(look.px(24))
                     .text_color(hsla(c().fg_subtle()))
-                    .flex_col()
-                    .items_center()
-                    // Two lines, each centred: the sentence is wider than the column.
-                    .child(ui::text("Your projects, your notes and the AI agents"))
-                    .child(ui::text("that work on them, in one place."));
+                    .text_center()
+                    .child(ui::text("Your projects, your notes and the AI agents that work on them, in one place."));
     ui::Animation text_anim{900ms, false, ui::easing::linear};
     auto text_in = ui::with_animation<ui::Div>(std::move(text).relative(), "welcome-body-" + counter(), text_anim,
                                                views::anim::late_rise(z));

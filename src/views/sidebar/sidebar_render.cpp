@@ -138,7 +138,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::
   // With no workspace to switch to, the menu says what to do whatever the failure was: the
   // failure's own words stand beside the spaces, where the sidebar shows its error.
   if (workspaces_.empty())
-    sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
+    sub.push_back(MenuEntry::item("Server unreachable").with_detail("Start it, then wait").as_disabled());
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       [weak](ui::Window& w, ui::App& app) {

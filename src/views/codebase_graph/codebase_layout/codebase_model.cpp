@@ -6,6 +6,7 @@
 #include <numbers>
 #include <unordered_set>
 
+#include "core/strings.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_order.hpp"
 
@@ -606,23 +607,7 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
 }
 
 std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const std::vector<std::string>& text_of_file) {
-  // Texts in order of first appearance, with their first member and count.
-  struct Seen {
-    const std::string* text;
-    std::size_t first;
-    std::size_t count;
-  };
-  std::vector<Seen> seen;
-  for (std::size_t m : members) {
-    const std::string& text = text_of_file.at(m);
-    auto it = std::ranges::find_if(seen, [&](const Seen& s) { return *s.text == text; });
-    if (it == seen.end()) seen.push_back({&text, m, 1});
-    else ++it->count;
-  }
-  const Seen* best = nullptr;
-  for (const auto& s : seen)
-    if (!best || s.count > best->count) best = &s;
-  return best ? best->first : 0;
+  return strings::most_common_text(members, text_of_file);
 }
 
 std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files) {

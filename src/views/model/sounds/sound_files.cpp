@@ -170,7 +170,7 @@ std::optional<std::string> validate_sound_file(std::string_view path, std::uint6
   std::string extension;
   if (dot != std::string_view::npos && dot != 0 && name != "..") extension = core::to_lower_ascii(name.substr(dot + 1));
   if (extension != "wav" && extension != "mp3" && extension != "ogg") return "Choose a .wav, .mp3 or .ogg file.";
-  if (size > kLargestSoundBytes) return "The file must be 1\u00a0MB or smaller.";
+  if (size > kLargestSoundBytes) return "The file must be 1 MB or smaller.";
   return std::nullopt;
 }
 

@@ -131,7 +131,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
 
   std::vector<ui::AnyElement> launch;
   if (!prefs) {
-    launch.push_back(render_pref_row_or_placeholder(cx, "launcher"));
+    launch.push_back(render_load_state_row(cx, "launcher"));
   } else if (!prefs->agent_launcher) {
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents", "This host starts agents its own way (an older server)", std::nullopt, true)));
@@ -150,7 +150,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
                                                             true, {}, ui::AnyElement(settings::render_settings_card(app, std::move(launch))))));
 
   std::vector<ui::AnyElement> capacity;
-  if (!prefs) capacity.push_back(render_pref_row_or_placeholder(cx, "limit"));
+  if (!prefs) capacity.push_back(render_load_state_row(cx, "limit"));
   else if (!prefs->agent_limit)
     capacity.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Agents at once", "This host has no agent limit yet (an older server)", std::nullopt, true)));
@@ -242,7 +242,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                      .text_size(look.px(12))
                      .line_height(look.px(15))
                      .text_color(hsla(c.fg_subtle()))
-                     .child(ui::text("about 1\u00a0core + 1\u00a0GB per agent \u00b7 "))
+                     .child(ui::text("about 1 core + 1 GB per agent \u00b7 "))
                      .child(ui::div().text_color(hsla(c.fg_muted())).child(ui::text(using_text)));
     left = std::move(left).child(ui::div().flex_col().gap(look.px(6)).mt(ui::rems(0.75f)).child(std::move(chips)).child(std::move(usage)));
   }
@@ -297,7 +297,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
 
   std::vector<ui::AnyElement> defaults;
   if (!prefs) {
-    defaults.push_back(render_pref_row_or_placeholder(cx, "agent-default"));
+    defaults.push_back(render_load_state_row(cx, "agent-default"));
   } else if (!prefs->agent_default) {
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Default agent", "This host keeps its own default agent (an older server)", std::nullopt, true)));
@@ -377,7 +377,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
   const auto& prefs = settings_.preferences;
   std::vector<ui::AnyElement> rows;
   if (!prefs) {
-    rows.push_back(render_pref_row_or_placeholder(cx, "vasdel-first"));
+    rows.push_back(render_load_state_row(cx, "vasdel-first"));
   } else {
     const bool stop_row = prefs->agent_stop_jobs.has_value();
     if (!prefs->agent_vasdel_first) {

@@ -145,7 +145,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
   {
     std::vector<ui::AnyElement> rows;
     if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(cx, "memory"));
+      rows.push_back(render_load_state_row(cx, "memory"));
     } else if (!prefs->agent_memory) {
       rows.push_back(row("Memory", "This host has no memory setting yet (an older server)", std::nullopt, true));
     } else {
@@ -176,7 +176,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
   const bool older = prefs && (!prefs->agent_rtk || !prefs->agent_caveman);
   auto tokens_card = [&](std::string_view id, auto render) {
     std::vector<ui::AnyElement> rows;
-    if (!prefs) rows.push_back(render_pref_row_or_placeholder(cx, id));
+    if (!prefs) rows.push_back(render_load_state_row(cx, id));
     else if (older) rows.push_back(render_optimization_older_host_row(app));
     else rows = render();
     return card(std::move(rows));

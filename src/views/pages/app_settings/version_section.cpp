@@ -239,7 +239,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
                                          .child(ui::text(show_all_changes_ ? "Hide the changes" : "See all changes"))
                                          .on_click(on_page([](AppSettingsPage& p, auto& pcx) { p.toggle_all_changes(pcx); })));
       if (show_all_changes_)
-        block = std::move(block).child(ui::div().flex_col().mt(ui::rems(0.5f)).px(ui::rems(0.5f)).child(std::move(*body)));
+        block = std::move(block).child(ui::div().flex_col().mt(ui::rems(0.5f)).child(std::move(*body)));
     }
     out.push_back(ui::AnyElement(std::move(block)));
   }

@@ -123,12 +123,6 @@ void DocumentPage::set_tree_failure(std::string reason, Cx& cx) {
   cx.notify();
 }
 
-void DocumentPage::retry_file(Cx& cx) {
-  content_ = tasks::document::Loading{};
-  load_task_ = tasks::document::load_and_refresh(cx, api_, tasks::document::split_doc_location(path_, workspace_id_));
-  cx.notify();
-}
-
 void DocumentPage::emit_open_page_event(PageLocation location, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{std::move(location)}});
 }
@@ -199,15 +193,15 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
         [&](const auto& state) -> ui::AnyElement {
           using S = std::decay_t<decltype(state)>;
           if constexpr (std::is_same_v<S, doc::Loading>) {
-            return ui::AnyElement(
-                ui::div().id("document-loading").text_color(hsla(c.fg_faint())).child(ui::text("Loading the file\u2026")));
+            return ui::AnyElement(ui::div().id("document-loading"));
           } else if constexpr (std::is_same_v<S, doc::Missing>) {
             return note("This file no longer exists.");
           } else if constexpr (std::is_same_v<S, doc::Failed>) {
-            return blocks::render_load_failed(
-                cx.app(), "this file", state.message,
-                cx.listener([](DocumentPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_file(pcx); }),
-                "document-failed");
+            return ui::AnyElement(ui::div()
+                                      .id("document-failed")
+                                      .text_color(hsla(c.fg_subtle()))
+                                      .whitespace_normal()
+                                      .child(ui::text("Could not load this file (" + state.message + ").")));
           } else if constexpr (std::is_same_v<S, doc::Image>) {
             return ui::AnyElement(ui::img(ui::ImageSource::from_data(state.data))
                                       .max_w(ui::relative(1))

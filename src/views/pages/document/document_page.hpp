@@ -46,8 +46,6 @@ class DocumentPage {
   void set_tree(std::vector<state::vault::VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx);
   // The tree could not be listed (`api::load_failure_reason`): said while none was ever shown.
   void set_tree_failure(std::string reason, Cx& cx);
-  // Puts a failed file back to loading and asks for it again.
-  void retry_file(Cx& cx);
   void follow_link(std::string target, Cx& cx);
   // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
   // picture already shown.

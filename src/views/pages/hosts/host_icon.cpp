@@ -88,7 +88,7 @@ core::Result<std::optional<std::string>> host_icon_picture(std::string_view disp
   if (std::holds_alternative<HostIconChoice::Url>(choice.value))
     return core::fail("Add this host to this computer's hub to take its icon from a URL.");
   if (const auto* upload = std::get_if<HostIconChoice::Upload>(&choice.value)) {
-    if (upload->bytes.size() > kMaxHostIconBytes) return core::fail("Icons can be at most 512\u00a0KB.");
+    if (upload->bytes.size() > kMaxHostIconBytes) return core::fail("Icons can be at most 512 KB.");
     auto encoded = remote::registry::encode_host_picture(upload->bytes);
     if (!encoded) return core::fail("Pick a PNG, JPEG, GIF, WebP or SVG image.");
     return Picture(std::move(*encoded));

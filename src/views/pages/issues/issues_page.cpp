@@ -714,29 +714,29 @@ std::vector<const IssueRow*> IssuesPage::collect_open_group_entries(const std::v
 
 std::vector<SelectableRow> IssuesPage::selectable_rows() const {
   const auto shown = listed_groups();
+  const auto entries = collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List);
   std::vector<SelectableRow> rows;
-  for (const auto* r : collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List))
+  rows.reserve(entries.size());
+  for (const auto* r : entries)
     rows.push_back({r->key, r->issue->id});
   return rows;
 }
 
 void IssuesPage::move_selection(bool forward, Cx& cx) {
-  // Over the rows themselves, not copies of their keys: a list of a hundred thousand rows is
-  // walked in a frame.
-  const auto shown = listed_groups();
-  const auto state = current_state();
-  const auto rows = collect_open_group_entries(shown->groups, state.layout == IssueLayout::List);
+  const auto rows = selectable_rows();
   const std::size_t n = rows.size();
   if (n == 0) return;
   std::size_t t = forward ? 0 : n - 1;
   if (selected_row_key_) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (rows[i]->key != *selected_row_key_) continue;
+      if (rows[i].key != *selected_row_key_) continue;
       t = forward ? std::min(i + 1, n - 1) : (i == 0 ? 0 : i - 1);
       break;
     }
   }
-  selected_row_key_ = rows[t]->key;
+  selected_row_key_ = rows[t].key;
+  const auto shown = listed_groups();
+  const auto state = current_state();
   if (state.layout == IssueLayout::List) {
     std::size_t c = 0;
     for (const auto& g : shown->groups) {
@@ -777,9 +777,8 @@ void IssuesPage::request_new_issue_in_status(records::IssueStatus status, Cx& cx
 
 void IssuesPage::open_selected_issue(Cx& cx) {
   if (!selected_row_key_) return;
-  const auto shown = listed_groups();
-  for (const auto* r : collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List))
-    if (r->key == *selected_row_key_) return emit_open_issue(r->issue->id, cx);
+  for (const auto& r : selectable_rows())
+    if (r.key == *selected_row_key_) return emit_open_issue(r.issue_id, cx);
 }
 
 void IssuesPage::focus_search(ui::Window& window, Cx& cx) {

@@ -326,39 +326,27 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
 
   auto column = ui::div().flex_col();
 
-  // Until the host has said whether it manages runners, no switch stands for either answer.
+  // The switch is there from the first frame, held off until the host has said how it stands.
+  auto manager_switch = ui::kit::switch_control("runner-manager")
+                            .checked(overview && overview->manager)
+                            .disabled(!overview || section_.manager_pending)
+                            .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
+                              (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.set_manager(on, rcx); });
+                            });
   std::vector<ui::AnyElement> manager_rows;
-  if (overview) {
-    auto manager_switch = ui::kit::switch_control("runner-manager")
-                              .checked(overview->manager)
-                              .disabled(section_.manager_pending)
-                              .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
-                                (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.set_manager(on, rcx); });
-                              });
-    manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
-                                                                       ui::AnyElement(std::move(manager_switch)), true)));
-  } else if (section_.load_failed) {
-    auto again = ui::kit::button("runner-manager-retry", "Retry")
-                     .size(ui::kit::ButtonSize::Small)
-                     .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) { rt::bump_runners(); });
-    manager_rows.push_back(ui::AnyElement(settings::render_setting_row(
-        app, "This host manages runners",
-        "Not known: this host could not list its runners" +
-            (section_.load_failure ? ": " + *section_.load_failure + "." : std::string(".")),
-        ui::AnyElement(std::move(again)), true)));
-  } else {
-    manager_rows.push_back(ui::AnyElement(
-        settings::render_placeholder_row(app, "runner-manager-state", look.zoomed(36), look.zoomed(20), true, false)));
-  }
+  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
+                                                                     ui::AnyElement(std::move(manager_switch)), true)));
   column = std::move(column).child(section(
       app, "Runner manager",
       "GitHub Actions self-hosted runners for private repositories, on this computer or any host you reach over SSH",
       true, std::move(manager_rows)));
 
   if (!overview) {
-    // A failure is said in the manager's row; no hosts are known then.
-    if (section_.load_failed) return ui::AnyElement(std::move(column));
-    return ui::AnyElement(std::move(column).child(section(app, "Hosts", "", false, build_runner_placeholders(app, 0, 3))));
+    // No hosts are known yet; the refresh loop reads again and the next good answer replaces this.
+    std::vector<ui::AnyElement> rows;
+    if (section_.load_failed) rows.push_back(render_note(app, "This host could not list its runners."));
+    else rows = build_runner_placeholders(app, 0, 3);
+    return ui::AnyElement(std::move(column).child(section(app, "Hosts", "", false, std::move(rows))));
   }
   if (!overview->manager) return ui::AnyElement(std::move(column));
 

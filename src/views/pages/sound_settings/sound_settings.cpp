@@ -358,7 +358,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
 
   std::string sound_description;
   if (setting.sound != AlertSound::Custom)
-    sound_description = "A short built-in sound, or your own .wav, .mp3 or .ogg (1\u00a0MB, 5\u00a0seconds at most)";
+    sound_description = "A short built-in sound, or your own .wav, .mp3 or .ogg (1 MB, 5 seconds at most)";
   else if (setting.custom)
     sound_description = "Your file, " + setting.custom->name;
   else

@@ -75,11 +75,11 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         input, [field](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& wcx) {
-          w.commit_amount(field, nullptr, wcx);
+          w.commit_field(field, nullptr, wcx);
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
         input, [field](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&, Cx& wcx) {
-          w.commit_amount(field, nullptr, wcx);
+          w.commit_field(field, nullptr, wcx);
         }));
     inputs_.emplace(field, std::move(input));
   }
@@ -177,7 +177,7 @@ void WritingSettings::take_status(records::WritingStatus status) {
   fresh_status_ = true;
 }
 
-void WritingSettings::commit_amount(const std::string& field, ui::Window*, Cx& cx) {
+void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx) {
   if (!status_ || inputs_.empty()) return;
   const auto it = inputs_.find(field);
   if (it == inputs_.end()) return;
@@ -191,9 +191,6 @@ void WritingSettings::commit_amount(const std::string& field, ui::Window*, Cx& c
       cx.notify();
       return;
     }
-    // "2.50" after the host answered 2.5 is the same cap: sending it again would only race the
-    // answers of other changes.
-    if (*cap == status_->settings.monthly_cap_usd) return;
     value = json::Value(*cap);
   } else {
     value = json::Value(text);
@@ -553,7 +550,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
         break;
       case WritingProvider::Ollama:
         description =
-            "Local: nothing leaves this machine. The model is loaded when you ask and released 30\u00a0seconds later, so it "
+            "Local: nothing leaves this machine. The model is loaded when you ask and released 30 seconds later, so it "
             "does not hold the GPU.";
         break;
     }

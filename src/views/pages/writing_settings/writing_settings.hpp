@@ -40,7 +40,7 @@ class WritingSettings {
   // The provider shown: the one just picked until the host answers, else the status's.
   std::optional<records::WritingProvider> shown_provider() const;
 
-  void commit_amount(const std::string& field, ui::Window* window, ui::Context<WritingSettings>& cx);
+  void commit_field(const std::string& field, ui::Window* window, ui::Context<WritingSettings>& cx);
   void save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field,
                      ui::Context<WritingSettings>& cx);
   // The provider option chosen: kept as the one shown until the host answers, and saved as

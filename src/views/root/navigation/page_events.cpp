@@ -65,7 +65,8 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
           [&](const pe::PullRequestsChanged&) {
-            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx); });
+            // A page asks for its requests only when the user did: the forge is asked again.
+            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx, true); });
           },
           [&](const pe::ConversationsChanged&) {
             with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {

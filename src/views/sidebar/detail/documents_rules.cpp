@@ -186,10 +186,10 @@ std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const Works
   for (const auto& [workspace_id, list] : groups) {
     for (const auto& d : list) {
       if (d.kind != records::DocumentKind::Document) continue;
+      const auto ancestors = order::document_tree::collect_ancestors(list, d.id);
       std::string location;
-      for (const auto& a : order::document_tree::collect_ancestors(list, d.id))
-        location += (location.empty() ? "" : " / ") + a.title;
-      if (location.empty()) location = "Documents";
+      for (std::size_t i = 0; i < ancestors.size(); ++i) location += (i == 0 ? "" : " / ") + ancestors[i].title;
+      if (ancestors.empty()) location = "Documents";
       if (all_workspaces) {
         const auto name = names.find(workspace_id);
         location = fmt::format("{} \u203a {}", name == names.end() ? std::string_view(workspace_id) : name->second,
