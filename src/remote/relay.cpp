@@ -304,7 +304,7 @@ core::Result<RelayResponse> send_request(const RelaySession& session, std::strin
   if (session.is_closed()) return core::fail(std::string(kClosedText));
   if (body && body->size() > kMaxUpload)
     return core::fail(fmt::format(
-        "the upload is over {}\u00a0MiB, more than the relay carries from here; reach this host by LAN or Tailscale",
+        "the upload is over {} MiB, more than the relay carries from here; reach this host by LAN or Tailscale",
         kMaxUpload >> 20));
   const std::uint64_t id = session.take_id();
   auto [tx, rx] = core::channel<ResponseEvent>();

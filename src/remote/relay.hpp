@@ -29,8 +29,8 @@ inline constexpr std::string_view kClosedText = "the relay connection closed";
 // A request or websocket message over the 16 MiB a tunnel frame holds (a path or headers that
 // long, or that much text) is refused with these.
 inline constexpr std::string_view kOversizedRequestText =
-    "the request is over 16\u00a0MiB, more than the relay carries; reach this host by LAN or Tailscale";
-inline constexpr std::string_view kOversizedMessageText = "a message over 16\u00a0MiB is more than the relay carries";
+    "the request is over 16 MiB, more than the relay carries; reach this host by LAN or Tailscale";
+inline constexpr std::string_view kOversizedMessageText = "a message over 16 MiB is more than the relay carries";
 // The relay carries every socket of a host over one link, which must keep being read whatever one
 // socket's reader does, and its protocol has no way to pause one socket. So a socket whose reader
 // falls this far behind is closed (code 1013, try again later) instead of growing without bound:

@@ -114,7 +114,7 @@ core::Result<connection::HostResponse> send_file(connection::HostConnection& con
   if (!route) return std::unexpected(route.error());
   if (std::holds_alternative<connection::Relay>(*route)) {
     if (size > kRelayBodyLimit)
-      return core::fail(fmt::format("files over {}\u00a0MiB cannot go through the relay", kRelayBodyLimit >> 20));
+      return core::fail(fmt::format("files over {} MiB cannot go through the relay", kRelayBodyLimit >> 20));
     f.reset();
     auto bytes = core::read_file(file);
     if (!bytes) return std::unexpected(std::move(bytes.error()));

@@ -36,9 +36,9 @@ void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {
 
 std::string format_since_answer(core::Instant last, core::Instant now) {
   const auto secs = now > last ? std::chrono::duration_cast<std::chrono::seconds>(now - last).count() : 0;
-  if (secs < 60) return std::to_string(secs) + "\u00a0s";
-  if (secs < 3600) return std::to_string(secs / 60) + "\u00a0min";
-  return std::to_string(secs / 3600) + "\u00a0h";
+  if (secs < 60) return std::to_string(secs) + " s";
+  if (secs < 3600) return std::to_string(secs / 60) + " min";
+  return std::to_string(secs / 3600) + " h";
 }
 
 

@@ -113,8 +113,8 @@ missing() {
   : >"$work/missing.txt"
   while read -r id; do
     [ -n "$id" ] || continue
-    drive "rclickid list-conv-$id"
-    grep -q "^DRIVER no element list-conv-$id\$" "$work/client.log" && echo "$id" >>"$work/missing.txt"
+    drive "rclickid list-conversation-$id"
+    grep -q "^DRIVER no element list-conversation-$id\$" "$work/client.log" && echo "$id" >>"$work/missing.txt"
   done <"$1"
   cat "$work/missing.txt"
 }

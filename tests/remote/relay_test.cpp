@@ -101,7 +101,7 @@ TEST(Relay, TimeoutsCancelAndUploadLimit) {
   auto big = send_request(*session, "PUT", "/api/x", {}, std::string(kMaxUpload + 1, 'a'));
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error().message(),
-            "the upload is over 11\u00a0MiB, more than the relay carries from here; reach this host by LAN or Tailscale");
+            "the upload is over 11 MiB, more than the relay carries from here; reach this host by LAN or Tailscale");
   EXPECT_EQ(session->take_id(), 2u) << "the refused upload took no id";
 }
 

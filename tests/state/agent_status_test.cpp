@@ -110,7 +110,7 @@ TEST(AgentStatus, StatusPhraseTakesTheFirstStateThatApplies) {
       {"blocked while queued", snap([](auto& s) { s.activity = AgentActivity::Blocked; s.waiting = wait(WaitingKind::Queued, 0); }),
        "Needs you"},
       {"queued 61 s, 2nd", snap([](auto& s) { s.waiting = wait(WaitingKind::Queued, 61'000, 2); s.done_not_seen = true; }),
-       "Waiting for a build slot: make -j8 'all' (2nd in line, 1\u00a0min)"},
+       "Waiting for a build slot: make -j8 'all' (2nd in line, 1 min)"},
       {"queued, no position", snap([](auto& s) { s.waiting = wait(WaitingKind::Queued, 5'000); }),
        "Waiting for a build slot: make -j8 'all' (1st in line, 5s)"},
       {"other wait, done", snap([](auto& s) { s.waiting = wait(WaitingKind::Other, 0); s.done_not_seen = true; }),
@@ -129,13 +129,13 @@ TEST(AgentStatus, WaitingPhraseWordsTheElapsedTimeAndThePlaceInLine) {
   const std::string b = "Running in background: make -j8 'all' (";
   const Case cases[] = {
       {wait(WaitingKind::Background, 59'400), b + "59s)"},
-      {wait(WaitingKind::Background, 59'500), b + "1\u00a0min)"},
-      {wait(WaitingKind::Background, 3'599'000), b + "59\u00a0min)"},
+      {wait(WaitingKind::Background, 59'500), b + "1 min)"},
+      {wait(WaitingKind::Background, 3'599'000), b + "59 min)"},
       {wait(WaitingKind::Background, 3'600'000), b + "1h)"},
-      {wait(WaitingKind::Background, 3'660'000), b + "1h 1\u00a0min)"},
-      {wait(WaitingKind::Background, 96'000'000), b + "26h 40\u00a0min)"},
+      {wait(WaitingKind::Background, 3'660'000), b + "1h 1 min)"},
+      {wait(WaitingKind::Background, 96'000'000), b + "26h 40 min)"},
       {wait(WaitingKind::Other, -5'000), b + "0s)"},  // started in the future
-      {AgentWaiting{WaitingKind::Background, "x", {}, std::numeric_limits<std::int64_t>::min()}, "Running in background: x (2562047788015h 12\u00a0min)"},
+      {AgentWaiting{WaitingKind::Background, "x", {}, std::numeric_limits<std::int64_t>::min()}, "Running in background: x (2562047788015h 12 min)"},
       {wait(WaitingKind::Queued, 0, 3), q + "3rd in line, 0s)"},
       {wait(WaitingKind::Queued, 0, 4), q + "4th in line, 0s)"},
       {wait(WaitingKind::Queued, 0, 11), q + "11th in line, 0s)"},

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Capacity, Gigabytes) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {17179869184ull, "16\u00a0GB"}, {16750372454ull, "15.6\u00a0GB"}, {0, "0\u00a0GB"}, {1342177280ull, "1.3\u00a0GB"}};
+      {17179869184ull, "16 GB"}, {16750372454ull, "15.6 GB"}, {0, "0 GB"}, {1342177280ull, "1.3 GB"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(state::capacity::format_gigabytes(bytes), text);
 }
 
@@ -29,8 +29,8 @@ TEST(Capacity, LimitLevelsAndRows) {
     EXPECT_EQ(state::capacity::describe_for_limit(c, limit).level, level) << limit;
   }
   EXPECT_EQ(state::capacity::describe_for_limit(c, 3).text,
-            "Recommended for this host: 4, set by its cores (8 cores, 16\u00a0GB of memory, 9.2\u00a0GB free "
-            "now). Each agent takes about one core and 1\u00a0GB with the tools it starts; one more than "
+            "Recommended for this host: 4, set by its cores (8 cores, 16 GB of memory, 9.2 GB free "
+            "now). Each agent takes about one core and 1 GB with the tools it starts; one more than "
             "the limit is refused until another finishes.");
   c.tight_memory = true;
   EXPECT_TRUE(state::capacity::describe_for_limit(c, 7).text.starts_with("Far above the 4 this host"));
@@ -52,9 +52,9 @@ TEST(Capacity, LimitLevelsAndRows) {
   EXPECT_EQ(lit("disk"), "000");
   const auto tiles = state::capacity::capacity_tiles(c);
   EXPECT_EQ(tiles[0].label, "Cores");
-  EXPECT_EQ(tiles[1], (state::capacity::CapacityTile{"16\u00a0GB", "Memory", false}));
+  EXPECT_EQ(tiles[1], (state::capacity::CapacityTile{"16 GB", "Memory", false}));
   EXPECT_EQ(tiles[2].label, "Free now");
-  EXPECT_EQ(tiles[2].value, "9.2\u00a0GB");
+  EXPECT_EQ(tiles[2].value, "9.2 GB");
 }
 
 TEST(Duration, FormatElapsed) {

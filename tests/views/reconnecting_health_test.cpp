@@ -78,7 +78,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   EXPECT_TRUE(f.app().read(view).showing());
   EXPECT_TRUE(w.find_text("Reconnecting\u2026"));
   bool since = false;
-  for (const auto& e : w.all()) since = since || (e.text.starts_with("last answer ") && e.text.ends_with("\u00a0s ago"));
+  for (const auto& e : w.all()) since = since || (e.text.starts_with("last answer ") && e.text.ends_with(" s ago"));
   EXPECT_TRUE(since);
   const auto pill = w.bounds("reconnecting-pill");
   ASSERT_TRUE(pill);

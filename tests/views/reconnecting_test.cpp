@@ -8,11 +8,11 @@ namespace {
 TEST(Reconnecting, SinceTexts) {
   const core::Instant t0{};
   using namespace std::chrono_literals;
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 59s), "59\u00a0s");
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 60s), "1\u00a0min");
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 3599s), "59\u00a0min");
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 7300s), "2\u00a0h");
-  EXPECT_EQ(views::format_since_answer(t0 + 5s, t0), "0\u00a0s");
+  EXPECT_EQ(views::format_since_answer(t0, t0 + 59s), "59 s");
+  EXPECT_EQ(views::format_since_answer(t0, t0 + 60s), "1 min");
+  EXPECT_EQ(views::format_since_answer(t0, t0 + 3599s), "59 min");
+  EXPECT_EQ(views::format_since_answer(t0, t0 + 7300s), "2 h");
+  EXPECT_EQ(views::format_since_answer(t0 + 5s, t0), "0 s");
 }
 
 }  // namespace

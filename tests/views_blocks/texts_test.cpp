@@ -25,8 +25,8 @@ using namespace views::blocks;
 
 TEST(SmallTexts, ByteSizes) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0\u00a0B"},          {999, "999\u00a0B"},      {1000, "1\u00a0KB"},          {1500, "1.5\u00a0KB"},
-      {1234567, "1.23\u00a0MB"}, {999999, "1000\u00a0KB"}, {10'500'000, "10.5\u00a0MB"}, {1'000'000'000'000'000'000ull, "1000000\u00a0TB"},
+      {0, "0 B"},          {999, "999 B"},      {1000, "1 KB"},          {1500, "1.5 KB"},
+      {1234567, "1.23 MB"}, {999999, "1000 KB"}, {10'500'000, "10.5 MB"}, {1'000'000'000'000'000'000ull, "1000000 TB"},
   };
   for (const auto& [bytes, want] : cases) EXPECT_EQ(format_byte_size(bytes), want) << bytes;
 }

@@ -22,10 +22,10 @@ namespace fv = views::file_view;
 using state::file_drafts::FileDrafts;
 
 TEST(FileViewRules, SizesPathsColoursAndMetrics) {
-  EXPECT_EQ(fv::too_large_size(10485760.0), "10\u00a0MB");
-  EXPECT_EQ(fv::too_large_size(10485759.0), "10.0\u00a0MB");
-  EXPECT_EQ(fv::too_large_size(2.5 * 1048576.0), "2.5\u00a0MB");
-  EXPECT_EQ(fv::too_large_size(12.4 * 1048576.0), "12\u00a0MB");
+  EXPECT_EQ(fv::too_large_size(10485760.0), "10 MB");
+  EXPECT_EQ(fv::too_large_size(10485759.0), "10.0 MB");
+  EXPECT_EQ(fv::too_large_size(2.5 * 1048576.0), "2.5 MB");
+  EXPECT_EQ(fv::too_large_size(12.4 * 1048576.0), "12 MB");
 
   struct PathCase {
     std::string path;
@@ -400,7 +400,7 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   const std::vector<Case> cases = {
       {"binary", "file-binary", "Binary file \u2014 not shown"},
       {"missing", "file-missing", "File not found"},
-      {"too-large", "file-too-large", "File too large to preview (0.0\u00a0MB)"},
+      {"too-large", "file-too-large", "File too large to preview (0.0 MB)"},
       {"markdown", "file-markdown", "Limits"},
   };
   for (const auto& c : cases) {

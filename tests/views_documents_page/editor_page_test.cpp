@@ -548,7 +548,7 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   // Words outside code only, the title not counted: Goals ship the editor see Notes and Nowhere
   // and roadmap Later.
   EXPECT_TRUE(details.find_text("11").has_value());
-  EXPECT_TRUE(details.find_text("1\u00a0min").has_value());
+  EXPECT_TRUE(details.find_text("1 min").has_value());
   EXPECT_TRUE(details.find_text("Missing group").has_value());
   // Outline rows indent by level below the shallowest.
   const auto goals = details.bounds("details-heading-0");

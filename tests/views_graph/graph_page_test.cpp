@@ -716,9 +716,9 @@ TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
   EXPECT_LT(quads(), 2500u) << "the nodes out of sight are left out";
 }
 
-// Before the first graph the page says it is coming; an answer that fails says why in words,
-// and Retry asks again.
-TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
+// Before the first graph the page says it is coming; whatever way the answer fails, the page
+// says the graph could not be loaded, and Retry asks again.
+TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenThatItFailedAndRetries) {
   struct Case {
     const char* name;
     Response answer;
@@ -727,12 +727,12 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
   Response cut;
   cut.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n{\"nodes\": [{\"id\": \"doc-1\"";
   const Case cases[] = {
-      {"cut short", cut, "Could not load the graph: the host's answer could not be read."},
+      {"cut short", cut, "Could not load the graph."},
       {"truncated JSON", Response::json(R"({"nodes": [{"id": "doc-1", "kind": "docu)"),
-       "Could not load the graph: the host's answer could not be read."},
+       "Could not load the graph."},
       {"wrong types", Response::json(R"({"nodes": 5, "edges": "none"})"),
-       "Could not load the graph: the host's answer could not be read."},
-      {"an error of the host's", Response::error(503, "starting"), "Could not load the graph: the host ran into an error (starting)."},
+       "Could not load the graph."},
+      {"an error of the host's", Response::error(503, "starting"), "Could not load the graph."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -816,7 +816,7 @@ TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
   ASSERT_TRUE(h.run_until_drawn(w, all_drawn));
 }
 
-// The sample host's other faults on the graph: a web page or an answer over the limit says why
+// The sample host's other faults on the graph: a web page or an answer over the limit says so
 // over Retry, a slow answer shows the graph coming until it is whole, one that never comes leaves
 // it coming with nothing said to fail.
 TEST_F(GraphPageTest, EachOtherFaultOfTheHostIsToldOrWaitedFor) {
@@ -825,9 +825,9 @@ TEST_F(GraphPageTest, EachOtherFaultOfTheHostIsToldOrWaitedFor) {
     const char* said;  // the start of what the page says; nothing when the graph comes or stays coming
   };
   const Case cases[] = {
-      {"not-json", "Could not load the graph: the host's answer could not be read."},
-      {"huge", "Could not load the graph: the host's answer is larger than"},
-      {"status:404:no such workspace", "Could not load the graph: no such workspace."},
+      {"not-json", "Could not load the graph."},
+      {"huge", "Could not load the graph."},
+      {"status:404:no such workspace", "Could not load the graph."},
       {"slow:2000", nullptr},
       {"never", nullptr},
   };

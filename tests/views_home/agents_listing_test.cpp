@@ -243,7 +243,7 @@ class AgentsListingTest : public ::testing::Test {
   std::vector<std::string> row_ids() const {
     std::vector<std::string> ids;
     for (const auto& e : window->all())
-      if (e.id.rfind("list-conv-", 0) == 0 || e.id.rfind("list-shell-", 0) == 0 || e.id.rfind("list-section-", 0) == 0)
+      if (e.id.rfind("list-conversation-", 0) == 0 || e.id.rfind("list-shell-", 0) == 0 || e.id.rfind("list-section-", 0) == 0)
         ids.push_back(e.id);
     return ids;
   }
@@ -265,12 +265,12 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   open(overview_data());
   // Needs you, then Working (c4, which c1 started, under c1), then Idle; Ended is folded. The idle
   // c8 that c1 started too stands in its own section, not under a parent of another status.
-  EXPECT_EQ(row_ids(), (std::vector<std::string>{"list-section-needs-you", "list-conv-c2", "list-section-working",
-                                                 "list-conv-c1", "list-conv-c4", "list-shell-p9", "list-section-idle",
-                                                 "list-conv-c8", "list-conv-c3", "list-section-ended"}));
-  EXPECT_FALSE(window->find("list-conv-c5")) << "an agent of another space";
+  EXPECT_EQ(row_ids(), (std::vector<std::string>{"list-section-needs-you", "list-conversation-c2", "list-section-working",
+                                                 "list-conversation-c1", "list-conversation-c4", "list-shell-p9", "list-section-idle",
+                                                 "list-conversation-c8", "list-conversation-c3", "list-section-ended"}));
+  EXPECT_FALSE(window->find("list-conversation-c5")) << "an agent of another space";
   EXPECT_FALSE(window->find("list-shell-p10"));
-  EXPECT_FALSE(window->find("list-conv-c7")) << "archived ones only with the history";
+  EXPECT_FALSE(window->find("list-conversation-c7")) << "archived ones only with the history";
   EXPECT_TRUE(window->find_text("from Fix the login timeout"));
   EXPECT_TRUE(window->find_text("Started by hand \u00b7 tab 2"));
   EXPECT_TRUE(window->find("branch-list-c1"));
@@ -282,15 +282,15 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   // The folded section still counts its rows and opens on a click, which is kept in the file.
   ASSERT_TRUE(window->click("list-section-ended"));
   window->draw();
-  EXPECT_TRUE(window->find("list-conv-c6"));
+  EXPECT_TRUE(window->find("list-conversation-c6"));
   EXPECT_TRUE(json::parse(core::read_file(dir / "overview.json").value_or(""))->find("ended_open")->as_bool());
   ASSERT_TRUE(window->click("list-section-needs-you"));
   window->draw();
-  EXPECT_FALSE(window->find("list-conv-c2"));
+  EXPECT_FALSE(window->find("list-conversation-c2"));
   EXPECT_TRUE(window->find("list-section-needs-you"));
 
   with_page([](auto& p, auto& cx) { p.set_show_history(true, cx); });
-  EXPECT_TRUE(window->find("list-conv-c7"));
+  EXPECT_TRUE(window->find("list-conversation-c7"));
 
   h.show_theme(*window, records::ThemeMode::Kind::Light);
   save("light");
@@ -298,7 +298,7 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
 
 TEST_F(AgentsListingTest, RowClicksOpenTheAgentsTab) {
   open(overview_data());
-  ASSERT_TRUE(window->click("list-conv-c2"));
+  ASSERT_TRUE(window->click("list-conversation-c2"));
   ASSERT_TRUE(window->click("list-shell-p9"));
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0].space, "api");
@@ -314,18 +314,18 @@ TEST_F(AgentsListingTest, ColumnSortKeepsChildrenUnderParentsAndEmptyValuesLast)
   // Title: ascending, then descending, then back to the status order.
   ASSERT_TRUE(window->click("list-head-2"));
   window->draw();
-  EXPECT_TRUE(window->find("list-conv-c1"));
+  EXPECT_TRUE(window->find("list-conversation-c1"));
   auto ids = row_ids();
   auto pos = [&](const std::string& id) { return std::ranges::find(ids, id) - ids.begin(); };
-  EXPECT_LT(pos("list-conv-c1"), pos("list-conv-c4")) << "the child stays right under its parent";
-  EXPECT_EQ(pos("list-conv-c4"), pos("list-conv-c1") + 1);
+  EXPECT_LT(pos("list-conversation-c1"), pos("list-conversation-c4")) << "the child stays right under its parent";
+  EXPECT_EQ(pos("list-conversation-c4"), pos("list-conversation-c1") + 1);
   EXPECT_EQ(view->read(h.app()).sort().direction, views::order::listing::SortDirection::Ascending);
   // Steps: only c1 has steps; the others sort after it both ways.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(window->click("list-head-6"));
     window->draw();
     ids = row_ids();
-    EXPECT_LT(pos("list-conv-c1"), pos("list-shell-p9"));
+    EXPECT_LT(pos("list-conversation-c1"), pos("list-shell-p9"));
   }
   ASSERT_TRUE(window->click("list-head-6"));
   window->draw();
@@ -366,15 +366,15 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
     p.show_space(data.spaces[0], views::ListingKind::agents, {data.conversations, data.shell_agents, true, true}, cx);
   });
   win.draw();
-  EXPECT_TRUE(win.find("list-conv-c1"));
-  EXPECT_FALSE(win.find("list-conv-c7"));
+  EXPECT_TRUE(win.find("list-conversation-c1"));
+  EXPECT_FALSE(win.find("list-conversation-c7"));
   ASSERT_TRUE(win.click("agents-history"));
   win.draw();
   EXPECT_TRUE(page->read(h.app()).history());
   ASSERT_TRUE(win.click("list-section-ended"));
   win.draw();
-  EXPECT_TRUE(win.find("list-conv-c7")) << "the header's History toggle reaches the list";
-  ASSERT_TRUE(win.click("list-conv-c3"));
+  EXPECT_TRUE(win.find("list-conversation-c7")) << "the header's History toggle reaches the list";
+  ASSERT_TRUE(win.click("list-conversation-c3"));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].conversation, "c3");
   (void)win.save_png(VASDEL_BINARY_DIR "/views-overview-agents-dark.png");

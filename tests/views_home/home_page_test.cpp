@@ -631,7 +631,7 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
   };
   const Case cases[] = {
       {"home-glyph-asks", "Codex \u00b7 codex:work", "Needs you"},
-      {"home-glyph-queued-r", "Claude Code \u00b7 claude:1", "Waiting for a build slot: cargo build (2nd in line, 2\u00a0min)"},
+      {"home-glyph-queued-r", "Claude Code \u00b7 claude:1", "Waiting for a build slot: cargo build (2nd in line, 2 min)"},
       {"home-glyph-gone-r", "Claude Code \u00b7 claude:1", "Lost: it stopped reporting"},
       {"home-glyph-p1", "Gemini CLI", "Working"},
   };
@@ -982,7 +982,7 @@ TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
   prompts->requests()[0].answer(std::vector<fs::path>{file, file, fs::temp_directory_path()});
   EXPECT_EQ(view.read(h.app()).attachments(), std::vector<fs::path>{file});
   window.draw();
-  EXPECT_TRUE(window.find_text("TXT \u00b7 1\u00a0B"));
+  EXPECT_TRUE(window.find_text("TXT \u00b7 1 B"));
   ASSERT_TRUE(window.click("home-unattach-0"));
   EXPECT_TRUE(view.read(h.app()).attachments().empty());
   EXPECT_TRUE(state::HomePrefs::load(prefs).attachments.empty());
@@ -1107,8 +1107,8 @@ TEST(HomeAttachments, ChipFactsAndSizeTexts) {
     std::uint64_t bytes;
     const char* text;
   };
-  for (const auto& c : {Size{0, "0\u00a0B"}, Size{1023, "1023\u00a0B"}, Size{1024, "1\u00a0KB"}, Size{1535, "1\u00a0KB"}, Size{1536, "2\u00a0KB"},
-                        Size{1048575, "1024\u00a0KB"}, Size{1048576, "1.0\u00a0MB"}, Size{5452595, "5.2\u00a0MB"}})
+  for (const auto& c : {Size{0, "0 B"}, Size{1023, "1023 B"}, Size{1024, "1 KB"}, Size{1535, "1 KB"}, Size{1536, "2 KB"},
+                        Size{1048575, "1024 KB"}, Size{1048576, "1.0 MB"}, Size{5452595, "5.2 MB"}})
     EXPECT_EQ(home::attachment_size_text(c.bytes), c.text) << c.bytes;
 
   const fs::path dir = fs::temp_directory_path() / ("vasdel-chips-" + std::to_string(::getpid()));
@@ -1122,7 +1122,7 @@ TEST(HomeAttachments, ChipFactsAndSizeTexts) {
   };
   const Case cases[] = {
       {dir / "photo.JPEG", true, "JPEG", "JPEG"},
-      {dir / "notes.Md", false, "MD", "MD \u00b7 1023\u00a0B"},
+      {dir / "notes.Md", false, "MD", "MD \u00b7 1023 B"},
       {dir / ".profile", false, "File", "File"},
       {dir / "Makefile", false, "File", "File"},
       {dir / "report.pdf", false, "PDF", "PDF"},  // gone since it was attached: no size
@@ -1240,8 +1240,8 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   EXPECT_FLOAT_EQ(ring->origin.y, thumb->origin.y - 4);
   EXPECT_FLOAT_EQ(ring->size.width, 72);
   EXPECT_FLOAT_EQ(ring->size.height, 72);
-  EXPECT_TRUE(window->find_text("TXT \u00b7 5\u00a0B"));
-  EXPECT_TRUE(window->find_text("PDF \u00b7 2\u00a0KB"));
+  EXPECT_TRUE(window->find_text("TXT \u00b7 5 B"));
+  EXPECT_TRUE(window->find_text("PDF \u00b7 2 KB"));
   EXPECT_TRUE(window->find("home-clear"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-attachments.png");
   h.show_theme(*window, records::ThemeMode::Kind::Light);

@@ -571,7 +571,7 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   EXPECT_TRUE(window->find("list-process-api.0"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 2 running");
   EXPECT_TRUE(window->find_text("12%"));
-  EXPECT_TRUE(window->find_text("120\u00a0MB"));
+  EXPECT_TRUE(window->find_text("120 MB"));
   EXPECT_TRUE(window->find("process-restart-api.1"));
   save("processes");
 
@@ -1273,8 +1273,8 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
       {ListingKind::pulls, "list-pr-", 1, 4,
        {pr_row("api", 90), pr_row("web", 112), pr_row("api", 100), pr_row("api", 104)},
        {pr_row("web", 112), pr_row("api", 104), pr_row("api", 100), pr_row("api", 90)}},
-      {ListingKind::agents, "list-conv-", 2, 3, {"list-conv-c2", "list-conv-c1", "list-conv-c3"},
-       {"list-conv-c1", "list-conv-c2", "list-conv-c3"}},
+      {ListingKind::agents, "list-conversation-", 2, 3, {"list-conversation-c2", "list-conversation-c1", "list-conversation-c3"},
+       {"list-conversation-c1", "list-conversation-c2", "list-conversation-c3"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
@@ -1331,7 +1331,7 @@ TEST_F(ListingPageTest, ALongAgentsListFollowsEachChangeAsAShortOne) {
       Seen out;
       std::vector<std::pair<float, std::string>> rows;
       for (const auto& e : window->all())
-        if (e.id.rfind("list-conv-", 0) == 0) rows.emplace_back(e.bounds.top(), e.id);
+        if (e.id.rfind("list-conversation-", 0) == 0) rows.emplace_back(e.bounds.top(), e.id);
       std::ranges::sort(rows);
       for (const auto& r : rows) out.shown.push_back(r.second);
       const ListingPage& p = view->read(h.app());
@@ -1582,7 +1582,7 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
         [&](auto& cx) { return ListingPage(ListingKind::agents, dir / "overview.json", cx); }, {1280, 600});
     h.app().update_in(bv, &bare.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
     bare.draw();
-    EXPECT_TRUE(bare.find("list-conv-c1"));
+    EXPECT_TRUE(bare.find("list-conversation-c1"));
     EXPECT_FALSE(bare.find("agents-history"));
   }
   auto [w, v] = open_agents_board(data, 1280);
@@ -1680,7 +1680,7 @@ TEST_F(ListingPageTest, HistoryListsEachConversationOnceAndMakersComeFromEverySp
   w.draw();
   EXPECT_TRUE(w.find_text("Live one"));
   EXPECT_FALSE(w.find_text("The archived copy"));
-  EXPECT_FALSE(w.find("list-conv-old-ops"));
+  EXPECT_FALSE(w.find("list-conversation-old-ops"));
   EXPECT_TRUE(w.find_text("from Plan the split"));
   EXPECT_TRUE(w.find_text("from Elsewhere"));
 }
@@ -1716,9 +1716,9 @@ TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
   });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return window.find("list-conv-a1") && view->read(h.app()).row_motion().moves.empty();
+    return window.find("list-conversation-a1") && view->read(h.app()).row_motion().moves.empty();
   }));
-  ASSERT_TRUE(window.click("list-conv-a1"));
+  ASSERT_TRUE(window.click("list-conversation-a1"));
   window.draw();
   EXPECT_TRUE(window.find("archived-header"));
   EXPECT_TRUE(window.find_text("Removed the cookie."));
@@ -2096,12 +2096,12 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   w.draw();
   EXPECT_TRUE(v.read(h.app()).is_agent_section_collapsed(state::agent_status::StatusRank::NotRunning));
   EXPECT_FALSE(v.read(h.app()).is_agent_section_collapsed(state::agent_status::StatusRank::Working));
-  EXPECT_TRUE(w.find("list-conv-c1"));
-  EXPECT_FALSE(w.find("list-conv-e1"));
-  EXPECT_FALSE(w.find("list-conv-s1"));
+  EXPECT_TRUE(w.find("list-conversation-c1"));
+  EXPECT_FALSE(w.find("list-conversation-e1"));
+  EXPECT_FALSE(w.find("list-conversation-s1"));
   ASSERT_TRUE(w.click("list-section-working"));
   w.draw();
-  EXPECT_FALSE(w.find("list-conv-c1"));
+  EXPECT_FALSE(w.find("list-conversation-c1"));
   EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.working"), false);
   // Asking for the ended agents shows their section open, folded or not.
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
@@ -2109,8 +2109,8 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
     p.apply_filter_change(cx);
   });
   w.draw();
-  EXPECT_TRUE(w.find("list-conv-e1"));
-  EXPECT_TRUE(w.find("list-conv-s1"));
+  EXPECT_TRUE(w.find("list-conversation-e1"));
+  EXPECT_TRUE(w.find("list-conversation-s1"));
   ASSERT_TRUE(w.click("list-section-ended"));
   EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.ended"), false)
       << "a click stores the opposite of what showed";
@@ -2152,7 +2152,7 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   }));
   w.draw();
   EXPECT_FALSE(w.find("slide-c1-" + gen));
-  EXPECT_TRUE(w.find("list-conv-c1"));
+  EXPECT_TRUE(w.find("list-conversation-c1"));
 
   // Under a column sort the rows stand where the sort puts them: a change still flashes, but
   // nothing slides.
@@ -2634,7 +2634,7 @@ TEST_F(ListingPageTest, ALongListScrollsToItsLastRow) {
     ListingKind kind;
     std::string row_prefix;
   };
-  const std::vector<Case> cases = {{ListingKind::agents, "list-conv-"},
+  const std::vector<Case> cases = {{ListingKind::agents, "list-conversation-"},
                                    {ListingKind::conversations, "list-conversation-"},
                                    {ListingKind::documents, "list-doc-"},
                                    {ListingKind::processes, "list-process-"}};
@@ -2788,9 +2788,9 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
   const Case cases[] = {
       {"GET /api/shell-agents=status:500",
        "Could not load the terminal agents: the host ran into an error (Internal server error).",
-       "listing-shell-agents-failed", "list-conv-conv-brain-1", "list-shell-w-acme-api-t1-p1"},
+       "listing-shell-agents-failed", "list-conversation-conv-brain-1", "list-shell-w-acme-api-t1-p1"},
       {"GET /api/conversations=truncated", "Could not load conversations: the host's answer could not be read.",
-       "listing-agents-conversations-failed", "list-shell-w-acme-api-t1-p1", "list-conv-conv-brain-1"},
+       "listing-agents-conversations-failed", "list-shell-w-acme-api-t1-p1", "list-conversation-conv-brain-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -2843,10 +2843,10 @@ TEST(ListingFromRoot, TheAgentsPageListsTheAgentsWorkingInWorktrees) {
   open_agents_page(h, opened);
   show_agents_view(h, opened, 0);
   // A top space's conversation and terminal agent: both lists are in.
-  ASSERT_TRUE(h.run_until_shown(window, "list-conv-conv-brain-1"));
+  ASSERT_TRUE(h.run_until_shown(window, "list-conversation-conv-brain-1"));
   ASSERT_TRUE(h.run_until_shown(window, "list-shell-w-acme-api-t1-p1"));
-  for (const char* id : {"list-section-needs-you", "list-conv-conv-2", "list-conv-conv-1", "list-conv-conv-3",
-                         "list-conv-conv-4"}) {
+  for (const char* id : {"list-section-needs-you", "list-conversation-conv-2", "list-conversation-conv-1", "list-conversation-conv-3",
+                         "list-conversation-conv-4"}) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(window.find(id));
   }
@@ -3195,7 +3195,7 @@ TEST_F(ListingPageTest, AgentRowsStackUnderTheirSectionsAllTheWayDown) {
   const auto section = [](std::string prefix, bool reversed, bool folded) {
     std::vector<std::string> ids;
     if (folded) return ids;
-    for (int i = 0; i < kEach; ++i) ids.push_back("list-conv-" + prefix + std::to_string(reversed ? kEach - 1 - i : i));
+    for (int i = 0; i < kEach; ++i) ids.push_back("list-conversation-" + prefix + std::to_string(reversed ? kEach - 1 - i : i));
     return ids;
   };
   struct Case {
@@ -3220,7 +3220,7 @@ TEST_F(ListingPageTest, AgentRowsStackUnderTheirSectionsAllTheWayDown) {
     expected.push_back("list-section-idle");
     for (auto& id : section("i", c.sorted, false)) expected.push_back(id);
     expected.push_back("list-section-ended");
-    const auto walk = walk_table(*window, {"list-section-", "list-conv-"}, 70.f);
+    const auto walk = walk_table(*window, {"list-section-", "list-conversation-"}, 70.f);
     ASSERT_EQ(walk.fault, "");
     EXPECT_EQ(walk.ids, expected);
     fs::remove_all(dir);
@@ -3298,12 +3298,12 @@ TEST_F(ListingPageTest, TheAgentsColumnTitlesStandOverTheirColumnsAtEveryWidth) 
     // A little down: the titles went up as far as the rows under them.
     const auto box = window->bounds("listing-scroll");
     const auto head_before = window->bounds("list-head");
-    const auto row_before = window->bounds("list-conv-w0");
+    const auto row_before = window->bounds("list-conversation-w0");
     ASSERT_TRUE(box && head_before && row_before);
     window->scroll_pixels(box->center(), {0.f, -30.f});
     window->draw();
     const auto head_after = window->bounds("list-head");
-    const auto row_after = window->bounds("list-conv-w0");
+    const auto row_after = window->bounds("list-conversation-w0");
     ASSERT_TRUE(head_after && row_after);
     EXPECT_LT(row_after->top(), row_before->top() - 1.f) << "the table did not scroll";
     EXPECT_NEAR(head_after->top() - head_before->top(), row_after->top() - row_before->top(), 0.5f);
@@ -3312,11 +3312,11 @@ TEST_F(ListingPageTest, TheAgentsColumnTitlesStandOverTheirColumnsAtEveryWidth) 
     window->draw();
     take_heads(last_action);
     EXPECT_GT(check_columns(last_action, "sideways"), 0);
-    for (int i = 0; i < 20 && !window->find("list-conv-e11"); ++i) {
+    for (int i = 0; i < 20 && !window->find("list-conversation-e11"); ++i) {
       window->scroll_pixels(box->center(), {0.f, -400.f});
       window->draw();
     }
-    ASSERT_TRUE(window->find("list-conv-e11"));
+    ASSERT_TRUE(window->find("list-conversation-e11"));
     EXPECT_GT(check_columns(last_action, "at the end"), 0);
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -3350,7 +3350,7 @@ TEST_F(ListingPageTest, ALongListingOfEachKindScrollsByItsScrollbar) {
          for (int i = 0; i < kRows; ++i)
            d.conversations.push_back(agent("c" + std::to_string(i), "api", "Talk " + std::to_string(i), records::AgentActivity::Idle, "claude:work", i));
        }},
-      {ListingKind::agents, "listing-scroll", "list-conv-",
+      {ListingKind::agents, "listing-scroll", "list-conversation-",
        [](listing::ListingHostData& d) {
          d.conversations.clear();
          for (int i = 0; i < kRows; ++i)
@@ -3556,7 +3556,7 @@ TEST_F(ListingPageTest, ASearchShowsItsResultsFromTheTop) {
     };
     for (int i = 0; i < 10; ++i) window->scroll_lines(box.center(), {0, -30});
     window->draw();
-    ASSERT_FALSE(in_sight("list-conversation-c1") || in_sight("list-conv-c1")) << "scrolled past the first rows";
+    ASSERT_FALSE(in_sight("list-conversation-c1") || in_sight("list-conversation-c1")) << "scrolled past the first rows";
     view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("odd", cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();

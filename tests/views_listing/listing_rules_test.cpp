@@ -324,9 +324,9 @@ TEST(ProcessTexts, CpuMemoryAndUptime) {
   EXPECT_EQ(listing::format_cpu(0.5), "1%");
   EXPECT_EQ(listing::format_cpu(340.0), "340%");
   EXPECT_EQ(listing::format_cpu(std::nullopt), std::nullopt);
-  EXPECT_EQ(listing::format_memory(1048575), "1023\u00a0KB");
-  EXPECT_EQ(listing::format_memory(1048576), "1\u00a0MB");
-  EXPECT_EQ(listing::format_memory(1073741824), "1.0\u00a0GB");
+  EXPECT_EQ(listing::format_memory(1048575), "1023 KB");
+  EXPECT_EQ(listing::format_memory(1048576), "1 MB");
+  EXPECT_EQ(listing::format_memory(1073741824), "1.0 GB");
   EXPECT_EQ(listing::format_memory(0), std::nullopt);
 }
 

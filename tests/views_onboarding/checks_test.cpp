@@ -239,8 +239,8 @@ TEST(OnboardingTexts, LabelsAndNames) {
   EXPECT_EQ(views::onboarding::folder_name("/home/dana/src/api/"), "api");
   EXPECT_EQ(views::onboarding::folder_name("C:\\code\\web"), "web");
   EXPECT_EQ(views::onboarding::folder_name("///"), "///");
-  EXPECT_EQ(views::onboarding::gigabytes_one_decimal(17179869184ull), "16.0\u00a0GB");
-  EXPECT_EQ(views::onboarding::gigabytes_one_decimal(7838315315ull), "7.3\u00a0GB");
+  EXPECT_EQ(views::onboarding::gigabytes_one_decimal(17179869184ull), "16.0 GB");
+  EXPECT_EQ(views::onboarding::gigabytes_one_decimal(7838315315ull), "7.3 GB");
 }
 
 TEST(PairingQr, EncodesTheLinkAtLevelM) {

@@ -162,8 +162,8 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
   EXPECT_TRUE(window->find("import-0"));
   go(4);
   ASSERT_TRUE(at_rest());
-  EXPECT_TRUE(window->find_text("32.0\u00a0GB"));
-  EXPECT_TRUE(window->find_text("14.0\u00a0GB free right now"));
+  EXPECT_TRUE(window->find_text("32.0 GB"));
+  EXPECT_TRUE(window->find_text("14.0 GB free right now"));
   go(7);
   ASSERT_TRUE(at_rest());
   EXPECT_FALSE(window->find("onboarding-skip"));

@@ -69,14 +69,14 @@ TEST(RunningTexts, PlacesUsageAndMemory) {
     std::optional<std::uint64_t> memory;
     std::optional<std::string> usage;
   } usage[] = {
-      {12.5, 3'221'225'472ull, "13% \u00b7 3.0\u00a0GB"},
+      {12.5, 3'221'225'472ull, "13% \u00b7 3.0 GB"},
       {0.4, std::nullopt, std::nullopt},
-      {std::nullopt, 2'147'483'648ull, "2.0\u00a0GB"},
-      {std::nullopt, 1'000, "0\u00a0KB"},
+      {std::nullopt, 2'147'483'648ull, "2.0 GB"},
+      {std::nullopt, 1'000, "0 KB"},
       {0.4, 0, std::nullopt},
-      {1.0, 1'048'575, "1% \u00b7 1023\u00a0KB"},
-      {std::nullopt, 1'572'864, "2\u00a0MB"},
-      {std::nullopt, 1'610'612'736ull, "1.5\u00a0GB"},
+      {1.0, 1'048'575, "1% \u00b7 1023 KB"},
+      {std::nullopt, 1'572'864, "2 MB"},
+      {std::nullopt, 1'610'612'736ull, "1.5 GB"},
   };
   for (const auto& u : usage) EXPECT_EQ(run::format_usage(u.cpu, u.memory), u.usage);
 }
@@ -126,7 +126,7 @@ TEST(RunningTexts, DetailsOfEachKind) {
   EXPECT_EQ(pd[3].second, "\u2014");  // no folder
   EXPECT_EQ(pd[4].second, "api");
   EXPECT_EQ(pd[5].second, "13%");
-  EXPECT_EQ(pd[6].second, "2\u00a0MB");
+  EXPECT_EQ(pd[6].second, "2 MB");
   EXPECT_EQ(pd[7].second, "2");
   EXPECT_EQ(pd[8].second, "\u2014");
   p.memory_bytes = 0;
@@ -157,7 +157,7 @@ TEST(RunningTexts, DetailsOfEachKind) {
   auto bd = run::build_details(b, "api", kNow);
   ASSERT_EQ(bd.size(), 10u);
   EXPECT_EQ(bd[6].second, "0%");
-  EXPECT_EQ(bd[7].second, "0\u00a0KB");
+  EXPECT_EQ(bd[7].second, "0 KB");
   EXPECT_EQ(bd[8].second, "vasdel heavy queue");
   EXPECT_EQ(bd[9].first, "Started");
   b.id = "build-7";
@@ -223,7 +223,7 @@ TEST(RunningActions, QuestionsAndPaths) {
       {{a::Build{"make", 7, 0, true}}, "/api/running/builds/7/stop",
        "This takes the command out of the vasdel heavy queue; it never runs. Queue it again from its terminal."},
       {{a::Container{"a/b c", "db", "stop"}}, "/api/running/containers/a%2Fb%20c/stop",
-       "Docker gives it 5\u00a0seconds to exit, then kills it. It stays listed as stopped, so it can be started again here."},
+       "Docker gives it 5 seconds to exit, then kills it. It stays listed as stopped, so it can be started again here."},
       {{a::Container{"c1", "db", "restart"}}, "/api/running/containers/c1/restart", std::nullopt},
       {{a::Container{"c1", "db", "start"}}, "/api/running/containers/c1/start", std::nullopt},
   };

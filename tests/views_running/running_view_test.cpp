@@ -238,7 +238,7 @@ TEST_F(RunningSection, ARefusedStopShowsTheHostsReasonAndKeepsTheRow) {
 
 TEST_F(RunningSection, WorkersUnfoldAndTheLoadShowsOnlyWhereItFits) {
   open({300, 900});
-  ASSERT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("13% \u00b7 174\u00a0MB") != std::string::npos; }, 5s));
+  ASSERT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("13% \u00b7 174 MB") != std::string::npos; }, 5s));
   EXPECT_FALSE(shows("tree-row.run-w-12"));
   click("caret.run.workers.s1.node server.js");
   ASSERT_TRUE(until_shown("tree-row.run-w-12"));
@@ -247,10 +247,10 @@ TEST_F(RunningSection, WorkersUnfoldAndTheLoadShowsOnlyWhereItFits) {
   save_both("workers");
   // A narrow sidebar drops the load, and gives it back when it widens again.
   w().resize({220, 900});
-  EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174\u00a0MB") == std::string::npos; }, 5s));
+  EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174 MB") == std::string::npos; }, 5s));
   save_both("narrow");
   w().resize({300, 900});
-  EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174\u00a0MB") != std::string::npos; }, 5s));
+  EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174 MB") != std::string::npos; }, 5s));
 }
 
 TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {

@@ -40,8 +40,8 @@ TEST(HostsSettingsRules, PathLinesNameTheWayAndWhatItGave) {
     const char* line;
   };
   const std::vector<Case> cases = {
-      {"lan", "http://10.1.1.7:4780", "ok", 12, "LAN http://10.1.1.7:4780: 12\u00a0ms"},
-      {"tailscale", "http://100.64.0.2:4780", "ok", std::nullopt, "Tailscale http://100.64.0.2:4780: 0\u00a0ms"},
+      {"lan", "http://10.1.1.7:4780", "ok", 12, "LAN http://10.1.1.7:4780: 12 ms"},
+      {"tailscale", "http://100.64.0.2:4780", "ok", std::nullopt, "Tailscale http://100.64.0.2:4780: 0 ms"},
       {"public", "https://box.example.com", "failed", std::nullopt, "Address https://box.example.com: Failed"},
       {"relay", std::nullopt, "not-set-up", std::nullopt, "Relay : Not set up"},
       {"relay", "wss://relay.example.com", "timeout", std::nullopt, "Relay wss://relay.example.com: Failed"},

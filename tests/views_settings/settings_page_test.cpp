@@ -804,19 +804,20 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   EXPECT_TRUE(window->find_text("git pull"));
 }
 
-// A check leaves a sign that it ran even when the status it brings is the same: when the host
-// answered it, or why it could not, under the button; a failed check keeps the status shown.
-TEST_F(Settings, ACheckForUpdatesSaysWhatItCameTo) {
+// A check the host answered shows its status and nothing more; one that failed keeps the status
+// shown and says why under the button, since a failure shown as nothing would read as a check
+// that found no newer release.
+TEST_F(Settings, ACheckForUpdatesSaysWhyItFailed) {
   open(AppSettingsSection::updates);
   ASSERT_TRUE(loaded());
   EXPECT_FALSE(window->find("check-updates-note"));
+  const auto checks = h.requests_to("POST /api/updates/check");
   ASSERT_TRUE(window->click("check-updates"));
-  ASSERT_TRUE(settle([&] { return window->find("check-updates-note").has_value(); }));
-  const auto note = page().app_settings().updates.check_note;
-  ASSERT_TRUE(note);
-  EXPECT_TRUE(note->text.starts_with("Checked at ")) << note->text;
-  EXPECT_FALSE(note->failed);
-  EXPECT_TRUE(window->find_text(note->text));
+  ASSERT_TRUE(settle([&] {
+    return h.requests_to("POST /api/updates/check") > checks && !page().app_settings().updates.checking;
+  }));
+  EXPECT_FALSE(page().app_settings().updates.check_note);
+  EXPECT_FALSE(window->find("check-updates-note"));
   const auto shown = page().app_settings().updates.status;
 
   ASSERT_EQ(h.host.set_faults("POST /api/updates/check=status:503"), "");

@@ -160,8 +160,8 @@ TEST(SettingsRules, InstallLineAndPhaseWords) {
       {"installing", 0, 0, false, "Installing"},
       {"restarting", 0, 0, false, "Restarting into 2.0.0"},
       {"downloading", 5, 0, false, "Downloading"},
-      {"downloading", 3145728, 10485760, false, "Downloading 3.0\u00a0MB of 10.0\u00a0MB"},
-      {"downloading", 20971520, 10485760, false, "Downloading 10.0\u00a0MB of 10.0\u00a0MB"},
+      {"downloading", 3145728, 10485760, false, "Downloading 3.0 MB of 10.0 MB"},
+      {"downloading", 20971520, 10485760, false, "Downloading 10.0 MB of 10.0 MB"},
       {"failed", 0, 0, false, "Updating to 2.0.0 failed"},
       {"Waiting", 0, 0, false, "Updating to 2.0.0 failed"},
   };

@@ -129,7 +129,7 @@ std::string format_short_local_time(std::int64_t ms) {
 }
 
 std::string format_byte_size(std::uint64_t bytes) {
-  if (bytes <= 999) return std::to_string(bytes) + "\u00a0B";
+  if (bytes <= 999) return std::to_string(bytes) + " B";
   static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB"};
   double x = static_cast<double>(bytes) / 1000.0;
   std::size_t unit = 0;
@@ -143,7 +143,7 @@ std::string format_byte_size(std::uint64_t bytes) {
     while (number.ends_with('0')) number.pop_back();
     if (number.ends_with('.')) number.pop_back();
   }
-  return number + "\u00a0" + kUnits[unit];
+  return number + " " + kUnits[unit];
 }
 
 std::string candidate_text(std::optional<std::string_view> prefix, std::string_view label) {

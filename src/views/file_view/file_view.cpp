@@ -88,8 +88,8 @@ std::uint32_t preview_foreground(std::string_view text) {
 
 std::string too_large_size(double bytes) {
   const double mb = bytes / 1048576.0;
-  if (bytes < 10485760.0) return fmt::format("{:.1f}\u00a0MB", mb);
-  return fmt::format("{:.0f}\u00a0MB", mb);
+  if (bytes < 10485760.0) return fmt::format("{:.1f} MB", mb);
+  return fmt::format("{:.0f} MB", mb);
 }
 
 std::optional<std::string> relative_path(std::string_view path, const std::optional<std::string>& root) {

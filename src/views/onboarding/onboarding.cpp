@@ -38,7 +38,7 @@ std::string folder_name(std::string_view path) {
 }
 
 std::string gigabytes_one_decimal(std::uint64_t bytes) {
-  return fmt::format("{:.1f}\u00a0GB", static_cast<double>(bytes) / 1073741824.0);
+  return fmt::format("{:.1f} GB", static_cast<double>(bytes) / 1073741824.0);
 }
 
 std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,

@@ -37,10 +37,10 @@ std::int64_t elapsed_seconds(std::int64_t since, std::int64_t now_ms) {
 
 std::string duration_text(std::int64_t seconds) {
   if (seconds < 60) return fmt::format("{}s", seconds);
-  if (seconds < 3600) return fmt::format("{}\u00a0min", seconds / 60);
+  if (seconds < 3600) return fmt::format("{} min", seconds / 60);
   const std::int64_t hours = seconds / 3600;
   const std::int64_t minutes = (seconds / 60) % 60;
-  return minutes == 0 ? fmt::format("{}h", hours) : fmt::format("{}h {}\u00a0min", hours, minutes);
+  return minutes == 0 ? fmt::format("{}h", hours) : fmt::format("{}h {} min", hours, minutes);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace state::capacity {
 std::string format_gigabytes(std::uint64_t bytes) {
   const double tenths = std::round(static_cast<double>(bytes) / 1073741824.0 * 10.0);
   // fmt's shortest form writes 16.0 as "16" and keeps "15.6".
-  return fmt::format("{}\u00a0GB", tenths / 10.0);
+  return fmt::format("{} GB", tenths / 10.0);
 }
 
 std::string capacity_line(const CapacityFacts& c) {
@@ -40,7 +40,7 @@ LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit) {
   }
   const std::string_view reason = c.limited_by == "cpu" ? "its cores" : "its memory";
   return {0, fmt::format("Recommended for this host: {}, set by {} ({}). Each agent takes about one "
-                         "core and 1\u00a0GB with the tools it starts; one more than the limit is "
+                         "core and 1 GB with the tools it starts; one more than the limit is "
                          "refused until another finishes.",
                          c.suggested_limit, reason, line)};
 }

@@ -29,7 +29,7 @@ std::optional<ConfirmRequest> StopTarget::confirmation() const {
         } else {
           if (t.action != "stop") return std::nullopt;
           return ConfirmRequest::create(std::move(title),
-                                        "Docker gives it 5\u00a0seconds to exit, then kills it. It stays listed as stopped, "
+                                        "Docker gives it 5 seconds to exit, then kills it. It stays listed as stopped, "
                                         "so it can be started again here.",
                                         "Stop container");
         }

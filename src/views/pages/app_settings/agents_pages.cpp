@@ -183,7 +183,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
           "builds through `vasdel heavy`, one at a time, and add swap or zram so a peak does not kill the agent.");
     else
       tip = fmt::format(
-          "Recommended for this host: {}, set by {}. Each agent takes about one core and 1\u00a0GB with the tools it starts, after "
+          "Recommended for this host: {}, set by {}. Each agent takes about one core and 1 GB with the tools it starts, after "
           "one core and some memory are kept for the system. One more than the limit is refused until another finishes.",
           capacity->suggested_limit, capacity->limited_by == "cpu" ? "its cores" : "its memory");
     mark = info_mark(look, "limit-explanation", std::move(tip));

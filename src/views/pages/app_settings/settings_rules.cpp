@@ -115,7 +115,7 @@ std::string describe_phase(const records::SelfUpdateProgress& p) {
     if (!(p.total > 0)) return "Downloading";
     constexpr double kMiB = 1048576.0;
     const double received = std::clamp(p.received, 0.0, p.total);
-    return fmt::format("Downloading {:.1f}\u00a0MB of {:.1f}\u00a0MB", received / kMiB, p.total / kMiB);
+    return fmt::format("Downloading {:.1f} MB of {:.1f} MB", received / kMiB, p.total / kMiB);
   }
   return "Updating to " + p.version + " failed";
 }

@@ -246,7 +246,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                             state::relative_time::format_ago(shown->updated_at, now))))
                         .child(blocks::render_property_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
                         .child(blocks::render_property_row(look, "Reading", plain_value(look, "details-reading",
-                            minutes == 0 ? std::string("\u2014") : fmt::format("{}\u00a0min", minutes))));
+                            minutes == 0 ? std::string("\u2014") : fmt::format("{} min", minutes))));
 
   // Outline and links: rows of one height, of which only those in sight are built, so that a
   // document of thousands of headings costs what the panel shows.

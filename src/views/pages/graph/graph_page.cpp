@@ -149,7 +149,8 @@ core::Result<WorkspaceGraph> fetch_graph(const api::client::Client& api, std::op
     merged.edges.insert(merged.edges.end(), std::make_move_iterator(answer->edges.begin()),
                         std::make_move_iterator(answer->edges.end()));
   }
-  if (!any) return std::unexpected(std::move(*failure));
+  // The last failure stays the cause, for the log.
+  if (!any) return std::unexpected(api::worded_failure("Could not load the graph.", std::move(*failure)));
   return merged;
 }
 
@@ -750,7 +751,7 @@ void GraphPage::run_refresh_loop(Cx& cx) {
           const bool alive = answer ? task.update([&](GraphPage& p, Cx& pcx) { p.apply_loaded_graph(std::move(*answer), pcx); })
                                     : task.update([&](GraphPage& p, Cx& pcx) {
                                         if (p.graph_) return;
-                                        p.load_failure_ = api::load_failure_reason(answer.error());
+                                        p.load_failure_ = answer.error().message();
                                         pcx.notify();
                                       });
           if (!alive) co_return;
@@ -1226,10 +1227,11 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
     if (load_failure_) {
       // Near the top, as every page that could not load says it.
       body = std::move(body).child(ui::div().absolute().top(ui::px(0)).left(ui::px(0)).w_full().child(
-          blocks::render_page_load_failed(app, "the graph", *load_failure_,
-                                          cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                            p.retry_load(pcx);
-                                          }))));
+          blocks::render_failed_note(app, *load_failure_,
+                                     cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                       p.retry_load(pcx);
+                                     }),
+                                     "load-failed", "load-failed-retry")));
     } else {
       body = std::move(body).child(std::move(centred).child(
           ui::div().id("graph-loading").text_size(look.px(13)).text_color(slot(c, 11)).child("Loading the graph\u2026")));

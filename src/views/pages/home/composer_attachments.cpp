@@ -43,9 +43,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 }  // namespace
 
 std::string attachment_size_text(std::uint64_t bytes) {
-  if (bytes < 1024) return fmt::format("{}\u00a0B", bytes);
-  if (bytes < 1024 * 1024) return fmt::format("{}\u00a0KB", static_cast<std::uint64_t>(std::round(bytes / 1024.0)));
-  return fmt::format("{:.1f}\u00a0MB", bytes / (1024.0 * 1024.0));
+  if (bytes < 1024) return fmt::format("{} B", bytes);
+  if (bytes < 1024 * 1024) return fmt::format("{} KB", static_cast<std::uint64_t>(std::round(bytes / 1024.0)));
+  return fmt::format("{:.1f} MB", bytes / (1024.0 * 1024.0));
 }
 
 AttachmentFacts attachment_facts(const std::filesystem::path& path) {

@@ -77,7 +77,7 @@ std::string path_kind_label(const std::string& kind) {
 
 std::string path_line(const records::HostPathReport& path) {
   std::string status;
-  if (path.status == "ok") status = fmt::format("{}\u00a0ms", path.ms.value_or(0));
+  if (path.status == "ok") status = fmt::format("{} ms", path.ms.value_or(0));
   else if (path.status == "not-set-up") status = "Not set up";
   else status = "Failed";
   return path_kind_label(path.kind) + " " + path.target.value_or("") + ": " + status;

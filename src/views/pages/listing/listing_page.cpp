@@ -800,7 +800,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
     cells.push_back(ui::div());
 
   auto element = ui::div()
-                     .id((row.shell ? "list-shell-" : "list-conv-") + key)
+                     .id((row.shell ? "list-shell-" : "list-conversation-") + key)
                      .flex_row()
                      .flex_none()
                      .items_center()

@@ -72,11 +72,11 @@ std::optional<std::string> format_memory(std::optional<std::uint64_t> bytes) {
   constexpr std::uint64_t kMiB = 1ull << 20, kGiB = 1ull << 30;
   char buf[48];
   if (*bytes >= kGiB)
-    std::snprintf(buf, sizeof buf, "%.1f\u00a0GB", static_cast<double>(*bytes) / static_cast<double>(kGiB));
+    std::snprintf(buf, sizeof buf, "%.1f GB", static_cast<double>(*bytes) / static_cast<double>(kGiB));
   else if (*bytes >= kMiB)
-    std::snprintf(buf, sizeof buf, "%.0f\u00a0MB", std::round(static_cast<double>(*bytes) / static_cast<double>(kMiB)));
+    std::snprintf(buf, sizeof buf, "%.0f MB", std::round(static_cast<double>(*bytes) / static_cast<double>(kMiB)));
   else
-    std::snprintf(buf, sizeof buf, "%llu\u00a0KB", static_cast<unsigned long long>(*bytes / 1024));
+    std::snprintf(buf, sizeof buf, "%llu KB", static_cast<unsigned long long>(*bytes / 1024));
   return std::string(buf);
 }
 

@@ -46,10 +46,10 @@ std::optional<std::string> cpu_text(std::optional<double> percent) {
 
 std::string memory_text(std::uint64_t bytes) {
   constexpr std::uint64_t kMib = 1'048'576, kGib = 1'073'741'824;
-  if (bytes < kMib) return fmt::format("{}\u00a0KB", bytes / 1024);
+  if (bytes < kMib) return fmt::format("{} KB", bytes / 1024);
   if (bytes < kGib)
-    return fmt::format("{}\u00a0MB", static_cast<unsigned long long>(std::round(static_cast<double>(bytes) / kMib)));
-  return fmt::format("{:.1f}\u00a0GB", static_cast<double>(bytes) / kGib);
+    return fmt::format("{} MB", static_cast<unsigned long long>(std::round(static_cast<double>(bytes) / kMib)));
+  return fmt::format("{:.1f} GB", static_cast<double>(bytes) / kGib);
 }
 
 std::optional<std::string> format_usage(std::optional<double> percent, std::optional<std::uint64_t> bytes) {

@@ -32,14 +32,14 @@ struct CheckNote {
 struct UpdateState {
   std::optional<records::UpdateStatus> status;  // none until the host answered once
   bool checking = false;
-  // What the last check the user asked for came to, said under the version: when the host
-  // answered it, or why it could not; none before the first. A status that did not change would
-  // otherwise leave no sign that the check ran.
+  // Why the last check the user asked for could not be made, said under the version: a failed
+  // check would otherwise look like one that found nothing new. None after a check the host
+  // answered (its status is shown) and before the first.
   std::optional<CheckNote> check_note;
 };
 
-// "Checked at 3:07 PM" for a check answered at `now_ms`; "Could not check for updates: <reason>."
-CheckNote describe_check(const core::Result<records::UpdateStatus>& answer, std::int64_t now_ms);
+// "Could not check for updates: <reason>." for a failed check; none for one the host answered.
+std::optional<CheckNote> describe_check(const core::Result<records::UpdateStatus>& answer);
 
 template <typename V>
 concept ShowsUpdates = requires(V& v) {
@@ -81,13 +81,12 @@ ui::Task<> follow_install(views::tasks::ViewTask<V> task, api::client::Client ap
   else (void)task.update([](V&, ui::Context<V>& cx) { cx.notify(); });
 }
 
-// The check's answer: the check ends, its note says when or why, and a status given is shown.
+// The check's answer: the check ends, a status given is shown, and a failure says why.
 template <ShowsUpdates V>
 void apply_update_check(V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& cx) {
   UpdateState& s = page.update_state();
   s.checking = false;
-  s.check_note = describe_check(
-      answer, std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count());
+  s.check_note = describe_check(answer);
   if (answer) s.status = std::move(*answer);
   cx.notify();
 }
