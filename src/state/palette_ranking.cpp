@@ -243,7 +243,14 @@ std::vector<std::string> lowercase_all(const std::vector<std::string>& texts) {
 }
 
 std::optional<float> score_candidate(const PaletteKey& key, std::string_view query) {
-  return score_prepared(key, prepare(query));
+  // A ranking scores every candidate against one query: it is prepared once, when it changes.
+  thread_local std::string last;
+  thread_local PreparedQuery prepared = prepare(last);
+  if (query != last) {
+    last.assign(query);
+    prepared = prepare(last);
+  }
+  return score_prepared(key, prepared);
 }
 
 std::string section_label(const PaletteKey& key, bool studio) {
@@ -340,9 +347,8 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
   std::vector<std::size_t> candidates = collect_candidates(keys, parsed.prefix, all_workspaces);
   if (!parsed.rest.empty()) {
     std::vector<PaletteHit> hits;
-    const PreparedQuery pq = prepare(parsed.rest);
     for (std::size_t i : candidates)
-      if (auto s = score_prepared(keys[i], pq)) hits.push_back({i, *s});
+      if (auto s = score_candidate(keys[i], parsed.rest)) hits.push_back({i, *s});
     keep_top_hits(keys, hits, kMaxRows);
     return take_ranked_rows(hits, kMaxRows);
   }

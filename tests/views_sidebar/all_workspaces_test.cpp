@@ -130,6 +130,26 @@ TEST(SidebarAllWorkspacesLists, AFoldedSectionKeepsTheSpaceShown) {
   EXPECT_FALSE(s.window->find("row-section.workspace.w1"));
 }
 
+// Two workspaces may bear one name: each folds on its own, the other's spaces staying shown.
+TEST(SidebarAllWorkspacesLists, WorkspacesOfOneNameFoldApart) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2},
+      {"id": "w2", "name": "Main", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + space("s1") + ", " + space("s1b") + R"(]},
+               "w2": {"groups": [], "order": [], "ungrouped": [)" + space("s2") + "]}}}"));
+  AllWorkspaces s(h);
+  ASSERT_TRUE(s.shows("row.s2"));
+  ASSERT_TRUE(s.shows("row.s1b"));
+  ASSERT_TRUE(s.window->click("section.workspace.w1"));
+  ASSERT_TRUE(s.hides("row.s1b"));
+  EXPECT_TRUE(s.window->find("row.s2"));
+  ASSERT_TRUE(s.window->click("section.workspace.w2"));
+  ASSERT_TRUE(s.hides("row.s2"));
+  ASSERT_TRUE(s.window->click("section.workspace.w1"));
+  ASSERT_TRUE(s.shows("row.s1b"));
+  EXPECT_FALSE(s.window->find("row.s2"));
+}
+
 TEST(SidebarAllWorkspacesLists, EachWorkspaceStandsApartAsASectionOfItsOwn) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));

@@ -238,13 +238,13 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
 }
 
 bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
-  auto& last = globals(app).last_dismissal;
+  const auto last = last_menu_dismissal(app);
   if (!last || !press) return false;
   // A second click on the opener lands near, not always exactly on, the press that closed it.
   const float reach = kDismissalReach * zoom(app);
   const bool close_by = std::fabs(press->x - last->point.x) < reach && std::fabs(press->y - last->point.y) < reach;
   if (core::elapsed_ms(last->at, now) >= kDismissalWindowMs || !close_by) return false;
-  last.reset();
+  globals(app).last_dismissal.reset();
   return true;
 }
 
