@@ -1784,7 +1784,7 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
   auto data = pull_data();
   data.running = running_listing();
   open(ListingKind::processes, std::move(data), 1600);
-  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(cx); });
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(views::host_api(h.app()), cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("list-runner-rh-local/acme-api-1").has_value();
@@ -1866,7 +1866,7 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
     auto data = pull_data();
     data.running = running_listing();
     open(ListingKind::processes, std::move(data), 1440, c.height);
-    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(cx); });
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(views::host_api(h.app()), cx); });
     // The last row of all: the last runner's last job.
     const std::string last = "list-runner-job-rh-local/runner-" + std::to_string(c.runners - 1) + "/acme/api/" +
                              std::to_string(c.jobs) + "/1/build/1765920000000";

@@ -214,7 +214,7 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
     mode_ = prefs.mode;
     paint_ = prefs.paint;
   }
-  load_graph(cx);
+  reload(cx);
 }
 
 core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
@@ -240,7 +240,7 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
   return api::client::get_codebase_graph_file(api, space_id, path);
 }
 
-void CodebaseGraphView::load_graph(Cx& cx) {
+void CodebaseGraphView::reload(Cx& cx) {
   load_ = tasks::start_view_task(
       cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
@@ -285,10 +285,19 @@ void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::sh
 }
 
 void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
-  if (inputs_ == inputs) return;
   // A caller without a label of its own leaves the one shown.
-  if (inputs.label) space_name_ = inputs.label;
-  inputs_ = std::move(inputs);
+  if (inputs.label && inputs.label != inputs_.label) {
+    space_name_ = inputs.label;
+    inputs_.label = std::move(inputs.label);
+    cx.notify();
+  }
+  // A view is built for one space and keeps it, so the inputs never ask it to load another.
+  set_entries(std::move(inputs.entries), cx);
+}
+
+void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
+  if (inputs_.entries == entries) return;
+  inputs_.entries = std::move(entries);
   cx.notify();
 }
 
@@ -1378,7 +1387,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
     why.push_back(ui::AnyElement(ui::kit::button("codebase-retry", "Retry")
                                      .cursor(ui::Cursor::PointingHand)
                                      .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&,
-                                                              Cx& vcx) { v.load_graph(vcx); }))));
+                                                              Cx& vcx) { v.reload(vcx); }))));
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }

@@ -78,8 +78,10 @@ class CodebaseGraphView {
   ui::AnyElement render(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
 
   // Reads the files again (the host said the code changed).
-  void load_graph(ui::Context<CodebaseGraphView>& cx);
+  void reload(ui::Context<CodebaseGraphView>& cx);
   void apply_page_inputs(GraphInputs inputs, ui::Context<CodebaseGraphView>& cx);
+  // The page's list of entries; an equal list changes nothing.
+  void set_entries(std::vector<GraphEntry> entries, ui::Context<CodebaseGraphView>& cx);
   void set_mode(Mode mode, ui::Context<CodebaseGraphView>& cx);
   void set_paint(Paint paint, ui::Context<CodebaseGraphView>& cx);
   void set_focus(std::string path, ui::Context<CodebaseGraphView>& cx);

@@ -76,13 +76,19 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& s
     });
     return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + r.key, r.full);
   }
-  row = std::move(row).on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent&, ui::Window&,
-                                                                                           ui::App& a) {
-    (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-      panel.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
-    });
-  });
+  row = std::move(row).on_click(ContextPanel::make_file_open_handler(weak, space, r.conversation, r.full));
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
+}
+
+ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(ui::WeakView<ContextPanel> panel, std::string space_id,
+                                                                 std::optional<std::string> conversation_id,
+                                                                 std::string path) {
+  return [panel = std::move(panel), space = std::move(space_id), conversation = std::move(conversation_id),
+          full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+    (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+      p.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
+    });
+  };
 }
 
 void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,

@@ -160,7 +160,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.setup_filters_and_search(state::listing::resolve_filters_path(), window, cx);
-    if (kind == ListingKind::processes) p.set_connection(cx);
+    if (kind == ListingKind::processes) p.set_connection(host_api(app), cx);
     if (kind == ListingKind::agents)
       p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::canvas::resolve_canvas_file_path(), cx);
   });

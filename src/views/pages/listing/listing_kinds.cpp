@@ -718,10 +718,13 @@ void ListingPage::apply_search_and_order(Cx& cx) {
       });
 }
 
-void ListingPage::set_connection(Cx& cx) { runners_task_ = refresh_runners_loop(cx); }
+void ListingPage::set_connection(api::client::Client connection, Cx& cx) {
+  connection_ = std::move(connection);
+  runners_task_ = refresh_runners_loop(cx);
+}
 
 ui::Task<> ListingPage::refresh_runners_loop(Cx& cx) {
-  return tasks::spawn_view_task(cx, [api = host_api(cx.app())](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
+  return tasks::spawn_view_task(cx, [api = connection_.value_or(host_api(cx.app()))](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       auto job = task.background([api] { return api::client::get_runners(api); });  // named: GCC 12
       auto answer = co_await job;

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "api/client.hpp"
 #include "core/shared_vector.hpp"
 #include "records/conversations.hpp"
 #include "records/running.hpp"
@@ -377,8 +378,9 @@ class ListingPage {
   const std::vector<ProcessRow>& process_rows() const { return *process_rows_; }
   // The self-hosted runners shown under what runs: fetched now and again whenever the host says
   // they changed (or every 15 s); a failed fetch clears them.
-  // Replaces the running loop (dropping a former one stops it).
-  void set_connection(ui::Context<ListingPage>& cx);
+  // Takes the connection they come through and replaces the running loop (dropping a former one
+  // stops it).
+  void set_connection(api::client::Client connection, ui::Context<ListingPage>& cx);
   const std::optional<records::RunnersOverview>& runners() const { return runners_; }
   std::uint8_t process_grouping() const { return process_grouping_; }
   // The "processes-group" control's choice: 1 groups by kind, any other by space. Not saved.
@@ -833,6 +835,7 @@ class ListingPage {
   std::vector<ListChoice> process_space_choices_;
   std::optional<records::RunnersOverview> runners_;
   ui::Task<> runners_task_;
+  std::optional<api::client::Client> connection_;
   // The rows the filter keeps: the rows themselves while no filter is on.
   std::shared_ptr<const std::vector<AgentRow>> visible_agent_rows_ = std::make_shared<const std::vector<AgentRow>>();
   std::uint8_t agents_view_ = 0;
