@@ -502,7 +502,7 @@ class BlockEditor {
   // when first needed and handed the block's current picture; none while there is no picture.
   std::optional<ui::View<diagram::DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
   struct PictureFrame {
-    std::string stem;  // "diagram-frame-<field>" or "image-frame-<attachment>"
+    std::string stem;  // "image-frame-" and the diagram's field or the attachment
     ui::View<diagram::DiagramFrame> view;
     ui::Subscription clicked;
   };
