@@ -3601,3 +3601,39 @@ TEST_F(ListingPageTest, ALongListThatCameIsCountedOnlyOnceItsRowsAreMade) {
   EXPECT_FALSE(window->find("listing-agents-loading"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 " + std::to_string(count));
 }
+
+// The opener of a row is the label of the agent that started it: its parent in the tree, and
+// for a root row the starter the order recorded in another status section too.
+TEST(ListingTreeEntries, EachRowWithAStarterNamesIt) {
+  namespace ao = views::order::agent_order;
+  using state::agent_status::StatusRank;
+  std::vector<records::ConversationSummary> conversations(3);
+  conversations[0].id = "c1";
+  conversations[0].title = "Fix the login";
+  conversations[1].id = "c2";
+  conversations[2].id = "c3";  // no title
+  const std::vector<ao::AgentOrderEntry> items{
+      {"c1", std::nullopt, 0, StatusRank::Working}, {"c2", std::string("c1"), 0, StatusRank::Blocked},
+      {"c3", std::nullopt, 0, StatusRank::Idle},    {"c4", std::string("c3"), 0, StatusRank::Idle},
+      {"c5", std::string("gone"), 0, StatusRank::Idle}};
+  struct Case {
+    const char* name;
+    ao::AgentOrderRow row;
+    std::optional<std::string> opener;
+  };
+  const Case cases[] = {
+      {"a root without a starter", {std::nullopt, 0, 0, StatusRank::Working}, std::nullopt},
+      {"a root whose starter stands in another section", {0, 1, 0, StatusRank::Blocked}, "Fix the login"},
+      {"a nested row under its starter", {std::nullopt, 1, 1, StatusRank::Blocked}, "Fix the login"},
+      {"a starter without a title", {std::nullopt, 3, 1, StatusRank::Idle}, "New conversation"},
+      {"a starter that is no agent listed", {std::nullopt, 4, 1, StatusRank::Idle}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<listing::AgentTreeEntry> out;
+    const std::vector<ao::AgentOrderRow> order{c.row};
+    listing::collect_tree_entries(order, items, conversations, {}, out);
+    ASSERT_EQ(out.size(), 1u) << c.name;
+    EXPECT_EQ(out[0].id, items[c.row.index].name) << c.name;
+    EXPECT_EQ(out[0].opener, c.opener) << c.name;
+  }
+}

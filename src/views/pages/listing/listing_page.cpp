@@ -168,7 +168,8 @@ void collect_tree_entries_of(std::span<const agent_order::AgentOrderRow> order,
   // The first record of each id, found once rather than searched for every row.
   std::unordered_map<std::string_view, const records::ConversationSummary*> conversation_of;
   std::unordered_map<std::string_view, const records::ShellAgent*> shell_of;
-  const bool nested = std::ranges::any_of(order, [](const agent_order::AgentOrderRow& o) { return o.depth > 0; });
+  const bool nested = std::ranges::any_of(
+      order, [](const agent_order::AgentOrderRow& o) { return o.depth > 0 || o.parent_elsewhere.has_value(); });
   if (nested) {
     for (const auto& c : conversations) conversation_of.emplace(record_of(c).id, &record_of(c));
     for (const auto& a : shell_agents) shell_of.emplace(a.pane_id, &a);
@@ -178,10 +179,18 @@ void collect_tree_entries_of(std::span<const agent_order::AgentOrderRow> order,
     if (o.index >= items.size()) core::fatal("agent tree row out of range");
     const auto& item = items[o.index];
     AgentTreeEntry entry{item.name, std::nullopt, o.depth, o.rank};
-    if (o.depth > 0 && item.parent) {
-      if (const auto c = conversation_of.find(*item.parent); c != conversation_of.end())
+    // The agent that started this one: its parent in the tree, or for a root the parent the order
+    // recorded in another status section.
+    std::optional<std::string_view> parent;
+    if (o.depth > 0 && item.parent) parent = *item.parent;
+    else if (o.parent_elsewhere) {
+      if (*o.parent_elsewhere >= items.size()) core::fatal("agent tree parent out of range");
+      parent = items[*o.parent_elsewhere].name;
+    }
+    if (parent) {
+      if (const auto c = conversation_of.find(*parent); c != conversation_of.end())
         entry.opener = conversation_label(*c->second);
-      else if (const auto a = shell_of.find(*item.parent); a != shell_of.end())
+      else if (const auto a = shell_of.find(*parent); a != shell_of.end())
         entry.opener = a->second->make_display_name();
     }
     out.push_back(std::move(entry));
