@@ -61,7 +61,11 @@ core::Result<remote::connection::HostResponse> check_status(const Client& client
       found = true;
     }
   }
-  if (!found) message = fmt::format("{} {} failed with {}", method, path, answer.status);
+  if (!found) {
+    // The window says only that the host refused or failed; the request it was is for the log.
+    message = fmt::format("{} {} failed with {}", method, path, answer.status);
+    core::log::warn("{}", message);
+  }
   // A bad gateway from the hub a host is reached through is the hub saying it could not reach that
   // host ("Work laptop is unreachable"): the host never saw the request, as when its own addresses
   // do not answer, so it fails the same way rather than as an error of the host's.

@@ -17,12 +17,25 @@ constexpr std::string_view kNotInTime = "the host did not answer in time";
 constexpr std::string_view kPlainRefusal = "refused before asking the host";
 constexpr std::string_view kWorded = "worded for the user";
 
+// Whether a status's message is the one the client makes for an answer that carried no words
+// ("GET /api/workspaces failed with 307"): a request line and a number say nothing to a user.
+bool is_made_up(const core::HostApiError::Status& status) {
+  const std::string ending = fmt::format(" failed with {}", status.status);
+  const std::string_view m = status.message;
+  if (!m.ends_with(ending)) return false;
+  const auto space = m.find(' ');
+  if (space == 0 || space == std::string_view::npos || m.substr(space + 1, 1) != "/") return false;
+  for (const char ch : m.substr(0, space))
+    if (ch < 'A' || ch > 'Z') return false;
+  return true;
+}
+
 // The host's own explanation of a refusal, when it gave one below 500.
 const core::HostApiError::Status* explained_refusal(const core::AppError& error) {
   const core::HostApiError* host = error.host_error();
   if (!host || host->is_unauthorized()) return nullptr;
   const auto& status = std::get<core::HostApiError::Status>(host->kind);
-  return status.status < 500 && !status.message.empty() ? &status : nullptr;
+  return status.status < 500 && !status.message.empty() && !is_made_up(status) ? &status : nullptr;
 }
 
 std::string with_detail(std::string_view reason, std::string_view detail) {
@@ -53,7 +66,7 @@ std::string load_failure_reason(const core::AppError& error) {
   std::string reason = failure_reason(error);
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized()) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
-    if (status.status >= 500 && !status.message.empty()) reason = with_detail(reason, status.message);
+    if (status.status >= 500 && !status.message.empty() && !is_made_up(status)) reason = with_detail(reason, status.message);
   }
   return reason;
 }
@@ -82,12 +95,12 @@ std::string failure_with_detail(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error)) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status >= 500)
-      return with_detail(kHostError,
-                         status.message.empty() ? fmt::format("status {}", status.status) : status.message);
+      return with_detail(kHostError, status.message.empty() || is_made_up(status) ? fmt::format("status {}", status.status)
+                                                                                  : status.message);
     return with_detail(kRefused, fmt::format("status {}", status.status));
   }
-  if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error))
-    return with_detail(kUnreadable, error.message());
+  // How the answer broke is a parser's words: the log has them.
+  if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error)) return std::string(kUnreadable);
   const std::string reason = failure_reason(error);
   // How long the request was given is the program's own figure: the reason says it all.
   if (reason != kNoAnswer) return reason;

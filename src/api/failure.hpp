@@ -23,11 +23,12 @@ std::string failure_reason(const core::AppError& error);
 // that came too late or could not be read.
 bool is_unreached(const core::AppError& error);
 
-// The reason with the failure's own words after it where they say more: "the host's answer could
-// not be read (EOF while parsing a string at line 1 column 590)", "the host ran into an error
-// (disk full)" for a status of 500 or more, "the host refused the request (status 404)" for a
-// refusal without words, "the server did not answer (Connection refused)"; a request the host kept
-// past its time is "the host did not answer in time" alone.
+// The reason with the failure's own words after it where they say more: "the host ran into an
+// error (disk full)" for a status of 500 or more, "the host refused the request (status 404)" for
+// a refusal without words, "the server did not answer (Connection refused)"; an answer that could
+// not be read and a request the host kept past its time are the reason alone (a parser's words
+// are for the log). A status's message the client made up for an answer without words ("GET
+// /api/workspaces failed with 307") never counts as the host's words.
 std::string failure_with_detail(const core::AppError& error);
 
 // What a page that could not load its data says after "Could not load <what>: ": the reason,

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/log.hpp"
 #include "records/unreadable.hpp"
 
 namespace records {
@@ -25,6 +26,8 @@ bool has_marker(const core::AppError& error, std::string_view marker) {
 core::AppError unreadable_answer(const json::Error& error) { return unreadable_answer(error.text()); }
 
 core::AppError unreadable_answer(std::string detail) {
+  // The window says only that the answer could not be read; how is for whoever reads the log.
+  core::log::warn("the host's answer could not be read: {}", detail);
   return core::AppError::wrap(core::AppError(std::string(kUnreadable)), std::move(detail));
 }
 

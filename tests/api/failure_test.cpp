@@ -8,7 +8,7 @@ namespace failure_test {
 
 // Every kind of failure a host call can end with, worded for the user: the host's own words, a
 // host that answered with a failure, an answer that came but could not be taken, and a host that
-// did not answer.
+// did not answer. A request line and a parser's words are no user's: they stay in the log.
 TEST(FailureWords, EachKindOfFailureIsToldApart) {
   struct Case {
     const char* name;
@@ -28,10 +28,16 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
        "the host refused the request (status 404)", nullptr},
       {"an answer of the wrong shape", records::unreadable_answer(json::Error{"invalid type: integer `3`, expected a string", 1, 9}),
        "the host's answer could not be read",
-       "the host's answer could not be read (invalid type: integer `3`, expected a string at line 1 column 9)", nullptr},
+       "the host's answer could not be read", nullptr},
       {"an answer cut short", records::unreadable_answer(std::string("the host closed the connection before the whole answer")),
        "the host's answer could not be read",
-       "the host's answer could not be read (the host closed the connection before the whole answer)", nullptr},
+       "the host's answer could not be read", nullptr},
+      {"a refusal that carried no words", core::AppError(core::HostApiError::status(307, "GET /api/workspaces failed with 307")),
+       "the host refused the request", "the host refused the request (status 307)", nullptr},
+      {"a failure that carried no words", core::AppError(core::HostApiError::status(500, "POST /api/issues failed with 500")),
+       "the host ran into an error", "the host ran into an error (status 500)", nullptr},
+      {"a refusal that reads like a request but is the host's", core::AppError(core::HostApiError::status(409, "Sync failed with 409")),
+       "Sync failed with 409", "Sync failed with 409", nullptr},
       {"an answer too large", remote::http::too_large_error(std::size_t(32) << 20),
        "the host's answer is larger than 32\u00a0MiB", "the host's answer is larger than 32\u00a0MiB", nullptr},
       {"no answer", core::AppError("Connection refused"), "the server did not answer",
@@ -44,7 +50,9 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
     EXPECT_EQ(api::load_failure_reason(c.error), c.load ? c.load : c.reason);
   }
   EXPECT_EQ(api::failure_sentence(records::unreadable_answer(json::Error{"EOF while parsing a string", 1, 590})),
-            "The host's answer could not be read (EOF while parsing a string at line 1 column 590).");
+            "The host's answer could not be read.");
+  EXPECT_EQ(api::load_failure_sentence("workspaces", core::AppError(core::HostApiError::status(307, "GET /api/workspaces failed with 307"))),
+            "Could not load workspaces: the host refused the request.");
   EXPECT_EQ(api::failure_sentence(core::AppError(core::HostApiError::status(403, "no access to this repository"))),
             "no access to this repository");
   // The program's own refusal of what was typed is no host that did not answer.

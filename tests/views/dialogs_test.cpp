@@ -202,7 +202,7 @@ TEST_F(Dialogs, AStayOpenPromptsFailureLineIsWordedAsTheFormsAre) {
        "The host ran into an error (disk full)."},
       {"no host", core::AppError("Connection refused"), "The server did not answer (Connection refused)."},
       {"an unreadable answer", records::unreadable_answer(json::Error{"missing field `id`", 1, 12}),
-       "The host's answer could not be read (missing field `id` at line 1 column 12)."},
+       "The host's answer could not be read."},
       {"a check of the text", api::plain_refusal("Type the workspace name exactly to confirm."),
        "Type the workspace name exactly to confirm."},
   };

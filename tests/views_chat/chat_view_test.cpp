@@ -583,7 +583,7 @@ TEST_F(ChatScreen, AChipClickRemovesOnlyItsAttachment) {
 }
 
 // A host that takes the file but names no place for it: nothing is staged and the notice says the
-// answer could not be read, naming the request as it went out.
+// answer could not be read (the request it was is for the log).
 TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "n\u00f6tes.txt";
   { std::ofstream(file) << "notes"; }
@@ -591,7 +591,7 @@ TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   open();
   act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({file}, w, cx); });
   ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
-  EXPECT_EQ(notices().front(), "The host's answer could not be read (PUT /api/attachments/n%C3%B6tes.txt answered no path).");
+  EXPECT_EQ(notices().front(), "The host's answer could not be read.");
   EXPECT_TRUE(chat().attachments().empty());
 }
 
