@@ -2,6 +2,7 @@
 // they keep when the host refuses, and how they close.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "json/json.hpp"
@@ -291,8 +292,59 @@ TEST_F(IssueForms, AnAnswerThatCannotBeReadIsToldInTheUsersWords) {
   ASSERT_TRUE(shows("form-error"));
   const auto& error = h.app().read(form).error();
   ASSERT_TRUE(error);
-  EXPECT_TRUE(error->starts_with("The host's answer could not be read (")) << *error;
+  EXPECT_EQ(*error, "The host's answer could not be read.");
   EXPECT_FALSE(h.app().read(form).submitting());
+}
+
+// A create whose answer broke on the way may have made the issue all the same: the form looks for
+// it among the workspace's issues. The user's own of the same title made since the create was
+// sent is the created issue, said so plainly, with the form closed and its draft gone; an older
+// one of the same title is not, and the form says why nothing was created.
+TEST_F(IssueForms, ACreateWhoseAnswerWasLostIsSettledAgainstTheWorkspacesIssues) {
+  struct Case {
+    const char* name;
+    std::int64_t made_after_ms;  // the listed issue's time, from the moment the create was sent
+    bool created;
+  };
+  const Case cases[] = {
+      {"made by this create", 1'000, true},
+      {"an older issue of the same title", -3'600'000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string at = std::to_string(now + c.made_after_ms);
+    h.host.set_records("issues", R"({"w1": [{"id": "i8", "identifier": "ACM-8", "workspaceId": "w1", "number": 8,
+        "title": "Fix the login", "status": "backlog", "priority": "none", "labelIds": [], "links": [], "position": 2,
+        "createdBy": "owner", "createdAt": )" + at + R"(, "updatedAt": )" + at + "}]}");
+    ASSERT_EQ(h.host.set_faults("POST /api/issues=cut"), "");
+    std::vector<std::string> created;
+    NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+    auto form = open_new_issue_form(views::host_api(h.app()), request,
+                                    [&](const records::IssueEntry& i, bool, ui::Window&, ui::App&) { created.push_back(i.id); },
+                                    win());
+    ASSERT_TRUE(shows("new-issue-create"));
+    ASSERT_TRUE(w().click("new-issue-title"));
+    w().type("Fix the login");
+    ASSERT_TRUE(w().click("new-issue-create"));
+    if (c.created) {
+      ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; }));
+      EXPECT_EQ(created, std::vector<std::string>{"i8"});
+      const auto& notices = root->read(h.app()).notifications();
+      ASSERT_FALSE(notices.empty());
+      EXPECT_EQ(notices.back().message, "Issue created: the host made it before its answer was lost, and the workspace lists it.");
+      EXPECT_EQ(views::drafts::Drafts::find(h.app(), "new-issue"), nullptr);
+    } else {
+      ASSERT_TRUE(shows("form-error"));
+      EXPECT_EQ(*h.app().read(form).error(), "The host's answer could not be read.");
+      EXPECT_TRUE(created.empty());
+      EXPECT_NE(views::drafts::Drafts::find(h.app(), "new-issue"), nullptr) << "what was typed stays";
+      ASSERT_TRUE(w().click("new-issue-cancel"));
+      ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; }));
+    }
+    views::drafts::Drafts::confirm(h.app(), "new-issue");
+  }
 }
 
 // What is typed in the form is kept on this computer: a refused create and a closed form lose

@@ -1222,12 +1222,47 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
     EXPECT_EQ(h.app().read(p2.read(h.app()).comment_editor()).export_markdown(h.app()), c.host_took_it ? "" : "Still there?\n");
     EXPECT_EQ(views::drafts::Drafts::find(h.app(), "comment:i2") == nullptr, c.host_took_it);
     if (!c.sent) continue;
+    // The post's connection drops: the page it was sent from tells what the host's list shows.
     h.host.drop_unanswered();
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return shows_text_starting("Comment not sent: ");
+      return shows_text_starting(c.host_took_it ? "Comment posted: " : "Comment not sent: ");
     }));
+    EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), c.host_took_it ? "" : "Still there?\n");
+    EXPECT_FALSE(w().find("issue-comment-sending").has_value());
   }
+}
+
+// A comment the host stored though its answer broke on the way shows as posted, once, with the
+// box left empty and a plain word of what happened, rather than back in the box to be posted twice.
+TEST_F(IssuePageTest, ACommentTheHostTookWhoseAnswerBrokeIsToldAsPosted) {
+  open("i2");
+  w().resize({1000, 1400});
+  // The host stores the comment, then its answer breaks on the way.
+  h.host.route("POST", "/api/issues/{id}/comments", [this](const test_support::Request&) {
+    const auto at = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    std::string details(h.host.records_text("issue-details").value());
+    details.insert(details.find('[', details.find("\"comments\"")) + 1,
+                   R"({"id": "c9", "issueId": "i2", "author": "owner", "content": "Taken once", "createdAt": )" +
+                       std::to_string(at) + "}, ");
+    h.host.set_records("issue-details", details);
+    return test_support::Response::json("{\"id\": ");
+  });
+  type_in_block(p().comment_editor(), 0, "Taken once");
+  click("issue-comment");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return shows_text_starting("Comment posted: ");
+  }));
+  EXPECT_FALSE(shows_text_starting("Comment not sent"));
+  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "");
+  std::size_t shown = 0;
+  for (const auto& c : p().detail()->comments) {
+    EXPECT_FALSE(c.id.starts_with("pending-"));
+    if (c.content == "Taken once") ++shown;
+  }
+  EXPECT_EQ(shown, 1u);
+  EXPECT_EQ(views::drafts::Drafts::find(h.app(), "comment:i2"), nullptr);
 }
 
 // A title the host refuses stays on this computer; the next start opens the issue with it, says

@@ -4,6 +4,7 @@
 #include "views/drafts.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "api/client_issues.hpp"
@@ -315,6 +316,20 @@ core::Result<records::IssueEntry> send_new_issue(const api::client::Client& api,
   return api::client::create_issue(api, issue);
 }
 
+std::optional<records::IssueEntry> find_created_issue(const api::client::Client& api, const records::NewIssue& issue,
+                                                      std::int64_t sent_ms) {
+  // How far the host's clock may run behind this computer's for an issue to still be the one sent.
+  constexpr std::int64_t kClockSlackMs = 10'000;
+  auto listed = api::client::list_issues(api, issue.workspace_id);
+  if (!listed) return std::nullopt;
+  std::optional<records::IssueEntry> found;
+  for (auto& entry : *listed)
+    if (entry.title == issue.title && entry.parent_id == issue.parent_id && entry.created_by == "owner" &&
+        entry.created_at + kClockSlackMs >= sent_ms && (!found || entry.created_at > found->created_at))
+      found = std::move(entry);
+  return found;
+}
+
 core::Result<records::StartedIssue> send_start_issue(const api::client::Client& api, const StartIssueRequest& request) {
   return api::client::start_issue(api, request.issue_id, request.space_id, request.branch, request.agent);
 }
@@ -332,16 +347,34 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   sent_description_ = app.read(description_input_).text();
   keep_draft(app);
   cx.notify();
+  const auto sent_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+  struct Outcome {
+    core::Result<records::IssueEntry> answer;
+    bool answer_lost = false;
+  };
   run_host_call(
-      api_, [body = std::move(*body)](const api::client::Client& api) { return send_new_issue(api, body); },
-      [more, open_after](NewIssueState& s, auto answer, ui::Window& w, ui::Context<NewIssueState>& scx) {
-        s.finish_create(std::move(answer), more, open_after, w, scx);
+      api_,
+      [body = std::move(*body), sent_ms](const api::client::Client& api) {
+        Outcome out{send_new_issue(api, body)};
+        // No answer to read is no refusal: the host may have made the issue before it was lost.
+        if (!out.answer && !out.answer.error().host_error())
+          if (auto made = find_created_issue(api, body, sent_ms)) out = Outcome{std::move(*made), true};
+        return out;
+      },
+      [more, open_after](NewIssueState& s, Outcome outcome, ui::Window& w, ui::Context<NewIssueState>& scx) {
+        s.finish_create(std::move(outcome.answer), more, open_after, w, scx, outcome.answer_lost);
       },
       window, cx);
 }
 
 void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool more, bool open_after, ui::Window& window,
-                                  ui::Context<NewIssueState>& cx) {
+                                  ui::Context<NewIssueState>& cx, bool answer_lost) {
+  if (answer_lost) {
+    ui::kit::Notification n;
+    n.message = "Issue created: the host made it before its answer was lost, and the workspace lists it.";
+    ui::kit::push_notification(window, std::move(n));
+  }
   if (!answer) {
     submitting_ = false;
     error_ = api::failure_sentence(answer.error());

@@ -122,8 +122,10 @@ class NewIssueState {
   const std::optional<std::string>& error() const { return error_; }
 
  private:
+  // `answer_lost`: the host's answer never came (or broke), and the issue was found among the
+  // workspace's issues instead.
   void finish_create(core::Result<records::IssueEntry> answer, bool create_more, bool open_after, ui::Window& window,
-                     ui::Context<NewIssueState>& cx);
+                     ui::Context<NewIssueState>& cx, bool answer_lost = false);
   // What is typed is a draft (`views/drafts.hpp`) from the first key until the host created it.
   std::string draft_key() const;
   void keep_draft(ui::App& app);
@@ -153,6 +155,13 @@ class NewIssueState {
 // Blocks (background only): POST "/api/issues" with the new issue; the host's entry, or the failure
 // (an empty answer is one too).
 core::Result<records::IssueEntry> send_new_issue(const api::client::Client& api, const records::NewIssue& issue);
+
+// The issue the user's create made, looked for among the workspace's issues after a create that
+// ended with no answer the client could read (the host may have made it all the same): one of
+// the same title and parent, the user's, made since `sent_ms` (less the clocks' slack); none when
+// the list has none or could not be read.
+std::optional<records::IssueEntry> find_created_issue(const api::client::Client& api, const records::NewIssue& issue,
+                                                      std::int64_t sent_ms);
 
 // ---- Start an agent
 

@@ -28,6 +28,7 @@
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
+#include "ui/kit/root.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/editor/editor_page.hpp"
@@ -206,11 +207,13 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
     // A failed reload keeps the issue shown; nothing is said of it.
     if (!detail_) load_state_ = is_missing(answer.error()) ? IssueLoadState::Missing : IssueLoadState::Failed;
     load_failure_ = api::load_failure_reason(answer.error());
+    settle_unanswered_comments(nullptr, cx);
     cx.notify();
     return;
   }
   records::IssueDetail d = std::move(*answer);
   const bool first = !detail_;
+  settle_unanswered_comments(&d, cx);
   // A comment still on its way stays at the end of the timeline as being sent until its own answer
   // comes, unless the host's list shows it already: a reload while it waits (coming back to the
   // issue, a change elsewhere) would otherwise make it vanish with no word of whether it went. Each
@@ -416,6 +419,11 @@ std::vector<state::DraftField> IssuePage::text_draft_fields(const records::Issue
 
 void IssuePage::keep_comment_draft(ui::App& app) {
   const std::string text = trimmed(app.read(comment_editor_).export_markdown(app));
+  // The text of a post that may have reached the host, back in the box, stays marked as sent: the
+  // next time the issue opens it is looked for among the comments, so that it is not posted twice.
+  if (const state::Draft* held = drafts::Drafts::find(app, comment_draft_key());
+      held && held->field("sent") && held->field("body") && *held->field("body") == text)
+    return;
   if (!text.empty()) drafts::Drafts::keep(app, comment_draft_key(), "a comment", {{"body", text}});
   else if (comments_in_flight_ == 0) drafts::Drafts::confirm(app, comment_draft_key());
 }
@@ -459,6 +467,9 @@ void IssuePage::settle_comment_draft(const records::IssueDetail& loaded, ui::Win
     e.set_markdown("", window, ecx);
     ecx.notify();
   });
+  ui::kit::Notification n;
+  n.message = "Comment posted: the host took it before its answer was lost, and the issue shows it.";
+  ui::kit::push_notification(window, std::move(n));
 }
 
 void IssuePage::save_restored_draft(Cx& cx) {
@@ -719,6 +730,17 @@ void IssuePage::send_comment(Cx& cx) {
 }
 
 void IssuePage::apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx) {
+  // A post that ended with no answer to read may have been stored all the same: the issue as
+  // the host lists it next tells, and the comment stays on its way until then.
+  if (failure && !failure->host_error() && detail_) {
+    std::int64_t sent_ms = now_ms();
+    for (const auto& c : detail_->comments)
+      if (c.id.starts_with("pending-") && c.content == text) sent_ms = std::min(sent_ms, c.created_at);
+    unanswered_comments_.push_back({std::move(text), sent_ms, std::move(*failure)});
+    load(cx);
+    cx.notify();
+    return;
+  }
   if (comments_in_flight_ > 0) --comments_in_flight_;
   if (!failure) drafts::Drafts::confirm_sent(cx.app(), comment_draft_key(), sent_comment_fields(text));
   if (failure) {
@@ -735,6 +757,53 @@ void IssuePage::apply_comment_result(std::string text, std::optional<core::AppEr
     if (w) notify_failure(*w, "Comment not sent", *failure);
   }
   load(cx);
+  cx.notify();
+}
+
+void IssuePage::settle_unanswered_comments(const records::IssueDetail* loaded, Cx& cx) {
+  if (unanswered_comments_.empty()) return;
+  auto unanswered = std::exchange(unanswered_comments_, {});
+  ui::Window* w = window_ ? cx.app().window(*window_) : nullptr;
+  std::vector<bool> taken(loaded ? loaded->comments.size() : 0, false);
+  // Each of the host's comments stands for one post only; those still on their way keep theirs.
+  if (loaded && detail_)
+    for (const auto& c : detail_->comments) {
+      if (!c.id.starts_with("pending-")) continue;
+      if (std::ranges::any_of(unanswered, [&](const auto& u) { return u.text == c.content; })) continue;
+      for (std::size_t i = 0; i < taken.size(); ++i)
+        if (!taken[i] && could_be_post_of(loaded->comments[i], c.content, c.created_at)) {
+          taken[i] = true;
+          break;
+        }
+    }
+  for (auto& u : unanswered) {
+    if (comments_in_flight_ > 0) --comments_in_flight_;
+    if (detail_) {
+      const auto pending = std::ranges::find_if(detail_->comments, [&](const records::IssueComment& c) {
+        return c.id.starts_with("pending-") && c.content == u.text;
+      });
+      if (pending != detail_->comments.end()) detail_->comments.erase(pending);
+    }
+    bool posted = false;
+    for (std::size_t i = 0; i < taken.size() && !posted; ++i)
+      if (!taken[i] && could_be_post_of(loaded->comments[i], u.text, u.sent_ms)) taken[i] = posted = true;
+    if (posted) {
+      drafts::Drafts::confirm_sent(cx.app(), comment_draft_key(), sent_comment_fields(u.text));
+      if (w) {
+        ui::kit::Notification n;
+        n.message = "Comment posted: the host took it before its answer was lost, and the issue shows it.";
+        ui::kit::push_notification(*w, std::move(n));
+      }
+      continue;
+    }
+    // What the user typed since stays; an empty box gets the unsent text back.
+    if (w && trimmed(cx.app().read(comment_editor_).export_markdown(cx.app())).empty())
+      cx.app().update_in(comment_editor_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+        e.set_markdown(u.text, *w, ecx);
+        ecx.notify();
+      });
+    if (w) notify_failure(*w, "Comment not sent", u.failure);
+  }
   cx.notify();
 }
 

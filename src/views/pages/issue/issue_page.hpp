@@ -172,6 +172,11 @@ class IssuePage {
   void save_text_edits(Cx& cx);
   void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
   void apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx);
+  // The comments whose post ended with no answer the client could read (the connection dropped,
+  // the answer broke or never came), settled against the issue as the host lists it next: one it
+  // shows was posted, and is said so; else its text is back in the box with why it was not sent.
+  // None given: the issue could not be read either, and each is told as not sent.
+  void settle_unanswered_comments(const records::IssueDetail* loaded, Cx& cx);
   // The drafts' keys of the title and description, and of the comment box (`views/drafts.hpp`).
   std::string text_draft_key() const;
   std::string comment_draft_key() const;
@@ -236,6 +241,12 @@ class IssuePage {
   bool description_edited_ = false;
   bool restored_draft_ = false;
   std::uint32_t comments_in_flight_ = 0;
+  struct UnansweredComment {
+    std::string text;
+    std::int64_t sent_ms = 0;
+    core::AppError failure;
+  };
+  std::vector<UnansweredComment> unanswered_comments_;  // still counted in `comments_in_flight_`
   bool review_requested_ = false;
   // Set at construction too: the first load starts with the first frame, once the page has its
   // window (the loaded texts go into inputs that belong to it).
