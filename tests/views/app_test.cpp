@@ -203,6 +203,31 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
   EXPECT_FALSE(o.window.find_text(kSaid).has_value());
 }
 
+// A host that takes the request for the issues and never answers: once the request's time is up
+// (made short here) the page says the host did not answer in time, with Retry, rather than keep
+// its loading rows for as long as the host is silent.
+TEST_F(RootView, TheIssuesPageSaysWhenTheHostDidNotAnswerInTime) {
+  ASSERT_EQ(h.host.set_faults("GET /api/issues*=never"), "");
+  h.limit_requests(std::chrono::milliseconds(400));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  open_location(o, views::page_location::Issues{"active"});
+  constexpr const char* kSaid = "Could not load the issues: the host did not answer in time.";
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text(kSaid).has_value();
+  }));
+  EXPECT_TRUE(o.window.find("load-failed-retry").has_value());
+  EXPECT_FALSE(o.window.find("issues-loading").has_value());
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.host.drop_unanswered();
+  ASSERT_TRUE(o.window.click("load-failed-retry"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.window.find_text(kSaid).has_value() && !o.window.find("issues-loading").has_value();
+  }));
+}
+
 // The issues, and their way to main, live in a workspace: while none is known their pages have no
 // "no issues" nor "pick one" to say. They wait while the workspace list is on its way, say why when
 // the host refused it, and their Retry asks for the list again; once a workspace comes, the page

@@ -1273,6 +1273,26 @@ TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
   EXPECT_NEAR(title->left(), page_box->left() + (page_box->size.width - 760) / 2 + 32, 0.5f);
 }
 
+// A document the page has no name for yet (not listed where it was opened from, its answer still
+// coming) shows none in the crumbs rather than a made-up "Untitled"; its own comes with it.
+TEST(EditorPageHost, ADocumentNotYetNamedShowsNoNameInTheCrumbsWhileItComes) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=held"), "");
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents/d1") > 0; }));
+  window.draw();
+  EXPECT_TRUE(window.find("crumb-0-Documents").has_value());
+  EXPECT_FALSE(window.find("crumb-1-Untitled").has_value());
+  EXPECT_FALSE(window.find_text("Untitled").has_value());
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("crumb-1-Roadmap").has_value();
+  }));
+}
+
 // While the document comes the page stands in the document's own column: the title the list gave
 // where the title will be, the lines under it; the document then takes that place, nothing moving.
 TEST(EditorPageHost, TheDocumentComesWhereItsStandInStood) {

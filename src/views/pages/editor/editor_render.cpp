@@ -118,12 +118,17 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   // Until its own answer comes (or when it could not load) the page names the document as the
   // list the user opened it from does, not as a new empty one.
   std::string own = detail_ ? detail_->document.title : std::string();
+  bool named = detail_.has_value();
   if (!detail_)
     for (const auto& d : context_.documents)
-      if (d.id == document_id_) own = d.title;
+      if (d.id == document_id_) {
+        own = d.title;
+        named = true;
+      }
   const std::string own_title = own;
   if (own.empty()) own = "Untitled";
-  crumbs.push_back({own, link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
+  // A document neither loaded nor listed yet has no name to show: "Untitled" would be one made up.
+  if (named) crumbs.push_back({own, link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
 
   ui::AnyElement status = ui::AnyElement(ui::div());
   if (load_state_ == LoadState::Loaded) {
