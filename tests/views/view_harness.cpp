@@ -5,6 +5,9 @@
 #include <atomic>
 #include <memory>
 #include <cstdlib>
+#include <random>
+
+#include <fmt/format.h>
 
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
@@ -19,8 +22,12 @@ ViewHarness::ViewHarness() {
   views::blocks::install_assets(t.app());
   limit_requests(remote::http::Options{}.timeout);
   static std::atomic<unsigned> made{0};
+  // The process id alone is no name of its own: ids come round again, and a test killed before
+  // its end leaves its file behind.
+  static const std::uint64_t run = std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32);
   drafts_file = std::filesystem::temp_directory_path() /
-                ("vasdel-test-drafts-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json");
+                fmt::format("vasdel-test-drafts-{}-{:016x}-{}.json", ::getpid(), run, made++);
+  drafts_owner_.path = drafts_file;
   views::drafts::Drafts::use_file(t.app(), drafts_file);
   begin_step();
 }
@@ -39,10 +46,12 @@ ViewHarness::~ViewHarness() {
   // The app waits for its background calls as it goes, and a call to a route that never answers
   // would hold it until the transport gives up, longer than a test may take.
   host.stop_holding();
-  // The app's last writes land before the file goes.
-  views::drafts::Drafts::flush(t.app());
+}
+
+ViewHarness::RemovedAtEnd::~RemovedAtEnd() {
+  if (path.empty()) return;
   std::error_code ignored;
-  std::filesystem::remove(drafts_file, ignored);
+  std::filesystem::remove(path, ignored);
 }
 
 bool ViewHarness::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -40,9 +40,20 @@ class ViewHarness {
   ViewHarness& operator=(const ViewHarness&) = delete;
 
   test_support::FakeHost host;
+
+ private:
+  // Removes the drafts file once the app is gone: pages let go as the app ends keep their last
+  // text there, which would otherwise stay behind for a later test to read.
+  struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd();
+  };
+  RemovedAtEnd drafts_owner_;
+
+ public:
   ui::harness::TestApp t;
-  // The drafts file of this harness's app, a file of its own (removed with the harness) so that
-  // no test reads another's unsaved text; a test of a restart points a second app at it.
+  // The drafts file of this harness's app, a file of its own (removed after the app) so that no
+  // test reads another's unsaved text; a test of a restart points a second app at it.
   std::filesystem::path drafts_file;
   ui::App& app() { return t.app(); }
   // Gives the views opened from now on a host client whose requests run out of time after
