@@ -32,6 +32,20 @@ std::string issue(int n) {
       n);
 }
 
+// Issue `n` whose text is `size` bytes, its title made up of "x" to reach it (`size` 0: the
+// text with an empty title).
+std::string issue_of_size(int n, std::size_t size) {
+  const std::string bare = fmt::format(
+      R"({{"id": "i{0}", "identifier": "ACM-{0}", "workspaceId": "w1", "number": {0}, "title": "",)"
+      R"( "status": "backlog", "priority": "none", "labelIds": [], "parentId": null, "links": [], "position": 1.0,)"
+      R"( "createdBy": "dana", "createdAt": 1, "updatedAt": 1}})",
+      n);
+  if (size <= bare.size()) return bare;
+  std::string out = bare;
+  out.insert(out.find(R"("title": "")") + 10, size - bare.size(), 'x');
+  return out;
+}
+
 std::string issues(int count) {
   std::string out = "[";
   for (int i = 1; i <= count; ++i) out += (i > 1 ? ",\n " : "") + issue(i);
@@ -189,6 +203,8 @@ TEST_F(LongAnswers, BoundsAndBrokenAnswersAreRefusedInPlainWords) {
       {"the whole answer past its bound", issues(200), 4096, "the host's answer is larger than 4096\u00a0bytes", true},
       {"one record past the record bound", "[" + issue(1) + ",{\"pad\":\"" + std::string(33 << 20, 'x') + "\"}]",
        api::client::kLongAnswerLimit, "a record in the host's answer is larger than 32\u00a0MiB", true},
+      {"one record a byte past the record bound", "[" + issue(1) + "," + issue_of_size(2, remote::http::kAnswerLimit + 1) + "]",
+       api::client::kLongAnswerLimit, "a record in the host's answer is larger than 32\u00a0MiB", true},
       {"a record that does not read", "[" + issue(1) + ",{\"id\": 5}]", api::client::kLongAnswerLimit,
        "record 2 of the host's answer: ", false},
       {"cut short", issues(3).substr(0, 900), api::client::kLongAnswerLimit, "the host's answer stops before its end",
@@ -206,6 +222,14 @@ TEST_F(LongAnswers, BoundsAndBrokenAnswersAreRefusedInPlainWords) {
     EXPECT_TRUE(records::is_unreadable_answer(read.error()));
     EXPECT_EQ(records::is_oversized_answer(read.error()), c.oversized);
   }
+  // A record of exactly the bound, arriving over the connection in many pieces, is read whole.
+  const std::string at_bound = "[" + issue(1) + "," + issue_of_size(2, remote::http::kAnswerLimit) + "]";
+  host->route("GET", "/api/issues", [&](const auto&) { return Response::json(at_bound); });
+  auto whole = api::client::read_list<records::IssueEntry>(client, "/api/issues", api::client::kLongAnswerLimit);
+  ASSERT_TRUE(whole) << whole.error().message();
+  ASSERT_EQ(whole->size(), 2u);
+  EXPECT_EQ(whole->back().id, "i2");
+  EXPECT_EQ(whole->back().title.size() + issue_of_size(2, 0).size(), remote::http::kAnswerLimit);
   // The host answered each time: it is not taken for one that is away.
   host->route("GET", "/api/issues", [&](const auto&) { return Response::json(issues(2)); });
   auto again = api::client::list_issues(client, "w1");

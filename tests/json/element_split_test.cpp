@@ -98,6 +98,8 @@ TEST(ElementSplit, BrokenLongOrDeepTextsStop) {
       {"a brace inside a split list", "[1}", {}, Stop::Broken},
       {"a bracket after the end", "[1]]", {}, Stop::Broken},
       {"an element over its limit", "[\"" + std::string(40, 'x') + "\"]", {}, Stop::ElementTooLong},
+      {"an element a byte over its limit", "[\"" + std::string(31, 'x') + "\"]", {}, Stop::ElementTooLong},
+      {"an element of exactly its limit", "[\"" + std::string(30, 'x') + "\"]", {}, Stop::None},
       {"a frame over its limit", R"({"padding":")" + std::string(40, 'x') + "\"}", {}, Stop::FrameTooLong},
       {"brackets deeper than the limit", deep, {"x"}, Stop::TooDeep},
       {"the hook says no", R"(["yes","no","never seen"])", {}, Stop::Refused},

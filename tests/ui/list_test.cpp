@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -34,32 +35,55 @@ struct Rows {
   }
 };
 
+// At a height of whole rows, and at one whose bottom edge cuts a row: the row cut is made and
+// drawn, the one past it not; an item brought into view from below ends at the bottom edge; the
+// end clamps to the height.
 TEST(Lists, UniformListRendersOnlyVisibleRowsAndScrollsToItems) {
-  harness::TestApp t;
-  auto [w, view] = t.open<Rows>({200, 280}, [](Context<Rows>&) { return Rows{}; });
-  EXPECT_LE(view.read(t.app()).rendered, 12);  // the first row (height probe) plus ten in view
-  EXPECT_TRUE(w.find("row-9"));
-  EXPECT_FALSE(w.find("row-10"));
-  EXPECT_EQ(view.read(t.app()).handle.item_height(), 28);
-  w.scroll_pixels({100, 100}, {0, -56});
-  EXPECT_TRUE(w.find("row-2"));
-  EXPECT_EQ(w.bounds("row-2")->origin.y, 0);
-  view.update(t.app(), [](Rows& r, Context<Rows>& cx) {
-    r.handle.scroll_to_item(4000, ScrollStrategy::Top);
-    cx.notify();
-  });
-  t.run_until_idle();
-  EXPECT_EQ(w.bounds("row-4000")->origin.y, 0);
-  // Nearest: an item below the view comes up to the bottom edge.
-  view.update(t.app(), [](Rows& r, Context<Rows>& cx) {
-    r.handle.scroll_to_item(4015, ScrollStrategy::Nearest);
-    cx.notify();
-  });
-  t.run_until_idle();
-  EXPECT_EQ(w.bounds("row-4015")->bottom(), 280);
-  // The end clamps.
-  w.scroll_pixels({100, 100}, {0, -1e7f});
-  EXPECT_EQ(view.read(t.app()).handle.offset().y, -(5000 * 28 - 280));
+  struct Case {
+    const char* name;
+    float height;
+    const char* last_in_sight;
+    const char* first_out_of_sight;
+    int most_made;  // the first row (height probe) and those in view
+  };
+  const Case cases[] = {
+      {"ten whole rows", 280, "row-9", "row-10", 12},
+      {"the bottom edge cutting the eleventh row", 290, "row-10", "row-11", 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TestApp t;
+    auto [w, view] = t.open<Rows>({200, c.height}, [](Context<Rows>&) { return Rows{}; });
+    EXPECT_LE(view.read(t.app()).rendered, c.most_made);
+    EXPECT_TRUE(w.find(c.last_in_sight));
+    EXPECT_FALSE(w.find(c.first_out_of_sight));
+    EXPECT_EQ(view.read(t.app()).handle.item_height(), 28);
+    w.scroll_pixels({100, 100}, {0, -56});
+    EXPECT_TRUE(w.find("row-2"));
+    EXPECT_EQ(w.bounds("row-2")->origin.y, 0);
+    view.update(t.app(), [](Rows& r, Context<Rows>& cx) {
+      r.handle.scroll_to_item(4000, ScrollStrategy::Top);
+      cx.notify();
+    });
+    t.run_until_idle();
+    EXPECT_EQ(w.bounds("row-4000")->origin.y, 0);
+    // Nearest: an item below the view comes up to the bottom edge.
+    view.update(t.app(), [](Rows& r, Context<Rows>& cx) {
+      r.handle.scroll_to_item(4015, ScrollStrategy::Nearest);
+      cx.notify();
+    });
+    t.run_until_idle();
+    EXPECT_EQ(w.bounds("row-4015")->bottom(), c.height);
+    // The topmost row in sight, cut by the top edge when the height is no whole number of rows, is
+    // made too.
+    const int top = 4015 - static_cast<int>(std::ceil(c.height / 28)) + 1;
+    EXPECT_TRUE(w.find("row-" + std::to_string(top)));
+    EXPECT_FALSE(w.find("row-" + std::to_string(top - 1)));
+    // The end clamps.
+    w.scroll_pixels({100, 100}, {0, -1e7f});
+    EXPECT_EQ(view.read(t.app()).handle.offset().y, -(5000 * 28 - c.height));
+    EXPECT_TRUE(w.find("row-4999"));
+  }
 }
 
 TEST(Lists, VariableListMeasuresItemsAndKeepsPositionOnSplice) {
