@@ -336,6 +336,10 @@ void EditorPage::discard_restored_draft(ui::Window& window, Cx& cx) {
   drafts::Drafts::set_typing(cx.app(), draft_key(), false);
   save_task_ = {};
   save_write_ = {};  // the discarded text being written goes nowhere
+  keep_task_ = {};
+  keep_write_ = {};
+  keep_pending_ = false;
+  kept_edits_ = edits_;
   const std::string title = saved_title_, content = saved_content_;
   ui::set_input_text(cx.app(), title_, title, &window);
   cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
@@ -359,7 +363,46 @@ void EditorPage::schedule_save(Cx& cx) {
     co_await wait;
     (void)task.update([](EditorPage& page, Cx& pcx) { page.save_now(pcx); });
   });
+  // The save waits for a pause in the typing; the text is kept on this computer meanwhile, so
+  // that a crash while typing goes on does not take it.
+  if (!keep_pending_) {
+    keep_pending_ = true;
+    keep_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
+      auto wait = task.timer(kKeepDelay);
+      co_await wait;
+      (void)task.update([](EditorPage& page, Cx& pcx) { page.keep_typed(pcx); });
+    });
+  }
   cx.notify();
+}
+
+void EditorPage::keep_typed(Cx& cx) {
+  keep_pending_ = false;
+  std::string title = cx.app().read(title_).text();
+  const std::uint64_t edits = edits_;
+  if (!body_edited_) return keep_typed_text(title, saved_content_, edits, cx);
+  block_editor::ExportSnapshot blocks;
+  cx.app().update(editor_, [&](BlockEditor& e, ui::Context<BlockEditor>&) { blocks = e.snapshot_export_blocks(); });
+  keep_write_ = tasks::start_view_task(
+      cx,
+      [blocks = std::move(blocks)]() mutable {
+        std::string content = BlockEditor::write_export_snapshot(blocks);
+        blocks = {};
+        return content;
+      },
+      [title = std::move(title), edits](EditorPage& page, std::string content, Cx& pcx) {
+        page.keep_typed_text(title, content, edits, pcx);
+      });
+}
+
+void EditorPage::keep_typed_text(const std::string& title, const std::string& content, std::uint64_t edits, Cx& cx) {
+  if (edits <= kept_edits_ || !detail_ || restored_draft_) return;
+  if (title == saved_title_ && content == saved_content_) return;  // nothing the host lacks
+  std::optional<std::string> t, c;
+  if (title != saved_title_) t = title;
+  if (content != saved_content_) c = content;
+  kept_edits_ = edits;
+  drafts::Drafts::keep(cx.app(), draft_key(), draft_label(title), draft_fields(t, c));
 }
 
 void EditorPage::save_now(Cx& cx) {
@@ -388,6 +431,7 @@ void EditorPage::send_save(std::string title, std::string content, std::uint64_t
   const bool current = edits == edits_;
   if (title == saved_title_ && content == saved_content_) {
     if (!current) return;
+    kept_edits_ = std::max(kept_edits_, edits);  // a text kept from before it would be older
     drafts::Drafts::confirm(cx.app(), draft_key());
     drafts::Drafts::set_typing(cx.app(), draft_key(), false);
     save_state_ = SaveState::Saved;
@@ -400,7 +444,11 @@ void EditorPage::send_save(std::string title, std::string content, std::uint64_t
   // The text is kept on this computer until the host confirms it: a refusal, a host that never
   // answers or a window closed meanwhile loses none of it.
   auto fields = draft_fields(t, c);
-  drafts::Drafts::keep(cx.app(), draft_key(), draft_label(title), fields);
+  // A text kept while the typing went on after this one was taken stays the draft.
+  if (edits >= kept_edits_) {
+    kept_edits_ = edits;
+    drafts::Drafts::keep(cx.app(), draft_key(), draft_label(title), fields);
+  }
   if (current) drafts::Drafts::set_typing(cx.app(), draft_key(), false);
   // Its own slot: this runs inside the pending save's task, which must not be replaced under itself.
   save_call_ = tasks::start_view_task(

@@ -96,6 +96,9 @@ class EditorPage {
  public:
   static constexpr std::string_view kTypeName = "EditorPage";
   static constexpr std::chrono::milliseconds kSaveDelay{400};
+  // How long typed text may be only on screen: while the typing goes on (and the save waits for
+  // its pause), what the page holds is kept on this computer at most this long after an edit.
+  static constexpr std::chrono::milliseconds kKeepDelay{200};
   using Cx = ui::Context<EditorPage>;
 
   EditorPage(api::client::Client api, std::string document_id, PlaceContext context, Cx& cx);
@@ -219,6 +222,11 @@ class EditorPage {
   void on_title_event(const ui::kit::InputChangeEvent& event, Cx& cx);
   void on_title_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   void save_now(Cx& cx);
+  // What the page holds now, kept as the document's draft (not sent): a kill or a crash in the
+  // middle of the typing loses at most what came since. A text taken before one already kept
+  // (by a save or an earlier keep) is dropped.
+  void keep_typed(Cx& cx);
+  void keep_typed_text(const std::string& title, const std::string& content, std::uint64_t edits, Cx& cx);
   // The title and the content written for a save, taken when the page had seen `edits` edits:
   // kept as a draft and sent when they differ from the saved ones.
   void send_save(std::string title, std::string content, std::uint64_t edits, Cx& cx);
@@ -263,6 +271,10 @@ class EditorPage {
   ui::Task<> save_task_;
   ui::Task<> save_call_;
   ui::Task<> save_write_;  // the content of a save written as markdown aside
+  ui::Task<> keep_task_;   // the wait before the typed text is kept
+  ui::Task<> keep_write_;  // the content to keep written as markdown aside
+  bool keep_pending_ = false;
+  std::uint64_t kept_edits_ = 0;  // the edits the draft's text holds (by a keep or a save)
   std::uint64_t edits_ = 0;  // edits the autosave heard of, to tell a save's text from a later one
   // Counts the changes of the body and of the workspace's documents, which the details' facts
   // follow; `facts_version_` is the count they were worked out at.
