@@ -1116,6 +1116,8 @@ TEST_F(IssuePageTest, AFailedCommentSaysWhyInTheUsersWords) {
        "Comment not sent: the issue is locked"},
       {"a refusal without words", test_support::Response::error(422, ""), "Comment not sent: the host refused the request."},
       {"an error of the host's", test_support::Response::error(503, "busy"), "Comment not sent: the host ran into an error (busy)."},
+      {"an error of the host's without words", test_support::Response::text("Internal Server Error", 500),
+       "Comment not sent: the host ran into an error."},
       {"an answer that does not read", test_support::Response::json("{\"id\": "),
        "Comment not sent: the host's answer could not be read."},
   };
