@@ -14,6 +14,11 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_services.hpp"
 #include "ui/ui.hpp"
@@ -236,10 +241,10 @@ TEST(Platform, QueuedWorkRunsBeforeTheNextFrame) {
   EXPECT_EQ(late, 0) << "of " << posts << " queued after a frame";
 }
 
-// The window trims its heap once it has painted little for a while, also while frames keep being
-// drawn the same as the one shown (a clock ticking with nothing new to show) and while a small
-// part of it keeps changing (a blinking square, a spinner's steps): neither may keep the trim
-// off for good.
+// A trim asked for after a long list was replaced comes once the window has painted little for a
+// while, also while frames keep being drawn the same as the one shown (a clock ticking with
+// nothing new to show) and while a small part of it keeps changing (a blinking square, a
+// spinner's steps): neither may keep the trim off for good.
 TEST(Platform, QuietWindowTrimsItsHeapWhileLittleOfItKeepsChanging) {
   struct Case {
     const char* what;
@@ -273,6 +278,7 @@ TEST(Platform, QuietWindowTrimsItsHeapWhileLittleOfItKeepsChanging) {
       a.spawn([&](AsyncApp cx) -> Task<> {
          for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
          const std::uint64_t trims = platform::quiet_trims();
+         cx.app().trim_heap_when_quiet();
          // A tick every quarter second until the trim comes (two seconds after the window's
          // first paint) or long after it should have.
          for (int i = 0; i < 40 && !trimmed; ++i) {
@@ -287,6 +293,106 @@ TEST(Platform, QuietWindowTrimsItsHeapWhileLittleOfItKeepsChanging) {
     ASSERT_TRUE(presented) << c.what;
     EXPECT_TRUE(trimmed) << c.what;
   }
+}
+
+// A change between frames (a key's echo, a host's answer) is drawn on the loop's next turn, not
+// after the platform's own wait before an update request: here that wait is ten minutes, and the
+// change is still on the screen.
+TEST(Platform, AChangeBetweenFramesIsDrawnWithoutThePlatformsWait) {
+  qputenv("QT_QPA_UPDATE_IDLE_TIME", "600000");
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  View<Blinker> blinker;
+  std::optional<WindowHandle> handle;
+  int presented = 0;
+  bool shown = false;
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+      blinker = app.new_view<Blinker>([](Context<Blinker>&) { return Blinker{}; });
+      return AnyView(blinker);
+    });
+    ASSERT_TRUE(h);
+    handle = *h;
+    (void)a.update_window(*handle, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { ++presented; }); });
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       for (int i = 0; i < 500 && presented == 0; ++i) co_await cx.timer(10ms);
+       // The first frame may have come from the window's expose; the change is drawn only by
+       // the frame it asks for.
+       (void)cx.app().update_window(*handle, [&](Window& w, App&) {
+         w.on_frame_presented([&](Window&, App&) { shown = true; });
+       });
+       cx.app().update(blinker, [](Blinker& b, Context<Blinker>& bc) {
+         b.lit = true;
+         bc.notify();
+       });
+       for (int i = 0; i < 1000 && !shown; ++i) co_await cx.timer(10ms);
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_GT(presented, 0);
+  EXPECT_TRUE(shown);
+}
+
+#if defined(__linux__)
+bool page_resident(const void* p) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  unsigned char in = 0;
+  void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page);
+  return ::mincore(start, page, &in) == 0 && (in & 1);
+}
+#endif
+
+// Once the window has gone quiet and trimmed its heap, what its next frame or key takes again is
+// still there: a layer's raster stays kept, and element memory whose elements were all freed
+// keeps its pages, so the next frame neither paints the layer op by op nor faults its memory in.
+TEST(Platform, AQuietWindowKeepsWhatItsNextFrameNeeds) {
+  App app(make_platform(PlatformKind::Windowed));
+  ASSERT_TRUE(app.text_system().add_builtin_fonts());
+  bool presented = false, trimmed = false;
+  auto layer = platform::new_layer();
+  std::vector<const void*> freed;
+  const int code = app.run([&](App& a) {
+    auto h = a.open_window(WindowOptions{Size{400, 300}, "vasdel", {}}, [&](Window&, App& app) {
+      return AnyView(app.new_view<Hello>([](Context<Hello>&) { return Hello{}; }));
+    });
+    ASSERT_TRUE(h);
+    (void)a.update_window(*h, [&](Window& w, App&) { w.on_frame_presented([&](Window&, App&) { presented = true; }); });
+    a.spawn([&](AsyncApp cx) -> Task<> {
+       for (int i = 0; i < 500 && !presented; ++i) co_await cx.timer(10ms);
+       // A layer painted the same twice is kept as a raster.
+       Scene s;
+       s.push(draw::Layer{{{0, 0}, {200, 100}}, 1, layer, 1});
+       draw::Quad q;
+       q.bounds = {{0, 0}, {200, 100}};
+       q.background = Hsla{0, 0, 0.5f, 1};
+       s.push(q);
+       for (int i = 0; i < 3; ++i) (void)platform::render_scene(s, Size{200, 100}, 1, Qt::black);
+       // A long list's elements, all freed.
+       {
+         std::vector<std::unique_ptr<Div>> rows;
+         for (int i = 0; i < 3000; ++i) rows.push_back(std::make_unique<Div>(div()));
+         for (std::size_t i = 0; i < rows.size(); i += 50) freed.push_back(rows[i].get());
+       }
+       const std::uint64_t trims = platform::quiet_trims();
+       cx.app().trim_heap_when_quiet();
+       for (int i = 0; i < 200 && !trimmed; ++i) {
+         co_await cx.timer(100ms);
+         trimmed = platform::quiet_trims() > trims;
+       }
+       cx.app().quit();
+     }).detach();
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(presented);
+  ASSERT_TRUE(trimmed);
+  EXPECT_TRUE(layer->kept);
+  EXPECT_FALSE(layer->image.isNull());
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+  std::size_t gone = 0;
+  for (const void* p : freed) gone += page_resident(p) ? 0 : 1;
+  EXPECT_EQ(gone, 0u) << "of " << freed.size();
+#endif
 }
 
 // A spinner's step paints its square on the screen without a new frame, though every square of

@@ -1471,10 +1471,15 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
   if (region.isEmpty()) return;
   const QSize device(static_cast<int>(std::ceil(viewport.width * scale)), static_cast<int>(std::ceil(viewport.height * scale)));
   if (device.isEmpty()) return;
-  // Made for this paint and gone with it: kept between paints, the pages that each paint reaches
-  // (a spinner's rows, a status line's, the squares a scroll changed) would add up to the
-  // window's size and stay for as long as the window is open.
-  QImage picture = mapped_picture(device);
+  // Kept for the next paint of a window this size: the next key's or spinner step's squares land
+  // in pages already mapped, with no mapping made and dropped and no page faulted in for each.
+  // What every paint reaches of it adds up to at most the window's size.
+  static thread_local QImage kept;
+  if (kept.size() != device) {
+    kept = QImage();
+    kept = mapped_picture(device);
+  }
+  QImage& picture = kept;
   picture.setDevicePixelRatio(scale);
   {
     QPainter ip(&picture);

@@ -18,12 +18,12 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -35,7 +35,6 @@
 #endif
 #if defined(__linux__)
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/mman.h>
 
 #include <system_error>
@@ -44,7 +43,6 @@
 
 #include "core/switch_trace.hpp"
 #include "core/text.hpp"
-#include "ui/element_memory.hpp"
 #include "ui/platform.hpp"
 #include "ui/platform/headless.hpp"
 #include "ui/platform/qt_input.hpp"
@@ -123,66 +121,39 @@ QGuiApplication* ensure_qt_app(bool headless) {
   return new QApplication(argc, argv);
 }
 
-// Whether a debugger follows the process: the breakpoints it wrote into the code live in the
-// code's pages, which must then stay.
-bool traced() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("TracerPid:")) return std::atoi(line.c_str() + 10) != 0;
-  return false;
-}
-
-// The pages of the program's own code and read-only data the start ran stay mapped into the
-// process, in blocks around each page it used, though the idle window runs a fraction of them.
-// Once the window first goes quiet they are let go of: what runs later maps its pages again from
-// the file, whose pages the system still holds. The segments the loader wrote into (relocated
-// data, variables) stay: letting go of them would lose what was written.
-void let_go_of_start_code() {
-#if defined(__linux__)
-  if (traced()) return;
-  ::dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) -> int {
-        // The first object listed is the program itself; stop after it.
-        const auto page = static_cast<ElfW(Addr)>(::sysconf(_SC_PAGESIZE));
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& seg = info->dlpi_phdr[i];
-          if (seg.p_type != PT_LOAD || (seg.p_flags & PF_W) != 0) continue;
-          const ElfW(Addr) from = (info->dlpi_addr + seg.p_vaddr + page - 1) / page * page;
-          const ElfW(Addr) to = (info->dlpi_addr + seg.p_vaddr + seg.p_filesz) / page * page;
-          if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-        }
-        return 1;
-      },
-      nullptr);
-#endif
-}
-
 // The heap trims done.
 std::atomic<std::uint64_t> quiet_trims_done{0};
 
-// Once the windows have painted (or the app replaced its lists) and then stayed quiet for a moment,
-// the memory that frames and replaced lists left free inside the heap goes back to the system. The allocator keeps freed
-// pages resident while small live blocks sit between them, so a client that once showed a long
-// host's lists would otherwise keep that size for good. The trim runs off the UI thread.
-void trim_heap_when_quiet() {
-#if defined(__GLIBC__)
+// The app asked for the heap to be trimmed (it replaced a long list) and the trim has not run.
+bool trim_asked = false;
+
+// Two seconds after the last paint that reached more than a little of the windows, or after the
+// app last asked for a trim. Nothing that the next frame or key uses is let go of here: the
+// program's code, the layers' rasters and the element slabs stay, and the heap is trimmed only
+// when the app replaced a long list. The allocator keeps freed pages resident while small live
+// blocks sit between them, so a client that once showed a long host's lists would otherwise keep
+// that size for good; a frame's own temporaries come back each frame and are not worth handing
+// back. The trim runs off the UI thread.
+QTimer& quiet_timer() {
   static QTimer* quiet = [] {
     auto* timer = new QTimer();
     timer->setSingleShot(true);
     timer->setInterval(2000);
     QObject::connect(timer, &QTimer::timeout, [] {
-      // The pages of element memory that only freed elements hold go too (on this thread, which
-      // freed them), and the layers' rasters, made again when next painted whole.
-      ui::release_free_element_memory();
-      platform::let_go_of_layer_rasters();
+      const bool trim = std::exchange(trim_asked, false);
       // Left to run: a job whose task is dropped before a worker takes it is never run.
-      ui::background([] {
-        const int trimmed = ::malloc_trim(0);
-        static std::once_flag started;
-        std::call_once(started, let_go_of_start_code);
-        ++quiet_trims_done;
-        // A start timed with KT_TIMING is told when the window first went quiet, its memory let
-        // go: the start-up benchmark reads the idle window's memory from then.
+      ui::background([trim] {
+        int trimmed = 0;
+#if defined(__GLIBC__)
+        if (trim) {
+          trimmed = ::malloc_trim(0);
+          ++quiet_trims_done;
+        }
+#else
+        (void)trim;
+#endif
+        // A start timed with KT_TIMING is told when the window first went quiet: the start-up
+        // benchmark reads the idle window's memory from then.
         static std::once_flag told;
         if (switch_trace::flag_from(std::getenv("KT_TIMING")))
           std::call_once(told, [] { std::fprintf(stderr, "TIMING quiet\n"); });
@@ -191,9 +162,18 @@ void trim_heap_when_quiet() {
     });
     return timer;
   }();
-  quiet->start();
-#endif
+  return *quiet;
 }
+
+// After replacing a long list: its room goes back to the system once the windows are quiet.
+void trim_heap_when_quiet() {
+  trim_asked = true;
+  quiet_timer().start();
+}
+
+// A paint that reached more than a little of a window puts the quiet moment (and a trim asked
+// for) later.
+void painted_much() { quiet_timer().start(); }
 
 class QtRasterWindow final : public QRasterWindow {
  public:
@@ -204,6 +184,22 @@ class QtRasterWindow final : public QRasterWindow {
   QtRasterWindow(ui::Window* owner, std::function<void()> run_queued)
       : owner_(owner), run_queued_(std::move(run_queued)) {}
   void detach() { owner_ = nullptr; }
+  // A frame asked for by what happened between frames (a key, a host's answer, a timer) is drawn
+  // on the loop's next turn, after the events already waiting. The platform's own update request
+  // waits 5 ms before it delivers: that spaces an animation's frames (each asked for while the
+  // frame before is drawn), and those still go through it, but for a key it only made its echo
+  // wait. A burst of such requests (a flood of output) gets no more than a few frames out of turn
+  // in any 16 ms, then the platform's spacing again.
+  void request_frame() {
+    if (drawing_ || !ever_painted_ || !isExposed() || !out_of_turn_allowed()) {
+      requestUpdate();
+      return;
+    }
+    if (std::exchange(frame_posted_, true)) return;
+    out_of_turn_[out_of_turn_next_] = since_start_.elapsed();
+    out_of_turn_next_ = (out_of_turn_next_ + 1) % out_of_turn_.size();
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+  }
   // Repaints the square though the frame stays the same (a spinner's step turns its icon without
   // a new frame).
   void repaint_area(const QRect& square) {
@@ -238,7 +234,7 @@ class QtRasterWindow final : public QRasterWindow {
       }
     } joined{mapping};
     if (!drawn && (owner_->is_dirty() || owner_->frame_count() == 0)) {
-      owner_->draw();
+      draw_frame();
       if (!owner_) return;
     }
     QRegion region = e->region();
@@ -277,8 +273,8 @@ class QtRasterWindow final : public QRasterWindow {
       // Counted from the last paint that reached more than a little of the window: a frame drawn
       // the same as the one shown (a clock that ticks every second with nothing to show) paints
       // nothing, and a small square painted again and again (a spinner's steps, a blinking
-      // cursor) frees next to nothing; neither puts the trim off for ever.
-      if (whole || !reaches_little_of_window(region)) trim_heap_when_quiet();
+      // cursor) frees next to nothing; neither puts the quiet moment off for ever.
+      if (whole || !reaches_little_of_window(region)) painted_much();
     }
     painted_picture_ = picture_now;
     shown_ = std::move(now);
@@ -292,11 +288,12 @@ class QtRasterWindow final : public QRasterWindow {
   bool event(QEvent* e) override {
     // The base class paints for these and flushes what it painted to the screen before it
     // returns: then the frame has been presented.
+    if (e->type() == QEvent::UpdateRequest) frame_posted_ = false;
     if (e->type() == QEvent::UpdateRequest && owner_ && (owner_->is_dirty() || owner_->frame_count() == 0)) {
       // The frame is drawn before anything is painted: one that draws exactly what the window
       // shows already is neither painted nor handed to the display.
       // Squares asked for alone (a spinner's) are still painted below.
-      owner_->draw();
+      draw_frame();
       if (!owner_) return true;
       drawn_for_paint_ = true;
       if (ever_painted_ && owner_->same_as_last_frame()) {
@@ -387,7 +384,25 @@ class QtRasterWindow final : public QRasterWindow {
   }
 
  private:
+  // Draws the window's frame; what the frame asks for while it is drawn (an animation's next
+  // frame) waits for the platform's update request.
+  void draw_frame() {
+    drawing_ = true;
+    owner_->draw();
+    drawing_ = false;
+  }
+  bool out_of_turn_allowed() {
+    if (!since_start_.isValid()) since_start_.start();
+    const qint64 oldest = out_of_turn_[out_of_turn_next_];
+    return oldest < 0 || since_start_.elapsed() - oldest >= 16;
+  }
   ui::Window* owner_;
+  bool drawing_ = false;
+  bool frame_posted_ = false;  // an update request posted out of turn is on its way
+  QElapsedTimer since_start_;
+  // When the last frames asked for out of turn were posted (ms on `since_start_`; -1: none).
+  std::array<qint64, 3> out_of_turn_{-1, -1, -1};
+  std::size_t out_of_turn_next_ = 0;
   platform::QtInputTranslator translator_;
   // What the screen shows, square by square, as of the last paint.
   platform::SceneTiles shown_;
@@ -472,7 +487,7 @@ class QtPlatformWindow final : public PlatformWindow {
   Point mouse_position() const override { return window_ ? window_->last_mouse : Point{}; }
   // The frame is drawn when the window's update request comes, and painted only if it changed.
   void request_frame() override {
-    if (window_) window_->requestUpdate();
+    if (window_) window_->request_frame();
   }
   void request_area(Bounds a) override {
     if (!window_) return;
