@@ -1,6 +1,8 @@
 // Start-up of the client: the time from exec to its first frame painted and handed to the
 // display, beside the smallest Qt program that opens an empty window, started the same way in
-// the same run and timed to the same point; and the memory the running client holds once idle.
+// the same run and timed to the same point; the memory the running client holds once idle, and
+// after a scripted run of use (five minutes, or --memory_run_s=N seconds), beside the empty
+// window's; and a key typed in a terminal pane to its echo on the screen.
 // Runs under a virtual display of its own (xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +94,34 @@ class Child {
   }
   // The line `wait_for_line` found.
   const std::string& last_line() const { return last_line_; }
+  // When the bench read the output that held it.
+  Clock::time_point last_seen() const { return seen_; }
+
+  // When each line beginning with `prefix` was read, until no line at all came for `quiet` (or
+  // `limit` passed, or the program ended).
+  std::vector<Clock::time_point> lines_until_quiet(std::string_view prefix, std::chrono::milliseconds quiet,
+                                                   std::chrono::milliseconds limit) {
+    std::vector<Clock::time_point> seen;
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
+        if (std::string_view(buffer_).substr(0, nl).starts_with(prefix)) seen.push_back(seen_);
+        buffer_.erase(0, nl + 1);
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || pid_ <= 0) return seen;
+      pollfd p{read_fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::min(left, quiet).count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return seen;
+      char chunk[4096];
+      const ssize_t n = read(read_fd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      seen_ = Clock::now();
+      if (n <= 0) return seen;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
 
   // Milliseconds from the spawn to the first line that begins with `prefix`; none when the
   // program ends or stays silent for `limit`.
@@ -162,6 +193,38 @@ struct Scratch {
 };
 
 constexpr auto kLimit = std::chrono::milliseconds(20000);
+
+// The pipe the client's automation driver reads its commands from (KT_DRIVER), in a scratch
+// folder. Held open for reading and writing: opening it never waits for the client, and the
+// client never reads the pipe's end.
+class Driver {
+ public:
+  explicit Driver(const fs::path& dir) : path_(dir / "driver") {
+    if (::mkfifo(path_.c_str(), 0600) == 0) fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  ~Driver() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  std::string env() const { return "KT_DRIVER=" + path_.string(); }
+  // Command lines, one a line.
+  void send(std::string_view lines) {
+    std::string text(lines);
+    text += '\n';
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(fd_, text.data() + at, text.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      at += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
 
 // The client started: this build's, or another build's named by VASDEL_STARTUP_BENCH_CLIENT
 // (an earlier commit's, to time a change against the same empty window).
@@ -461,12 +524,245 @@ void BM_MemoryWithHundredThousandEntryLists(benchmark::State& state) {
   }
 }
 
+// Resident, proportional and private memory of a process, in MiB, from the kernel's summary.
+struct Memory {
+  double rss = 0, pss = 0, private_mib = 0;
+};
+
+Memory memory_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  Memory m;
+  for (std::string line; std::getline(in, line);) {
+    const double mib = std::atof(line.c_str() + std::min(line.size(), line.find(':') + 1)) / 1024.0;
+    if (line.starts_with("Rss:")) m.rss = mib;
+    if (line.starts_with("Pss:")) m.pss = mib;
+    if (line.starts_with("Private_Clean:") || line.starts_with("Private_Dirty:")) m.private_mib += mib;
+  }
+  return m;
+}
+
+// The median of `values` (sorted in place); 0 when there are none.
+double median(std::vector<double>& values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// How long the scripted run of use lasts: five minutes, or `--memory_run_s=N` seconds.
+int memory_run_seconds = 300;
+
+// One round of use of a returning user's window on the sample host: spaces and their pages
+// visited, a terminal typed into and scrolled, the sidebar's lists scrolled, a pause. The window
+// is the client's own size (1440 x 900) at the screen's top left corner or centred; the points
+// clicked lie inside the page, right of the sidebar.
+constexpr std::string_view kUseRound = R"(clickid sidebar-tab-spaces
+wait 300
+clickid tab-row.w-acme-web-t1
+wait 800
+click 700 600
+type echo typed in the memory run
+key enter
+wait 300
+scroll 700 500 -5
+wait 200
+scroll 700 500 5
+wait 200
+clickid sidebar-tab-prs
+wait 500
+scroll 120 400 -10
+wait 300
+scroll 120 400 10
+wait 300
+clickid sidebar-tab-run
+wait 500
+clickid sidebar-tab-agents
+wait 500
+clickid sidebar-tab-spaces
+wait 300
+clickid space-overview.w-acme-web
+wait 800
+scroll 800 500 -10
+wait 300
+scroll 800 500 10
+wait 300
+clickid row.w-acme-api
+wait 500
+clickid tab-row.w-acme-api-t1
+wait 800
+type ls
+key enter
+wait 2000)";
+
+// The client's memory after a scripted run of use (`kUseRound` again and again for the run's
+// length, then ten seconds idle), beside the empty Qt window started with it and idle as long:
+// resident, proportional and private memory, each beside the empty window's at the same moment.
+void BM_MemoryAfterScriptedUse(benchmark::State& state) {
+  const SampleHost& host = sample_host();
+  if (host.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const Scratch scratch(true);
+    Driver driver(scratch.dir);
+    if (!driver.ok()) {
+      state.SkipWithError("no pipe for the driver");
+      return;
+    }
+    auto env = env_for(scratch, host);
+    env.push_back("KT_WORKSPACE=w-acme");
+    env.push_back(driver.env());
+    Child client(client_path(), env);
+    Child baseline(VASDEL_EMPTY_WINDOW, {});
+    if (!client.wait_for_line("TIMING data_frame_ms=", kLimit) || !baseline.wait_for_line("PAINTED", kLimit)) {
+      state.SkipWithError("no first frame");
+      return;
+    }
+    const auto end = Clock::now() + std::chrono::seconds(memory_run_seconds);
+    int rounds = 0;
+    do {
+      driver.send(std::string(kUseRound) + "\nmark round " + std::to_string(rounds));
+      if (!client.wait_for_line("MARK round " + std::to_string(rounds), std::chrono::milliseconds(180000))) {
+        state.SkipWithError("the client stopped following the script");
+        return;
+      }
+      ++rounds;
+    } while (Clock::now() < end);
+    // The idle part of the run: nothing happens for ten seconds.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const Memory m = memory_of(client.pid());
+    const Memory qt = memory_of(baseline.pid());
+    state.counters["rounds"] = rounds;
+    state.counters["client_rss_MiB"] = m.rss;
+    state.counters["client_pss_MiB"] = m.pss;
+    state.counters["client_private_MiB"] = m.private_mib;
+    state.counters["empty_qt_rss_MiB"] = qt.rss;
+    state.counters["empty_qt_pss_MiB"] = qt.pss;
+    state.counters["empty_qt_private_MiB"] = qt.private_mib;
+    state.counters["rss_vs_empty_qt"] = m.rss / qt.rss;
+    state.counters["pss_vs_empty_qt"] = m.pss / qt.pss;
+    state.counters["private_vs_empty_qt"] = m.private_mib / qt.private_mib;
+    state.counters["goal_rss_vs_empty_qt"] = 1.6;
+    state.counters["goal_pss_vs_empty_qt"] = 2;
+    state.SetIterationTime(1);
+  }
+}
+
+// The processor time a returning user's idle window takes, beside the empty window's over the
+// same ten seconds: nothing on it changes but the footer's turning arc while the sample host's
+// queue of heavy commands has entries (each step paints only the arc's square).
+void BM_IdleCpu(benchmark::State& state) {
+  const SampleHost& host = sample_host();
+  if (host.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const Scratch scratch(true);
+    Child client(client_path(), env_for(scratch, host));
+    Child baseline(VASDEL_EMPTY_WINDOW, {});
+    if (!client.wait_for_line("TIMING data_frame_ms=", kLimit) || !baseline.wait_for_line("PAINTED", kLimit)) {
+      state.SkipWithError("no first frame");
+      return;
+    }
+    // The lists the sidebar's loops fetch after the first frame come in meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double client_before = client.cpu_ms(), baseline_before = baseline.cpu_ms();
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    const double client_ms = client.cpu_ms() - client_before, baseline_ms = baseline.cpu_ms() - baseline_before;
+    // Percent of one core.
+    state.counters["client_core_pct"] = client_ms / seconds / 10.0;
+    state.counters["empty_qt_core_pct"] = baseline_ms / seconds / 10.0;
+    state.SetIterationTime(1);
+  }
+}
+
+// A key typed in a terminal pane of the real window to its echo on the screen: from the moment
+// the key's command is written to the client's driver to the moment the client says the frame
+// that shows the shell's echo was handed to the display (its FRAME line), median of 50 keys;
+// beside the driver's own round trip in the same run (a command that only writes a line back,
+// sent just before each key), which the key's figure holds too.
+void BM_KeyToScreenTerminal(benchmark::State& state) {
+  const SampleHost& host = sample_host();
+  if (host.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const Scratch scratch(true);
+    Driver driver(scratch.dir);
+    if (!driver.ok()) {
+      state.SkipWithError("no pipe for the driver");
+      return;
+    }
+    auto env = env_for(scratch, host);
+    // A space whose tab shows two terminals side by side (an agent's and a plain shell).
+    env.push_back("KT_SPACE=w-acme-infra-k8s-upgrade");
+    env.push_back("KT_FRAMES=1");
+    env.push_back(driver.env());
+    Child client(client_path(), env);
+    bool data = false;
+    int attached = 0;
+    const auto seen = client.wait_for(
+        [&](const std::string& line) {
+          data = data || line.starts_with("TIMING data_frame_ms=");
+          attached += line.find(" attach header:") != std::string::npos ? 1 : 0;
+          return data && attached >= 2;
+        },
+        kLimit);
+    if (!seen) {
+      state.SkipWithError(data ? "the two terminals did not attach" : "the client showed no data");
+      return;
+    }
+    driver.send("click 700 600\nmark focused");
+    if (!client.wait_for_line("MARK focused", kLimit)) {
+      state.SkipWithError("the driver did not answer");
+      return;
+    }
+    // Until the window has drawn what the pane's attach brought.
+    (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
+    std::vector<double> screen, round_trip, frames;
+    for (int i = 0; i < 50; ++i) {
+      const std::string mark = "key " + std::to_string(i);
+      auto sent = Clock::now();
+      driver.send("mark " + mark);
+      if (!client.wait_for_line("MARK " + mark, kLimit)) {
+        state.SkipWithError("the driver did not answer");
+        return;
+      }
+      round_trip.push_back(std::chrono::duration<double, std::milli>(client.last_seen() - sent).count());
+      sent = Clock::now();
+      driver.send("type x");
+      // The echo's frame is the last one drawn after the key (the key may draw one of its own).
+      const auto seen = client.lines_until_quiet("FRAME ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
+      if (seen.empty()) {
+        state.SkipWithError("no frame showed the key");
+        return;
+      }
+      frames.push_back(static_cast<double>(seen.size()));
+      screen.push_back(std::chrono::duration<double, std::milli>(seen.back() - sent).count());
+    }
+    driver.send("key ctrl-u");
+    state.counters["key_to_screen_median_ms"] = median(screen);
+    state.counters["driver_round_trip_median_ms"] = median(round_trip);
+    state.counters["key_to_screen_less_round_trip_ms"] = median(screen) - median(round_trip);
+    state.counters["frames_per_key_median"] = median(frames);
+    state.counters["goal_ms"] = 5;
+    state.SetIterationTime(median(screen) / 1000.0);
+  }
+}
+
 BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrameWithData)->ArgName("returning")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IdleMemoryWorkbenchTwoTerminals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryWithHundredThousandEntryLists)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeyToScreenTerminal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryAfterScriptedUse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -481,6 +777,16 @@ int main(int argc, char** argv) {
     execvp("xvfb-run", args.data());
     std::fprintf(stderr, "bench_startup: xvfb-run is needed: %s\n", std::strerror(errno));
     return 1;
+  }
+  // --memory_run_s=N: the scripted run of use lasts N seconds rather than five minutes.
+  for (int i = 1; i < argc; ++i) {
+    constexpr std::string_view flag = "--memory_run_s=";
+    if (std::string_view(argv[i]).starts_with(flag)) {
+      memory_run_seconds = std::max(1, std::atoi(argv[i] + flag.size()));
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      --i;
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

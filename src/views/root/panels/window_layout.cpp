@@ -399,13 +399,15 @@ namespace app {
 void print_frame_timing(ui::Window& window) {
   auto& t = frame_timing();
   if (!t.frame_started_at) return;
-  const double ms = core::elapsed_ms(*t.frame_started_at);
+  const core::Instant started = *t.frame_started_at;
   const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
   t.frame_started_at.reset();
   // A frame that draws what the window shows already is not painted: only painted frames count.
-  window.on_frame_presented([ms, page_ms](ui::Window& shown, ui::App&) {
+  // Timed once it is on the screen: building, layout, paint, rasterising the scene and handing
+  // it to the display are all the frame's.
+  window.on_frame_presented([started, page_ms](ui::Window& shown, ui::App&) {
     if (shown.same_as_last_frame()) return;
-    std::fprintf(stderr, "FRAME %.2f page=%.2f\n", ms, page_ms);
+    std::fprintf(stderr, "FRAME %.2f page=%.2f\n", core::elapsed_ms(started), page_ms);
     std::fflush(stderr);
   });
 }
