@@ -23,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -541,6 +543,21 @@ Memory memory_of(pid_t pid) {
   return m;
 }
 
+// The page faults a process has taken so far that the kernel served without reading a file
+// (freshly mapped memory touched, pages given back and taken again).
+double minor_faults(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // After the command's name in parentheses: state, ppid, pgrp, session, tty, tpgid, flags, minflt.
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  for (int i = 0; i < 8 && fields >> field; ++i) {
+  }
+  return std::atof(field.c_str());
+}
+
 // The median of `values` (sorted in place); 0 when there are none.
 double median(std::vector<double>& values) {
   if (values.empty()) return 0;
@@ -724,6 +741,7 @@ void BM_KeyToScreenTerminal(benchmark::State& state) {
     // Until the window has drawn what the pane's attach brought.
     (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
     std::vector<double> screen, round_trip, frames;
+    const double faults_before = minor_faults(client.pid());
     for (int i = 0; i < 50; ++i) {
       const std::string mark = "key " + std::to_string(i);
       auto sent = Clock::now();
@@ -744,6 +762,7 @@ void BM_KeyToScreenTerminal(benchmark::State& state) {
       frames.push_back(static_cast<double>(seen.size()));
       screen.push_back(std::chrono::duration<double, std::milli>(seen.back() - sent).count());
     }
+    state.counters["page_faults_per_key"] = (minor_faults(client.pid()) - faults_before) / 50.0;
     driver.send("key ctrl-u");
     state.counters["key_to_screen_median_ms"] = median(screen);
     state.counters["driver_round_trip_median_ms"] = median(round_trip);
