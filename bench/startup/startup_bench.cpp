@@ -696,6 +696,42 @@ void BM_IdleCpu(benchmark::State& state) {
   }
 }
 
+// Fifty keys typed through the driver, each timed from its command to the last FRAME line drawn
+// after it (a terminal's key draws the shell's echo; the key may draw a frame of its own first),
+// beside the driver's own round trip sent just before it; then `after` is sent.
+void time_keys(benchmark::State& state, Child& client, Driver& driver, std::string_view after) {
+  std::vector<double> screen, round_trip, frames;
+  const double faults_before = minor_faults(client.pid());
+  for (int i = 0; i < 50; ++i) {
+    const std::string mark = "key " + std::to_string(i);
+    auto sent = Clock::now();
+    driver.send("mark " + mark);
+    if (!client.wait_for_line("MARK " + mark, kLimit)) {
+      state.SkipWithError("the driver did not answer");
+      return;
+    }
+    round_trip.push_back(std::chrono::duration<double, std::milli>(client.last_seen() - sent).count());
+    sent = Clock::now();
+    driver.send("type x");
+    // The echo's frame is the last one drawn after the key (the key may draw one of its own).
+    const auto seen = client.lines_until_quiet("FRAME ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
+    if (seen.empty()) {
+      state.SkipWithError("no frame showed the key");
+      return;
+    }
+    frames.push_back(static_cast<double>(seen.size()));
+    screen.push_back(std::chrono::duration<double, std::milli>(seen.back() - sent).count());
+  }
+  state.counters["page_faults_per_key"] = (minor_faults(client.pid()) - faults_before) / 50.0;
+  if (!after.empty()) driver.send(after);
+  state.counters["key_to_screen_median_ms"] = median(screen);
+  state.counters["driver_round_trip_median_ms"] = median(round_trip);
+  state.counters["key_to_screen_less_round_trip_ms"] = median(screen) - median(round_trip);
+  state.counters["frames_per_key_median"] = median(frames);
+  state.counters["goal_ms"] = 5;
+  state.SetIterationTime(median(screen) / 1000.0);
+}
+
 // A key typed in a terminal pane of the real window to its echo on the screen: from the moment
 // the key's command is written to the client's driver to the moment the client says the frame
 // that shows the shell's echo was handed to the display (its FRAME line), median of 50 keys;
@@ -740,36 +776,41 @@ void BM_KeyToScreenTerminal(benchmark::State& state) {
     }
     // Until the window has drawn what the pane's attach brought.
     (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
-    std::vector<double> screen, round_trip, frames;
-    const double faults_before = minor_faults(client.pid());
-    for (int i = 0; i < 50; ++i) {
-      const std::string mark = "key " + std::to_string(i);
-      auto sent = Clock::now();
-      driver.send("mark " + mark);
-      if (!client.wait_for_line("MARK " + mark, kLimit)) {
-        state.SkipWithError("the driver did not answer");
-        return;
-      }
-      round_trip.push_back(std::chrono::duration<double, std::milli>(client.last_seen() - sent).count());
-      sent = Clock::now();
-      driver.send("type x");
-      // The echo's frame is the last one drawn after the key (the key may draw one of its own).
-      const auto seen = client.lines_until_quiet("FRAME ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
-      if (seen.empty()) {
-        state.SkipWithError("no frame showed the key");
-        return;
-      }
-      frames.push_back(static_cast<double>(seen.size()));
-      screen.push_back(std::chrono::duration<double, std::milli>(seen.back() - sent).count());
+    time_keys(state, client, driver, "key ctrl-u");
+  }
+}
+
+// The same in the document editor: a document opened from the palette, clicked into and typed
+// in; each key draws its own frame.
+void BM_KeyToScreenEditor(benchmark::State& state) {
+  const SampleHost& host = sample_host();
+  if (host.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const Scratch scratch(true);
+    Driver driver(scratch.dir);
+    if (!driver.ok()) {
+      state.SkipWithError("no pipe for the driver");
+      return;
     }
-    state.counters["page_faults_per_key"] = (minor_faults(client.pid()) - faults_before) / 50.0;
-    driver.send("key ctrl-u");
-    state.counters["key_to_screen_median_ms"] = median(screen);
-    state.counters["driver_round_trip_median_ms"] = median(round_trip);
-    state.counters["key_to_screen_less_round_trip_ms"] = median(screen) - median(round_trip);
-    state.counters["frames_per_key_median"] = median(frames);
-    state.counters["goal_ms"] = 5;
-    state.SetIterationTime(median(screen) / 1000.0);
+    auto env = env_for(scratch, host);
+    env.push_back("KT_FRAMES=1");
+    env.push_back(driver.env());
+    Child client(client_path(), env);
+    if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) {
+      state.SkipWithError("the client showed no data");
+      return;
+    }
+    (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
+    driver.send("key ctrl-k\nwait 300\ntype Q1 goals\nwait 500\nkey enter\nwait 1500\nclick 700 600\nmark opened");
+    if (!client.wait_for_line("MARK opened", kLimit)) {
+      state.SkipWithError("the driver did not answer");
+      return;
+    }
+    (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
+    time_keys(state, client, driver, "");
   }
 }
 
@@ -781,6 +822,7 @@ BENCHMARK(BM_IdleMemoryWorkbenchTwoTerminals)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_MemoryWithHundredThousandEntryLists)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KeyToScreenTerminal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KeyToScreenEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryAfterScriptedUse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
