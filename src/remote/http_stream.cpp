@@ -34,6 +34,18 @@ constexpr int kSendTimeoutS = 10;
 
 std::string sys_error(int err) { return std::strerror(err); }
 
+// The first (at most `n`) bytes the host has sent that nobody has read yet, left where they are;
+// empty when there are none (an end of the connection is none).
+std::string bytes_waiting(int fd, std::size_t n = 1) {
+  std::string out(n, '\0');
+  for (;;) {
+    const ssize_t got = ::recv(fd, out.data(), n, MSG_PEEK | MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return out;
+  }
+}
+
 // An answer that the host sent but that broke before it could be read (cut short, not HTTP):
 // named as such, so that it is not taken for a host that did not answer.
 std::unexpected<core::AppError> broken(std::string detail) {
@@ -252,8 +264,18 @@ core::Result<bool> BodyDecoder::collect_line(std::string_view& piece) {
   return true;
 }
 
+void BodyDecoder::note_beyond(std::string_view rest) {
+  if (rest.empty()) return;
+  overran_ = true;
+  constexpr std::size_t kKept = 8;
+  beyond_.append(rest.substr(0, kKept - std::min(kKept, beyond_.size())));
+}
+
 core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
-  if (done_) return {};
+  if (done_) {
+    note_beyond(piece);
+    return {};
+  }
   switch (mode_) {
     case Mode::UntilClose:
       if (!piece.empty()) sink(piece);
@@ -262,6 +284,7 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
       const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, piece.size()));
       if (take) sink(piece.substr(0, take));
       if (piece.size() >= left_) done_ = true;
+      note_beyond(piece.substr(take));
       left_ -= take;
       return {};
     }
@@ -317,6 +340,7 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
       }
     }
   }
+  if (done_) note_beyond(piece);
   return {};
 }
 
@@ -393,7 +417,10 @@ StreamExchange stream_exchange(int fd, const Request& request, const Prepared& p
   // The answer's end; the connection may carry another request when the whole answer was read
   // (not cut short, not one that ends with its connection) and the host keeps it.
   auto finish = [&](bool whole) {
-    out.reusable = whole && decoder->done() && !head->closes && head->status != 101;
+    // Bytes past the answer's end, read already or waiting, are no answer to any request of
+    // ours: the next request must not take them for its own.
+    out.reusable = whole && decoder->done() && !head->closes && head->status != 101 && !decoder->overran() &&
+                   bytes_waiting(fd).empty();
     if (head->status >= 200 && head->status <= 299) return done(Finished{});
     refused.status = head->status;
     refused.content_type = head->content_type;
@@ -598,6 +625,14 @@ struct Exchange {
   bool nothing_received = false;
   // The whole answer was read and the host keeps the connection open for another request.
   bool reusable = false;
+  // More bytes came after the answer (read with it, or waiting on the connection): the host sent
+  // more than it was asked for, so the connection is not used again; and on a kept connection the
+  // answer read may itself be one sent for no request, with ours behind it.
+  bool stray = false;
+  // The bytes behind the answer begin another answer (as far as they go).
+  bool answer_behind = false;
+  // Some of the body went to the caller's sink.
+  bool sunk = false;
 };
 
 Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::string>& body, std::string_view method,
@@ -635,6 +670,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
       return;
     }
     taken += b.size();
+    if (to_sink && !b.empty()) out.sunk = true;
     if (to_sink) (*limits.body_sink)(b);
     else answer.body.append(b);
   };
@@ -719,7 +755,14 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
     }
     if (too_large) return fail_with(http::too_large_error(cap));
   }
-  out.reusable = !until_close && !head->closes && head->status != 101;
+  if (head->status != 101) {
+    std::string behind = decoder->beyond();
+    if (!decoder->overran()) behind = bytes_waiting(fd, 5);
+    out.stray = !behind.empty();
+    // What follows begins an answer: the one read may be one sent ahead of ours.
+    out.answer_behind = behind.starts_with("HTTP/") || (behind.size() < 5 && std::string_view("HTTP/").starts_with(behind));
+  }
+  out.reusable = !out.stray && !until_close && !head->closes && head->status != 101;
   out.answer = std::move(answer);
   return out;
 }
@@ -781,6 +824,20 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
     if (!done.answer && reused && done.nothing_received && is_read(method)) {
       may_reuse = false;
       continue;
+    }
+    // An answer on a kept connection with more bytes behind it may be one the host (or a proxy)
+    // sent for no request, ours being what follows: a read is asked again over a fresh
+    // connection, whose first answer can only be its own. One whose body has gone to the caller
+    // already cannot be taken back: when another answer follows it, it fails as an answer that
+    // could not be read, never given for what may be another request's answer.
+    if (done.answer && reused && done.stray && is_read(method)) {
+      if (!done.sunk) {
+        may_reuse = false;
+        continue;
+      }
+      if (done.answer_behind)
+        return core::fail(records::unreadable_answer(
+            std::string("the host sent more than one answer to one request on a kept connection")));
     }
     if (done.answer && done.reusable && pool) pool->give_back(prepared->connect_target, sock.release());
     return std::move(done.answer);

@@ -46,6 +46,11 @@ class BodyDecoder {
 
   core::Result<void> feed(std::string_view piece, const Sink& sink);
   bool done() const { return done_; }
+  // Bytes came past the body's end: the host sent more than this answer, so what follows on the
+  // connection belongs to no request of ours.
+  bool overran() const { return overran_; }
+  // The first bytes past the body's end (a few at most), to tell what they are.
+  const std::string& beyond() const { return beyond_; }
 
  private:
   enum class Chunk { SizeLine, Data, DataEnd, Trailer };
@@ -59,6 +64,9 @@ class BodyDecoder {
   Chunk chunk_ = Chunk::SizeLine;
   std::string line_;
   bool done_ = false;
+  bool overran_ = false;
+  std::string beyond_;
+  void note_beyond(std::string_view rest);
 };
 
 struct Request {
@@ -89,7 +97,7 @@ class Pool;
 // The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails. With
 // a pool and `keep_alive`, the request goes over a kept connection to the same route when there
 // is one, and its connection is kept again once the whole answer has been read (not one stopped
-// or cut short, nor one the host ends); a read that finds its kept connection closed before any
+// or cut short, nor one the host ends, nor one with bytes behind the answer); a read that finds its kept connection closed before any
 // of the answer is asked again over a fresh one, as fetch does.
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks, Pool* pool = nullptr);
 
@@ -130,8 +138,10 @@ class Pool {
 // library gives, without loading it (nor its TLS stack). Without a pool it is asked over a fresh
 // connection that closes with the answer; with one, over a kept connection to the same route
 // when there is one, and the connection is kept again after a whole answer unless the host
-// says "Connection: close". A read (GET, HEAD) that finds its kept connection closed by the
-// host before any of the answer is asked once more over a fresh connection. Fails on a
+// says "Connection: close" or sent more bytes than the answer (a body longer than its stated
+// length, an answer nobody asked for). A read (GET, HEAD) that finds its kept connection closed
+// by the host before any of the answer, or whose answer there has more bytes behind it, is asked
+// once more over a fresh connection. Fails on a
 // transport error, when nothing connects within `connect_timeout`, when the whole exchange takes
 // longer than `timeout` (zero: no limit), when the connection ends before a stated length or the
 // last chunk, and with http::too_large_text when the body would exceed `body_limit`.

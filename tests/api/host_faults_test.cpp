@@ -49,6 +49,8 @@ TEST_F(HostFaults, EachFaultReachesTheClientAsItsMisbehaviour) {
       {"GET /api/issues=wrong-types", "error: "},
       {"GET /api/issues=not-json", "error: "},
       {"GET /api/issues=huge", "error: the host's answer is larger than 32\u00a0MiB"},
+      {"GET /api/issues=overlong", "New blog theme"},
+      {"GET /api/issues=unasked", "New blog theme"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rules);
@@ -79,6 +81,30 @@ TEST_F(HostFaults, AHeldAnswerComesWhenTheTestLetsItGo) {
   EXPECT_EQ(got.get(), "New blog theme");
   EXPECT_EQ(host->release_held(), 0u);
   EXPECT_EQ(listed(client), "New blog theme");
+}
+
+// A host that sends more than it is asked for (bytes beyond an answer's length, an answer nobody
+// asked for ahead of the next one): no request takes another's answer. A list read as it comes
+// that met an answer nobody asked for ahead of its own may be told so (its first records are
+// gone already), and the next read, over a fresh connection, gets its list.
+TEST_F(HostFaults, MoreThanWasAskedForIsNeverTakenForTheNextAnswer) {
+  ASSERT_TRUE(host->seed(kSeed));
+  for (const char* rules : {"GET /api/issues=overlong", "GET /api/issues=unasked"}) {
+    SCOPED_TRACE(rules);
+    ASSERT_EQ(host->set_faults(rules), "");
+    EXPECT_EQ(listed(client), "New blog theme");
+    ASSERT_EQ(host->set_faults(""), "");
+    const std::string next = listed(client);
+    EXPECT_TRUE(next == "New blog theme" || next.starts_with("error: the host sent more than one answer")) << next;
+    EXPECT_EQ(listed(client), "New blog theme");
+    // A whole read (not taken as it comes) is asked again at once, and gets its own answer.
+    ASSERT_EQ(host->set_faults(rules), "");
+    EXPECT_EQ(listed(client), "New blog theme");
+    ASSERT_EQ(host->set_faults(""), "");
+    const auto whole = api::client::read_body(client, "/api/issues?workspace=w1");
+    ASSERT_TRUE(whole) << whole.error().message();
+    EXPECT_NE(whole->find("New blog theme"), std::string::npos) << *whole;
+  }
 }
 
 TEST(FaultLists, AReadableListGivesItsRulesAndAnotherSaysWhatIsWrong) {

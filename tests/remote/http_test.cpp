@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -153,6 +155,36 @@ TEST(HttpStream, BodyDecoderHandlesEveryCut) {
   EXPECT_TRUE(done);
   EXPECT_EQ(decode_all(BodyDecoder::until_close(), {"ab", "cd"}, &done), "abcd");
   EXPECT_FALSE(done);
+}
+
+// Bytes past a body's end are told apart from a body that ends where its piece ends, whatever
+// piece they come in: they belong to no answer of ours.
+TEST(HttpStream, BodyDecoderTellsBytesPastTheBodysEnd) {
+  struct Case {
+    const char* what;
+    BodyDecoder decoder;
+    std::vector<std::string> pieces;
+    std::string body;
+    bool overran;
+  };
+  const Case cases[] = {
+      {"a length met exactly", BodyDecoder::length(3), {"ab", "c"}, "abc", false},
+      {"a length passed in its last piece", BodyDecoder::length(3), {"ab", "cd"}, "abc", true},
+      {"a length passed in a later piece", BodyDecoder::length(3), {"abc", "d"}, "abc", true},
+      {"no body, and a byte", BodyDecoder::length(0), {"x"}, "", true},
+      {"a chunked body ended exactly", BodyDecoder::chunked(), {"2\r\nok\r\n0\r\n", "\r\n"}, "ok", false},
+      {"a chunked body with bytes behind it", BodyDecoder::chunked(), {"2\r\nok\r\n0\r\n\r\nH"}, "ok", true},
+      {"a chunked body, then a piece", BodyDecoder::chunked(), {"2\r\nok\r\n0\r\n\r\n", "HTTP"}, "ok", true},
+      {"a body until the connection ends", BodyDecoder::until_close(), {"ab", "cd"}, "abcd", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BodyDecoder d = c.decoder;
+    std::string body;
+    for (const auto& piece : c.pieces) ASSERT_TRUE(d.feed(piece, [&](std::string_view b) { body.append(b); }));
+    EXPECT_EQ(body, c.body);
+    EXPECT_EQ(d.overran(), c.overran);
+  }
 }
 
 struct Streamed {
@@ -447,6 +479,79 @@ TEST(HttpAgent, ConnectionsTheHostEndsAreNotUsedAgain) {
   }
 }
 
+// Bytes a host sends beyond an answer (a body longer than its stated length, a second answer
+// nobody asked for, read with the answer or arriving while the connection is idle) are never
+// taken for the answer of the next request: the connection is closed, and the next request is
+// answered over a fresh one. The kept connection answers a second request with "stale", a fresh
+// one with "fresh".
+TEST(HttpAgent, BytesBeyondAnAnswerAreNeverTakenForTheNextRequestsAnswer) {
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  const std::string stale = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstale";
+  struct Case {
+    const char* what;
+    std::string first_answer;
+    std::string while_idle;   // sent once the first answer has been taken, before the second request
+    std::string on_second;    // the kept connection's bytes for the second request
+    std::string second_method;
+  };
+  const Case cases[] = {
+      {"a body longer than its stated length", ok + "HTTP/1.1", "", stale, "GET"},
+      {"a body longer than its stated length, then a write", ok + "xx", "", stale, "POST"},
+      {"a second answer in the same write", ok + stale, "", stale, "GET"},
+      {"a second answer after a chunked one",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n" + stale, "", stale, "GET"},
+      {"a body after an answer that has none", "HTTP/1.1 204 No Content\r\n\r\nok", "", stale, "POST"},
+      {"a second answer while the connection is idle", ok, stale, stale, "GET"},
+      // The host (or a proxy) slips an answer of its own in ahead of the one asked for.
+      {"an answer nobody asked for ahead of ours", ok, "", stale + "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nours",
+       "GET"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> accepted{0};
+    std::atomic<bool> first_taken{false};
+    std::atomic<bool> idle_bytes_in{false};
+    ScriptedServer server(
+        [&](int fd) {
+          if (++accepted > 1) {
+            ScriptedServer::read_head(fd);
+            ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfresh");
+            linger_until_closed(fd);
+            return;
+          }
+          ScriptedServer::read_head(fd);
+          ScriptedServer::write(fd, c.first_answer);
+          if (!c.while_idle.empty()) {
+            ASSERT_TRUE(test_support::wait_until([&] { return first_taken.load(); }));
+            ScriptedServer::write(fd, c.while_idle);
+            // Acknowledged on loopback: the bytes wait in the client's socket.
+            ASSERT_TRUE(test_support::wait_until([&] {
+              int unacknowledged = -1;
+              return ::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+            }));
+            idle_bytes_in = true;
+          }
+          if (ScriptedServer::read_head(fd).empty()) return;
+          ScriptedServer::write(fd, c.on_second);
+          linger_until_closed(fd);
+        },
+        2);
+    remote::http::Agent agent;
+    auto first = agent.send("GET", server.url() + "/a", {}, std::nullopt, 5s);
+    ASSERT_TRUE(first) << first.error().message();
+    EXPECT_EQ(first->body, c.first_answer.starts_with("HTTP/1.1 204") ? "" : "ok");
+    first_taken = true;
+    if (!c.while_idle.empty()) {
+      ASSERT_TRUE(test_support::wait_until([&] { return idle_bytes_in.load(); }));
+    }
+    auto second = agent.send(c.second_method, server.url() + "/b", {}, std::nullopt, 5s);
+    ASSERT_TRUE(second) << second.error().message();
+    EXPECT_EQ(second->body, "fresh");
+    EXPECT_EQ(accepted.load(), 2);
+    EXPECT_EQ(agent.plain_connects(), 2u);
+  }
+}
+
 // A streamed request with a pool leaves its connection for the next request only when it read
 // the whole answer and the host keeps the connection; a read whose kept connection the host has
 // closed is asked again over a fresh one, a write is not.
@@ -470,6 +575,8 @@ TEST(HttpStream, KeepsOnlyConnectionsWhoseWholeAnswerWasRead) {
        After::Linger, "POST", 2, ""},
       {"an answer that ends with its connection", "HTTP/1.1 200 OK\r\n\r\nok", After::Close, "POST", 2, ""},
       {"an answer cut short", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nok", After::Close, "POST", 2, ""},
+      {"a body longer than its stated length", kept + "no", After::Linger, "GET", 2, ""},
+      {"a second answer nobody asked for", kept + kept, After::Linger, "GET", 2, ""},
       {"closed while idle", kept, After::Close, "GET", 2, ""},
       {"closed as a read arrives", kept, After::CloseOnNextRequest, "GET", 2, ""},
       {"closed as a write arrives", kept, After::CloseOnNextRequest, "POST", 1,

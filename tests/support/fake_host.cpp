@@ -599,7 +599,9 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
     // The follow-up holds the connection weakly: it sits in the writer's queue, which the
     // connection owns, and a strong hold there would keep a connection whose write never ended.
     std::weak_ptr<HttpConn> weak = self;
-    writer_.write(self, format_response(res, keep_alive), [weak, keep_alive] {
+    std::string bytes = std::exchange(before_next_, {}) + format_response(res, keep_alive) + res.beyond_length;
+    if (res.unasked_next) before_next_ = *res.unasked_next;
+    writer_.write(self, std::move(bytes), [weak, keep_alive] {
       auto conn = weak.lock();
       if (!conn) return;
       if (keep_alive) {
@@ -730,6 +732,8 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   RawWriter writer_;
+  // An answer nobody asked for, sent ahead of the next one (Response::unasked_next).
+  std::string before_next_;
   std::optional<std::list<std::function<bool(const std::string&)>>::iterator> listener_;
   std::optional<std::list<std::function<void()>>::iterator> dropper_;
   std::atomic<bool> gone_{false};

@@ -70,6 +70,11 @@ struct Response {
   std::uint32_t bytes_per_second = 0;
   // Directly: the answer waits until `FakeHost::release_held` lets it go.
   bool held = false;
+  // Directly, as a host (or a proxy) that sends more than it is asked for does: bytes after the
+  // body that its stated length leaves out, and an answer nobody asked for, which goes out on the
+  // connection ahead of the answer to the next request.
+  std::string beyond_length;
+  std::optional<std::string> unasked_next;
 
   static Response json(std::string body, std::uint16_t status = 200);
   // {"error": message}

@@ -72,7 +72,7 @@ std::optional<Fault> parse_rule(std::string_view rule, std::string& error) {
       {"delay", K::Delay}, {"slow", K::Slow},          {"never", K::Never},      {"held", K::Held},
       {"truncated", K::Truncated},
       {"cut", K::Cut},     {"wrong-types", K::WrongTypes}, {"not-json", K::NotJson}, {"huge", K::Huge},
-      {"status", K::Status}};
+      {"status", K::Status}, {"overlong", K::Overlong}, {"unasked", K::Unasked}};
   bool known = false;
   for (const auto& [n, k] : kNames)
     if (n == name) {
@@ -81,7 +81,7 @@ std::optional<Fault> parse_rule(std::string_view rule, std::string& error) {
     }
   if (!known) {
     error = fmt::format("no fault \"{}\" (delay:MS, slow[:BPS], never, held, truncated, cut, wrong-types, not-json, "
-                        "huge, status:CODE[:TEXT])",
+                        "huge, status:CODE[:TEXT], overlong, unasked)",
                         name);
     return std::nullopt;
   }
@@ -231,6 +231,12 @@ Response apply_fault(const Fault& fault, Response usual) {
     }
     case K::WrongTypes:
       if (auto v = json::parse(usual.body)) usual.body = json::write_compact(retyped(*v));
+      return usual;
+    case K::Overlong:
+      usual.beyond_length = "{\"more\":\"than the length says\"}";
+      return usual;
+    case K::Unasked:
+      usual.unasked_next = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n[]";
       return usual;
     default:
       return usual;

@@ -27,6 +27,9 @@
 //   wrong-types        every text member a number, every number or truth value a text
 //   not-json           a web page (status 200, text/html), as a proxy in front of a host sends
 //   huge               a JSON answer over the client's answer limit
+//   overlong           the usual answer with bytes after its body that its length leaves out
+//   unasked            the usual answer; then, ahead of the answer to the next request on its
+//                      connection, an answer nobody asked for ("[]")
 //   status:CODE[:TEXT] that status with {"error": TEXT} (TEXT may hold ":", but not ","; left
 //                      out, the status's usual phrase: "Internal server error" for 500)
 // e.g. "GET /api/issues=truncated,GET /api/spaces/*/pull-requests/*=slow:3000,POST *=status:503".
@@ -35,7 +38,7 @@
 namespace test_support {
 
 struct Fault {
-  enum class Kind { Delay, Slow, Never, Held, Truncated, Cut, WrongTypes, NotJson, Huge, Status };
+  enum class Kind { Delay, Slow, Never, Held, Truncated, Cut, WrongTypes, NotJson, Huge, Status, Overlong, Unasked };
   std::string method;   // "*": any
   std::string pattern;  // "*": any run of characters
   Kind kind = Kind::Never;

@@ -38,7 +38,7 @@ constexpr const char* kUsage =
     "  --faults RULES   rules \"[METHOD ]PATH=FAULT\" separated by \",\"; \"*\" in PATH matches\n"
     "                  anything, METHOD is GET when left out (\"*\": any). FAULT is one of\n"
     "                  delay:MS, slow[:BPS] (bytes a second, 1 when left out), never, truncated,\n"
-    "                  cut, wrong-types, not-json, huge, status:CODE[:TEXT]\n"
+    "                  cut, wrong-types, not-json, huge, status:CODE[:TEXT], overlong, unasked\n"
     "                  e.g. --faults 'GET /api/issues=truncated,/api/spaces/*/pull-requests/*=slow:3000'\n";
 
 }  // namespace
