@@ -1,5 +1,7 @@
 #include "remote/pumps.hpp"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <thread>
 
@@ -61,7 +63,11 @@ std::optional<relay::SocketEvent> map_ws_message(ws::Incoming item) {
     case ws::Incoming::Kind::Binary: return relay::SocketEvent{relay::SocketEvent::Binary{std::move(item.data)}};
     case ws::Incoming::Kind::Close:
       return relay::SocketEvent{relay::SocketEvent::Closed{item.code.value_or(1005), std::move(item.data)}};
-    case ws::Incoming::Kind::Error: return relay::SocketEvent{relay::SocketEvent::Closed{1006, std::move(item.data)}};
+    case ws::Incoming::Kind::Error:
+      if (item.code == ws::Incoming::kTooLargeCode)
+        return relay::SocketEvent{relay::SocketEvent::Closed{
+            *item.code, fmt::format("the host sent more at once than the terminal takes: {}", item.data), true}};
+      return relay::SocketEvent{relay::SocketEvent::Closed{1006, std::move(item.data)}};
     case ws::Incoming::Kind::End: break;
   }
   return std::nullopt;
@@ -129,7 +135,8 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Deliv
         break;
       }
     } else if (auto* c = std::get_if<relay::SocketEvent::Closed>(&event->event)) {
-      clean = c->code == 1000 || c->code >= 4000;
+      // A message refused for its size would come again on the next link: the end is final.
+      clean = c->code == 1000 || c->code >= 4000 || c->too_large;
       if (!c->reason.empty()) reason = c->reason;
       break;
     }

@@ -42,13 +42,15 @@ class SocketHalves {
 };
 
 // A direct websocket: text and binary messages as they are, a close with its code (1005 without
-// one), a read failure as Closed 1006 with its text.
+// one), a read failure as Closed 1006 with its text, a message refused for its size as a final
+// Closed 1009 that says so.
 std::unique_ptr<SocketHalves> direct_halves(std::unique_ptr<ws::WsStream> stream);
 // A websocket through the relay.
 std::unique_ptr<SocketHalves> relay_halves(relay::RelaySocket socket);
 
 // One item read from a direct websocket as a socket event: a close without a code is 1005, a
-// read failure Closed 1006 with its text; the end of the stream is none.
+// read failure Closed 1006 with its text, a message refused for its size Closed 1009 (too_large)
+// with the words for it; the end of the stream is none.
 std::optional<relay::SocketEvent> map_ws_message(ws::Incoming item);
 
 // Where the receive pump puts what it reads: each message's bytes (false once nobody takes

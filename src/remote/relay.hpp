@@ -68,6 +68,9 @@ struct SocketEvent {
   struct Closed {
     std::uint16_t code = 0;
     std::string reason;
+    // The client refused a message of the host's for its size and closed: asked again, the host
+    // would send the same message again.
+    bool too_large = false;
   };
   std::variant<Opened, Refused, Text, Binary, Closed> event;
 };

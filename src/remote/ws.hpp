@@ -23,7 +23,10 @@ struct Incoming {
   enum class Kind { Text, Binary, Close, Error, End };
   Kind kind = Kind::End;
   std::string data;                   // the message, the close reason or the error text
-  std::optional<std::uint16_t> code;  // Close only: none for a close frame without a code
+  // Close: none for a close frame without a code. Error: 1009 when the peer sent a message larger
+  // than the socket takes ("a frame over 16 MiB"), which the socket has refused and closed on;
+  // none for every other failure.
+  std::optional<std::uint16_t> code;
 
   static Incoming text(std::string s) { return {Kind::Text, std::move(s), std::nullopt}; }
   static Incoming binary(std::string s) { return {Kind::Binary, std::move(s), std::nullopt}; }
@@ -31,6 +34,8 @@ struct Incoming {
     return {Kind::Close, std::move(r), c};
   }
   static Incoming error(std::string e) { return {Kind::Error, std::move(e), std::nullopt}; }
+  static Incoming too_large(std::string what) { return {Kind::Error, std::move(what), kTooLargeCode}; }
+  static constexpr std::uint16_t kTooLargeCode = 1009;
   static Incoming end() { return {}; }
   bool is_final() const { return kind == Kind::Close || kind == Kind::Error || kind == Kind::End; }
 };

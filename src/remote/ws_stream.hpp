@@ -213,10 +213,14 @@ class Stream final : public WsStream {
   // holds so far plus one frame, so a frame header that announces more than a frame may carry
   // fails the read (and closes the socket with "too big") before any of its payload is buffered.
   void read_next() {
+    const bool frame_bound = buffer_.size() + kFrameMax <= kMessageMax;
     ws_.read_message_max(std::min(kMessageMax, buffer_.size() + kFrameMax));
-    ws_.async_read_some(buffer_, 0, [this](boost::system::error_code ec, std::size_t) {
+    ws_.async_read_some(buffer_, 0, [this, frame_bound](boost::system::error_code ec, std::size_t) {
       if (ec) {
-        if (ec == websocket::error::closed) {
+        if (ec == websocket::error::message_too_big) {
+          deliver(Incoming::too_large(frame_bound ? fmt::format("a frame over {}\u00a0MiB", kFrameMax >> 20)
+                                                  : fmt::format("a message over {}\u00a0MiB", kMessageMax >> 20)));
+        } else if (ec == websocket::error::closed) {
           const auto& why = ws_.reason();
           std::optional<std::uint16_t> code;
           if (why.code != websocket::close_code::none) code = static_cast<std::uint16_t>(why.code);

@@ -58,6 +58,19 @@ TEST(Pumps, CloseCodesDecideWhetherTheEndIsFinal) {
   EXPECT_EQ(pump({SocketEvent{SocketEvent::Closed{4001, ""}}}).back(), closed("disconnected", true));
   EXPECT_EQ(pump({SocketEvent{SocketEvent::Closed{1006, "reset"}}}).back(), closed("reset", false));
   EXPECT_EQ(pump({SocketEvent{SocketEvent::Closed{1001, ""}}}).back(), closed("disconnected", false));
+  // A message the client refused for its size would come again: final. The host's own 1009 is not.
+  EXPECT_EQ(pump({SocketEvent{SocketEvent::Closed{1009, "too big", true}}}).back(), closed("too big", true));
+  EXPECT_EQ(pump({SocketEvent{SocketEvent::Closed{1009, "too big"}}}).back(), closed("too big", false));
+  auto refused = map_ws_message(remote::ws::Incoming::too_large("a frame over 16 MiB"));
+  ASSERT_TRUE(refused);
+  const auto* refused_close = std::get_if<SocketEvent::Closed>(&refused->event);
+  ASSERT_NE(refused_close, nullptr);
+  EXPECT_EQ(refused_close->code, 1009);
+  EXPECT_TRUE(refused_close->too_large);
+  EXPECT_EQ(refused_close->reason, "the host sent more at once than the terminal takes: a frame over 16 MiB");
+  auto failed = map_ws_message(remote::ws::Incoming::error("reset"));
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(std::get<SocketEvent::Closed>(failed->event).too_large);
   EXPECT_EQ(pump({}).back(), closed("disconnected", false));
   auto got = pump({SocketEvent{SocketEvent::Opened{}}, SocketEvent{SocketEvent::Text{"ab"}},
                    SocketEvent{SocketEvent::Binary{"ab"}}, SocketEvent{SocketEvent::Closed{1000, ""}},

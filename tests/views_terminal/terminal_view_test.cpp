@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -329,10 +330,10 @@ TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
   EXPECT_GT(app.read(view).resume_point()->offset, before.offset);
 }
 
-// A host that follows a little output with a frame over what a frame may carry gets its socket
-// refused each time (and the view's size nudge may meet the socket already failing); the view
-// reconnects every time, with growing delays rather than again and again at the shortest one.
-TEST_F(TerminalViewTest, ARefusedFrameReconnectsWithGrowingDelays) {
+// A host that drops the link right after a little output each time (and the view's size nudge
+// may meet the socket already failing): the view reconnects every time, with growing delays
+// rather than again and again at the shortest one.
+TEST_F(TerminalViewTest, ALinkThatDropsAgainAndAgainReconnectsWithGrowingDelays) {
   namespace raw_ws = test_support::raw_websocket;
   using Clock = std::chrono::steady_clock;
   std::mutex mutex;
@@ -349,8 +350,6 @@ TEST_F(TerminalViewTest, ARefusedFrameReconnectsWithGrowingDelays) {
           attaches.push_back(Clock::now());
         }
         test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "hello"));
-        test_support::ScriptedServer::write(fd, raw_ws::frame_head(0x2, std::size_t(17) << 20));
-        (void)raw_ws::read_frame(fd);  // the client's close
       },
       1000);
   auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
@@ -376,6 +375,40 @@ TEST_F(TerminalViewTest, ARefusedFrameReconnectsWithGrowingDelays) {
   // Each gap holds its delay, less the 5 % a coarse timer may fire early.
   for (std::size_t i = 1; i < times.size(); ++i)
     EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(225 << std::min<std::size_t>(i - 1, 4))) << "gap " << i;
+}
+
+// A host that follows a little output with a frame over what a frame may carry: the view says
+// why in the pane and ends there, since asking again would bring the same frame again.
+TEST_F(TerminalViewTest, ARefusedFrameIsToldInThePaneAndNotAskedForAgain) {
+  namespace raw_ws = test_support::raw_websocket;
+  std::atomic<int> attaches{0};
+  test_support::ScriptedServer server(
+      [&](int fd) {
+        if (!raw_ws::accept(fd)) return;
+        ++attaches;
+        test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "hello"));
+        test_support::ScriptedServer::write(fd, raw_ws::frame_head(0x2, std::size_t(17) << 20));
+        (void)raw_ws::read_frame(fd);  // the client's close
+      },
+      2);
+  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+  auto opened = h.open<TerminalView>(
+      [client](auto& cx) {
+        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
+          return api::client::pane_shell_attach_path(client, "p9", c, r);
+        }, cx);
+      },
+      {1600, 360});  // the whole line on one row
+  opened.first.draw();
+  ASSERT_TRUE(wait_screen(opened, "reopen the tab to start again")) << screen_text(h.app().read(opened.second));
+  const std::string screen = screen_text(h.app().read(opened.second));
+  EXPECT_NE(screen.find("hello"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[the host sent more at once than the terminal takes: a frame over 16"), std::string::npos)
+      << screen;
+  // Ended for good: no reconnection is on its way.
+  EXPECT_TRUE(h.app().read(opened.second).ended());
+  EXPECT_FALSE(h.app().read(opened.second).attached());
+  EXPECT_EQ(attaches.load(), 1);
 }
 
 // A new socket gets the view's size before anything else; the redraw nudge that follows goes a row
