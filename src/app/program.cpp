@@ -12,6 +12,7 @@
 #include "app/single_instance.hpp"
 #include "app/start_options.hpp"
 #include "app/tray.hpp"
+#include "core/fs.hpp"
 #include "core/log.hpp"
 #include "remote/http_stream.hpp"
 #include "remote/registry.hpp"
@@ -124,6 +125,10 @@ int program_main(std::span<const std::string> args) {
   core::Sender<InstanceMessage>& handoff_tx = handoff.first;
   core::Receiver<InstanceMessage>& handoff_rx = handoff.second;
   const std::string app_id = state::app_id(env);
+  // The data folder holds the user's state and the hosts' keys: the owner's alone, also where an
+  // older version or the user left it open to others.
+  if (auto tightened = core::tighten_private_tree(state::state_file_path(app_id).parent_path()); !tightened)
+    core::log::warn("{}", tightened.error().message());
   views::onboarding::detect_first_run(app_id);
 
   remote::registry::set_host_registry(remote::registry::setup(

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -262,6 +263,70 @@ Result<void> create_private_directories(const std::filesystem::path& dir) {
     if (err == EEXIST && ::stat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     return fail(fmt::format("could not create {}: {}", at.string(), errno_text(err == EEXIST ? ENOTDIR : err)));
   }
+  return {};
+}
+
+namespace {
+
+constexpr int kTightenDepth = 32;
+
+// Takes group and other bits off the open `fd` when it is a folder or a plain file of ours;
+// `name` for the failure's text.
+void tighten_open(int fd, const std::filesystem::path& name, std::string& failure) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & 077) == 0) return;
+  if (::fchmod(fd, st.st_mode & 07700) != 0 && failure.empty())
+    failure = fmt::format("could not make {} private: {}", name.string(), errno_text(errno));
+}
+
+// `dir_fd` is an open folder, already tightened; its entries are tightened in turn, the folders
+// among them to `depth` more levels. Consumes `dir_fd`.
+void tighten_entries(int dir_fd, const std::filesystem::path& at, int depth, std::string& failure) {
+  DIR* listing = ::fdopendir(dir_fd);
+  if (listing == nullptr) {
+    ::close(dir_fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder && !S_ISREG(st.st_mode)) continue;  // links, sockets, pipes: not ours to change
+    if (st.st_uid != ::geteuid()) continue;
+    if (!folder && (st.st_mode & 077) == 0) continue;
+    // Opened without following a link that took the entry's place meanwhile, and without
+    // waiting on a pipe that did; fstat on the open file then says what it is.
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0);
+    const int fd = ::openat(dir_fd, entry->d_name, flags);
+    if (fd < 0) {
+      if (failure.empty()) failure = fmt::format("could not make {} private: {}", (at / name).string(), errno_text(errno));
+      continue;
+    }
+    tighten_open(fd, at / name, failure);
+    if (folder && depth > 0) tighten_entries(fd, at / name, depth - 1, failure);
+    else ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+}  // namespace
+
+Result<void> tighten_private_tree(const std::filesystem::path& dir) {
+  // The folder itself may be a link the user made to where they keep it; what lies inside is not
+  // followed.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    return fail(fmt::format("could not make {} private: {}", dir.string(), errno_text(errno)));
+  }
+  std::string failure;
+  tighten_open(fd, dir, failure);
+  tighten_entries(fd, dir, kTightenDepth, failure);
+  if (!failure.empty()) return fail(std::move(failure));
   return {};
 }
 

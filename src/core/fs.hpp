@@ -40,6 +40,13 @@ Result<void> write_private(const std::filesystem::path& path, std::string_view c
 // the folder that could not be made.
 Result<void> create_private_directories(const std::filesystem::path& dir);
 
+// Takes group and other access away from the folder `dir` and from every folder and file under it
+// that this user owns (0755 becomes 0700, 0644 becomes 0600): a data folder made by an older
+// version, or by hand, holds the user's state and hosts' keys. Symbolic links inside are neither
+// followed nor changed, and whatever belongs to another user is left as it is. A missing folder is
+// nothing to do; fails with a message naming what could not be tightened, after trying the rest.
+Result<void> tighten_private_tree(const std::filesystem::path& dir);
+
 // Reads a whole file; fails with a message naming the path. Refuses files above `max_bytes`.
 Result<std::string> read_file(const std::filesystem::path& path,
                               std::size_t max_bytes = std::size_t(1) << 30);

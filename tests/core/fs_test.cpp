@@ -283,6 +283,50 @@ TEST(CreatePrivateDirectories, MakesOnlyTheMissingFoldersEachTheOwnersAlone) {
   EXPECT_NE(blocked.error().message().find((dir.path / "a" / "file").string()), std::string::npos) << blocked.error().message();
 }
 
+// A data folder left open to others is the owner's alone after the start, with everything of its
+// owner's inside; links are neither followed nor changed, pipes are not opened to wait on.
+TEST(TightenPrivateTree, TakesGroupAndOtherAccessAwayFromTheFolderAndWhatItHolds) {
+  TempDir dir;
+  const fs::path data = dir.path / "vasdel";
+  const fs::path outside = dir.path / "outside.json";
+  fs::create_directories(data / "pasted" / "deep");
+  std::ofstream(outside) << "{}";
+  struct Entry {
+    fs::path path;
+    mode_t before;
+    mode_t after;
+  };
+  const Entry entries[] = {
+      {data / "vasdel-desktop.json", 0644, 0600},
+      {data / "vasdel-desktop-hosts.json", 0600, 0600},
+      {data / "hook.sh", 0755, 0700},
+      {data / "pasted" / "deep" / "image.png", 0666, 0600},
+      {data / "pasted" / "deep", 0777, 0700},
+      {data / "pasted", 0755, 0700},
+      {data, 0755, 0700},
+      {outside, 0644, 0644},
+  };
+  for (const auto& e : entries) {
+    if (!fs::is_directory(e.path)) std::ofstream(e.path) << "x";
+  }
+  fs::create_symlink(outside, data / "link.json");
+  ASSERT_EQ(::mkfifo((data / "pipe").c_str(), 0666), 0);
+  ::chmod((data / "pipe").c_str(), 0666);
+  for (const auto& e : entries) ASSERT_EQ(::chmod(e.path.c_str(), e.before), 0) << e.path;
+
+  const auto tightened = core::tighten_private_tree(data);
+  EXPECT_TRUE(tightened) << tightened.error().message();
+  const auto mode_of = [](const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  for (const auto& e : entries) EXPECT_EQ(mode_of(e.path), e.after) << e.path;
+  EXPECT_EQ(mode_of(data / "pipe"), 0666u) << "not a file of the client's";
+  EXPECT_TRUE(fs::is_symlink(data / "link.json"));
+  EXPECT_TRUE(core::tighten_private_tree(dir.path / "missing")) << "no folder yet: nothing to do";
+}
+
 TEST(ReadFile, ErrorsNameThePathAndRespectTheLimit) {
   TempDir dir;
   auto missing = core::read_file(dir.path / "nope.json");

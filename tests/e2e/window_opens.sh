@@ -15,6 +15,10 @@ host_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
 url=$(head -n 1 "$work/host.txt")
 
+# A data folder an older version (or the user) left open to others.
+chmod 755 "$work/data/vasdel"
+chmod 644 "$work/data/vasdel/vasdel-e2e.onboarded"
+
 mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e VASDEL_URL="$url" \
   KT_DRIVER="$work/driver" KT_TIMING=1 KT_FRAMES=1 \
@@ -31,6 +35,11 @@ for _ in $(seq 1 40); do
 done
 [ "$painted" = 1 ] || fail "no window was painted"
 echo "window painted: $out/window.png"
+# By its window the client has made its data folder, and what it holds, its owner's alone.
+for entry in "$work/data/vasdel:700" "$work/data/vasdel/vasdel-e2e.onboarded:600"; do
+  mode=$(stat -c %a "${entry%:*}")
+  [ "$mode" = "${entry##*:}" ] || fail "${entry%:*} has mode $mode, not ${entry##*:}"
+done
 # The first frame names itself the data frame when it shows the host's spaces already.
 grep -Eq '^TIMING (first|data)_frame_ms=[0-9]' "$work/client.log" || fail "no start-up timing line"
 grep -q '^FRAME [0-9.]* page=' "$work/client.log" || fail "no frame timing line"
