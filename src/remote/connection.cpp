@@ -241,12 +241,14 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
   return std::unexpected(last);
 }
 
-core::Result<HostResponse> perform_request(HostConnection& c, std::string_view method, std::string_view path,
-                                           const std::optional<std::string>& body,
-                                           const std::optional<std::string>& content_type,
-                                           std::size_t limit, const http_stream::Sink* sink) {
-  // Refused before the health gate: a bad path says nothing about the host.
-  if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
+namespace {
+
+// One request through the health gate, without the sharing of reads.
+core::Result<HostResponse> perform_one(HostConnection& c, std::string_view method, std::string_view path,
+                                       const std::optional<std::string>& body,
+                                       const std::optional<std::string>& content_type, std::size_t limit,
+                                       const http_stream::Sink* sink, ConnectionHealth& health,
+                                       std::mutex& health_mutex) {
   std::uint64_t number = 0;
   core::Instant sent_at{};
   bool refused = false;
@@ -254,13 +256,13 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
   {
     // The gate and the registration under one lock: a probe let through is the request numbered
     // next.
-    std::lock_guard lock(c.health_mutex_);
-    refused = method == "GET" && !c.health_.may_send_get(core::now(), jitter_now());
-    failing = c.health_.failing;
+    std::lock_guard lock(health_mutex);
+    refused = method == "GET" && !health.may_send_get(core::now(), jitter_now());
+    failing = health.failing;
     if (!refused) {
-      number = c.health_.counter++;
+      number = health.counter++;
       sent_at = core::now();
-      c.health_.in_flight[number] = sent_at;
+      health.in_flight[number] = sent_at;
     }
   }
   if (refused) {
@@ -272,27 +274,102 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
   }
   auto outcome = send_with_retry(c, method, path, body, content_type, limit, sink);
   {
-    std::lock_guard lock(c.health_mutex_);
-    c.health_.in_flight.erase(number);
+    std::lock_guard lock(health_mutex);
+    health.in_flight.erase(number);
     // A host that answered, however badly, is up: what it sent is the failure, not its absence.
     if (outcome || records::is_unreadable_answer(outcome.error())) {
-      c.health_.last_success = core::now();
-      c.health_.failing = false;
-      c.health_.failures = 0;
-      c.health_.next_probe.reset();
+      health.last_success = core::now();
+      health.failing = false;
+      health.failures = 0;
+      health.next_probe.reset();
     } else if (records::is_unanswered_in_time(outcome.error())) {
       // The host took the request and kept it: while it hung the in-flight rule saw it; once its
       // time is up it says nothing of the host's other routes, which may answer at once.
-    } else if (c.health_.last_success && sent_at <= *c.health_.last_success) {
+    } else if (health.last_success && sent_at <= *health.last_success) {
       // The host answered another request after this one went out: this one's end (a connection
       // the host closed while it held the request, say) says nothing of a host gone away, and
       // holding reads back for it would leave every list stale until the next probe.
     } else {
-      c.health_.failing = true;
-      if (c.health_.failures != UINT32_MAX) ++c.health_.failures;
+      health.failing = true;
+      if (health.failures != UINT32_MAX) ++health.failures;
     }
   }
   return outcome;
+}
+
+}  // namespace
+
+core::Result<HostResponse> perform_request(HostConnection& c, std::string_view method, std::string_view path,
+                                           const std::optional<std::string>& body,
+                                           const std::optional<std::string>& content_type,
+                                           std::size_t limit, const http_stream::Sink* sink) {
+  // Refused before the health gate: a bad path says nothing about the host.
+  if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
+  const auto one = [&] { return perform_one(c, method, path, body, content_type, limit, sink, c.health_, c.health_mutex_); };
+  // A read whose body goes to a sink is the caller's own.
+  if (method != "GET" || sink) return one();
+  return c.reads_.read(fmt::format("{} {}", limit, path), one);
+}
+
+std::size_t reads_waiting(const HostConnection& c) { return c.reads_.waiting(); }
+
+// ---- Shared reads ------------------------------------------------------------------------------
+
+core::Result<HostResponse> SharedReads::read(const std::string& key,
+                                            const std::function<core::Result<HostResponse>()>& ask) {
+  std::unique_lock lock(mutex_);
+  auto& slot = paths_[key];
+  if (!slot) slot = std::make_shared<Path>();
+  const std::shared_ptr<Path> path = slot;
+  // Ends this read's turn on the path: the waiting read (if any) goes next; a path with nothing
+  // on its way and nothing waiting is forgotten.
+  const auto end_turn = [&](const core::Result<HostResponse>& outcome) {
+    path->on_its_way = false;
+    // A read the host kept unanswered until its time-out: the one waiting behind it takes that
+    // answer rather than waiting as long again.
+    path->unanswered.reset();
+    if (!outcome && records::is_unanswered_in_time(outcome.error())) path->unanswered = outcome.error();
+    if (path->next) path->turn.notify_all();
+    else paths_.erase(key);
+  };
+  // One waiting to go (it has not been asked yet): its answer is as new as this read needs.
+  if (path->next) {
+    const std::shared_ptr<Next> next = path->next;
+    ++waiting_;
+    next->done.wait(lock, [&] { return next->outcome.has_value(); });
+    --waiting_;
+    return *next->outcome;
+  }
+  if (!path->on_its_way) {
+    path->on_its_way = true;
+    lock.unlock();
+    auto outcome = ask();
+    lock.lock();
+    end_turn(outcome);
+    return outcome;
+  }
+  // One on its way: its answer may predate what made this read ask, so this one is asked next,
+  // for every read of the path that comes meanwhile.
+  const auto next = std::make_shared<Next>();
+  path->next = next;
+  ++waiting_;
+  path->turn.wait(lock, [&] { return !path->on_its_way; });
+  --waiting_;
+  path->next.reset();
+  path->on_its_way = true;
+  const std::optional<core::AppError> unanswered = std::exchange(path->unanswered, std::nullopt);
+  lock.unlock();
+  core::Result<HostResponse> outcome = unanswered ? core::Result<HostResponse>(std::unexpected(*unanswered)) : ask();
+  lock.lock();
+  next->outcome = outcome;
+  next->done.notify_all();
+  end_turn(outcome);
+  return outcome;
+}
+
+std::size_t SharedReads::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 // ---- Streamed requests ------------------------------------------------------------------------

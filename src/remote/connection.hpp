@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -75,6 +76,34 @@ double jitter_from_nanos(std::uint32_t nanos_in_second);
 // event thread's reconnections).
 core::MonoClock::duration backoff_delay(std::uint32_t failures, double jitter);
 
+// The reads of a connection, shared path by path: at most one read of a path is on its way and
+// at most one waits behind it. Every read of the path asked while one is on its way waits for the
+// next and takes its answer: the answer on its way may predate what made them ask, the next one
+// cannot. So a flood of changes that sends many views to read the same list again sends two
+// requests for it at most at a time, however many ask. Thread-safe.
+class SharedReads {
+ public:
+  // The answer of `ask`, or of the next one asked for `key` when one is on its way.
+  core::Result<HostResponse> read(const std::string& key, const std::function<core::Result<HostResponse>()>& ask);
+  // Reads waiting for another of their path: a test tells by it that a read has joined.
+  std::size_t waiting() const;
+
+ private:
+  struct Next {
+    std::condition_variable done;
+    std::optional<core::Result<HostResponse>> outcome;
+  };
+  struct Path {
+    bool on_its_way = false;
+    std::shared_ptr<Next> next;      // the read waiting to go, which later reads join
+    std::condition_variable turn;    // its asker waits here for the one on its way
+    std::optional<core::AppError> unanswered;  // how the last one ended, when the host kept it unanswered
+  };
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<Path>> paths_;
+  std::size_t waiting_ = 0;
+};
+
 class HostConnection {
  public:
   // `options` bound every direct request: how long to connect, and how long the host has to
@@ -94,6 +123,7 @@ class HostConnection {
                                                     const std::optional<std::string>&, std::size_t,
                                                     const http_stream::Sink*);
   friend void note_status(HostConnection&, std::uint16_t);
+  friend std::size_t reads_waiting(const HostConnection&);
   friend bool is_unauthorized(const HostConnection&);
   friend void mark_unauthorized(HostConnection&, bool);
 
@@ -105,6 +135,7 @@ class HostConnection {
   Route route_;
   std::mutex health_mutex_;
   ConnectionHealth health_;
+  SharedReads reads_;
   std::atomic<bool> unauthorized_{false};
 };
 
@@ -121,12 +152,15 @@ core::Result<Route> resolve_route(HostConnection& connection);
 void forget_route(HostConnection& connection);
 
 HealthSnapshot health(HostConnection& connection);
+// Reads of the connection waiting for another read of their path (SharedReads::waiting).
+std::size_t reads_waiting(const HostConnection& connection);
 bool is_unauthorized(const HostConnection& connection);
 void mark_unauthorized(HostConnection& connection, bool unauthorized);
 // 401 from a host other than the local one sets the unauthorized flag, 2xx clears it.
 void note_status(HostConnection& connection, std::uint16_t status);
 
-// One request with the health gate, the retry of reads and the health record. An answer whose
+// One request with the health gate, the retry of reads and the health record. A GET without a
+// sink is shared with the other reads of the same path and limit (SharedReads). An answer whose
 // body is longer than `limit` fails with http::too_large_text and is not asked for again. With a
 // `sink`, a 2xx body goes to it as it arrives (over the relay, once it is whole) and the answer's
 // body stays empty; a read is not asked again once any of its body has gone to the sink.

@@ -14,7 +14,9 @@ namespace remote::http {
 namespace {
 
 constexpr std::size_t kPiece = 8192;
-constexpr std::size_t kPoolMax = 4;
+// Handles kept, each with its connections: as many as plain routes keep (http_stream::Pool), so
+// that a burst of reads of every list finds its connections open on https routes too.
+constexpr std::size_t kPoolMax = http_stream::Pool::kPerRoute;
 
 using curl::lib;
 

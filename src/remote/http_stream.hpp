@@ -107,7 +107,10 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
 // dropped instead of being handed out. Thread-safe.
 class Pool {
  public:
-  static constexpr std::size_t kPerRoute = 4;
+  // As many as the background work asks of one host at once (a worker a core, each of the
+  // views' refresh loops with one read on its way): when every list is asked again together, as
+  // a flood of change events has them, the answers go over kept connections, not new ones.
+  static constexpr std::size_t kPerRoute = 32;
   static constexpr std::chrono::seconds kIdleLimit{30};
 
   Pool() = default;

@@ -387,6 +387,67 @@ TEST(Requests, AWriteClosedUnansweredAfterTheHostAnsweredOthersHoldsNoReadBack) 
   host.stop_holding();
 }
 
+// Reads of one path asked while one is on its way send one more request between them, and all
+// of them take its answer, which was asked after they were; other paths go their own way
+// meanwhile. A read on its way that the host keeps unanswered until its time-out gives the one
+// waiting behind it that answer, not a second wait as long.
+TEST(Requests, ReadsOfOnePathAskedTogetherShareTheNextAnswer) {
+  FakeHost host;
+  std::atomic<int> answers{0};
+  host.route("GET", "/api/list", [&](const test_support::Request&) { return Response::text(std::to_string(++answers)); });
+  auto c = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}));
+  const auto asked = [&] {
+    const auto seen = host.requests();
+    return std::count(seen.begin(), seen.end(), "GET /api/list");
+  };
+  const auto read = [&] {
+    auto r = perform_request(*c, "GET", "/api/list", std::nullopt, std::nullopt);
+    return r ? r->body : r.error().message();
+  };
+  ASSERT_EQ(host.set_faults("GET /api/list=held"), "");
+  std::string first;
+  std::thread on_its_way([&] { first = read(); });
+  ASSERT_TRUE(test_support::wait_until([&] { return asked() == 1; }));
+  std::vector<std::string> later(3);
+  std::vector<std::thread> askers;
+  for (auto& got : later) askers.emplace_back([&] { got = read(); });
+  ASSERT_TRUE(test_support::wait_until([&] { return reads_waiting(*c) == 3; }));
+  auto other = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+  EXPECT_TRUE(other) << "another path is not held back";
+  EXPECT_EQ(asked(), 1);
+  ASSERT_EQ(host.set_faults(""), "");
+  EXPECT_EQ(host.release_held(), 1u);
+  on_its_way.join();
+  for (auto& t : askers) t.join();
+  EXPECT_EQ(first, "1");
+  EXPECT_EQ(later, std::vector<std::string>(3, "2"));
+  EXPECT_EQ(asked(), 2);
+  EXPECT_EQ(read(), "3") << "alone, a read goes at once";
+  EXPECT_EQ(reads_waiting(*c), 0u);
+
+  // Kept unanswered until its time: the read behind it is told the same at once, asking nothing.
+  host.route("GET", "/api/never", [](const test_support::Request&) { return Response::hang(); });
+  auto slow = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}), remote::http::Options{5s, 2s});
+  const auto never_asked = [&] {
+    const auto seen = host.requests();
+    return std::count(seen.begin(), seen.end(), "GET /api/never");
+  };
+  ASSERT_FALSE(perform_request(*slow, "GET", "/api/never", std::nullopt, std::nullopt));
+  const auto alone = never_asked();  // what one read sends, its second try included
+  core::Result<HostResponse> kept = core::fail("not sent"), behind = core::fail("not sent");
+  std::thread never([&] { kept = perform_request(*slow, "GET", "/api/never", std::nullopt, std::nullopt); });
+  ASSERT_TRUE(test_support::wait_until([&] { return never_asked() > alone; }));
+  std::thread waiting([&] { behind = perform_request(*slow, "GET", "/api/never", std::nullopt, std::nullopt); });
+  ASSERT_TRUE(test_support::wait_until([&] { return reads_waiting(*slow) == 1; }));
+  never.join();
+  waiting.join();
+  ASSERT_FALSE(kept);
+  ASSERT_FALSE(behind);
+  EXPECT_TRUE(records::is_unanswered_in_time(behind.error())) << behind.error().chain();
+  EXPECT_EQ(never_asked(), 2 * alone);
+  host.stop_holding();
+}
+
 TEST(HostKey, DecodesUrlSafeKeysOf32Bytes) {
   const std::string k43(43, 'A');
   EXPECT_TRUE(remote::decode_host_key(k43 + "="));
