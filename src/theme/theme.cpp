@@ -16,6 +16,8 @@ struct ThemeState {
   std::optional<Installed> installed;
   std::shared_ptr<const ThemeColors> colors;
   int zoom_percent = 100;
+  // The desktop's accent, once it has been asked for: the answer is kept for the process.
+  std::optional<std::optional<Rgb>> desktop_accent;
 };
 
 ThemeHost app_host(ui::App& app) {
@@ -42,7 +44,7 @@ ThemeState& state_of(ui::App& app) {
 
 // The desktop's accent colour as the app's system look service reports it; none when it
 // reports none.
-std::optional<Rgb> system_accent(ui::App& app) {
+std::optional<Rgb> ask_desktop_accent(ui::App& app) {
   const auto& look = app.services().look;
   if (!look) return std::nullopt;
   const auto accent = look->accent_color();
@@ -50,6 +52,14 @@ std::optional<Rgb> system_accent(ui::App& app) {
   const ui::Rgba c = ui::to_rgba(*accent);
   const auto byte = [](float x) { return static_cast<Rgb>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
   return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+}
+
+// Asked the first time a setting takes the desktop's accent, then kept: later installs (a theme
+// picked, the appearance switching, a token previewed) reuse that answer.
+std::optional<Rgb> system_accent(ui::App& app) {
+  ThemeState& st = state_of(app);
+  if (!st.desktop_accent) st.desktop_accent = ask_desktop_accent(app);
+  return *st.desktop_accent;
 }
 
 ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent);
@@ -151,7 +161,8 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
     const Rgb highlight = (255 - r) + g + (255 - b) < 300 ? 0x00e5ff : 0xff00ff;
     s.custom.colors[std::string(TOKENS[index].name)] = format_hex_color(highlight);
   }
-  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(s, st.installed->dark, system_accent(app)));
+  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(
+      s, st.installed->dark, s.accent == records::AccentSource::System ? system_accent(app) : std::nullopt));
   apply(app);
 }
 

@@ -145,29 +145,41 @@ TEST(Theme, ASlidersTrackStandsOutFromTheCardsAndPanels) {
 }
 
 // The accent "System" takes the desktop's accent colour, as the system look service reports it,
-// and the base's own accent when the desktop reports none.
+// and the base's own accent when the desktop reports none. The desktop is asked once in the
+// process: what it answered first stays, whatever it reports later.
 TEST(Theme, SystemAccentComesFromTheDesktop) {
-  ui::harness::TestApp t;
-  ui::App& app = t.app();
-  auto look = std::make_shared<ui::FakeSystemLook>();
-  app.services().look = look;
-  theme::ThemeSetting setting;
-  setting.mode.kind = ThemeMode::Kind::Dark;
-  setting.accent = records::AccentSource::System;
   const auto own = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt);
   const auto desktops = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), 0x336699);
   ASSERT_FALSE(desktops == own);
+  const auto blue = ui::to_hsla(ui::Rgba{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1});
+  struct Case {
+    const char* name;
+    std::optional<ui::Hsla> first, later;
+    const theme::ThemeColors& expected;
+  };
+  const Case cases[] = {
+      {"nothing answered: the base's accent, also once the desktop has one", std::nullopt, blue, own},
+      {"the desktop's accent, kept when it reports none later", blue, std::nullopt, desktops},
+  };
+  for (const auto& c : cases) {
+    ui::harness::TestApp t;
+    ui::App& app = t.app();
+    auto look = std::make_shared<ui::FakeSystemLook>();
+    app.services().look = look;
+    theme::ThemeSetting setting;
+    setting.mode.kind = ThemeMode::Kind::Dark;
+    setting.accent = records::AccentSource::System;
+    look->set(true, c.first);
+    theme::install_setting(app, setting, true);
+    EXPECT_TRUE(*theme::get_or_build_current(app) == c.expected) << c.name;
+    look->set(true, c.later);
+    theme::install_setting(app, setting, true);
+    EXPECT_TRUE(*theme::get_or_build_current(app) == c.expected) << c.name << ", installed again";
 
-  theme::install_setting(app, setting, true);
-  EXPECT_TRUE(*theme::get_or_build_current(app) == own) << "nothing answered: the base's accent";
-
-  look->set(true, ui::to_hsla(ui::Rgba{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1}));
-  theme::install_setting(app, setting, true);
-  EXPECT_TRUE(*theme::get_or_build_current(app) == desktops) << "the desktop's accent";
-
-  setting.accent = records::AccentSource::Vasdel;
-  theme::install_setting(app, setting, true);
-  EXPECT_TRUE(*theme::get_or_build_current(app) == own) << "the app's own accent ignores the desktop's";
+    setting.accent = records::AccentSource::Vasdel;
+    theme::install_setting(app, setting, true);
+    EXPECT_TRUE(*theme::get_or_build_current(app) == own) << "the app's own accent ignores the desktop's";
+  }
 }
 
 // A desktop look that counts the asks for its accent (each a round trip over the session bus).
@@ -181,8 +193,8 @@ class CountingLook final : public ui::SystemLook {
   mutable int asks = 0;
 };
 
-// The desktop's accent is looked up only for a setting whose accent source is the system's; the
-// colours are the same either way.
+// The desktop's accent is looked up only for a setting whose accent source is the system's, and
+// only once however often the theme is installed; the colours are the same either way.
 TEST(Theme, TheDesktopsAccentIsAskedForOnlyWhenTheSettingTakesIt) {
   struct Case {
     const char* name;
@@ -204,7 +216,8 @@ TEST(Theme, TheDesktopsAccentIsAskedForOnlyWhenTheSettingTakesIt) {
     setting.mode.kind = c.mode;
     setting.accent = c.accent;
     theme::install_setting(t.app(), setting, true);
-    EXPECT_EQ(look->asks > 0, c.asked) << c.name;
+    theme::install_setting(t.app(), setting, true);
+    EXPECT_EQ(look->asks, c.asked ? 1 : 0) << c.name;
     const auto expected = theme::derive_theme_colors(c.mode == ThemeMode::Kind::Light ? theme::LIGHT_BASE : theme::DARK_BASE,
                                                      c.mode == ThemeMode::Kind::Light ? theme::Kind::light() : theme::Kind::dark(),
                                                      c.asked ? std::optional<theme::Rgb>(0x336699) : std::nullopt);

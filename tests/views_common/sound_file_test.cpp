@@ -109,6 +109,9 @@ TEST(SoundFile, LengthsOfTheThreeKinds) {
     SCOPED_TRACE(c.name);
     auto length = state::sounds::measure_sound(c.bytes);
     ASSERT_EQ(length.has_value(), c.seconds.has_value());
+    if (!c.seconds) {
+      EXPECT_EQ(length.error().message(), "Unrecognized format");
+    }
     if (c.seconds) {
       EXPECT_NEAR(std::chrono::duration<double>(*length).count(), *c.seconds, 1e-6);
     }

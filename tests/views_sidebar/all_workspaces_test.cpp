@@ -213,6 +213,46 @@ TEST(SidebarAllWorkspacesLists, AWorkspaceDroppedBelowTheListsGoesLast) {
   EXPECT_FALSE(s.view.read(h.app()).drop_hover());
 }
 
+// A space dragged over a workspace's header lights it as the place to go into, its own
+// workspace's header as well as another's; a workspace dragged over another's header takes the
+// half under the pointer.
+TEST(SidebarAllWorkspacesLists, AWorkspaceHeaderTakesWhatIsDraggedOverIt) {
+  struct Case {
+    const char* dragged;
+    const char* onto;
+    bool upper;  // the header's upper half, else its lower half
+    views::sidebar::DropHover hover;
+  };
+  using views::sidebar::DropPosition;
+  const Case cases[] = {
+      {"row.s1", "row-section.workspace.w1", true, {"workspace:w1", DropPosition::Into}},
+      {"row.s1", "row-section.workspace.w2", false, {"workspace:w2", DropPosition::Into}},
+      {"section.workspace.w1", "row-section.workspace.w3", true, {"workspace:w3", DropPosition::Before}},
+      {"section.workspace.w1", "row-section.workspace.w3", false, {"workspace:w3", DropPosition::After}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dragged) + " onto " + c.onto);
+    views_test::ViewHarness h;
+    ASSERT_TRUE(h.host.seed(kSeed));
+    AllWorkspaces s(h);
+    ASSERT_TRUE(s.shows("row.s3"));
+    const auto from = s.window->bounds(c.dragged);
+    const auto onto = s.window->bounds(c.onto);
+    ASSERT_TRUE(from && onto);
+    const ui::Point to{onto->center().x, c.upper ? onto->top() + 3 : onto->bottom() - 3};
+    s.window->mouse_move(from->center());
+    s.window->mouse_down(from->center());
+    for (int i = 1; i <= 12; ++i) {
+      const float t = float(i) / 12;
+      s.window->mouse_move({from->center().x + (to.x - from->center().x) * t, from->center().y + (to.y - from->center().y) * t},
+                           ui::MouseButton::Left);
+    }
+    s.window->draw();
+    EXPECT_EQ(s.view.read(h.app()).drop_hover(), std::optional<views::sidebar::DropHover>(c.hover));
+    s.window->mouse_up(to);
+  }
+}
+
 // A space or a group dropped on a row, group header or group block of another workspace moves to
 // that workspace wherever it lands on the target; on a row of its own workspace the row decides.
 TEST(SidebarAllWorkspacesLists, ARowDroppedInAnotherWorkspaceMovesThere) {

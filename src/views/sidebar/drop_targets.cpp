@@ -156,13 +156,10 @@ void Sidebar::track_workspace_header_drag(const std::string& workspace_id, const
   if (e.payload) {
     if (const auto* ws = std::get_if<sidebar::drag::Workspace>(&e.drag().item); ws && ws->workspace != workspace_id) {
       position = half_of(e);
-    } else if (e.bounds.contains(e.position)) {
-      // A space or group lights the header only when it comes from another workspace: on its own
-      // workspace's header a drop would change nothing.
-      std::optional<std::string> from;
-      if (const auto* sp = std::get_if<sidebar::drag::Space>(&e.drag().item)) from = workspace_of_space(sp->space);
-      else if (const auto* g = std::get_if<sidebar::drag::Group>(&e.drag().item)) from = workspace_of_group(all_workspace_spaces_, g->group);
-      if (from && *from != workspace_id) position = DropPosition::Into;
+    } else if (e.bounds.contains(e.position) && (std::holds_alternative<sidebar::drag::Space>(e.drag().item) ||
+                                                 std::holds_alternative<sidebar::drag::Group>(e.drag().item))) {
+      // A space or a group lights any workspace's header as a place to go into.
+      position = DropPosition::Into;
     }
   }
   track_drop_hover("workspace:" + workspace_id, position, e.bounds, cx);

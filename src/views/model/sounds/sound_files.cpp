@@ -178,7 +178,7 @@ core::Result<nanoseconds> measure_sound(std::string_view bytes) {
   if (auto d = measure_wav(bytes)) return *d;
   if (auto d = measure_ogg(bytes)) return *d;
   if (auto d = measure_mpeg(bytes)) return *d;
-  return core::fail("the data is no WAV, MP3 or Ogg sound");
+  return core::fail("Unrecognized format");
 }
 
 }  // namespace state::sounds
