@@ -43,14 +43,14 @@ TEST(Capacity, LimitLevelsAndRows) {
   const auto lit = [&](std::string limited_by) {
     c.limited_by = std::move(limited_by);
     std::string out;
-    for (const auto& t : state::capacity::capacity_tiles(c)) out += t.lit ? '1' : '0';
+    for (const auto& t : state::capacity::capacity_rows(c)) out += t.lit ? '1' : '0';
     return out;
   };
   EXPECT_EQ(lit("CPU"), "000");
   EXPECT_EQ(lit("cpu"), "100");
   EXPECT_EQ(lit("memory"), "010");
   EXPECT_EQ(lit("disk"), "000");
-  const auto tiles = state::capacity::capacity_tiles(c);
+  const auto tiles = state::capacity::capacity_rows(c);
   EXPECT_EQ(tiles[0].label, "Cores");
   EXPECT_EQ(tiles[1], (state::capacity::CapacityTile{"16 GB", "Memory", false}));
   EXPECT_EQ(tiles[2].label, "Free now");

@@ -45,7 +45,7 @@ LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit) {
                          c.suggested_limit, reason, line)};
 }
 
-std::array<CapacityTile, 3> capacity_tiles(const CapacityFacts& c) {
+std::array<CapacityTile, 3> capacity_rows(const CapacityFacts& c) {
   return {{
       {fmt::format("{}", c.cores), "Cores", c.limited_by == "cpu"},
       {format_gigabytes(c.total_memory), "Memory", c.limited_by == "memory"},

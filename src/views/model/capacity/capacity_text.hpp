@@ -35,6 +35,6 @@ struct CapacityTile {
 };
 // "Cores" (lit when the host is limited by "cpu"), "Memory" (lit when by "memory") and "Free now"
 // (never lit), in that order.
-std::array<CapacityTile, 3> capacity_tiles(const CapacityFacts& c);
+std::array<CapacityTile, 3> capacity_rows(const CapacityFacts& c);
 
 }  // namespace state::capacity

@@ -216,7 +216,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   }
   if (capacity && in_use) {
     auto chips = ui::div().id("limit-capacity").flex_row().flex_wrap().items_stretch().gap(look.px(6));
-    for (const auto& tile : state::capacity::capacity_tiles(*capacity))
+    for (const auto& tile : state::capacity::capacity_rows(*capacity))
       chips = std::move(chips).child(blocks::render_capacity_tile(cx.app(), tile));
     // The recommendation those facts give: a tile of the same shape on the active control colour.
     auto recommended = ui::div()
