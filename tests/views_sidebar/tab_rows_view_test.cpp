@@ -173,10 +173,10 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p3"));
   EXPECT_TRUE(w().find("glyph.pane.p3"));
   EXPECT_TRUE(w().find_text("fixing"));
-  // The pane rows follow the split's layout, not the order the host listed the panes in; a layout
+  // The pane rows follow the order the host listed the panes in, not the split's layout; a layout
   // pane the host does not list leaves no gap.
-  EXPECT_LT(top_of("pane.p3"), top_of("pane.p2"));
-  EXPECT_NEAR(top_of("pane.p2") - top_of("pane.p3"), w().bounds("pane.p3")->size.height, 4.0f);
+  EXPECT_LT(top_of("pane.p2"), top_of("pane.p3"));
+  EXPECT_NEAR(top_of("pane.p3") - top_of("pane.p2"), w().bounds("pane.p2")->size.height, 4.0f);
   EXPECT_TRUE(events.read(h.app()).opens().empty());
   EXPECT_EQ(sidebar.read(h.app()).folds().open_folders, (std::vector<std::string>{"tab.t2"}));
   save("tab-rows");

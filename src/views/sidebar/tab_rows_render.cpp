@@ -445,15 +445,12 @@ std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const re
 
 Sidebar::TabPaneList Sidebar::tab_pane_list(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
                                             const std::optional<std::string>& current_pane_id) {
+  // One row per pane, in the order the host lists them.
   std::vector<PaneRowEntry> entries;
-  const auto ids = tab.layout.panes_in_order();
-  entries.reserve(ids.size());
-  for (const auto& id : ids) {
-    const auto pane = std::ranges::find(tab.panes, id, &records::PaneSummary::id);
-    if (pane == tab.panes.end()) continue;
-    entries.push_back({&*pane, current_pane_id && *current_pane_id == pane->id,
-                       pane->activity == records::AgentActivity::Blocked});
-  }
+  entries.reserve(tab.panes.size());
+  for (const auto& pane : tab.panes)
+    entries.push_back({&pane, current_pane_id && *current_pane_id == pane.id,
+                       pane.activity == records::AgentActivity::Blocked});
   return TabPaneList{tab.label, build_pane_row(cx, tab, entries)};
 }
 
