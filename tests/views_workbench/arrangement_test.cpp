@@ -273,6 +273,25 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(restart_warning(records::AgentActivity::Idle), std::nullopt);
   EXPECT_EQ(restart_warning(records::AgentActivity::Blocked)->message,
             "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt.");
+  // The tab body's restart control asks the same, its detail after a line break.
+  struct Restart {
+    std::optional<records::AgentActivity> activity;
+    std::optional<std::string> detail;
+  };
+  for (const auto& c : std::vector<Restart>{
+           {std::nullopt, std::nullopt},
+           {records::AgentActivity::Idle, std::nullopt},
+           {records::AgentActivity::Working,
+            "\nThe agent is working. Restarting stops what it is doing and drops any pending prompt."},
+           {records::AgentActivity::Blocked,
+            "\nThe agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."}}) {
+    const auto asked = header_restart_warning(c.activity);
+    EXPECT_EQ(asked ? std::optional<std::string>(asked->message) : std::nullopt, c.detail);
+    if (asked) {
+      EXPECT_EQ(asked->title, "Restart the agent?");
+      EXPECT_EQ(asked->confirm_label, "Restart");
+    }
+  }
 
   const TabSummary answered = tab("t", 1, {"a", "b"});
   EXPECT_EQ(find_new_pane(answered, {"a"}), "b");

@@ -745,12 +745,10 @@ void Workbench::restart_conversation(const std::string& conversation, ui::Window
 
 namespace {
 // A working or waiting agent is asked about first; an idle one restarts once the click's update
-// has finished, in the same window. The header's question leads its sentence with a line break
-// (the dialog draws a detail as one paragraph, from its first word).
+// has finished, in the same window.
 void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
                      ui::Window& window, WorkbenchContext& cx) {
-  if (auto warning = restart_warning(activity)) {
-    warning->message.insert(0, "\n");
+  if (auto warning = header_restart_warning(activity)) {
     wb.ask(std::move(*warning), std::move(restart), window, cx);
     return;
   }
