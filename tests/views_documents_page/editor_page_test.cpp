@@ -518,19 +518,38 @@ TEST_F(EditorPageScreen, LinkChipsAreNamedByTheirPlaceAndOnlyAFoundSpaceOpens) {
   }));
 }
 
+// A link change the host did not take is told in the user's words (the host's own, else what
+// kind of failure it was, never a request line or a parser's), and the host's links come back.
 TEST_F(EditorPageScreen, ARefusedLinkChangeIsToldAndTheHostsLinksComeBack) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+    const char* told;
+    const char* never;  // what must not reach the window
+  };
+  const Case cases[] = {
+      {"the host's refusal", test_support::Response::error(409, "links locked"), "links locked", "failed with"},
+      {"an error without words", test_support::Response::text("oops", 500), "The host ran into an error (status 500).",
+       "failed with"},
+      {"an answer that does not read", test_support::Response::text("<html>"), "The host's answer could not be read.",
+       "line 1 column"},
+  };
   open("d1", context_of_w1());
-  const auto loads = loads_of("d1");
-  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(409, "links locked"); });
-  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
-    p.toggle_link({records::DocumentLinkKind::Space, "s1"}, window->window(), pcx);
-  });
-  EXPECT_EQ(read().detail()->document.links.size(), 2u) << "shown at once";
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return loads_of("d1") > loads && read().detail()->document.links.size() == 1;
-  }));
-  EXPECT_TRUE(notified("links locked"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto loads = loads_of("d1");
+    h.host.route("PATCH", "/api/documents/{id}", [answer = c.answer](auto&) { return answer; });
+    h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
+      p.toggle_link({records::DocumentLinkKind::Space, "s1"}, window->window(), pcx);
+    });
+    EXPECT_EQ(read().detail()->document.links.size(), 2u) << "shown at once";
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return loads_of("d1") > loads && read().detail()->document.links.size() == 1;
+    }));
+    EXPECT_TRUE(notified(c.told));
+    EXPECT_FALSE(notified(c.never));
+  }
 }
 
 TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {

@@ -2,6 +2,7 @@
 // made and changed, how long it is, its headings, its links and what links back to it. Drawn from
 // the page on every render; what it says of the body is worked out once for each change of it, and
 // the headings and links build only the rows in sight.
+#include "api/failure.hpp"
 #include <fmt/format.h>
 
 #include <chrono>
@@ -372,7 +373,8 @@ void EditorPage::finish_folder_change(core::Result<void> moved, const std::optio
                                       ui::Window& window, Cx& cx) {
   if (!moved) {
     ui::kit::Notification n;
-    n.message = moved.error().message();
+    // In the user's words: a parser's or a request line's are for the log.
+    n.message = api::failure_sentence(moved.error());
     n.kind = ui::kit::NotificationKind::Error;
     ui::kit::push_notification(window, std::move(n));
     return;

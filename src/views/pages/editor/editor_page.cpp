@@ -537,7 +537,8 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
 
 void EditorPage::apply_links_answer(core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& cx) {
   if (!answer) {
-    tasks::notify_text(window, answer.error().message());
+    // In the user's words: a parser's or a request line's are for the log.
+    tasks::notify_text(window, api::failure_sentence(answer.error()));
     load(false, cx);  // the host's links come back
   } else {
     cx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
