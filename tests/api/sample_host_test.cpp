@@ -203,23 +203,34 @@ TEST_F(SampleHost, ConversationsNameThePaneThatShowsThemAndHaveTheirOwnTitles) {
   EXPECT_EQ(titles.size(), conversations.size()) << "every conversation has a title of its own";
 }
 
-// Closing the tab of a working agent stops it and archives its conversation, as the question
-// before the close says: the conversation leaves the active list for the archived one, no longer
-// working, and the other conversations stay as they were.
-TEST_F(SampleHost, ClosingAWorkingAgentsTabStopsItAndArchivesItsConversation) {
-  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
-  const auto before = must(list_conversations_at(client, "/api/conversations"), "conversations");
-  const auto working = std::ranges::find_if(
-      before, [](const rec::ConversationSummary& c) { return c.activity == rec::AgentActivity::Working && c.tab; });
-  ASSERT_NE(working, before.end());
-  ASSERT_TRUE(delete_tab(client, working->tab->id));
-  const auto after = must(list_conversations_at(client, "/api/conversations"), "conversations");
-  EXPECT_EQ(after.size() + 1, before.size());
-  EXPECT_FALSE(std::ranges::any_of(after, [&](const auto& c) { return c.id == working->id; }));
-  const auto archived = must(list_archived_conversations(client), "archived conversations");
-  const auto ended = std::ranges::find_if(archived, [&](const auto& c) { return c.id == working->id; });
-  ASSERT_NE(ended, archived.end());
-  EXPECT_NE(ended->activity, rec::AgentActivity::Working);
+// Closing the tab or the pane of a working agent stops it and archives its conversation, as the
+// question before the close says: the conversation leaves the active list for the archived one,
+// no longer working, and the other conversations stay as they were.
+TEST_F(SampleHost, ClosingAWorkingAgentsTabOrPaneStopsItAndArchivesItsConversation) {
+  for (const bool whole_tab : {true, false}) {
+    SCOPED_TRACE(whole_tab ? "the tab" : "the pane");
+    ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+    const auto before = must(list_conversations_at(client, "/api/conversations"), "conversations");
+    const auto working = std::ranges::find_if(
+        before, [](const rec::ConversationSummary& c) { return c.activity == rec::AgentActivity::Working && c.tab; });
+    ASSERT_NE(working, before.end());
+    if (whole_tab) {
+      ASSERT_TRUE(delete_tab(client, working->tab->id));
+    } else {
+      const auto tabs = must(list_space_tabs(client, working->space_id), "tabs");
+      const auto tab = std::ranges::find_if(tabs, [&](const rec::TabSummary& t) { return t.id == working->tab->id; });
+      ASSERT_NE(tab, tabs.end());
+      ASSERT_LT(working->tab->pane, tab->panes.size());
+      ASSERT_TRUE(close_pane(client, tab->id, tab->panes[working->tab->pane].id));
+    }
+    const auto after = must(list_conversations_at(client, "/api/conversations"), "conversations");
+    EXPECT_EQ(after.size() + 1, before.size());
+    EXPECT_FALSE(std::ranges::any_of(after, [&](const auto& c) { return c.id == working->id; }));
+    const auto archived = must(list_archived_conversations(client), "archived conversations");
+    const auto ended = std::ranges::find_if(archived, [&](const auto& c) { return c.id == working->id; });
+    ASSERT_NE(ended, archived.end());
+    EXPECT_NE(ended->activity, rec::AgentActivity::Working);
+  }
 }
 
 // `make run` moves the sample's times to its own now; the file itself stays as written.

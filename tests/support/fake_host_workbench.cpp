@@ -313,12 +313,12 @@ bool listing_holds(const json::Value& spaces, const std::string& id) {
 
 namespace {
 
-// Closing a tab stops the agents of its panes and archives their conversations, as a host does:
-// they leave the active list, no longer working. Whether any was listed.
-bool end_conversations_of(RecordStore& store, const TabSummary& tab) {
+// Closing a tab or a pane stops the agents of its panes and archives their conversations, as a
+// host does: they leave the active list, no longer working. Whether any was listed.
+bool end_conversations_of(RecordStore& store, const std::vector<PaneSummary>& panes) {
   bool ended = false;
   (void)store.edit("conversations", json::Array{}, [&](json::Value& list) {
-    for (const auto& pane : tab.panes) {
+    for (const auto& pane : panes) {
       if (!pane.conversation_id) continue;
       json::Value* summary = find_by(list, "id", *pane.conversation_id);
       if (!summary || !summary->is_object()) continue;
@@ -414,7 +414,7 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
         kept.as_object().insert(taken->id, *json::parse(json::write_compact(*taken)));
         return Response::empty();
       });
-    if (taken && end_conversations_of(*store, *taken)) host.publish_event(R"({"type":"changed","topic":"conversations"})");
+    if (taken && end_conversations_of(*store, taken->panes)) host.publish_event(R"({"type":"changed","topic":"conversations"})");
     return closed;
   });
   store_route(host, store, "POST", "/api/tabs/{tab}/pin", [store](const Request& r) {
@@ -528,14 +528,18 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       return not_found("pane");
     });
   });
-  store_route(host, store, "DELETE", "/api/tabs/{tab}/panes/{pane}", [store](const Request& r) {
-    return with_tabs(store, [&](AllTabs& all) {
+  store_route(host, store, "DELETE", "/api/tabs/{tab}/panes/{pane}", [store, &host](const Request& r) {
+    std::optional<PaneSummary> taken;
+    Response closed = with_tabs(store, [&](AllTabs& all) {
       bool gone = false;
-      if (!take_pane(all, r.params.at("tab"), r.params.at("pane"), gone)) return not_found("pane");
+      taken = take_pane(all, r.params.at("tab"), r.params.at("pane"), gone);
+      if (!taken) return not_found("pane");
       records::ClosedPane closed;
       if (!gone) closed.tab = *all.find(r.params.at("tab"));
       return answer(closed);
     });
+    if (taken && end_conversations_of(*store, {*taken})) host.publish_event(R"({"type":"changed","topic":"conversations"})");
+    return closed;
   });
   store_route(host, store, "POST", "/api/tabs/{tab}/panes/{pane}/move", [store](const Request& r) {
     const json::Value body = parsed_body(r);

@@ -497,6 +497,28 @@ TEST_F(Panel, CodebaseListsFoldersFiltersAndOpens) {
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase/files"), 1u);
 }
 
+// In a tab without an agent the Codebase view is all the panel shows: its "Filter files" field
+// runs across the panel (not a button-sized box whose input has no room), a click in it takes
+// the keyboard and what is typed filters the files.
+TEST_F(Panel, TheCodebaseFilterIsAFieldAcrossThePanelThatTakesWhatIsTyped) {
+  for (const float width : {260.f, 360.f}) {
+    SCOPED_TRACE(width);
+    open(false, ContextView::Codebase, true, width);
+    auto s = agent_subject();
+    s.conversation_id.reset();
+    set(s);
+    ASSERT_TRUE(wait_for("codebase-src"));
+    const auto field = w().bounds("codebase-filter");
+    ASSERT_TRUE(field);
+    EXPECT_GT(field->size.width, width * 0.8f);
+    // Its middle is the input's, far right of the magnifier.
+    w().click(field->center());
+    w().type("retry");
+    EXPECT_TRUE(h.run_until_drawn(w(), [&] { return w().find("codebase-src/http/retry.ts").has_value(); }));
+    EXPECT_FALSE(w().find("codebase-README.md"));
+  }
+}
+
 // While the listing is on its way the view shows its four loading bars, sized with the zoom.
 TEST_F(Panel, CodebaseLoadingBarsFollowTheZoom) {
   std::atomic<bool> answer = false;

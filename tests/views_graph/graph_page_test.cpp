@@ -6,12 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "support/fake_host_api.hpp"
 #include "state/page_prefs.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
@@ -424,6 +426,45 @@ TEST_F(GraphPageTest, ANarrowCanvasKeepsItsNodesFromUnderTheLegend) {
   ASSERT_TRUE(settle([&] { return laid_out(); }));
   save("narrow-legend");
   EXPECT_TRUE(every_node_in_sight(page(), *window, [&](const std::string& id) { return node_point(id); }));
+}
+
+// The sample's graph, in canvases as wide as a 760 px window leaves beside the sidebar and wider,
+// zoomed in so that every node is named: no two labels are drawn over each other, nor with a
+// node hovered.
+TEST_F(GraphPageTest, NoTwoLabelsAreDrawnOverEachOther) {
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  const auto overlaps = [&]() -> std::string {
+    window->draw();
+    std::set<std::string> names;
+    for (const auto& node : page().visible()->nodes) names.insert(node.label);
+    std::vector<std::pair<std::string, ui::Bounds>> drawn;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && names.contains(t->layout->text))
+        drawn.push_back({t->layout->text, {t->origin, {t->layout->width, t->layout->line_height}}});
+    if (drawn.size() < 4) return "fewer than four labels drawn";
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      for (std::size_t j = i + 1; j < drawn.size(); ++j)
+        if (drawn[i].second.intersects(drawn[j].second)) return drawn[i].first + " over " + drawn[j].first;
+    return "";
+  };
+  for (const ui::Size size : {ui::Size{495, 547}, ui::Size{560, 600}, ui::Size{1175, 847}}) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    open("w-acme", std::nullopt, size);
+    ASSERT_TRUE(settle([&] { return laid_out(); }));
+    // Every scale from the one that names every node to twice it, a wheel step at a time.
+    const auto canvas = *window->bounds("graph");
+    const auto scale = [&] { return (*page().canvas().applied)->scale; };
+    for (int i = 0; i < 60 && scale() < 2.6f; ++i) {
+      window->scroll_lines(canvas.center(), {0, 0.5f});
+      ASSERT_TRUE(settle([&] { return !page().moving(); }));
+      if (scale() > 1.25f) EXPECT_EQ(overlaps(), "") << "at " << scale();
+    }
+    save(fmt::format("labels-{}", size.width));
+    for (const auto& node : page().visible()->nodes) {
+      window->mouse_move(node_point(node.id));
+      EXPECT_EQ(overlaps(), "") << "hovering " << node.label;
+    }
+  }
 }
 
 // A resized window fits the graph to its canvas again, narrowed or widened, until the user pans

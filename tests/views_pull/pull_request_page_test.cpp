@@ -251,35 +251,38 @@ TEST(PullRequestPage, ALineWithoutItsNewlineSaysSoBesideOrUnderItsCode) {
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap == wrapped; }));
 }
 
-// Two files of one deep folder in a narrow window: each header keeps its file's name whole and
-// cuts the folders before it, so the headers still tell the files apart.
-TEST(PullRequestPage, ALongPathInAFileHeaderKeepsItsFileName) {
+// Two files of one deep folder in a narrow window, one of a long name: each header shows its path
+// from its first folder on, cut at its end with "…" short of the "Viewed" toggle, never with its
+// folders dropped (which would read as another path, an absolute one: "/refresh-token-ro…").
+TEST(PullRequestPage, ALongPathInAFileHeaderIsCutAtItsEnd) {
   TempAppData data("pr-page-long-path");
   views_test::ViewHarness h;
   const std::string folder = "config/handlers/services/gateway/internal/rate_limits/per_key/windows";
   std::string seed = seed_text();
+  const std::string long_name = "/refresh-token-rotation-with-a-grace-window-and-revocation-of-old-keys.toml";
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"src/limits.rs", folder + "/handlers_00.toml"},
-                                 {"src/client.rs", folder + "/handlers_01.toml"}})
+                                 {"src/client.rs", folder + long_name}})
     for (auto at = seed.find(from); at != std::string::npos; at = seed.find(from, at + to.size())) seed.replace(at, from.size(), to);
   auto o = open_page(h, {760, 800}, seed);
-  for (const char* name : {"/handlers_00.toml", "/handlers_01.toml"}) {
+  for (const std::string& name : {std::string("/handlers_00.toml"), long_name}) {
     const std::string path = folder + name;
-    ASSERT_TRUE(h.run_until([&] {
-      return o.window.find("pr-header-viewed-" + path).has_value() && !o.window.find_all_text(name).empty();
-    })) << name;
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find("pr-header-viewed-" + path).has_value(); })) << name;
     const auto row = *o.window.bounds("pr-header-" + path);
     const auto toggle = *o.window.bounds("pr-header-viewed-" + path);
-    const auto folders = o.window.find_all_text(folder);
-    ASSERT_FALSE(folders.empty()) << name;
-    for (const auto& shown : o.window.find_all_text(name)) {
-      if (shown.bounds.center().y < row.top() || shown.bounds.center().y > row.bottom()) continue;
-      EXPECT_GT(shown.bounds.size.width, 0.f) << name;
-      EXPECT_LE(shown.bounds.right(), toggle.left()) << name << ": the name is whole, short of the toggle";
-      for (const auto& f : folders)
-        if (std::abs(f.bounds.center().y - shown.bounds.center().y) < 4) {
-          EXPECT_LE(f.bounds.right(), shown.bounds.left() + 0.5f) << name << ": the folders are cut before it";
-        }
+    bool drawn = false;
+    for (const auto& op : o.window.window().scene().ops()) {
+      const auto* t = std::get_if<ui::draw::Text>(&op);
+      if (!t || !t->layout || !row.contains(t->origin) || !t->layout->text.starts_with("config/")) continue;
+      drawn = true;
+      // What is drawn is the path's beginning and then "…".
+      const std::string& shown = t->layout->text;
+      ASSERT_TRUE(shown.ends_with("\u2026")) << shown;
+      const std::string kept = shown.substr(0, shown.size() - std::string("\u2026").size());
+      EXPECT_GT(kept.size(), 20u) << shown;
+      EXPECT_TRUE(path.starts_with(kept)) << shown << ": the path from its first folder on";
+      EXPECT_LE(t->origin.x + t->layout->width, toggle.left() + 0.5f) << shown << ": short of the toggle";
     }
+    EXPECT_TRUE(drawn) << name;
   }
 }
 

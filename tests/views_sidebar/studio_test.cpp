@@ -14,6 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/studio.hpp"
+#include "views/blocks/embedded_assets.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -193,6 +194,63 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(std::get<views::sidebar::event::OpenSpace>(events[2].event).conversation,
             std::optional<std::string>("c1"));
+}
+
+// A dashboard's icon is its own picture (an emoji, a flag, a keycap, a joined sequence), drawn
+// whole in the row's icon slot; any other text (a word an agent gave, a letter and an emoji)
+// stands as the "dashboard" icon, never as letters squeezed into the slot and over the title.
+TEST_F(StudioSidebar, ADashboardIconIsItsPictureElseTheDashboardIcon) {
+  struct Case {
+    const char* id;
+    const char* icon;  // as JSON
+    bool picture;
+  };
+  const std::vector<Case> cases = {
+      {"word", R"("chart")", false},
+      {"long-word", R"("flask-and-beaker")", false},
+      {"letter-and-emoji", R"("a\ud83e\uddea")", false},
+      {"two-emoji", R"("\ud83e\uddea\ud83d\udcca")", false},
+      {"star", R"("\u2605")", true},
+      {"emoji", R"("\ud83e\uddea")", true},
+      {"flag", R"("\ud83c\uddf3\ud83c\uddf1")", true},
+      {"joined", R"("\ud83d\udc69\u200d\ud83d\udd2c")", true},
+      {"keycap", R"("1\ufe0f\u20e3")", true},
+  };
+  std::string rows;
+  for (const auto& c : cases)
+    rows += std::string(R"({"id": ")") + c.id + R"(", "workspaceId": "w1", "title": "Dashboard )" + c.id +
+            R"(", "icon": )" + c.icon + R"(, "createdAt": 1, "updatedAt": 1},)";
+  std::string text = seed(wall_ms());
+  const std::string at = R"("dashboards": {"w1": [)";
+  text.insert(text.find(at) + at.size(), rows);
+  open(text);
+  const std::string dashboard_svg = [] {
+    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i)
+      if (std::string(views::blocks::embedded::kFiles[i].path).ends_with("dashboard.svg"))
+        return std::string(reinterpret_cast<const char*>(views::blocks::embedded::kFiles[i].bytes),
+                           views::blocks::embedded::kFiles[i].size);
+    return std::string();
+  }();
+  ASSERT_FALSE(dashboard_svg.empty());
+  w().draw();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto row = w().bounds(std::string("studio-dashboard.") + c.id);
+    const auto title = w().find_text(std::string("Dashboard ") + c.id);
+    ASSERT_TRUE(row && title);
+    bool dashboard_icon = false;
+    for (const auto& op : w().window().scene().ops()) {
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && svg->data && row->contains(svg->bounds.center()))
+        dashboard_icon = dashboard_icon || *svg->data == dashboard_svg;
+      const auto* t = std::get_if<ui::draw::Text>(&op);
+      if (!t || !t->layout || !row->contains(t->origin) || t->layout->text == title->text) continue;
+      // Whatever else the row draws is its picture: one line, inside the slot left of the title.
+      EXPECT_TRUE(c.picture) << "drawn as text: " << t->layout->text;
+      EXPECT_EQ(t->layout->lines.size(), 1u) << t->layout->text;
+      EXPECT_LE(t->origin.x + t->layout->width, title->bounds.left() + 0.5f) << t->layout->text;
+    }
+    EXPECT_EQ(dashboard_icon, !c.picture);
+  }
 }
 
 TEST_F(StudioSidebar, PinsAreKeptPerHostAndTheMenuSaysPinOrUnpinWhenItOpens) {

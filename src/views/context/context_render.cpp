@@ -353,7 +353,7 @@ struct PanelRender {
             .w_full()
             .on_mouse_down(ui::MouseButton::Left,
                            [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-            .child(blocks::render_search_field(cx.app(), *p.filter_input_)));
+            .child(blocks::render_search_field(cx.app(), *p.filter_input_).w_full()));
     if (!p.codebase_ || !p.codebase_->listing) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
       int n = 0;

@@ -2,6 +2,7 @@
 // menus ask of the host (archive a conversation, rename or delete a dashboard).
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
+#include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "state/changes/changes.hpp"
@@ -42,6 +43,45 @@ bool pinned(const state::page_prefs::ConversationPins& pins, const std::string& 
 // A 14 × 14 box that keeps its size, its content centred.
 ui::Div icon_box(const Look& look) {
   return ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center();
+}
+
+// Whether a dashboard's icon text is a picture of its own: one emoji or symbol (with its
+// variation selector, skin tone, keycap or joined parts), or a flag. A word ("chart") is no
+// picture: drawn in a 14 px slot it would break into letters over the row's title.
+bool is_picture_text(std::string_view text) {
+  const auto pictographic = [](char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2300 && c <= 0x23FF) ||
+           (c >= 0x2460 && c <= 0x27BF) || (c >= 0x2900 && c <= 0x297F) || (c >= 0x2B00 && c <= 0x2BFF) ||
+           c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139 ||
+           c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
+  };
+  const auto regional = [](char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; };
+  const auto mark = [](char32_t c) {  // what joins or dresses a picture without being one
+    return c == 0x200D || c == 0xFE0E || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
+  };
+  std::size_t pictures = 0, flags = 0, keycap_bases = 0;
+  bool joined = false, keycap = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = core::decode_utf8(text, i);
+    if (c == 0x20E3) keycap = true;
+    if (mark(c)) {
+      joined = c == 0x200D;
+      continue;
+    }
+    if (regional(c)) {
+      ++flags;
+    } else if (pictographic(c)) {
+      if (!joined) ++pictures;
+    } else if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
+      ++keycap_bases;
+    } else {
+      return false;
+    }
+    joined = false;
+  }
+  if (keycap_bases > 0) return keycap_bases == 1 && keycap && pictures == 0 && flags == 0;
+  return (pictures == 1 && flags == 0) || (pictures == 0 && flags == 2);
 }
 
 ui::Div label_box(std::string text) {
@@ -186,8 +226,9 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
   const auto& c = look.c();
   const bool selected = shown_ && shown_->equals(page_location::Dashboard{dashboard.id});
   auto icon = icon_box(look);
-  if (dashboard.icon)
-    icon = std::move(icon).child(ui::div().text_size(look.px(12)).line_height(look.px(14)).child(ui::text(*dashboard.icon)));
+  if (dashboard.icon && is_picture_text(*dashboard.icon))
+    icon = std::move(icon).child(ui::div().whitespace_nowrap().overflow_hidden().text_size(look.px(12)).line_height(
+        look.px(14)).child(ui::text(*dashboard.icon)));
   else
     icon = std::move(icon).child(blocks::make_icon("dashboard", look.zoomed(14), hsla(c.fg_subtle())));
   auto row = blocks::build_list_row(cx.app(), "studio-dashboard." + dashboard.id);

@@ -475,6 +475,9 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
     std::ranges::nth_element(named, named.begin() + kMostLabels, std::ranges::greater{}, rank);
     named.resize(kMostLabels);
   }
+  // In that order too they take their places: a label that would cover one placed before it is
+  // left out (its node shows it when hovered).
+  std::ranges::stable_sort(named, std::ranges::greater{}, rank);
   for (const std::uint32_t i : named) {
     const auto& node = nodes[i];
     const ui::Point p = at[i];
@@ -493,6 +496,10 @@ void draw_labels(const GraphDrawing& drawing, const std::shared_ptr<const theme:
   auto& labels = shape.labels;
   if (labels.colours != colours) labels = {colours, {}};
   labels.by_ink.resize(shape.visible.nodes.size());
+  // Two labels drawn over each other can be read as neither: one that would reach into a label
+  // already drawn (the spots come first to last in rank) is left out.
+  std::vector<ui::Bounds> placed;
+  placed.reserve(spots.size());
   for (const auto& spot : spots) {
     if (spot.node >= labels.by_ink.size()) continue;
     auto& layout = labels.by_ink[spot.node][spot.ink];
@@ -501,7 +508,11 @@ void draw_labels(const GraphDrawing& drawing, const std::shared_ptr<const theme:
                                             slot(*colours, spot.ink == 0   ? 3
                                                            : spot.ink == 1 ? 9
                                                                            : 10));
-    sink.text({spot.at.x - layout->width / 2, spot.at.y}, layout);
+    const ui::Bounds box{{spot.at.x - layout->width / 2, spot.at.y}, {layout->width, layout->line_height}};
+    const ui::Bounds reach{{box.origin.x - 2, box.origin.y}, {box.size.width + 4, box.size.height}};
+    if (std::ranges::any_of(placed, [&](const ui::Bounds& b) { return b.intersects(reach); })) continue;
+    placed.push_back(box);
+    sink.text(box.origin, layout);
   }
 }
 

@@ -272,28 +272,15 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
   std::size_t thread_count = 0;
   if (const auto it = cx.threads.find(index); it != cx.threads.end()) thread_count = it->second.size();
   const auto [letter, letter_color] = status_mark(c, file.status);
-  // Files of one folder differ in their names only: when the path is too long, it is cut within
-  // its folders, and the name stays whole as long as there is room for it.
+  // Cut at its end, with "…": a path cut at its front would read as another path (dropped
+  // folders and no mark that any were dropped read as an absolute one).
   std::string shown = file.old_path ? *file.old_path + " → " + file.path : file.path;
-  const auto slash = file.path.rfind('/');
-  const std::size_t cut = slash == std::string::npos ? 0 : shown.size() - file.path.size() + slash;
   auto path = ui::div()
                   .min_w(ui::px(0))
-                  .flex_row()
-                  .whitespace_nowrap()
-                  .overflow_hidden()
+                  .truncate()
                   .font_family(kMono)
-                  .text_color(hsla(file.viewed ? c.fg_subtle() : c.fg_muted()));
-  if (cut > 0) {
-    std::string name = shown.substr(cut);
-    shown.resize(cut);
-    path = std::move(path)
-               .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(shown))))
-               // Shrinks only once the folders are down to nothing.
-               .child(ui::div().min_w(ui::px(0)).flex_shrink(1e-4f).truncate().child(ui::text(std::move(name))));
-  } else {
-    path = std::move(path).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(shown))));
-  }
+                  .text_color(hsla(file.viewed ? c.fg_subtle() : c.fg_muted()))
+                  .child(ui::text(std::move(shown)));
   if (file.status == records::FileChangeStatus::Deleted) path = std::move(path).line_through();
   auto row = ui::div()
                  .id(prefix + "-" + file.path)
