@@ -549,6 +549,9 @@ class Div : public Element, public InteractiveMixin<Div>, public Styled<Div> {
   bool has_hitbox_ = false;
   // Some child stays in sight up and down: those are visited after the others.
   bool kept_on_top_ = false;
+  // Something inside must be painted even out of sight (a probe of where it lies): found in
+  // prepaint, where the layout it belongs to is at hand.
+  bool must_visit_ = false;
   // The children visited in the last prepaint (all may have been at first).
   std::uint32_t visit_first_ = 0, visit_end_ = UINT32_MAX;
   // What only some containers keep from frame to frame: those in a hover group, those that

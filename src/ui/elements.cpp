@@ -771,6 +771,7 @@ void Div::prepaint(Bounds bounds, Window& w) {
     return;
   }
   if (id_) w.push_element_id(*id_);
+  must_visit_ = w.layout_engine().must_visit_subtree(layout_id_);
   Interactivity* ia = ia_.get();
   const bool scroll_x = style_.overflow_x == Overflow::Scroll;
   const bool scroll_y = style_.overflow_y == Overflow::Scroll;
@@ -960,8 +961,9 @@ void Div::paint(Bounds bounds, Window& w) {
     w.push_content_mask(mask);  // the rounding matters to hitboxes, which prepaint placed
     w.scene_push_clip(mask, overflow_clip_radii(*s, w.rem_size(), bounds.size));
   }
-  // Children that lie wholly outside a clipping box are skipped.
-  if (!((clip_x || clip_y) && !visible)) {
+  // Children that lie wholly outside a clipping box are skipped, unless one of them must be
+  // painted wherever it lies (a probe of where a row lies, which a page scrolls to).
+  if (!((clip_x || clip_y) && !visible && !must_visit_)) {
     const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(visit_end_, children_.size()));
     for (std::uint32_t i = visit_first_; i < end; ++i)
       if (!kept_on_top_ || !children_[i].stays_in_sight_y()) children_[i].paint(w);

@@ -457,7 +457,9 @@ TEST_F(GraphPageTest, NoTwoLabelsAreDrawnOverEachOther) {
     for (int i = 0; i < 60 && scale() < 2.6f; ++i) {
       window->scroll_lines(canvas.center(), {0, 0.5f});
       ASSERT_TRUE(settle([&] { return !page().moving(); }));
-      if (scale() > 1.25f) EXPECT_EQ(overlaps(), "") << "at " << scale();
+      if (scale() > 1.25f) {
+        EXPECT_EQ(overlaps(), "") << "at " << scale();
+      }
     }
     save(fmt::format("labels-{}", size.width));
     for (const auto& node : page().visible()->nodes) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "remote/registry.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "state/tab_naming.hpp"
@@ -897,6 +898,30 @@ TEST_F(Settings, ASearchedSettingIsScrolledToAndLit) {
     const auto scroll = window->bounds("app-settings-scroll");
     if (!row || !scroll || row->culled) return false;
     // In sight (it sits near the page's end, so it cannot always come to the middle).
+    return row->bounds.top() > scroll->top() && row->bounds.bottom() < scroll->bottom();
+  }));
+  EXPECT_LT(page_scroll_offset(), 0.0f);
+}
+
+// A searched setting on a page drawn by a view of its own (the hosts), below the fold of a small
+// window: its row is scrolled into sight, as on the pages drawn by the settings page itself.
+TEST_F(Settings, ASearchedSettingOnTheHostsPageIsScrolledIntoSight) {
+  auto registry = remote::registry::setup("vasdel-settings-jump-test", dir, std::nullopt);
+  for (int i = 0; i < 3; ++i) {
+    records::Host box;
+    box.id = "h" + std::to_string(i);
+    box.name = "Build box " + std::to_string(i);
+    box.urls = {"http://10.1.1." + std::to_string(i + 7) + ":4780"};
+    box.token = "sealed";
+    ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, box));
+  }
+  remote::registry::set_host_registry(registry);
+  views::pages::settings::set_jump_target(h.app(), std::string("add-host"));
+  open(AppSettingsSection::hosts, {760, 600});
+  EXPECT_TRUE(settle([&] {
+    const auto row = window->find("add-host");
+    const auto scroll = window->bounds("app-settings-scroll");
+    if (!row || !scroll || row->culled) return false;
     return row->bounds.top() > scroll->top() && row->bounds.bottom() < scroll->bottom();
   }));
   EXPECT_LT(page_scroll_offset(), 0.0f);
