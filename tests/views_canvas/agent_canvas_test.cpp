@@ -13,6 +13,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/rows.hpp"
+#include "ui/kit/root.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"
 #include "views_canvas/canvas_cards.hpp"
@@ -804,6 +805,45 @@ TEST_F(AgentCanvasTest, TheNeedsYouListRevealsACardAndFoldingKeepsACardInPlace) 
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->left(), before->left(), 0.5f);
   EXPECT_NEAR(after->top(), before->top(), 0.5f);
+}
+
+// A failed card action is told in the failure's own words; one the host answered without any
+// says what was not done and why, rather than showing an empty notice.
+TEST(AgentCanvasActions, AFailedActionIsToldInItsOwnWords) {
+  struct Case {
+    const char* name;
+    bool split;
+    test_support::Response answer;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a restart the host refused", false, test_support::Response::error(404, "no such conversation"), "no such conversation"},
+      {"a restart refused without words", false, test_support::Response::error(500, ""),
+       "Agent not restarted: the host ran into an error."},
+      {"a split the host refused", true, test_support::Response::error(409, "the tab is full"), "the tab is full"},
+      {"a split refused without words", true, test_support::Response::error(500, ""), "Pane not split: the host ran into an error."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    h.host.route("POST", c.split ? "/api/tabs/t1/panes" : "/api/conversations/c1/restart",
+                 [answer = c.answer](const test_support::Request&) { return answer; });
+    std::optional<ui::View<AgentCanvas>> canvas;
+    std::optional<ui::View<ui::kit::Root>> root;
+    auto window = h.t.open_any({900, 600}, [&](ui::Window& win, ui::App& app) {
+      canvas.emplace(app.new_view<AgentCanvas>(
+          [](ui::Context<AgentCanvas>& cx) { return AgentCanvas("overview.s1", "All agents", {}, cx); }));
+      root = ui::kit::make_root(win, app, ui::AnyView(*canvas));
+      return ui::AnyView(*root);
+    });
+    window.draw();
+    canvas->update(h.app(), [&](AgentCanvas& v, ui::Context<AgentCanvas>& cx) {
+      if (c.split) v.split_card_pane(tab("t1", 1, {pane("p1", 1)}), pane("p1", 1), false, window.window(), cx);
+      else v.restart_conversation("c1", window.window(), cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return !views_test::notice_messages(root->read(h.app())).empty(); }));
+    EXPECT_EQ(views_test::notice_messages(root->read(h.app())), std::vector<std::string>{c.shown});
+  }
 }
 
 }  // namespace

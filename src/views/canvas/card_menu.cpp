@@ -15,6 +15,7 @@
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
 #include "views/common/last_action/tab_rename.hpp"
+#include "ui/kit/root.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
 #include "views/tasks/prompts.hpp"
@@ -210,9 +211,23 @@ void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Win
   common::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab, std::move(drop_unsaved));
 }
 
+namespace {
+
+// A failed card action is told in the failure's own words. An answered error that brought none
+// would be an empty notice: that one says what was not done and why.
+void notify_card_failure(ui::Window& window, std::string_view failure_title, const core::AppError& failure) {
+  if (failure.message().empty()) return notify_failure(window, failure_title, failure);
+  ui::kit::Notification n;
+  n.message = failure.message();
+  n.kind = ui::kit::NotificationKind::Error;
+  ui::kit::push_notification(window, std::move(n));
+}
+
+}  // namespace
+
 void AgentCanvas::finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,
                                    Cx& cx) {
-  if (failure) notify_failure(window, failure_title, *failure);
+  if (failure) notify_card_failure(window, failure_title, *failure);
   // The owner's lists are fetched again either way: a failed change may still have been made.
   state::changes::bump_topic(state::changes::ChangeTopic::tabs);
   state::changes::bump_topic(state::changes::ChangeTopic::conversations);
@@ -277,14 +292,14 @@ void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary 
       },
       [old_panes = std::move(old_panes)](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
         // A failed split asks nothing of the owner: the notice says it all.
-        if (!outcome) return;
+        if (!outcome) return notify_card_failure(w, "Pane not split", outcome.error());
         c.finish_host_call("", nullptr, w, ccx);
         // The split's tab opens, with the new shell in it.
         const auto& answered = *outcome;
         ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt,
                                                  new_pane_of(answered, old_panes)}});
       },
-      window, cx, "Pane not split");
+      window, cx);
 }
 
 }  // namespace views::canvas
