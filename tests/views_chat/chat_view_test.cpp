@@ -431,7 +431,7 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   EXPECT_TRUE(chat().reply().awaiting);
   ASSERT_TRUE(wait_for([&] { return shows("chat-retry"); }));
   ASSERT_TRUE(chat().reply().error_text);
-  EXPECT_EQ(*chat().reply().error_text, "The host ran into an error (the agent host is restarting).");
+  EXPECT_EQ(*chat().reply().error_text, "the agent host is restarting");
   save("send-failed");
   // The refused message stays on this computer: a composer opened for the conversation (after a
   // restart) starts from it, and the host taking it takes the draft away.
@@ -583,7 +583,7 @@ TEST_F(ChatScreen, AChipClickRemovesOnlyItsAttachment) {
 }
 
 // A host that takes the file but names no place for it: nothing is staged and the notice says the
-// answer could not be read (the request it was is for the log).
+// request went unanswered by a path, naming it as it went out.
 TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "n\u00f6tes.txt";
   { std::ofstream(file) << "notes"; }
@@ -591,14 +591,14 @@ TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   open();
   act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({file}, w, cx); });
   ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
-  EXPECT_EQ(notices().front(), "The host's answer could not be read.");
+  EXPECT_EQ(notices().front(), "PUT /api/attachments/n%C3%B6tes.txt answered no path");
   EXPECT_TRUE(chat().attachments().empty());
 }
 
-// The chat's small requests (stop, the mode, an attachment) say what went wrong in the one
-// wording: the host's own words for a refusal it explained, what the host did for a failure of its
-// own, and a file of this computer that cannot be read as itself, never as the host's failure.
-TEST_F(ChatScreen, TheSmallRequestsSayWhatWentWrongInTheOneWording) {
+// The chat's small requests (stop, the mode, an attachment) say what went wrong in the error's
+// own words: the host's for a failure it explained, the system's for a file of this computer that
+// cannot be read; a failure the host gave no words for is said in the program's, never as nothing.
+TEST_F(ChatScreen, TheSmallRequestsSayWhatWentWrongInTheErrorsOwnWords) {
   struct Case {
     const char* what;
     const char* method;
@@ -613,7 +613,7 @@ TEST_F(ChatScreen, TheSmallRequestsSayWhatWentWrongInTheOneWording) {
       {"a stop the host refused", "POST", "/api/conversations/{id}/chat/interrupt", Response::error(409, "the agent is not running"),
        [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "the agent is not running"},
       {"a stop the host failed", "POST", "/api/conversations/{id}/chat/interrupt", Response::error(500, "disk full"),
-       [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "The host ran into an error (disk full)."},
+       [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "disk full"},
       {"a mode the host failed", "PATCH", "/api/conversations/{id}/chat", Response::error(502, ""),
        [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.set_permission_mode(std::string("plan"), w, cx); },
        "The host ran into an error (status 502)."},
@@ -623,10 +623,10 @@ TEST_F(ChatScreen, TheSmallRequestsSayWhatWentWrongInTheOneWording) {
          { std::ofstream(file) << "notes"; }
          v.attach_paths({file}, w, cx);
        },
-       "The host ran into an error (starting)."},
+       "starting"},
       {"a file of this computer that cannot be read", "PUT", "/api/attachments/{name}", Response::json(R"({"path": "/h/x"})"),
        [missing](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({missing}, w, cx); },
-       "Could not read no-such-file.txt: No such file or directory."},
+       "no-such-file.txt: No such file or directory"},
   };
   open();
   for (const auto& c : cases) {

@@ -25,16 +25,23 @@
 
 namespace views::chat {
 
+namespace {
+
+// The error's own words. An answered error that brought none would be said as nothing: that one is
+// said in the program's words.
+std::string failure_text(const core::AppError& error) {
+  return error.message().empty() ? api::failure_sentence(error) : error.message();
+}
+
+}  // namespace
+
 void show_request_failure(ui::Window& window, const core::AppError& error) {
-  tasks::notify_text(window, api::failure_sentence(error));
+  tasks::notify_text(window, failure_text(error));
 }
 
 namespace {
 
 using Cx = ChatView::Cx;
-
-// Marks the failure of a file of this computer among the upload's failures.
-constexpr std::string_view kLocalFileMark = "local file";
 
 std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAttachment>& list) {
   std::vector<api::client::AttachedFile> out;
@@ -166,7 +173,7 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
   if (error) {
     const bool shown = reply_.awaiting;
-    apply_stream_event(reply_, reply_event::SendFailed{api::failure_sentence(*error)});
+    apply_stream_event(reply_, reply_event::SendFailed{failure_text(*error)});
     last_sent_refused_ = shown && reply_.last_sent && reply_.last_sent->text == text;
   }
   state::changes::bump_topic(state::changes::ChangeTopic::conversations);
@@ -366,12 +373,7 @@ void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window
 
 void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window,
                                         Cx& cx) {
-  if (!result) {
-    const core::AppError* cause = result.error().cause();
-    if (cause && cause->message() == kLocalFileMark) tasks::notify_text(window, result.error().message());
-    else show_request_failure(window, result.error());
-    return;
-  }
+  if (!result) return show_request_failure(window, result.error());
   for (auto& a : *result) attachments_.push_back(std::move(a));
   cx.notify();
 }
@@ -572,9 +574,8 @@ void ChatView::apply_agent_switch(std::optional<core::AppError> error, std::stri
 
 core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
                                                                 const api::client::Client& host) {
-  // A file of this computer that cannot be read is said as itself, not as the host's failure.
-  if (auto unreadable = api::client::unreadable_local_file(paths))
-    return core::fail(core::AppError::wrap(core::AppError(std::string(kLocalFileMark)), "Could not read " + *unreadable + "."));
+  // One file after another: a file that cannot be read ("notes.txt: No such file or directory")
+  // or a failed upload ends the job there.
   auto stored = api::client::upload_attachments(host, paths);
   if (!stored) return std::unexpected(std::move(stored.error()));
   std::vector<PendingAttachment> out;
