@@ -185,7 +185,7 @@ TEST_F(WritingPage, AFailedSaveShowsUnderItsFieldAndKeepsTheText) {
   ASSERT_TRUE(h.run_until([&] { return !page().pending_provider(); }));
   window->draw();
   ASSERT_TRUE(page().save_error());
-  EXPECT_EQ(*page().save_error(), "Not saved: the host ran into an error (disk full).") << "what failed, and why";
+  EXPECT_EQ(*page().save_error(), "disk full") << "the error's own words";
   EXPECT_TRUE(shown_text(*page().save_error()));
   EXPECT_EQ(page().shown_provider(), records::WritingProvider::Anthropic);  // back to the host's
   EXPECT_EQ(bodies("PATCH", "/api/writing"), std::vector<std::string>{R"({"provider":"ollama"})"});
@@ -287,17 +287,20 @@ TEST_F(WritingPage, EachFailureIsFiledWhereItBelongs) {
   };
   const Step steps[] = {
       {"anthropic refused", [&](auto& w, auto& cx) { w.finish_key_save(failure("anthropic refused"), "anthropic", cx); },
-       "Not saved: anthropic refused", std::nullopt, std::nullopt, std::nullopt},
+       "anthropic refused", std::nullopt, std::nullopt, std::nullopt},
       {"openai refused", [&](auto& w, auto& cx) { w.finish_key_save(failure("openai refused"), "openai", cx); },
-       "Not saved: anthropic refused", "Not saved: openai refused", std::nullopt, std::nullopt},
-      {"openai saved", [&](auto& w, auto& cx) { w.finish_key_save(status, "openai", cx); }, "Not saved: anthropic refused",
+       "anthropic refused", "openai refused", std::nullopt, std::nullopt},
+      {"openai saved", [&](auto& w, auto& cx) { w.finish_key_save(status, "openai", cx); }, "anthropic refused",
        std::nullopt, std::nullopt, std::nullopt},
       {"cap refused", [&](auto& w, auto& cx) { w.finish_settings_save(failure("cap refused"), Field{{"monthlyCapUsd", "7"}}, cx); },
-       "Not saved: anthropic refused", std::nullopt, std::nullopt, "Not saved: cap refused"},
+       "anthropic refused", std::nullopt, std::nullopt, "cap refused"},
       {"provider refused", [&](auto& w, auto& cx) { w.finish_settings_save(failure("provider refused"), std::nullopt, cx); },
-       "Not saved: anthropic refused", std::nullopt, "Not saved: provider refused", "Not saved: cap refused"},
-      {"provider saved", [&](auto& w, auto& cx) { w.finish_settings_save(status, std::nullopt, cx); }, "Not saved: anthropic refused",
-       std::nullopt, std::nullopt, "Not saved: cap refused"},
+       "anthropic refused", std::nullopt, "provider refused", "cap refused"},
+      {"provider saved", [&](auto& w, auto& cx) { w.finish_settings_save(status, std::nullopt, cx); }, "anthropic refused",
+       std::nullopt, std::nullopt, "cap refused"},
+      // A refusal without words would be a failure shown as nothing: it says what was not done.
+      {"provider refused without words", [&](auto& w, auto& cx) { w.finish_settings_save(failure(""), std::nullopt, cx); },
+       "anthropic refused", std::nullopt, "Not saved: the host refused the request.", "cap refused"},
   };
   for (const auto& step : steps) {
     view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { step.run(w, cx); });

@@ -142,6 +142,16 @@ void WritingSettings::finish_status_load(core::Result<records::WritingStatus> an
   cx.notify();
 }
 
+namespace {
+
+// A failed save is said in the error's own words; an answered error that brought none would be
+// said as nothing, so that one says what was not done and why.
+std::string save_failure_text(const core::AppError& error) {
+  return error.message().empty() ? format_failure_text("Not saved", error) : error.message();
+}
+
+}  // namespace
+
 void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> answer,
                                            const std::optional<std::pair<std::string, std::string>>& field, Cx& cx) {
   pending_provider_.reset();
@@ -151,10 +161,9 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
     if (field) field_errors_.erase(field->first);
     take_status(std::move(*answer));
   } else if (field) {
-    field_errors_.insert_or_assign(field->first, std::pair{format_failure_text("Not saved", answer.error()), field->second});
+    field_errors_.insert_or_assign(field->first, std::pair{save_failure_text(answer.error()), field->second});
   } else {
-    // Said as what did not happen and why, with the status's words beside the host's own.
-    save_error_ = format_failure_text("Not saved", answer.error());
+    save_error_ = save_failure_text(answer.error());
   }
   cx.notify();
 }
@@ -166,7 +175,7 @@ void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answe
     take_status(std::move(*answer));
     saved_key_ = provider;
   } else {
-    key_errors_.insert_or_assign(provider, format_failure_text("Not saved", answer.error()));
+    key_errors_.insert_or_assign(provider, save_failure_text(answer.error()));
   }
   cx.notify();
 }
