@@ -3,6 +3,8 @@
 // gives, and a frame that changes a little must not repaint much.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -314,6 +316,32 @@ TEST(Damage, ASquarePaintedAloneBringsInOnlyTheRowsItCrosses) {
   const std::size_t whole = std::size_t{1440} * 900 * 4;
   EXPECT_GT(resident, 0u);
   EXPECT_LE(resident, whole / 16);
+}
+
+// The picture a square is painted into is kept for the next paint of a window the same size: a
+// key's square painted again takes no page of memory anew, where a picture made for each paint
+// faulted in every row the square crosses and unmapped them after.
+TEST(Damage, ASquarePaintedAgainTakesNoNewPages) {
+  constexpr Size window{1440, 900};
+  Scene s;
+  s.push(box(0, 0, window.width, window.height, grey(0.1f)));
+  s.push(box(700, 420, 16, 16, grey(0.9f), 8));
+  QImage shown(1440, 900, QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::black);
+  const QRegion square(QRect(704, 416, 32, 32));
+  const auto paint = [&] {
+    QPainter p(&shown);
+    platform::paint_scene_region(p, s, 1, square, window);
+  };
+  // The painter's and the heap's first use take their pages once.
+  paint();
+  paint();
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_THREAD, &before);
+  paint();
+  ::getrusage(RUSAGE_THREAD, &after);
+  EXPECT_EQ(after.ru_minflt - before.ru_minflt, 0);
+  EXPECT_EQ(shown.copy(square.boundingRect()), platform::render_scene(s, window, 1, Qt::black).copy(square.boundingRect()));
 }
 
 }  // namespace
