@@ -144,7 +144,8 @@ class Pool {
 // says "Connection: close" or sent more bytes than the answer (a body longer than its stated
 // length, an answer nobody asked for). A read (GET, HEAD) that finds its kept connection closed
 // by the host before any of the answer, or whose answer there has more bytes behind it, is asked
-// once more over a fresh connection. Fails on a
+// once more over a fresh connection; one whose body went to its sink already fails instead, as
+// an answer that could not be read, when what follows it begins another answer. Fails on a
 // transport error, when nothing connects within `connect_timeout`, when the whole exchange takes
 // longer than `timeout` (zero: no limit), when the connection ends before a stated length or the
 // last chunk, and with http::too_large_text when the body would exceed `body_limit`.
