@@ -293,8 +293,8 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
   ASSERT_TRUE(h.run_until([&] { return done->load() == 1; }));
   EXPECT_EQ(calls.load(), 2);
 
-  // A listing the host cannot give: what could not be loaded and why, only the "Local" pill, and
-  // a Retry that lists the branches once the host mends.
+  // A listing the host cannot give: the failure's own text in the list, only the "Local" pill,
+  // and nothing to retry in the dialog; a dialog opened anew lists the branches once the host mends.
   views_test::ViewHarness h2;
   ASSERT_TRUE(h2.host.seed(kBranches));
   ASSERT_EQ(h2.host.set_faults("GET /api/spaces/s1/branches=status:500:git: not a repository"), "");
@@ -302,18 +302,19 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
   auto w2 = open_picker(h2, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", create_worktree(), done2);
   ASSERT_TRUE(h2.run_until([&] {
     w2.draw();
-    return w2.find("branch-load-error-retry").has_value();
+    return w2.find("branch-load-error").has_value();
   }));
-  EXPECT_TRUE(w2.find_text("Could not load the branches: the host ran into an error (git: not a repository).").has_value());
+  EXPECT_TRUE(w2.find_text("git: not a repository").has_value());
+  EXPECT_FALSE(w2.find_text("Retry").has_value());
   EXPECT_TRUE(w2.find("scope-Local").has_value());
   EXPECT_FALSE(w2.find("scope-origin").has_value());
   ASSERT_EQ(h2.host.set_faults(""), "");
-  ASSERT_TRUE(w2.click("branch-load-error-retry"));
+  auto w3 = open_picker(h2, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", create_worktree(), done2);
   ASSERT_TRUE(h2.run_until([&] {
-    w2.draw();
-    return w2.find("branch-row-1").has_value() && w2.find("scope-origin").has_value();
+    w3.draw();
+    return w3.find("branch-row-1").has_value() && w3.find("scope-origin").has_value();
   }));
-  EXPECT_FALSE(w2.find("branch-load-error").has_value());
+  EXPECT_FALSE(w3.find("branch-load-error").has_value());
 }
 
 }  // namespace

@@ -375,8 +375,8 @@ TEST_F(Panel, LookupsOutliveTheAgentTheyWereMadeFor) {
   EXPECT_NE(views_test::text_within(w(), "vasdel-sentence").find("Retry the login"), std::string::npos);
   const auto& panel = view->read(h.app());
   using State = LookupState<records::TabTarget>::State;
-  ASSERT_TRUE(panel.tab_cache().contains("t9"));
-  EXPECT_EQ(panel.tab_cache().at("t9").state, State::Ready);
+  ASSERT_TRUE(panel.tab_targets().contains("t9"));
+  EXPECT_EQ(panel.tab_targets().at("t9").state, State::Ready);
   ASSERT_TRUE(panel.issue_cache().contains("ACM-7"));
   EXPECT_EQ(panel.issue_cache().at("ACM-7").value, "Retry the login");
 }

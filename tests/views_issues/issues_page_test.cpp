@@ -1239,7 +1239,7 @@ TEST_F(IssuesPageTest, KeysMoveWithoutWrappingAndOpenTheSelectedIssue) {
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.open_selected_issue(cx); });
   ASSERT_FALSE(events_of<views::page_event::Open>().empty());
   EXPECT_EQ(events_of<views::page_event::Open>().back().location,
-            views::PageLocation(views::page_location::Issue{rows.front().issue_id}));
+            views::PageLocation(views::page_location::Issue{std::string(rows.front().issue_id)}));
 }
 
 // The keys go through the rows of the open groups: a group closed in the list leaves its rows out
@@ -1249,7 +1249,7 @@ TEST_F(IssuesPageTest, TheKeysSkipTheRowsOfAClosedGroupInTheListOnly) {
   hand_over();
   auto keys = [&] {
     std::vector<std::string> out;
-    for (const auto& r : p().selectable_rows()) out.push_back(r.key);
+    for (const auto& r : p().selectable_rows()) out.emplace_back(r.key);
     return out;
   };
   const auto all = keys();
@@ -1280,7 +1280,7 @@ TEST_F(IssuesPageTest, TheListKeysWorkOnThePageButNotInTheSearchField) {
   draw();
   ASSERT_FALSE(events_of<views::page_event::Open>().empty());
   EXPECT_EQ(events_of<views::page_event::Open>().back().location,
-            views::PageLocation(views::page_location::Issue{rows[1].issue_id}));
+            views::PageLocation(views::page_location::Issue{std::string(rows[1].issue_id)}));
   // "/" opens the search; "j" is then typed, and escape closes it and gives the keys back.
   ASSERT_TRUE(w().key("/"));
   draw();

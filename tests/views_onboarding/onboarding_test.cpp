@@ -491,29 +491,29 @@ TEST_F(OnboardingTest, PairingOfferIsKeptAndWithdrawnOnce) {
   EXPECT_EQ(read_file(o().marker()), "1\n");
 }
 
-TEST_F(OnboardingTest, ARefusedPairingOfferSaysWhyAndTriesAgain) {
+// A refused offer says the failure's own words in the code's box, the code to type still waiting;
+// there is no retry on the stage: going back and on again asks for a new offer.
+TEST_F(OnboardingTest, ARefusedPairingOfferSaysWhyAndIsAskedAgainOnReentry) {
   ASSERT_EQ(h.host.set_faults("POST /api/pairing-offers=status:500"), "");
   open();
   ASSERT_TRUE(loaded());
   go(6);
   ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Failed; }));
-  EXPECT_TRUE(h.run_until_text_shown(*window, "Could not make a pairing code: the host ran into an error (Internal server error)."));
-  // No code came, so none is offered to type.
-  EXPECT_FALSE(window->find_text("Or type this code, valid for 10 minutes"));
-  ASSERT_TRUE(window->find("pairing-retry"));
-  // Framed like the Retry of every failed load, not a bare word on the code's white box.
-  const auto retry = window->find("pairing-retry");
-  ASSERT_TRUE(retry->style);
-  EXPECT_EQ(retry->style->border_widths.top, 1);
-  // The word every failed load offers.
-  EXPECT_TRUE(window->find_text("Retry"));
-  EXPECT_FALSE(window->find_text("Try again"));
-  ASSERT_EQ(h.host.set_faults(""), "");
-  ASSERT_TRUE(window->click("pairing-retry"));
-  ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
-  EXPECT_TRUE(h.run_until_text_shown(*window, "Or type this code, valid for 10 minutes"));
-  EXPECT_TRUE(window->find("pairing-code"));
+  const std::string said = o().pairing_offer().error;
+  EXPECT_FALSE(said.empty());
+  EXPECT_TRUE(h.run_until_text_shown(*window, said));
+  ASSERT_TRUE(window->find("qr-error"));
+  EXPECT_TRUE(window->find("otp-skeleton")) << "the code line waits, as it does while loading";
+  EXPECT_TRUE(window->find_text("Or type this code, valid for 10 minutes"));
   EXPECT_FALSE(window->find("pairing-retry"));
+  EXPECT_FALSE(window->find_text("Retry"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); });
+  ASSERT_EQ(o().step(), 5);
+  next();
+  ASSERT_EQ(o().step(), 6);
+  ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
+  EXPECT_TRUE(h.run_until_drawn(*window, [&] { return window->find("pairing-code").has_value(); }));
   EXPECT_EQ(h.requests_to("POST /api/pairing-offers"), 2u);
 }
 

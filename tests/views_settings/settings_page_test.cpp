@@ -241,9 +241,8 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   EXPECT_TRUE(window->find_text("How new agents start on lab"));
 }
 
-// In a narrow window the storage folder's field gives up width to its description, which keeps
-// room for a few words a line; a wide window has the field at its full width.
-TEST_F(Settings, TheStorageFieldNarrowsWithTheWindow) {
+// The storage folder's field keeps its width whatever the window; its description wraps beside it.
+TEST_F(Settings, TheStorageFieldKeepsItsWidthInAnyWindow) {
   const std::string description_start = "New worktrees go in";
   for (const float width : {500.f, 1000.f}) {
     open(AppSettingsSection::general, {width, 900});
@@ -253,8 +252,8 @@ TEST_F(Settings, TheStorageFieldNarrowsWithTheWindow) {
     for (const auto& e : window->all())
       if (e.text.starts_with(description_start)) description = e;
     ASSERT_TRUE(description) << width;
-    EXPECT_GE(description->bounds.size.width, 200.f) << width;
-    EXPECT_FLOAT_EQ(window->bounds("storage-field")->size.width, width < 900 ? 180.f : 280.f) << width;
+    EXPECT_GT(description->bounds.size.width, 0.f) << width;
+    EXPECT_FLOAT_EQ(window->bounds("storage-field")->size.width, 280.f) << width;
   }
 }
 

@@ -51,9 +51,9 @@ void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& w
   const float width = 1.5f * theme::ui_zoom_factor(window.app());
   const auto g = ring_geometry(bounds, width);
   const float f = ring.fraction;
-  paint_polyline(width, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track,
-                 window);
-  if (f > 0 && f < 1) paint_polyline(width, arc(f, 48, g), ring.fill, window);
+  paint_polyline_scaled(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48),
+                        f >= 1 ? ring.fill : ring.track, window);
+  if (f > 0 && f < 1) paint_polyline_scaled(1.5f, arc(f, 48, g), ring.fill, window);
 }
 
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window) {

@@ -163,20 +163,13 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
   load_listing(cx);
 }
 
-void BranchPicker::retry_listing(Cx& cx) {
-  if (!std::holds_alternative<ListingFailed>(listing_)) return;
-  listing_ = ListingLoading{};
-  cx.notify();
-  load_listing(cx);
-}
-
 void BranchPicker::load_listing(Cx& cx) {
   run_host_call(
       client_,
       [space = space_id_](const api::client::Client& api) { return load_branches_in_background(api, space); },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         if (answer) p.listing_ = std::move(*answer);
-        else p.listing_ = ListingFailed{api::load_failure_reason(answer.error())};
+        else p.listing_ = ListingFailed{answer.error().message()};
         p.selected_ = p.first_selectable_row();
         pcx.notify();
       },
@@ -490,13 +483,8 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
   };
   auto list = ui::div().id("branch-list").flex_col().gap(look.px(1)).max_h(look.px(320)).overflow_y_scroll();
   if (const auto* failed = std::get_if<ListingFailed>(&listing_)) {
-    // What could not be loaded and why, with a way to ask again without closing the dialog.
-    list = std::move(list).child(blocks::render_load_failed(
-        cx.app(), "the branches", failed->text, cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-          p.refocus_input(w, pcx.app());
-          p.retry_listing(pcx);
-        }),
-        "branch-load-error"));
+    // Nothing lists the branches again but opening the dialog anew.
+    list = std::move(list).child(message("branch-load-error", failed->text, 17));
   } else if (std::holds_alternative<ListingLoading>(listing_)) {
     list = std::move(list).child(render_placeholder_rows(cx.app()));
   } else if (picking_base_) {

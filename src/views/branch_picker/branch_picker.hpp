@@ -132,11 +132,8 @@ class BranchPicker {
   void select_remote(std::optional<std::string> remote, ui::Context<BranchPicker>& cx);
   void start_base_pick(ui::Context<BranchPicker>& cx);
   void fetch_remote(ui::Context<BranchPicker>& cx);
-  // The space's branches asked for (as the picker is made, and by Retry after a failed load); the
-  // first pickable row selected.
+  // The space's branches asked for as the picker is made; the first pickable row selected.
   void load_listing(ui::Context<BranchPicker>& cx);
-  // "Retry" under branches that could not be loaded: they show coming and are asked for again.
-  void retry_listing(ui::Context<BranchPicker>& cx);
   // The picker's action on the chosen branch: the dialog closes and the opener hears of it when it
   // went through; the failure is said in the picker, which stays.
   void run_action(BranchSource source, ui::Context<BranchPicker>& cx);

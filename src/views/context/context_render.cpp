@@ -828,7 +828,7 @@ struct PanelRender {
           }
         },
         *action);
-    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id, tab_name);
+    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_targets_, *tab_id, tab_name);
     const auto parts = vc::build_phrase(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
@@ -842,7 +842,7 @@ struct PanelRender {
     if (envelope) {
       ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
       if (tab_id) {
-        const auto name = from_cache(p.tab_cache_, *tab_id, tab_name);
+        const auto name = from_cache(p.tab_targets_, *tab_id, tab_name);
         if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
         else if (auto* known = std::get_if<vc::Known>(&name))
           recipient = ui::div().min_w(ui::px(0)).child(ui::text(known->text).truncate());

@@ -569,14 +569,11 @@ void Onboarding::start_pairing_offer(ui::Context<Onboarding>& cx) {
 }
 
 void Onboarding::apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx) {
-  // The host's bare status words ("Internal server error") or a parser's say nothing about what
-  // failed; the sentence says what could not be done and why, beside a way to try again.
+  // Failed is left by entering the stage again (Back, then Continue), which asks anew.
   if (!answer) {
-    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr,
-                                 std::string(kPairingFailed) + api::load_failure_reason(answer.error()) + "."};
+    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, answer.error().message()};
   } else if (auto qr = encode_qr(answer->link); !qr) {
-    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr,
-                                 std::string(kPairingFailed) + qr.error().message() + "."};
+    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, qr.error().message()};
   } else {
     pairing_ = PairingOfferState{PairingOfferState::Kind::Ready, std::move(*answer),
                                  std::make_shared<const QrModules>(std::move(*qr)), {}};

@@ -63,9 +63,6 @@ struct SetupState {
 };
 inline constexpr std::string_view kOlderServer = "older server";
 
-// The start of the phone step's failure sentence; the reason and a full stop follow.
-inline constexpr std::string_view kPairingFailed = "Could not make a pairing code: ";
-
 struct PairingOfferState {
   enum class Kind : std::uint8_t { None, Loading, Ready, Failed };
   Kind kind = Kind::None;

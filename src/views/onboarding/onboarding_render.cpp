@@ -627,16 +627,12 @@ struct Render {
                .flex_col()
                .items_center()
                .justify_center()
-               .gap(look.px(8))
                .child(ui::div()
                           .text_size(look.px(12))
                           .text_color(hsla(c().danger()))
                           .whitespace_normal()
-                          .child(ui::text(p.error)))
-               .child(blocks::render_retry_button("pairing-retry", on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                 v.start_pairing_offer(vcx);
-                 vcx.notify();
-               })));
+                          .text_center()
+                          .child(ui::text(p.error)));
     } else {
       qr = ui::div().w(ui::px(side)).h(ui::px(side)).child(settings::render_skeleton(app, "qr-skeleton", side, side));
     }
@@ -676,9 +672,7 @@ struct Render {
                                            .whitespace_normal()
                                            .child(ui::text("On iPhone or Android, tap Get started, then scan this code. The "
                                                            "phone stays paired; revoke it in Settings \u203a Devices"))));
-    // Without an offer there is no code to type: the line would promise one over an empty box.
-    if (p.kind != PairingOfferState::Kind::Failed)
-      texts = std::move(texts).child(ui::div()
+    texts = std::move(texts).child(ui::div()
                                 .flex_col()
                                 .gap(look.px(6))
                                 .child(ui::div()

@@ -410,7 +410,7 @@ void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records
   } else {
     entry.state = LookupState<records::TabTarget>::State::Failed;
   }
-  tab_cache_[id] = std::move(entry);
+  tab_targets_[id] = std::move(entry);
   cx.notify();
 }
 
@@ -430,8 +430,8 @@ void ContextPanel::store_fetched_issue(const std::string& id, core::Result<recor
 void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   const auto targets = command_targets(*subject_);
-  if (targets.tab && !tab_cache_.contains(*targets.tab)) {
-    tab_cache_[*targets.tab] = {};
+  if (targets.tab && !tab_targets_.contains(*targets.tab)) {
+    tab_targets_[*targets.tab] = {};
     load_tab_target(*targets.tab, cx);
   }
   if (targets.issue && !issue_cache_.contains(*targets.issue)) {

@@ -234,7 +234,7 @@ class ContextPanel {
   void retry_library(ui::Context<ContextPanel>& cx);
   std::uint8_t shown_scope() const { return shown_scope_; }
   const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
-  const std::map<std::string, LookupState<records::TabTarget>>& tab_cache() const { return tab_cache_; }
+  const std::map<std::string, LookupState<records::TabTarget>>& tab_targets() const { return tab_targets_; }
   const std::map<std::string, LookupState<std::string>>& issue_cache() const { return issue_cache_; }
 
  private:
@@ -271,7 +271,7 @@ class ContextPanel {
   api::client::Client connection_;
 
   // Command targets named by the agent's last command: tab id -> the host's record of it, issue id -> title.
-  std::map<std::string, LookupState<records::TabTarget>> tab_cache_;
+  std::map<std::string, LookupState<records::TabTarget>> tab_targets_;
   std::map<std::string, LookupState<std::string>> issue_cache_;
 
   // The Codebase view: the listing of one space, its tree, the filter and the open folders.

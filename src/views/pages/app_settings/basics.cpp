@@ -19,7 +19,7 @@ using settings::ChoiceOption;
 
 }  // namespace
 
-std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
@@ -63,14 +63,11 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window& window, u
           app, "Storage folder", "This host does not say where it keeps its files (an older server)", std::nullopt, true)));
     } else {
       const bool failed = settings_.preferences_error.has_value();
-      // A narrow window leaves the row little room: the field gives up width so that its
-      // description keeps a few words a line.
-      const bool narrow = window.viewport_size().width < 900 * look.z;
       auto field = ui::div()
                        .id("storage-field")
                        .flex_row()
                        .items_center()
-                       .w(look.px(narrow ? 180 : 280))
+                       .w(look.px(280))
                        .h(look.px(32))
                        .rounded(look.px(8))
                        .border_1()

@@ -712,13 +712,13 @@ std::vector<const IssueRow*> IssuesPage::collect_open_group_entries(const std::v
   return out;
 }
 
-std::vector<SelectableRow> IssuesPage::selectable_rows() const {
-  const auto shown = listed_groups();
-  const auto entries = collect_open_group_entries(shown->groups, current_state().layout == IssueLayout::List);
-  std::vector<SelectableRow> rows;
+SelectableRows IssuesPage::selectable_rows() const {
+  SelectableRows rows;
+  rows.groups = listed_groups();
+  rows.issues = issues_;
+  const auto entries = collect_open_group_entries(rows.groups->groups, current_state().layout == IssueLayout::List);
   rows.reserve(entries.size());
-  for (const auto* r : entries)
-    rows.push_back({r->key, r->issue->id});
+  for (const auto* r : entries) rows.push_back({r->key, r->issue->id});
   return rows;
 }
 
@@ -734,8 +734,8 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
       break;
     }
   }
-  selected_row_key_ = rows[t].key;
-  const auto shown = listed_groups();
+  selected_row_key_ = std::string(rows[t].key);
+  const auto& shown = rows.groups;
   const auto state = current_state();
   if (state.layout == IssueLayout::List) {
     std::size_t c = 0;
@@ -778,7 +778,7 @@ void IssuesPage::request_new_issue_in_status(records::IssueStatus status, Cx& cx
 void IssuesPage::open_selected_issue(Cx& cx) {
   if (!selected_row_key_) return;
   for (const auto& r : selectable_rows())
-    if (r.key == *selected_row_key_) return emit_open_issue(r.issue_id, cx);
+    if (r.key == *selected_row_key_) return emit_open_issue(std::string(r.issue_id), cx);
 }
 
 void IssuesPage::focus_search(ui::Window& window, Cx& cx) {

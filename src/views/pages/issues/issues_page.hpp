@@ -68,11 +68,18 @@ struct IssueListModel {
   IssueListItem item(std::size_t i) const;
 };
 
-// One row the keyboard cursor can reach: its row key and the issue it opens.
+// One row the keyboard cursor can reach: its row key and the issue it opens, read in place from
+// the grouped rows (a list of a hundred thousand rows is walked in a frame).
 struct SelectableRow {
-  std::string key;
-  std::string issue_id;
+  std::string_view key;
+  std::string_view issue_id;
   bool operator==(const SelectableRow&) const = default;
+};
+struct GroupedIssues;
+// The rows in display order, holding the grouped rows and the issues they are read from.
+struct SelectableRows : std::vector<SelectableRow> {
+  std::shared_ptr<const GroupedIssues> groups;
+  std::shared_ptr<const void> issues;
 };
 
 // One option of a filter field's menu: the key it writes into the view's filter ("none" for the
@@ -280,7 +287,7 @@ class IssuesPage {
   std::vector<std::uint64_t> counts_for(const std::vector<IssueView>& views) const;
   // The list's items for the grouped rows, made again only when the rows or the open groups change.
   std::shared_ptr<const IssueListModel> list_model(std::shared_ptr<const GroupedIssues> grouped, bool headers) const;
-  std::vector<SelectableRow> selectable_rows() const;
+  SelectableRows selectable_rows() const;
   void move_selection(bool forward, Cx& cx);
   void open_selected_issue(Cx& cx);
   void focus_search(ui::Window& window, Cx& cx);

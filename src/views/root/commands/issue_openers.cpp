@@ -45,9 +45,8 @@ void VasdelApp::on_issue_created(const ui::WeakView<VasdelApp>& root_view, const
   // A window closed before the host answered has no root to tell.
   (void)root_view.update_in(app, window, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
     const std::string id = issue.id;
-    // The sidebar lists it at once; the other lists of issues fetch again.
+    // The sidebar lists it at once; the host's change event brings it to the other lists.
     root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) { sb.upsert_issue(issue, scx); });
-    state::changes::bump_topic(state::changes::ChangeTopic::issues);
     if (open_after) root.open_page_location(page_location::Issue{id}, window, rcx);
   });
 }
