@@ -1,6 +1,7 @@
 # What `cmake --install` (`make install`) puts under the prefix, and the Debian package made of
 # it (`cpack -G DEB`, `make package`): the client, its modules, its desktop entry, its icons in
-# the hicolor theme and its AppStream metainfo. Nothing of the tests or the benchmarks is
+# the hicolor theme, its AppStream metainfo, its manual page and, under the documentation folder,
+# its copyright and changelog (assets/package). Nothing of the tests or the benchmarks is
 # installed. The folders (GNUInstallDirs, VASDEL_INSTALL_MODULEDIR) are set in CMakeLists.txt,
 # before the client is compiled with the path from its folder to its modules' (src/CMakeLists.txt).
 
@@ -42,10 +43,31 @@ add_custom_target(vasdel_icons ALL DEPENDS ${vasdel_icon_files})
 install(FILES "${vasdel_icon_source}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${VASDEL_DESKTOP_ID}.svg")
 
+# The manual page and the changelog are installed compressed, as Debian keeps them (without the
+# time of compressing, so that a build makes the same files every time); the copyright file stays
+# plain text, where the package tools read it.
+find_program(VASDEL_GZIP gzip REQUIRED)
+set(vasdel_doc_files "")
+foreach(name IN ITEMS vasdel.1 changelog)
+  set(gz "${CMAKE_BINARY_DIR}/package/${name}.gz")
+  add_custom_command(OUTPUT "${gz}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/package"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/assets/package/${name}" "${CMAKE_BINARY_DIR}/package/${name}"
+    COMMAND "${VASDEL_GZIP}" -9 -n -f "${CMAKE_BINARY_DIR}/package/${name}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/assets/package/${name}"
+    COMMENT "Compressing ${name}" VERBATIM)
+  list(APPEND vasdel_doc_files "${gz}")
+endforeach()
+add_custom_target(vasdel_docs ALL DEPENDS ${vasdel_doc_files})
+install(FILES "${CMAKE_BINARY_DIR}/package/vasdel.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_BINARY_DIR}/package/changelog.gz" "${CMAKE_SOURCE_DIR}/assets/package/copyright"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
 # The Debian package. Its dependencies are the packages of the libraries the client and its
 # modules link (dpkg-shlibdeps); the ones Qt opens by itself as plugins are inside those too (the
 # X11 platform, the sound's media backends), except the rarer picture formats a host's images may
-# come in, only recommended.
+# come in, only recommended, as are the fonts the window draws Chinese, Japanese and Korean text
+# and emoji with (its own fonts hold neither).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vasdel)
 set(CPACK_PACKAGE_VENDOR vasdel)
@@ -60,7 +82,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-image-formats-plugins)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-image-formats-plugins, fonts-wqy-microhei | fonts-noto-cjk, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vasdel.dev")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -16,7 +16,7 @@ packages=(
   libvterm-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick zbar-tools
-  desktop-file-utils appstream xdg-utils dbus-daemon x11-utils curl
+  desktop-file-utils appstream xdg-utils dbus-daemon x11-utils curl man-db
 )
 # Extra packages named by the caller (test-only or benchmark-only ones).
 packages+=("$@")
