@@ -1,11 +1,12 @@
-// The workspace graph's force layout settled from the start (300 ticks) at 5,000, 20,000 and
-// 100,000 nodes with two links a node (most to a near neighbour in the list, as folders and their
-// documents are), beside two baselines in the same run: the same ticks with every pair of nodes
-// pushing one by one (the step the quadtree stands in for, at 5,000 nodes only: it is quadratic),
-// and the same ticks without any push between nodes (the links, the pull to the centre and the
-// moves: a plain pass over the nodes and links, the floor of any step). The quadtree's settled
-// layout at 2,000 nodes is set beside the all-pairs one's (below a thousand nodes every pair
-// pushes). Goal: 100,000 nodes in under 10 s.
+// The workspace graph's force layout settled from the start (300 ticks), inside a running
+// application whose background pool shares its push, at 5,000, 20,000 and 100,000 nodes with two
+// links a node (most to a near neighbour in the list, as folders and their documents are), beside
+// two baselines in the same run: the same ticks with every pair of nodes pushing one by one (the
+// step the quadtree stands in for, at 5,000 nodes only: it is quadratic), and the same ticks
+// without any push between nodes (the links, the pull to the centre and the moves: a plain pass
+// over the nodes and links, the floor of any step). The quadtree's settled layout at 2,000 nodes is
+// set beside the all-pairs one's (below a thousand nodes every pair pushes). Goal: 100,000 nodes in
+// under 10 s.
 //
 // The graph page opened on a workspace graph of 100,000 nodes and 200,000 links from the host:
 // the time to the first frame that draws the nodes (the simulation still running), to the
@@ -97,6 +98,9 @@ void settle_with(benchmark::State& state, Tick&& tick) {
 
 void BM_GraphLayoutSettle(benchmark::State& state) {
   const auto& in = graph_of(static_cast<std::uint32_t>(state.range(0)));
+  // Inside a running application, as the graph page settles it: a large graph's push is shared
+  // with the application's background pool.
+  ui::harness::TestApp app;
   for (auto _ : state) {
     state.PauseTiming();
     auto layout = gl::GraphLayout::make(in.ids, in.edges, nullptr);

@@ -1,8 +1,29 @@
+// Tasks and channels.
+//
+// A view's work away from the UI thread runs in UI tasks (`cx.spawn`): they await background jobs,
+// timers, and values from other threads. A `core::Receiver` (terminal sockets, the host's event
+// stream) is awaited with `co_await ui::recv(rx)`, which resumes the task on the UI thread when a
+// value arrives or the channel ends, and never blocks the UI thread.
+//
+// Background jobs (`ui::background`, `AsyncApp::background`) share a small pool, one worker per
+// core. A job that blocks for as long as something stays open (a live stream read until its view
+// closes) goes to `ui::start_long_job` instead (`ui/long_job.hpp`), which gives it a thread of its
+// own, so that a few open streams never hold every worker; nothing awaits it: it reports through a
+// channel whose sender it holds, and a task awaits the receiving end with `ui::recv`.
+//
+// `ui::race(a, b)` gives the first task to finish and drops the other. A job shared with later waits
+// (a pass that outlives its deadline) is raced through `job.finished()`, which takes nothing, and the
+// winner then calls `job.take()`: a `co_await job` takes the value as it wakes, so a race that drops
+// it after that loses the value.
+
 #include "ui/executor.hpp"
+
+#include "ui/background_jobs.hpp"
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <queue>
@@ -203,6 +224,104 @@ void BackgroundExecutor::submit_after(std::chrono::milliseconds delay, std::func
   if (earliest) impl_->timer_cv.notify_all();
 }
 
+struct WaitableJob::State {
+  enum class Stage : std::uint8_t { Queued, Running, Done };
+  std::mutex mutex;
+  std::condition_variable finished;
+  Stage stage = Stage::Queued;
+  std::function<void()> fn;
+  std::exception_ptr failed;
+  // Runs the job unless a worker or a waiter took it first.
+  void run_if_queued() {
+    {
+      std::lock_guard lock(mutex);
+      if (stage != Stage::Queued) return;
+      stage = Stage::Running;
+    }
+    std::exception_ptr threw;
+    try {
+      fn();
+    } catch (...) {
+      threw = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex);
+      fn = nullptr;
+      failed = threw;
+      stage = Stage::Done;
+    }
+    finished.notify_all();
+  }
+};
+
+void WaitableJob::wait() const {
+  if (!state_) return;
+  state_->run_if_queued();
+  std::unique_lock lock(state_->mutex);
+  state_->finished.wait(lock, [&] { return state_->stage == State::Stage::Done; });
+  if (state_->failed) std::rethrow_exception(state_->failed);
+}
+
+bool WaitableJob::done() const {
+  if (!state_) return true;
+  std::lock_guard lock(state_->mutex);
+  return state_->stage == State::Stage::Done;
+}
+
+WaitableJob submit_waitable(BackgroundExecutor& pool, std::function<void()> job) {
+  WaitableJob out;
+  out.state_ = std::make_shared<WaitableJob::State>();
+  out.state_->fn = std::move(job);
+  pool.submit([state = out.state_] { state->run_if_queued(); });
+  return out;
+}
+
+namespace {
+
+// One parallel loop's pieces, shared by the caller and its helpers; a helper that starts after
+// the last piece was taken finds none and touches nothing else of it.
+struct LoopPieces {
+  // Called only for a piece taken before the last is done, so never once the loop has returned.
+  const std::function<void(std::size_t, unsigned)>* work = nullptr;
+  std::size_t pieces = 0;
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t done = 0;        // under the mutex
+  std::exception_ptr failed;   // under the mutex
+  void take(unsigned hand) {
+    for (;;) {
+      const std::size_t piece = next.fetch_add(1, std::memory_order_relaxed);
+      if (piece >= pieces) return;
+      std::exception_ptr threw;
+      try {
+        (*work)(piece, hand);
+      } catch (...) {
+        threw = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      if (threw && !failed) failed = threw;
+      if (++done == pieces) finished.notify_all();
+    }
+  }
+};
+
+}  // namespace
+
+void parallel_for(BackgroundExecutor& pool, std::size_t pieces, unsigned helpers,
+                  const std::function<void(std::size_t, unsigned)>& work) {
+  if (pieces == 0) return;
+  auto loop = std::make_shared<LoopPieces>();
+  loop->work = &work;
+  loop->pieces = pieces;
+  const auto most = static_cast<unsigned>(std::min<std::size_t>(helpers, pieces - 1));
+  for (unsigned hand = 1; hand <= most; ++hand) pool.submit([loop, hand] { loop->take(hand); });
+  loop->take(0);
+  std::unique_lock lock(loop->mutex);
+  loop->finished.wait(lock, [&] { return loop->done == loop->pieces; });
+  if (loop->failed) std::rethrow_exception(loop->failed);
+}
+
 std::size_t BackgroundExecutor::pending() const { return impl_->pending.load(); }
 
 std::uint64_t BackgroundExecutor::mark_span() { return impl_->span.fetch_add(1) + 1; }
@@ -215,10 +334,17 @@ std::size_t BackgroundExecutor::pending_since(std::uint64_t span) const {
 }
 
 namespace detail {
+namespace {
+std::atomic<BackgroundExecutor*> g_bg{nullptr};
+}  // namespace
+}  // namespace detail
+
+BackgroundExecutor* running_background_executor() { return detail::g_bg.load(); }
+
+namespace detail {
 
 namespace {
 std::atomic<ForegroundExecutor*> g_fg{nullptr};
-std::atomic<BackgroundExecutor*> g_bg{nullptr};
 // Held by a wake from another thread (a socket's reader, a channel's sender) from reading the UI
 // executor until its post is queued, and by the app as it clears the executors: a wake racing the
 // app's end either queues before the executor goes or finds none, and never posts to a freed one.

@@ -4,11 +4,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "core/clock.hpp"
 #include "ui/deadline_timers.hpp"
+#include "ui/background_jobs.hpp"
 #include "ui/executor.hpp"
 
 namespace {
@@ -120,6 +124,114 @@ TEST(BackgroundPool, ASpanCountsOnlyTheJobsSubmittedSinceItsMark) {
   release(release_old);
   EXPECT_TRUE(within_limit([&] { return pool.pending() == 1; }));
   pool.shutdown();
+}
+
+// Holds a pool's workers busy until released, so that what is asked of the pool meanwhile finds
+// no free worker.
+struct Hold {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool released = false;
+  std::size_t holding = 0;
+  void occupy(ui::BackgroundExecutor& pool, std::size_t workers) {
+    for (std::size_t i = 0; i < workers; ++i)
+      pool.submit([this] {
+        std::unique_lock lock(mutex);
+        ++holding;
+        cv.notify_all();
+        (void)cv.wait_for(lock, kLimit, [&] { return released; });
+      });
+    std::unique_lock lock(mutex);
+    (void)cv.wait_for(lock, kLimit, [&] { return holding == workers; });
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    cv.notify_all();
+  }
+};
+
+// A waited-for job runs once: on a worker when one is free (the wait then waits for it), and on the
+// waiting thread when every worker is busy or the pool has shut down; what it threw comes out of
+// the wait.
+TEST(BackgroundPool, AWaitedJobRunsOnceWhereverAWorkerIsMissing) {
+  enum class Pool { Free, Busy, ShutDown };
+  for (const Pool shape : {Pool::Free, Pool::Busy, Pool::ShutDown}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    ui::BackgroundExecutor pool(1);
+    Hold hold;
+    if (shape == Pool::Busy) hold.occupy(pool, 1);
+    if (shape == Pool::ShutDown) pool.shutdown();
+    std::atomic<int> runs{0};
+    std::thread::id ran_on;
+    auto job = ui::submit_waitable(pool, [&] {
+      ran_on = std::this_thread::get_id();
+      ++runs;
+    });
+    ASSERT_TRUE(job);
+    job.wait();
+    EXPECT_TRUE(job.done());
+    EXPECT_EQ(runs.load(), 1);
+    if (shape != Pool::Free) {
+      EXPECT_EQ(ran_on, std::this_thread::get_id());
+    }
+    hold.release();
+    job.wait();
+    EXPECT_EQ(runs.load(), 1) << "a second wait runs nothing";
+  }
+  ui::BackgroundExecutor pool(1);
+  auto failing = ui::submit_waitable(pool, [] { throw std::runtime_error("disk full"); });
+  EXPECT_THROW(failing.wait(), std::runtime_error);
+  EXPECT_TRUE(ui::WaitableJob().done());
+}
+
+// A parallel loop does every piece exactly once, each piece by one hand from 0 to the helpers
+// asked, with free workers, with none free, and called from the pool's only worker; a piece that
+// throws fails the loop only once every piece is done.
+TEST(BackgroundPool, AParallelLoopDoesEveryPieceOnceWithOrWithoutFreeWorkers) {
+  constexpr std::size_t kPieces = 200;
+  const auto run_loop = [](ui::BackgroundExecutor& pool, unsigned helpers) {
+    std::vector<std::atomic<int>> done(kPieces);
+    std::atomic<bool> hands_in_range{true};
+    ui::parallel_for(pool, kPieces, helpers, [&](std::size_t piece, unsigned hand) {
+      if (hand > helpers) hands_in_range = false;
+      ++done[piece];
+    });
+    bool once = true;
+    for (const auto& d : done) once = once && d.load() == 1;
+    return once && hands_in_range.load();
+  };
+  {
+    ui::BackgroundExecutor pool(4);
+    EXPECT_TRUE(run_loop(pool, 3));
+    EXPECT_TRUE(run_loop(pool, 0));
+  }
+  {
+    ui::BackgroundExecutor pool(2);
+    Hold hold;
+    hold.occupy(pool, 2);
+    EXPECT_TRUE(run_loop(pool, 2)) << "every worker busy";
+    hold.release();
+  }
+  {
+    ui::BackgroundExecutor pool(1);
+    std::promise<bool> result;
+    pool.submit([&] { result.set_value(run_loop(pool, 4)); });
+    auto future = result.get_future();
+    ASSERT_EQ(future.wait_for(kLimit), std::future_status::ready) << "called from the only worker";
+    EXPECT_TRUE(future.get());
+  }
+  ui::BackgroundExecutor pool(3);
+  std::atomic<std::size_t> ran{0};
+  EXPECT_THROW(ui::parallel_for(pool, kPieces, 2,
+                                 [&](std::size_t piece, unsigned) {
+                                   ++ran;
+                                   if (piece == 7) throw std::runtime_error("piece 7");
+                                 }),
+               std::runtime_error);
+  EXPECT_EQ(ran.load(), kPieces);
 }
 
 // The time-out thread asleep until the earliest deadline, that deadline taken back, and an

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 
 #include "core/error.hpp"
+#include "ui/executor.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
 namespace {
@@ -76,15 +79,44 @@ TEST(ListingFilterChips, FiltersWrittenAsideEndAsTheLastOfEachListing) {
   const Write writes[] = {{ListingKind::agents, "l"},   {ListingKind::pulls, "w"},    {ListingKind::agents, "lo"},
                           {ListingKind::agents, "log"}, {ListingKind::pulls, "we"},   {ListingKind::agents, "logi"},
                           {ListingKind::pulls, "web"},  {ListingKind::agents, "login"}};
+  ui::BackgroundExecutor pool(2);
   for (const auto& w : writes) {
     state::ListingFilters page;
     (w.kind == ListingKind::agents ? page.agents.query : page.pulls.query) = w.query;
-    lf::store_filters_aside(path, w.kind, page);
+    lf::store_filters_aside(pool, path, w.kind, page);
   }
   lf::finish_filter_writes();
   const auto back = state::listing::load_list_filters(path);
   EXPECT_EQ(back.agents.query, "login");
   EXPECT_EQ(back.pulls.query, "web");
+}
+
+// The writes waited for from the pool's only worker, and after the pool has shut down: the wait
+// writes them itself rather than waiting for a worker that cannot come.
+TEST(ListingFilterChips, WaitingForTheWritesNeedsNoFreeWorker) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filters-waited";
+  std::filesystem::remove_all(dir);
+  const auto path = dir / "filters.json";
+  const auto stored_query = [&] { return state::listing::load_list_filters(path).agents.query; };
+  state::ListingFilters page;
+  {
+    ui::BackgroundExecutor pool(1);
+    std::promise<void> finished;
+    pool.submit([&] {
+      page.agents.query = "on the worker";
+      lf::store_filters_aside(pool, path, ListingKind::agents, page);
+      lf::finish_filter_writes();
+      finished.set_value();
+    });
+    ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(stored_query(), "on the worker");
+  }
+  ui::BackgroundExecutor gone(1);
+  gone.shutdown();
+  page.agents.query = "after the pool";
+  lf::store_filters_aside(gone, path, ListingKind::agents, page);
+  lf::finish_filter_writes();
+  EXPECT_EQ(stored_query(), "after the pool");
 }
 
 TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {

@@ -1,11 +1,9 @@
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <variant>
 
@@ -90,8 +88,10 @@ struct FilterWrites {
     state::ListingFilters filters;
   };
   std::mutex mutex;
-  std::condition_variable done;
   std::deque<Write> waiting;
+  // The job writing them, while one is: it writes every write waiting, the ones asked meanwhile
+  // too, and ends when none is left.
+  ui::WaitableJob writer;
   bool writing = false;
 };
 
@@ -106,44 +106,50 @@ FilterWrites& filter_writes() {
   return *writes;
 }
 
+void write_waiting_filters(FilterWrites& w) {
+  for (;;) {
+    FilterWrites::Write write;
+    {
+      std::lock_guard lock(w.mutex);
+      if (w.waiting.empty()) {
+        w.writing = false;
+        return;
+      }
+      write = std::move(w.waiting.front());
+      w.waiting.pop_front();
+    }
+    store_filters(write.path, write.kind, write.filters);
+  }
+}
+
 }  // namespace
 
-void store_filters_aside(const std::optional<std::filesystem::path>& path, ListingKind kind,
-                         const state::ListingFilters& filters) {
+void store_filters_aside(ui::BackgroundExecutor& pool, const std::optional<std::filesystem::path>& path,
+                         ListingKind kind, const state::ListingFilters& filters) {
   if (!path) return;
   auto& w = filter_writes();
-  {
-    std::lock_guard lock(w.mutex);
-    const auto same = std::ranges::find_if(w.waiting, [&](const auto& write) { return write.kind == kind && write.path == *path; });
-    if (same != w.waiting.end()) same->filters = filters;
-    else w.waiting.push_back({*path, kind, filters});
-    if (w.writing) return;
-    w.writing = true;
-  }
-  // A thread of its own rather than the window's pool: the page's owner may wait for the writes
-  // on the thread that runs the window's work.
-  std::thread([&w] {
-    for (;;) {
-      FilterWrites::Write write;
-      {
-        std::lock_guard lock(w.mutex);
-        if (w.waiting.empty()) {
-          w.writing = false;
-          w.done.notify_all();
-          return;
-        }
-        write = std::move(w.waiting.front());
-        w.waiting.pop_front();
-      }
-      store_filters(write.path, write.kind, write.filters);
-    }
-  }).detach();
+  std::lock_guard lock(w.mutex);
+  const auto same = std::ranges::find_if(w.waiting, [&](const auto& write) { return write.kind == kind && write.path == *path; });
+  if (same != w.waiting.end()) same->filters = filters;
+  else w.waiting.push_back({*path, kind, filters});
+  if (w.writing) return;
+  w.writing = true;
+  // A job that may be waited for: the page's owner may wait for the writes on a thread of the
+  // pool, or after the pool has gone, and then writes them itself.
+  w.writer = ui::submit_waitable(pool, [&w] { write_waiting_filters(w); });
 }
 
 void finish_filter_writes() {
   auto& w = filter_writes();
-  std::unique_lock lock(w.mutex);
-  w.done.wait(lock, [&] { return !w.writing; });
+  for (;;) {
+    ui::WaitableJob writer;
+    {
+      std::lock_guard lock(w.mutex);
+      if (!w.writing) return;
+      writer = w.writer;
+    }
+    writer.wait();
+  }
 }
 
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row) {

@@ -171,7 +171,7 @@ void ListingPage::set_query(std::string query, Cx& cx) {
 
 void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them.
-  tasks::listing::store_filters_aside(filters_file_, kind_, filters_);
+  tasks::listing::store_filters_aside(cx.app().background_executor(), filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
   scroll_rows_to_top();
@@ -194,7 +194,7 @@ void ListingPage::clear_search_query(Cx& cx) {
       if (!s.text().empty()) s.set_text("", icx);
     });
   kind_query().clear();
-  tasks::listing::store_filters_aside(filters_file_, kind_, filters_);
+  tasks::listing::store_filters_aside(cx.app().background_executor(), filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
   scroll_rows_to_top();

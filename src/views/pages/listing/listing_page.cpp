@@ -1,3 +1,23 @@
+// The listing page.
+//
+// `pages/listing/` holds `ListingPage`, one page per listing kind (agents, conversations, pull
+// requests, documents or a folder's, processes). It fetches none of its main lists: the root view
+// hands it the sidebar's lists (`push_sidebar_lists` in `root/navigation/sidebar_space.cpp`, only
+// when they changed) and it builds its rows from them (a list of over 2,000 pull requests on
+// another thread, from the requests it keeps shared: the rows shown, or placeholder bars before the
+// first, stay until the new ones are in, and a newer list replaces the run); only the agents' history
+// (`?archived=1`) and the runners under what runs are its own host calls. Its rules are pure and
+// tested as tables: `pull_rows.hpp` (rows, filters, search, column sort with texts folded once),
+// `process_rows.hpp` (process rows, their menu, details and stop questions); the filters of each
+// kind are kept in "filters.json", the column sorts in "listing-sort.json", the folds in
+// "sections.json". A process row's stop, restart or start goes to the root view as a
+// `ListingPageEvent`, which hands it to `Sidebar::request_process_action` (a stop is asked first).
+// Every table draws its header with `render_header_cell` and its cells with `render_table_cell`
+// (`pages/listing/listing_table.hpp`); the agents and conversations tables share their status, logo and
+// last-action cells (`agent_cells.hpp`) and a conversation row's click (`conversation_row_action`).
+// When the agents' rows are rebuilt, a row whose status changed flashes and a row that moved slides
+// from where it stood (`common/row_slide.hpp`); a task drops the finished motions and draws once more.
+
 #include "views/pages/listing/listing_page.hpp"
 
 #include <algorithm>

@@ -1,19 +1,16 @@
 #include "views/pages/graph/graph_layout/graph_layout.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <numbers>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include "ui/background_jobs.hpp"
 
 namespace state::graph_layout {
 
@@ -221,105 +218,6 @@ struct Bodies {
   }
 };
 
-// Helpers kept while a layout ticks: each step of a tick shares its pieces (the tree's branches to
-// build, the runs of its leaves to walk) among them and the calling thread, which waits for the
-// pieces and not for the helpers: one the system is slow to wake finds the pieces taken, and a
-// tick no longer starts and ends threads.
-class Crew {
- public:
-  Crew() = default;
-  Crew(const Crew&) = delete;
-  Crew& operator=(const Crew&) = delete;
-  ~Crew() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-  // Runs work(piece, hand) for every piece in [0, pieces), this thread being hand 0 and up to
-  // `helpers` others hands 1 to `helpers`, and returns once each piece is done; then throws what a
-  // piece threw.
-  template <typename Work>
-  void run(std::size_t pieces, unsigned helpers, Work&& work) {
-    const std::function<void(std::size_t, unsigned)> each = std::ref(work);
-    auto job = std::make_shared<Job>();
-    job->work = &each;
-    job->pieces = pieces;
-    job->hands = helpers;
-    while (threads_.size() < helpers) {
-      try {
-        const auto hand = static_cast<unsigned>(threads_.size() + 1);
-        threads_.emplace_back([this, hand] { serve(hand); });
-      } catch (const std::system_error&) {
-        // A thread the system refuses: the pieces are shared among fewer.
-        break;
-      }
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      job_ = job;
-      ++generation_;
-    }
-    wake_.notify_all();
-    take(*job, 0);
-    {
-      std::unique_lock lock(mutex_);
-      finished_.wait(lock, [&] { return job->done == job->pieces; });
-      job_.reset();
-    }
-    if (job->failed) std::rethrow_exception(job->failed);
-  }
-
- private:
-  struct Job {
-    // Called only for a piece taken before the last is done, so never once `run` has returned.
-    const std::function<void(std::size_t, unsigned)>* work = nullptr;
-    std::size_t pieces = 0;
-    unsigned hands = 0;  // the helpers that take part: a crew grown for more leaves the rest out
-    std::atomic<std::size_t> next{0};
-    std::size_t done = 0;  // under the mutex
-    std::exception_ptr failed;  // under the mutex
-  };
-  void take(Job& job, unsigned hand) {
-    for (;;) {
-      const std::size_t piece = job.next.fetch_add(1, std::memory_order_relaxed);
-      if (piece >= job.pieces) return;
-      std::exception_ptr failed;
-      try {
-        (*job.work)(piece, hand);
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      const std::lock_guard lock(mutex_);
-      if (failed && !job.failed) job.failed = failed;
-      if (++job.done == job.pieces) finished_.notify_all();
-    }
-  }
-  void serve(unsigned hand) {
-    std::uint64_t seen = 0;
-    for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        job = job_;
-      }
-      if (job && hand <= job->hands) take(*job, hand);
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, finished_;
-  std::shared_ptr<Job> job_;
-  std::uint64_t generation_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
-};
-
 // The nodes sorted along a Z-order curve of their places and cut into a quadtree whose leaves
 // hold at most kLeaf of them (for a graph of more than kAllPairs nodes). A walk down the tree
 // finds, for each cell, the cells far enough from it (kGroupReach of their extent over their
@@ -327,14 +225,15 @@ class Crew {
 // children, so the cells the leaves of one branch share are looked at once. Each node of a leaf
 // then sums the bodies found for the leaf and its branch, and the nodes near it one by one. Once
 // there are many nodes, the tree's branches below its top levels are built, and its leaves walked
-// in runs, on a few threads, each taking the next piece as it comes free. Kept between ticks for
-// its buffers and its threads.
+// in runs, on a few of the application's background workers beside the calling thread (a
+// parallel loop: each takes the next piece as it comes free, and the calling thread waits for the
+// pieces, not for a worker the pool is slow to give). Kept between ticks for its buffers.
 class Quadtree {
  public:
-  // The push on every node not pinned, added to its velocity. `alongside` runs on this thread
-  // while the tree is built and walked, if it is on other threads: it may change the nodes'
-  // velocities but not their places, which are all the walk reads, and the pushes are added to
-  // the velocities after it has run, as if it had run first.
+  // The push on every node not pinned, added to its velocity. `alongside` runs on a background
+  // worker while this thread builds and walks the tree, once the tree is shared out: it may change
+  // the nodes' velocities but not their places, which are all the walk reads, and the pushes are
+  // added to the velocities after it has run, as if it had run first.
   template <typename Alongside>
   void push(GraphLayout& g, float push, Alongside&& alongside);
 
@@ -409,7 +308,8 @@ class Quadtree {
   std::vector<Piece> pieces_;
   std::vector<std::uint32_t> top_inner_;  // the cells above the branches with children, children first
   std::vector<Walk> walks_;  // one for each thread
-  Crew crew_;
+  // The application's pool while a push shares its work out (none: one thread does it all).
+  ui::BackgroundExecutor* pool_ = nullptr;
 };
 
 
@@ -574,7 +474,7 @@ void Quadtree::build_shared(const GraphLayout& g, unsigned threads) {
   top_inner_.clear();
   top_branches_ = 0;
   build_top(0, 0, g);
-  crew_.run(top_branches_, threads - 1, [&](std::size_t at, unsigned) {
+  ui::parallel_for(*pool_, top_branches_, threads - 1, [&](std::size_t at, unsigned) {
     Branch& b = branches_[at];
     const Cell& root = cells_[b.at];
     place(root.lo, root.hi, g);
@@ -732,27 +632,25 @@ void Quadtree::push(GraphLayout& g, float push, Alongside&& alongside) {
     if (n > 0) pair_by_pair(g, push);
     return;
   }
-  const bool shared = n >= kShared;
-  std::thread beside;
-  if (shared) {
-    try {
-      beside = std::thread(alongside);
-    } catch (const std::system_error&) {
-      // A thread the system refuses: it runs here first.
-      alongside();
+  // Without a running application (a layout settled on its own) there is no pool to share with.
+  pool_ = n >= kShared ? ui::running_background_executor() : nullptr;
+  ui::WaitableJob beside;
+  if (pool_) beside = ui::submit_waitable(*pool_, std::ref(alongside));
+  else alongside();
+  // Waited for however this ends: the job reads the layout, which goes with the caller. A wait
+  // for a job no worker took yet runs it here.
+  struct Waited {
+    const ui::WaitableJob& job;
+    ~Waited() {
+      if (job && !job.done()) {
+        try {
+          job.wait();
+        } catch (...) {
+        }
+      }
     }
-  } else {
-    alongside();
-  }
-  // Joined however this ends: a thread left running would end the program.
-  const auto join_beside = [&beside] {
-    if (beside.joinable()) beside.join();
-  };
-  struct Joined {
-    const decltype(join_beside)& join;
-    ~Joined() { join(); }
-  } joined{join_beside};
-  const unsigned threads = shared ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1u;
+  } waited{beside};
+  const unsigned threads = pool_ ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1u;
   build_all(g, threads);
   force_x_.resize(n);
   force_y_.resize(n);
@@ -760,8 +658,8 @@ void Quadtree::push(GraphLayout& g, float push, Alongside&& alongside) {
   for (unsigned t = 0; t < threads; ++t) walks_[t].push = push;
   const std::size_t runs = threads == 1 ? 1 : std::size_t{threads} * kRunsEach;
   if (threads == 1) walk_run(walks_[0], g, 0, 1);
-  else crew_.run(runs, threads - 1, [&](std::size_t run, unsigned hand) { walk_run(walks_[hand], g, run, runs); });
-  join_beside();
+  else ui::parallel_for(*pool_, runs, threads - 1, [&](std::size_t run, unsigned hand) { walk_run(walks_[hand], g, run, runs); });
+  beside.wait();
   for (std::size_t i = 0; i < n; ++i) {
     if (is_pinned(g, i)) continue;
     g.nodes[i].vx += force_x_[i];
