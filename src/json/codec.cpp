@@ -1,4 +1,6 @@
-// The failure texts every part of the reader shares, and the entry points for whole documents.
+// The failure texts every part of the reader shares. They use nothing of the readers, so the pull
+// reader over text (text_reader.cpp) and the reads from values (value_reader.cpp) both stand on
+// them and neither is stood on here.
 
 #include <fmt/format.h>
 
@@ -71,7 +73,6 @@ std::string invalid_value(std::string_view found, std::string_view expected) {
   return fmt::format("invalid value: {}, expected {}", found, expected);
 }
 
-
 std::string unknown_variant(std::string_view word, const std::string_view* words,
                             std::size_t count) {
   return fmt::format("unknown variant `{}`, expected {}", word, expected_words(words, count));
@@ -101,45 +102,6 @@ Number number_of(const Value& v) {
     n.f = v.as_float();
   }
   return n;
-}
-
-// ---- Documents -------------------------------------------------------------------------------
-
-namespace {
-
-bool finish_document(TextIn& in, bool ok, Error& error) {
-  if (ok && in.at_document_end()) return true;
-  in.fix();
-  error = in.take_error();
-  return false;
-}
-
-}  // namespace
-
-bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Error& error) {
-  TextIn in(text);
-  const bool ok = ops->read_text(in, out);
-  return finish_document(in, ok, error);
-}
-
-bool read_document_text_into(std::string_view text, const TypeOps* ops, void* out, Error& error) {
-  TextIn in(text);
-  in.set_reusing();
-  const bool ok = ops->read_text(in, out);
-  return finish_document(in, ok, error);
-}
-
-bool read_stream_document(ByteStream& stream, const TypeOps* ops, void* out, Error& error) {
-  TextIn in(stream);
-  const bool ok = ops->read_text(in, out);
-  return finish_document(in, ok, error);
-}
-
-bool read_document_value(Value& value, const TypeOps* ops, void* out, Error& error) {
-  ValueIn in(ValueIn::Mode::Parsed);
-  if (ops->read_value(in, value, out)) return true;
-  error = std::move(in.error);
-  return false;
 }
 
 }  // namespace json::detail

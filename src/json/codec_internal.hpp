@@ -2,7 +2,7 @@
 
 // What the parts of the one reader share: the pull reader over JSON text (text_reader.cpp), the
 // state of a read from a parsed or buffered value, numbers as read, and the failure texts
-// (codec.cpp). The built-in types live in value_reader.cpp, records, tagged records and
+// (codec.cpp, which stands on none of the others). The built-in types live in value_reader.cpp, records, tagged records and
 // enumerations in record_codec.cpp, lists, maps and pairs in container_codec.cpp.
 //
 // Failure texts and positions follow the contract the stored files and the host rely on:

@@ -1,5 +1,5 @@
 // The pull reader over JSON text: tokens, strings, numbers, separators, generic values and
-// the skipping of values nobody reads.
+// the skipping of values nobody reads, and the reads of whole documents from text.
 
 #include <charconv>
 #include <cmath>
@@ -1083,6 +1083,38 @@ bool TextIn::skip_value() {
     enclosing = frame;
     has_enclosing = true;
   }
+}
+
+// ---- Whole documents from text ---------------------------------------------------------------
+
+namespace {
+
+bool finish_document(TextIn& in, bool ok, Error& error) {
+  if (ok && in.at_document_end()) return true;
+  in.fix();
+  error = in.take_error();
+  return false;
+}
+
+}  // namespace
+
+bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Error& error) {
+  TextIn in(text);
+  const bool ok = ops->read_text(in, out);
+  return finish_document(in, ok, error);
+}
+
+bool read_document_text_into(std::string_view text, const TypeOps* ops, void* out, Error& error) {
+  TextIn in(text);
+  in.set_reusing();
+  const bool ok = ops->read_text(in, out);
+  return finish_document(in, ok, error);
+}
+
+bool read_stream_document(ByteStream& stream, const TypeOps* ops, void* out, Error& error) {
+  TextIn in(stream);
+  const bool ok = ops->read_text(in, out);
+  return finish_document(in, ok, error);
 }
 
 }  // namespace json::detail

@@ -1,5 +1,6 @@
 // The built-in types (numbers, texts, paths, booleans and the generic value), read from JSON
-// text and from parsed and buffered values, and written.
+// text and from parsed and buffered values, and written; and the read of a whole document from a
+// parsed value.
 
 #include <cmath>
 #include <filesystem>
@@ -276,6 +277,15 @@ const TypeOps kF32Ops{&f32_read_text, &f32_read_value, &f32_write, &never,
 const TypeOps kF64Ops{&f64_read_text, &f64_read_value, &f64_write, &never, &never};
 const TypeOps kValueOps{&value_read_text, &value_read_value, &value_write, &value_none,
                         &value_empty,     nullptr,           &write_named_member<Value>};
+
+// ---- Whole documents from a parsed value --------------------------------------------------
+
+bool read_document_value(Value& value, const TypeOps* ops, void* out, Error& error) {
+  ValueIn in(ValueIn::Mode::Parsed);
+  if (ops->read_value(in, value, out)) return true;
+  error = std::move(in.error);
+  return false;
+}
 
 }  // namespace json::detail
 

@@ -355,8 +355,9 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
   };
   const Case cases[] = {
       {"<script>alert(1)</script>", "<b>", "<b> <script>alert(1)</script>"},
-      // A direction control in the icon does not turn the title around.
-      {"javascript:alert(1)", "\xe2\x80\xae\xe2\x81\xa7*", "* javascript:alert(1)"},
+      // A direction control in the icon does not turn the title around: it becomes a word joiner,
+      // which has no direction and draws nothing.
+      {"javascript:alert(1)", "\xe2\x80\xae\xe2\x81\xa7*", "\u2060\u2060* javascript:alert(1)"},
       {long_title, "", long_title},
   };
   std::mutex mutex;

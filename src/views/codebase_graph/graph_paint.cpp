@@ -1,5 +1,4 @@
 #include "views/codebase_graph/graph_paint.hpp"
-#include "views/codebase_graph/graph_view.hpp"
 
 #include <algorithm>
 #include <array>
@@ -960,10 +959,7 @@ void draw_label(ui::Window& window, ui::App& app, std::string text, float x, flo
   draw_label(ui::OpSink{&window, nullptr}, app, std::move(text), x, y, size, weight, colour, centred, background);
 }
 
-}  // namespace graph_paint
-
-void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window,
-                                           ui::App& app) {
+void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   // A new size can move the search under the switches: the view is drawn again to place it.
   if (*in.bounds && (*in.bounds)->size != bounds.size) window.refresh();
   *in.bounds = bounds;
@@ -1004,8 +1000,7 @@ void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bound
   window.pop_content_mask();
 }
 
-void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window,
-                                             ui::App& app) {
+void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   const bool resized = !*in.bounds || (*in.bounds)->size != bounds.size;
   *in.bounds = bounds;
   if (!in.model) return;
@@ -1260,6 +1255,8 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
     }
   }
 }
+
+}  // namespace graph_paint
 
 std::optional<ui::Point> to_plane(const BoundsCell& bounds, const TransformCell& transform, ui::Point p) {
   if (!*bounds || !*transform) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -254,6 +255,22 @@ struct TreemapPaintInputs {
   TileCell tiles;
   BoundsCell bounds;
 };
+
+// Below this width the search field cannot stand beside the view's switches: it takes a row of
+// its own under them, and the treemap starts below both.
+inline constexpr float kSearchBesideWidth = 880;
+// Where the area under the toolbar (and the search field when it has a row of its own) begins,
+// from the top of the view: the treemap starts there and the graphs are shown from there down.
+inline float below_toolbar(float toolbar_height, bool search_below) {
+  return std::max(56.f, toolbar_height + 24) + (search_below ? 40.f : 0.f);
+}
+
+// The paint steps of the view's two canvases (CodebaseGraphView::paint_graph_canvas and
+// CodebaseGraphView::paint_treemap_canvas hand their inputs on to these).
+namespace graph_paint {
+void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
+void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
+}  // namespace graph_paint
 
 // The plane point under a window point, through the canvas last painted and its transform.
 std::optional<ui::Point> to_plane(const BoundsCell& bounds, const TransformCell& transform, ui::Point window_point);

@@ -1,3 +1,26 @@
+// The codebase graph and the graph page.
+//
+// `codebase_graph/` holds `CodebaseGraphView`, built by the space overview when its graph is first
+// shown. The host's file list becomes one `state::codebase_layout::CodebaseModel` on the background
+// executor (`codebase_layout/codebase_model.hpp`: the folder tree, the units the graph modes draw, the layered
+// architecture, the force-placed dependency graph and the squarified treemap, all pure and
+// seeded); the dependency graph's simulation runs there too, the other two layouts on the UI thread.
+// The canvases (`graph_paint.hpp`) publish what they drew (canvas rectangle, camera, tiles) into
+// cells the pointer handlers hit-test. Opening a file is a `page_event::AddFile` the overview
+// passes on. `pages/graph/` is the graph page of a workspace's documents: its force layout
+// (`graph_layout/graph_layout.hpp`, the push between nodes summed over a quadtree past a thousand nodes) settles
+// on the background executor a slice at a time, the page drawing each slice's positions, and keeps
+// placed nodes where they were (a graph of over 20,000 nodes has its shown part and first places
+// made there too, the graph shown before, or that it is coming, staying until they are in); a frame draws only what is in sight, nodes smaller than a few
+// pixels (or past a couple of thousand in sight) and crowded links as pixels of one picture
+// (`ui::image_from_pixels`), and at most a few hundred labels, the largest nodes';
+// the root view hands it the workspaces the sidebar shows (`root/navigation/sidebar_graph.hpp`).
+// Both move what they drew as one picture (`ui/raster.hpp`) while a pan or a wheel zoom lasts
+// (the codebase graph its links, the graph page everything) and draw it anew once the gesture rests.
+// At rest the graph page keeps what it last drew (`GraphRestFrame`) while it is shown, and a frame
+// with the same drawing, camera, hover and colours draws those ops again.
+// The context panel's file trees are `model/codebase_tree/codebase_tree.hpp`'s folder map and rows.
+
 #include "views/codebase_graph/graph_view.hpp"
 
 #include <algorithm>
@@ -206,6 +229,16 @@ ui::AnyElement render_key_row(ui::AnyElement mark, std::string label) {
 ui::AnyElement make_line_mark(ui::Hsla colour) { return ui::div().w(ui::px(12)).h(ui::px(2)).flex_none().bg(colour); }
 
 // ---- The view.
+
+void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window,
+                                           ui::App& app) {
+  graph_paint::paint_graph_canvas(in, bounds, window, app);
+}
+
+void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window,
+                                             ui::App& app) {
+  graph_paint::paint_treemap_canvas(in, bounds, window, app);
+}
 
 CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), space_id_(std::move(space_id)), prefs_path_(std::move(prefs_path)) {

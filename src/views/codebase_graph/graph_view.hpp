@@ -65,7 +65,8 @@ class CodebaseGraphView {
   // A grey bar row per fraction (of the row's width) while a side list has no data yet.
   static std::vector<ui::AnyElement> build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions);
   // The graph modes' canvas: records the canvas bounds, fits the layout into it on the first paint
-  // and draws the dependencies or the architecture with the shared camera.
+  // and draws the dependencies or the architecture with the shared camera (graph_paint.hpp holds
+  // the painting; it knows nothing of the view).
   static void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
   // The treemap mode's canvas: records the canvas bounds, lays the folder out for its size (aside
   // when it holds many files) and paints its tiles in the chosen paint.
@@ -233,15 +234,8 @@ class CodebaseGraphView {
   // The toolbar's height as last laid out: one row of 32 in a window wide enough, more when its
   // switches wrap in a narrow one; the treemap starts below it.
   std::shared_ptr<float> toolbar_height_ = std::make_shared<float>(32);
-  // Below this width the search field cannot stand beside the switches: it takes a row of its
-  // own under them, and the treemap starts below both.
-  static constexpr float kSearchBesideWidth = 880;
+  // Whether the search field takes a row of its own under the switches (kSearchBesideWidth).
   bool search_below() const { return *canvas_bounds_ && (*canvas_bounds_)->size.width < kSearchBesideWidth; }
-  // Where the area under the toolbar (and the search field when it has a row of its own) begins,
-  // from the top of the view: the treemap starts there and the graphs are shown from there down.
-  static float below_toolbar(float toolbar_height, bool search_below) {
-    return std::max(56.f, toolbar_height + 24) + (search_below ? 40.f : 0.f);
-  }
   float treemap_top() const { return below_toolbar(*toolbar_height_, search_below()); }
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;

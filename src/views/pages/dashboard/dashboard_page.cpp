@@ -39,30 +39,6 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : ms;
 }
 
-// The icon an agent gave its dashboard, without the direction controls (U+202A..U+202E,
-// U+2066..U+2069) that would otherwise turn the title after it around.
-std::string icon_text(std::string_view icon) {
-  std::string out;
-  for (std::size_t i = 0; i < icon.size();) {
-    if (icon.substr(i, 2) == "\xe2\x80" && i + 2 < icon.size()) {
-      const auto b = static_cast<unsigned char>(icon[i + 2]);
-      if (b >= 0xaa && b <= 0xae) {
-        i += 3;
-        continue;
-      }
-    }
-    if (icon.substr(i, 2) == "\xe2\x81" && i + 2 < icon.size()) {
-      const auto b = static_cast<unsigned char>(icon[i + 2]);
-      if (b >= 0xa6 && b <= 0xa9) {
-        i += 3;
-        continue;
-      }
-    }
-    out += icon[i++];
-  }
-  return out;
-}
-
 // An unavailable button: dimmed, the arrow cursor, no click.
 ui::Div unavailable(ui::Div button) {
   return std::move(button).opacity(0.5f).cursor(ui::Cursor::Arrow).hover(ui::HoverStyle());
@@ -233,7 +209,10 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                      .child(std::move(refresh))
                      .child(std::move(conversation_button));
 
-  const std::string row_title = d.icon ? icon_text(*d.icon) + " " + d.title : d.title;
+  // The icon an agent gave its dashboard goes before the title as text: a direction control in it
+  // (U+202A..U+202E, U+2066..U+2069) is made inert with the rest of the line where the text is
+  // laid out (core::make_one_line), so it cannot turn the title after it around.
+  const std::string row_title = d.icon ? *d.icon + " " + d.title : d.title;
   auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent,
                                     opening_ > 0)
                   .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
