@@ -1,3 +1,61 @@
+// Texts from outside.
+//
+// A text element in one line (`whitespace_nowrap()` or `truncate()`, no line clamp) shows line
+// breaks as spaces, and no text element lets a directional override or isolate reorder what it
+// shows (`core/shown_text.hpp`; byte lengths are kept, so runs stay valid). Below every element, the
+// text system shapes those characters as inert ones too (`platform/qt_text.cpp`), so rich text, the
+// markdown view's paragraphs, fields and editors show host text as written, while the text itself
+// (what is copied or edited) keeps them. The window title and
+// system notifications go through the same rewriting (`ui/notification_text.hpp`): host names
+// reach the screen one way.
+//
+// Memory.
+//
+// Every element carries a `Style` and most carry little else, so what few elements set is kept out
+// of line: `Boxed<T>` (an optional on the heap, one pointer when unset) holds the text style
+// refinement, the rare style (`RareStyle`: insets, margins, maximum sizes, proportions, opacity, read
+// through `style.rare.or_default()`), gradients, hover styles, drag sources, ids and group names, a
+// text's measured sizes and a container's hover-group, scroll and skipped-children state;
+// `SmallList<T>` (one pointer while empty) holds shadows, a text's runs and every listener list. The
+// style's one-byte members sit together, so it carries no padding. A `Div` takes 320 bytes, a `Text`
+// 352, an `Svg` 296 (blocks of 320, 352, 304). Layout nodes keep measured sizes in one table per
+// engine, and what layout reads of a style is kept once per engine for all the nodes with that style
+// (a long list's rows share a few), each node naming it by number; a node's tree and flags (24
+// bytes) and what laying it out found (104) are kept in two lists side by side, so a tree built
+// again writes the small part node by node; an engine also keeps its tree before the last `clear`
+// to take layouts from. Add a rarely used property the same way rather than inline.
+//
+// Elements (and their `Interactivity`) do not come from the general heap: they are cut one after
+// the other, in the order they are made, from 16 KiB slabs of one reserved region (`elements.cpp`),
+// so a frame's tree lies in memory in the order building, laying out and dropping it walk it. A
+// slab counts the bytes alive in it; a free only lowers that count, and a slab whose blocks are all
+// freed is cut again from its start. A dropped tree so gives its slabs back whole, and a frame that
+// rebuilds a long list writes the last frame's slabs front to back instead of allocating and
+// freeing tens of thousands of blocks among the heap's strings. A block that outlives the frame it
+// was made in keeps its slab from serving again until it goes (keep long-lived values elsewhere).
+// Blocks freed on another thread are counted apart; their slabs are taken back by the thread that
+// looks next. Their small parts take the same slabs: what a `Boxed` or `SmallList` holds
+// (`make_small_part`) and a container's children (`ElementList`, over `SmallPartAllocator`).
+// Once the region is used up (a host's list of a hundred thousand rows built whole), elements come
+// from the general heap; a slab freed later serves again.
+//
+// Freed memory is handed back only where the next frame does not take it again: after the app
+// replaced a long list (`App::trim_heap_when_quiet`; a fetch that brings what was shown already is
+// no reason to), the Qt platform trims the heap off the UI thread once the windows have painted
+// little for two seconds (a paint that reaches more than a sixteenth of a window moves it later; a
+// frame drawn the same as the one shown, a spinner's steps or a small square changing do not). The
+// program's code pages, the layers' rasters and the element slabs are never let go of while the
+// window is quiet: the next key or frame would map them again. The picture that a repaint of part
+// of a window paints into (the window's size, its pages mapped only where the paint reaches) is
+// kept for the next repaint of a window of that size.
+// Pictures painted once and kept (icons, shadows, turned icons) are painted through a
+// second image over their pixels, so that the painter's engine does not live on with each. A square a live
+// turn asks for (`Window::repaint_turn`) is painted though the frame's squares are all the same as
+// those shown. A large shadow is kept as the blur of a smaller box and drawn
+// in pieces, its middle row and column repeated, rather than as a picture of its whole size; the
+// part that lies under the opaque box casting it (inside its corners, its border and every clip's
+// antialiased edge) is not drawn.
+
 #include <sys/mman.h>
 #include <unistd.h>
 

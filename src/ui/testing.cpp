@@ -1,3 +1,11 @@
+// Tests and benchmarks.
+//
+// `ui/testing.hpp` is the headless harness (`QT_QPA_PLATFORM=offscreen`): open a window around a
+// view, run frames, find elements by id or text, send input through the real dispatch, run tasks and
+// timers, save a PNG. `bench/ui` times a 5,000-row frame against direct QPainter paint of the same
+// boxes and pre-shaped texts (the ratio taken in turn, in one run), the layout of the 5,000 rows
+// from scratch, nested layouts, key dispatch, and reports the heap the rows take.
+
 #include "ui/testing.hpp"
 
 #include <cstdlib>

@@ -1,3 +1,176 @@
+// A frame.
+//
+// `Window::draw()` runs four phases over the root view's tree:
+//
+// 1. render: each view's `render(Window&, Context<T>&)` returns elements; element ids give
+//    per-element state (hover, scroll, animation, press) kept across frames by id path.
+// 2. layout: elements add nodes to the `LayoutEngine` (`request_layout`), then one `compute`.
+//    Boxes nested more than 256 deep, or past 4 MiB of stack below where the walk began (only
+//    hostile text nests so), are laid out empty: each level of the engine's walk takes kilobytes.
+// 3. prepaint: with bounds known, elements register hitboxes, mouse listeners and dispatch nodes.
+//    Subtrees whose paintable area lies outside the visible region are skipped. Children that lie
+//    in order (a list) are found by binary search: those out of sight are not looked at, and work
+//    out their bounds only when asked.
+// 4. paint: elements append quads, text, images and paths to the scene; `platform::paint_scene`
+//    draws it with QPainter, clipped inside the border of each container that hides or scrolls its
+//    overflow (per axis).
+//
+// A scroll box's range is the size of its direct children. A box is a row unless it says otherwise,
+// and a row stretches its one child to the box's height, which leaves nothing to scroll: a box that
+// scrolls up and down is a column (`flex_col()`) whose content keeps its own height (`flex_none()`).
+// A scroll box may keep one row in place (`ScrollState::Anchor`): a list names the row at the top of
+// what is in sight as it paints and marks it as the next tree is laid out, and when that row's top
+// moved in the content (rows above it measured at other heights than the list estimated), the box
+// moves its offset by as much before its children are placed. At the very top nothing moves.
+// An element that says `stays_in_sight_x()` is not carried off by the innermost box around it that
+// scrolls sideways: it moves back by that box's sideways offset while prepainting (it is always
+// visited, since where it was laid out may be scrolled away), as a group's label in a wide table.
+// One that says `stays_in_sight_y()` keeps to the top of the innermost box around it that scrolls up
+// and down the same way, and is prepainted and painted after its siblings, so that it is drawn over
+// what scrolls under it and takes the pointer there: a board's column headers over its cards.
+// One that says `stays_in_sight_y_in_parent(below)` keeps `below` under that box's top only while
+// its parent is in sight there, goes up with the parent's end, and never lies lower than it is laid
+// out: a group's title over its rows, under the table's column titles, until the next group's takes
+// the place.
+//
+// Deferred elements (menus, popovers) prepaint and paint after the tree, by priority.
+//
+// Keeping work across frames.
+//
+// - `cached(view)` keeps a child view's elements and layout until it is notified (or a view it shows
+//   is), the window is refreshed, or the text style it inherits changes.
+// - `Window::refresh()` renders everything again; `Window::repaint()` draws a new frame and leaves
+//   cached views alone. Hover, wheel scrolling and list scrolling only repaint; a change of a view's
+//   state notifies that view.
+// - Single-line texts are measured from a cached line width and shaped only when painted.
+// - A layout tree built again (a view notified, the window's own tree every frame) takes the layout
+//   of each subtree equal to one of the tree before: the same styles and shadows, the same shape,
+//   and leaves whose measure gives the key its answers follow from (single-line texts, images of a
+//   known size). Such a subtree is laid out again only when asked something the tree before was not
+//   asked; a leaf without a key (a wrapping text, a custom element) or a kept view inside keeps
+//   its subtree from being taken.
+// - A long text (over 4 KB, or over 256 bytes for a text cut to one line) is shaped only as far as
+//   it can be seen: a truncated or line-clamped text up to the width and lines it fills, an unwrapped
+//   line up to 20,000 pixels. A wrapped text over 4 KB without a line limit is shaped in pieces of
+//   about 2 KB, each starting at a line start of its own, up to 400,000 pixels of lines (the last
+//   then ends in an ellipsis; a text with right-to-left letters is shaped whole, up to 20,000). A
+//   piece is kept while a layout made from it lives, so an edit shapes again only the pieces it
+//   reaches, and the breaks, glyphs, carets and hits are those of the whole text
+//   (`platform/qt_text.cpp`). In it, a
+//   line that starts with a word longer than the line is broken anywhere, where the line is full.
+//   A name of a megabyte costs what a screenful costs.
+// - A wrapping text is never narrower than its widest word when its container shrinks it to its
+//   content (a flex item without a least width of its own): a number, a state or a button's word
+//   stays whole in a squeezed row. A word wider than ten times the font size, and any word of a
+//   text over 512 bytes, may still break anywhere, so a path or an address never props its row open.
+// - A wrapped text's lines start at its box's left unless its text style says otherwise:
+//   `text_center()` centres each line on its own, `text_end()` puts each against the box's right
+//   (`text_start()` is the default), for a right-to-left text too, whose letters run right to left
+//   within the line; the window lays out left to right. The alignment is inherited like the rest of
+//   the text style, applies where the text has a width to wrap to (a one-line text is as wide as its
+//   box says), and moves only the painted lines within the box: the text measures the same, and its
+//   carets and hit tests answer for the lines where they are drawn. A text in a column that centres
+//   its children is as wide as its widest line, so `text_center()` on a message of several lines puts
+//   every line on the column's axis, where a button centred under it sits.
+// - In a row short of room, a child that says `drops_whole()` is left out (laid out zero wide, its
+//   clip showing nothing) rather than squeezed under its content, and one that says `shrink_wrap()`
+//   is as wide as what its own children take once they gave way, handing the rest back to the
+//   children beside it: a place label drops its group part whole, narrows to the space's name, and
+//   the title before it takes the room. Less than a pixel short is not short of room.
+// - In a wrapping row (`flex_wrap()`) a child is never put on a line narrower than its content's
+//   least width (a chip of an icon and an unbreakable number): it goes whole onto the next line, so a
+//   row that clips its lines after the first shows such a chip whole or not at all.
+// - Out of sight is skipped: a subtree whose ink lies outside the visible area is neither prepainted
+//   nor painted, unless something in it must take part in every frame (focus targets, scroll
+//   containers, elements that stay in sight, canvases, icons turned by other than quarter turns). A canvas that only probes where
+//   its parent is (for the menu a click opens) says `in_sight_only()`, so long lists of rows that
+//   carry one are not walked whole every frame.
+// - A tooltip belongs to the view that rendered its trigger (`Window::rendering_view()`): hovering
+//   the trigger repaints, and the tooltip opening or closing renders that view alone.
+// - A wrapper's box around one element (the kit's tooltip and right-click menu, the views' tree
+//   branches) is laid out as the element would be on its own (`kit::wrap_sized_as`): it asks for the
+//   element's width, height and flex values and the element fills it, so a full-width row stays full
+//   width inside it and a chip stays as wide as its content. A wrapper that builds its box later
+//   (`kit::Component`) reports its child's style as its own until then.
+// - A kit popup menu is no taller than the window: its rows scroll under the wheel and the kit's
+//   bar, and a key that marks a row scrolls it into sight. One whose rows cannot fit the window
+//   keeps to the room on its anchor's side (`PopupMenu::anchor_at`), so it hangs from its button;
+//   near the window's edge it takes the window's height. A drag of a kit control (a scrollbar,
+//   a slider, the colour picker) is followed by a layer over the whole window that also hears the
+//   pointer past the window's edge (`Window::on_mouse_event`) and a release anywhere.
+// - The kit's window notices (`kit::push_notification`) stand in the bottom-right corner, clear of a
+//   page's header and its first row, and above the agents' cards when those show
+//   (`kit::keep_notifications_above`). One naming a file gives its path a line of its own, broken
+//   only after a "/" (`kit::path_pieces`), and stays until it is closed; the others leave by
+//   themselves.
+// - `on_hover` hears the pointer leave also when its element leaves the frames under a still
+//   pointer (scrolled out of a list's built rows, culled, its view put away): after the first frame
+//   drawn without it (`Window::watch_hovered`), so a tooltip or preview it opened closes.
+// - Hover refinements (`hover`, `group_hover`) change looks at paint. A hidden element
+//   (`invisible()`, `Visibility::Hidden`) keeps its room and paints nothing; one that no refinement
+//   can show takes no pointer either. Padding in a group hover changes the layout, which comes
+//   before the pointer is known: it is laid out with the groups hovered at the frame before
+//   (`Window::group_hovered`, by group name), and when that has changed the element's view is
+//   notified and laid out again in the next frame. An element's own hover does not pad.
+// - Element state (`element_state`) is kept while a frame uses it, and through the next; a cached
+//   view that is reused marks the state its render used without looking it up again.
+// - The main window shows the sidebar as a cached view: it renders again only when it changes.
+// - A frame is drawn before anything is painted: one whose ops equal the frame before (a refresh
+//   that changed nothing) is neither painted nor handed to the display (`same_as_last_frame`).
+//   A frame that did change is painted only in the 32 px squares where it looks different from
+//   what the screen shows (`platform::hash_scene_tiles` / `changed_tiles`: a hash per square of
+//   the ops whose ink reaches into it, cut by their clips, with their clips and opacities; shared
+//   text layouts, images and icons by identity, kept alive while compared). The squares are painted
+//   in place into a window-sized scratch image and copied out (`platform::paint_scene_region`): a
+//   clip, or ops painted moved, would round some antialiased edges and half-pixel images otherwise.
+//   Its pixels are mapped, not allocated, so only the rows repaints reach take memory; ops that
+//   reach far past the squares are cut to them where that paints the same pixels (plain and
+//   gradient boxes, the fill inside a rounded or bordered box's edges, a large shadow's pieces, a
+//   kept layer's raster), and the rest are painted whole.
+// - The paint an update request asks for shows the frame that request drew: an animation that asks
+//   for its next frame while it draws gets it from the next request, so each frame is drawn once.
+// - The Qt platform runs the UI queue (`ForegroundExecutor` posts) after each frame it paints. Qt
+//   hands a window's expose and update requests over before the queued call that drains the queue:
+//   without this, the tasks the views start while the window is built (their first host calls)
+//   would start only after the first two frames, and an answer that comes back during an animation
+//   would wait for its frames. They start once the first frame is on the screen rather than while
+//   it is painted: their threads would take the processor from that paint on a busy machine.
+// - `Window::before_first_frame` runs its callbacks once, in one update, just before the first frame
+//   is drawn. The root view uses it to have the window open with the sidebar's spaces listed: the
+//   first listing's calls go out as the sidebar is built, and the first frame waits for their answer
+//   up to `VasdelApp::kFirstListingWait` (25 ms; only the program's first window waits, headless ones do not), saving the frame
+//   that would have shown an empty sidebar.
+// - A window's start has the font library Qt uses read the system's font configuration on another
+//   thread while the application object is made (`ensure_qt_app`): Qt's text system would read it
+//   on the UI thread when the program adds its fonts, ahead of the first frame. A window's new
+//   picture (the first frame's, a resized window's) has its pages mapped on another thread while
+//   the frame is drawn, and a whole-window paint fills it black first only when the frame's first
+//   box does not cover every pixel.
+// - The program's window icon (`app::tray::set_window_icon`: a look-up in the installed icon themes,
+//   else the mark drawn at seven sizes) is set once the first frame is on the screen, after what
+//   else waited for that frame (`Window::on_frame_presented`, then `App::defer`).
+// - Icons a frame paints for the first time are rendered on a thread of their own as the frame is
+//   drawn (`platform::prepare_svg`, from `Window::paint_svg`); painting takes each picture that is
+//   ready and renders the others itself, the same pixels either way. Pictures with text are
+//   rendered where they are painted (fonts are loaded per thread).
+// - An icon turned by a `LiveTurn` (`svg().rotate(turn)`, a spinner) reads the turn when painted:
+//   `turn->set(radians, app)` repaints the square it can reach in the windows whose last frame
+//   painted it (`PlatformWindow::request_area`), from that frame's display list, with no new frame.
+//   The painter paints only the ops that reach into the square; over a kept raster it paints such
+//   icons again, inside their squares, from the layer's ops.
+// - A cached view's ops are one layer (`draw::Layer`, not nested): when they equal its ops of the
+//   frame before (compared op by op with the last scene) and begin with an opaque box that holds
+//   all their ink, the painter keeps them rasterised and draws the raster while they stay the same,
+//   pixel for pixel what the ops paint; any difference drops it. Without such a box, or under part
+//   opacity, the ops are painted one by one. The ops stay in the scene either way. The sidebar
+//   paints its own copy of the window's background for this, and the agent's details panel its own
+//   copy of the panel surface it stands on. The bookkeeping is `ui::KeptLayer`, which a canvas can
+//   use for its own ops too: the codebase graph at rest is one kept layer, clipped to its canvas.
+// - A view that moves a costly part of its drawing as a whole while a gesture lasts (the codebase
+//   graph's links while the user pans or zooms) paints those ops once into a picture
+//   (`ui/raster.hpp`, `rasterize_ops`) and draws the picture moved and scaled (`paint_image`); once
+//   the gesture ends it paints the ops again.
+
 #include "ui/window.hpp"
 
 #include <algorithm>

@@ -1,3 +1,10 @@
+// The app tabs.
+//
+// `app_tabs/` holds the operations on the session's app tabs (`tab_set.hpp`: the current tab
+// follows the page shown, new tabs go after the current one or where they are dropped, pinned tabs
+// stay in front) and the strip above the page (`strip.hpp`), which the root view draws with two or
+// more tabs (`VasdelApp::render_tab_strip`, in `root/navigation/app_tab_actions.cpp`).
+
 #include "views/app_tabs/strip.hpp"
 
 #include <algorithm>

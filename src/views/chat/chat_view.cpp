@@ -1,3 +1,19 @@
+// The chat.
+//
+// `chat/` holds `ChatView`, one per conversation, kept in the window's pool under
+// "chat:<conversation>" (`chat/chat_pool.hpp`: `pooled_chat`). Its rules without a window are in
+// `chat/detail/model.hpp` (the reply state and its events, merging loads and live events by message id,
+// where a dropped stream resumes, the question answers, the reconnect delay); each message is a
+// `MessageView` of its own (`chat/detail/parts.hpp`), drawn again only when its message, folds or choices
+// change, and a long transcript draws its newest messages first and older ones as the reader nears
+// the top. The live stream is a long job (`ui::start_long_job`: it holds the connection open, so
+// it keeps no worker of the pool) that hands events to the view's live-event task through a
+// channel. While the connection's health says the host is stuck, the composer sends nothing: what is
+// typed stays in the box under a line saying why, and the view looks again every second until the
+// host answers (`ChatView::host_unreachable`). The test host plays a live conversation (state `"live": true`) that streams an answer
+// with a permission request and a question
+// (`tests/support/fake_host_chat.cpp`).
+
 #include "views/chat/chat_view.hpp"
 
 #include <chrono>

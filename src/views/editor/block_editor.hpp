@@ -1,5 +1,93 @@
 #pragma once
 
+// The block editor and forge text.
+//
+// The block editor edits with two pure modules, its field and itself:
+//
+// - Blocks (`model/blocks/markdown_blocks.hpp`, `state::blocks`): a document is a list of `Block`s
+//   (paragraph, heading, bullet, numbered, checklist item, quote, code, divider, attachment, table)
+//   read from markdown line by line (`parse_markdown` never fails: every line lands in a block) and
+//   written back (`write_markdown`) so that the reader reads the same blocks; the table blocks' cells
+//   (`parse_table`, `write_table`, `find_adjacent_table_cell`; `find_table_cell` for the cell a click
+//   on the drawn table names by row and column, the kit's markdown view telling it through
+//   `on_table_cell_click`; `widen_to_written_cells`, so that tidying a table never drops what was
+//   typed past a row's last bar) and the shortcuts typed at a block's start (`detect_block_shortcut`).
+// - Rich text (`model/rich/rich_text.hpp`, `state::rich`): a block's text with its marks (bold,
+//   italic, strike, code, links; "wiki:<name>" links a document) over byte ranges, the one edit step
+//   `replace_range` and the rules for marks at an edit's edges, and the inline markup a block's text
+//   travels in (`parse_markup`, `to_markup`; `apply_markup_shortcut` for markup the user closes).
+//
+// - The field (`rich_text/rich_text_field.hpp`, `views::rich_text::RichField`): one block's text; it
+//   edits its own `RichText` (typing and the input method in UTF-16 at the platform's side, bytes
+//   inside; its own undo list of 200 snapshots, one per run of typing) and reports what crosses
+//   blocks as `RichFieldEvent`s. Its actions are `rich_field`'s (`rich_field.hpp`), its keys the
+//   "RichField" key context's (`rich_text_keys.hpp`).
+//   Its look is a `RichTextStyle` by block kind (`style_for_block_kind`); its text area is a
+//   measured layout leaf (`RichField::measure`), so its height follows the width it is given in
+//   the same frame.
+// - The editor (`editor/block_editor.hpp`, `views::block_editor::BlockEditor`): the block list,
+//   one field per block, turning the fields' events into structural edits and the slash menu; it
+//   never calls the host: its owner puts markdown in (`set_markdown`, no change event), reads it
+//   back (`export_markdown`) and saves on its `BlockEditorEvent::Changed`; the host calls it needs
+//   (mentionables, diagram drawings) are services its owner installs. A long document builds only
+//   the blocks within a screenful of sight; the others stand as boxes of their last measured (or
+//   estimated) heights, and a probe on the editor asks for a render as the page scrolls near them.
+//   A block gets its field when it is first drawn or edited; a field a few screens out of sight
+//   that holds nothing more than its text (no caret, selection, composition, undo step, menu or
+//   prompt at it) goes again, a text it changed kept as the block's for its next field and the saves.
+//   The editor page (`pages/editor/`) is the owner that saves a library document, 400 ms after the
+//   last edit. A diagram or image block shows its picture in a `DiagramFrame` view
+//   (`diagram/diagram_frame.hpp`) with an inline and an expanded camera (`model/diagram_camera/camera.hpp`: zoom,
+//   drag, fit); a press and release on it without a drag reaches the editor as the frame's event.
+//
+// The editor page (`pages/editor/editor_page.hpp`, `EditorPage`) loads one document, saves its title
+// and body by themselves (only the changed fields, 400 ms after the last edit; what is unsaved when
+// the page goes is sent on the way out; what is sent stays a draft, `views/drafts.hpp`, until the
+// host took it, and a draft left from an earlier session shows over the host's text, unsent, with
+// "Save now" and "Discard") and its group and space links at once. The root view hands
+// it the workspace around the document (`PlaceContext`, built from the sidebar's copies in
+// `root/navigation/sidebar_document.cpp` whenever they change), and a newer version from the host
+// reloads the page only while nothing is pending. Its details (`pages/editor/details_panel.cpp`: folder,
+// links, dates, words and reading time, outline, links, backlinks and issues) are the
+// `DocumentDetailsView` the panel column shows while the page is current; the outline, wiki links
+// and word count are the pure rules of `model/document_outline/document_outline.hpp`. Attachments
+// (`pages/editor/editor_attachments.cpp`, their folders in `pages/editor/attachments/`) are sent as the file is read (`remote/upload.hpp`, never whole in
+// memory on a direct route), opened from a cache folder or downloaded under a free name.
+//
+// The vault's page (`pages/document/document_page.hpp`, `DocumentPage`) browses the host's vault by
+// keys ("@" + workspace id + "/" + vault path, `model/vault/vault.hpp`): the top of the tree, a
+// folder's entries, or a file, markdown drawn as forge text after its wiki links are rewritten, with
+// a clicked link opened inside the vault when it names one of its files. It fetches the tree itself
+// (the workspaces, then each one's vault) and follows the vault topic; its file load and link task
+// are `pages/document/document_load.hpp`. The sidebar's documents view lists the vault's top
+// entries from its own copy of the tree ("Vault", `sidebar/documents_view.cpp`); each opens the page
+// at its key. A markdown file's front matter is read by
+// `model/markdown_frontmatter/markdown_frontmatter.hpp` and shown as a table above it
+// (`forge_text::render_markdown_file`).
+//
+// Forge texts are drawn by `common/forge_text/forge_text.hpp` (`render_forge_text`): each text converts
+// once per app, and its fenced code, `<details>` sections and mermaid diagrams are drawn by the
+// piece's own blocks: code highlighted by the host (`POST /api/highlight`, at most 8192 bytes),
+// sections that open and close together wherever the same section shows, diagrams drawn by the host.
+// Pictures (from the web, or a pane's file as "vasdel-asset:" addresses), highlights and diagrams
+// are fetched once per app into one cache, whatever number of views show them; a failure is asked
+// again by the first render 15 seconds after it. The page factory installs the host they come from
+// (`install_connection`). A text from 32 KiB is converted off the UI thread (its place says
+// "Loading…" until then). A long text (from 24 KiB) is drawn in parts of about 120 lines while they
+// are in sight; the others stand as boxes, of their estimated height until first drawn and of their
+// drawn height after.
+//
+// Forge texts (request and issue bodies, comments) go through `model/forge_markdown/forge_convert.hpp`
+// (`convert_forge_markdown`): the markdown is compiled to HTML, the HTML read as a tree by the
+// forgiving parser of `model/forge_markdown/html_markdown.hpp` (linear, nesting bounded) and written back in
+// the one dialect the forge text view draws; nothing in the HTML runs, and link and image addresses
+// that would run code are dropped; the HTML the markdown compiles to is made valid UTF-8 before it
+// is read. Both readers take text from outside, so both are fuzzed (`tests/fuzz/run_fuzz.sh
+// markdown_blocks` and `forge_markdown`; their seed corpora replay in the suite as
+// `fuzz.markdown_blocks` and `fuzz.forge_markdown`, and each is run for a few seconds under libFuzzer
+// as `fuzz.<name>.libfuzzer`), and so is the whole of a forge text drawn in a window
+// (`fuzz.forge_text`, with the kit's markdown view alone as `fuzz.markdown_view`).
+
 #include <cstddef>
 #include <atomic>
 #include <chrono>

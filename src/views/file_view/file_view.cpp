@@ -1,3 +1,15 @@
+// The file view.
+//
+// `file_view/` holds `FileView`, a pane's file as the host serves it: code coloured by the host in a
+// uniform list (sideways wheel for long lines, a variable-height list when lines wrap), rendered
+// markdown, pictures, and why a file cannot be shown; "Edit" loads the editable source into the pane's
+// draft (`file_drafts.hpp`, app-wide, so it outlives the view), "Save" and ctrl-s send it back (a 409
+// asks whether to overwrite), and a newer version on disk under unsaved text shows a banner with
+// "Mine" / "On disk", "Keep mine" and "Discard mine". Unsaved text also goes to the drafts file a
+// moment after the typing pauses; the next start opens the pane's editor with it under the restored
+// note ("Save now" / "Discard"), keeping the modification time it was typed over, so that saving over
+// a file changed since asks first. The loads and saves are `file_tasks.hpp`.
+
 #include "views/file_view/file_view.hpp"
 
 #include "ui/kit/button.hpp"

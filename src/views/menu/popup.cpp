@@ -1,3 +1,20 @@
+// Menus.
+//
+// Every context, "+" and options menu is a list of `views::menu::MenuEntry` values
+// (`views/menu/entries.hpp`: `MenuEntry::item("Rename…").on_select(...)`, `.with_check(b)`,
+// `.with_chord("g s")`, `.with_children({...})`, `.on_toggle(...)` for entries that keep the menu
+// open, `MenuEntry::separator()`, `MenuEntry::heading(...)`) handed to `views::menu::new_popup_menu`
+// (`views/menu/popup.hpp`). A view keeps a `views::menu::OpenMenu` slot, opens with
+// `open_popup_menu(slot, point, corner, entries, window, cx)` after asking
+// `consume_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
+// a press within 24 px x zoom closed a menu less than 500 ms ago; open nothing), and
+// adds `render_open_menu(app, slot)` to its render; a right-click menu on any element with an id is
+// `with_context_menu(id, child, make_entries)`. Rows get the id "menu-row-" + label; submenus open
+// beside their row on hover (after 100 ms when the pointer sweeps fast) and stay open while the
+// pointer heads for them; an entry runs its handler and then closes the whole menu. An element that
+// stands for a page gets `add_page_link_actions(id, child, open, drag)` (`views/menu/page_link.hpp`):
+// it drags as a `PageDrag`, a middle click runs `open`, and its right-click menu offers "Open in new tab".
+
 #include "views/menu/popup.hpp"
 
 #include <algorithm>

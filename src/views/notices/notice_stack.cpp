@@ -1,3 +1,47 @@
+// Notices, notifications, sounds and the inbox.
+//
+// `notices/` holds what tells the user about the agents; what the sidebar, the workbench, the
+// settings and the root view use of it as well (the alert sound's rules, the two globals, the inbox)
+// sits in `common/`, so that the notices may watch the sidebar while the sidebar draws the badges:
+//
+// - The pass (`notices/detail/rules.hpp`, pure): `detect_events` compares the sidebar's agents,
+//   requests and batches with the last pass (the first pass only records) and gives events and the
+//   tags of system notifications to withdraw; `route_events` turns them into cards (window in
+//   front, cards on) or system notifications (preferences, mutes, quiet hours, grouped wording).
+// - The stack (`notices/notice_stack.hpp`): the root view holds one `NoticeStack`; it watches
+//   the sidebar, runs the pass after each change, shows the cards in the bottom-right corner
+//   (`detail/notice_card.hpp`: Allow, Deny and a typed reply go to the host; a failure shows the
+//   host's reason under the card), and shows and withdraws system notifications. The agents it
+//   leaves out while the window is active are the root view's `VasdelApp::collect_on_screen_agents`.
+// - The alert sound (`common/sounds/agent_alerts.hpp`, pure): the root view's pass after each change
+//   of the sidebar's lists (`VasdelApp::sound_agent_alerts`) asks for at most one sound: it
+//   snapshots the agents (`build_status_snapshot`), finds each one's alert since the previous pass
+//   (`agent_alert_for`, less the muted agents: `agent_alerts_since`) and lets the sound settings and
+//   the open tab's agents decide (`alert_allowed`, `alert_sound_for`: needs-you wins, none within
+//   2 s of the last sound).
+// - Globals: `common/notifications.hpp` (`Notifications`: preferences, muted agents, the notifications
+//   on screen and the answers their Approve and Deny send; `update_pref` sets one preference with
+//   its setter and saves them all, and the notice stack lays its pile out again on a change),
+//   `common/sounds/sounds.hpp` (`Sounds`: "sounds.json", the setters, which notify the global's observers, the
+//   preview, `request_alert`); the sound plays on the "alert-sounds" thread of `ui/sound.hpp`. The
+//   notifications section of the app settings (`pages/sound_settings`) edits both.
+// - The inbox (`common/inbox_badge/inbox_badge.hpp`): the UI thread's copy of the host's held messages,
+//   kept by a loop the stack starts; `render_tab_inbox_badge` on the sidebar's tab rows opens, through
+//   the sidebar's menu slot, the held-message menu (`held_menu_entries`, its rows in
+//   `common/inbox_badge/held_message_menu.hpp`: why they wait, one row per
+//   message oldest first with its `render_position_marker`, then Deliver now and Discard); a row opens
+//   the held-message dialog (Discard, Close, Deliver now, each request an app task, `tasks::start_app_task`).
+//   A conversation's own sidebar row lists its held messages under the step it is on
+//   (`sidebar/detail/held_rows.hpp`: `build_rows_with_held_messages`, drawn by
+//   `sidebar/agent_row_lines.hpp`); each line opens that dialog.
+//   `describe_party` names a sender or recipient by its tab when the inbox knows it; the dialog's
+//   chips (`render_party_chip`, "Go to tab") open that tab through the callback the root view
+//   installs (`set_open_entry_handler`), and the message reads as markdown
+//   (`common/forge_text/forge_look.hpp`).
+// - The test host makes an agent wait (`POST /api/test/agents/{id}/wait`), holds a message
+//   (`POST /api/test/inbox`) and keeps what cards type (`GET /api/test/answers`):
+//   `tests/support/fake_host_notices.cpp`.
+
 #include "core/log.hpp"
 #include "views/notices/notice_stack.hpp"
 

@@ -1,3 +1,48 @@
+// Pages and the root view.
+//
+// The root view's code is split by role, and `vasdel_app.hpp` groups `VasdelApp`'s methods the same way:
+// `root/vasdel_app.cpp` builds it and keeps the per-host session file, `root/navigation/app_events.cpp` takes the host's
+// events, `root/navigation/` opens locations and stored pages and builds the page shown (the page
+// factory `page_builders.cpp`, the page history, page events, app tabs, reopening what was closed),
+// `root/commands/` runs the command table (command ids, the palette, the key map, and the forms the
+// commands open), and `root/panels/` lays the window out around the page (sidebar, context panel,
+// notices, the onboarding over it). A narrow window keeps the page card at least 400 px wide, and a workbench tab 160 px for
+// each of its panes side by side (`root/app/column_fit.hpp`, `panes_across`): the context column gives way first (the sidebar instead when the
+// context was asked for last), a column narrows to 264 px before it is left out, and the agent
+// details column of a workbench gives way when its panes would keep less than 360 px; what gave way
+// stays wanted and comes back in a wider window. The pane grid keeps each pane 160 px wide and 96 px high where it has
+// room, the wider panes giving way (`layout_geometry_within`); a workbench pane squeezed narrower
+// than what it holds clips it at its own edge, never drawing over the pane beside it.
+//
+// The root view (`root/vasdel_app.hpp`, `VasdelApp`) owns the sidebar and the page shown (`ActivePage`: a
+// `PageKind`, the page's view and the `PageLocation` it shows). Everything that shows a page names it with a `PageLocation`
+// (`views/page_location.hpp`, 18 kinds; its stored form is `records::SavedPage`):
+//
+// - Opening: `open_page_location(location, window, cx)` asks the host which workspace a space,
+//   document or issue lives in when the sidebar cannot tell, then calls the page factory
+//   `build_page_view`, which builds the page's view, makes it current (`set_current_page`: the sidebar
+//   highlights it) and records the visit in the page history and the per-host session. A location of
+//   the kind already shown re-points that page instead for app settings, issues, the free terminal
+//   and the space overview (which builds its canvas and graph anew for another space).
+// - A new page adds one case to `build_page` (`root/navigation/page_builders.cpp`): given the `PageRequest`
+//   (the location and, for a space, the tab, pane or conversation to show first) it builds the page's
+//   view and answers it; the root view makes it current. Until a kind has its view it answers none and
+//   the root view shows `pages::EmptyPage` with the page's title. A new folder under `src/views` joins
+//   the views layer by itself (no CMake edit).
+// - Pages never navigate themselves: they emit an event that the root view subscribes to when it
+//   makes the page current, and the root view opens what was asked. Sidebar rows emit `SidebarEvent`s the
+//   same way.
+// - Saved form: `capture_current_page` turns the page shown back into its `SavedPage` (for the
+//   history, the session's page per workspace and the return from settings).
+// - Host events: the API layer runs the host's event stream (`api::host_events::start_event_thread`)
+//   and decodes each event into a typed `api::host_events::HostEvent`; the root view subscribes with
+//   `views::app::handle_host_event`, which runs on the event thread, bumps the change counters and
+//   sends into the root view's channels. Views never start a stream, open a socket or read or write
+//   the host's JSON themselves; their refresh loops watch the counters.
+//
+// `tests/views/app_test.cpp` opens the root view against the fake host and drives it by clicks,
+// actions and mouse buttons.
+
 #include "core/log.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/common/sounds/sounds.hpp"

@@ -1,3 +1,106 @@
+// The sidebar core.
+//
+// `sidebar/` holds the `Sidebar` view (`views::sidebar::Sidebar`, its events in `sidebar::event`, a
+// dragged row's payload in `sidebar::drag`) and what its rows build on:
+//
+// - Fetch scope (`sidebar/detail/scope.hpp`): a refresh loop takes `collect_workspace_scope()` and its
+//   `SidebarScopeKey` before fetching, and applies the answer only when `read_scope_key()` is still
+//   equal (else it fetches again at once); workspace names never take part in the key.
+// - The workspace loop (`sidebar/workspace_loop.hpp`): each pass lists the workspaces (every
+//   fifth pass), the current workspace's spaces and the app tabs' workspaces' in one background job
+//   and shows them as soon as they come; the conversations are one call of their own beside it
+//   (`Sidebar::ask_conversations`: one at a time, an ask while it runs makes one more after it), so a
+//   host that lists them late or never holds back nothing else. A list of tens of thousands of
+//   conversations is made ready on the background pool beside what the sidebar held when it asked
+//   (`prepare_conversations` over `Sidebar::conversations_base`: the list, its done marks, the ids
+//   of the spaces shown, each shared and never changed): there it is compared with the list held, its
+//   table by id, the spaces whose done counts change, the open conversations of the spaces shown, the
+//   blocked conversations' rows and whether it shows the same agents are made, so that the frame that
+//   takes it only hands them over (what the spaces shown moved past since the ask is made again on the
+//   UI thread). A listings pass that lists the same spaces keeps their set of ids, and so the agents
+//   picked by it. A pass waits for its calls 10 s at
+//   most; the next pass waits for calls still out instead of sending them again. The Agents tab
+//   says when the conversations' call has been out that long, and when it failed (with Retry). The
+//   terminal agents come by a loop of their own: a failed list keeps the agents shown and is said
+//   with Retry on the Agents tab, on home and over each view of the agents page
+//   (`Sidebar::shell_agents_failure`).
+// - The issues (`sidebar/detail/host_lists.hpp`, `SidebarIssues`): one list of the issues of the
+//   workspaces in view, each workspace's a run of it (`workspaces`), held as a shared pointer and
+//   never changed while shared. Its loop flattens the host's answer by move and compares it with the
+//   list held when the fetch began, both on the background pool (`answer_issues`; the loop's fetch is
+//   given that list, `run_refresh_loop` with `held_issues`): the same list again comes back as the
+//   one held, so applying it is a pointer's comparison. A change a page makes (`upsert_issue`, through
+//   `upsert_listed_issue`) goes into its workspace's run, in place while nothing else holds the list,
+//   else in a copy, made on the background pool over `kIssuesCopiedAtOnce` issues
+//   (`copy_issues_with_changes`; changes told meanwhile wait in `issue_changes_waiting` and follow
+//   it); `issues_revision` moves at every change. The pages take the pointer
+//   (`shared_issue_list`), not a copy: the issues page, the page of one issue, the listing page and
+//   its agents board; one that changes an issue itself (a status set on the issues page, a card
+//   moved on the board) does so in a copy of its own until the list is handed over again.
+// - Host changes (`sidebar/detail/host_requests.hpp`): every change made from the sidebar is one
+//   `views::sidebar::send_*` body run through `Sidebar::spawn_host_call`, never awaited; the one
+//   shared completion shows "Not saved: ..." on failure, then bumps the "workspaces" counter, fetches
+//   the lists again and emits `sidebar::event::RefreshWorkbench`, failure or not.
+// - Row and button steps (`sidebar/row_handlers.cpp`): what a click on a row, a caret, a header or
+//   a create button does is a named `Sidebar` step (`open_tab_row`, `toggle_row_from_caret`,
+//   `open_create_menu`, ...); the rows' listeners only call them.
+// - Closed tabs and terminals go into the process-wide channel of `api/client_close_tab.hpp`
+//   (`closed_entry_receiver()` is its one receiving end, shared by the root views in turn).
+// - Sections (`common/shared/section_folds.hpp`, shared with the listing and issues pages): the open/closed flags of
+//   collapsible sections, kept in "sections.json"; wording (`model/wording/wording.hpp`, `views::wording`): the review-request words and default page
+//   titles, read from the app mode at each call; row targets (`sidebar/detail/nav_target.hpp`).
+// - Rows under a space (`sidebar/detail/tab_rows.hpp` for what they show, `tab_rows_render.cpp` for the
+//   elements): tabs by number, a tab with one pane as one row (the conversation's row when the sidebar
+//   knows the conversation), a split tab with a caret whose pane rows unfold (its key "tab." + id in
+//   the saved `open_folders`); a tab's row is the element "tab-row." + id, apart from the tab bar's
+//   box "tab." + id; each row has its "Open in new tab" menu, its middle-button press and its
+//   tab drag. Agent rows show their card after the pointer rests on them (`agent_hover_card.cpp`). A
+//   conversation's menu ends with its tab's section (`sidebar/detail/tab_section.hpp`: "Keep open" or
+//   the splits, "Rename tab…" through `last_action::open_rename_tab_prompt` (`common/last_action/tab_rename.hpp`), "Copy tab ID", "Close tab").
+// - Hosts (`sidebar/detail/host_switcher.cpp`): the host switcher's menu (one row per known host,
+//   `build_host_rows`), the "Add host" prompt (pairing runs in the background; its own messages show
+//   in the prompt) and host removal. A chosen or just paired host is a `SwitchHost` event: the root
+//   view selects it in the host registry and builds the window's root anew for it.
+// - The pull requests and Run tabs (`run_pulls_render.cpp`, `running_render.cpp`, their pieces in
+//   `sidebar/detail/run_pulls_parts.hpp`): request rows and the rows of what runs are tree rows
+//   (`sidebar/tree_row.hpp`, element ids "tree-row." + "pr-row.{url}", "run-p-{pid}", "run-c-{id}",
+//   "run-b-{id}"); what they say is pure (`sidebar/detail/running_texts.hpp`: commands, load, places,
+//   details, the actions' questions and paths; `sidebar/pull_tree/pull_links.hpp`: what an opened request
+//   lists; `sidebar/pulls_badges.hpp`: the checks ring before a request's title and the checks and
+//   review pills after it, absent for merged and closed requests). A stop, start or restart is a `RunningAction`: asked first when it stops something, sent,
+//   and on success applied to the sidebar's copy of the listing at once; a refusal is a window
+//   notification with the host's reason. Folds closed by default keep "open:" + their key in the folds.
+// - Menus are `views::menu` entry lists opened in the sidebar's one `menu::OpenMenu` slot
+//   (`Sidebar::open_context_menu`), or `menu::with_context_menu` on a row.
+// - Drops (`drop_targets.cpp`): a row that takes a drop binds its drag-move rule (`track_*_drag`),
+//   which keeps the one current target in `Sidebar::drop_hover` (its key and before, after or into),
+//   draws the accent bar or tint (`with_drop_mark`), and registers its drop under its key
+//   (`Sidebar::register_drop`; the registry starts afresh on every render). No row has a drop
+//   listener of its own: the sidebar's root takes every drop (`Sidebar::handle_drop`) and runs the
+//   current target's registered drop, so a drop lands where the bar shows even over a row nested in
+//   the target (a group's block holds its header and spaces). A space or group dropped on a target
+//   of another workspace moves to that workspace instead. A titled section's header row drags as the section and takes
+//   another section (placed before or after it in `Sidebar::section_order`, when both are in it), a
+//   group (first among the groups, on the "spaces" header) or a document (to the top of the
+//   documents, on the "documents" header): `sidebar/detail/section_drag.hpp`.
+// - Documents (`documents_tree.cpp`, `documents_actions.cpp`, `sidebar/detail/documents_rules.hpp`,
+//   `model/document_tree/document_tree.hpp`): the sidebar's copy of each workspace's documents; the tree
+//   walks only what its open folders show (`shown_rows`), and every change (link, move, delete, and
+//   the reload after a rename, a new folder or a new document) shows in the copy at once where it
+//   can, goes to the host and then reads the workspace's list again, counted in flight so that the
+//   documents loop leaves the copy alone meanwhile. Pages and the palette read copies of it
+//   (`workspace_document_context`, `documents_linked_to_space`, `document_palette_entries`); the
+//   studio's Documents row shows the same tree.
+// - Long lists (`blocks/lazy_list.hpp`, `blocks::LazyPass`): a long list builds only the entries within
+//   a screenful of what its scroll area shows; each run of the others is one empty box of their last
+//   laid-out heights, whose probe asks for a render as it nears sight (within half of what the pass
+//   builds beyond sight: a pass with a short reach, as the board's while a card is dragged, would
+//   otherwise ask for a frame every frame). The sidebar's spaces list (its
+//   blocks: a group, or a top-level space with its tabs) and each column of the board use it. The sidebar is a cached view and renders again when it is notified, when the inbox changes
+//   and every half minute (for "ago" words).
+// - The list operations that views everywhere share live beside their records: `model/spaces/space_lists.hpp`,
+//   `model/strings/text_lists.hpp`, `model/terminal_pool/pane_keys.hpp`.
+
 #include "views/sidebar/sidebar.hpp"
 
 #include <algorithm>

@@ -1,3 +1,29 @@
+// Terminals.
+//
+// `terminal/` holds `TerminalView`: made by its owner with a `TerminalSource` (given the grid size,
+// the attach request of a pane's shell or an agent's terminal), it connects on its first layout,
+// resumes the host's stream from the last offset, and paints the core's grid. Workbench panes take
+// theirs from the window's pool (`terminal/pane_pool.hpp`: `pane_terminal(content_key, window, app)`);
+// the owner of the shown panes calls `pool_for(window, app)->keep_only(keys, app)` on each render
+// so hidden terminals stay alive within the bound and know they are hidden (the workbench tells it
+// when the panes it shows change). With ctrl held a terminal underlines the web link, the program's
+// hyperlink or the file path under the pointer (paths once the host confirms them for the pane,
+// `set_link_opener`; the recognisers are `terminal/terminal_input/terminal_links.hpp`); a ctrl-click opens a link in the
+// browser and hands a path to the owner (the workbench opens it in a pane beside); an image path shows
+// its picture over the window instead (`terminal/detail/image_preview.hpp`, with "Open beside"). Inside a terminal every
+// single keystroke bound elsewhere is typed into the terminal (ctrl-w, ctrl-k, ctrl-t edit the shell's
+// line); the workbench's tab and pane keys, chords with ctrl and shift together or with the system key,
+// and multi-key chords keep working. The key, paste and mouse
+// encoders are pure functions in `terminal/terminal_input/terminal_input.hpp`. `pages/free_terminal/` is the free terminal
+// page. The test host's terminals outlive their sockets and resume them (`tests/support/fake_host_terminals.cpp`).
+// The socket's output is taken into the core on a thread of its own (`terminal/detail/output_feed.hpp`):
+// the core is read and changed only under its lock, which the taking-in lets go of every 32 KiB, and
+// the UI thread wakes only to apply what it noted (the attach header, line feeds, colour scheme
+// switches, the core's replies, the link's end). Under a flood the view lets the next pieces gather
+// for a few milliseconds before it wakes again, and asks for a frame at most every 50 ms while the
+// output scrolls the whole screen away between frames; the frame that shows where it stopped follows
+// within that time.
+
 #include "views/terminal/terminal_view.hpp"
 
 #include <algorithm>

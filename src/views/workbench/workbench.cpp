@@ -1,3 +1,40 @@
+// The workbench.
+//
+// `workbench/` holds the `Workbench` view of one space (built by `build_page` for a space page):
+//
+// - The host owns tabs and panes. The view keeps a copy (`tabs()`), refreshed by its tab-list
+//   loop and replaced by the answers of its host operations (`split_pane`, `close_pane`, `move_pane`,
+//   ...): each runs its call in the background, puts the answered tab into the list by the tab list
+//   rule (`store_tab`: replace by id, stable sort by number), opens it on the new or moved pane and
+//   wakes the loop; a failure shows "Not saved: ...". Dividers and tab order change locally at once
+//   and are then sent.
+// - Pure rules live in `model/workbench/arrangement.hpp` (split geometry, focus repair, drop edges,
+//   divider limits, tab drop slots, close warnings) and `workbench/detail/context_bar.hpp` (the context
+//   bar's chips and their fitting); their tests are tables in `tests/views_workbench`.
+// - A pane's body is built by `build_pane_body` (`workbench/detail/pane_body.hpp`) from the pane record
+//   and its content key ("shell:<pane>", "agent:<conversation>", "chat:<conversation>"): the one place
+//   where terminal, chat and file views join the grid: terminals and chats come from the window's
+//   pool; a file pane shows the `FileView` its workbench keeps for the shown tab (`file_view/file_view_pool.hpp`,
+//   keyed "<pane>:<path>:light|dark"), told the space's folder, the preview flag and the agent
+//   writing the file (`workbench/detail/file_panes.hpp`; after every change of the sidebar the
+//   root view hands the workbench its record of the space, the agents, the terminal agents and the
+//   linked documents, `Workbench::apply_space_state`); "Keep open" pins the preview tab.
+// - The agent details column right of the body shows the window's details-mode `ContextPanel`
+//   (`context::WindowPanels::details`), which the root view hands over with the layout's
+//   "details_width" (264 ..= 560) and "details_open" the first time it shows the workbench
+//   (`VasdelApp::hand_details_panel`, which also tells it the room the window leaves it). It shows
+//   while the panel's subject has an agent, the window has room for it, the grid
+//   (not the canvas) shows a tab, and the user left it open ("toggle-details" at the tab bar's end);
+//   "details-resize" on its left edge sizes it, hides it within 200 px of the edge, and resets it on
+//   a double click (`workbench/details_column.hpp`). Each change is a `WorkbenchEvent`
+//   (`DetailsShownChanged` with the open flag, `DetailsWidthChanged` with the width, none for the default) that the root view writes to layout.json
+//   (`VasdelApp::on_workbench_event`, which also opens the documents and spaces the workbench asks
+//   for). The window's own context column holds only the context-mode panel (library, codebase) or
+//   a page's details (a document's, an issue's properties), which `sync_context_panel` hands the
+//   panel (`ContextPanel::set_details_view`).
+// - The test host makes the tab and pane changes on its "tabs" collection
+//   (`tests/support/fake_host_workbench.cpp`).
+
 #include "views/workbench/workbench.hpp"
 
 #include "views/context/window_panels.hpp"

@@ -1,3 +1,16 @@
+// The issue page.
+//
+// `pages/issue/` holds `IssuePage`: the title (a text area) and the description (a block editor)
+// save themselves 400 ms after the last edit, sending only the text that changed, and the page's
+// release sends what is still unsaved; a load never overwrites text that is focused or on its way.
+// Property changes (the panel `IssueProperties`, shown in the window's context column) show at once, count as pending until answered and
+// reload the issue after every answer. A comment shows at once, marked "Sending…" until the host takes it; a
+// refusal or no answer takes it away and puts its text back in the box; one still on its way stays through a reload of the issue. The page fetches only its issue and the workspace's labels:
+// the root view hands it the sidebar's issues (its shared list, compared by pointer), documents and
+// spaces tree (`push_sidebar_issue_context`). Its rules without a view (link labels, the timeline's order,
+// sub-issues, text patches) are `pages/issue/issue_rules.hpp`; the forms it opens are
+// `issues/issue_forms.hpp`.
+
 #include "views/pages/issue/issue_page.hpp"
 
 #include <algorithm>

@@ -1,3 +1,35 @@
+// The issues page.
+//
+// `pages/issues/` holds `IssuesPage`: it fetches only labels and search hits and sends only issue
+// changes; the root view hands it the scope's issues, spaces, workspace names and saved views from
+// the sidebar and the session (`root/navigation/sidebar_issues.hpp`) and shows a newly chosen view
+// in the page already shown, which takes the keyboard focus again. The views' records and edits are
+// `state/issue_view/issue_view.hpp` (stored form) and `state/issue_view/issue_view_model.hpp` (the list of views, the state
+// each shows, rule edits); the rules over issues (filters, search, nesting, grouped rows) are
+// `pages/issues/issue_filters.hpp`. The list and each board column are `ui::List`s that build only
+// the rows in sight; the list finds an item from where each group's items start, so its model costs
+// the groups, not the rows. The grouped rows, the list's items and the view strip's counts are kept while
+// what they are made from stays the same (the page counts a revision at every change of the issues,
+// hits and expansions and compares the view's state, search and key lists; rules over the dates
+// hold for the minute): a frame that changes none of it (a hover, a scroll) groups nothing.
+// A list handed over is taken as new without comparing it issue by issue: the root view hands the
+// sidebar's issues over only when their revision moved (`issues_stamp`), and then as the sidebar's
+// own shared list, so the hand-over copies a pointer. The page never changes that list: its first
+// change of an issue goes to a copy of its own (`issues_for_change`), which the next hand-over
+// replaces. Over 2,000 issues that copy is made on another thread (`make_own_copy`): the changes
+// stand over the list by their issue's place (`changes_over_`, what `find_issue` answers) and go into
+// the copy when it is in, the rows counting as pending until then.
+// Over 2,000 issues (`IssuesPage::kIssuesGroupedAtOnce`) the rows and the counts are made on the
+// background executor, each by a run of its own (`pages/issues/issues_groups.cpp`,
+// `refresh_groups`, asked by every render): the issues are shared with the runs, the rows keep the
+// issues they point into, the rows shown (or the loading rows before the first) stay until the new
+// ones are in, and a run made from what the page no longer holds (newer issues, another view or
+// search) is replaced, its outcome never shown. The rows carry the grouping they were made by, and
+// their headings (titles, icons, add buttons, drops) are drawn by it, so old columns keep their own
+// titles until the new grouping's are in. A local change made while a run reads the issues
+// goes to a copy of them. Another view opens at the start of its list and columns. Views that do not fit the toolbar scroll sideways inside their control, with a fade at
+// each edge that has more beyond it.
+
 // The issues page's state: construction, what the root view hands over, the saved views, the
 // menus and lookups, the host calls and the edits of the view's state.
 #include "views/blocks/ui/input_text.hpp"

@@ -1,3 +1,26 @@
+// The checks pane and the branch picker.
+//
+// `pages/pull_checks/` holds `ChecksPane`, the pull request page's checks view (the page makes it on
+// its first visit and keeps it): the runs tree and the selected run's jobs, steps and log lines in one
+// `ui::List` of `LogRow`s (`log_rows.hpp`), rebuilt only when the run, a log, a fold or the search
+// changed and spliced into the list where it differs (a run whose logs hold over 100,000 lines has
+// them made on another thread from a copy of the pane's state, the logs shared, while the rows shown
+// stay; a jump to a job or a match makes them at once, since it scrolls to one); the search's matches
+// are kept the same way, so a log of a million lines is searched once per keystroke. The pure rules (times, events, line groups,
+// searches) are `check_text.hpp`; the fetching, polling and selection steps `checks_state.hpp`.
+//
+// `branch_picker/` holds `BranchPicker`, the dialog that picks a local, remote or new branch of a
+// space and runs the opener's action with it (`BranchPicker::open_dialog(client, space, mode, title,
+// confirm label, action, done, window, app)`); its row rules are `PickerRules`, tables in
+// `tests/views_checks`.
+//
+// `icon_picker/` holds `Picker`, the dialog that chooses how an entity is drawn (automatic, a catalog
+// glyph or the initial in a colour and fill, an emoji, a picture file or an address). It never calls
+// the host: `open_picker(target, save, done, window)` takes the save step, run in the background with
+// the `IconChange`, and what to do after the host took it; `save_icon(kind, id, client)` is the save
+// step of an owner kind (PATCH, PUT, POST .../icon/url or DELETE "/api/{kind}/{id}/icon"). Its picture
+// checks (`sniff_image_format`, `picture_problem`) and bodies are tables in `tests/views_issue`.
+
 #include "views/pages/pull_checks/checks_pane.hpp"
 
 #include <algorithm>

@@ -1,3 +1,21 @@
+// The pull request page.
+//
+// `pages/pull_request/` holds `PullRequestPage`: its request, threads, commits and file lists are
+// fetched once and the request and threads again every 60 seconds; each file's diff is fetched as it
+// comes near sight (six at a time) and prepared on the background executor. The code view options
+// (wrap, whitespace changes, hidden viewed files, text size) are the app's (`common/view_options.hpp`,
+// `CodeView`): the page observes them, so a change made from a file pane's menu shows at once. Only
+// the diff layout is its own, in "pull-request.json"; a window narrower than 1100 px draws the
+// diffs unified whatever the choice (which stays for a wider window). The rows of its changes list and its file tree
+// are the pure rules of `changes_rows.hpp` and `model/pull_request/pull_request.hpp`, tables in `tests/views_pull` and
+// `tests/state` (`pull_request_tree_test.cpp`).
+// The tree of the shown files is made only when the files, the threads or the filter change (a fold
+// lays out its rows again), and the diff rows only when a file's key does; a list of over 2,000
+// files has its tree, and over 50,000 rows their rows, made on another thread from shared copies,
+// while what was shown stays (or the loading rows before the first).
+// A request (or, in the checks pane, checks) whose first load failed shows the failure over a "Retry"
+// that puts the page back to loading and asks the host again.
+
 #include "views/pages/pull_request/pull_request_page.hpp"
 
 #include <algorithm>
