@@ -4,7 +4,15 @@
 // records (support/fake_host_stress.hpp); --recent moves the seed's times from the moment it was
 // written as of to now (support/sample_times.hpp); --scale serves the seed (the sample when none
 // is named) that many times over (support/fake_host_scale.hpp); --faults makes chosen routes
-// misbehave (support/fake_host_faults.hpp).
+// misbehave (support/fake_host_faults.hpp). `--scale-only issues` scales the issues alone
+// (`--scale 14286 --scale-only issues` gives one workspace 200,000), `--long-log 1000000` makes the
+// log of a failed check a million lines, `--long-doc 100000` the architecture document a hundred
+// thousand blocks (`vasdel-test-host --help` lists the faults).
+//
+// The sample host is a hub too: the hosts its list names are reached through it at `/h/<id>/…`,
+// its own entry as itself, a host at an address on this computer by asking it, and the sample's
+// others (made-up addresses it never tries) answering 502 "<name> is unreachable", so the host
+// switcher's other hosts show as out of reach.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
