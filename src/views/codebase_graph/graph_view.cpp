@@ -563,8 +563,14 @@ void CodebaseGraphView::reveal_path(const std::string& path, Cx& cx) {
     const auto owner = mode_ == Mode::Dependencies
                            ? find_owner(dependency_layout_->units, dependency_layout_->path_owners)
                            : find_owner(architecture_layout_->units, architecture_layout_->path_owners);
-    if (!owner) return;
-    selected_unit_ = owner;
+    if (!owner) {
+      // A file of the model that no unit holds leaves nothing selected; a path the model does not
+      // list changes nothing.
+      if (std::ranges::none_of(model_->files, [&](const cl::FileFacts& f) { return f.path == path; })) return;
+      selected_unit_.reset();
+    } else {
+      selected_unit_ = owner;
+    }
   } else {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
