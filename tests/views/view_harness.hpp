@@ -14,6 +14,7 @@
 #include "records/icons.hpp"
 #include "records/pref_docs.hpp"
 #include "support/fake_host.hpp"
+#include "support/view_fixtures.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/blocks/embedded_assets.hpp"
@@ -64,6 +65,12 @@ class ViewHarness {
   template <typename V, typename F>
   std::pair<ui::harness::TestWindow, ui::View<V>> open(F&& build, ui::Size size = {800, 600}) {
     return t.open<V>(size, std::forward<F>(build));
+  }
+  // The same inside the window's root, which draws what the view opens over itself (dialogs,
+  // menus, notices): a test of a view that opens one starts here.
+  template <typename V, typename F>
+  test_support::RootedView<V> open_in_root(F&& build, ui::Size size = {800, 600}) {
+    return test_support::open_in_root<V>(t, size, std::forward<F>(build));
   }
   void run_until_idle() { t.run_until_idle(); }
   // Runs `step(view, window, cx)` inside the window's update, as the view's own handlers run (a
@@ -133,24 +140,9 @@ bool shows_text(ui::harness::TestWindow& window, const std::string& text);
 // A custom icon that draws the glyph `id`, in `color` when given.
 records::IconAppearance glyph_appearance(std::string id, std::optional<std::string> color = std::nullopt);
 
-// Gathers the page events that `view` emits into `into`, in order, while it lives: a test keeps
-// one (in an optional it resets to stop listening) beside the events it looks at.
-class PageEventRecorder {
- public:
-  template <typename V>
-  PageEventRecorder(ui::App& app, const ui::View<V>& view, std::vector<views::PageEvent>& into)
-      : listener_(app.new_view<int>([](auto&) { return 0; })),
-        subscription_(listener_.update(app, [&](int&, ui::Context<int>& cx) {
-          return cx.template subscribe<views::PageEvent>(
-              view, [&into](int&, auto&, const views::PageEvent& e, auto&) { into.push_back(e); });
-        })) {}
-  PageEventRecorder(const PageEventRecorder&) = delete;
-  PageEventRecorder& operator=(const PageEventRecorder&) = delete;
-
- private:
-  ui::View<int> listener_;
-  ui::Subscription subscription_;
-};
+// Gathers the page events that `view` emits (tests/support/view_fixtures.hpp).
+using PageEventRecorder = test_support::EventRecorder<views::PageEvent>;
+using test_support::EventRecorder;
 
 // The embedded asset paths of the icons painted in the window's last frame, in paint order; an icon
 // whose file is missing paints no bytes and is not listed.

@@ -221,11 +221,8 @@ TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
   std::vector<views::page_event::StartTab> starts;
-  auto sub = h.app().new_view<int>([](auto&) { return 0; });
-  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
-    });
+  views_test::PageEventRecorder heard(h.app(), view, [&](const views::PageEvent& e) {
+    if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
   });
   view.update(h.app(), [](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
   ASSERT_TRUE(h.run_until([&] {

@@ -225,11 +225,8 @@ class AgentsListingTest : public ::testing::Test {
                                       {static_cast<float>(width), 520});
     window.emplace(std::move(w));
     view.emplace(v);
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) opened.push_back(*open);
-      });
+    heard.emplace(h.app(), *view, [&](const views::PageEvent& e) {
+      if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) opened.push_back(*open);
     });
     // The overview's list, held to its space.
     if (!data.spaces.empty()) data.fixed_scope.emplace(data.spaces.front().id, data.spaces.front().name);
@@ -256,8 +253,7 @@ class AgentsListingTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ListingPage>> view;
-  ui::View<int> listener;
-  std::optional<ui::Subscription> subscription;
+  std::optional<views_test::PageEventRecorder> heard;
   std::vector<views::page_event::OpenSpace> opened;
 };
 
@@ -355,11 +351,8 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
     return ui::AnyView(*page);
   });
   std::vector<views::page_event::OpenSpace> seen;
-  listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto s = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(*page, [&](int&, auto&, const views::PageEvent& e, auto&) {
-      if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) seen.push_back(*open);
-    });
+  views_test::PageEventRecorder heard_here(h.app(), *page, [&](const views::PageEvent& e) {
+    if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) seen.push_back(*open);
   });
   auto data = sample_data();
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {

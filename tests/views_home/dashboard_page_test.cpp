@@ -49,12 +49,7 @@ class DashboardPageTest : public ::testing::Test {
       root = ui::kit::make_root(w, app, ui::AnyView(*view));
       return ui::AnyView(*root);
     });
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<DashboardPageEvent>(*view, [&](int&, auto&, const DashboardPageEvent& e, auto&) {
-        events.push_back(e);
-      });
-    });
+    heard.emplace(h.app(), *view, events);
   }
   const DashboardPage& page() { return view->read(h.app()); }
   bool shows(const std::string& text) {
@@ -72,8 +67,7 @@ class DashboardPageTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<DashboardPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<int> listener;
-  std::optional<ui::Subscription> subscription;
+  std::optional<test_support::EventRecorder<DashboardPageEvent>> heard;
   std::vector<DashboardPageEvent> events;
 };
 

@@ -670,11 +670,8 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   // A restored attachment whose file is gone is dropped.
   ASSERT_EQ(view.read(h.app()).attachments().size(), 2u);
   std::vector<views::page_event::StartTab> starts;
-  auto sub = h.app().new_view<int>([](auto&) { return 0; });
-  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
-    });
+  views_test::PageEventRecorder heard(h.app(), view, [&](const views::PageEvent& e) {
+    if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
   });
   window.draw();
   ASSERT_TRUE(window.click("home-ask"));
@@ -741,11 +738,8 @@ TEST_F(HomePageTest, AStartTheHostDidNotTakeGivesTheTextBack) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
   std::vector<views::page_event::StartTab> starts;
-  auto sub = h.app().new_view<int>([](auto&) { return 0; });
-  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
-    });
+  views_test::PageEventRecorder heard(h.app(), view, [&](const views::PageEvent& e) {
+    if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
   });
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
   ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
@@ -776,11 +770,8 @@ TEST_F(HomePageTest, AHostThatDoesNotAnswerStartsNothingAndKeepsTheText) {
   auto [window, view] =
       h.open<home::HomePage>([&](auto& cx) { return home::HomePage(connection, prefs, cx); }, {1000, 800});
   int starts = 0;
-  auto sub = h.app().new_view<int>([](auto&) { return 0; });
-  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-      if (std::holds_alternative<views::page_event::StartTab>(e.event)) ++starts;
-    });
+  views_test::PageEventRecorder heard(h.app(), view, [&](const views::PageEvent& e) {
+    if (std::holds_alternative<views::page_event::StartTab>(e.event)) ++starts;
   });
   view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("write the changelog", cx); });
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
@@ -1316,11 +1307,8 @@ TEST_F(HomeComposerTest, TheStartButtonsModeSwitchAndTheStudiosAsk) {
   {
     auto [w2, v2] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                            {1000, 800});
-    auto sub = h.app().new_view<int>([](auto&) { return 0; });
-    ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(v2, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
-      });
+    views_test::PageEventRecorder heard(h.app(), v2, [&](const views::PageEvent& e) {
+      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
     });
     v2.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("hello", cx); });
     w2.draw();

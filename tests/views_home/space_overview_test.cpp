@@ -69,11 +69,8 @@ class SpaceOverviewTest : public ::testing::Test {
       });
       return ui::AnyView(*view);
     });
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        if (const auto* open = std::get_if<views::page_event::Open>(&e.event)) opened.push_back(open->location);
-      });
+    heard.emplace(h.app(), *view, [&](const views::PageEvent& e) {
+      if (const auto* open = std::get_if<views::page_event::Open>(&e.event)) opened.push_back(open->location);
     });
   }
   const SpaceOverviewPage& page() { return view->read(h.app()); }
@@ -98,8 +95,7 @@ class SpaceOverviewTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<SpaceOverviewPage>> view;
-  ui::View<int> listener;
-  std::optional<ui::Subscription> subscription;
+  std::optional<views_test::PageEventRecorder> heard;
   std::vector<views::PageLocation> opened;
   const std::vector<records::ConversationSummary> no_conversations;
   const std::vector<records::ShellAgent> no_agents;

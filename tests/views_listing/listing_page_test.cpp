@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -123,16 +124,8 @@ class ListingPageTest : public ::testing::Test {
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, height});
     window.emplace(std::move(w));
     view.emplace(v);
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    subscriptions.push_back(listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
-        page_events.push_back(e);
-      });
-    }));
-    subscriptions.push_back(listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<listing::ListingPageEvent>(
-          *view, [&](int&, auto&, const listing::ListingPageEvent& e, auto&) { listing_events.push_back(e); });
-    }));
+    heard_pages.emplace_back(h.app(), *view, page_events);
+    heard_listing.emplace_back(h.app(), *view, listing_events);
     h.app().update_in(*view, &window->window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       views::shared::SectionsState sections;
       sections.path = dir / "sections.json";
@@ -176,8 +169,8 @@ class ListingPageTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ListingPage>> view;
-  ui::View<int> listener;
-  std::vector<ui::Subscription> subscriptions;
+  std::deque<views_test::PageEventRecorder> heard_pages;
+  std::deque<test_support::EventRecorder<listing::ListingPageEvent>> heard_listing;
   std::vector<views::PageEvent> page_events;
   std::vector<listing::ListingPageEvent> listing_events;
 };
@@ -1700,10 +1693,7 @@ TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
     return ui::AnyView(*root);
   });
   std::vector<views::PageEvent> events;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) { events.push_back(e); });
-  });
+  views_test::PageEventRecorder heard(h.app(), *view, events);
   auto data = pull_data();
   auto old = agent("a1", "api", "Drop the cookie", records::AgentActivity::Idle, "claude:work", 4);
   old.archived = true;

@@ -518,10 +518,7 @@ TEST_F(Notices, AClickOnACardReachesNothingBeneathIt) {
   auto home = root.read(h.app()).page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
   std::size_t home_asked = 0;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::PageEvent>(*home, [&](int&, auto&, const views::PageEvent&, auto&) { ++home_asked; });
-  });
+  views_test::PageEventRecorder heard(h.app(), *home, [&](const views::PageEvent&) { ++home_asked; });
   window.click(at);
   ASSERT_TRUE(h.run_until([&] {
     const auto& r = root.read(h.app());
