@@ -233,6 +233,25 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
 
 // A pane row drags as a link to its tab at that pane (what the app tab strip opens where it is
 // dropped); a tab row drags as the tab itself, to be reordered among its space's tabs.
+TEST_F(SidebarTabRows, ATabsPaneListFollowsItsLayoutAndSkipsWhatItDoesNotList) {
+  // The split tab's layout names p3, a pane it does not list, then p2: its pane list keeps the
+  // label and one row for each listed pane of the layout, with no row for the missing one.
+  const auto& spaces = sidebar.read(h.app()).space_listing();
+  ASSERT_TRUE(spaces);
+  const records::TabSummary* split = nullptr;
+  for (const auto& space : spaces->ungrouped)
+    for (const auto& tab : space.tabs)
+      if (tab.id == "t2") split = &tab;
+  ASSERT_NE(split, nullptr);
+  const auto tab = *split;
+  sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    const auto list = s.tab_pane_list(cx, tab, std::string("p2"));
+    EXPECT_EQ(list.label, "split work");
+    EXPECT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(s.tab_pane_list(cx, tab, std::nullopt).rows.size(), 2u);
+  });
+}
+
 TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
   ASSERT_TRUE(w().click("caret.tab.t2"));
   ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));

@@ -439,18 +439,30 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
 
 std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,
                                                             ui::Context<Sidebar>& cx) {
+  // The open tab's children: one row per pane, in the order the host lists them.
   const bool current_tab = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
-  return s.tab_pane_list(cx, tab, current_tab ? s.current_pane_ : std::nullopt).rows;
+  const auto current_pane = current_tab ? s.current_pane_ : std::nullopt;
+  std::vector<Sidebar::PaneRowEntry> entries;
+  entries.reserve(tab.panes.size());
+  for (const auto& pane : tab.panes)
+    entries.push_back({&pane, current_pane && *current_pane == pane.id,
+                       pane.activity == records::AgentActivity::Blocked});
+  return s.build_pane_row(cx, tab, entries);
 }
 
 Sidebar::TabPaneList Sidebar::tab_pane_list(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
                                             const std::optional<std::string>& current_pane_id) {
-  // One row per pane, in the order the host lists them.
+  // The tab's label and its pane rows in the order its split places them (the first part of a
+  // split before the second); a layout pane the tab does not list is skipped, leaving no gap.
   std::vector<PaneRowEntry> entries;
-  entries.reserve(tab.panes.size());
-  for (const auto& pane : tab.panes)
-    entries.push_back({&pane, current_pane_id && *current_pane_id == pane.id,
-                       pane.activity == records::AgentActivity::Blocked});
+  const auto ids = tab.layout.panes_in_order();
+  entries.reserve(ids.size());
+  for (const auto& id : ids) {
+    const auto pane = std::ranges::find(tab.panes, id, &records::PaneSummary::id);
+    if (pane == tab.panes.end()) continue;
+    entries.push_back({&*pane, current_pane_id && *current_pane_id == pane->id,
+                       pane->activity == records::AgentActivity::Blocked});
+  }
   return TabPaneList{tab.label, build_pane_row(cx, tab, entries)};
 }
 
