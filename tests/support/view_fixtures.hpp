@@ -31,9 +31,15 @@ class EventRecorder {
         subscription_(listener_.update(app, [&](int&, ui::Context<int>& cx) {
           return cx.template subscribe<E>(view, [f = std::move(on_event)](int&, auto&, const E& e, auto&) { f(e); });
         })) {}
+  // The same for a view held as any view.
+  EventRecorder(ui::App& app, const ui::AnyView& view, std::function<void(const E&)> on_event)
+      : listener_(app.new_view<int>([](auto&) { return 0; })),
+        subscription_(listener_.update(app, [&](int&, ui::Context<int>& cx) {
+          return cx.template subscribe_any<E>(view, [f = std::move(on_event)](int&, const E& e, auto&) { f(e); });
+        })) {}
   // Gathers the events into `into`.
-  template <typename V>
-  EventRecorder(ui::App& app, const ui::View<V>& view, std::vector<E>& into)
+  template <typename View>
+  EventRecorder(ui::App& app, const View& view, std::vector<E>& into)
       : EventRecorder(app, view, std::function<void(const E&)>([&into](const E& e) { into.push_back(e); })) {}
   EventRecorder(const EventRecorder&) = delete;
   EventRecorder& operator=(const EventRecorder&) = delete;

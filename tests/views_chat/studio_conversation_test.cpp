@@ -59,12 +59,7 @@ class StudioPage : public ::testing::Test {
     root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
     // Dialogs open in the window's root container.
     w.window().set_root(ui::AnyView(*root));
-    listener = h.app().new_view<int>([](auto&) { return 0; });
-    events = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
-      return cx.template subscribe<views::PageEvent>(v, [this](int&, auto&, const views::PageEvent& e, auto&) {
-        emitted.push_back(e);
-      });
-    });
+    heard.emplace(h.app(), v, emitted);
     window->draw();
   }
   // Lets the work the last step set going run out: for what must not happen.
@@ -93,9 +88,8 @@ class StudioPage : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<StudioConversationPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  std::optional<ui::View<int>> listener;
-  ui::Subscription events;
   std::vector<views::PageEvent> emitted;
+  std::optional<views_test::PageEventRecorder> heard;
 };
 
 TEST_F(StudioPage, WithoutAConversationItAsksForOneAndAsksTheHostNothing) {
@@ -224,8 +218,9 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   EXPECT_FALSE(shows("studio-page-bar"));
   // Views the window keeps for this conversation as it was, and one of another conversation.
   auto pool = views::terminal::pool_for(window->window(), h.app());
+  const auto stand_in = h.app().new_view<int>([](auto&) { return 0; });
   for (const char* key : {"chat:c2", "agent:c2", "agent:c9"})
-    pool->insert(key, views::terminal::PooledView{ui::AnyView(*listener)});
+    pool->insert(key, views::terminal::PooledView{ui::AnyView(stand_in)});
   const auto pooled = [&] {
     std::vector<std::string> keys;
     for (const char* key : {"chat:c2", "agent:c2", "agent:c9"})

@@ -219,16 +219,6 @@ constexpr const char* kHost = R"({
      "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]}
 })";
 
-struct Listener {
-  static constexpr std::string_view kTypeName = "IssuePageListener";
-  Listener(const ui::AnyView& page, ui::Context<Listener>& cx)
-      : sub(cx.template subscribe_any<views::PageEvent>(
-            page, [](Listener& l, const views::PageEvent& e, ui::Context<Listener>&) { l.events.push_back(e); })) {}
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::PageEvent> events;
-  ui::Subscription sub;
-};
-
 // The page beside its properties, as the window shows them in its context column.
 struct PageWithProperties {
   static constexpr std::string_view kTypeName = "PageWithProperties";
@@ -275,7 +265,8 @@ class IssuePageTest : public ::testing::Test {
       root = ui::kit::make_root(win, app, ui::AnyView(shown));
       return ui::AnyView(*root);
     }));
-    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(ui::AnyView(page), cx); });
+    events.clear();  // a page opened again is heard afresh
+    heard.emplace(h.app(), ui::AnyView(page), events);
     hand_lists();
     if (!wait_for_answer) return;
     ASSERT_TRUE(h.run_until([&] {
@@ -379,7 +370,8 @@ class IssuePageTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<IssuePage> page;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<Listener> listener;
+  std::vector<views::PageEvent> events;
+  std::optional<views_test::PageEventRecorder> heard;
 };
 
 TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMemberEach) {
@@ -461,7 +453,7 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
 
   // Each change went to the root view as the changed issue, before the host answered it.
   std::vector<IssueEntry> changed;
-  for (const auto& e : listener.read(h.app()).events)
+  for (const auto& e : events)
     if (const auto* c = std::get_if<views::page_event::IssueChanged>(&e.event)) changed.push_back(c->entry);
   const auto seen = [&](auto pred) { return std::any_of(changed.begin(), changed.end(), pred); };
   EXPECT_TRUE(seen([](const IssueEntry& e) { return e.priority == records::IssuePriority::Urgent; }));
@@ -523,7 +515,7 @@ TEST_F(IssuePageTest, TheDuePromptRefusesOtherFormsAndArchivingLeavesForTheActiv
 
   const auto opens = [&] {
     std::size_t n = 0;
-    for (const auto& e : listener.read(h.app()).events)
+    for (const auto& e : events)
       if (const auto* open = std::get_if<views::page_event::Open>(&e.event))
         n += open->location == views::PageLocation(views::page_location::Issues{"active"});
     return n;
@@ -876,7 +868,7 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   type_in_block(p().description_editor(), 0, " More");
   // Gone before the autosave's 400 ms: the release sends both texts.
   const auto issues_before = state::changes::current_count(state::changes::ChangeTopic::issues);
-  listener = {};
+  heard.reset();
   h.app().close_window(w().handle());
   window.reset();
   root.reset();
@@ -1028,7 +1020,7 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
   ASSERT_TRUE(w().click("sub-issue-add"));
   h.run_until_idle();
   const views::page_event::NewIssue* asked = nullptr;
-  for (const auto& e : listener.read(h.app()).events)
+  for (const auto& e : events)
     if (const auto* n = std::get_if<views::page_event::NewIssue>(&e.event)) asked = n;
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->workspace, "w1");
@@ -1338,7 +1330,7 @@ TEST_F(IssuePageTest, StartAgentOpensTheFormAndTheStartedAgentIsAskedFor) {
   // host made for it under the repository.
   std::string opened;
   ASSERT_TRUE(h.run_until([&] {
-    for (const auto& e : listener.read(h.app()).events)
+    for (const auto& e : events)
       if (const auto* o = std::get_if<views::page_event::OpenSpace>(&e.event); o && o->tab) opened = o->space;
     return !opened.empty();
   }));

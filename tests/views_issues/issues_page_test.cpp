@@ -73,17 +73,6 @@ std::shared_ptr<const std::vector<IssueEntry>> listed(std::optional<std::vector<
   return issues ? std::make_shared<const std::vector<IssueEntry>>(std::move(*issues)) : nullptr;
 }
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "IssuesPageListener";
-  Listener(const ui::AnyView& page, ui::Context<Listener>& cx)
-      : sub(cx.template subscribe_any<views::PageEvent>(
-            page, [](Listener& l, const views::PageEvent& e, ui::Context<Listener>&) { l.events.push_back(e); })) {}
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::PageEvent> events;
-  ui::Subscription sub;
-};
-
 class IssuesPageTest : public ::testing::Test {
  protected:
   void open(std::string view = "active", ui::Size size = {1100, 720}) {
@@ -96,7 +85,8 @@ class IssuesPageTest : public ::testing::Test {
       root = ui::kit::make_root(win, app, ui::AnyView(page));
       return ui::AnyView(*root);
     }));
-    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(ui::AnyView(page), cx); });
+    events.clear();  // a page opened again is heard afresh
+    heard.emplace(h.app(), ui::AnyView(page), events);
   }
   void hand_over(std::optional<std::vector<IssueEntry>> issues = sample()) {
     page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
@@ -137,7 +127,7 @@ class IssuesPageTest : public ::testing::Test {
   template <typename E>
   std::vector<E> events_of() {
     std::vector<E> out;
-    for (const auto& e : listener.read(h.app()).events)
+    for (const auto& e : events)
       if (const auto* x = std::get_if<E>(&e.event)) out.push_back(*x);
     return out;
   }
@@ -156,7 +146,8 @@ class IssuesPageTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<IssuesPage> page;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<Listener> listener;
+  std::vector<views::PageEvent> events;
+  std::optional<views_test::PageEventRecorder> heard;
 };
 
 TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsByStatus) {

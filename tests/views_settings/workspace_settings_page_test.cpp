@@ -39,18 +39,6 @@ TEST(WorkspaceDeletion, TheTypedNameMustMatchOnceTrimmed) {
   }
 }
 
-struct Listener {
-  static constexpr std::string_view kTypeName = "SettingsListener";
-  Listener(const ui::View<SettingsPage>& page, ui::Context<Listener>& cx)
-      : sub(cx.template subscribe<SettingsPageEvent>(
-            page, [](Listener& l, ui::View<SettingsPage>&, const SettingsPageEvent& e, ui::Context<Listener>&) {
-              l.events.push_back(e);
-            })) {}
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<SettingsPageEvent> events;
-  ui::Subscription sub;
-};
-
 class SettingsPageTest : public ::testing::Test {
  protected:
   void open(std::vector<records::WorkspaceSummary> workspaces) {
@@ -63,7 +51,7 @@ class SettingsPageTest : public ::testing::Test {
       return ui::AnyView(*root);
     }));
     page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces(workspaces, nullptr, cx); });
-    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(page, cx); });
+    heard.emplace(h.app(), page, heard_events);
     draw();
   }
   static records::WorkspaceSummary workspace(std::string id, std::string name, bool icon) {
@@ -80,7 +68,7 @@ class SettingsPageTest : public ::testing::Test {
     ASSERT_TRUE(w().click(id)) << id;
     draw();
   }
-  const std::vector<SettingsPageEvent>& events() { return listener.read(h.app()).events; }
+  const std::vector<SettingsPageEvent>& events() { return heard_events; }
   void save(const std::string& name) {
     draw();
     h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-workspace-settings-" + name);
@@ -90,7 +78,8 @@ class SettingsPageTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<SettingsPage> page;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<Listener> listener;
+  std::vector<SettingsPageEvent> heard_events;
+  std::optional<test_support::EventRecorder<SettingsPageEvent>> heard;
 };
 
 TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePictureChosen) {

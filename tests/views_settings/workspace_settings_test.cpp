@@ -35,18 +35,6 @@ constexpr const char* kSeed = R"({
     "repositories": [{"name": "api", "path": "/src/api", "root": "/src", "hidden": false, "worktrees": []}]}}
 })";
 
-struct Events {
-  static constexpr std::string_view kTypeName = "WorkspaceSettingsEvents";
-  Events(const ui::View<SettingsPage>& page, ui::Context<Events>& cx)
-      : sub(cx.template subscribe<SettingsPageEvent>(
-            page, [](Events& l, ui::View<SettingsPage>&, const SettingsPageEvent& e, ui::Context<Events>&) {
-              l.changed += e.workspaces_changed;
-            })) {}
-  ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
-  int changed = 0;
-  ui::Subscription sub;
-};
-
 class WorkspaceSettings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +51,7 @@ class WorkspaceSettings : public ::testing::Test {
     home.id = "w2";
     home.name = "Home";
     page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({acme, home}, nullptr, cx); });
-    events = h.app().new_view<Events>([&](ui::Context<Events>& cx) { return Events(page, cx); });
+    heard.emplace(h.app(), page, [&](const SettingsPageEvent& e) { changed += e.workspaces_changed; });
     ASSERT_TRUE(h.run_until([&] {
       draw();
       return p().discovery().has_value() && text(p().roots_input()) == "/src" && text(p().name_input()) == "Acme";
@@ -112,7 +100,8 @@ class WorkspaceSettings : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<SettingsPage> page;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<Events> events;
+  int changed = 0;
+  std::optional<test_support::EventRecorder<SettingsPageEvent>> heard;
 };
 
 TEST_F(WorkspaceSettings, TheNameIsRenamedOnEnterOnlyWhenItChanged) {
@@ -133,7 +122,7 @@ TEST_F(WorkspaceSettings, TheNameIsRenamedOnEnterOnlyWhenItChanged) {
   set_text(p().name_input(), " Acme Labs ");
   window->key("enter");
   window->key("enter");  // a second Enter while the first runs sends nothing more
-  ASSERT_TRUE(h.run_until([&] { return !p().busy() && events.read(h.app()).changed == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return !p().busy() && changed == 1; }));
   EXPECT_EQ(bodies("PATCH", "/api/workspaces/w1"), (std::vector<std::string>{R"({"name":"Acme Labs"})"}));
   // Leaving the field commits it as Enter does.
   set_text(p().name_input(), "Acme Co");
