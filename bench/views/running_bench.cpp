@@ -116,7 +116,7 @@ struct RunFrame {
     view = v;
     loaded = t.run_until([&] {
       const auto& s = view.read(t.app());
-      return s.all_workspace_spaces().size() == 3 && !s.conversations().empty() &&
+      return s.workspace_listings().size() == 3 && !s.conversations().empty() &&
              s.host_lists().running_listing.loaded() && s.host_lists().heavy_queue.has_value();
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));

@@ -29,8 +29,8 @@ class TerminalSession {
 
   // Text typed or pasted, or a reply the terminal asked for, as the host's terminal reads it.
   void send_input_text(std::string_view text) const;
-  // The view's grid size, for the terminal's program to lay itself out in.
-  void send_resize(std::uint16_t cols, std::uint16_t rows) const;
+  // One message built by the view (its grid size: `resize_message`), queued as it stands.
+  void send(std::string message) const;
 
  private:
   core::Sender<std::string> outgoing_;

@@ -1131,7 +1131,7 @@ TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
   });
   auto o = open();
   root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.show_all_workspaces(cx); });
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).all_workspace_spaces().size() == 2; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).workspace_listings().size() == 2; }));
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     r.open_page_location(views::page_location::Issue{"i9"}, w, cx);
   });

@@ -62,7 +62,7 @@ class DocumentsTree : public ::testing::Test {
       std::size_t with_documents = 0;
       for (const auto& [id, list] : sidebar().documents()) with_documents += !list.empty();
       return sidebar().has_space_listing() == !all_workspaces && with_documents >= loaded &&
-             (!all_workspaces || sidebar().all_workspace_spaces().size() == 3);
+             (!all_workspaces || sidebar().workspace_listings().size() == 3);
     }));
     settle();
   }

@@ -385,7 +385,7 @@ TEST_F(HomeFromRoot, AllWorkspacesShowTheSpacesOfEveryWorkspace) {
   });
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = root().sidebar().read(h.app());
-    return s.all_workspaces() && s.all_workspace_spaces().size() >= 2;
+    return s.all_workspaces() && s.workspace_listings().size() >= 2;
   }));
   ASSERT_TRUE(h.run_until([&] {
     window->draw();

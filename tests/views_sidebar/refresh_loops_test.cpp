@@ -1037,13 +1037,13 @@ TEST(SidebarWorkspaceLoop, DraftsTheHostDroppedAreAnnouncedOnceInByteOrder) {
 }
 
 // A draft whose folder the host never named has nothing to announce.
-TEST(SidebarWorkspaceLoop, ClosedDraftsAreTheFoldersOfDraftsInNeitherSet) {
+TEST(SidebarWorkspaceLoop, VanishedKeysAreTheIdsOfDraftsWithAFolderInNeitherSet) {
   const std::unordered_map<std::string, std::string> previous = {
       {"gone", "/p/gone"}, {"nameless", ""}, {"listed", "/p/listed"}, {"ours", "/p/ours"}};
   const std::set<std::string> listed = {"listed"}, ours = {"ours"};
-  EXPECT_EQ(views::sidebar::Sidebar::collect_closed_drafts(previous, listed, ours), std::vector<std::string>{"/p/gone"});
-  EXPECT_TRUE(views::sidebar::Sidebar::collect_closed_drafts({}, listed, ours).empty());
-  EXPECT_EQ(views::sidebar::Sidebar::collect_closed_drafts({{"a", "/p/a"}}, {}, {}), std::vector<std::string>{"/p/a"});
+  EXPECT_EQ(views::sidebar::Sidebar::collect_vanished_keys(previous, listed, ours), std::vector<std::string>{"gone"});
+  EXPECT_TRUE(views::sidebar::Sidebar::collect_vanished_keys({}, listed, ours).empty());
+  EXPECT_EQ(views::sidebar::Sidebar::collect_vanished_keys({{"a", "/p/a"}}, {}, {}), std::vector<std::string>{"a"});
 }
 
 TEST(SidebarWorkspaceLoop, PassClockAsksForWorkspacesEveryFifthPassOrAfterAChange) {

@@ -363,7 +363,7 @@ void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const sideb
 void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
-  if (!sidebar.has_space_listing() && sidebar.all_workspace_spaces().empty()) return;
+  if (!sidebar.has_space_listing() && sidebar.workspace_listings().empty()) return;
   auto current = sounds::build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
   const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_,
                                                  notifications::Notifications::ensure_global(cx.app()).muted_agents);

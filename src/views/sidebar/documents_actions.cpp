@@ -122,7 +122,7 @@ docs::BrainAgents Sidebar::collect_brain_agents() const {
   docs::BrainScope scope;
   scope.all_workspaces = all_workspaces_;
   scope.workspaces = workspaces_;
-  scope.workspace_listings = all_workspace_spaces_;
+  scope.workspace_listings = workspace_listings_;
   scope.current_listing = space_listing_ ? &*space_listing_ : nullptr;
   return docs::collect_brain_agents(scope, conversations(), lists_.shell_agents);
 }
@@ -148,7 +148,7 @@ std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std:
 
 docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_id) const {
   if (all_workspaces_) {
-    for (const auto& [id, listing] : all_workspace_spaces_)
+    for (const auto& [id, listing] : workspace_listings_)
       if (id == workspace_id) return docs::link_targets_of_listing(&listing);
     return {};
   }

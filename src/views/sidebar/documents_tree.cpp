@@ -70,7 +70,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
   std::map<std::string, std::string, std::less<>> names;
   state::extend_id_to_name_map(s.workspaces_, names);
   std::vector<ui::AnyElement> out;
-  for (const auto& [workspace_id, listing] : s.all_workspace_spaces_) {
+  for (const auto& [workspace_id, listing] : s.workspace_listings_) {
     const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;

@@ -52,7 +52,7 @@ std::optional<std::string> Sidebar::workspace_of_drop_key(std::string_view key) 
   const auto rest = key.substr(colon + 1);
   if (prefix == "space" || prefix == "worktree") return workspace_of_space(rest);
   if (prefix == "workspace") return std::string(rest);
-  if (prefix == "group-header" || prefix == "group-block") return workspace_of_group(all_workspace_spaces_, rest);
+  if (prefix == "group-header" || prefix == "group-block") return workspace_of_group(workspace_listings_, rest);
   return std::nullopt;
 }
 
@@ -67,7 +67,7 @@ void Sidebar::handle_drop(const SidebarDragItem& item, ui::Window& window, ui::C
       std::optional<std::string> from;
       if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) from = workspace_of_space(sp->space);
       else if (const auto* wt = std::get_if<sidebar::drag::Worktree>(&item.item)) from = workspace_of_space(wt->space);
-      else if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item)) from = workspace_of_group(all_workspace_spaces_, g->group);
+      else if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item)) from = workspace_of_group(workspace_listings_, g->group);
       // Into another workspace, wherever on the target: a worktree stays with its repository.
       if (from && *from != *to) {
         if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) move_dropped_space_to_workspace(sp->space, *to, window, cx);

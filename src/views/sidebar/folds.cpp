@@ -51,7 +51,7 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
 void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::vector<sidebar::PinScopeEntry> entries;
   if (all_workspaces_) {
-    entries = sidebar::pair_workspace_listings(all_workspace_spaces_);
+    entries = sidebar::pair_workspace_listings(workspace_listings_);
   } else {
     // One workspace: only its own listing, and only once both it and its id are known.
     for (const auto& [id, listing] : sidebar::borrow_workspace_listings(workspace_, space_listing_, {}))

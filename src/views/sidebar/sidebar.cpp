@@ -271,7 +271,7 @@ void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&
   bool go_on = true;
   // All workspaces at once show every workspace's listing, in the workspaces' order.
   if (all_workspaces_) {
-    for (const auto& [workspace, listing] : all_workspace_spaces_) visit_listing(listing, visit, go_on);
+    for (const auto& [workspace, listing] : workspace_listings_) visit_listing(listing, visit, go_on);
     return;
   }
   if (space_listing_) visit_listing(*space_listing_, visit, go_on);
@@ -304,7 +304,7 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   if (space_listing_)
     if (auto found = in_listing(*space_listing_)) return found;
   // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
-  for (const auto* listings : {&all_workspace_spaces_, &listing_cache_})
+  for (const auto* listings : {&workspace_listings_, &listing_cache_})
     for (const auto& [workspace, listing] : *listings)
       if (auto found = in_listing(listing)) return found;
   return std::nullopt;
@@ -325,7 +325,7 @@ std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) cons
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
     return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::tree_contains(s, id); });
   };
-  for (const auto& [workspace, listing] : all_workspace_spaces_) {
+  for (const auto& [workspace, listing] : workspace_listings_) {
     for (const auto& g : listing.groups)
       if (g.id == id || holds(g.spaces)) return workspace;
     if (holds(listing.ungrouped)) return workspace;
@@ -338,7 +338,7 @@ void Sidebar::publish_space_icons(ui::App& app) const {
   bool go_on = true;
   const SpaceVisitor add = collect_space_entries(entries);
   if (space_listing_) visit_listing(*space_listing_, add, go_on);
-  for (const auto* listings : {&all_workspace_spaces_, &listing_cache_})
+  for (const auto* listings : {&workspace_listings_, &listing_cache_})
     for (const auto& [workspace, l] : *listings) visit_listing(l, add, go_on);
   entity_icon::store_icon_entries(app, std::move(entries));
 }
@@ -411,7 +411,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   all_workspaces_ = true;
   workspace_.reset();
   space_listing_.reset();
-  all_workspace_spaces_.clear();
+  workspace_listings_.clear();
   ++listings_replaced_;
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);

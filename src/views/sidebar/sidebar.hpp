@@ -300,7 +300,7 @@ class Sidebar {
   // from them, such as the documents view's conversations, is coming, not missing. Just after a
   // switch of workspace, until the new scope's listings come.
   bool spaces_coming() const {
-    const bool listed = all_workspaces_ ? !all_workspace_spaces_.empty() : space_listing_.has_value();
+    const bool listed = all_workspaces_ ? !workspace_listings_.empty() : space_listing_.has_value();
     return !listed && !(error_ && !spaces_retrying());
   }
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
@@ -964,9 +964,9 @@ class Sidebar {
   // The top-level blocks of one of the sidebar's listings, made the first time a render asks for
   // them after a pass replaced the listings (they point into them).
   const sidebar::ListingBlocks& listing_blocks(const records::SpaceListing& listing) const;
-  // The folders of the drafts seen at the last refresh (id to folder) that left: a folder is
-  // known, the id is in neither set (still listed; recorded by the sidebar's own actions).
-  static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
+  // The ids of the drafts seen at the last refresh (id to folder) that left: a folder is known,
+  // the id is in neither set (still listed; recorded by the sidebar's own actions).
+  static std::vector<std::string> collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
                                                         const std::set<std::string>& listed,
                                                         const std::set<std::string>& leave_out);
   // The (space, tab) references that still name a tab: one whose space is not among `listed`
@@ -1101,7 +1101,7 @@ class Sidebar {
 
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.
-  const std::vector<sidebar::WorkspaceListing>& all_workspace_spaces() const { return all_workspace_spaces_; }
+  const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
   // The ids the app tab strip hands over: the workspaces outside the sidebar's scope whose spaces
   // its tabs name. Their listings are fetched with the next pass (no refresh of its own), so
   // `find_space` finds those spaces too; a list equal to the one held changes nothing.
@@ -1218,8 +1218,8 @@ public:
   static ui::Task<> refresh_other_workspaces(tasks::ViewTask<Sidebar> task, LoopTopics topics,
                                              std::chrono::milliseconds period);
   static ui::Task<> refresh_running(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
-  static ui::Task<> refresh_dashboards(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
-  static ui::Task<> refresh_shell_agents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> run_dashboards_refresh(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> run_shell_agents_refresh(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
 
 private:
   // Before each render: the pins of the folded containers follow the tab shown and the listings;
@@ -1242,7 +1242,7 @@ private:
   std::vector<records::WorkspaceSummary> workspaces_;
   std::vector<std::string> workspace_ids_;
   std::optional<records::SpaceListing> space_listing_;
-  std::vector<sidebar::WorkspaceListing> all_workspace_spaces_;
+  std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::vector<std::string> tracked_workspace_ids_;
   std::vector<sidebar::WorkspaceListing> listing_cache_;
   std::set<std::string> collapsed_;

@@ -100,7 +100,7 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
   const auto clean = trimmed(name);
   if (clean.empty()) return;
   if (s.space_listing_) apply_rename_in(*s.space_listing_, id, clean);
-  for (auto& [ws, listing] : s.all_workspace_spaces_) apply_rename_in(listing, id, clean);
+  for (auto& [ws, listing] : s.workspace_listings_) apply_rename_in(listing, id, clean);
   for (auto& w : s.workspaces_)
     if (w.id == id) w.name = clean;
   // What was made from the listings (the agents tab's spaces and their names) shows the old name.
@@ -539,7 +539,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_create_menu(Sidebar& s, const 
   std::vector<MenuEntry> m;
   // A conversation starts in the workspace's own brain space, when it has one; a terminal beside it.
   std::optional<records::SpaceSummary> brain;
-  for (const auto& [id, listing] : s.all_workspace_spaces_)
+  for (const auto& [id, listing] : s.workspace_listings_)
     if (id == workspace)
       for (const auto& space : listing.ungrouped)
         if (space.kind == records::SpaceKind::Brain && !brain) brain = space;

@@ -153,13 +153,13 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   if (s.all_workspaces_) {
     if (!section_open) {
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
-      for (const auto& [id, listing] : s.all_workspace_spaces_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
-    } else if (s.all_workspace_spaces_.empty()) {
+      for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
+    } else if (s.workspace_listings_.empty()) {
       if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
       else rows.push_back(loading_rows(look));
     } else {
       bool first = true;
-      for (const auto& [id, listing] : s.all_workspace_spaces_) {
+      for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
         // The header's block comes first in the pass: the rows under it are placed after it.
@@ -239,7 +239,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         sb.open_context_menu(e.position, e.position, build_new_item_menu(sb, scx), w, scx);
       }));
-  if (!s.all_workspaces_ || s.all_workspace_spaces_.empty()) return tail;
+  if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
   const std::string drop_key = "workspace-tail";
   tail = std::move(tail).on_drag_move<SidebarDragItem>(

@@ -50,7 +50,7 @@ std::vector<std::string> listed_space_ids(const Sidebar& s) {
   };
   if (s.space_listing()) add_listing(*s.space_listing());
   if (s.all_workspaces())
-    for (const auto& [workspace, listing] : s.all_workspace_spaces()) add_listing(listing);
+    for (const auto& [workspace, listing] : s.workspace_listings()) add_listing(listing);
   return out;
 }
 

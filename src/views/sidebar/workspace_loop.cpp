@@ -256,7 +256,9 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
   std::unordered_map<std::string, std::string> drafts;
   for (const auto& g : listing.groups) collect_ids_and_drafts(g.spaces, listed, drafts);
   collect_ids_and_drafts(listing.ungrouped, listed, drafts);
-  auto closed = Sidebar::collect_closed_drafts(draft_space_paths, listed, known_space_ids);
+  std::vector<std::string> closed;
+  for (const auto& id : Sidebar::collect_vanished_keys(draft_space_paths, listed, known_space_ids))
+    closed.push_back(draft_space_paths.at(id));
   std::sort(closed.begin(), closed.end());
   std::erase_if(known_space_ids, [&](const std::string& id) { return !listed.contains(id); });
   draft_space_paths = std::move(drafts);
@@ -605,7 +607,7 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   if (!changed_done || !changed_done->empty()) {
     std::vector<records::SpaceListing*> listings;
     if (space_listing_) listings.push_back(&*space_listing_);
-    for (auto& [id, l] : all_workspace_spaces_) listings.push_back(&l);
+    for (auto& [id, l] : workspace_listings_) listings.push_back(&l);
     const bool refolded = changed_done ? sidebar::refold_done_counts(listings, *changed_done)
                                        : sidebar::fold_done_counts(listings, *conversations_);
     // What was made from the listings shows the old counts.
@@ -729,7 +731,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // A workspace taken from the list the pass handed over early is the one it settled on: not a switch.
   const bool switched = workspace_ != result.asked_for && workspace_ != result.resolved;
   if (!all_workspaces_) {
-    if (!all_workspace_spaces_.empty()) old_workspace_listings = std::exchange(all_workspace_spaces_, {});
+    if (!workspace_listings_.empty()) old_workspace_listings = std::exchange(workspace_listings_, {});
     if (!switched) {
       if (result.resolved && result.resolved != workspace_) {
         workspace_ = result.resolved;
@@ -758,11 +760,11 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       }
     }
   } else if (result.per_workspace) {
-    old_workspace_listings = std::exchange(all_workspace_spaces_, std::move(*result.per_workspace));
+    old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
     if (error_) state::changes::bump_all_topics();
     error_.reset();
     spaces_failure_.reset();
-  } else if (result.workspaces_asked && !result.workspaces && all_workspace_spaces_.empty()) {
+  } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
     // With no workspace to list the spaces of, it is the workspaces' list that failed.
     error_ = sidebar::spaces_error_text(result.spaces.error(), true);
     spaces_failure_ = result.spaces.error();
@@ -779,7 +781,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // A listing the pass kept changes only where the conversations' done counts fold into it anew.
   std::vector<records::SpaceListing*> replaced, kept;
   if (space_listing_) (old_listing ? replaced : kept).push_back(&*space_listing_);
-  for (auto& [id, l] : all_workspace_spaces_) (old_workspace_listings ? replaced : kept).push_back(&l);
+  for (auto& [id, l] : workspace_listings_) (old_workspace_listings ? replaced : kept).push_back(&l);
   sidebar::fold_done_counts(replaced, *conversations_);
   const bool refolded = sidebar::fold_done_counts(kept, *conversations_);
   publish_space_icons(cx.app());
@@ -800,7 +802,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded || retry_answered ||
                        was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != space_listing_) ||
-                       (old_workspace_listings && *old_workspace_listings != all_workspace_spaces_) ||
+                       (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
                        (old_tab_listings && *old_tab_listings != listing_cache_);
   // The lists it replaced leave their room free in the heap as they go; a pass that brings what
   // the sidebar had (or the same failure) is no activity, and does not put off the window's quiet.
@@ -820,13 +822,13 @@ void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::strin
   refresh(cx);
 }
 
-std::vector<std::string> Sidebar::collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
+std::vector<std::string> Sidebar::collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
                                                         const std::set<std::string>& listed,
                                                         const std::set<std::string>& leave_out) {
-  std::vector<std::string> paths;
+  std::vector<std::string> ids;
   for (const auto& [id, path] : previous)
-    if (!path.empty() && !listed.contains(id) && !leave_out.contains(id)) paths.push_back(path);
-  return paths;
+    if (!path.empty() && !listed.contains(id) && !leave_out.contains(id)) ids.push_back(id);
+  return ids;
 }
 
 }  // namespace views::sidebar

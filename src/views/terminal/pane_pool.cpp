@@ -39,22 +39,10 @@ const PooledView* TerminalPool::find(const std::string& key) const {
   return it == views_.end() ? nullptr : &it->second;
 }
 
-namespace {
-// The pooled terminals that may go: not wanted, and ended. A running terminal stays pooled.
-std::vector<std::string> collect_releasable(const std::unordered_map<std::string, PooledView>& views,
-                                            const std::vector<std::string>& wanted, ui::App& app) {
-  std::vector<std::string> out;
-  for (const auto& [key, pooled] : views) {
-    const auto* t = pooled.terminal();
-    if (t && !contains(wanted, key) && app.read(*t).ended()) out.push_back(key);
-  }
-  return out;
-}
-}  // namespace
 
 void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app) {
   // Against the terminals shown until now: one that ended while shown stays for this call.
-  for (const auto& key : collect_releasable(views_, keys_.wanted, app)) remove_terminal(key);
+  for (const auto& key : state::terminal_pool::collect_releasable(views_, keys_.wanted, app)) remove_terminal(key);
   for (const auto& key : set_wanted(keys)) views_.erase(key);
   for (auto& [key, pooled] : views_) {
     const auto* t = pooled.terminal();
@@ -97,3 +85,17 @@ std::optional<ui::View<TerminalView>> pane_terminal(const std::string& key, ui::
 }
 
 }  // namespace views::terminal
+
+namespace state::terminal_pool {
+
+std::vector<std::string> collect_releasable(const std::unordered_map<std::string, views::terminal::PooledView>& pool,
+                                            const std::vector<std::string>& wanted, ui::App& app) {
+  std::vector<std::string> out;
+  for (const auto& [key, pooled] : pool) {
+    const auto* t = pooled.terminal();
+    if (t && !views::terminal::contains(wanted, key) && app.read(*t).ended()) out.push_back(key);
+  }
+  return out;
+}
+
+}  // namespace state::terminal_pool

@@ -22,6 +22,17 @@ struct PooledView {
   const ui::View<TerminalView>* terminal() const { return std::get_if<ui::View<TerminalView>>(&view); }
 };
 
+}  // namespace views::terminal
+
+namespace state::terminal_pool {
+// The pooled terminals that may go, in the map's order: not wanted, and ended. A running terminal
+// stays pooled.
+std::vector<std::string> collect_releasable(const std::unordered_map<std::string, views::terminal::PooledView>& pool,
+                                            const std::vector<std::string>& wanted, ui::App& app);
+}  // namespace state::terminal_pool
+
+namespace views::terminal {
+
 class TerminalPool {
  public:
   static std::shared_ptr<TerminalPool> new_shared() { return std::make_shared<TerminalPool>(); }

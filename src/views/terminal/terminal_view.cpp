@@ -45,6 +45,10 @@
 
 namespace views::terminal {
 
+void send_resize(const api::terminal::TerminalSession& outgoing, std::uint16_t cols, std::uint16_t rows) {
+  outgoing.send(api::terminal::resize_message(cols, rows));
+}
+
 using namespace std::chrono_literals;
 using api::shell_socket::ShellEvent;
 
@@ -172,13 +176,13 @@ void TerminalView::send_size_on_attach(const api::terminal::TerminalSession& con
   // The host's terminal may have been left at another view's size: it takes this one before any
   // output, and the redraw nudge that follows repaints the screen at it.
   const auto size = cols_ && rows_ ? std::pair{cols_, rows_} : fallback;
-  connection.send_resize(size.first, size.second);
+  send_resize(connection, size.first, size.second);
   sent_size_ = size;
 }
 
 void TerminalView::send_size(std::uint16_t cols, std::uint16_t rows) {
   if (!outgoing_) return;
-  outgoing_->send_resize(cols, rows);
+  send_resize(*outgoing_, cols, rows);
   sent_size_ = std::pair{cols, rows};
 }
 
@@ -339,7 +343,7 @@ ui::Task<> TerminalView::run_reconnect_timer(tasks::ViewTask<TerminalView> task,
 void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, const api::terminal::TerminalSession& session) {
   const std::uint16_t c = cols_ && rows_ ? cols_ : size.first;
   const std::uint16_t r = cols_ && rows_ ? rows_ : size.second;
-  session.send_resize(c, r);
+  send_resize(session, c, r);
   sent_size_ = std::pair{c, r};
 }
 

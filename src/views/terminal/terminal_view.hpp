@@ -42,6 +42,10 @@ class ViewTask;
 
 namespace views::terminal {
 
+// Queues {"type":"resize","cols":…,"rows":…} on a terminal socket's outgoing side, for the
+// terminal's program to lay itself out in; a socket that has ended drops it.
+void send_resize(const api::terminal::TerminalSession& outgoing, std::uint16_t cols, std::uint16_t rows);
+
 // What a pane's terminal needs to find file paths in its text: the pane the host checks them
 // for, and the owner's handler of a confirmed path (with the edit flag of a shift-click).
 struct PathContext {

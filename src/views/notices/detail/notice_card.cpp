@@ -454,7 +454,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
     listed.push_back(std::move(w));
   };
   if (sidebar.space_listing()) add_listing(sidebar.current_workspace().value_or(""), *sidebar.space_listing());
-  for (const auto& [id, l] : sidebar.all_workspace_spaces()) add_listing(id, l);
+  for (const auto& [id, l] : sidebar.workspace_listings()) add_listing(id, l);
   if (auto place = state::locate_space(listed, space_id, sidebar.all_workspaces(), sidebar.current_workspace())) {
     const std::string key = "notice-" + agent_id_;
     auto inner = ui::div()

@@ -12,7 +12,7 @@ std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar
   if (!sidebar.all_workspaces() && sidebar.space_listing() && (!workspace || sidebar.current_workspace() == workspace))
     listings.push_back(&*sidebar.space_listing());
   if (sidebar.all_workspaces() || workspace)
-    for (const auto& [id, kept] : sidebar.all_workspace_spaces())
+    for (const auto& [id, kept] : sidebar.workspace_listings())
       if (workspace ? listings.empty() && id == *workspace : true) listings.push_back(&kept);
   std::vector<records::SpaceSummary> out;
   const auto add = [&out](const auto& self, const records::SpaceSummary& space) -> void {

@@ -111,7 +111,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
   if (s.all_workspaces())
-    for (const auto& [workspace, listing] : s.all_workspace_spaces()) {
+    for (const auto& [workspace, listing] : s.workspace_listings()) {
       stamp.parts.emplace_back(listing.groups.data(), listing.groups.size());
       stamp.parts.emplace_back(listing.ungrouped.data(), listing.ungrouped.size());
     }
@@ -120,7 +120,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   // One workspace's listing, or in all-workspaces mode every workspace's, one after the other.
   std::vector<const records::SpaceListing*> listings;
   if (s.all_workspaces()) {
-    for (const auto& [workspace, listing] : s.all_workspace_spaces()) listings.push_back(&listing);
+    for (const auto& [workspace, listing] : s.workspace_listings()) listings.push_back(&listing);
   } else if (const auto& listing = s.space_listing()) {
     listings.push_back(&*listing);
   }
@@ -203,7 +203,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   lists.pulls_pending = !pulls && !lists.pull_request_failure;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
-  const bool loaded = s.all_workspaces() ? !s.all_workspace_spaces().empty() : s.has_space_listing();
+  const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_space_listing();
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
     page.set_lists_stamp(stamp);
     if (page.lists_loaded() == loaded && page.lists() == lists) return;

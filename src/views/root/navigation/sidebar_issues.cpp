@@ -31,7 +31,7 @@ void add_listing_names(const records::SpaceListing& listing, SidebarSpaces& out)
 std::vector<std::pair<std::string, std::string>> VasdelApp::collect_space_names(const sidebar::Sidebar& sidebar) {
   SidebarSpaces spaces;
   if (sidebar.all_workspaces()) {
-    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) add_listing_names(listing, spaces);
+    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing_names(listing, spaces);
   } else if (const auto& listing = sidebar.space_listing()) {
     add_listing_names(*listing, spaces);
   }
@@ -97,7 +97,7 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar&
   std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {
-    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces())
+    for (const auto& [workspace, listing] : sidebar.workspace_listings())
       if (workspace == p.issue()->workspace_id) spaces = listing;
   } else if (const auto& listing = sidebar.space_listing()) {
     spaces = *listing;

@@ -15,7 +15,7 @@ using pages::space_overview::SpaceOverviewPage;
 
 std::optional<records::SpaceSummary> map_overview_space(const std::string& id, const sidebar::Sidebar& sidebar) {
   const records::SpaceSummary* found = sidebar.space_listing() ? pages::space_overview::find_space(*sidebar.space_listing(), id) : nullptr;
-  for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) {
+  for (const auto& [workspace, listing] : sidebar.workspace_listings()) {
     if (found) break;
     found = pages::space_overview::find_space(listing, id);
   }
@@ -41,7 +41,7 @@ bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
   std::optional<records::SpaceSummary> space = map_overview_space(overview->read(app).space_id(), sidebar);
-  const bool loaded = sidebar.has_space_listing() || !sidebar.all_workspace_spaces().empty();
+  const bool loaded = sidebar.has_space_listing() || !sidebar.workspace_listings().empty();
   const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
                                               sidebar.shell_agents_loaded()};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
@@ -103,7 +103,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
     add(sidebar.space_listing()->groups);
     add(sidebar.space_listing()->ungrouped);
   }
-  add(sidebar.all_workspace_spaces());
+  add(sidebar.workspace_listings());
   add(sidebar.workspaces());
   add(sidebar.conversations());
   stamp.emplace_back(nullptr, sidebar.conversations_error() ? 1 + sidebar.conversations_error()->size() : 0);
@@ -139,7 +139,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
     state::extend_id_to_name_map(sidebar.workspaces(), *data.workspace_names);
     for (const auto& w : sidebar.workspaces())
       if (w.appearance) data.workspace_icons.emplace(w.id, *w.appearance);
-    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) add_listing(listing, workspace);
+    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, workspace);
     data.scope_label = "All workspaces";
   } else {
     if (sidebar.space_listing()) add_listing(*sidebar.space_listing(), sidebar.current_workspace());
@@ -150,7 +150,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   data.conversations_failure = sidebar.conversations_error();
   data.shell_agents = sidebar.shell_agents();
   // The conversations come with the spaces' listing.
-  const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.all_workspace_spaces().empty() : sidebar.has_space_listing();
+  const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_space_listing();
   data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
   data.spaces_loaded = spaces_loaded;
   if (auto pulls = lists.pull_request_groups.shared()) data.pull_groups = std::move(pulls);

@@ -159,12 +159,12 @@ sidebar::IconImage Sidebar::find_space_icon_image(std::string_view space_id) con
   if (icon_images_.empty()) return nullptr;
   return sidebar::find_space_icon_image(
       icon_images_, space_id,
-      sidebar::space_ancestors(sidebar::shown_listings(space_listing_, all_workspace_spaces_, all_workspaces_), space_id));
+      sidebar::space_ancestors(sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_), space_id));
 }
 
 std::vector<sidebar::IconImageJob> Sidebar::take_icon_jobs() {
   const auto jobs =
-      sidebar::collect_icon_jobs(workspaces_, sidebar::shown_listings(space_listing_, all_workspace_spaces_, all_workspaces_));
+      sidebar::collect_icon_jobs(workspaces_, sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_));
   // While the spaces fail, pictures of spaces not seen this pass are kept.
   if (!error_) sidebar::prune_icon_images(icon_images_, jobs);
   return sidebar::missing_icon_jobs(jobs, icon_images_);

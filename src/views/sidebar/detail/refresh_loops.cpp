@@ -31,13 +31,13 @@ const std::vector<RefreshLoopDef>& refresh_loop_table() {
       {"update status", {}, 60s, &Sidebar::refresh_update_status},
       {"vault tree", {ChangeTopic::vault}, 60s, &Sidebar::refresh_vault_tree},
       {"documents", {ChangeTopic::documents}, 60s, &Sidebar::refresh_documents},
-      {"dashboards", {ChangeTopic::dashboards}, 60s, &Sidebar::refresh_dashboards},
+      {"dashboards", {ChangeTopic::dashboards}, 60s, &Sidebar::run_dashboards_refresh},
       {"other workspaces",
        {ChangeTopic::spaces, ChangeTopic::tabs, ChangeTopic::conversations, ChangeTopic::shell_agents, ChangeTopic::documents}, 60s,
        &Sidebar::refresh_other_workspaces},
       {"issues", {ChangeTopic::issues}, 60s, &Sidebar::refresh_issues},
       {"discovery", {ChangeTopic::spaces}, 60s, &Sidebar::refresh_discovery},
-      {"shell agents", {ChangeTopic::shell_agents}, 60s, &Sidebar::refresh_shell_agents},
+      {"shell agents", {ChangeTopic::shell_agents}, 60s, &Sidebar::run_shell_agents_refresh},
       {"free terminals", {ChangeTopic::terminals}, 60s, &Sidebar::refresh_free_terminals},
       {"pull requests", {}, 60s, &Sidebar::refresh_pull_request_groups},
       {"integration batches", {}, 60s, &Sidebar::refresh_integration_batches},
@@ -83,10 +83,10 @@ ui::Task<> Sidebar::refresh_running(tasks::ViewTask<Sidebar> task, LoopTopics to
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_running, &apply_running,
                           &HostLists::running_fetches);
 }
-ui::Task<> Sidebar::refresh_dashboards(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+ui::Task<> Sidebar::run_dashboards_refresh(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_dashboards, &apply_dashboards);
 }
-ui::Task<> Sidebar::refresh_shell_agents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+ui::Task<> Sidebar::run_shell_agents_refresh(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_shell_agents, &apply_shell_agents);
 }
 

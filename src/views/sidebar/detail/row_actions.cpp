@@ -423,7 +423,7 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
     walk(listing.ungrouped);
   };
   if (space_listing_) move_in(*space_listing_);
-  for (auto& [id, listing] : all_workspace_spaces_) move_in(listing);
+  for (auto& [id, listing] : workspace_listings_) move_in(listing);
   // What was made from the listings points at their tabs, which moved.
   ++listings_replaced_;
   cx.notify();
