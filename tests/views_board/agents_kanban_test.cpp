@@ -97,11 +97,11 @@ class AgentsKanbanTest : public ::testing::Test {
   }
 
   void open(ui::Size size = {1640, 760}) {
-    window.emplace(h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
-      board = app.new_view<AgentsKanban>([&](auto& cx) { return AgentsKanban(views::host_api(app), prefs, cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(*board));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<AgentsKanban>(
+        [&](auto& cx) { return AgentsKanban(views::host_api(h.app()), prefs, cx); }, size);
+    board = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     recorder.emplace(h.app(), *board, events);
     ASSERT_TRUE(h.run_until([&] { return kanban().settings().agent_options.has_value() && kanban().settings().board_agent_limit; }));
   }

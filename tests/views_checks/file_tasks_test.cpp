@@ -94,11 +94,10 @@ struct Fixture {
 
   Fixture() {
     // The window's root container draws the dialogs and notices above the page.
-    window.emplace(h.t.open_any({800, 600}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<Page>([](ui::Context<Page>&) { return Page{}; });
-      root = ui::kit::make_root(win, app, ui::AnyView(view));
-      return ui::AnyView(root);
-    }));
+    auto rooted = h.open_in_root<Page>([](ui::Context<Page>&) { return Page{}; }, {800, 600});
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     window->draw();
     view.update(h.app(), [&](Page& p, ui::Context<Page>&) {
       p.state.pane_id = "p1";

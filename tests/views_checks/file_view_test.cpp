@@ -117,13 +117,14 @@ Opened open_file(views_test::ViewHarness& h, const std::string& seed) {
   EXPECT_TRUE(h.host.seed(seed));
   ui::kit::init(h.app());
   std::optional<ui::View<fv::FileView>> view;
-  auto window = h.t.open_any({900, 600}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<fv::FileView>([&](ui::Context<fv::FileView>& cx) {
-      return fv::FileView(views::host_api(app), "p1", {"/home/dana/api/src/limits.rs", "limits.rs"}, true, "/home/dana/api",
-                          false, cx);
-    });
-    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(*view)));
-  });
+  auto rooted = h.open_in_root<fv::FileView>(
+      [&](ui::Context<fv::FileView>& cx) {
+        return fv::FileView(views::host_api(h.app()), "p1", {"/home/dana/api/src/limits.rs", "limits.rs"},
+                            true, "/home/dana/api", false, cx);
+      },
+      {900, 600});
+  view = rooted.view;
+  auto window = std::move(rooted.window);
   return {h, std::move(window), *view};
 }
 

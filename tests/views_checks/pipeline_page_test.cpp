@@ -73,10 +73,10 @@ ui::harness::TestWindow open_acme_page(views_test::ViewHarness& h, ui::Size size
   EXPECT_TRUE(test_support::seed_sample_host(h.host));
   if (updates) h.host.set_records("updates", *updates);
   ui::kit::init(h.app());
-  return h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
-    view = app.new_view<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(app), "w-acme", cx); });
-    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(*view)));
-  });
+  auto rooted = h.open_in_root<pp::PipelinePage>(
+      [&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); }, size);
+  view = rooted.view;
+  return std::move(rooted.window);
 }
 
 TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {

@@ -224,15 +224,16 @@ class Block : public ::testing::Test {
     std::filesystem::remove(prefs);
   }
   void open(FocusedSubject s) {
-    window.emplace(h.t.open_any({360, 700}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
-        ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
-        p.set_subject(s, cx);
-        return p;
-      });
-      root = ui::kit::make_root(win, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<ContextPanel>(
+        [&](ui::Context<ContextPanel>& cx) {
+          ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
+          p.set_subject(s, cx);
+          return p;
+        },
+        {360, 700});
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     window->draw();
   }
   bool settle(const std::function<bool()>& done) {

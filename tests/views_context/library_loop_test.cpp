@@ -320,16 +320,17 @@ class LibraryPictures : public ::testing::Test {
     prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
             (std::string("views-context-pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     std::filesystem::remove(prefs);
-    window.emplace(h.t.open_any({1000, 800}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
-        ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
-        p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
-        p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
-        return p;
-      });
-      root = ui::kit::make_root(win, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<ContextPanel>(
+        [&](ui::Context<ContextPanel>& cx) {
+          ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
+          p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+          p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
+          return p;
+        },
+        {1000, 800});
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     FocusedSubject s;
     s.space_id = "s1";
     s.conversation_id = "c1";

@@ -79,16 +79,17 @@ class Panel : public ::testing::Test {
   }
   void open(bool details, ContextView remembered = ContextView::Library, bool shown = true, float width = 360) {
     // The window's root container draws the dialogs above the panel.
-    window.emplace(h.t.open_any({width, 1100}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
-        ContextPanel p({details, remembered, 0, prefs, shown}, cx);
-        p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
-        p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
-        return p;
-      });
-      root = ui::kit::make_root(win, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<ContextPanel>(
+        [&](ui::Context<ContextPanel>& cx) {
+          ContextPanel p({details, remembered, 0, prefs, shown}, cx);
+          p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+          p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
+          return p;
+        },
+        {width, 1100});
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     window->draw();
   }
   void set(std::optional<FocusedSubject> s) {

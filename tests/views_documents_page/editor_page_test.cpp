@@ -107,11 +107,11 @@ class EditorPageScreen : public ::testing::Test {
     views::app::bind_app_keys(h.app());
     h.host.seed(kSeed);
     PlaceContext given = context ? *context : PlaceContext{};
-    window.emplace(h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(app), id, given, cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<EditorPage>(
+        [&](auto& cx) { return EditorPage(views::host_api(h.app()), id, given, cx); }, size);
+    page = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return read().detail().has_value();

@@ -72,17 +72,18 @@ class DocumentsTree : public ::testing::Test {
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-documents-tree" /
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
-    window = h.t.open_any({280, 720}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), workspace, all_workspaces, cx);
-        s.set_prefs_path(dir / "sidebar.json");
-        s.set_sections_path(dir / "sections.json");
-        s.set_pins_paths(dir / "dashboard-pins.json", dir / "pins.json");
-        return s;
-      });
-      root = ui::kit::make_root(win, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), workspace, all_workspaces, cx);
+          s.set_prefs_path(dir / "sidebar.json");
+          s.set_sections_path(dir / "sections.json");
+          s.set_pins_paths(dir / "dashboard-pins.json", dir / "pins.json");
+          return s;
+        },
+        {280, 720});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   }
   void open_documents_view() {

@@ -44,11 +44,11 @@ std::string seed(std::string extra = "") {
 class DashboardPageTest : public ::testing::Test {
  protected:
   void open(std::string id = "d1") {
-    window = h.t.open_any({1000, 700}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<DashboardPage>([&](auto& cx) { return DashboardPage(id, views::host_api(app), cx); });
-      root = ui::kit::make_root(w, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<DashboardPage>(
+        [&](auto& cx) { return DashboardPage(id, views::host_api(h.app()), cx); }, {1000, 700});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     heard.emplace(h.app(), *view, events);
   }
   const DashboardPage& page() { return view->read(h.app()); }

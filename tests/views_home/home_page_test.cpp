@@ -1146,10 +1146,10 @@ struct HomeComposerTest : HomePageTest {
   }
   // The page under the kit's root, as in the window (the preview is one of its dialogs).
   void open() {
-    window.emplace(h.t.open_any({1000, 800}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(app), prefs, cx); });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(*view)));
-    }));
+    auto rooted = h.open_in_root<home::HomePage>(
+        [&](auto& cx) { return home::HomePage(views::host_api(h.app()), prefs, cx); }, {1000, 800});
+    view = rooted.view;
+    window.emplace(std::move(rooted.window));
     view->update(h.app(), [](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
     window->draw();
   }

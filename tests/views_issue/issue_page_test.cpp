@@ -237,11 +237,11 @@ class IssuePageTest : public ::testing::Test {
   void open_page_only(std::string id) {
     ui::kit::init(h.app());
     ASSERT_TRUE(h.host.seed(kHost));
-    window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), id, cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<IssuePage>(
+        [&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(h.app()), id, cx); }, {1000, 720});
+    page = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
   }
   // Opens issue "i2" with a description of about 30,000 characters, taller than the window.
   void open_long_issue() {

@@ -78,13 +78,12 @@ class IssuesPageTest : public ::testing::Test {
   void open(std::string view = "active", ui::Size size = {1100, 720}) {
     ui::kit::init(h.app());
     ASSERT_TRUE(h.host.seed(kHost));
-    window.emplace(h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<IssuesPage>([&](IssuesPage::Cx& cx) {
-        return IssuesPage(view, views::host_api(app), std::nullopt, cx);
-      });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<IssuesPage>(
+        [&](IssuesPage::Cx& cx) { return IssuesPage(view, views::host_api(h.app()), std::nullopt, cx); },
+        size);
+    page = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     events.clear();  // a page opened again is heard afresh
     heard.emplace(h.app(), ui::AnyView(page), events);
   }

@@ -1527,11 +1527,11 @@ TEST(ProcessDetailsDialog, ShowDetailsListsThePairsAndCopiesTheText) {
   views_test::ViewHarness h;
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto window = h.t.open_any({1600, 700}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::processes, {}, cx); });
-    root = ui::kit::make_root(w, app, ui::AnyView(*view));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_in_root<ListingPage>(
+      [](auto& cx) { return ListingPage(ListingKind::processes, {}, cx); }, {1600, 700});
+  view = rooted.view;
+  root = rooted.root;
+  auto window = std::move(rooted.window);
   view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     auto data = pull_data();
     data.running = running_listing();
@@ -1687,11 +1687,11 @@ TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
   views_test::ViewHarness h;
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto window = h.t.open_any({1280, 600}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); });
-    root = ui::kit::make_root(w, app, ui::AnyView(*view));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_in_root<ListingPage>([](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); },
+                                            {1280, 600});
+  view = rooted.view;
+  root = rooted.root;
+  auto window = std::move(rooted.window);
   std::vector<views::PageEvent> events;
   views_test::PageEventRecorder heard(h.app(), *view, events);
   auto data = pull_data();
@@ -1719,11 +1719,11 @@ TEST(ConversationRows, StatusByStateAndAnArchivedOneOpensItsNote) {
   views_test::ViewHarness h;
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto window = h.t.open_any({1280, 600}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::conversations, {}, cx); });
-    root = ui::kit::make_root(w, app, ui::AnyView(*view));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_in_root<ListingPage>(
+      [](auto& cx) { return ListingPage(ListingKind::conversations, {}, cx); }, {1280, 600});
+  view = rooted.view;
+  root = rooted.root;
+  auto window = std::move(rooted.window);
   auto data = pull_data();
   auto queued = agent("q1", "api", "Waits its turn", records::AgentActivity::Idle, "claude:work", 1);
   queued.waiting = records::AgentWaiting{records::WaitingKind::Queued, "npm test", 2, 0};

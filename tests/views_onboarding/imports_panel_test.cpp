@@ -23,12 +23,13 @@ struct ImportsPanelTest : ::testing::Test {
 
   void SetUp() override { ASSERT_TRUE(test_support::seed_sample_host(h.host)); }
   void open(bool settings_mode = false) {
-    auto w = h.t.open_any({760, 900}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<ImportsPanel>([&](ui::Context<ImportsPanel>& cx) {
-        return ImportsPanel(views::host_api(app), std::string("w-home"), settings_mode, cx);
-      });
-      return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
-    });
+    auto rooted = h.open_in_root<ImportsPanel>(
+        [&](ui::Context<ImportsPanel>& cx) {
+          return ImportsPanel(views::host_api(h.app()), std::string("w-home"), settings_mode, cx);
+        },
+        {760, 900});
+    view = rooted.view;
+    auto w = std::move(rooted.window);
     window.emplace(w);
     sub = h.app().add_subscriber(view.id(), typeid(views::tasks::imports::ImportsPanelEvent), [this](const void* e, ui::App&) {
       finished.push_back(*static_cast<const views::tasks::imports::ImportsPanelEvent*>(e));

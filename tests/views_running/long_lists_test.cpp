@@ -38,11 +38,14 @@ class LongLists : public ::testing::Test {
  protected:
   void open(int processes, int commands) {
     ASSERT_TRUE(h.host.seed(seed(processes, commands)));
-    window = h.t.open_any({720, 700}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+        },
+        {720, 700});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return view.read(h.app()).host_lists().running_listing.loaded() && view.read(h.app()).host_lists().heavy_queue;

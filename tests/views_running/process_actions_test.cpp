@@ -27,13 +27,14 @@ class ProcessActions : public ::testing::Test {
  protected:
   ProcessActions() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    window = h.t.open_any({800, 600}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+        },
+        {800, 600});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_space_listing(); }));
   }
   void request(rr::ProcessAction action) {

@@ -66,11 +66,14 @@ class PullRows : public ::testing::Test {
   // The sidebar over the seeded host, in a window whose root shows its dialogs.
   void open_window(bool second_clone = false) {
     EXPECT_TRUE(h.host.seed(seed(second_clone)));
-    window = h.t.open_any({300, 800}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+        },
+        {300, 800});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
   }
   void open(bool second_clone = false) {
     open_window(second_clone);

@@ -60,15 +60,16 @@ class RunningSection : public ::testing::Test {
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-running";
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / prefs);
-    window = h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
-        s.set_prefs_path(dir / prefs);
-        return s;
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+          s.set_prefs_path(dir / prefs);
+          return s;
+        },
+        size);
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
   }
   void open(ui::Size size = {300, 900}) {
     open_sidebar(size, "sidebar.json");

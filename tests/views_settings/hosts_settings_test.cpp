@@ -95,22 +95,24 @@ struct Hosts : ::testing::Test {
     views::tasks::hosts::HostRoutes routes;
     routes.hosts_file = registry.hosts_file;
     routes.local_api = views::host_api(h.app());  // the fake host stands for this computer's server
-    window.emplace(h.t.open_any({900, 1000}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
-        return HostsSettings([r = registry] { return remote::registry::load_all_hosts(r); }, routes,
-                             [failure = failure, held = held]() -> core::Result<views::host_profile::HostProfile> {
-                               held->wait(true);
-                               if (*failure) return std::unexpected(**failure);
-                               views::host_profile::HostProfile p;
-                               p.id = "fake-host";
-                               p.name = "Dana's desk";
-                               p.default_name = "dana-desk";
-                               return core::Result<views::host_profile::HostProfile>(p);
-                             },
-                             cx);
-      });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
-    }));
+    auto rooted = h.open_in_root<HostsSettings>(
+        [&](ui::Context<HostsSettings>& cx) {
+          return HostsSettings(
+              [r = registry] { return remote::registry::load_all_hosts(r); }, routes,
+              [failure = failure, held = held]() -> core::Result<views::host_profile::HostProfile> {
+                held->wait(true);
+                if (*failure) return std::unexpected(**failure);
+                views::host_profile::HostProfile p;
+                p.id = "fake-host";
+                p.name = "Dana's desk";
+                p.default_name = "dana-desk";
+                return core::Result<views::host_profile::HostProfile>(p);
+              },
+              cx);
+        },
+        {900, 1000});
+    view = rooted.view;
+    window.emplace(std::move(rooted.window));
   }
   const HostsSettings& page() { return view.read(h.app()); }
   bool settle(const std::function<bool()>& done) {

@@ -45,11 +45,12 @@ class SettingsPageTest : public ::testing::Test {
     ui::kit::init(h.app());  // the inputs' keys
     ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0},
                                                {"id": "w2", "name": "Home", "spaceCount": 3}]})"));
-    window.emplace(h.t.open_any({900, 900}, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<SettingsPage>([&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(app), "w1", cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<SettingsPage>(
+        [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); },
+        {900, 900});
+    page = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces(workspaces, nullptr, cx); });
     heard.emplace(h.app(), page, heard_events);
     draw();

@@ -40,11 +40,12 @@ class WorkspaceSettings : public ::testing::Test {
   void SetUp() override {
     ui::kit::init(h.app());
     ASSERT_TRUE(h.host.seed(kSeed));
-    window.emplace(h.t.open_any({900, 800}, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<SettingsPage>([&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(app), "w1", cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<SettingsPage>(
+        [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); },
+        {900, 800});
+    page = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     records::WorkspaceSummary acme, home;
     acme.id = "w1";
     acme.name = "Acme";

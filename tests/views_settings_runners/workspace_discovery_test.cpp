@@ -60,11 +60,12 @@ struct Page : ::testing::Test {
 
   void open() {
     ui::kit::init(h.app());
-    window.emplace(h.t.open_any({900, 1100}, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<SettingsPage>([&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(app), "w1", cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<SettingsPage>(
+        [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); },
+        {900, 1100});
+    page = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     records::WorkspaceSummary acme, home;
     acme.id = "w1";
     acme.name = "Acme";

@@ -74,10 +74,13 @@ TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
   ASSERT_TRUE(h.host.seed(kSeed));
   // Inside the kit's root, so the confirmation shows over the sidebar.
   ui::View<Sidebar> view;
-  auto w = h.t.open_any({640, 640}, [&](ui::Window& win, ui::App& app) {
-    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
-    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
-  });
+  auto rooted = h.open_in_root<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+      },
+      {640, 640});
+  view = rooted.view;
+  auto w = std::move(rooted.window);
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
   auto restart = [&](const std::string& id) {
     for (const auto& c : view.read(h.app()).conversations())
@@ -108,10 +111,13 @@ TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
   ui::View<Sidebar> view;
-  [[maybe_unused]] auto w = h.t.open_any({640, 640}, [&](ui::Window& win, ui::App& app) {
-    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
-    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
-  });
+  auto rooted = h.open_in_root<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+      },
+      {640, 640});
+  view = rooted.view;
+  [[maybe_unused]] auto w = std::move(rooted.window);
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
   const auto& known = view.read(h.app()).blocked_keys();
   EXPECT_TRUE(known.synced());

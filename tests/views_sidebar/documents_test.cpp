@@ -315,16 +315,17 @@ class SidebarDocumentsView : public ::testing::Test {
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-documents" /
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
-    window = h.t.open_any({264, 720}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), std::string("w1"), all_workspaces, cx);
-        s.set_prefs_path(dir / "sidebar.json");
-        s.set_sections_path(dir / "sections.json");
-        return s;
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), std::string("w1"), all_workspaces, cx);
+          s.set_prefs_path(dir / "sidebar.json");
+          s.set_sections_path(dir / "sections.json");
+          return s;
+        },
+        {264, 720});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     ASSERT_TRUE(h.run_until([&] {
       w().draw();

@@ -301,13 +301,14 @@ struct SidebarFooter : ::testing::Test {
                          .count();
     seeded_at = now;
     EXPECT_TRUE(h.host.seed(seed(now, space_name)));
-    window = h.t.open_any({300, 640}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+        },
+        {300, 640});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && (sidebar().host_lists().heavy_queue || !queue_comes) &&

@@ -245,15 +245,16 @@ class SidebarListTabsView : public ::testing::Test {
             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
     // The sidebar inside the window's root, which draws the dialogs.
-    window = h.t.open_any({264, 640}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
-        s.set_prefs_path(prefs);
-        return s;
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+          s.set_prefs_path(prefs);
+          return s;
+        },
+        {264, 640});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   }
 

@@ -101,15 +101,16 @@ class SidebarPullsRun : public ::testing::Test {
     prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" /
             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
-    window = h.t.open_any({264, 720}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
-        s.set_prefs_path(prefs);
-        return s;
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+          s.set_prefs_path(prefs);
+          return s;
+        },
+        {264, 720});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&

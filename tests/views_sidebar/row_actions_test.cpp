@@ -303,13 +303,14 @@ class SidebarRowActions : public ::testing::Test {
   SidebarRowActions() {
     EXPECT_TRUE(h.host.seed(kSeed));
     // The sidebar inside the window's root, which draws the dialogs.
-    window = h.t.open_any({800, 600}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+        },
+        {800, 600});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue; }));
   }
   const Sidebar& sidebar() { return view->read(h.app()); }

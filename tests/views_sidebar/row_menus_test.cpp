@@ -239,13 +239,14 @@ TEST(SidebarInAShortWindow, KeepsItsFooterOnScreen) {
   ASSERT_TRUE(h.host.seed(kSeed));
   std::optional<ui::View<ui::kit::Root>> root;
   ui::View<Sidebar> sidebar;
-  auto w = h.t.open_any({264, 240}, [&](ui::Window& win, ui::App& app) {
-    sidebar = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-      return Sidebar(views::host_api(app), std::string("w1"), false, cx);
-    });
-    root = ui::kit::make_root(win, app, ui::AnyView(sidebar));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_in_root<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+      },
+      {264, 240});
+  sidebar = rooted.view;
+  root = rooted.root;
+  auto w = std::move(rooted.window);
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
     return w.find("tab-row.t2").has_value();

@@ -120,15 +120,16 @@ class SidebarSettingsMode : public ::testing::Test {
   }
   void open(PageLocation shown) {
     EXPECT_TRUE(h.host.seed(kSeed));
-    window = h.t.open_any({280, 720}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
-        s.set_sections_path(dir / "sections.json");
-        return s;
-      });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+          s.set_sections_path(dir / "sections.json");
+          return s;
+        },
+        {280, 720});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] { return !view.read(h.app()).workspaces().empty(); }));
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_shown_location(shown, cx); });

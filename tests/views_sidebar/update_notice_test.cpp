@@ -34,13 +34,14 @@ class UpdateNotice : public ::testing::Test {
  protected:
   void open(const std::string& updates) {
     ASSERT_TRUE(h.host.seed(seed(updates)));
-    window = h.t.open_any({300, 640}, [&](ui::Window& win, ui::App& app) {
-      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
-      });
-      root = ui::kit::make_root(win, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+        },
+        {300, 640});
+    view = rooted.view;
+    root = rooted.root;
+    window = std::move(rooted.window);
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && sidebar().host_lists().update_status;

@@ -636,11 +636,10 @@ TEST_F(TerminalViewTest, CtrlClickOnAnImagePathShowsItsPreview) {
   });
   std::optional<ui::View<TerminalView>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto window = h.t.open_any({1000, 800}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); });
-    root = ui::kit::make_root(w, app, ui::AnyView(*view));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_in_root<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); }, {1000, 800});
+  view = rooted.view;
+  root = rooted.root;
+  auto window = std::move(rooted.window);
   std::vector<std::pair<std::string, bool>> opened_paths;
   show_pane_text(window, *view, "see out/notes.png and out/shot.png\r\n", opened_paths);
   const auto& v = h.app().read(*view);
