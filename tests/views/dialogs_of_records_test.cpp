@@ -10,10 +10,7 @@ namespace {
 
 using views::dialogs::Action;
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
+using test_support::Blank;
 
 class RecordDialogs : public ::testing::Test {
  protected:

@@ -19,20 +19,13 @@ namespace dialogs_test {
 
 namespace {
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
-
 class Dialogs : public ::testing::Test {
  protected:
   Dialogs() {
     // The window's root container draws the dialogs and notices above the view.
-    window.emplace(h.t.open_any({800, 600}, [&](ui::Window& win, ui::App& app) {
-      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-      root = ui::kit::make_root(win, app, ui::AnyView(blank));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_blank_root({800, 600});
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     window->draw();
   }
   ui::harness::TestWindow& w() { return *window; }

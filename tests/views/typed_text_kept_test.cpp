@@ -19,10 +19,7 @@ namespace typed_text_kept_test {
 using views::drafts::Drafts;
 using views::drafts::FieldDraft;
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
+using test_support::Blank;
 
 ui::harness::TestWindow open_window(views_test::ViewHarness& h) {
   ui::kit::init(h.app());

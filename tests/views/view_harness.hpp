@@ -72,6 +72,14 @@ class ViewHarness {
   test_support::RootedView<V> open_in_root(F&& build, ui::Size size = {800, 600}) {
     return test_support::open_in_root<V>(t, size, std::forward<F>(build));
   }
+  template <typename V>
+  test_support::RootedView<V> open_in_root(const ui::View<V>& view, ui::Size size = {800, 600}) {
+    return test_support::open_in_root(t, size, view);
+  }
+  // An empty window under the root, for what opens over a window (a dialog, a menu, a notice).
+  test_support::RootedView<test_support::Blank> open_blank_root(ui::Size size = {800, 600}) {
+    return test_support::open_blank_root(t, size);
+  }
   void run_until_idle() { t.run_until_idle(); }
   // Runs `step(view, window, cx)` inside the window's update, as the view's own handlers run (a
   // method that takes the window, or one that emits).

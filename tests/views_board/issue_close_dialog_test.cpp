@@ -13,19 +13,12 @@ namespace {
 using views::pages::agents_kanban::IssueCloseRequest;
 using views::pages::agents_kanban::open_issue_close_dialog;
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
-
 class IssueCloseDialog : public ::testing::Test {
  protected:
   IssueCloseDialog() {
-    window.emplace(h.t.open_any({1000, 700}, [&](ui::Window& win, ui::App& app) {
-      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-      root = ui::kit::make_root(win, app, ui::AnyView(blank));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_blank_root({1000, 700});
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     window->draw();
   }
   void ask() {

@@ -830,12 +830,12 @@ TEST(AgentCanvasActions, AFailedActionIsToldInItsOwnWords) {
                  [answer = c.answer](const test_support::Request&) { return answer; });
     std::optional<ui::View<AgentCanvas>> canvas;
     std::optional<ui::View<ui::kit::Root>> root;
-    auto window = h.t.open_any({900, 600}, [&](ui::Window& win, ui::App& app) {
-      canvas.emplace(app.new_view<AgentCanvas>(
-          [](ui::Context<AgentCanvas>& cx) { return AgentCanvas("overview.s1", "All agents", {}, cx); }));
-      root = ui::kit::make_root(win, app, ui::AnyView(*canvas));
-      return ui::AnyView(*root);
-    });
+    auto rooted = h.open_in_root<AgentCanvas>(
+        [](ui::Context<AgentCanvas>& cx) { return AgentCanvas("overview.s1", "All agents", {}, cx); },
+        {900, 600});
+    canvas.emplace(rooted.view);
+    root = rooted.root;
+    auto window = std::move(rooted.window);
     window.draw();
     canvas->update(h.app(), [&](AgentCanvas& v, ui::Context<AgentCanvas>& cx) {
       if (c.split) v.split_card_pane(tab("t1", 1, {pane("p1", 1)}), pane("p1", 1), false, window.window(), cx);

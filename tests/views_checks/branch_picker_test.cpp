@@ -139,10 +139,7 @@ constexpr const char* kBranches = R"({"branches": {"s1": {"current": "main",
             {"name": "fix/timeout"}],
   "remotes": [{"name": "origin", "defaultBranch": "main", "branches": ["main", "feature/login", "release/1.2"]}]}}})";
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
+using test_support::Blank;
 
 // A window with the picker open in its dialog, as the sidebar opens it.
 ui::harness::TestWindow open_picker(views_test::ViewHarness& h, BranchPickerMode mode, const char* title, const char* label,

@@ -87,11 +87,6 @@ TEST(FileViewRules, SizesPathsColoursAndMetrics) {
     EXPECT_EQ(state::code_view::mark_whitespace(runs, width, "#999999"), want) << what;
 }
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
-
 // The sample file: three highlighted lines, editable, last written at 1000.
 std::string pane_files(double mtime, const std::string& text, const char* kind = "code") {
   return fmt::format(R"J({{"pane-files": {{"p1": {{

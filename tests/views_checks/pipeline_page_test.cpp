@@ -60,11 +60,6 @@ TEST(PipelineRules, VersionsWordsAndStates) {
     EXPECT_EQ(pp::describe_batch_state(state), text) << state;
 }
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
-
 // The sample host's Acme shipping page in a window of `size`, under the kit's root; `updates`
 // (when given) replaces the sample's update status.
 ui::harness::TestWindow open_acme_page(views_test::ViewHarness& h, ui::Size size,

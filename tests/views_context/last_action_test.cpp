@@ -416,19 +416,12 @@ TEST(LastActionDialogText, TheWholeCommandLineOfAShellActionElseItsDetail) {
   for (const auto& c : cases) EXPECT_EQ(dialog_shown_text(c.action, c.command), c.want) << c.what;
 }
 
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
-
 TEST(LastActionDialog, OneScrollingTileUnderItsChipThatCopiesWhatItShowsAndStaysOpen) {
   views_test::ViewHarness h;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto window = h.t.open_any({1100, 800}, [&](ui::Window& win, ui::App& app) {
-    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-    root = ui::kit::make_root(win, app, ui::AnyView(blank));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_blank_root({1100, 800});
+  root = rooted.root;
+  auto window = std::move(rooted.window);
   std::string command;
   for (int i = 0; i < 200; ++i) command += "echo step " + std::to_string(i) + " of the release build\n";
   command += "make release";

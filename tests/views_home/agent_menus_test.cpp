@@ -167,11 +167,9 @@ TEST(AgentMenus, TypedModelNames) {
 TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
   views_test::ViewHarness h;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto window = h.t.open_any({800, 600}, [&](ui::Window& win, ui::App& app) {
-    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-    root = ui::kit::make_root(win, app, ui::AnyView(blank));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_blank_root({800, 600});
+  root = rooted.root;
+  auto window = std::move(rooted.window);
   window.draw();
   std::vector<AgentPick> picked;
   const auto callback = std::make_shared<const std::function<void(AgentPick, ui::Window&, ui::App&)>>(

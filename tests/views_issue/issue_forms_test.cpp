@@ -31,11 +31,7 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
   return StartState::open_dialog(std::move(api), std::move(request), window, window.app());
 }
 
-
-struct Blank {
-  static constexpr std::string_view kTypeName = "Blank";
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
-};
+using test_support::Blank;
 
 constexpr const char* kIssue = R"({"id": "i7", "identifier": "ACM-7", "workspaceId": "w1", "number": 7,
   "title": "Login fails on slow networks", "status": "todo", "priority": "high", "labelIds": [], "links": [],
@@ -44,11 +40,9 @@ constexpr const char* kIssue = R"({"id": "i7", "identifier": "ACM-7", "workspace
 class IssueForms : public ::testing::Test {
  protected:
   IssueForms() {
-    window.emplace(h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
-      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-      root = ui::kit::make_root(win, app, ui::AnyView(blank));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_blank_root({900, 700});
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     window->draw();
     // The host records each body and answers with the issue, or refuses while `refuse` is set.
     for (const char* path : {"/api/issues", "/api/issues/{id}/start"}) {

@@ -44,7 +44,7 @@ struct Page : ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AppSettingsPage>> view;
   std::shared_ptr<std::vector<views::PageEvent>> events = std::make_shared<std::vector<views::PageEvent>>();
-  ui::Subscription subscription;
+  std::optional<views_test::PageEventRecorder> heard;
 
   void SetUp() override {
     fs::remove_all(dir);
@@ -61,15 +61,15 @@ struct Page : ::testing::Test {
     theme::ThemeSetting s;
     s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
     theme::install_setting(h.app(), s, dark);
-    window.emplace(h.t.open_any({900, 900}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
-        return AppSettingsPage(views::host_api(app), views::AppSettingsSection::providers, ask_file(), cx);
-      });
-      subscription = app.add_subscriber(view->id(), typeid(views::PageEvent), [events = events](const void* e, ui::App&) {
-        events->push_back(*static_cast<const views::PageEvent*>(e));
-      });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(*view)));
-    }));
+    auto rooted = h.open_in_root<AppSettingsPage>(
+        [&](ui::Context<AppSettingsPage>& cx) {
+          return AppSettingsPage(views::host_api(h.app()), views::AppSettingsSection::providers, ask_file(),
+                                 cx);
+        },
+        {900, 900});
+    view = rooted.view;
+    window.emplace(std::move(rooted.window));
+    heard.emplace(h.app(), *view, *events);
   }
   const AppSettingsPage& page() { return view->read(h.app()); }
   bool settle(const std::function<bool()>& done) {

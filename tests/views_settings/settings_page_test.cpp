@@ -50,7 +50,7 @@ struct Settings : ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<AppSettingsPage> view;
   std::shared_ptr<std::vector<views::PageEvent>> events = std::make_shared<std::vector<views::PageEvent>>();
-  ui::Subscription subscription;
+  std::optional<views_test::PageEventRecorder> heard;
 
   void SetUp() override {
     fs::remove_all(dir);
@@ -86,15 +86,15 @@ struct Settings : ::testing::Test {
   }
 
   void open(AppSettingsSection section, ui::Size size = {1000, 900}) {
-    window.emplace(h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
-        return AppSettingsPage(views::host_api(app), section, state::page_prefs::resolve_agent_ask_path(), cx);
-      });
-      subscription = app.add_subscriber(view.id(), typeid(views::PageEvent), [events = events](const void* e, ui::App&) {
-        events->push_back(*static_cast<const views::PageEvent*>(e));
-      });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
-    }));
+    auto rooted = h.open_in_root<AppSettingsPage>(
+        [&](ui::Context<AppSettingsPage>& cx) {
+          return AppSettingsPage(views::host_api(h.app()), section,
+                                 state::page_prefs::resolve_agent_ask_path(), cx);
+        },
+        size);
+    view = rooted.view;
+    window.emplace(std::move(rooted.window));
+    heard.emplace(h.app(), view, *events);
   }
   const AppSettingsPage& page() { return view.read(h.app()); }
   float page_scroll_offset() { return page().scroll_offset(); }
@@ -740,7 +740,7 @@ TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
   const auto saved = *theme::get_or_build_current(h.app());
   act([](AppSettingsPage& p, auto& cx) { p.hover_token(13, true, cx); });
   ASSERT_NE(*theme::get_or_build_current(h.app()), saved);
-  subscription = {};
+  heard.reset();
   view = {};
   h.app().close_window(window->handle());
   window.reset();

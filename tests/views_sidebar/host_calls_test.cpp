@@ -50,10 +50,9 @@ class SidebarHostCalls : public ::testing::Test {
     sidebar = h.app().new_view<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
     // The window's root container draws the menus and confirmations above the sidebar.
-    window.emplace(h.t.open_any({264, 720}, [&](ui::Window& win, ui::App& app) {
-      root = ui::kit::make_root(win, app, ui::AnyView(sidebar));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root(sidebar, {264, 720});
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     EXPECT_TRUE(drawn_until([&] { return w().find("row.s1") && w().find("group-header:g1") && w().find("row.s3"); }));
   }
 

@@ -101,10 +101,9 @@ class HostSwitcher : public ::testing::Test {
     view = h.app().new_view<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
     // The window's root container draws the prompts above the sidebar.
-    window.emplace(h.t.open_any({264, 640}, [&](ui::Window& win, ui::App& app) {
-      root = ui::kit::make_root(win, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root(view, {264, 640});
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();

@@ -207,10 +207,9 @@ TEST(IconImages, ThePickerOpenedFromAMenuShowsTheFetchedPicture) {
   auto sidebar = h.app().new_view<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
   std::optional<ui::View<ui::kit::Root>> root;
-  auto w = h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
-    root = ui::kit::make_root(win, app, ui::AnyView(sidebar));
-    return ui::AnyView(*root);
-  });
+  auto rooted = h.open_in_root(sidebar, {900, 700});
+  root = rooted.root;
+  auto w = std::move(rooted.window);
   const auto drawn_until = [&](const std::function<bool()>& done) {
     return h.run_until([&] {
       w.draw();

@@ -89,10 +89,9 @@ class StudioSidebar : public ::testing::Test {
       return s;
     });
     // The window's root container draws the prompts and notices above the sidebar.
-    window.emplace(h.t.open_any({280, 720}, [&](ui::Window& win, ui::App& app) {
-      root = ui::kit::make_root(win, app, ui::AnyView(view));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root(view, {280, 720});
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();

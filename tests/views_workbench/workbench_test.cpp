@@ -110,14 +110,15 @@ class WorkbenchScreen : public ::testing::Test {
 
   void open(std::string space_id = "s1", std::optional<std::string> tab = std::nullopt) {
     // Under the kit's root, as in the app: the window's dialogs and notifications are its.
-    window.emplace(h.t.open_any({1000, 640}, [&](ui::Window& win, ui::App& app) {
-      view.emplace(app.new_view<Workbench>([&](views::workbench::WorkbenchContext& cx) {
-        Workbench::Start start{space(space_id, "webapp"), {{"root", "product"}}, std::move(tab), {}, {}};
-        return Workbench(views::host_api(app), std::move(start), cx);
-      }));
-      root = ui::kit::make_root(win, app, ui::AnyView(*view));
-      return ui::AnyView(*root);
-    }));
+    auto rooted = h.open_in_root<Workbench>(
+        [&](views::workbench::WorkbenchContext& cx) {
+          Workbench::Start start{space(space_id, "webapp"), {{"root", "product"}}, std::move(tab), {}, {}};
+          return Workbench(views::host_api(h.app()), std::move(start), cx);
+        },
+        {1000, 640});
+    view.emplace(rooted.view);
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     ASSERT_TRUE(h.run_until([&] { return bench().tabs_loaded(); }));
     window->draw();
   }
@@ -749,14 +750,15 @@ TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {
     ~Release() { f(); }
   } release{[&] { set_gate(true, false); }};
 
-  window.emplace(h.t.open_any({1000, 640}, [&](ui::Window& win, ui::App& app) {
-    view.emplace(app.new_view<Workbench>([&](views::workbench::WorkbenchContext& cx) {
-      Workbench::Start start{space("s2", "webapp"), {}, std::nullopt, std::nullopt, std::nullopt};
-      return Workbench(views::host_api(app), std::move(start), cx);
-    }));
-    root = ui::kit::make_root(win, app, ui::AnyView(*view));
-    return ui::AnyView(*root);
-  }));
+  auto rooted = h.open_in_root<Workbench>(
+      [&](views::workbench::WorkbenchContext& cx) {
+        Workbench::Start start{space("s2", "webapp"), {}, std::nullopt, std::nullopt, std::nullopt};
+        return Workbench(views::host_api(h.app()), std::move(start), cx);
+      },
+      {1000, 640});
+  view.emplace(rooted.view);
+  root = rooted.root;
+  window.emplace(std::move(rooted.window));
   window->draw();
   EXPECT_TRUE(window->find_text("Loading the tabs\u2026"));
   EXPECT_FALSE(window->find("workbench-empty")) << "not a space without tabs";
@@ -1275,14 +1277,15 @@ TEST_F(WorkbenchScreen, TheKeyboardFollowsTheActivePaneIntoItsTerminal) {
 // Opened for an agent whose tab the host has not listed yet, the body waits blank instead of
 // saying that nothing is open; the tab shows once it is listed.
 TEST_F(WorkbenchScreen, AnAgentsTabOnItsWayLeavesTheBodyBlank) {
-  window.emplace(h.t.open_any({1000, 640}, [&](ui::Window& win, ui::App& app) {
-    view.emplace(app.new_view<Workbench>([&](views::workbench::WorkbenchContext& cx) {
-      Workbench::Start start{space("s2", "webapp"), {}, std::nullopt, std::nullopt, std::string("c9")};
-      return Workbench(views::host_api(app), std::move(start), cx);
-    }));
-    root = ui::kit::make_root(win, app, ui::AnyView(*view));
-    return ui::AnyView(*root);
-  }));
+  auto rooted = h.open_in_root<Workbench>(
+      [&](views::workbench::WorkbenchContext& cx) {
+        Workbench::Start start{space("s2", "webapp"), {}, std::nullopt, std::nullopt, std::string("c9")};
+        return Workbench(views::host_api(h.app()), std::move(start), cx);
+      },
+      {1000, 640});
+  view.emplace(rooted.view);
+  root = rooted.root;
+  window.emplace(std::move(rooted.window));
   ASSERT_TRUE(h.run_until([&] { return bench().tabs_loaded(); }));
   act([](Workbench& wb, ui::Window&, auto& cx) {
     records::ConversationSummary c;
