@@ -6,9 +6,10 @@
 #include <chrono>
 #include <string>
 
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace {
 
@@ -38,11 +39,7 @@ class LongLists : public ::testing::Test {
  protected:
   void open(int processes, int commands) {
     ASSERT_TRUE(h.host.seed(seed(processes, commands)));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-        },
-        {720, 700});
+    auto rooted = views_test::open_sidebar_in_root(h, {720, 700});
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

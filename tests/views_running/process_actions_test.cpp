@@ -4,6 +4,7 @@
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace process_actions_test {
 
@@ -27,11 +28,7 @@ class ProcessActions : public ::testing::Test {
  protected:
   ProcessActions() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-        },
-        {800, 600});
+    auto rooted = views_test::open_sidebar_in_root(h, {800, 600});
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

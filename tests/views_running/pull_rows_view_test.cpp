@@ -6,12 +6,13 @@
 
 #include <chrono>
 
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace pull_rows_view_test {
 
@@ -66,11 +67,7 @@ class PullRows : public ::testing::Test {
   // The sidebar over the seeded host, in a window whose root shows its dialogs.
   void open_window(bool second_clone = false) {
     EXPECT_TRUE(h.host.seed(seed(second_clone)));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-        },
-        {300, 800});
+    auto rooted = views_test::open_sidebar_in_root(h, {300, 800});
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

@@ -2,13 +2,13 @@
 // asks first only while the agent is busy.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <unordered_set>
 
-#include <filesystem>
-
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace {
 
@@ -74,11 +74,7 @@ TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
   ASSERT_TRUE(h.host.seed(kSeed));
   // Inside the kit's root, so the confirmation shows over the sidebar.
   ui::View<Sidebar> view;
-  auto rooted = h.open_in_root<Sidebar>(
-      [&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-      },
-      {640, 640});
+  auto rooted = views_test::open_sidebar_in_root(h, {640, 640});
   view = rooted.view;
   auto w = std::move(rooted.window);
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
@@ -111,11 +107,7 @@ TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
   ui::View<Sidebar> view;
-  auto rooted = h.open_in_root<Sidebar>(
-      [&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-      },
-      {640, 640});
+  auto rooted = views_test::open_sidebar_in_root(h, {640, 640});
   view = rooted.view;
   [[maybe_unused]] auto w = std::move(rooted.window);
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));

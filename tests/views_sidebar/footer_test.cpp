@@ -301,11 +301,7 @@ struct SidebarFooter : ::testing::Test {
                          .count();
     seeded_at = now;
     EXPECT_TRUE(h.host.seed(seed(now, space_name)));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-        },
-        {300, 640});
+    auto rooted = views_test::open_sidebar_in_root(h, {300, 640});
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

@@ -1,16 +1,18 @@
+#include "views/sidebar/detail/row_actions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/last_action/tab_rename.hpp"
-#include "views/sidebar/detail/row_actions.hpp"
-#include "views/sidebar/drag_payload.hpp"
 #include "views/file_view/file_drafts.hpp"
-#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
-#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/sidebar/drag_payload.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace row_actions_test {
 
@@ -303,11 +305,7 @@ class SidebarRowActions : public ::testing::Test {
   SidebarRowActions() {
     EXPECT_TRUE(h.host.seed(kSeed));
     // The sidebar inside the window's root, which draws the dialogs.
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-        },
-        {800, 600});
+    auto rooted = views_test::open_sidebar_in_root(h, {800, 600});
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

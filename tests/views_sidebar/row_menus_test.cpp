@@ -239,11 +239,7 @@ TEST(SidebarInAShortWindow, KeepsItsFooterOnScreen) {
   ASSERT_TRUE(h.host.seed(kSeed));
   std::optional<ui::View<ui::kit::Root>> root;
   ui::View<Sidebar> sidebar;
-  auto rooted = h.open_in_root<Sidebar>(
-      [&](ui::Context<Sidebar>& cx) {
-        return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-      },
-      {264, 240});
+  auto rooted = views_test::open_sidebar_in_root(h, {264, 240});
   sidebar = rooted.view;
   root = rooted.root;
   auto w = std::move(rooted.window);

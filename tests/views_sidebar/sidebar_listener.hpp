@@ -1,12 +1,16 @@
 #pragma once
 
-// A view that keeps every event the sidebar emits, for the sidebar's tests to read.
+// A view that keeps every event the sidebar emits, for the sidebar's tests to read, and the sidebar
+// opened in the window's root.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/host_session.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/view_harness.hpp"
 
 namespace views_test {
 
@@ -24,5 +28,16 @@ class SidebarListener {
  private:
   ui::Subscription sub_;
 };
+
+// The sidebar of `workspace` in a window of `size`, inside the window's root, which draws the
+// sidebar's dialogs, menus and notices.
+inline test_support::RootedView<views::sidebar::Sidebar> open_sidebar_in_root(ViewHarness& h, ui::Size size,
+                                                                              std::string workspace = "w1") {
+  return h.open_in_root<views::sidebar::Sidebar>(
+      [&](ui::Context<views::sidebar::Sidebar>& cx) {
+        return views::sidebar::Sidebar(views::host_api(h.app()), workspace, false, cx);
+      },
+      size);
+}
 
 }  // namespace views_test

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/tasks/task_frame.hpp"
-#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace {
 
@@ -34,11 +35,7 @@ class UpdateNotice : public ::testing::Test {
  protected:
   void open(const std::string& updates) {
     ASSERT_TRUE(h.host.seed(seed(updates)));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
-        },
-        {300, 640});
+    auto rooted = views_test::open_sidebar_in_root(h, {300, 640});
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);
