@@ -178,23 +178,16 @@ constexpr const char* kSeed = R"({
      "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
      "draft": {"followsName": true, "existingSpaceId": "api"}}]}}})";
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "DraftListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& e, ui::Context<Listener>&) {
-          if (const auto* closed = std::get_if<views::sidebar::event::DraftSpaceClosed>(&e.event))
-            l.closed.push_back(closed->path);
-          if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event)) l.opened.push_back(open->space);
-        });
+// What the sidebar asked for, as its events said.
+struct Heard {
+  void hear(const views::sidebar::SidebarEvent& e) {
+    if (const auto* c = std::get_if<views::sidebar::event::DraftSpaceClosed>(&e.event))
+      closed.push_back(c->path);
+    if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
+      opened.push_back(open->space);
   }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
   std::vector<std::string> closed;
   std::vector<std::string> opened;
-
- private:
-  ui::Subscription sub_;
 };
 
 class SidebarDrafts : public ::testing::Test {
@@ -205,11 +198,12 @@ class SidebarDrafts : public ::testing::Test {
       return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
     });
     opened.emplace(Opened{w, v});
-    listener.emplace(h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(v, cx); }));
+    heard_events = {};
+    heard.emplace(h.app(), v, [this](const views::sidebar::SidebarEvent& e) { heard_events.hear(e); });
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   }
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
-  const Listener& events() { return listener->read(h.app()); }
+  const Heard& events() { return heard_events; }
   // The pointer comes over the draft's row first, as a hand does: the row then makes room at its
   // right end for its buttons, and its choice stands where the click goes.
   bool click_draft_choice(const std::string& id) {
@@ -240,7 +234,8 @@ class SidebarDrafts : public ::testing::Test {
   };
   views_test::ViewHarness h;
   std::optional<Opened> opened;
-  std::optional<ui::View<Listener>> listener;
+  Heard heard_events;
+  std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
 };
 
 TEST_F(SidebarDrafts, DraftsTheHostDropsAreAnnouncedOnceInPathOrder) {

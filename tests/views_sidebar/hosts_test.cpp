@@ -66,20 +66,12 @@ constexpr const char* kSeed = R"({
   "spaces": {"w1": {"groups": [], "order": [], "ungrouped": []}}
 })";
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "HostsListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& e, ui::Context<Listener>&) {
-          if (const auto* s = std::get_if<views::sidebar::event::SwitchHost>(&e.event)) l.switches.push_back(s->host);
-        });
+// What the sidebar asked for, as its events said.
+struct Heard {
+  void hear(const views::sidebar::SidebarEvent& e) {
+    if (const auto* s = std::get_if<views::sidebar::event::SwitchHost>(&e.event)) switches.push_back(s->host);
   }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
   std::vector<std::optional<std::string>> switches;
-
- private:
-  ui::Subscription sub_;
 };
 
 class HostSwitcher : public ::testing::Test {
@@ -104,7 +96,8 @@ class HostSwitcher : public ::testing::Test {
     auto rooted = h.open_in_root(view, {264, 640});
     root = rooted.root;
     window.emplace(std::move(rooted.window));
-    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    heard_events = {};
+    heard.emplace(h.app(), view, [this](const views::sidebar::SidebarEvent& e) { heard_events.hear(e); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
       return view.read(h.app()).has_space_listing();
@@ -140,7 +133,8 @@ class HostSwitcher : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  ui::View<Listener> listener;
+  Heard heard_events;
+  std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
 };
 
 TEST_F(HostSwitcher, TheMenuListsTheHostsAndAChosenHostIsSwitchedTo) {
@@ -151,9 +145,9 @@ TEST_F(HostSwitcher, TheMenuListsTheHostsAndAChosenHostIsSwitchedTo) {
   for (const char* text : {"Settings", "This computer", "Build box", "Add host\u2026", "Remove host"})
     EXPECT_TRUE(w().find_text(text)) << text;
   EXPECT_FALSE(w().find_text("this computer"));
-  click_text("Build box", [&] { return !listener.read(h.app()).switches.empty(); });
-  ASSERT_EQ(listener.read(h.app()).switches.size(), 1u);
-  EXPECT_EQ(listener.read(h.app()).switches[0], std::optional<std::string>("h1"));
+  click_text("Build box", [&] { return !heard_events.switches.empty(); });
+  ASSERT_EQ(heard_events.switches.size(), 1u);
+  EXPECT_EQ(heard_events.switches[0], std::optional<std::string>("h1"));
   EXPECT_TRUE(drawn_until([&] { return !menu_shown(); }));
 
   // A press on the switcher while its menu is open leaves it closed.
@@ -175,7 +169,7 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   ASSERT_TRUE(drawn_until([&] { return w().find("prompt-error").has_value(); }));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-add-host-error.png");
   EXPECT_TRUE(w().find("prompt-input"));
-  EXPECT_TRUE(listener.read(h.app()).switches.empty());
+  EXPECT_TRUE(heard_events.switches.empty());
 
   // Removing asks first; confirmed, the host is gone from the list.
   ASSERT_TRUE(w().click("prompt-cancel"));
@@ -193,7 +187,7 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   const auto& registry = remote::registry::host_registry();
   ASSERT_TRUE(h.run_until([&] { return remote::registry::load_all_hosts(registry).size() == 1; }));
   // It was not the host shown: the window stays where it is.
-  EXPECT_TRUE(listener.read(h.app()).switches.empty());
+  EXPECT_TRUE(heard_events.switches.empty());
 }
 
 // The removal belongs to the app: confirmed after the sidebar that asked has gone, it still happens.
@@ -254,7 +248,7 @@ TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {
   other.add_pairing_code("ABCDE12345", "token-1");
   w().type(other.url() + " ABCDE-12345");
   ASSERT_TRUE(w().click("prompt-submit"));
-  ASSERT_TRUE(drawn_until([&] { return !listener.read(h.app()).switches.empty(); }));
+  ASSERT_TRUE(drawn_until([&] { return !heard_events.switches.empty(); }));
   EXPECT_EQ(h.requests_to("POST /api/hosts/pair"), 1u);
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") > listed; })) << "the profile is read again";
 }
@@ -300,7 +294,7 @@ TEST_F(HostSwitcher, AHostTheHubCannotPairIsSaidInThePromptWithTheTextKept) {
     ASSERT_TRUE(w().click("prompt-submit"));
     ASSERT_TRUE(drawn_until([&] { return text_in("prompt-error").starts_with(c.said); })) << text_in("prompt-error");
     EXPECT_EQ(h.requests_to("POST /api/hosts/pair"), asked + 1);
-    EXPECT_TRUE(listener.read(h.app()).switches.empty());
+    EXPECT_TRUE(heard_events.switches.empty());
     // Pair again without typing: the prompt kept the text, and sends it as it was.
     const std::string sent = last_pairing();
     ASSERT_TRUE(w().click("prompt-submit"));

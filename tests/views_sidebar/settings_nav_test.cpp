@@ -92,22 +92,14 @@ constexpr const char* kSeed = R"({
   "spaces": {"w1": {"groups": [], "order": [], "ungrouped": []}}
 })";
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "SettingsNavListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& e, ui::Context<Listener>&) {
-          if (std::holds_alternative<views::sidebar::event::LeaveSettings>(e.event)) ++l.leaves;
-          if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event)) l.opened.push_back(o->location);
-        });
+// What the sidebar asked for, as its events said.
+struct Heard {
+  void hear(const views::sidebar::SidebarEvent& e) {
+    if (std::holds_alternative<views::sidebar::event::LeaveSettings>(e.event)) ++leaves;
+    if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event)) opened.push_back(o->location);
   }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
   int leaves = 0;
   std::vector<PageLocation> opened;
-
- private:
-  ui::Subscription sub_;
 };
 
 class SidebarSettingsMode : public ::testing::Test {
@@ -130,13 +122,14 @@ class SidebarSettingsMode : public ::testing::Test {
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);
-    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    heard_events = {};
+    heard.emplace(h.app(), view, [this](const views::sidebar::SidebarEvent& e) { heard_events.hear(e); });
     EXPECT_TRUE(h.run_until([&] { return !view.read(h.app()).workspaces().empty(); }));
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_shown_location(shown, cx); });
     w().draw();
   }
   ui::harness::TestWindow& w() { return *window; }
-  const Listener& events() { return listener.read(h.app()); }
+  const Heard& events() { return heard_events; }
   void click(const std::string& id) {
     w().draw();
     auto b = w().bounds(id);
@@ -164,7 +157,8 @@ class SidebarSettingsMode : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
-  ui::View<Listener> listener;
+  Heard heard_events;
+  std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
   std::optional<ui::View<ui::kit::Root>> root;
 };
 
