@@ -2,6 +2,7 @@
 
 #include <QtGui/QImage>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -230,7 +231,12 @@ TEST_F(CodebaseGraphViewTest, ATreemapOfVeryManyFilesIsLaidOutOnAnotherThread) {
              std::to_string(i / 100 % 10) + "/module" + std::to_string(i) + R"(.ts", "lines": )" + std::to_string(40 + i % 300) + "}";
   ASSERT_TRUE(h.host.seed(R"({"codebase-graph": {"s1": {"folder": "/work/big", "files": [)" + files + R"(], "links": []}}})"));
   open();
-  ASSERT_TRUE(h.run_until([&] { return graph().model() != nullptr; }));
+  // The answer is waited for without drawing: a frame drawn meanwhile would set the layout going,
+  // and a later one could take it in before the frame looked at here.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!graph().model() && std::chrono::steady_clock::now() < deadline)
+    h.app().platform().run_pending(std::chrono::milliseconds(1));
+  ASSERT_TRUE(graph().model());
   window->draw();
   EXPECT_FALSE(graph().tiles().valid) << "the frame that shows the answer lays no tile itself";
   const auto laid = [&] { return graph().tiles().valid && graph().tiles().picture.image && graph().tiles().picture.tiles == graph().tiles().serial; };
