@@ -1,6 +1,8 @@
 #include "views/change_counters.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "core/clock.hpp"
@@ -16,6 +18,20 @@ std::uint64_t sum_of(const std::vector<ChangeTopic>& topics) {
   return total;
 }
 
+// The waits asleep, by the order in which they began to sleep. A wait is taken out on the UI
+// thread; a test may count from another.
+struct Sleepers {
+  std::mutex mutex;
+  std::set<std::uint64_t> ids;
+  std::uint64_t last = 0;
+};
+
+// Never destroyed: a wait may stop while the process exits, after statics are gone.
+Sleepers& sleepers() {
+  static Sleepers* const s = new Sleepers();
+  return *s;
+}
+
 }  // namespace
 
 ChangeWake::~ChangeWake() {
@@ -25,23 +41,44 @@ ChangeWake::~ChangeWake() {
 
 bool ChangeWake::await_suspend(std::coroutine_handle<> h) {
   slot_ = std::make_shared<ui::detail::ResumeSlot>(ui::detail::ResumeSlot{h});
-  // Whichever comes first resumes the task; the others find the slot empty.
+  // Whichever comes first resumes the task; the other finds the slot empty.
   auto wake = [slot = slot_] { ui::detail::resume_on_ui(slot); };
-  bump_id_ = state::changes::bumps().add(wake);
   if (also_) also_id_ = also_->add(wake);
   if (over_ && over_()) {
     slot_->handle = nullptr;
     stop_listening();
     return false;
   }
-  deadline_id_ = ui::add_deadline(core::now() + limit_, std::move(wake));
+  {
+    auto& s = sleepers();
+    std::lock_guard lock(s.mutex);
+    sleep_id_ = ++s.last;
+    s.ids.insert(sleep_id_);
+  }
+  deadline_id_ = ui::add_deadline(core::now() + std::min(limit_, kCheckStep), std::move(wake));
   return true;
 }
 
 void ChangeWake::stop_listening() {
-  if (bump_id_ != 0) state::changes::bumps().remove(std::exchange(bump_id_, 0));
   if (also_ && also_id_ != 0) also_->remove(std::exchange(also_id_, 0));
   if (deadline_id_ != 0) ui::remove_deadline(std::exchange(deadline_id_, 0));
+  if (sleep_id_ != 0) {
+    auto& s = sleepers();
+    std::lock_guard lock(s.mutex);
+    s.ids.erase(std::exchange(sleep_id_, 0));
+  }
+}
+
+std::uint64_t sleep_mark() {
+  auto& s = sleepers();
+  std::lock_guard lock(s.mutex);
+  return s.last;
+}
+
+std::size_t asleep_since(std::uint64_t mark) {
+  auto& s = sleepers();
+  std::lock_guard lock(s.mutex);
+  return static_cast<std::size_t>(std::distance(s.ids.upper_bound(mark), s.ids.end()));
 }
 
 ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout) {
@@ -53,7 +90,7 @@ ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chro
     // Rounded up: a wake a little early would only look and sleep again.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(timeout - elapsed);
     // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
-    ChangeWake wake(left, [&] { return sum_of(topics) != baseline; });
+    ChangeWake wake(left, nullptr);
     co_await wake;
   }
 }

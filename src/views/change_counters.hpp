@@ -18,17 +18,22 @@ namespace views::change_counters {
 
 using state::changes::ChangeTopic;
 
+// How long a change wait sleeps between two looks at its counters. A bump is not told to the
+// waits: each finds it at its next look, so a flood of changes costs a loop at most one fetch per
+// step, however many changes came meanwhile.
+inline constexpr std::chrono::milliseconds kCheckStep{250};
+
 // Finishes when the sum of the watched topics' counters differs from its value when the wait
-// began, or when `timeout` has passed (the caller cannot tell which). It sleeps until a topic is
-// bumped (any topic: it then looks at its own) or the time-out ends, and wakes nothing in
-// between. A zero time-out finishes without sleeping; dropping the task leaves nothing behind.
+// began, or when `timeout` has passed (the caller cannot tell which). It looks at the sum, then
+// sleeps at most `kCheckStep` (less when less time is left) and looks again. A zero time-out
+// finishes without sleeping; dropping the task leaves nothing behind.
 ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout);
 
-// Awaited by a task on the UI thread: resumes it there at the first bump of any topic after it
-// began to wait, when `also` (if any) fires, or after `limit`, whichever comes first; at once,
-// without sleeping, when `over()` holds once the wait listens (so that a change just before it
-// is not slept through). The caller looks at what it waits for again after each wake. A wait
-// that ends (or is dropped) leaves nothing behind: its time-out is taken away with it.
+// Awaited by a task on the UI thread: resumes it there after `limit` or `kCheckStep`, whichever is
+// shorter, or when `also` (if any) fires; at once, without sleeping, when `over()` holds once the
+// wait listens (so that a wake-up sent just before it is not slept through). The caller looks at
+// what it waits for again after each wake. A wait that ends (or is dropped) leaves nothing behind:
+// its time-out is taken away with it.
 class ChangeWake {
  public:
   ChangeWake(std::chrono::milliseconds limit, std::function<bool()> over, state::WakeList* also = nullptr)
@@ -47,9 +52,15 @@ class ChangeWake {
   std::function<bool()> over_;
   state::WakeList* also_;
   std::shared_ptr<ui::detail::ResumeSlot> slot_;
-  std::uint64_t bump_id_ = 0;
   std::uint64_t also_id_ = 0;
   std::uint64_t deadline_id_ = 0;
+  std::uint64_t sleep_id_ = 0;
 };
+
+// For a test that must know the waits have looked at their counters since a step: `sleep_mark()`
+// before the step, then `asleep_since(mark)` counts the change waits asleep now that began their
+// sleep after it (each has looked since). `asleep_since(0)` counts every wait asleep.
+std::uint64_t sleep_mark();
+std::size_t asleep_since(std::uint64_t mark);
 
 }  // namespace views::change_counters

@@ -62,8 +62,7 @@ ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::Chang
     const auto elapsed = std::max(core::MonoClock::duration::zero(), core::now() - start);
     if (elapsed >= limit) co_return WaitEnd::TimedOut;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - elapsed);
-    change_counters::ChangeWake wake(left, [&] { return wakeup->pending() || sum_of(topics) != baseline; },
-                                     &wakeup->wakes());
+    change_counters::ChangeWake wake(left, [&] { return wakeup->pending(); }, &wakeup->wakes());
     co_await wake;
   }
 }

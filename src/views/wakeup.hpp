@@ -36,8 +36,9 @@ ui::Task<> wait_for_wakeup(std::shared_ptr<Wakeup> wakeup);
 enum class WaitEnd : std::uint8_t { Changed, TimedOut, WokenUp };
 
 // Finishes with whichever comes first: the sum of the watched topics' counters moves from its
-// value at the start, `limit` passes, or a message waits on `wakeup` (one that already waits ends
-// it at once). The messages stay for the caller to take.
+// value at the start (seen at the next look, every 250 ms), `limit` passes, or a message waits on
+// `wakeup` (at once; one that already waits ends it without sleeping). The messages stay for the
+// caller to take.
 ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::ChangeTopic> topics,
                                                std::chrono::milliseconds limit, std::shared_ptr<Wakeup> wakeup);
 

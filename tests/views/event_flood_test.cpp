@@ -1,12 +1,15 @@
 // A flood of change events from the host (tens of thousands a minute): the views read their
 // lists again, but each list at most once at a time with one read waiting for every view that
-// asks meanwhile, and over the connections the client keeps rather than new ones.
+// asks meanwhile, a list its loop keeps at most once a look of that loop, and over the
+// connections the client keeps rather than new ones.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include "remote/connection.hpp"
 #include "root_harness.hpp"
 #include "support/fake_host_api.hpp"
+#include "ui/task.hpp"
 #include "view_harness.hpp"
 #include "views/host_session.hpp"
 #include "views/page_location.hpp"
@@ -86,18 +90,44 @@ TEST(EventFlood, EachListIsAskedOnceAtATimeOverKeptConnections) {
   h.host.release_held();
 
   // Answered again, the lists keep coming for as long as the flood goes on, each over one of the
-  // connections kept from before.
+  // connections kept from before. A list kept by a loop that looks at the change counters every
+  // 250 ms is read at most once a look by each view that keeps it (two keep the terminals), however
+  // many changes came meanwhile: its reads are counted beside the ticks of a 250 ms timer of the
+  // same window, run over the same flood.
   ASSERT_TRUE(h.run_until([&] { return remote::connection::reads_waiting(*api) == 0; }));
   h.host.clear_requests();
   const auto connections = h.host.connections_accepted();
+  auto ticks = std::make_shared<int>(0);
+  auto ticking = std::make_shared<bool>(true);
+  h.app().spawn_detached([](std::shared_ptr<int> n, std::shared_ptr<bool> on) -> ui::Task<> {
+    while (*on) {
+      co_await ui::timer(std::chrono::milliseconds(250));
+      ++*n;
+    }
+  }(ticks, ticking));
   {
     Flood flood(h.host);
-    ASSERT_TRUE(h.run_until([&] { return h.host.requests().size() >= 1000; })) << h.host.requests().size();
+    ASSERT_TRUE(h.run_until([&] {
+      const auto seen = h.host.requests();
+      return seen.size() >= 1000 && count_of(seen, held) >= 2 && *ticks >= 12;
+    })) << h.host.requests().size() << " requests, " << *ticks << " ticks";
   }
   const auto seen = h.host.requests();
+  const int ticked = *ticks;
+  *ticking = false;
   EXPECT_GE(count_of(seen, held), 2u) << "the held list is asked again";
   EXPECT_LE(h.host.connections_accepted() - connections, seen.size() / 50)
       << seen.size() << " requests over " << h.host.connections_accepted() - connections << " new connections";
+  // The sidebar's workspace pass reads these three again at each wake-up the events send it, one
+  // pass at a time; every other list waits for its loop's next look.
+  const std::set<std::string> woken_at_once = {"GET /api/workspaces", "GET /api/spaces?workspace=w-acme",
+                                               "GET /api/conversations"};
+  const std::set<std::string> lists(seen.begin(), seen.end());
+  ASSERT_TRUE(lists.contains(held));
+  for (const auto& list : lists) {
+    if (woken_at_once.contains(list)) continue;
+    EXPECT_LE(count_of(seen, list), static_cast<std::size_t>(2 * (ticked + 2))) << list << " over " << ticked << " ticks";
+  }
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -12,6 +12,7 @@
 #include "ui/testing.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
+#include "views/change_counters.hpp"
 #include "views/wakeup.hpp"
 #include "../views/view_harness.hpp"
 
@@ -262,9 +263,10 @@ TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
       {"the time limit passes", false, 150ms, nullptr, WaitEnd::TimedOut},
       {"another topic changes, then a message comes", false, 60s,
        [&](views::Wakeup& w) {
+         const auto mark = views::change_counters::sleep_mark();
          state::changes::bump_topic(ChangeTopic::issues);
-         // The bump takes the race's place among the bumps' waiters; it is back once it has looked.
-         EXPECT_TRUE(t.run_until([&] { return end.has_value() || state::changes::bumps().waiting() > 0; }));
+         // The race has looked at its counters since the bump, found no change of its own and sleeps on.
+         EXPECT_TRUE(t.run_until([&] { return end.has_value() || views::change_counters::asleep_since(mark) > 0; }));
          w.send();
        },
        WaitEnd::WokenUp},

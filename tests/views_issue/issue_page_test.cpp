@@ -18,6 +18,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/change_counters.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/drafts.hpp"
 #include "views/host_session.hpp"
@@ -26,7 +27,6 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/model/text/line_breaks.hpp"
-#include "state/changes/change_wakes.hpp"
 #include "state/changes/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/issues/issues_order.hpp"
@@ -759,13 +759,14 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   ASSERT_NO_FATAL_FAILURE(open_page_only("i2"));
   w().draw();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 1; }));
-  auto& wakes = state::changes::bumps();
-  ASSERT_TRUE(h.run_until([&] { return wakes.waiting() > 0; })) << "the refresh loop never waited";
+  using views::change_counters::asleep_since;
+  ASSERT_TRUE(h.run_until([&] { return asleep_since(0) > 0; })) << "the refresh loop never waited";
   for (int i = 0; i < 3; ++i) {
-    const std::size_t armed = wakes.waiting();
+    const std::size_t armed = asleep_since(0);
+    const auto mark = views::change_counters::sleep_mark();
     state::changes::bump_topic(state::changes::ChangeTopic::issues);
-    // Every wait the bump woke, the page's refresh loop among them, has looked and waits again.
-    ASSERT_TRUE(h.run_until([&] { return wakes.waiting() >= armed; }));
+    // Every wait, the page's refresh loop among them, has looked since the bump and waits again.
+    ASSERT_TRUE(h.run_until([&] { return asleep_since(mark) >= armed; }));
     w().draw();
   }
   EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 1u);
@@ -1203,7 +1204,11 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
       const auto gets = h.requests_to("GET /api/issues/i2");
       h.begin_step();
       state::changes::bump_topic(state::changes::ChangeTopic::issues);
-      ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
+      // The pages of the cases before may ask too: with the host's comment, this page has it.
+      ASSERT_TRUE(h.run_until([&] {
+        if (h.requests_to("GET /api/issues/i2") <= gets) return false;
+        return !c.author || std::ranges::any_of(p().detail()->comments, [](const auto& m) { return m.id == "c9"; });
+      }));
       ASSERT_TRUE(h.run_until_step_drawn(w()));
       EXPECT_EQ(w().find("issue-comment-sending").has_value(), !c.host_took_it);
     }

@@ -15,6 +15,7 @@
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "records/unreadable.hpp"
+#include "views/change_counters.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/spaces_error.hpp"
 #include "views/sidebar/workspace_loop.hpp"
@@ -737,18 +738,25 @@ class SidebarLoops : public ::testing::Test {
   }
   const Sidebar& sidebar() { return view->read(h.app()); }
   const HostLists& lists() { return sidebar().host_lists(); }
-  // Every list's loop sleeps, each after an answer fetched under the scope the sidebar has now: a
-  // loop whose scope moved is woken and fetches again before it sleeps once more.
-  bool loops_asleep() {
+  // How many of the sidebar's tasks are refresh loops (the heavy ticker is not).
+  static std::size_t loop_count() {
     const auto& table = views::sidebar::refresh_loop_table();
-    const auto loops = std::ranges::count_if(table, [](const auto& d) { return d.period.count() > 0; });
-    return views::sidebar::scope_moved().waiting() >= static_cast<std::size_t>(loops);
+    return static_cast<std::size_t>(std::ranges::count_if(table, [](const auto& d) { return d.period.count() > 0; }));
   }
+  // Every list's loop sleeps, each having looked at its counters and scope after `mark` (a
+  // `sleep_mark()`; 0 for any time): a loop that found its scope moved has fetched again before it
+  // sleeps once more. The sidebar's loops are the only change waits of these tests.
+  bool loops_asleep(std::uint64_t mark = 0) { return views::change_counters::asleep_since(mark) >= loop_count(); }
   // The start-up is over: the workspace list read (the scope is the one it stays), its pass and the
-  // conversations' call in, and every list asked and answered for that scope.
+  // conversations' call in, and every list asked and answered for that scope: each loop has looked
+  // at its scope since then, and one that found it moved has fetched again and sleeps once more.
   bool started() {
-    return !sidebar().workspaces().empty() && sidebar().has_space_listing() &&
-           h.requests_to("GET /api/conversations") >= 1 && loops_asleep();
+    if (sidebar().workspaces().empty() || !sidebar().has_space_listing() || h.requests_to("GET /api/conversations") < 1) {
+      settled_.reset();
+      return false;
+    }
+    if (!settled_) settled_ = views::change_counters::sleep_mark();
+    return loops_asleep(*settled_);
   }
   template <typename F>
   void act(F f) {
@@ -758,6 +766,7 @@ class SidebarLoops : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<Sidebar>> view;
+  std::optional<std::uint64_t> settled_;  // the sleep mark taken when the start-up's lists were in
 };
 
 TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
@@ -810,10 +819,13 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   ASSERT_TRUE(h.run_until([&] { return started(); }));
   h.host.clear_requests();
 
+  const auto mark = views::change_counters::sleep_mark();
   state::changes::bump_topic(ChangeTopic::inbox);  // nobody watches it
   // The update status is asked by its period alone, not when the sidebar's own changes (or the
   // host's) bump the workspaces.
   state::changes::bump_topic(ChangeTopic::workspaces);
+  // Every loop has looked at its counters since, and sleeps on.
+  ASSERT_TRUE(h.run_until([&] { return loops_asleep(mark); }));
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 
@@ -887,6 +899,10 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   ASSERT_TRUE(h.run_until_step_done());
   ASSERT_EQ(lists().vault_tree.size(), 1u);
   EXPECT_EQ(std::get<records::VaultEntry::File>(lists().vault_tree[0]).path, "b.md");
+  // The loops asleep when the scope moved find it at their next look.
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/discovery?workspace=w2") >= 1; }));
+  const auto mark = views::change_counters::sleep_mark();
+  ASSERT_TRUE(h.run_until([&] { return loops_asleep(mark); }));
   EXPECT_EQ(h.requests_to("GET /api/vault/tree?workspace=w2"), 1u) << ::testing::PrintToString(h.host.requests());
   EXPECT_EQ(h.requests_to("GET /api/discovery?workspace=w2"), 1u);
 }
@@ -975,6 +991,8 @@ TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   ASSERT_TRUE(h.run_until_step_done());
   h.host.clear_requests();
   state::changes::bump_all_topics();
+  // No loop sleeps any more: none is left to look at the changes.
+  ASSERT_TRUE(h.run_until([] { return views::change_counters::asleep_since(0) == 0; }));
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 }

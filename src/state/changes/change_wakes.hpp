@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-// Wake-ups for waits that would otherwise look at the change counters again and again: a wait
-// leaves a callback here and sleeps until something fires it (or its own time-out ends it).
+// Wake-ups for waits that must end at once when something happens: a wait leaves a callback here
+// and sleeps until something fires it (or its own time-out ends it).
 namespace state {
 
 // One-shot callbacks waiting for something to happen. `fire` runs every one kept (on the firing
@@ -25,13 +25,8 @@ class WakeList {
   mutable std::mutex mutex_;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> waiting_;
   std::uint64_t next_id_ = 1;
-  // Read without the lock: a fire with nobody waiting (most bumps) costs one load.
+  // Read without the lock: a fire with nobody waiting costs one load.
   std::atomic<bool> any_{false};
 };
-
-namespace changes {
-// Fired by every bump of every topic, after the counter moved.
-WakeList& bumps();
-}  // namespace changes
 
 }  // namespace state

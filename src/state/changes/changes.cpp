@@ -22,20 +22,12 @@ std::uint64_t current_count(ChangeTopic topic) {
   return COUNTERS[static_cast<std::size_t>(topic)].load(std::memory_order_relaxed);
 }
 
-// Never destroyed: a wait may stop listening while the process exits, after statics are gone.
-WakeList& bumps() {
-  static WakeList* const list = new WakeList();
-  return *list;
-}
-
 void bump_topic(ChangeTopic topic) {
   COUNTERS[static_cast<std::size_t>(topic)].fetch_add(1, std::memory_order_relaxed);
-  bumps().fire();
 }
 
 void bump_all_topics() {
   for (auto& c : COUNTERS) c.fetch_add(1, std::memory_order_relaxed);
-  bumps().fire();
 }
 
 std::uint64_t sum(std::initializer_list<ChangeTopic> topics) {

@@ -401,7 +401,6 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   lists_.forget_workspace_lists(true);
   if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
   state::changes::bump_topic(ChangeTopic::workspaces);
-  sidebar::scope_moved().fire();
   refresh(cx);
   cx.notify();
 }
@@ -417,7 +416,6 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{std::nullopt}});
   state::changes::bump_topic(ChangeTopic::workspaces);
-  sidebar::scope_moved().fire();
   refresh(cx);
   cx.notify();
 }

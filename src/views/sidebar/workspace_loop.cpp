@@ -685,16 +685,12 @@ void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> work
   // now, its name and the lists of it need not wait for its spaces, which may be slow to come.
   const bool choose = !all_workspaces_ && !workspace_ && !workspaces.empty();
   if (workspaces == workspaces_ && !choose) return;
-  // The list alone moves the scope too (the other workspaces, or every one): the loops that
-  // fetched without it must not sleep through it, as the pass's own answer finds no move left.
-  const SidebarScopeKey scope_before = read_scope_key();
   workspaces_ = std::move(workspaces);
   workspace_ids_ = state::collect_ids(workspaces_);
   if (choose) {
     workspace_ = workspaces_.front().id;
     cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
   }
-  if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   cx.notify();
 }
 
@@ -715,7 +711,6 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (retry_answered) spaces_retry_pass_.reset();
   std::optional<std::optional<records::SpaceListing>> old_listing;
   std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
-  const SidebarScopeKey scope_before = read_scope_key();
   // What was made from the listings is made again from those in place when next asked: once as
   // this pass starts replacing them, and once when the last of them is in place.
   ++listings_replaced_;
@@ -797,8 +792,6 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       pending_space_open_ = std::move(request);
     }
   }
-  // The lists' refresh loops sleep until the scope they fetched for moves.
-  if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded || retry_answered ||
                        was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != space_listing_) ||

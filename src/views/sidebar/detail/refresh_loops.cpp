@@ -90,12 +90,6 @@ ui::Task<> Sidebar::run_shell_agents_refresh(tasks::ViewTask<Sidebar> task, Loop
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_shell_agents, &apply_shell_agents);
 }
 
-// Never destroyed, as the topics' own wake list (state/changes.cpp).
-state::WakeList& scope_moved() {
-  static state::WakeList* const list = new state::WakeList();
-  return *list;
-}
-
 ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
   // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
   // would wake to hand every step over to it. The queue's first answer is on its way at the start,

@@ -15,12 +15,13 @@
 #include "views/tasks/task_frame.hpp"
 
 // The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
-// wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer
-// only while the sidebar's scope key is the one the fetch started under (else fetches again at
-// once) and repaints only when it changed, then sleeps until a topic is bumped (since the fetch began), the scope
-// moves or its period (counted from the applied answer) ends, and looks at its topics' counter
-// sum, its period and the scope key again. A failed fetch is a finished cycle: the next try comes with the
-// period, a watched change or a scope change, so a host that is down gets one request per period.
+// bring a fetch, its period, its fetch and its apply rule). A loop fetches at once, applies the
+// answer only while the sidebar's scope key is the one the fetch started under (else fetches again
+// at once) and repaints only when it changed, then looks every 250 ms at its period (counted from
+// the applied answer), its topics' counter sum (moved since the fetch began) and the scope key,
+// and fetches again when one of them says so. A failed fetch is a finished cycle: the next try
+// comes with the period, a watched change or a scope change, so a host that is down gets one
+// request per period.
 namespace views::sidebar {
 
 using state::changes::ChangeTopic;
@@ -30,11 +31,6 @@ std::uint64_t topic_sum(const std::vector<ChangeTopic>& topics);
 
 // What an apply step reads of the sidebar besides its list.
 SidebarShown shown_of(const Sidebar& sidebar);
-
-// Fired where a sidebar's fetch scope may have moved (a workspace switched, the workspace list
-// read again): the refresh loops sleeping until then look at their scope key again. One for the
-// process: a loop whose own sidebar did not move finds its key unchanged and sleeps on.
-state::WakeList& scope_moved();
 
 template <typename Answer>
 using LoopFetch = Answer (*)(SidebarWorkspaceScope, const Client&);
@@ -88,7 +84,7 @@ ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<Ch
   RefreshLoopState loop{std::move(topics), period, {}, {}, 0};
   for (;;) {
     // Counted before the fetch: a watched change while it is on its way may be missing from the
-    // answer, so it brings the next fetch at once rather than at the period.
+    // answer, so it brings the next fetch at the next look rather than at the period.
     loop.counter_baseline = topic_sum(loop.watched_topics);
     // 1. Fetch with a fresh scope and its own connection handle.
     Sidebar::FetchInput input;
@@ -124,20 +120,24 @@ ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<Ch
     if (!same) continue;  // 3. the scope moved during the fetch
 
     loop.last_fetch_at = core::now();
-    // 4 and 5. Wait for the period, a watched change or a scope change.
+    // 4 and 5. A step's sleep (shorter when the period ends sooner), then the period, the
+    // counters and the scope. The first look comes a step after the answer, also for a change told
+    // while the fetch was out: a flood of changes costs the list one fetch a step, not one fetch
+    // after another.
     for (;;) {
-      const auto since = core::now() - loop.last_fetch_at;
+      const auto left = loop.period - std::max(core::MonoClock::duration::zero(), core::now() - loop.last_fetch_at);
+      if (left > core::MonoClock::duration::zero()) {
+        // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
+        change_counters::ChangeWake wake(std::chrono::ceil<std::chrono::milliseconds>(left), nullptr);
+        co_await wake;
+      }
+      const auto since = std::max(core::MonoClock::duration::zero(), core::now() - loop.last_fetch_at);
       if (since >= loop.period || topic_sum(loop.watched_topics) != loop.counter_baseline) break;
       bool unchanged = false;
       const bool checked =
           task.update([&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.read_scope_key() == loop.fetch_key; });
       if (!checked) co_return;
       if (!unchanged) break;
-      // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
-      change_counters::ChangeWake wake(
-          std::chrono::ceil<std::chrono::milliseconds>(loop.period - since),
-          [&] { return topic_sum(loop.watched_topics) != loop.counter_baseline; }, &scope_moved());
-      co_await wake;
     }
   }
 }
