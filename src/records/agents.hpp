@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/chat.hpp"
@@ -109,6 +110,10 @@ struct AgentProviderOption {
   std::optional<ChatOffer> chat;
   std::optional<std::string> model_input;  // "list", "free" or "none"
   bool operator==(const AgentProviderOption&) const = default;
+
+  // "xhigh" is "Extra high"; any other effort id with its first letter upper-cased.
+  static std::string format_effort_label(std::string_view id);
+  static std::vector<std::string> format_effort_labels(const std::vector<std::string>& ids);
 };
 
 // The answer of GET "/api/agent-options".

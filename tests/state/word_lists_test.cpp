@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "views/model/word_lists/word_lists.hpp"
+#include "records/agents.hpp"
 
 namespace {
 
@@ -9,7 +10,7 @@ namespace wl = state::word_lists;
 using Texts = std::vector<std::string>;
 
 TEST(WordLists, OneTextPerValue) {
-  EXPECT_EQ(wl::format_effort_labels({"xhigh", "high", "low", "", "étendu", "ßig", "\ufb01ne"}),
+  EXPECT_EQ(records::AgentProviderOption::format_effort_labels({"xhigh", "high", "low", "", "étendu", "ßig", "\ufb01ne"}),
             (Texts{"Extra high", "High", "Low", "", "Étendu", "SSig", "FIne"}));
   state::CommandSpec open;
   open.id = "file.open";

@@ -8,6 +8,7 @@
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/dialogs.hpp"
+#include "records/agents.hpp"
 
 namespace views::common {
 
@@ -162,7 +163,7 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
     for (const auto& effort : provider->efforts) {
       AgentPick next = pick;
       next.effort = effort;
-      m.push_back(picks(MenuEntry::item(state::word_lists::format_effort_label(effort)).with_check(pick.effort == effort), std::move(next),
+      m.push_back(picks(MenuEntry::item(records::AgentProviderOption::format_effort_label(effort)).with_check(pick.effort == effort), std::move(next),
                         callback));
     }
   }

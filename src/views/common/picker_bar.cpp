@@ -8,6 +8,7 @@
 #include "views/blocks/logos.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
+#include "records/agents.hpp"
 
 namespace views::common {
 
@@ -73,7 +74,7 @@ std::string describe_model_choice(const records::AgentProviderOption& provider, 
   }
   if (!provider.efforts.empty()) {
     if (!label.empty()) label += " \u00B7 ";
-    label += effort ? state::word_lists::format_effort_label(*effort) : std::string("Default effort");
+    label += effort ? records::AgentProviderOption::format_effort_label(*effort) : std::string("Default effort");
   }
   return label;
 }

@@ -1,7 +1,5 @@
 #include "views/model/word_lists/word_lists.hpp"
 
-#include "core/text.hpp"
-#include "core/unicode_case.hpp"
 #include "json/describe.hpp"
 
 namespace {
@@ -38,18 +36,6 @@ void write_debug_word(records::AgentActivity activity, std::string& out) { out +
 std::vector<std::string> words_of(const std::vector<records::IssueStatus>& statuses) { return wire_words(statuses); }
 std::vector<std::string> words_of(const std::vector<records::IssuePriority>& priorities) {
   return wire_words(priorities);
-}
-
-std::string format_effort_label(std::string_view id) {
-  if (id == "xhigh") return "Extra high";
-  if (id.empty()) return {};
-  std::size_t first_end = 0;
-  (void)core::decode_utf8(id, first_end);
-  return core::to_upper_full(id.substr(0, first_end)) + std::string(id.substr(first_end));
-}
-
-std::vector<std::string> format_effort_labels(const std::vector<std::string>& ids) {
-  return each(ids, [](const std::string& id) { return format_effort_label(id); });
 }
 
 std::vector<json::Value> string_values(std::vector<std::string> texts) {

@@ -24,10 +24,6 @@ void write_debug_word(records::AgentActivity activity, std::string& out);
 std::vector<std::string> words_of(const std::vector<records::IssueStatus>& statuses);
 std::vector<std::string> words_of(const std::vector<records::IssuePriority>& priorities);
 
-// "xhigh" is "Extra high"; any other effort id with its first letter upper-cased.
-std::string format_effort_label(std::string_view id);
-std::vector<std::string> format_effort_labels(const std::vector<std::string>& ids);
-
 // One JSON string value per text, for a field with several values.
 std::vector<json::Value> string_values(std::vector<std::string> texts);
 

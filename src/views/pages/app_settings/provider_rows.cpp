@@ -6,6 +6,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "records/agents.hpp"
 
 namespace views::pages::app_settings {
 
@@ -73,7 +74,7 @@ std::vector<std::pair<std::string, std::string>> provider_details(const records:
     models = joined(state::collect_labels(provider.models));
   }
   lines.emplace_back("Models", std::move(models));
-  if (!provider.efforts.empty()) lines.emplace_back("Effort", joined(state::word_lists::format_effort_labels(provider.efforts)));
+  if (!provider.efforts.empty()) lines.emplace_back("Effort", joined(records::AgentProviderOption::format_effort_labels(provider.efforts)));
   if (provider.install) lines.emplace_back("Install", *provider.install);
   if (provider.login) lines.emplace_back("Sign in", *provider.login);
   return lines;
