@@ -1306,6 +1306,27 @@ TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {
   EXPECT_NEAR(menu.origin.y, button.origin.y + button.size.height + 4, 1);
 }
 
+// "Show whitespace changes" is checked while whitespace changes are not hidden; each click on it
+// turns the stored option round.
+TEST(PullRequestPage, ShowWhitespaceChangesFlipsTheHiddenOptionOnEachClick) {
+  TempAppData data("pr-page-show-whitespace");
+  views_test::ViewHarness h;
+  auto o = open_page(h, {1200, 900});
+  ASSERT_TRUE(h.run_until([&] { return o.window.bounds("pr-view-options").has_value(); }));
+  o.window.click(o.window.bounds("pr-view-options")->center());
+  const std::string row = "menu-row-Show whitespace changes";
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.bounds(row).has_value();
+  }));
+  const bool before = o.page().code_view().hide_whitespace_changes;
+  for (const bool hidden : {!before, before}) {
+    ASSERT_TRUE(o.window.click(row));
+    EXPECT_TRUE(h.run_until([&] { return o.page().code_view().hide_whitespace_changes == hidden; })) << hidden;
+    EXPECT_EQ(state::code_view::loaded()->hide_whitespace_changes, hidden);
+  }
+}
+
 TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
   TempAppData data("pr-page-code-view");
   views_test::ViewHarness h;

@@ -42,6 +42,18 @@ void publish(ui::App& app, state::CodeViewPrefs prefs) {
 // The options as far as they are known: the defaults before the first load.
 state::CodeViewPrefs known_prefs() { return state::code_view::loaded().value_or(state::CodeViewPrefs{}); }
 
+bool stored_flag(const state::CodeViewPrefs& p, state::code_view::Flag flag) {
+  using F = state::code_view::Flag;
+  switch (flag) {
+    case F::wrap: return p.wrap;
+    case F::whitespace: return p.whitespace;
+    case F::line_numbers: return p.line_numbers;
+    case F::hide_whitespace_changes: return p.hide_whitespace_changes;
+    case F::hide_viewed: return p.hide_viewed;
+  }
+  return false;
+}
+
 menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which, std::function<void(ui::App&)> change,
                                 std::function<void(ui::App&)> after) {
   return menu::MenuEntry::item(std::move(label))
@@ -75,10 +87,11 @@ menu::EntryState CodeView::toggle_entry_state(const std::function<bool(const sta
   return {get(known_prefs()), disabled};
 }
 
-void CodeView::flip_option(ui::App& app, const std::function<bool(const state::CodeViewPrefs&)>& get,
-                           state::code_view::Flag flag) {
-  const bool on = get(known_prefs());
-  publish(app, state::code_view::set_flag(flag, !on));
+void CodeView::flip_option(ui::App& app, state::code_view::Flag flag) {
+  // The stored flag is turned round, not the entry's check: a check may show the flag's opposite
+  // ("Show whitespace changes" over `hide_whitespace_changes`), and turning that round wrote the
+  // old value back.
+  publish(app, state::code_view::set_flag(flag, !stored_flag(known_prefs(), flag)));
 }
 
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
@@ -101,8 +114,8 @@ MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::C
   e.disabled = disabled;
   return std::move(e)
       .with_state([get, disabled](ui::Window&) { return common::CodeView::toggle_entry_state(get, disabled); })
-      .on_toggle([get, flag, after](ui::Window&, ui::App& app) {
-        common::CodeView::flip_option(app, get, flag);
+      .on_toggle([flag, after](ui::Window&, ui::App& app) {
+        common::CodeView::flip_option(app, flag);
         if (after) after(app);
       });
 }

@@ -45,9 +45,8 @@ struct CodeView {
   // An on/off entry as the menu draws it: checked by `get` (over the defaults before the options
   // were loaded), off when `disabled`.
   static menu::EntryState toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled);
-  // The option set to the opposite of what `get` reads, saved at once.
-  static void flip_option(ui::App& app, const std::function<bool(const state::CodeViewPrefs&)>& get,
-                          state::code_view::Flag flag);
+  // The stored option set to its opposite, saved at once.
+  static void flip_option(ui::App& app, state::code_view::Flag flag);
 };
 // Runs `on_change` after every change of the options, for as long as the subscription lives.
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);
