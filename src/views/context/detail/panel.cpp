@@ -21,6 +21,7 @@
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/dialogs_of_records.hpp"
+#include "views/file_view/image_format.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action_block.hpp"
@@ -48,8 +49,8 @@ std::string decimal_text(double value) {
 // none when neither tells one the window can draw.
 std::optional<ui::ImageData> picture_data(api::client::Picture picture) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.bytes.data());
-  const auto format = records::image_format_for(std::nullopt, picture.content_type,
-                                                std::span<const std::uint8_t>(bytes, picture.bytes.size()));
+  const auto format = file_view::image_format_from_mime(picture.content_type,
+                                                       std::span<const std::uint8_t>(bytes, picture.bytes.size()));
   if (!format) return std::nullopt;
   static std::uint64_t next_id = 0;
   const char* word = "png";
@@ -302,7 +303,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
 core::Result<api::client::Picture> ContextPanel::load_item_image_in_background(const api::client::Client& api,
                                                                               const std::string& conversation_id,
                                                                               const std::string& item_key) {
-  return api::client::fetch_conversation_image(api, conversation_id, item_key);
+  return api::client::get_conversation_item_image(api, conversation_id, item_key);
 }
 
 core::Result<records::Preferences> ContextPanel::load_preferences_in_background(const api::client::Client& api) {

@@ -14,7 +14,7 @@
 namespace state::writing_texts {
 
 // "claude:work" -> "Claude Code · seat work"; "codex" -> "Codex"; other tools unchanged.
-std::string display_label(std::string_view seat);
+std::string seat_label(std::string_view seat);
 // The settings' seat (an empty one too), else the agent's default seat, else "claude".
 std::string effective_seat(const records::WritingStatus& status);
 
@@ -23,7 +23,7 @@ struct SeatOption {
   std::string label;
   bool operator==(const SeatOption&) const = default;
 };
-// Each seat key with its label (`display_label`), in order.
+// Each seat key with its label (`seat_label`), in order.
 std::vector<SeatOption> label_seats(const std::vector<std::string>& seats);
 // "Host default (…)", each tool (" (not found)" when missing) and its seats, then the chosen seat
 // when none of those is it.
