@@ -250,9 +250,9 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
   reload(cx);
 }
 
-core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
-                                                                                  const std::string& space_id,
-                                                                                  std::vector<GraphAgent> agents) {
+core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::build_graph_in_background(const api::client::Client& api,
+                                                                                     const std::string& space_id,
+                                                                                     std::vector<GraphAgent> agents) {
   auto answer = api::client::get_codebase_graph_files(api, space_id);
   if (!answer) return std::unexpected(answer.error());
   auto model = std::make_shared<const cl::CodebaseModel>(cl::build_model(*answer));
@@ -275,7 +275,7 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
 
 void CodebaseGraphView::reload(Cx& cx) {
   load_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
+      cx, [api = api_, space = space_id_, agents = agents_] { return build_graph_in_background(api, space, agents); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.

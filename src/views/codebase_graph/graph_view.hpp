@@ -107,8 +107,8 @@ class CodebaseGraphView {
     std::shared_ptr<const state::codebase_layout::FileAgents> file_agents;
     std::vector<GraphAgent> agents;
   };
-  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id,
-                                                        std::vector<GraphAgent> agents);
+  static core::Result<LoadedMap> build_graph_in_background(const api::client::Client& api, const std::string& space_id,
+                                                           std::vector<GraphAgent> agents);
   // Which agents touched each file of the model.
   static std::shared_ptr<const state::codebase_layout::FileAgents> match_file_agents(
       const state::codebase_layout::CodebaseModel& model, const std::vector<GraphAgent>& agents);
