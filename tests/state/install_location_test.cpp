@@ -35,15 +35,15 @@ TEST(InstallLocation, FromTheProgramsPath) {
       {"a build folder inside a repository", Platform::Windows, root / "repo/build/bin/vasdel.exe",
        {InstallLocation::SourceCheckout{}}},
       {"an installed version folder", Platform::Windows, root / "Programs/vasdel/app-0.1.5/vasdel.exe",
-       {InstallLocation::InstalledScript{(root / "Programs/vasdel/tasks.ps1").string()}}},
+       {InstallLocation::Installed{(root / "Programs/vasdel/tasks.ps1").string()}}},
       {"anywhere else", Platform::Windows, root / "elsewhere/vasdel.exe",
-       {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
+       {InstallLocation::Installed{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
       {"a version folder with no folder above it", Platform::Windows, fs::path("app-0.1.5/vasdel.exe"),
-       {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
+       {InstallLocation::Installed{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
       {"a version folder named with a capital", Platform::Windows, root / "Programs/vasdel/App-0.1.5/vasdel.exe",
-       {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
+       {InstallLocation::Installed{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
       {"a path that could not be read", Platform::Windows, fs::path(),
-       {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
+       {InstallLocation::Installed{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}}},
       {"a source checkout on another system", Platform::Other, root / "repo/vasdel", {InstallLocation::SourceCheckout{}}},
       {"a macOS bundle", Platform::MacOs, root / "Apps/Vasdel.app/Contents/MacOS/vasdel",
        {InstallLocation::BundleScript{(root / "Apps/Vasdel.app/Contents/Resources/vasdel/install.sh").string()}}},
@@ -52,7 +52,7 @@ TEST(InstallLocation, FromTheProgramsPath) {
       {"nothing installed on another system", Platform::Other, root / "elsewhere/vasdel", {InstallLocation::None{}}},
   };
   for (const auto& c : cases)
-    EXPECT_TRUE(views::hosts::detect_install_location(c.platform, c.program) == c.expected) << c.what;
+    EXPECT_TRUE(views::hosts::install_location::detect(c.platform, c.program) == c.expected) << c.what;
   fs::remove_all(root);
 }
 

@@ -4,7 +4,7 @@
 
 namespace views::hosts {
 
-InstallLocation detect_install_location(Platform platform, const std::filesystem::path& program) {
+InstallLocation install_location::detect(Platform platform, const std::filesystem::path& program) {
   namespace fs = std::filesystem;
   const fs::path folder = program.parent_path();
   std::error_code ec;
@@ -17,8 +17,8 @@ InstallLocation detect_install_location(Platform platform, const std::filesystem
       // A version folder with nowhere above it to keep the script (a bare relative path) is no
       // install layout.
       if (folder.filename().string().starts_with("app-") && folder.has_parent_path())
-        return {InstallLocation::InstalledScript{(folder.parent_path() / "tasks.ps1").string()}};
-      return {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}};
+        return {InstallLocation::Installed{(folder.parent_path() / "tasks.ps1").string()}};
+      return {InstallLocation::Installed{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}};
     case Platform::MacOs:
       // Contents/MacOS/<program> inside "<name>.app": the bundle's resources hold the script;
       // outside a bundle, the one of the usual install.
@@ -32,6 +32,19 @@ InstallLocation detect_install_location(Platform platform, const std::filesystem
       break;
   }
   return {InstallLocation::None{}};
+}
+
+InstallLocation install_location::current() {
+#if defined(_WIN32)
+  constexpr Platform kPlatform = Platform::Windows;
+#elif defined(__APPLE__)
+  constexpr Platform kPlatform = Platform::MacOs;
+#else
+  constexpr Platform kPlatform = Platform::Other;
+#endif
+  // A function-local static: worked out once, and first callers wait for it.
+  static const InstallLocation location = detect(kPlatform, running_program_path().value_or(std::filesystem::path()));
+  return location;
 }
 
 std::optional<std::filesystem::path> running_program_path() {

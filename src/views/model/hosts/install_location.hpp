@@ -17,9 +17,9 @@ struct InstallLocation {
     bool operator==(const SourceCheckout&) const = default;
   };
   // The tasks script of an installed client (a path, or the text with "%LOCALAPPDATA%" unexpanded).
-  struct InstalledScript {
+  struct Installed {
     std::string path;
-    bool operator==(const InstalledScript&) const = default;
+    bool operator==(const Installed&) const = default;
   };
   // A macOS bundle's "install.sh".
   struct BundleScript {
@@ -30,7 +30,7 @@ struct InstallLocation {
   struct None {
     bool operator==(const None&) const = default;
   };
-  std::variant<SourceCheckout, InstalledScript, BundleScript, None> kind;
+  std::variant<SourceCheckout, Installed, BundleScript, None> kind;
   bool operator==(const InstallLocation&) const = default;
 };
 
@@ -38,7 +38,12 @@ struct InstallLocation {
 // Windows "tasks.ps1" beside a folder named "app-…" (its parent's), or the usual install's
 // "%LOCALAPPDATA%\Programs\vasdel\tasks.ps1"; on macOS the bundle's "install.sh" (the usual
 // bundle's outside one); else none.
-InstallLocation detect_install_location(Platform platform, const std::filesystem::path& program);
+namespace install_location {
+InstallLocation detect(Platform platform, const std::filesystem::path& program);
+// This program's own location, detected once per process from its path on the system it runs
+// on; readers get a copy.
+InstallLocation current();
+}  // namespace install_location
 
 // The running program's own path; none when the system does not tell it.
 std::optional<std::filesystem::path> running_program_path();

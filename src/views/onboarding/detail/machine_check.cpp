@@ -21,7 +21,7 @@ InstallKind install_kind(const hosts::InstallLocation& location, Platform platfo
   }
   switch (platform) {
     case Platform::windows:
-      if (const auto* script = std::get_if<hosts::InstallLocation::InstalledScript>(&location.kind))
+      if (const auto* script = std::get_if<hosts::InstallLocation::Installed>(&location.kind))
         return {K::windows_script_at, script->path};
       return {K::windows_script_at, "%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"};
     case Platform::linux: return {K::systemd_sockets, {}};
@@ -37,7 +37,7 @@ InstallKind classify_install(const std::optional<fs::path>& program, Platform pl
   const auto as = platform == Platform::windows ? hosts::Platform::Windows
                   : platform == Platform::macos ? hosts::Platform::MacOs
                                                 : hosts::Platform::Other;
-  return install_kind(hosts::detect_install_location(as, program.value_or(fs::path())), platform);
+  return install_kind(hosts::install_location::detect(as, program.value_or(fs::path())), platform);
 }
 
 Platform current_platform() {
@@ -51,8 +51,7 @@ Platform current_platform() {
 }
 
 InstallKind current_install() {
-  // A function-local static: worked out once, and first callers wait for it.
-  static const InstallKind kind = classify_install(hosts::running_program_path(), current_platform());
+  static const InstallKind kind = install_kind(hosts::install_location::current(), current_platform());
   return kind;
 }
 
