@@ -108,7 +108,9 @@ using blocks::hsla;
 using blocks::Look;
 
 HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx)
-    : ticker_(tasks::start_render_ticker(cx)), sidebar_(std::move(sidebar)) {}
+    : ticker_(run_clock(cx)), sidebar_(std::move(sidebar)) {}
+
+ui::Task<> HeavyQueueDialog::run_clock(ui::Context<HeavyQueueDialog>& cx) { return tasks::start_render_ticker(cx); }
 
 sidebar::HeavyCommandRow HeavyQueueDialog::make_command_row(const sidebar::HeavyRowSources& sources,
                                                             const records::HeavyCommand& command, bool waiting,

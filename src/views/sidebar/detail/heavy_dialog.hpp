@@ -103,6 +103,8 @@ class HeavyQueueDialog {
  private:
   ui::AnyElement render_command_row(const sidebar::HeavyCommandRow& row, std::int64_t now_ms,
                                     ui::Context<HeavyQueueDialog>& cx);
+  // The dialog's clock: renders it again every second while it lives, and ends with it.
+  static ui::Task<> run_clock(ui::Context<HeavyQueueDialog>& cx);
 
   // Renders the dialog once a second, so that its elapsed times move; it goes with the dialog.
   ui::Task<> ticker_;
