@@ -346,16 +346,8 @@ class Frame {
   ui::View<Sidebar> sidebar_;
 };
 
-class Events {
- public:
-  static constexpr std::string_view kTypeName = "SidebarEvents";
-  Events(ui::View<Sidebar> sidebar, ui::Context<Events>& cx) {
-    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
-        sidebar, [](Events& e, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& ev, ui::Context<Events>&) {
-          e.seen.push_back(ev);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
+// The events the sidebar emitted, in order.
+struct Events {
   template <typename T>
   std::size_t count() const {
     std::size_t n = 0;
@@ -363,9 +355,6 @@ class Events {
     return n;
   }
   std::vector<views::sidebar::SidebarEvent> seen;
-
- private:
-  ui::Subscription sub_;
 };
 
 class SidebarView : public ::testing::Test {
@@ -375,7 +364,8 @@ class SidebarView : public ::testing::Test {
     sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
     });
-    events = h.app().new_view<Events>([&](ui::Context<Events>& cx) { return Events(sidebar, cx); });
+    events = {};
+    heard.emplace(h.app(), sidebar, events.seen);
     // The window's root container draws the dialogs and notices above the sidebar.
     window.emplace(h.t.open_any({264, 640}, [&](ui::Window& win, ui::App& app) {
       auto frame = app.new_view<Frame>([&](ui::Context<Frame>&) { return Frame(sidebar); });
@@ -401,7 +391,8 @@ class SidebarView : public ::testing::Test {
 
   views_test::ViewHarness h;
   ui::View<Sidebar> sidebar;
-  ui::View<Events> events;
+  Events events;
+  std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ui::kit::Root>> root;
 };
@@ -467,15 +458,15 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_FALSE(w().find("row.b"));
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::FoldsChanged>(), 1u);
+  EXPECT_EQ(events.count<views::sidebar::event::FoldsChanged>(), 1u);
   const auto folds = sidebar.read(h.app()).folds();
   EXPECT_EQ(folds.collapsed, (std::vector<std::string>{"group.g1"}));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-group-folded.png");
 
   // Folding a space hides its tab; folding the section hides everything.
   ASSERT_TRUE(w().click("row.d"));  // a leaf opens, it does not fold
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.read(h.app()).count<views::sidebar::event::OpenSpace>() > 0; }));
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::OpenSpace>(), 1u);
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.count<views::sidebar::event::OpenSpace>() > 0; }));
+  EXPECT_EQ(events.count<views::sidebar::event::OpenSpace>(), 1u);
   ASSERT_TRUE(w().click("section.spaces"));
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("group-header:g1"); }));
   EXPECT_FALSE(w().find("group-header:g1"));
@@ -488,12 +479,12 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(std::nullopt, cx); });
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("row.a").has_value(); }));
   EXPECT_TRUE(w().find("row.a"));
-  const auto emitted = events.read(h.app()).count<views::sidebar::event::FoldsChanged>();
+  const auto emitted = events.count<views::sidebar::event::FoldsChanged>();
   sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(saved, cx); });
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_EQ(sidebar.read(h.app()).folds(), saved);
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::FoldsChanged>(), emitted);
+  EXPECT_EQ(events.count<views::sidebar::event::FoldsChanged>(), emitted);
 
   // Folds saved when groups were called projects fold the same group; other ids stay as saved.
   records::Folds old_names;
@@ -517,7 +508,7 @@ TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
       {"section.studio-dashboards.empty", {}, {"section.studio-dashboards.empty"}},
   };
   for (const auto& c : cases) {
-    const auto before = events.read(h.app()).count<views::sidebar::event::FoldsChanged>();
+    const auto before = events.count<views::sidebar::event::FoldsChanged>();
     const std::string fold = c.override_key ? "section.studio-dashboards" : "section.studio-pinned";
     sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section_fold(fold, c.override_key, cx); });
     auto folds = sidebar.read(h.app()).folds();
@@ -527,7 +518,7 @@ TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
     folds = sidebar.read(h.app()).folds();
     EXPECT_TRUE(folds.collapsed.empty()) << fold;
     EXPECT_TRUE(folds.open_folders.empty()) << fold;
-    EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::FoldsChanged>(), before + 2) << fold;
+    EXPECT_EQ(events.count<views::sidebar::event::FoldsChanged>(), before + 2) << fold;
   }
 }
 
@@ -546,7 +537,7 @@ TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
   const auto entry = w().find_text("Side");
   w().click(entry->bounds.center());
   ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).current_workspace() == std::optional<std::string>("w2"); }));
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::SwitchWorkspace>(), 1u);
+  EXPECT_EQ(events.count<views::sidebar::event::SwitchWorkspace>(), 1u);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find_text("No spaces yet. A space is a folder where agents and terminals work.").has_value();
@@ -714,7 +705,7 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
 
   // The docs space shows nothing at its right end: its row keeps its layout, and its "+" opens
   // the space's create entries 4 below the button.
-  const auto opened = events.read(h.app()).count<views::sidebar::event::OpenSpace>();
+  const auto opened = events.count<views::sidebar::event::OpenSpace>();
   const auto plus = w().bounds("create-in-space.d");
   ASSERT_TRUE(plus);
   w().mouse_move(plus->center());
@@ -724,7 +715,7 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
   EXPECT_LT(top_of("menu-row-New conversation"), top_of("menu-row-New terminal"));
   EXPECT_FALSE(w().find("menu-row-Move to group\u2026"));
   EXPECT_GE(top_of("menu-row-New conversation"), plus->bottom() + 4);
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::OpenSpace>(), opened);
+  EXPECT_EQ(events.count<views::sidebar::event::OpenSpace>(), opened);
 }
 
 // The header's "+" offers what can be started, then the new items, each entry once.
@@ -847,10 +838,11 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
   }));
   EXPECT_TRUE(w().find_text("Switch web to another branch"));
   // A branch picked: the lists are fetched again, the workbench on screen too.
-  const auto refreshes = events.read(h.app()).count<views::sidebar::event::RefreshWorkbench>();
+  const auto refreshes = events.count<views::sidebar::event::RefreshWorkbench>();
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("branch-row-0").has_value(); }));
   ASSERT_TRUE(w().click("branch-row-0"));
-  ASSERT_TRUE(h.run_until([&] { return events.read(h.app()).count<views::sidebar::event::RefreshWorkbench>() > refreshes; }));
+  ASSERT_TRUE(
+      h.run_until([&] { return events.count<views::sidebar::event::RefreshWorkbench>() > refreshes; }));
 }
 
 // A row that stands for one agent offers its space's entries, then those of its tab.
@@ -960,7 +952,7 @@ TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {
     EXPECT_EQ(sent, std::vector<std::string>{R"(/api/spaces/d/tabs {"kind":"shell"})"});
   }
   ASSERT_TRUE(h.run_until([&] {
-    for (const auto& e : events.read(h.app()).seen)
+    for (const auto& e : events.seen)
       if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event); open && open->tab == std::optional<std::string>("t-new"))
         return true;
     return false;

@@ -61,16 +61,8 @@ constexpr const char* kSeed = R"({
       {"name": "old", "path": "/src/old", "root": "/src", "hidden": true, "worktrees": []}]}}
 })";
 
-class Events {
- public:
-  static constexpr std::string_view kTypeName = "TabRowEvents";
-  Events(ui::View<Sidebar> sidebar, ui::Context<Events>& cx) {
-    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
-        sidebar, [](Events& e, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& ev, ui::Context<Events>&) {
-          e.seen.push_back(ev);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
+// The events the sidebar emitted, in order.
+struct Events {
   std::vector<views::sidebar::event::OpenSpace> opens() const {
     std::vector<views::sidebar::event::OpenSpace> out;
     for (const auto& e : seen)
@@ -78,9 +70,6 @@ class Events {
     return out;
   }
   std::vector<views::sidebar::SidebarEvent> seen;
-
- private:
-  ui::Subscription sub_;
 };
 
 class Frame {
@@ -105,7 +94,8 @@ class SidebarTabRows : public ::testing::Test {
     sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
     });
-    events = h.app().new_view<Events>([&](ui::Context<Events>& cx) { return Events(sidebar, cx); });
+    events = {};
+    heard.emplace(h.app(), sidebar, events.seen);
     window.emplace(h.t.open_any({720, 640}, [&](ui::Window& win, ui::App& app) {
       auto frame = app.new_view<Frame>([&](ui::Context<Frame>&) { return Frame(sidebar); });
       root = ui::kit::make_root(win, app, ui::AnyView(frame));
@@ -150,7 +140,8 @@ class SidebarTabRows : public ::testing::Test {
 
   views_test::ViewHarness h;
   ui::View<Sidebar> sidebar;
-  ui::View<Events> events;
+  Events events;
+  std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ui::kit::Root>> root;
 };
@@ -177,7 +168,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   // pane the host does not list leaves no gap.
   EXPECT_LT(top_of("pane.p2"), top_of("pane.p3"));
   EXPECT_NEAR(top_of("pane.p3") - top_of("pane.p2"), w().bounds("pane.p2")->size.height, 4.0f);
-  EXPECT_TRUE(events.read(h.app()).opens().empty());
+  EXPECT_TRUE(events.opens().empty());
   EXPECT_EQ(sidebar.read(h.app()).folds().open_folders, (std::vector<std::string>{"tab.t2"}));
   save("tab-rows");
 
@@ -207,8 +198,8 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
 
   // A pane row opens its tab at that pane; the split tab is then selected and shows no caret.
   ASSERT_TRUE(w().click("pane.p3"));
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.read(h.app()).opens().empty(); }));
-  auto opens = events.read(h.app()).opens();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.opens().empty(); }));
+  auto opens = events.opens();
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].space, "s1");
   EXPECT_EQ(opens[0].tab, std::optional<std::string>("t2"));
@@ -219,8 +210,8 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   // The single-pane tab row passes no pane; the conversation's row passes its conversation.
   ASSERT_TRUE(w().click("tab-row.t1"));
   ASSERT_TRUE(w().click("conversation.c1"));
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.read(h.app()).opens().size() >= 3; }));
-  opens = events.read(h.app()).opens();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.opens().size() >= 3; }));
+  opens = events.opens();
   ASSERT_EQ(opens.size(), 3u);
   EXPECT_EQ(opens[1].tab, std::optional<std::string>("t1"));
   EXPECT_EQ(opens[1].pane, std::nullopt);
@@ -310,8 +301,8 @@ TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
   const auto tab = w().bounds("tab-row.t1");
   ASSERT_TRUE(tab);
   w().click(ui::Point{space->right() - 6, tab->center().y});
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.read(h.app()).opens().empty(); }));
-  const auto opens = events.read(h.app()).opens();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.opens().empty(); }));
+  const auto opens = events.opens();
   EXPECT_EQ(opens.back().tab, std::optional<std::string>("t1"));
 }
 
@@ -398,7 +389,7 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   ASSERT_TRUE(h.run_until([&] { w().draw(); return w().find("menu-row-New conversation").has_value(); }));
   EXPECT_TRUE(w().find("menu-row-New terminal"));
   EXPECT_GE(top_of("menu-row-New conversation"), w().bounds("create-in-conversation.c1")->bottom() + 4);
-  EXPECT_TRUE(events.read(h.app()).opens().empty());
+  EXPECT_TRUE(events.opens().empty());
   ASSERT_TRUE(w().key("escape"));
 
   // A pane's agent glyph says the same about the pane's tool and activity.
@@ -534,7 +525,7 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   // "Open in new tab" on the conversation's row opens its pane in a new app tab.
   right_click("conversation.c1");
   pick("Open in new tab");
-  const auto& seen = events.read(h.app()).seen;
+  const auto& seen = events.seen;
   ASSERT_FALSE(seen.empty());
   const auto* in_new_tab = std::get_if<views::sidebar::event::OpenSpaceInNewTab>(&seen.back().event);
   ASSERT_TRUE(in_new_tab);
@@ -583,7 +574,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
 
   // A click makes the repository a space of the workspace and opens it once it is listed; the
   // workbench shown is asked to refresh first.
-  const std::size_t before = events.read(h.app()).seen.size();
+  const std::size_t before = events.seen.size();
   ASSERT_TRUE(w().click("discovered.%2Fsrc%2Ftools"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/discovery/open") == 1; }));
   // Every write of the discovery actions, as "METHOD target body", then whether a fresh scan followed.
@@ -598,10 +589,10 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/discovery?workspace=w1&fresh=1") >= 1; }));
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return !events.read(h.app()).opens().empty();
+    return !events.opens().empty();
   }));
-  EXPECT_EQ(events.read(h.app()).opens().back().space.rfind("discovered-", 0), 0u);
-  const auto& seen = events.read(h.app()).seen;
+  EXPECT_EQ(events.opens().back().space.rfind("discovered-", 0), 0u);
+  const auto& seen = events.seen;
   EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::sidebar::SidebarEvent& e) {
     return std::holds_alternative<views::sidebar::event::RefreshWorkbench>(e.event);
   }));
