@@ -137,10 +137,9 @@ class DocumentPageScreen : public ::testing::Test {
     auto [w, p] = h.open<DocumentPage>([&](auto& cx) { return DocumentPage(views::host_api(h.app()), path, cx); }, {800, 600});
     window.emplace(std::move(w));
     page = p;
+    heard.reset();
     events = std::make_shared<std::vector<views::PageEvent>>();
-    subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [ev = events](const void* e, ui::App&) {
-      ev->push_back(*static_cast<const views::PageEvent*>(e));
-    });
+    heard.emplace(h.app(), page, *events);
     if (!wait_for_tree) return;
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
@@ -159,7 +158,7 @@ class DocumentPageScreen : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<DocumentPage> page;
   std::shared_ptr<std::vector<views::PageEvent>> events;
-  ui::Subscription subscription;
+  std::optional<views_test::PageEventRecorder> heard;
 };
 
 TEST_F(DocumentPageScreen, TheTopListsOneRowPerWorkspaceAndAFolderItsEntries) {

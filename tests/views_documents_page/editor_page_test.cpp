@@ -463,9 +463,7 @@ TEST_F(EditorPageScreen, LinkChipsAreNamedByTheirPlaceAndOnlyAFoundSpaceOpens) {
   context.spaces.push_back({"gone", "Gone as a space"});
   open("d1", context);
   auto events = std::make_shared<std::vector<views::PageEvent>>();
-  auto subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [events](const void* e, ui::App&) {
-    events->push_back(*static_cast<const views::PageEvent*>(e));
-  });
+  views_test::PageEventRecorder heard(h.app(), page, *events);
   // The document links the group "gone"; link the space "gone" and the space "s1" beside it.
   h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
     p.toggle_link({records::DocumentLinkKind::Space, "gone"}, window->window(), pcx);
@@ -555,9 +553,7 @@ TEST_F(EditorPageScreen, ARefusedLinkChangeIsToldAndTheHostsLinksComeBack) {
 TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   open("d1", context_of_w1());
   auto events = std::make_shared<std::vector<views::PageEvent>>();
-  auto subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [events](const void* e, ui::App&) {
-    events->push_back(*static_cast<const views::PageEvent*>(e));
-  });
+  views_test::PageEventRecorder heard(h.app(), page, *events);
   auto details = open_details();
   ASSERT_TRUE(h.run_until([&] {
     details.draw();
