@@ -89,13 +89,12 @@ class ChatScreen : public ::testing::Test {
   }
   // The chat of `id` over `client`, open once it has loaded.
   void open_over(api::client::Client client, std::string id, ui::Size size) {
-    auto [w, v] = h.open<ChatView>(
-        [&](ChatView::Cx& cx) { return ChatView(std::move(client), id, std::string("claude"), cx); }, size);
-    window.emplace(w);
-    view.emplace(v);
-    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
     // Dialogs open in the window's root container.
-    w.window().set_root(ui::AnyView(*root));
+    auto rooted = h.open_in_root<ChatView>(
+        [&](ChatView::Cx& cx) { return ChatView(std::move(client), id, std::string("claude"), cx); }, size);
+    window.emplace(rooted.window);
+    view.emplace(rooted.view);
+    root = rooted.root;
     ASSERT_TRUE(h.run_until([&] { return !chat().loading(); }));
     window->draw();
   }

@@ -51,15 +51,16 @@ class StudioPage : public ::testing::Test {
   }
 
   void open(std::optional<std::string> id) {
-    auto [w, v] = h.open<StudioConversationPage>(
-        [&](StudioConversationPage::Cx& cx) { return StudioConversationPage(views::host_api(h.app()), id, cx); },
-        ui::Size{900, 700});
-    window.emplace(w);
-    view.emplace(v);
-    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
     // Dialogs open in the window's root container.
-    w.window().set_root(ui::AnyView(*root));
-    heard.emplace(h.app(), v, emitted);
+    auto rooted = h.open_in_root<StudioConversationPage>(
+        [&](StudioConversationPage::Cx& cx) {
+          return StudioConversationPage(views::host_api(h.app()), id, cx);
+        },
+        ui::Size{900, 700});
+    window.emplace(rooted.window);
+    view.emplace(rooted.view);
+    root = rooted.root;
+    heard.emplace(h.app(), rooted.view, emitted);
     window->draw();
   }
   // Lets the work the last step set going run out: for what must not happen.
