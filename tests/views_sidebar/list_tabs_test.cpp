@@ -245,13 +245,7 @@ class SidebarListTabsView : public ::testing::Test {
             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
     // The sidebar inside the window's root, which draws the dialogs.
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
-          s.set_prefs_path(prefs);
-          return s;
-        },
-        {264, 640});
+    auto rooted = views_test::open_sidebar_in_root(h, {264, 640}, prefs);
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

@@ -4,13 +4,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace {
 
@@ -101,13 +102,7 @@ class SidebarPullsRun : public ::testing::Test {
     prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" /
             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
     std::filesystem::remove(prefs);
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
-          s.set_prefs_path(prefs);
-          return s;
-        },
-        {264, 720});
+    auto rooted = views_test::open_sidebar_in_root(h, {264, 720}, prefs);
     view = rooted.view;
     root = rooted.root;
     window = std::move(rooted.window);

@@ -3,6 +3,8 @@
 // A view that keeps every event the sidebar emits, for the sidebar's tests to read, and the sidebar
 // opened in the window's root.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +31,16 @@ class SidebarListener {
   ui::Subscription sub_;
 };
 
-// The sidebar of `workspace` in a window of `size`, inside the window's root, which draws the
-// sidebar's dialogs, menus and notices.
-inline test_support::RootedView<views::sidebar::Sidebar> open_sidebar_in_root(ViewHarness& h, ui::Size size,
-                                                                              std::string workspace = "w1") {
+// The sidebar of workspace "w1" in a window of `size`, inside the window's root, which draws the
+// sidebar's dialogs, menus and notices; `prefs`: the sidebar's preferences file, when the test
+// keeps one of its own.
+inline test_support::RootedView<views::sidebar::Sidebar> open_sidebar_in_root(
+    ViewHarness& h, ui::Size size, std::optional<std::filesystem::path> prefs = std::nullopt) {
   return h.open_in_root<views::sidebar::Sidebar>(
       [&](ui::Context<views::sidebar::Sidebar>& cx) {
-        return views::sidebar::Sidebar(views::host_api(h.app()), workspace, false, cx);
+        views::sidebar::Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+        if (prefs) s.set_prefs_path(*prefs);
+        return s;
       },
       size);
 }
