@@ -10,16 +10,13 @@ namespace {
 
 using views::dialogs::Action;
 
-using test_support::Blank;
-
 class RecordDialogs : public ::testing::Test {
  protected:
   RecordDialogs() {
     ui::kit::init(h.app());
-    auto [w, v] = h.open<Blank>([](ui::Context<Blank>&) { return Blank{}; }, ui::Size{900, 700});
-    window.emplace(w);
-    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
-    w.window().set_root(ui::AnyView(*root));
+    auto rooted = h.open_blank_root({900, 700});
+    window.emplace(rooted.window);
+    root = rooted.root;
     window->draw();
   }
   bool shows(const std::string& id) { return window->find(id).has_value(); }

@@ -19,14 +19,9 @@ namespace typed_text_kept_test {
 using views::drafts::Drafts;
 using views::drafts::FieldDraft;
 
-using test_support::Blank;
-
 ui::harness::TestWindow open_window(views_test::ViewHarness& h) {
   ui::kit::init(h.app());
-  return h.t.open_any({800, 600}, [&](ui::Window& w, ui::App& app) {
-    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(blank)));
-  });
+  return std::move(h.open_blank_root({800, 600}).window);
 }
 
 const std::string* kept_text(ui::App& app, std::string_view key) {

@@ -31,8 +31,6 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
   return StartState::open_dialog(std::move(api), std::move(request), window, window.app());
 }
 
-using test_support::Blank;
-
 constexpr const char* kIssue = R"({"id": "i7", "identifier": "ACM-7", "workspaceId": "w1", "number": 7,
   "title": "Login fails on slow networks", "status": "todo", "priority": "high", "labelIds": [], "links": [],
   "position": 1, "createdBy": "dana", "createdAt": 1763337600000, "updatedAt": 1765929600000})";
@@ -750,10 +748,7 @@ TEST(StartFormDraft, TheTypedBranchOutlivesAFailureAClosedFormAndARestart) {
   };
   const auto open_window = [](views_test::ViewHarness& h) {
     ui::kit::init(h.app());
-    return h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
-      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-      return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(blank)));
-    });
+    return std::move(h.open_blank_root({900, 700}).window);
   };
   const auto drawn = [](views_test::ViewHarness& h, ui::harness::TestWindow& w, const char* id) {
     return h.run_until([&] {

@@ -76,11 +76,10 @@ struct Fixture {
       return Response::json(json::write_compact(*held));
     });
     ui::kit::init(h.app());
-    window.emplace(h.t.open_any({800, 600}, [this](ui::Window& w, ui::App& app) {
-      view = app.new_view<SettingsPage>([](auto&) { return SettingsPage{}; });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(root);
-    }));
+    auto rooted = h.open_in_root<SettingsPage>([](auto&) { return SettingsPage{}; });
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
     holder = h.app().new_view<Holder>([&](ui::Context<Holder>& cx) {
       Holder hd;
       hd.written = cx.template subscribe<tasks::SettingsWritten>(view, [](Holder&, const ui::View<SettingsPage>& page, const tasks::SettingsWritten&,

@@ -71,11 +71,10 @@ struct Fixture {
     EXPECT_TRUE(h.host.seed(kSeed));
     // Inside the kit's root, as the program shows it: alerts open over it.
     ui::kit::init(h.app());
-    window.emplace(h.t.open_any({800, 600}, [this](ui::Window& w, ui::App& app) {
-      view = app.new_view<Settings>([](auto&) { return Settings{}; });
-      root = ui::kit::make_root(w, app, ui::AnyView(view));
-      return ui::AnyView(root);
-    }));
+    auto rooted = h.open_in_root<Settings>([](auto&) { return Settings{}; });
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
   }
   const tasks::UpdateState& state() { return view.read(h.app()).updates; }
   void check() {
