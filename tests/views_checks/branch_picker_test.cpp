@@ -139,17 +139,12 @@ constexpr const char* kBranches = R"({"branches": {"s1": {"current": "main",
             {"name": "fix/timeout"}],
   "remotes": [{"name": "origin", "defaultBranch": "main", "branches": ["main", "feature/login", "release/1.2"]}]}}})";
 
-using test_support::Blank;
-
 // A window with the picker open in its dialog, as the sidebar opens it.
 ui::harness::TestWindow open_picker(views_test::ViewHarness& h, BranchPickerMode mode, const char* title, const char* label,
                                     bp::BranchAction action, std::shared_ptr<std::atomic<int>> done,
                                     std::optional<ui::View<bp::BranchPicker>>* picker = nullptr) {
   ui::kit::init(h.app());
-  auto window = h.t.open_any({720, 560}, [](ui::Window& w, ui::App& app) {
-    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
-    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(blank)));
-  });
+  auto window = std::move(h.open_blank_root({720, 560}).window);
   auto opened = bp::BranchPicker::open_dialog(views::host_api(h.app()), "s1", mode, title, label, std::move(action),
                                              [done](ui::Window&, ui::App&) { ++*done; }, window.window(), h.app());
   if (picker) *picker = opened;
