@@ -173,6 +173,37 @@ TEST_F(WritingPage, TheCapIsCheckedHereAndEachChangedFieldIsOneRequest) {
   EXPECT_EQ(bodies("PATCH", "/api/writing").back(), R"({"anthropicModel":"claude-sonnet-5"})");
 }
 
+// Each answer is the whole status as the host had it when it took that save: a save answered
+// late must not put back, over a later one's answer, a setting the host has changed since.
+TEST_F(WritingPage, ASaveAnsweredLateLeavesThePageWithTheHostsLatestSettings) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  ASSERT_EQ(h.host.set_faults("PATCH /api/writing=held"), "");
+  type_into(page().input("monthlyCapUsd"), "writing-monthlyCapUsd", "3");
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/writing") == 1u; }));
+  // The cap's answer is on its way; the model is changed meanwhile, and the host answers that at once.
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.begin_step();
+  type_into(page().input("anthropicModel"), "writing-anthropicModel", "claude-sonnet-5");
+  window->key("enter");
+  ASSERT_TRUE(h.run_until_step_done());
+  EXPECT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until_started_work_done());
+  window->draw();
+  const auto host = WritingSettings::load_in_background(views::host_api(h.app()));
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->settings.anthropic_model, "claude-sonnet-5");
+  EXPECT_EQ(host->settings.monthly_cap_usd, 3.0);
+  ASSERT_TRUE(page().status());
+  EXPECT_EQ(page().status()->settings.anthropic_model, "claude-sonnet-5") << "the page shows what the host has";
+  EXPECT_EQ(page().status()->settings, host->settings);
+  EXPECT_EQ(text_of(page().input("anthropicModel")), "claude-sonnet-5");
+  EXPECT_EQ(text_of(page().input("monthlyCapUsd")), "3");
+  EXPECT_EQ(bodies("PATCH", "/api/writing").back(), R"({"anthropicModel":"claude-sonnet-5"})") << "the saves reach the host in the order they were made";
+}
+
 TEST_F(WritingPage, AFailedSaveShowsUnderItsFieldAndKeepsTheText) {
   open();
   ASSERT_TRUE(h.run_until([&] { return loaded(); }));

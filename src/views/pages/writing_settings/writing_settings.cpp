@@ -166,6 +166,7 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
     save_error_ = save_failure_text(answer.error());
   }
   cx.notify();
+  start_next_save(cx);
 }
 
 void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider, Cx& cx) {
@@ -208,15 +209,29 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
 }
 
 void WritingSettings::save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field, Cx& cx) {
-  run_host_call(
-      api_,
-      [body = std::move(body)](const api::client::Client& api) mutable {
-        return save_in_background(api, std::move(body));
-      },
-      [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        w.finish_settings_save(std::move(answer), field, wcx);
+  save_in_turn(
+      [body = std::move(body), field = std::move(field)](WritingSettings& page, Cx& scx) {
+        run_host_call(
+            page.api_, [body](const api::client::Client& api) { return save_in_background(api, body); },
+            [field](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
+              w.finish_settings_save(std::move(answer), field, wcx);
+            },
+            scx);
       },
       cx);
+}
+
+void WritingSettings::save_in_turn(std::function<void(WritingSettings&, Cx&)> save, Cx& cx) {
+  waiting_saves_.push_back(std::move(save));
+  if (!save_running_) start_next_save(cx);
+}
+
+void WritingSettings::start_next_save(Cx& cx) {
+  save_running_ = !waiting_saves_.empty();
+  if (!save_running_) return;
+  auto save = std::move(waiting_saves_.front());
+  waiting_saves_.pop_front();
+  save(*this, cx);
 }
 
 core::Result<records::WritingStatus> WritingSettings::load_in_background(const api::client::Client& api) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,6 +85,10 @@ class WritingSettings {
                        ui::Context<WritingSettings>& cx);
 
  private:
+  // Starts `save`'s request now, or once the settings saves before it are answered.
+  void save_in_turn(std::function<void(WritingSettings&, ui::Context<WritingSettings>&)> save,
+                    ui::Context<WritingSettings>& cx);
+  void start_next_save(ui::Context<WritingSettings>& cx);
   void apply_fresh_status(ui::Window& window, ui::App& app);
   void take_status(records::WritingStatus status);
   void open_seat_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<WritingSettings>& cx);
@@ -105,6 +111,11 @@ class WritingSettings {
   std::optional<std::string> saving_key_;
   std::optional<std::string> saved_key_;
   bool fresh_status_ = false;
+  // Every answer is the whole status as the host had it when it took that save: two saves on
+  // their way at once can be answered in the other order, and the status taken last would then
+  // put back a setting the host has since changed. So they go one at a time, in order.
+  std::deque<std::function<void(WritingSettings&, ui::Context<WritingSettings>&)>> waiting_saves_;
+  bool save_running_ = false;
   std::optional<records::WritingProvider> pending_provider_;
   std::vector<ui::Subscription> subscriptions_;
   menu::OpenMenu seat_menu_;
