@@ -388,7 +388,10 @@ TEST_F(TerminalViewTest, ARefusedFrameIsToldInThePaneAndNotAskedForAgain) {
         ++attaches;
         test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "hello"));
         test_support::ScriptedServer::write(fd, raw_ws::frame_head(0x2, std::size_t(17) << 20));
-        (void)raw_ws::read_frame(fd);  // the client's close
+        // Read up to the client's close: the size and the nudge it sends first come before it, and
+        // a socket closed with them unread is reset, which the client can meet before the frame.
+        for (auto f = raw_ws::read_frame(fd); f && f->opcode != 0x8; f = raw_ws::read_frame(fd)) {
+        }
       },
       2);
   auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
