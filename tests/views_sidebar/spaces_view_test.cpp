@@ -583,7 +583,10 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   pick("New group\u2026");
   w().type("Later");
   ASSERT_TRUE(w().click("prompt-submit"));
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text("Later").has_value(); }));
+  // The typed name stands in the prompt's own field too: wait for the prompt to go and the group
+  // to be drawn, else the right click below lands on the prompt and opens no menu.
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("prompt-input") && w().find_text("Later").has_value(); }));
+  settle();
   right_click("row.d");
   pick("Move to group\u2026");
   w().type("Later");
