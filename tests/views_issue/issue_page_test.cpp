@@ -1095,6 +1095,26 @@ TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   EXPECT_EQ(*kept->field("body"), "Second");
 }
 
+// "Comment" on an empty box sends nothing and puts the keyboard in the box: what is typed next is
+// the comment, not the window's one-key shortcuts ("c" opens a new issue).
+TEST_F(IssuePageTest, CommentOnAnEmptyBoxSendsNothingAndTheNextKeysGoIntoTheBox) {
+  open("i2");
+  w().resize({1000, 1400});
+  draw();
+  const auto field = h.app().read(p().comment_editor()).blocks()[0].field;
+  ASSERT_FALSE(h.app().read(field).focus_handle().is_focused(w().window()));
+  click("issue-comment");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return h.app().read(field).focus_handle().is_focused(w().window());
+  })) << "the empty box takes the keyboard";
+  w().type("can you look");
+  draw();
+  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "can you look\n");
+  EXPECT_TRUE(bodies_of("POST", "/api/issues/i2/comments").empty());
+  EXPECT_EQ(p().detail()->comments.size(), 2u) << "no pending comment was added";
+}
+
 // A comment the host fails says why in the user's words: the host's own reason for a refusal it
 // explained, that it refused or ran into an error otherwise, and never that a host which answered
 // did not; the text is back in the box each time.

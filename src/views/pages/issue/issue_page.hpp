@@ -90,7 +90,8 @@ class IssuePage {
   // view opens it.
   void emit_open_page(PageLocation location, Cx& cx);
 
-  // The comment box's send: shown at once as a pending comment, then posted.
+  // The comment box's send: shown at once as a pending comment, then posted. An empty box sends
+  // nothing and takes the keyboard.
   void send_comment(Cx& cx);
   // Arms the title and description autosave (a newer edit replaces the armed one).
   void schedule_save(Cx& cx);
