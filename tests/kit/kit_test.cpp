@@ -184,6 +184,43 @@ TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {
   EXPECT_EQ(f.t.app().read(f.root).notifications()[0].message, "Zoom 120%");
 }
 
+// A notice keeps out of the way of the spot the pointer stood on as it came (the button whose
+// press failed, most often): the pile stands in the bottom-right corner unless it would cover that
+// spot, then in the bottom-left one, or above the spot when both would.
+TEST(KitRoot, NotificationsStandClearOfTheSpotPressedAsTheyCame) {
+  struct Case {
+    const char* name;
+    Size window;
+    Point spot;
+    bool left;  // the pile's left edge 16 px from the window's, else its right edge
+    float bottom_at_most;
+  };
+  const Case cases[] = {
+      {"far from the corner", {760, 600}, {200, 100}, false, 600 - 16},
+      {"a button in the bottom-right corner", {760, 600}, {680, 570}, true, 600 - 16},
+      {"a button under both corners' piles", {420, 600}, {210, 570}, false, 570 - 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.window);
+    f.w->draw();
+    f.w->mouse_move(c.spot);
+    kit::push_notification(f.win(), {"", "Comment not sent: the host ran into an error (disk full).",
+                                      kit::NotificationKind::Error, std::nullopt});
+    f.w->draw();
+    const auto list = f.w->bounds("notifications");
+    ASSERT_TRUE(list);
+    if (c.left) EXPECT_NEAR(list->origin.x, 16, 1);
+    else EXPECT_NEAR(list->right(), c.window.width - 16, 1);
+    EXPECT_LE(list->bottom(), c.bottom_at_most + 1);
+    EXPECT_FALSE(list->contains(c.spot)) << "the spot stays in sight";
+    // Moving to the pile to close it does not move it.
+    f.w->mouse_move(list->center());
+    f.redraw();
+    EXPECT_EQ(f.w->bounds("notifications"), list);
+  }
+}
+
 // A notice's words take the popover's text colour: it is painted above the window, outside the
 // text colour its content inherits, so in the dark theme it read near-black on the dark card.
 TEST(KitRoot, NotificationTextWearsThePopoversForeground) {

@@ -54,11 +54,11 @@ std::optional<View<Root>> root_of(Window& window) {
 
 void push_notification(Window& window, Notification n) {
   if (auto r = root_of(window))
-    window.app().update(*r, [&](Root& root, Context<Root>& cx) { root.push_notification(std::move(n), cx); });
+    window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.push_notification(std::move(n), cx); });
 }
 void push_notification(Window& window, Notification n, NotificationAction action) {
   if (auto r = root_of(window))
-    window.app().update(*r, [&](Root& root, Context<Root>& cx) {
+    window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) {
       root.push_notification(std::move(n), std::move(action), cx);
     });
 }
@@ -103,8 +103,25 @@ namespace {
 constexpr std::chrono::seconds kNotificationLifetime{8};
 }  // namespace
 
+PilePlace place_pile(Size view, std::optional<Point> spot, float width, float height, float bottom, float edge) {
+  // A little more than the pile itself: a button whose middle lies just outside it is covered too.
+  const float margin = edge;
+  const auto covers = [&](float left, float from_bottom) {
+    return spot && spot->x >= left - margin && spot->x <= left + width + margin &&
+           spot->y >= view.height - from_bottom - height - margin && spot->y <= view.height - from_bottom + margin;
+  };
+  if (!covers(view.width - edge - width, bottom)) return {false, bottom};
+  if (!covers(edge, edge)) return {true, edge};
+  // Both corners cover it (a narrow window): the pile stands above it, as far as the window lets.
+  return {false, std::min(view.height - spot->y + margin, std::max(bottom, view.height - height - edge))};
+}
+
 void Root::push_notification(Notification n, Context<Root>& cx) {
   if (n.id.empty()) n.id = "notification-" + std::to_string(++next_id_);
+  // The pile keeps out of the way of the spot the pointer stood on as it appeared: most often the
+  // control the notice is about, which the user will want to press again.
+  if (notifications_.empty())
+    if (Window* w = cx.window()) pile_spot_ = w->mouse_position();
   // A notice tells of one moment: it leaves by itself rather than cover the page for good. The
   // timer is the event loop's own, not work of the app's executor that "idle" would wait for.
   // One that sends the user to a file stays until closed: the path is there to be read and typed.
@@ -140,6 +157,7 @@ void Root::push_notification(Notification n, NotificationAction action, Context<
 void Root::dismiss_notification(const std::string& id, Context<Root>& cx) {
   std::erase_if(notifications_, [&](const Notification& n) { return n.id == id; });
   actions_.erase(id);
+  if (notifications_.empty()) pile_spot_.reset();
   cx.notify();
 }
 
@@ -326,14 +344,16 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
     const auto& floors = window.app().global<Roots>().floors;
     const auto floor = floors.find(window.handle());
     const float bottom = floor == floors.end() ? t.rem(1) : floor->second + t.rem(0.5f);
-    auto list = div()
-                    .id("notifications")
-                    .absolute()
-                    .bottom(px(bottom))
-                    .right(px(t.rem(1)))
-                    .flex_col()
-                    .items_end()
-                    .gap(px(t.rem(0.5f)));
+    const Size view = window.viewport_size();
+    const auto width_of = [&](const Notification& n) {
+      return n.path ? std::min(t.rem(28), std::max(t.rem(20), view.width - t.rem(2))) : t.rem(20);
+    };
+    float widest = 0;
+    for (const auto& n : notifications_) widest = std::max(widest, width_of(n));
+    const PilePlace place = place_pile(view, pile_spot_, widest, static_cast<float>(notifications_.size()) * t.rem(4.5f),
+                                       bottom, t.rem(1));
+    auto list = div().id("notifications").absolute().bottom(px(place.bottom)).flex_col().gap(px(t.rem(0.5f)));
+    list = place.left ? std::move(list).left(px(t.rem(1))).items_start() : std::move(list).right(px(t.rem(1))).items_end();
     for (const auto& n : notifications_) {
       const std::string nid = n.id;
       auto words = div().flex_1().min_w(px(0)).flex_col().gap(px(t.rem(0.25f))).child(text(one_line(n.message)));
@@ -351,7 +371,7 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
               .items_center()
               .gap(px(t.rem(0.5f)))
               // Wider with a path, so that a folder's name fits on a line whole.
-              .w(px(n.path ? std::min(t.rem(28), std::max(t.rem(20), window.viewport_size().width - t.rem(2))) : t.rem(20)))
+              .w(px(width_of(n)))
               .px(px(t.rem(0.75f)))
               .py(px(t.rem(0.5f)))
               .rounded(px(t.radius))

@@ -105,6 +105,8 @@ class Root {
 
   AnyView child_;
   std::vector<Notification> notifications_;
+  // Where the pointer stood as the first of the shown notifications came.
+  std::optional<Point> pile_spot_;
   std::map<std::string, NotificationAction> actions_;  // by notification id
   std::vector<OpenDialog> dialogs_;
   std::optional<ImagePreview> preview_;
@@ -121,6 +123,16 @@ void push_notification(Window& window, Notification n, NotificationAction action
 // Notifications stand in the bottom-right corner; a pile the window keeps there of its own (the
 // agents' cards) tells how high it stands, and they stand above it. 0: nothing there.
 void keep_notifications_above(Window& window, float height);
+// Where the notifications stand in a window of size `view`: in the bottom-right corner, `bottom`
+// above the window's bottom edge, unless a pile `width` wide and about `height` tall would cover
+// `spot`; then in the bottom-left corner, or, when that covers it too, above it. `edge`: the
+// distance kept from the window's edges.
+struct PilePlace {
+  bool left = false;
+  float bottom = 0;
+  bool operator==(const PilePlace&) const = default;
+};
+PilePlace place_pile(Size view, std::optional<Point> spot, float width, float height, float bottom, float edge);
 // A path cut after each folder separator, each piece to be kept whole on a line where it fits.
 std::vector<std::string> path_pieces(std::string_view path);
 void open_dialog(Window& window, DialogBuilder builder);
