@@ -540,7 +540,7 @@ void Onboarding::browse_for_folder(ui::Window& window, ui::Context<Onboarding>& 
 }
 
 void Onboarding::apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx) {
-  ui::set_input_text(cx.app(), project_folder_input_, std::move(path));
+  ui::replace_input_text(cx.app(), project_folder_input_, std::move(path));
   cx.notify();
 }
 

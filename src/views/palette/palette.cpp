@@ -144,7 +144,7 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
     if (auto memory = recall_query(monotonic_ms())) {
       query_ = memory->query;
       all_workspaces_ = memory->all_workspaces;
-      ui::set_input_text(app, input_, query_);
+      ui::replace_input_text(app, input_, query_);
     }
     cx.on_release([](Palette& p, ui::App&) {
       remember_query({std::move(p.query_), p.all_workspaces_, monotonic_ms()});

@@ -11,4 +11,19 @@ void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& inp
   });
 }
 
+void replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                        ::ui::Window* window) {
+  app.update_in(input, window, [&](::ui::kit::InputState& state, ::ui::Context<::ui::kit::InputState>& cx) {
+    const std::size_t end = text.size();
+    state.replace_text(std::move(text), {end, end}, cx);
+  });
+}
+
+void update_input_placeholder(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string placeholder) {
+  input.update(app, [&](::ui::kit::InputState& state, ::ui::Context<::ui::kit::InputState>& cx) {
+    state.placeholder(std::move(placeholder));
+    cx.notify();
+  });
+}
+
 }  // namespace views::ui

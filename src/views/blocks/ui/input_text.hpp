@@ -14,4 +14,12 @@ namespace views::ui {
 void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
                     ::ui::Window* window = nullptr);
 
+// Puts `text` into a text input whatever it held, dropping any composition, the caret at its end;
+// tells no one of a change.
+void replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                        ::ui::Window* window = nullptr);
+
+// Shows `placeholder` in a text input while it is empty.
+void update_input_placeholder(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string placeholder);
+
 }  // namespace views::ui

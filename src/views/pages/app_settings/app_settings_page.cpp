@@ -421,17 +421,13 @@ ui::AnyElement AppSettingsPage::render_load_state_row(ui::Context<AppSettingsPag
 
 void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
-  if (auto placeholder = std::exchange(settings_.pending_storage_placeholder, std::nullopt)) {
-    storage_input_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-      s.placeholder(std::move(*placeholder));
-      icx.notify();
-    });
-  }
+  if (auto placeholder = std::exchange(settings_.pending_storage_placeholder, std::nullopt))
+    ui::update_input_placeholder(app, storage_input_, std::move(*placeholder));
   // The host's value, or what was typed over it and not saved yet.
   auto take = [&](ui::View<ui::kit::InputState>& input, std::optional<std::string>& pending, drafts::FieldDraft& draft) {
     if (!pending || input.read(app).focus_handle().is_focused(window)) return;
     const std::string shown = draft.shown(app, *pending);
-    ui::set_input_text(app, input, shown);
+    ui::replace_input_text(app, input, shown);
     pending.reset();
   };
   take(storage_input_, settings_.pending_storage_value, storage_draft_);

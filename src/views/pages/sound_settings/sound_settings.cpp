@@ -275,7 +275,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   } else {
     error = std::string(kTimeRefusal);
     restoring_time_ = true;
-    ui::set_input_text(cx.app(), input, stored);
+    ui::replace_input_text(cx.app(), input, stored);
     restoring_time_ = false;
   }
   cx.notify();
