@@ -556,20 +556,41 @@ std::optional<ui::View<PopupMenu>> OpenMenu::view() const { return slot_->menu; 
 ui::Point OpenMenu::point() const { return slot_->at; }
 ui::Corner OpenMenu::corner() const { return slot_->corner; }
 
-void OpenMenu::close(ui::Window* window, ui::App& app) {
-  if (!slot_->menu) return;
-  slot_->dismissed.reset();
-  auto menu = std::exchange(slot_->menu, std::nullopt);
-  auto callback = std::exchange(slot_->on_dismiss, nullptr);
+void OpenMenu::close(ui::Window* window, ui::App& app) { close_menu_slot(*this, window, app); }
+
+void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app) {
+  auto& s = *slot.slot();
+  if (!s.menu) return;
+  s.dismissed.reset();
+  auto menu = std::exchange(s.menu, std::nullopt);
+  auto callback = std::exchange(s.on_dismiss, nullptr);
   menu.reset();
   if (callback && window) callback(*window, app);
+}
+
+void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
+                           ui::WindowHandle handle, const DismissEvent& event, ui::App& a) {
+  auto st = weak.lock();
+  if (!st || !st->menu) return;
+  // Only a press can come back as the click of an opener; any other dismissal leaves nothing
+  // for the guard.
+  if (event.press)
+    record_menu_dismissal(a, *event.press);
+  else
+    globals(a).last_dismissal.reset();
+  st->dismissed.reset();
+  auto dropped = std::exchange(st->menu, std::nullopt);
+  auto callback = std::exchange(st->on_dismiss, nullptr);
+  dropped.reset();
+  if (changed) changed(a);
+  if (callback) with_window(a, handle, [&](ui::Window& w, ui::App& a2) { callback(w, a2); });
 }
 
 void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
                      std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
                      std::function<void(ui::App&)> changed,
                      std::function<void(ui::Window&, ui::App&)> on_dismiss) {
-  slot.close(&window, app);
+  close_menu_slot(slot, &window, app);
   // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
   if (width)
     for (MenuEntry& e : entries)
@@ -587,20 +608,7 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
   s->dismissed = app.add_subscriber(
       menu.id(), typeid(DismissEvent),
       [weak, changed = std::move(changed), handle = window.handle()](const void* ev, ui::App& a) {
-        auto st = weak.lock();
-        if (!st || !st->menu) return;
-        // Only a press can come back as the click of an opener; any other dismissal leaves nothing
-        // for the guard.
-        if (const auto& press = static_cast<const DismissEvent*>(ev)->press)
-          record_menu_dismissal(a, *press);
-        else
-          globals(a).last_dismissal.reset();
-        st->dismissed.reset();
-        auto dropped = std::exchange(st->menu, std::nullopt);
-        auto callback = std::exchange(st->on_dismiss, nullptr);
-        dropped.reset();
-        if (changed) changed(a);
-        if (callback) with_window(a, handle, [&](ui::Window& w, ui::App& a2) { callback(w, a2); });
+        handle_menu_dismissed(weak, changed, handle, *static_cast<const DismissEvent*>(ev), a);
       });
   s->menu = menu;
   s->on_dismiss = std::move(on_dismiss);

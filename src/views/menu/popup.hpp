@@ -142,6 +142,16 @@ class OpenMenu {
   std::shared_ptr<Slot> slot_;
 };
 
+// Releases the menu `slot` holds, if any: ends its dismiss subscription and runs the pending
+// dismiss callback (in `window`, when given).
+void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app);
+
+// What an open menu's dismissal does to the slot that holds it: notes a dismissing press for the
+// reopen guard (a dismissal without one clears the note), empties the slot, then runs `changed`
+// and the slot's dismiss callback in the window `handle`.
+void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& slot, const std::function<void(ui::App&)>& changed,
+                           ui::WindowHandle handle, const ui::kit::DismissEvent& event, ui::App& app);
+
 // Opens a top-level menu of `entries` in `slot` at a window point by `corner` (closing what the
 // slot held), focused; `width` fixes its width. When it is dismissed the slot empties, `changed`
 // runs (the owner re-renders) and then `on_dismiss`.
