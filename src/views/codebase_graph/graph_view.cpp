@@ -1276,7 +1276,7 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
             .text_size(ui::px(12))
             .hover(ui::HoverStyle().bg(col(app, 6)))
             .on_click(cx.listener([path = m.path](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-              v.open_file(path, vcx);
+              codebase::open_list_row(v, path, vcx);
             }));
     for (auto& cell : file_match_cells(app, m)) row = std::move(row).child(std::move(cell));
     section = std::move(section).child(std::move(row).child(blocks::attach_element_tooltip(
@@ -1509,3 +1509,12 @@ ui::AnyView build_codebase_graph_view(const api::client::Client& api, const std:
 }
 
 }  // namespace views::codebase_graph
+
+namespace views::codebase {
+
+void open_list_row(codebase_graph::CodebaseGraphView& view, const std::string& path,
+                   ui::Context<codebase_graph::CodebaseGraphView>& cx) {
+  view.open_file(path, cx);
+}
+
+}  // namespace views::codebase

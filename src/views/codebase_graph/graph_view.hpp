@@ -273,3 +273,11 @@ ui::AnyView build_codebase_graph_view(const api::client::Client& api, const std:
                                       const GraphInputs& inputs, ui::App& app);
 
 }  // namespace views::codebase_graph
+
+namespace views::codebase {
+
+// The click of a row of the file list: the view opens the file (nothing before its folder is known).
+void open_list_row(codebase_graph::CodebaseGraphView& view, const std::string& path,
+                   ui::Context<codebase_graph::CodebaseGraphView>& cx);
+
+}  // namespace views::codebase

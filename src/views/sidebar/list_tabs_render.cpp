@@ -37,6 +37,15 @@
 #include "views/sidebar/tree_row.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
+namespace views::free_terminal {
+
+// The click of a free terminal row: the sidebar selects the terminal's page and opens it.
+void open_terminal_row(sidebar::Sidebar& sidebar, const std::string& terminal_id, ui::Context<sidebar::Sidebar>& cx) {
+  sidebar.select_and_open_page(page_location::FreeTerminal{terminal_id}, false, cx);
+}
+
+}  // namespace views::free_terminal
+
 namespace views::sidebar {
 
 using blocks::hsla;
@@ -200,8 +209,9 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
               .child(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
                   blocks::make_truncated_text(free_terminal::folder_name(terminal.folder))))
-              .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                sb.select_and_open_page(page, false, scx);
+              .on_click(cx.listener([terminal_id = terminal.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                ui::Context<Sidebar>& scx) {
+                free_terminal::open_terminal_row(sb, terminal_id, scx);
               }));
     auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder));
     out.push_back(lazy.measured(id, sidebar::wrap_row_with_context_menu(id, std::move(tipped), terminal, cx)));

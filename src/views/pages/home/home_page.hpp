@@ -278,6 +278,8 @@ class HomePage {
   // Asks the root view to open the conversation in its space (and its tab when it has one).
   void request_open_conversation(std::string space_id, std::string conversation_id, std::optional<std::string> tab_id,
                                  ui::Context<HomePage>& cx);
+  friend void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
+                                    std::optional<std::string> tab_id, ui::Context<HomePage>& cx);
   // A row of the open requests: the forge's mark, the title, the age, the place and its number.
   // One row per document, in order: its icon, title ("Untitled" when empty) and age; a click opens it.
   void build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
@@ -340,5 +342,9 @@ class HomePage {
   ui::Task<> settle_task_;
   ui::Task<> guard_task_;
 };
+
+// The click of a conversation row: the page asks to open the conversation.
+void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
+                           std::optional<std::string> tab_id, ui::Context<HomePage>& cx);
 
 }  // namespace views::pages::home

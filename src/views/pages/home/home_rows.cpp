@@ -237,7 +237,7 @@ void HomePage::render_conversation_rows(const std::vector<const records::Convers
             .child(place_and_meter(space_label(c.space_id, cx), c.context_percent, look, cx.app()))
             .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                                    id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-              p.request_open_conversation(space, id, tab, pcx);
+              open_conversation_row(p, space, id, tab, pcx);
             })));
   }
 }
@@ -245,6 +245,11 @@ void HomePage::render_conversation_rows(const std::vector<const records::Convers
 void HomePage::request_open_conversation(std::string space_id, std::string conversation_id,
                                          std::optional<std::string> tab_id, Cx& cx) {
   cx.emit(PageEvent{page_event::OpenSpace{std::move(space_id), std::move(tab_id), std::move(conversation_id)}});
+}
+
+void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
+                           std::optional<std::string> tab_id, Cx& cx) {
+  page.request_open_conversation(std::move(space_id), std::move(conversation_id), std::move(tab_id), cx);
 }
 
 void HomePage::build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
@@ -330,7 +335,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
                    state::labels::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        p.request_open_conversation(space, id, tab, pcx);
+        open_conversation_row(p, space, id, tab, pcx);
       }));
 }
 
