@@ -135,10 +135,24 @@ void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {
   // Each click is a run of its own; the button shows it is busy while any is under way.
   ++opening_;
   cx.notify();
-  open_page_in_browser(cx, window, api_, DashboardSource{dashboard_->id}, dashboard_->title, [](DashboardPage& p, Cx& pcx) {
-    if (p.opening_ > 0) --p.opening_;
-    pcx.notify();
-  });
+  run_host_call(
+      api_,
+      [id = dashboard_->id, title = dashboard_->title](const api::client::Client& api) {
+        return fetch_page_for_browser(api, id, title);
+      },
+      &DashboardPage::finish_open_in_browser, window, cx);
+}
+
+core::Result<std::filesystem::path> DashboardPage::fetch_page_for_browser(const api::client::Client& api,
+                                                                          std::string id, std::string title) {
+  return fetch_and_prepare_page(api, DashboardSource{std::move(id)}, title);
+}
+
+void DashboardPage::finish_open_in_browser(DashboardPage& page, core::Result<std::filesystem::path> result,
+                                           ui::Window& window, Cx& cx) {
+  show_page_open_result(std::move(result), window);
+  if (page.opening_ > 0) --page.opening_;
+  cx.notify();
 }
 
 void DashboardPage::set_conversation_listed(bool listed, Cx& cx) {

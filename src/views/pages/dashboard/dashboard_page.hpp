@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <optional>
 #include <string>
 
@@ -62,6 +64,13 @@ class DashboardPage {
   // The end of a refresh request, in the page's window (skipped when the page or window is gone).
   static void finish_refresh(DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& window,
                              ui::Context<DashboardPage>& cx);
+  // The background half of "Open in browser": the dashboard's page, wrapped in the client's own
+  // safety policy and written to a private file; the file's path or the first error.
+  static core::Result<std::filesystem::path> fetch_page_for_browser(const api::client::Client& api, std::string id,
+                                                                   std::string title);
+  // The end of an "Open in browser" run, in the page's window: opens the file or says why not.
+  static void finish_open_in_browser(DashboardPage& page, core::Result<std::filesystem::path> result,
+                                     ui::Window& window, ui::Context<DashboardPage>& cx);
 
   std::optional<records::Dashboard> dashboard_;
   std::string id_;
