@@ -279,9 +279,9 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   f.answer("POST", "/api/hosts/{id}/test",
            Response::json(R"({"paths": [{"kind": "lan", "target": "http://192.168.1.20:4780", "status": "ok", "ms": 3}]})"));
   f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
-  EXPECT_TRUE(std::holds_alternative<hosts::TestRunning>(f.page().test_results.at("h3")));
-  ASSERT_TRUE(f.h.run_until([&] { return !std::holds_alternative<hosts::TestRunning>(f.page().test_results.at("h3")); }));
-  const auto* report = std::get_if<records::HostConnectionReport>(&f.page().test_results.at("h3"));
+  EXPECT_TRUE(std::holds_alternative<hosts::TestRunning>(f.page().host_tests.at("h3")));
+  ASSERT_TRUE(f.h.run_until([&] { return !std::holds_alternative<hosts::TestRunning>(f.page().host_tests.at("h3")); }));
+  const auto* report = std::get_if<records::HostConnectionReport>(&f.page().host_tests.at("h3"));
   ASSERT_TRUE(report);
   ASSERT_EQ(report->paths.size(), 1u);
   EXPECT_EQ(report->paths[0].status, "ok");
@@ -294,8 +294,8 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   for (const auto& [bad, said] : failures) {
     f.answer("POST", "/api/hosts/{id}/test", bad);
     f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
-    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.page().test_results.at("h3")); }));
-    EXPECT_EQ(std::get<std::string>(f.page().test_results.at("h3")), said);
+    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.page().host_tests.at("h3")); }));
+    EXPECT_EQ(std::get<std::string>(f.page().host_tests.at("h3")), said);
   }
 
   // Any other host is tested from here: each of its addresses, then the relay.
@@ -303,8 +303,8 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   direct.urls = {f.h.host.url()};
   const std::size_t server_tests = f.h.requests_to("POST /api/hosts/");
   f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, direct); });
-  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<records::HostConnectionReport>(f.page().test_results.at(f.h.host.url())); }));
-  const auto& local = std::get<records::HostConnectionReport>(f.page().test_results.at(f.h.host.url()));
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<records::HostConnectionReport>(f.page().host_tests.at(f.h.host.url())); }));
+  const auto& local = std::get<records::HostConnectionReport>(f.page().host_tests.at(f.h.host.url()));
   ASSERT_EQ(local.paths.size(), 2u);
   EXPECT_EQ(local.paths[0].status, "ok");
   EXPECT_EQ(local.paths[1].kind, "relay");

@@ -169,7 +169,7 @@ void HostsSettings::rename_host(const records::Host& host, std::string text, ui:
   tasks::hosts::rename_host(*this, cx, r, shown, text);
 }
 
-void HostsSettings::clear_picture(const records::Host& host, ui::Context<HostsSettings>& cx) {
+void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
   auto r = routes();
   r.after_server_change = reload_profile(cx.weak_view());
   tasks::hosts::clear_picture(*this, cx, r, host);
@@ -228,7 +228,7 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
       window);
 }
 
-void HostsSettings::test_connection(records::Host host, ui::Context<HostsSettings>& cx) {
+void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
   tasks::hosts::test_connection(*this, cx, routes(), std::move(host));
 }
 
@@ -356,7 +356,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                              .disabled(!icon_savable)
                                              .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                                (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-                                                 p.clear_picture(host, pcx);
+                                                 p.reset_host_icon(host, pcx);
                                                });
                                              }));
 
@@ -375,19 +375,19 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(host.relay_url.value_or("None")))),
         false)));
     const bool narrow = window.viewport_size().width < 900 * look.z;
-    const auto test = state_.test_results.find(key);
-    const bool testing = test != state_.test_results.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
+    const auto test = state_.host_tests.find(key);
+    const bool testing = test != state_.host_tests.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
     auto test_button = ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
                            .size(ui::kit::ButtonSize::Small)
                            .disabled(testing)
                            .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                             (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_connection(host, pcx); });
+                             (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_host_connection(host, pcx); });
                            });
     // The result lines go under the whole row, still at its right edge: beside the button they
     // would widen the control past what a narrow row leaves and push the button under the text.
     auto column = ui::div().id("host-test-result-" + key).flex_col().items_end().gap(ui::rems(0.25f)).pb(ui::rems(1));
     bool has_result = false;
-    if (test != state_.test_results.end()) {
+    if (test != state_.host_tests.end()) {
       if (const auto* failed = std::get_if<std::string>(&test->second)) {
         column = std::move(column).child(settings::render_setting_hint(app, *failed));
         has_result = true;

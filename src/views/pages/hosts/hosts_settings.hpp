@@ -64,14 +64,14 @@ class HostsSettings {
   void on_name_field_event(const std::string& key, const ui::kit::InputBlurEvent& event, ui::Context<HostsSettings>& cx);
   // The host of that key, still listed, renamed to its field's text; nothing for one gone.
   void commit_host_name(const std::string& key, ui::Context<HostsSettings>& cx);
-  void clear_picture(const records::Host& host, ui::Context<HostsSettings>& cx);
+  void reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx);
   // "Change icon…": the icon picker, starting from the host's identity. It saves through this
   // computer's server for the hosts the server keeps (nothing while the server's key for the host
   // is unknown), into the hosts file for the others.
   void open_host_picture_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
   // The host as its icon is drawn: the local profile's appearance and picture, else the host's own.
   entity_icon::IconIdentity identity_of(const records::Host& host) const;
-  void test_connection(records::Host host, ui::Context<HostsSettings>& cx);
+  void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
   void refresh_profile(ui::Context<HostsSettings>& cx);
   // After a pick in a host's icon picker: the page is drawn again and tells its listeners.
   void refresh(ui::Context<HostsSettings>& cx);

@@ -125,9 +125,9 @@ void apply_change_result(HostsSettingsState& page, const AppearanceChange& chang
 void apply_test_result(HostsSettingsState& page, const std::string& key,
                        core::Result<records::HostConnectionReport> result) {
   if (result)
-    page.test_results[key] = std::move(*result);
+    page.host_tests[key] = std::move(*result);
   else
-    page.test_results[key] = format_failure_text("Could not test the connection", result.error());
+    page.host_tests[key] = format_failure_text("Could not test the connection", result.error());
 }
 
 }  // namespace views::tasks::hosts

@@ -45,7 +45,7 @@ using HostTest = std::variant<TestRunning, records::HostConnectionReport, std::s
 
 struct HostsSettingsState {
   std::map<std::string, std::string> host_errors;  // by host key
-  std::map<std::string, HostTest> test_results;      // by host key
+  std::map<std::string, HostTest> host_tests;      // by host key
   // By host key, the number of the last change sent: an answer to an earlier one, which can come
   // back after it, does not replace what the later one shows.
   std::map<std::string, std::uint64_t> changes_sent;
@@ -165,7 +165,7 @@ void clear_picture(V& v, ui::Context<V>& cx, const HostRoutes& routes, const rec
 template <ShowsHosts V>
 void test_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, records::Host host) {
   std::string key = host.key();
-  v.hosts_settings().test_results[key] = TestRunning{};
+  v.hosts_settings().host_tests[key] = TestRunning{};
   cx.notify();
   run_host_call(
       routes.local_api,
