@@ -12,6 +12,7 @@
 #include "views/issues/issue_forms.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/root/app/app_walks.hpp"
+#include "views/sidebar/workspace_icons.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -23,14 +24,17 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   if (!workspace) return;
   issues::NewIssueRequest request;
   request.workspace_id = *workspace;
-  for (const auto& w : s.workspaces()) {
+  const auto& listed = s.workspaces();
+  auto with_icons = sidebar::collect_with_icons(listed, s);
+  for (std::size_t i = 0; i < with_icons.size(); ++i) {
+    auto& w = with_icons[i];
     // The icon the sidebar shows for the workspace: its appearance and the picture it fetched.
-    const auto cached = s.find_workspace_icon_image(w.id);
-    auto picture = cached ? entity_icon::picture_of(cached) : std::nullopt;
+    const auto& appearance = listed[i].appearance;
+    auto picture = w.icon ? entity_icon::picture_of(w.icon) : std::nullopt;
     std::optional<entity_icon::IconIdentity> icon;
-    if (w.appearance || picture)
-      icon = entity_icon::IconIdentity{w.appearance, w.name, std::move(picture), entity_icon::IconKind::Workspace};
-    request.workspaces.push_back({w.id, w.name, std::move(icon)});
+    if (appearance || picture)
+      icon = entity_icon::IconIdentity{appearance, w.name, std::move(picture), entity_icon::IconKind::Workspace};
+    request.workspaces.push_back({std::move(w.id), std::move(w.name), std::move(icon)});
   }
   request.parent_id = std::move(parent);
   request.status = status;
