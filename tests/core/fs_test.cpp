@@ -20,24 +20,11 @@
 
 #include "core/file_calls.hpp"
 #include "core/fs.hpp"
+#include "support/test_folder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("vasdel-fs-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // The names in `dir` other than the ones given.
 std::vector<std::string> others_in(const fs::path& dir, std::initializer_list<std::string> known) {
@@ -50,7 +37,7 @@ std::vector<std::string> others_in(const fs::path& dir, std::initializer_list<st
 }
 
 TEST(WriteAtomic, ReplacesWholeFileAndLeavesNoTemporary) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   const auto file = dir.path / "layout.json";
   ASSERT_TRUE(core::write_atomic(file, "{\"a\":1}"));
   ASSERT_TRUE(core::write_atomic(file, "{}"));
@@ -62,7 +49,7 @@ TEST(WriteAtomic, ReplacesWholeFileAndLeavesNoTemporary) {
 }
 
 TEST(WriteAtomic, FailsWhenTargetIsADirectory) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   fs::create_directories(dir.path / "taken.json");
   auto r = core::write_atomic(dir.path / "taken.json", "x");
   ASSERT_FALSE(r);
@@ -137,7 +124,7 @@ class RecordingCalls : public core::FileCalls {
 // The temporary file is one of its own beside the file, made new (never an existing file or a
 // link), owner-only whatever the umask, and on disk before it takes the file's name.
 TEST(WriteAtomic, TheTemporaryFileIsItsOwnAndReachesTheDiskBeforeItIsRenamed) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   const auto file = dir.path / "layout.json";
   RecordingCalls calls;
   const mode_t umask_before = ::umask(0);
@@ -171,7 +158,7 @@ TEST(WriteAtomic, TheTemporaryFileIsItsOwnAndReachesTheDiskBeforeItIsRenamed) {
 TEST(WriteAtomic, AFailedStepKeepsTheOldFileAndLeavesNoTemporary) {
   for (const std::string step : {"open", "write", "fsync", "rename"}) {
     SCOPED_TRACE(step);
-    TempDir dir;
+    test_support::TestFolder dir{"vasdel-fs"};
     const auto file = dir.path / "keys.json";
     ASSERT_TRUE(core::write_atomic(file, "old"));
     RecordingCalls calls;
@@ -195,7 +182,7 @@ TEST(WriteAtomic, AFailedStepKeepsTheOldFileAndLeavesNoTemporary) {
 // writers that no longer run, this process's own included. A live writer's file, another file's
 // temporary and a folder stay.
 TEST(WriteAtomic, StaleTemporaryFilesAndPlantedLinksGoAndNothingIsFollowed) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   const auto file = dir.path / "layout.json";
   const auto victim = dir.path / "victim.txt";
   ASSERT_TRUE(core::write_atomic(victim, "keep me"));
@@ -245,7 +232,7 @@ TEST(WriteAtomic, StaleTemporaryFilesAndPlantedLinksGoAndNothingIsFollowed) {
 // Writers of one file on several threads never clear each other's temporary file: every write
 // succeeds and the file holds one of them whole.
 TEST(WriteAtomic, ConcurrentWritersOfOneFileEachSucceed) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   const auto file = dir.path / "palette.json";
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
@@ -265,7 +252,7 @@ TEST(WriteAtomic, ConcurrentWritersOfOneFileEachSucceed) {
 }
 
 TEST(CreatePrivateDirectories, MakesOnlyTheMissingFoldersEachTheOwnersAlone) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   const mode_t was = ::umask(0);
   EXPECT_TRUE(core::create_private_directories(dir.path / "a" / "b" / "c"));
@@ -286,7 +273,7 @@ TEST(CreatePrivateDirectories, MakesOnlyTheMissingFoldersEachTheOwnersAlone) {
 // A data folder left open to others is the owner's alone after the start, with everything of its
 // owner's inside; links are neither followed nor changed, pipes are not opened to wait on.
 TEST(TightenPrivateTree, TakesGroupAndOtherAccessAwayFromTheFolderAndWhatItHolds) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   const fs::path data = dir.path / "vasdel";
   const fs::path outside = dir.path / "outside.json";
   fs::create_directories(data / "pasted" / "deep");
@@ -328,7 +315,7 @@ TEST(TightenPrivateTree, TakesGroupAndOtherAccessAwayFromTheFolderAndWhatItHolds
 }
 
 TEST(ReadFile, ErrorsNameThePathAndRespectTheLimit) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-fs"};
   auto missing = core::read_file(dir.path / "nope.json");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().message().find("nope.json"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "records/hosts.hpp"
 #include "core/fs.hpp"
 #include "read_support.hpp"
+#include "support/test_folder.hpp"
 
 namespace records {
 namespace {
@@ -19,17 +20,6 @@ using records_test::value_error;
 
 class HostFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vasdel-hosts-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   TokenSeal seal() const {
     std::vector<std::unique_ptr<TokenKeyStore>> stores;
     stores.push_back(file_key_store(dir_ / "host-token.key"));
@@ -37,7 +27,8 @@ class HostFileTest : public ::testing::Test {
   }
   fs::path path() const { return dir_ / "data" / "vasdel-desktop-hosts.json"; }
 
-  fs::path dir_;
+  test_support::TestFolder folder_{"vasdel-hosts"};
+  const fs::path& dir_ = folder_.path;
 };
 
 Host paired_host() {

@@ -6,30 +6,12 @@
 
 #include "records/host_token.hpp"
 #include "core/fs.hpp"
+#include "support/test_folder.hpp"
 
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("vasdel-token-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(path_);
-  }
-  ~TempDir() {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
 
 TokenSeal file_seal(const fs::path& key_path) {
   std::vector<std::unique_ptr<TokenKeyStore>> stores;
@@ -38,8 +20,8 @@ TokenSeal file_seal(const fs::path& key_path) {
 }
 
 TEST(TokenSeal, SealsWithAnOwnerOnlyKeyFile) {
-  TempDir dir;
-  const fs::path key = dir.path() / "sub" / "host-token.key";
+  test_support::TestFolder dir{"vasdel-token"};
+  const fs::path key = dir.path / "sub" / "host-token.key";
   const TokenSeal seal = file_seal(key);
 
   auto sealed = seal.seal("device-token-123");
@@ -54,15 +36,15 @@ TEST(TokenSeal, SealsWithAnOwnerOnlyKeyFile) {
 
   // Another seal over the same key file (the next run) opens it; one over another key does not.
   EXPECT_EQ(file_seal(key).unseal(*sealed), "device-token-123");
-  TempDir elsewhere;
-  EXPECT_EQ(file_seal(elsewhere.path() / "k").unseal(*sealed), std::nullopt);
+  test_support::TestFolder elsewhere{"vasdel-token"};
+  EXPECT_EQ(file_seal(elsewhere.path / "k").unseal(*sealed), std::nullopt);
   // Reading never creates a key.
-  EXPECT_FALSE(fs::exists(elsewhere.path() / "k"));
+  EXPECT_FALSE(fs::exists(elsewhere.path / "k"));
 }
 
 TEST(TokenSeal, PlainAndDamagedTokens) {
-  TempDir dir;
-  const TokenSeal seal = file_seal(dir.path() / "k");
+  test_support::TestFolder dir{"vasdel-token"};
+  const TokenSeal seal = file_seal(dir.path / "k");
   EXPECT_EQ(seal.unseal("plain-token"), "plain-token");
   EXPECT_EQ(seal.unseal(""), "");
   EXPECT_EQ(seal.unseal(std::string(kSealedTokenPrefix) + "!!!"), std::nullopt);
@@ -78,9 +60,9 @@ TEST(TokenSeal, PlainAndDamagedTokens) {
 }
 
 TEST(TokenSeal, RefusesAKeyOthersCanRead) {
-  TempDir dir;
-  fs::create_directories(dir.path());
-  const fs::path key = dir.path() / "k";
+  test_support::TestFolder dir{"vasdel-token"};
+  fs::create_directories(dir.path);
+  const fs::path key = dir.path / "k";
   ASSERT_TRUE(file_seal(key).seal("x"));
   ::chmod(key.c_str(), 0644);
   auto store = file_key_store(key);
@@ -91,7 +73,7 @@ TEST(TokenSeal, RefusesAKeyOthersCanRead) {
 }
 
 TEST(TokenSeal, FallsBackWhenTheKeyringDoesNotAnswer) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-token"};
   class DeadStore final : public TokenKeyStore {
    public:
     core::Result<std::optional<TokenKey>> load() override { return core::fail("no keyring"); }
@@ -99,12 +81,12 @@ TEST(TokenSeal, FallsBackWhenTheKeyringDoesNotAnswer) {
   };
   std::vector<std::unique_ptr<TokenKeyStore>> stores;
   stores.push_back(std::make_unique<DeadStore>());
-  stores.push_back(file_key_store(dir.path() / "k"));
+  stores.push_back(file_key_store(dir.path / "k"));
   const TokenSeal seal(std::move(stores));
   auto sealed = seal.seal("abc");
   ASSERT_TRUE(sealed);
   EXPECT_EQ(seal.unseal(*sealed), "abc");
-  EXPECT_TRUE(fs::exists(dir.path() / "k"));
+  EXPECT_TRUE(fs::exists(dir.path / "k"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "records/unreadable.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
+#include "support/test_folder.hpp"
 #include "support/wait.hpp"
 
 namespace connection_test {
@@ -20,24 +21,6 @@ using namespace std::chrono_literals;
 using namespace remote::connection;
 using test_support::FakeHost;
 using test_support::Response;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    path = std::filesystem::temp_directory_path() /
-           ("vasdel-remote-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  static std::atomic<int>& counter() {
-    static std::atomic<int> n{0};
-    return n;
-  }
-};
 
 Host remote_host(std::string id, std::vector<std::string> urls) {
   Host h;
@@ -173,7 +156,7 @@ TEST(Route, LocalAndHubHostsNeedNoRequest) {
 
 TEST(Route, ProbesAddressesAndTakesTheAnswersIdentity) {
   FakeHost host;
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-remote"};
   const auto file = dir.path / "test-hosts.json";
   Host bare = remote_host("", {"http://127.0.0.1:1", host.url()});
   bare.token = "t";

@@ -16,6 +16,7 @@
 #include "remote/icon.hpp"
 #include "remote/pair.hpp"
 #include "support/fake_host.hpp"
+#include "support/test_folder.hpp"
 
 namespace registry_test {
 
@@ -24,20 +25,6 @@ namespace {
 using namespace remote::registry;
 using test_support::FakeHost;
 using test_support::Response;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    static std::atomic<int> n{0};
-    path = std::filesystem::temp_directory_path() / ("vasdel-registry-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 // The host part ends at the first "/" after the scheme, even when another "://" comes first.
 TEST(Registry, LoopbackAddresses) {
@@ -49,7 +36,7 @@ TEST(Registry, LoopbackAddresses) {
 }
 
 TEST(Registry, SetupTakesTheAddressOverrideOnce) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   const auto folder = dir.path / "new" / "folder";
   auto plain = setup("app", folder, std::nullopt);
   EXPECT_EQ(plain.local_address, "http://127.0.0.1:4780");
@@ -80,7 +67,7 @@ TEST(Registry, SetupTakesTheAddressOverrideOnce) {
 }
 
 TEST(Registry, SelectionStatePathsAndHostList) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", "http://127.0.0.1:4780"};
   Host h;
   h.id = "";
@@ -163,7 +150,7 @@ TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
     if (r.body.find("\"fails\"") != std::string::npos) return Response::error(500, "no room");
     return Response::empty();
   });
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
   Host mine;
   mine.id = "mine";
@@ -200,7 +187,7 @@ TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
 TEST(Pairing, DirectlyThroughAnAddressAndThroughTheRelay) {
   FakeHost host;
   host.add_pairing_code("ABCDE12345", "device-token");
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", "http://127.0.0.1:1"};
   auto key = remote::pair::post_pair_request(reg, host.url() + " abcde-12345");
   ASSERT_TRUE(key) << key.error().message();
@@ -242,7 +229,7 @@ TEST(Pairing, ThroughTheLocalHub) {
     return Response::json(R"json({"id":"far","name":"Far","local":false,"urls":["http://10.3.3.3:4780","file:///etc/passwd"],
         "lastUrl":"javascript:alert(1)","relayUrl":"wss://relay.example.com"})json");
   });
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
   auto key = remote::pair::post_pair_request(reg, "  VASDEL://pair?v=1&code=abcde12345&url=10.3.3.3:4780 ");
   ASSERT_TRUE(key) << key.error().message();
@@ -293,7 +280,7 @@ TEST(Registry, HubPicturesAreStoredAsPngWhenTheHubAnswersWithAnIconFile) {
   hub.route("GET", "/api/hosts/broken/icon", [&](const auto&) { return picture("image/x-icon", "not an icon"); });
   // Only the two icon types are converted: a PNG answer is kept byte for byte.
   hub.route("GET", "/api/hosts/plain/icon", [&](const auto&) { return picture("image/png", png); });
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
   ASSERT_TRUE(sync_hub(reg));
   const auto file = load_host_list(reg.hosts_file);
@@ -357,7 +344,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
     hub.set_records("hosts", "[" + own + R"(,{"id":")" + id + R"(","name":"Handed","local":false,"urls":[]}])");
     return Response::empty();
   });
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
   const std::string png = png_of(32, 32);
   Host pictured;
@@ -451,7 +438,7 @@ TEST(Registry, HubEntriesKeepOnlyWebAddressesAndPathIcons) {
     r.content_type = "image/png";
     return r;
   });
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
   ASSERT_TRUE(sync_hub(reg));
   const auto file = load_host_list(reg.hosts_file);
@@ -505,7 +492,7 @@ TEST(Registry, HubEntriesFollowTheHubsOrderAndKeepUnchangedPictures) {
 }
 
 TEST(Registry, TheHostsFileIsOwnerOnlyAndAPlainTokenIsSealedOnLoad) {
-  TempDir dir;
+  test_support::TestFolder dir{"vasdel-registry"};
   const auto path = dir.path / "app-hosts.json";
   // A file as an older version wrote it: readable by all, with the token in the clear.
   records::Host old;

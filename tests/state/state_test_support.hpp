@@ -9,27 +9,15 @@
 #include <unistd.h>
 
 #include "core/fs.hpp"
+#include "support/test_folder.hpp"
 
 namespace state_test {
 
 namespace fs = std::filesystem;
 
 // A fresh folder per test, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = fs::temp_directory_path() /
-           ("vasdel-state-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-            info->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path operator/(std::string_view name) const { return path / name; }
+struct TempDir : test_support::TestFolder {
+  TempDir() : TestFolder("vasdel-state") {}
 };
 
 inline void put(const fs::path& p, std::string_view text) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/fs.hpp"
+#include "support/test_folder.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/theme.hpp"
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 using records::ThemeMode;
 
 struct ThemeEnv : ::testing::Test {
-  fs::path dir;
+  test_support::AppDataFolder data{"vasdel-theme", "theme-test"};
   int kit_calls = 0;
   int refreshes = 0;
   bool system_dark = false;
@@ -24,21 +25,11 @@ struct ThemeEnv : ::testing::Test {
   ui::App& app = t.app();
 
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vasdel-theme-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    ::setenv("KT_APP_ID", "theme-test", 1);
     theme::ThemeHost host;
     host.system_is_dark = [this] { return system_dark; };
     host.apply_to_kit = [this](const theme::ThemeColors&, float) { ++kit_calls; };
     host.refresh_windows = [this] { ++refreshes; };
     theme::set_theme_host(app, std::move(host));
-  }
-  void TearDown() override {
-    ::unsetenv("KT_APP_ID");
-    ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir);
   }
   bool current_dark() { return theme::get_or_build_current(app)->is_dark; }
 };

@@ -1,22 +1,9 @@
 #include "root_harness.hpp"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include "ui/kit/root.hpp"
 #include "views/palette/palette.hpp"
 
 namespace views_test {
-
-std::filesystem::path test_folder(const std::string& stem) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto dir = std::filesystem::temp_directory_path() /
-             (stem + "-" + std::to_string(::getpid()) + (test ? std::string("-") + test->name() : std::string()));
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 views::VasdelApp::Paths root_paths(const std::filesystem::path& dir) {
   return {dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/saved_page.hpp"
+#include "support/test_folder.hpp"
 #include "ui/testing.hpp"
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
@@ -16,9 +17,8 @@
 //   auto opened = views_test::open_root(h, paths, {1200, 800});
 namespace views_test {
 
-// A fresh, empty folder under the temporary folder named after `stem`, the process and the test
-// that runs, so that no two tests (nor two runs at once) share a file.
-std::filesystem::path test_folder(const std::string& stem);
+// A fresh, empty folder of the running test's own (tests/support/test_folder.hpp).
+using test_support::test_folder;
 // The root view's session, layout and app state files in `dir`.
 views::VasdelApp::Paths root_paths(const std::filesystem::path& dir);
 

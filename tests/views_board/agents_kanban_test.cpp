@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "json/json.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
@@ -87,10 +88,6 @@ std::vector<records::IssueEntry> read_issues() {
 class AgentsKanbanTest : public ::testing::Test {
  protected:
   AgentsKanbanTest() {
-    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "agents-kanban-test" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     prefs = dir / "agents-view.json";
     EXPECT_TRUE(h.host.seed(kHost));
     h.host.route("GET", "/api/preferences", [](auto&) { return Response::json(R"({"tabNaming": "agent", "agentLimit": 4})"); });
@@ -193,8 +190,10 @@ class AgentsKanbanTest : public ::testing::Test {
     return out;
   }
 
+  test_support::TestFolder folder{"vasdel-agents-kanban-test"};
+  const std::filesystem::path& dir = folder.path;
+  std::filesystem::path prefs;
   views_test::ViewHarness h;
-  std::filesystem::path dir, prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentsKanban>> board;
   // The list `push_sample` pushed last.

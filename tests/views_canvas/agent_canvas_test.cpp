@@ -9,6 +9,7 @@
 #include "state/canvas/canvas_prefs.hpp"
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "support/test_folder.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
@@ -163,14 +164,6 @@ TEST(CanvasLayout, GridPlacesBlocksInRowsThatFitTheAspect) {
 
 class AgentCanvasTest : public ::testing::Test {
  protected:
-  AgentCanvasTest() {
-    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "agent-canvas-test" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    prefs = dir / "canvas.json";
-  }
-  std::filesystem::path prefs;
   void open(ui::Size size = {1100, 640}) {
     auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("overview.s1", "All agents", prefs, cx); }, size);
     window.emplace(std::move(w));
@@ -188,6 +181,8 @@ class AgentCanvasTest : public ::testing::Test {
   }
   const AgentCanvas& canvas() { return view->read(h.app()); }
 
+  test_support::TestFolder folder{"vasdel-agent-canvas"};
+  std::filesystem::path prefs = folder / "canvas.json";
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;

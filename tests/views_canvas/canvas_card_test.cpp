@@ -6,6 +6,7 @@
 
 #include "core/fs.hpp"
 #include "state/canvas/canvas_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -157,20 +158,16 @@ std::filesystem::path png(const std::string& name) {
 }
 
 struct CanvasCardScreen : ::testing::Test {
+  test_support::TestFolder folder{"vasdel-canvas-card"};
+  std::filesystem::path prefs = folder / "canvas.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;
   std::vector<views::PageEvent> events;
   std::optional<views_test::PageEventRecorder> recorder;
 
   void SetUp() override {
-    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "canvas-card-test" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     std::filesystem::create_directories(png("x").parent_path());
-    prefs = dir / "canvas.json";
   }
   void open(bool expert, ui::Size size = {1200, 760}) {
     ASSERT_TRUE(core::write_atomic(prefs, expert ? R"({"expert": true})" : "{}"));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
@@ -24,11 +25,6 @@ using canvas_cards::card;
 class CanvasInputTest : public ::testing::Test {
  protected:
   CanvasInputTest() {
-    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "canvas-input-test" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    prefs = dir / "canvas.json";
     auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("space.s1", "api", prefs, cx); }, {1100, 700});
     window.emplace(std::move(w));
     view.emplace(v);
@@ -51,8 +47,9 @@ class CanvasInputTest : public ::testing::Test {
     return b ? ui::Point{b->left() + b->size.width / 2, b->top() + b->size.height / 2} : ui::Point{};
   }
 
+  test_support::TestFolder folder{"vasdel-canvas-input"};
+  std::filesystem::path prefs = folder / "canvas.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;
 };

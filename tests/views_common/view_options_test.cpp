@@ -2,15 +2,12 @@
 // view options, each showing its state as the menu is drawn and saving every click at once.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <fmt/format.h>
-
 #include "state/code_view_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "views/view_harness.hpp"
 #include "views/common/view_options.hpp"
 #include "views/menu/popup.hpp"
@@ -37,10 +34,7 @@ std::string file_text(const std::filesystem::path& p) {
 }
 
 TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-view-options-{}", ::getpid());
-  std::filesystem::create_directories(dir);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  ::setenv("KT_APP_ID", "vasdel-view-options", 1);
+  const test_support::AppDataFolder data("vasdel-view-options", "vasdel-view-options");
   views_test::ViewHarness h;
   auto [window, view] = h.open<Strip>([](auto&) { return Strip{}; }, {200, 60});
   window.draw();
@@ -94,10 +88,6 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->size.width, 24.f, 0.5f);
   EXPECT_NEAR(b->size.height, 24.f, 0.5f);
-  ::unsetenv("KT_APP_ID");
-  ::unsetenv("XDG_DATA_HOME");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 // A pane whose view options menu opens where it is right-clicked.
@@ -124,10 +114,7 @@ struct OptionsPane {
 // Every entry of the menu is a toggle: the menu stays open after a click and draws the new state,
 // so the text can be stepped several times in a row and a check mark flips in place.
 TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-view-options-open-{}", ::getpid());
-  std::filesystem::create_directories(dir);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  ::setenv("KT_APP_ID", "vasdel-view-options", 1);
+  const test_support::AppDataFolder data("vasdel-view-options-open", "vasdel-view-options");
   views_test::ViewHarness h;
   auto [window, view] = h.open<OptionsPane>([](auto&) { return OptionsPane{}; }, {600, 400});
   window.draw();
@@ -157,10 +144,6 @@ TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
     EXPECT_EQ(state::code_view::ensure_global().font_step, step.font_step) << step.row;
     EXPECT_EQ(state::code_view::ensure_global().wrap, step.wrap) << step.row;
   }
-  ::unsetenv("KT_APP_ID");
-  ::unsetenv("XDG_DATA_HOME");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "remote/connection.hpp"
+#include "support/test_folder.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -218,11 +219,6 @@ FocusedSubject subject_with(std::string command) {
 
 class Block : public ::testing::Test {
  protected:
-  Block() {
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
-            (std::string("views-context-block-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
-    std::filesystem::remove(prefs);
-  }
   void open(FocusedSubject s) {
     auto rooted = h.open_in_root<ContextPanel>(
         [&](ui::Context<ContextPanel>& cx) {
@@ -272,8 +268,9 @@ class Block : public ::testing::Test {
     EXPECT_EQ(tile->style->padding.right, ui::rems(0.75f));
   }
 
+  test_support::TestFolder folder{"vasdel-context-block"};
+  std::filesystem::path prefs = folder / "context.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ContextPanel>> view;
   std::optional<ui::View<ui::kit::Root>> root;

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "state/changes/changes.hpp"
+#include "support/test_folder.hpp"
 #include "ui/testing.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
@@ -46,9 +47,6 @@ class LibraryLoop : public ::testing::Test {
  protected:
   LibraryLoop() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
-            (std::string("views-context-loop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
-    std::filesystem::remove(prefs);
   }
   void open(bool shown) {
     window.emplace(h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
@@ -73,8 +71,9 @@ class LibraryLoop : public ::testing::Test {
     return h.requests_to("GET /api/conversations/c1/library?scope=" + std::string(scope));
   }
 
+  test_support::TestFolder folder{"vasdel-context-loop"};
+  std::filesystem::path prefs = folder / "context.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ContextPanel>> view;
 };
@@ -319,9 +318,6 @@ class LibraryPictures : public ::testing::Test {
  protected:
   LibraryPictures() {
     EXPECT_TRUE(h.host.seed(kPictures));
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
-            (std::string("views-context-pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
-    std::filesystem::remove(prefs);
     auto rooted = h.open_in_root<ContextPanel>(
         [&](ui::Context<ContextPanel>& cx) {
           ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
@@ -349,8 +345,9 @@ class LibraryPictures : public ::testing::Test {
   const ContextPanel& panel() { return view->read(h.app()); }
   std::size_t picture_requests() { return h.requests_to("GET /api/conversations/c1/items/image"); }
 
+  test_support::TestFolder folder{"vasdel-context-pictures"};
+  std::filesystem::path prefs = folder / "context.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ContextPanel>> view;
   std::optional<ui::View<ui::kit::Root>> root;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/test_folder.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -72,10 +73,6 @@ class Panel : public ::testing::Test {
  protected:
   Panel() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    // One file per test: ctest runs the tests side by side.
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
-            (std::string("views-context-details-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
-    std::filesystem::remove(prefs);
   }
   void open(bool details, ContextView remembered = ContextView::Library, bool shown = true, float width = 360) {
     // The window's root container draws the dialogs above the panel.
@@ -131,8 +128,9 @@ class Panel : public ::testing::Test {
     w().draw();
   }
 
+  test_support::TestFolder folder{"vasdel-context-details"};
+  std::filesystem::path prefs = folder / "context.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ContextPanel>> view;
   std::optional<ui::View<ui::kit::Root>> root;

@@ -10,6 +10,7 @@
 #include "json/json.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
@@ -69,15 +70,12 @@ class DocumentsTree : public ::testing::Test {
   // The sidebar in its window, its lists on their way.
   void open_window(std::optional<std::string> workspace, bool all_workspaces) {
     ASSERT_TRUE(h.host.seed(kSeed));
-    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-documents-tree" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
     auto rooted = h.open_in_root<Sidebar>(
         [&](ui::Context<Sidebar>& cx) {
           Sidebar s(views::host_api(h.app()), workspace, all_workspaces, cx);
-          s.set_prefs_path(dir / "sidebar.json");
-          s.set_sections_path(dir / "sections.json");
-          s.set_pins_paths(dir / "dashboard-pins.json", dir / "pins.json");
+          s.set_prefs_path(folder / "sidebar.json");
+          s.set_sections_path(folder / "sections.json");
+          s.set_pins_paths(folder / "dashboard-pins.json", folder / "pins.json");
           return s;
         },
         {280, 720});
@@ -134,6 +132,7 @@ class DocumentsTree : public ::testing::Test {
     return out;
   }
 
+  test_support::TestFolder folder{"vasdel-documents-tree"};
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;

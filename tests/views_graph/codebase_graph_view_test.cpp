@@ -12,6 +12,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/platform/qt_image.hpp"
 #include "ui/platform/qt_paint.hpp"
@@ -60,11 +61,6 @@ TEST(FlattenReferenceLists, KeepsListOrderAndRepeatsAndSkipsEmptyLists) {
 
 class CodebaseGraphViewTest : public ::testing::Test {
  protected:
-  CodebaseGraphViewTest() {
-    dir = fs::path(VASDEL_BINARY_DIR) / "codebase-graph-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void open(ui::Size size = {1000, 640}) {
     auto [w, v] = h.open<cg::CodebaseGraphView>(
         [&](auto& cx) { return cg::CodebaseGraphView(views::host_api(h.app()), "s1", dir / "codebase-graph.json", cx); }, size);
@@ -99,7 +95,8 @@ class CodebaseGraphViewTest : public ::testing::Test {
     window->draw();
   }
 
-  fs::path dir;
+  test_support::TestFolder folder{"vasdel-codebase-graph-test"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<cg::CodebaseGraphView>> view;
@@ -1460,16 +1457,7 @@ TEST_F(CodebaseGraphViewTest, EachFaultOfTheHostIsToldOrWaitedFor) {
 TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeChanges) {
   namespace so = views::pages::space_overview;
   // The overview's graph keeps its mode and colouring in the app's data folder: the test's own.
-  struct AppData {
-    explicit AppData(const fs::path& at) {
-      ::setenv("XDG_DATA_HOME", at.c_str(), 1);
-      ::setenv("KT_APP_ID", "codebase-graph-overview-test", 1);
-    }
-    ~AppData() {
-      ::unsetenv("KT_APP_ID");
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  } app_data(dir / "data");
+  const test_support::AppDataFolder app_data("vasdel-codebase-graph-overview", "codebase-graph-overview-test");
   ASSERT_TRUE(h.host.seed(kGraph));
   core::write_atomic(dir / "overview.json", R"({"view": "graph"})").value();
   std::optional<ui::View<so::SpaceOverviewPage>> page;

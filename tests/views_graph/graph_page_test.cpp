@@ -15,6 +15,7 @@
 #include "core/fs.hpp"
 #include "support/fake_host_api.hpp"
 #include "state/page_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/graph/graph_layout/graph_layout.hpp"
@@ -289,11 +290,6 @@ constexpr const char* kGraphs = R"({"workspace-graph": {
 
 class GraphPageTest : public ::testing::Test {
  protected:
-  GraphPageTest() {
-    dir = fs::path(VASDEL_BINARY_DIR) / "graph-page-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void open(std::optional<std::string> workspace, std::optional<std::vector<std::string>> workspaces = std::nullopt,
             ui::Size size = {900, 600}) {
     auto [w, v] = h.open<gp::GraphPage>([&](auto& cx) { return gp::GraphPage(views::host_api(h.app()), dir / "graph.json", cx); },
@@ -325,7 +321,8 @@ class GraphPageTest : public ::testing::Test {
     (void)window->save_png(VASDEL_BINARY_DIR "/views-graph-page-" + name + ".png");
   }
 
-  fs::path dir;
+  test_support::TestFolder folder{"vasdel-graph-page-test"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<gp::GraphPage>> view;

@@ -6,6 +6,7 @@
 #include "core/fs.hpp"
 #include "json/json.hpp"
 #include "support/status_ranks.hpp"
+#include "support/test_folder.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/relative_time/relative_time.hpp"
@@ -215,11 +216,6 @@ TEST(AgentColumns, EightColumnsWithoutWorkspaceNineWith) {
 
 class AgentsListingTest : public ::testing::Test {
  protected:
-  AgentsListingTest() {
-    dir = fs::path(VASDEL_BINARY_DIR) / "agents-listing-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void open(listing::ListingData data, std::size_t width = 1280) {
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); },
                                       {static_cast<float>(width), 520});
@@ -249,7 +245,8 @@ class AgentsListingTest : public ::testing::Test {
     (void)window->save_png(VASDEL_BINARY_DIR "/views-agents-listing-" + name + ".png");
   }
 
-  fs::path dir;
+  test_support::TestFolder folder{"vasdel-agents-listing-test"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ListingPage>> view;

@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
+#include "support/test_folder.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -136,11 +137,9 @@ std::string pull(int number, std::string status, std::int64_t at) {
 }
 
 struct HomePageTest : ::testing::Test {
+  test_support::TestFolder folder{"vasdel-home"};
+  fs::path prefs = folder / "page.home.json";
   views_test::ViewHarness h;
-  fs::path prefs = fs::temp_directory_path() /
-                   ("vasdel-home-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".home.json");
-  void TearDown() override { fs::remove(prefs); }
 };
 
 TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {

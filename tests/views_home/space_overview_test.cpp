@@ -7,6 +7,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
@@ -36,11 +37,6 @@ records::SpaceSummary space(std::string id, std::string name) {
 
 class SpaceOverviewTest : public ::testing::Test {
  protected:
-  SpaceOverviewTest() {
-    dir = fs::path(VASDEL_BINARY_DIR) / "space-overview-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   fs::path prefs() const { return dir / "overview.json"; }
   void store(const std::string& text) { ASSERT_TRUE(core::write_atomic(prefs(), text)); }
   std::string stored() { return core::read_file(prefs()).value_or(""); }
@@ -91,7 +87,8 @@ class SpaceOverviewTest : public ::testing::Test {
   }
   void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
 
-  fs::path dir;
+  test_support::TestFolder folder{"vasdel-space-overview-test"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<SpaceOverviewPage>> view;

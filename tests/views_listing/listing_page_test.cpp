@@ -15,6 +15,7 @@
 #include "support/fake_host_api.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
 #include "ui/services.hpp"
@@ -115,11 +116,6 @@ records::RunningListing running_listing() {
 
 class ListingPageTest : public ::testing::Test {
  protected:
-  ListingPageTest() {
-    dir = fs::path(VASDEL_BINARY_DIR) / "listing-page-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void open(ListingKind kind, listing::ListingHostData data, float width = 1280, float height = 600) {
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, height});
     window.emplace(std::move(w));
@@ -165,7 +161,8 @@ class ListingPageTest : public ::testing::Test {
   }
   void save(const std::string& name) { h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-listing-" + name); }
 
-  fs::path dir;
+  test_support::TestFolder folder{"vasdel-listing-page-test"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<ListingPage>> view;

@@ -13,6 +13,7 @@
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
 #include "support/fake_host_api.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "root_harness.hpp"
@@ -35,8 +36,9 @@ std::string read_file(const fs::path& p) {
 }
 
 struct OnboardingTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("vasdel-onb-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // The marker, theme.json and mode.json go to a folder of the test's own.
+  test_support::AppDataFolder data{"vasdel-onb"};
+  const fs::path& dir = data.path;
   views_test::ViewHarness h;
   std::vector<OnboardingEvent> events;
   std::optional<ui::harness::TestWindow> window;
@@ -44,17 +46,7 @@ struct OnboardingTest : ::testing::Test {
   std::vector<std::string> pref_bodies;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // The marker, theme.json and mode.json go to a folder of the test's own.
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    ::unsetenv("KT_APP_ID");
     ASSERT_TRUE(test_support::seed_sample_host(h.host));
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   void watch_preferences() {

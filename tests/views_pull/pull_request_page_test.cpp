@@ -9,11 +9,11 @@
 #include <atomic>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "ui/image.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/common/view_options.hpp"
@@ -32,23 +32,6 @@ namespace pr = views::pages::pull_request;
 using test_support::Request;
 using test_support::Response;
 using Page = pr::PullRequestPage;
-
-// The app's preference files in a folder of the test's own, for as long as it lives.
-struct TempAppData {
-  std::filesystem::path dir;
-  explicit TempAppData(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / fmt::format("vasdel-{}-{}", name, ::getpid())) {
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    ::setenv("KT_APP_ID", name.c_str(), 1);
-  }
-  ~TempAppData() {
-    ::unsetenv("KT_APP_ID");
-    ::unsetenv("XDG_DATA_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
 
 std::string diff_of(const std::string& path, int first) {
   return fmt::format(
@@ -163,7 +146,7 @@ TEST(PullRequestPage, DiffsLoadForPlaceholderFilesNearTheFirstVisibleRow) {
 }
 
 TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
-  TempAppData data("pr-page-shows");
+  test_support::AppDataFolder data("vasdel-pr-page-shows", "pr-page-shows");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value() &&
@@ -214,7 +197,7 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
 // A last line without its newline says so beside its code, and under it once lines wrap, so the
 // note never reads as the code's own last word.
 TEST(PullRequestPage, ALineWithoutItsNewlineSaysSoBesideOrUnderItsCode) {
-  TempAppData data("pr-page-no-newline");
+  test_support::AppDataFolder data("vasdel-pr-page-no-newline", "pr-page-no-newline");
   views_test::ViewHarness h;
   std::string seed = seed_text();
   const std::string line = R"("noNewline": false, "tokens": [{"text": "    let t = config.timeout();")";
@@ -255,7 +238,7 @@ TEST(PullRequestPage, ALineWithoutItsNewlineSaysSoBesideOrUnderItsCode) {
 // from its first folder on, cut at its end with "…" short of the "Viewed" toggle, never with its
 // folders dropped (which would read as another path, an absolute one: "/refresh-token-ro…").
 TEST(PullRequestPage, ALongPathInAFileHeaderIsCutAtItsEnd) {
-  TempAppData data("pr-page-long-path");
+  test_support::AppDataFolder data("vasdel-pr-page-long-path", "pr-page-long-path");
   views_test::ViewHarness h;
   const std::string folder = "config/handlers/services/gateway/internal/rate_limits/per_key/windows";
   std::string seed = seed_text();
@@ -292,7 +275,7 @@ TEST(PullRequestPage, ALongDiffLineScrollsSidewaysUntilItsEndShows) {
   const std::string long_text = "    let t = " + std::string(260, 'x') + ";";
   for (const ui::Size size : {ui::Size{490, 700}, ui::Size{1440, 800}}) {
     SCOPED_TRACE(size.width);
-    TempAppData data("pr-page-long-line");
+    test_support::AppDataFolder data("vasdel-pr-page-long-line", "pr-page-long-line");
     views_test::ViewHarness h;
     std::string seed = seed_text();
     const std::string from = "    let t = config.timeout();";
@@ -335,7 +318,7 @@ TEST(PullRequestPage, ALongDiffLineScrollsSidewaysUntilItsEndShows) {
 }
 
 TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
-  TempAppData data("pr-page-keys");
+  test_support::AppDataFolder data("vasdel-pr-page-keys", "pr-page-keys");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
@@ -369,7 +352,7 @@ TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
 // Thousands of files have their tree and rows made on another thread: the page shows them
 // loading rather than missing, and ends showing the list as the filter set last leaves it.
 TEST(PullRequestPage, ALongFileListIsMadeOnAnotherThreadForTheFilterAsItIs) {
-  TempAppData data("pr-page-long");
+  test_support::AppDataFolder data("vasdel-pr-page-long", "pr-page-long");
   views_test::ViewHarness h;
   // The page's own ask for the list goes unanswered: the test hands the long list over.
   h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}/files", [](const Request&) { return Response::hang(); });
@@ -409,7 +392,7 @@ TEST(PullRequestPage, ALongFileListIsMadeOnAnotherThreadForTheFilterAsItIs) {
 }
 
 TEST(PullRequestPage, TheKeysWorkAsThePageOpens) {
-  TempAppData data("pr-page-opens");
+  test_support::AppDataFolder data("vasdel-pr-page-opens", "pr-page-opens");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
@@ -418,7 +401,7 @@ TEST(PullRequestPage, TheKeysWorkAsThePageOpens) {
 }
 
 TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
-  TempAppData data("pr-page-refused");
+  test_support::AppDataFolder data("vasdel-pr-page-refused", "pr-page-refused");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-viewed-src/limits.rs").has_value(); }));
@@ -449,7 +432,7 @@ TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
 }
 
 TEST(PullRequestPage, LayoutIsKeptForTheNextPage) {
-  TempAppData data("pr-page-layout");
+  test_support::AppDataFolder data("vasdel-pr-page-layout", "pr-page-layout");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-layout-unified").has_value(); }));
@@ -474,7 +457,7 @@ TEST(PullRequestPage, LayoutIsKeptForTheNextPage) {
 // Viewed buttons as their mark; the choice made stays and comes back with a wider window, and
 // split chosen in the narrow window is drawn there.
 TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
-  TempAppData data("pr-page-narrow");
+  test_support::AppDataFolder data("vasdel-pr-page-narrow", "pr-page-narrow");
   views_test::ViewHarness h;
   auto o = open_page(h, {800, 700});
   ASSERT_TRUE(h.run_until([&] {
@@ -544,7 +527,7 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
 
 // The section control picks by position; a position past the third changes nothing.
 TEST(PullRequestPage, TheSectionControlPicksByPosition) {
-  TempAppData data("pr-page-sections");
+  test_support::AppDataFolder data("vasdel-pr-page-sections", "pr-page-sections");
   views_test::ViewHarness h;
   auto o = open_page(h);
   const std::pair<std::size_t, pr::PageView> cases[] = {
@@ -557,7 +540,7 @@ TEST(PullRequestPage, TheSectionControlPicksByPosition) {
 }
 
 TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
-  TempAppData data("pr-page-failed");
+  test_support::AppDataFolder data("vasdel-pr-page-failed", "pr-page-failed");
   views_test::ViewHarness h;
   h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}",
                [](const Request&) { return Response::error(500, "the repository is locked"); });
@@ -581,7 +564,7 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
   };
   for (const auto& [name, body] : answers) {
     SCOPED_TRACE(name);
-    TempAppData data("pr-page-unreadable");
+    test_support::AppDataFolder data("vasdel-pr-page-unreadable", "pr-page-unreadable");
     views_test::ViewHarness h;
     auto mended = std::make_shared<std::atomic<bool>>(false);
     h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [body = std::string(body), mended](const Request&) {
@@ -626,7 +609,7 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    TempAppData data("pr-page-faults");
+    test_support::AppDataFolder data("vasdel-pr-page-faults", "pr-page-faults");
     views_test::ViewHarness h;
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42=") + c.fault), "");
     auto o = open_page(h);
@@ -673,7 +656,7 @@ TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeAndRetried) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    TempAppData data("pr-page-never");
+    test_support::AppDataFolder data("vasdel-pr-page-never", "pr-page-never");
     views_test::ViewHarness h;
     h.limit_requests(std::chrono::milliseconds(300));
     ASSERT_EQ(h.host.set_faults(std::string("GET ") + c.path + "=never"), "");
@@ -705,7 +688,7 @@ TEST(PullRequestPage, AFileListThatFailsIsToldAndRetried) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    TempAppData data("pr-page-files-faults");
+    test_support::AppDataFolder data("vasdel-pr-page-files-faults", "pr-page-files-faults");
     views_test::ViewHarness h;
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/files=") + c.fault), "");
     auto o = open_page(h);
@@ -722,7 +705,7 @@ TEST(PullRequestPage, AFileListThatFailsIsToldAndRetried) {
 // A file's changes or the commits the host fails say what could not be loaded and why, in the
 // user's words, over a Retry that loads them once the host mends; what did load stays.
 TEST(PullRequestPage, ChangesAndCommitsThatFailSayWhatAndAreRetried) {
-  TempAppData data("pr-page-parts-failed");
+  test_support::AppDataFolder data("vasdel-pr-page-parts-failed", "pr-page-parts-failed");
   views_test::ViewHarness h;
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/lines=status:500:the diff is too large,"
                               "GET /api/spaces/s1/pull-requests/42/commits=status:503:the forge is down"),
@@ -756,7 +739,7 @@ TEST(PullRequestPage, ChangesAndCommitsThatFailSayWhatAndAreRetried) {
 }
 
 TEST(PullRequestPage, CommitsAndConversation) {
-  TempAppData data("pr-page-commits");
+  test_support::AppDataFolder data("vasdel-pr-page-commits", "pr-page-commits");
   views_test::ViewHarness h;
   auto o = open_page(h, {900, 700});
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-commits").has_value() && o.page().loaded_commits(); }));
@@ -800,7 +783,7 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    TempAppData data("pr-page-threads-failed");
+    test_support::AppDataFolder data("vasdel-pr-page-threads-failed", "pr-page-threads-failed");
     views_test::ViewHarness h;
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/threads=") + c.fault), "");
     auto o = open_page(h, {900, 700});
@@ -841,7 +824,7 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
 // Every tab whose content could not load says so alike: the words near the top of the tab's body,
 // centred across it, with Retry centred under them, at the same height on every tab.
 TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
-  TempAppData data("pr-page-tabs-failed");
+  test_support::AppDataFolder data("vasdel-pr-page-tabs-failed", "pr-page-tabs-failed");
   views_test::ViewHarness h;
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/files=truncated,"
                               "GET /api/spaces/s1/pull-requests/42/checks=status:500:the forge is down,"
@@ -881,7 +864,7 @@ TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
 // Threads on their way are coming, not none: the conversation says so, and nothing failed, for as
 // long as the host keeps them; the answer that comes in the end fills it.
 TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingUntilTheyCome) {
-  TempAppData data("pr-page-threads-slow");
+  test_support::AppDataFolder data("vasdel-pr-page-threads-slow", "pr-page-threads-slow");
   views_test::ViewHarness h;
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/threads=held"), "");
   auto o = open_page(h, {900, 700});
@@ -916,7 +899,7 @@ TEST(PullRequestPage, ADescriptionOfOnlyWhiteSpaceSaysThereIsNone) {
     bool none;
   };
   for (const auto& c : {Case{R"( \n\t )", true}, Case{R"(\u00a0\u2003\u3000)", true}, Case{R"(\u00a0ok)", false}}) {
-    TempAppData data("pr-page-blank");
+    test_support::AppDataFolder data("vasdel-pr-page-blank", "pr-page-blank");
     views_test::ViewHarness h;
     std::string seed = seed_text();
     const std::string body = R"("body": "Moves the fixed timeout into the config.")";
@@ -942,7 +925,7 @@ struct Stage {
 };
 
 TEST(PullRequestPage, AvatarStacksOverlapAndCountTheRest) {
-  TempAppData data("pr-page-avatars");
+  test_support::AppDataFolder data("vasdel-pr-page-avatars", "pr-page-avatars");
   views_test::ViewHarness h;
   auto o = open_page(h);
   struct Case {
@@ -979,7 +962,7 @@ TEST(PullRequestPage, AvatarStacksOverlapAndCountTheRest) {
 
 // The letter of each avatar: the login's, a bot's "app/" left out; the name's without a login.
 TEST(PullRequestPage, AvatarStackLettersFollowTheAvatarRule) {
-  TempAppData data("pr-page-avatar-letters");
+  test_support::AppDataFolder data("vasdel-pr-page-avatar-letters", "pr-page-avatar-letters");
   views_test::ViewHarness h;
   auto o = open_page(h);
   const std::vector<records::CommitPerson> people = {
@@ -1000,7 +983,7 @@ TEST(PullRequestPage, AvatarStackLettersFollowTheAvatarRule) {
 // A thread's comments: author (or "ghost"), age and text, a line between comments, none above the
 // first.
 TEST(PullRequestPage, ThreadCommentsAreSeparatedByALine) {
-  TempAppData data("pr-page-thread-comments");
+  test_support::AppDataFolder data("vasdel-pr-page-thread-comments", "pr-page-thread-comments");
   views_test::ViewHarness h;
   constexpr std::int64_t kNow = 1765900000000;
   std::vector<records::ThreadComment> comments(2);
@@ -1046,7 +1029,7 @@ TEST(PullRequestPage, ThreadCommentsAreSeparatedByALine) {
 }
 
 TEST(PullRequestPage, ChecksViewAndEscape) {
-  TempAppData data("pr-page-checks");
+  test_support::AppDataFolder data("vasdel-pr-page-checks", "pr-page-checks");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-checks-indicator").has_value(); }));
@@ -1063,7 +1046,7 @@ TEST(PullRequestPage, ChecksViewAndEscape) {
 // A check picked from outside waits for the checks to load; showing the checks again without one
 // before they have loaded drops it, and a new pick replaces it.
 TEST(PullRequestPage, TheCheckAskedForLastIsTheOneWaitingForTheChecks) {
-  TempAppData data("pr-page-checks-target");
+  test_support::AppDataFolder data("vasdel-pr-page-checks-target", "pr-page-checks-target");
   views_test::ViewHarness h;
   // The checks do not answer until the test ends.
   const HeldAnswers held(h, "/api/spaces/{space}/pull-requests/{number}/checks");
@@ -1083,7 +1066,7 @@ TEST(PullRequestPage, TheCheckAskedForLastIsTheOneWaitingForTheChecks) {
 }
 
 TEST(PullRequestPage, LoadingAndNarrowWindow) {
-  TempAppData data("pr-page-loading");
+  test_support::AppDataFolder data("vasdel-pr-page-loading", "pr-page-loading");
   views_test::ViewHarness h;
   // The request does not answer until the test ends.
   const HeldAnswers held(h, "/api/spaces/{space}/pull-requests/{number}");
@@ -1117,7 +1100,7 @@ TEST(PullRequestPage, LoadingAndNarrowWindow) {
 namespace {
 
 TEST(PullRequestPage, OnePictureFetchPerAddressAndTheInitialWhenItFails) {
-  TempAppData data("pr-page-avatars");
+  test_support::AppDataFolder data("vasdel-pr-page-avatars", "pr-page-avatars");
   views_test::ViewHarness h;
   std::string seed = seed_text();
   const std::string picture = R"({"login": "sam", "avatarUrl": ")" + h.host.url() + R"(/u/sam.png"})";
@@ -1145,7 +1128,7 @@ namespace {
 // A review's author is pictured like a comment's: once the page has the picture, the timeline card
 // shows it instead of the initial.
 TEST(PullRequestPage, ATimelineCardShowsItsAuthorsPicture) {
-  TempAppData data("pr-page-timeline-avatar");
+  test_support::AppDataFolder data("vasdel-pr-page-timeline-avatar", "pr-page-timeline-avatar");
   views_test::ViewHarness h;
   const auto red = ui::decode_image(
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#ff0000"/></svg>)",
@@ -1186,7 +1169,7 @@ TEST(PullRequestPage, ATimelineCardShowsItsAuthorsPicture) {
 }
 
 TEST(PullRequestPage, AtMostSixDiffLoadsRunAtOnce) {
-  TempAppData data("pr-page-six");
+  test_support::AppDataFolder data("vasdel-pr-page-six", "pr-page-six");
   views_test::ViewHarness h;
   std::string files, lines;
   for (int i = 0; i < 8; ++i) {
@@ -1231,7 +1214,7 @@ TEST(PullRequestPage, AtMostSixDiffLoadsRunAtOnce) {
 namespace {
 
 TEST(PullRequestPage, ANarrowWindowKeepsTheControlsInside) {
-  TempAppData data("pr-page-narrow");
+  test_support::AppDataFolder data("vasdel-pr-page-narrow", "pr-page-narrow");
   views_test::ViewHarness h;
   auto o = open_page(h, {720, 560});
   ASSERT_TRUE(h.run_until([&] { return o.window.find_text("    let t = config.timeout();").has_value(); }));
@@ -1258,7 +1241,7 @@ TEST(PullRequestPage, ANarrowWindowKeepsTheControlsInside) {
 // At a larger interface zoom the narrow file list keeps each filter's word on one line inside
 // the panel, and the diff's totals give way rather than run under the layout switch.
 TEST(PullRequestPage, ALargerZoomKeepsTheFiltersWholeAndTheTotalsBesideTheSwitch) {
-  TempAppData data("pr-page-zoomed");
+  test_support::AppDataFolder data("vasdel-pr-page-zoomed", "pr-page-zoomed");
   for (const int zoom : {100, 110, 125}) {
     SCOPED_TRACE(zoom);
     views_test::ViewHarness h;
@@ -1289,7 +1272,7 @@ TEST(PullRequestPage, ALargerZoomKeepsTheFiltersWholeAndTheTotalsBesideTheSwitch
 }
 
 TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {
-  TempAppData data("pr-page-view-options");
+  test_support::AppDataFolder data("vasdel-pr-page-view-options", "pr-page-view-options");
   views_test::ViewHarness h;
   auto o = open_page(h, {1200, 900});
   ASSERT_TRUE(h.run_until([&] { return o.window.bounds("pr-view-options").has_value(); }));
@@ -1309,7 +1292,7 @@ TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {
 // "Show whitespace changes" is checked while whitespace changes are not hidden; each click on it
 // turns the stored option round.
 TEST(PullRequestPage, ShowWhitespaceChangesFlipsTheHiddenOptionOnEachClick) {
-  TempAppData data("pr-page-show-whitespace");
+  test_support::AppDataFolder data("vasdel-pr-page-show-whitespace", "pr-page-show-whitespace");
   views_test::ViewHarness h;
   auto o = open_page(h, {1200, 900});
   ASSERT_TRUE(h.run_until([&] { return o.window.bounds("pr-view-options").has_value(); }));
@@ -1328,7 +1311,7 @@ TEST(PullRequestPage, ShowWhitespaceChangesFlipsTheHiddenOptionOnEachClick) {
 }
 
 TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
-  TempAppData data("pr-page-code-view");
+  test_support::AppDataFolder data("vasdel-pr-page-code-view", "pr-page-code-view");
   views_test::ViewHarness h;
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find_text("    let t = config.timeout();").has_value(); }));
@@ -1429,7 +1412,7 @@ std::string many_files_seed(int count) {
 // The file list dragged to its foot by its bar: a click on one of the last files makes it the
 // current one and shows its diff, and the list stays where it was.
 TEST(PullRequestPage, AFileNearTheEndOfALongListOpensWhereTheBarLeftIt) {
-  TempAppData data("pr-page-long-tree");
+  test_support::AppDataFolder data("vasdel-pr-page-long-tree", "pr-page-long-tree");
   views_test::ViewHarness h;
   constexpr int kFiles = 500;
   auto o = open_page(h, {1440, 900}, many_files_seed(kFiles));

@@ -12,6 +12,7 @@
 #include "remote/http.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host_api.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"
@@ -54,15 +55,14 @@ TEST(HostsSettingsRules, PathLinesNameTheWayAndWhatItGave) {
 }
 
 struct Hosts : ::testing::Test {
-  fs::path dir = fs::path(VASDEL_BINARY_DIR) / "views-settings-hosts" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  test_support::TestFolder folder{"vasdel-settings-hosts"};
+  const fs::path& dir = folder.path;
   views_test::ViewHarness h;
   remote::registry::HostRegistry registry;
   std::optional<ui::harness::TestWindow> window;
   ui::View<HostsSettings> view;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     ASSERT_TRUE(test_support::seed_sample_host(h.host));
     registry = remote::registry::setup("vasdel-hosts-settings-test", dir, std::nullopt);
     records::Host box;

@@ -12,6 +12,7 @@
 #include "records/hosts.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
+#include "support/test_folder.hpp"
 #include "views/view_harness.hpp"
 #include "views/pages/settings/hosts_tasks.hpp"
 
@@ -108,21 +109,17 @@ struct Page {
 };
 
 struct Fixture {
+  test_support::TestFolder folder{"vasdel-hosts-settings"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Page> view;
-  std::filesystem::path dir;
   hosts::HostRoutes routes;
   int server_changes = 0;
   std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
   std::shared_ptr<std::vector<std::string>> bodies = std::make_shared<std::vector<std::string>>();
 
   Fixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("vasdel-hosts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     auto [w, v] = h.open<Page>([](auto&) { return Page{}; });
     window = w;
     view = v;
@@ -130,11 +127,6 @@ struct Fixture {
     routes.local_api = views::host_api(h.app());
     routes.local_profile_key = "hub-7";
     routes.after_server_change = [this](ui::App&) { ++server_changes; };
-  }
-  ~Fixture() {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   // Answers `method path` with `answer`, keeping each body.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -38,23 +39,14 @@ constexpr const char* kHost = R"({
 })";
 
 struct Page : ::testing::Test {
+  test_support::TestFolder folder{"vasdel-app-settings"};
+  const fs::path& dir = folder.path;
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / fmt::format("vasdel-app-settings-{}-{}", ::getpid(),
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AppSettingsPage>> view;
   std::shared_ptr<std::vector<views::PageEvent>> events = std::make_shared<std::vector<views::PageEvent>>();
   std::optional<views_test::PageEventRecorder> heard;
 
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   fs::path ask_file() { return dir / "agent-ask.json"; }
 
   void open(bool dark = true) {

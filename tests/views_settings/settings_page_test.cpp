@@ -18,6 +18,7 @@
 #include "state/tab_naming.hpp"
 #include "state/theme/theme_file.hpp"
 #include "support/fake_host_api.hpp"
+#include "support/test_folder.hpp"
 #include "theme/colors.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
@@ -44,8 +45,9 @@ std::string read_text(const fs::path& p) {
 }
 
 struct Settings : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("vasdel-settings-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // theme.json, mode.json and agent-ask.json go to a folder of the test's own.
+  test_support::AppDataFolder data{"vasdel-settings"};
+  const fs::path& dir = data.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   ui::View<AppSettingsPage> view;
@@ -53,20 +55,10 @@ struct Settings : ::testing::Test {
   std::optional<views_test::PageEventRecorder> heard;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // theme.json, mode.json and agent-ask.json go to a folder of the test's own.
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    ::unsetenv("KT_APP_ID");
     ASSERT_TRUE(test_support::seed_sample_host(h.host));
     theme::ThemeSetting s;
     s.mode.kind = records::ThemeMode::Kind::Dark;
     theme::install_setting(h.app(), s, true);
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   // The themes section over a custom dark theme, whose base the page then turns light.

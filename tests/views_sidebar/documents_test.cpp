@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "json/json.hpp"
 #include "theme/theme.hpp"
@@ -311,15 +312,11 @@ class SidebarDocumentsView : public ::testing::Test {
  protected:
   void open(const char* seed, bool all_workspaces = false) {
     ASSERT_TRUE(h.host.seed(seed));
-    // One folder per test: ctest runs this fixture's tests side by side.
-    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-documents" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
     auto rooted = h.open_in_root<Sidebar>(
         [&](ui::Context<Sidebar>& cx) {
           Sidebar s(views::host_api(h.app()), std::string("w1"), all_workspaces, cx);
-          s.set_prefs_path(dir / "sidebar.json");
-          s.set_sections_path(dir / "sections.json");
+          s.set_prefs_path(folder / "sidebar.json");
+          s.set_sections_path(folder / "sections.json");
           return s;
         },
         {264, 720});
@@ -379,6 +376,7 @@ class SidebarDocumentsView : public ::testing::Test {
     return std::ranges::find(all, entry) != all.end();
   }
 
+  test_support::TestFolder folder{"vasdel-sidebar-documents"};
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
 #include "json/json.hpp"
@@ -347,9 +348,7 @@ std::int64_t wall_ms() {
 // The mute button turns the app's one sound setting, the one the alerts play by, and shows what
 // the sound settings changed elsewhere.
 TEST_F(SidebarFooter, TheMuteButtonTurnsTheSoundsTheAlertsPlayBy) {
-  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-footer-sounds";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test_support::TestFolder dir("vasdel-sidebar-footer-sounds");
   views::sounds::Sounds sounds;
   sounds.prefs_path = dir / "sounds.json";
   h.app().set_global(std::move(sounds));

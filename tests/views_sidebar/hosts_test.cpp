@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "remote/registry.hpp"
+#include "support/test_folder.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/host_session.hpp"
 #include "ui/kit/root.hpp"
@@ -77,12 +78,6 @@ struct Heard {
 class HostSwitcher : public ::testing::Test {
  protected:
   HostSwitcher() {
-    // One folder per test: ctest runs this fixture's tests side by side, and one of them removes the
-    // host the other lists.
-    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-hosts" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     auto registry = remote::registry::setup("vasdel-hosts-test", dir, std::nullopt);
     Host remote = host("h1", "Build box", {"http://10.0.0.7:4780"});
     remote.token = "sealed";
@@ -128,8 +123,11 @@ class HostSwitcher : public ::testing::Test {
     ASSERT_TRUE(drawn_until([&] { return opens ? menu_shown() && w().find_text("Build box").has_value() : !menu_shown(); }));
   }
 
+  // One folder per test: ctest runs this fixture's tests side by side, and one of them removes the
+  // host the other lists.
+  test_support::TestFolder folder{"vasdel-sidebar-hosts"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
-  std::filesystem::path dir;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;

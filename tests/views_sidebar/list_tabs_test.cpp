@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
@@ -239,11 +240,6 @@ class SidebarListTabsView : public ::testing::Test {
   // The window, without waiting for what the host lists.
   void show(const char* seed) {
     EXPECT_TRUE(h.host.seed(seed));
-    // One file per test: ctest runs the tests of this fixture side by side, and each removes its
-    // file first.
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-list-tabs" /
-            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
-    std::filesystem::remove(prefs);
     // The sidebar inside the window's root, which draws the dialogs.
     auto rooted = views_test::open_sidebar_in_root(h, {264, 640}, prefs);
     view = rooted.view;
@@ -289,8 +285,9 @@ class SidebarListTabsView : public ::testing::Test {
     EXPECT_LT(built(), 500u) << tab;
   }
 
+  test_support::TestFolder folder{"vasdel-sidebar-list-tabs"};
+  std::filesystem::path prefs = folder / "sidebar.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -97,11 +98,6 @@ class SidebarPullsRun : public ::testing::Test {
  protected:
   void open(const std::string& records = seed()) {
     EXPECT_TRUE(h.host.seed(records));
-    // One file per test: ctest runs the tests of this fixture side by side, and each removes its
-    // file first.
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" /
-            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
-    std::filesystem::remove(prefs);
     auto rooted = views_test::open_sidebar_in_root(h, {264, 720}, prefs);
     view = rooted.view;
     root = rooted.root;
@@ -131,8 +127,9 @@ class SidebarPullsRun : public ::testing::Test {
   }
   void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
 
+  test_support::TestFolder folder{"vasdel-sidebar-pulls-run"};
+  std::filesystem::path prefs = folder / "sidebar.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "records/tabs.hpp"
 #include "ui/kit/root.hpp"
@@ -42,11 +43,6 @@ class SidebarRowMenus : public ::testing::Test {
  protected:
   SidebarRowMenus() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    // One file per test: ctest runs the tests of this fixture side by side, and each removes its
-    // file first.
-    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-row-menus" /
-            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
-    std::filesystem::remove(prefs);
     auto [w, v] = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) {
           Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
@@ -85,8 +81,9 @@ class SidebarRowMenus : public ::testing::Test {
     return out;
   }
 
+  test_support::TestFolder folder{"vasdel-sidebar-row-menus"};
+  std::filesystem::path prefs = folder / "sidebar.json";
   views_test::ViewHarness h;
-  std::filesystem::path prefs;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/settings_nav_mode.hpp"
@@ -104,12 +105,6 @@ struct Heard {
 
 class SidebarSettingsMode : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // One folder per test: the suite's tests run side by side and each clears its own.
-    dir = std::filesystem::path(VASDEL_BINARY_DIR) /
-          (std::string("views-sidebar-settings-nav-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-  }
   void open(PageLocation shown) {
     EXPECT_TRUE(h.host.seed(kSeed));
     auto rooted = h.open_in_root<Sidebar>(
@@ -153,7 +148,8 @@ class SidebarSettingsMode : public ::testing::Test {
     w().window().refresh();
   }
 
-  std::filesystem::path dir;
+  test_support::TestFolder folder{"vasdel-sidebar-settings-nav"};
+  const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;

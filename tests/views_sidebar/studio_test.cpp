@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
 #include "state/changes/changes.hpp"
@@ -71,10 +72,6 @@ class StudioSidebar : public ::testing::Test {
  protected:
   StudioSidebar() {
     was_ = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(VASDEL_BINARY_DIR) / "views-sidebar-studio" / info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
   ~StudioSidebar() override { (void)state::page_prefs::exchange_app_mode(was_); }
 
@@ -134,8 +131,9 @@ class StudioSidebar : public ::testing::Test {
     return s && r && s->contains(r->center());
   }
 
+  test_support::TestFolder folder{"vasdel-sidebar-studio"};
+  const fs::path& dir = folder.path;
   views_test::ViewHarness h;
-  fs::path dir;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;

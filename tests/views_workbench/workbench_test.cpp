@@ -14,13 +14,13 @@
 #include <mutex>
 
 #include <fmt/format.h>
-#include <unistd.h>
 #include <thread>
 
 #include "json/json.hpp"
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/tab_naming.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/app/app_keys.hpp"
@@ -65,36 +65,6 @@ constexpr const char* kSeed = R"({"tabs": {
  "conversation-state": {"c1": {"context": {"conversationId": "c1", "tool": "claude", "seat": "claude-work",
    "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},
    "context": {"usedPercent": 81}, "limits": {"fiveHour": {"usedPercent": 20}}, "costUsd": 2.25}}}})";
-
-// The app's preference files in a folder of the test's own, for as long as it lives; the folder
-// in use before comes back after it, so that nested ones (screen, then test) stay apart from the
-// user's own files and from tests running beside them.
-struct TempAppData {
-  std::filesystem::path dir;
-  std::optional<std::string> was_data_home, was_app_id;
-  static std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
-  }
-  static void restore(const char* name, const std::optional<std::string>& value) {
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  explicit TempAppData(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / fmt::format("vasdel-{}-{}", name, ::getpid())),
-        was_data_home(env("XDG_DATA_HOME")),
-        was_app_id(env("KT_APP_ID")) {
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    ::setenv("KT_APP_ID", name.c_str(), 1);
-  }
-  ~TempAppData() {
-    restore("KT_APP_ID", was_app_id);
-    restore("XDG_DATA_HOME", was_data_home);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
 
 records::SpaceSummary space(std::string id, std::string name) {
   records::SpaceSummary s;
@@ -158,7 +128,7 @@ class WorkbenchScreen : public ::testing::Test {
   void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
 
   // A space kept on its canvas by another test must not open this screen's spaces on theirs.
-  const TempAppData screen_data_{"workbench-screen"};
+  const test_support::AppDataFolder screen_data_{"vasdel-workbench-screen", "workbench-screen"};
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<Workbench>> view;
@@ -783,7 +753,7 @@ TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {
 // On the canvas a tab list that could not be read is said, with a Retry, not drawn as a space
 // with no agents and no tabs; while the Retry waits, the tabs are said to be coming.
 TEST_F(WorkbenchScreen, TheCanvasSaysTheTabsCouldNotBeLoaded) {
-  const TempAppData data("workbench-canvas-tabs-failed-test");
+  const test_support::AppDataFolder data("vasdel-workbench-canvas-tabs-failed-test", "workbench-canvas-tabs-failed-test");
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/tabs=status:500"), "");
   open();
   ASSERT_TRUE(bench().tab_list_error().has_value());
@@ -941,7 +911,7 @@ TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
 }
 
 TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
-  const TempAppData data("workbench-canvas-test");
+  const test_support::AppDataFolder data("vasdel-workbench-canvas-test", "workbench-canvas-test");
   open();
   const std::string context = "GET /api/conversations/c1/context";
   ASSERT_TRUE(settle([&] { return h.requests_to(context) >= 1; }));
@@ -1005,7 +975,7 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
 }
 
 TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
-  const TempAppData data("workbench-crumbs-test");
+  const test_support::AppDataFolder data("vasdel-workbench-crumbs-test", "workbench-crumbs-test");
   open();
   std::vector<std::string> asked;
   auto listener = h.app().new_view<int>([](auto&) { return 0; });
@@ -1192,7 +1162,7 @@ TEST_F(WorkbenchScreen, TheSpaceCrumbsFollowTheSpacesKindAndBranch) {
 // The grid's terminals were hidden behind the canvas, and their programs drew nothing there: on
 // the way back each one is made to repaint, though its view sent that size long before.
 TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {
-  const TempAppData data("workbench-repaint-test");
+  const test_support::AppDataFolder data("vasdel-workbench-repaint-test", "workbench-repaint-test");
   open();
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus_pane_by_offset(1, cx); });
   ASSERT_EQ(bench().active_pane(), "p2");
@@ -1229,7 +1199,7 @@ TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {
 // Behind the canvas no pane of the grid is on screen: the pool is told none is shown and the
 // file views go; back on the grid both return. A tab list without tabs shows no pane either.
 TEST_F(WorkbenchScreen, PaneViewsNotOnScreenAreLetGo) {
-  const TempAppData data("workbench-let-go-test");
+  const test_support::AppDataFolder data("vasdel-workbench-let-go-test", "workbench-let-go-test");
   h.host.set_records("tabs", R"({"s1": [
     {"id": "tf", "spaceId": "s1", "number": 1, "label": "1", "labelSource": "number", "naming": "agent",
      "panes": [{"id": "pa", "number": 1, "label": "1"},
@@ -1815,7 +1785,7 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
 
 TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
   // The "ask" preference lives in the app's data folder.
-  const TempAppData data("workbench-ask-test");
+  const test_support::AppDataFolder data("vasdel-workbench-ask-test", "workbench-ask-test");
   h.host.set_records("agent-options", R"({"providers": [
       {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
       {"tool": "codex", "name": "Codex", "available": true}],
@@ -2115,7 +2085,7 @@ TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
 // The gap between the header's controls is in the framework's own unit, the same at any zoom:
 // only the controls themselves (and the view switch's inset) grow.
 TEST_F(WorkbenchScreen, TheHeaderControlsGapDoesNotGrowWithTheZoom) {
-  const TempAppData data("workbench-header-zoom-test");
+  const test_support::AppDataFolder data("vasdel-workbench-header-zoom-test", "workbench-header-zoom-test");
   records::ConversationSummary conversation;
   conversation.id = "c1";
   conversation.space_id = "s1";
@@ -2256,7 +2226,7 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
 // The tab body's menus stand a small gap off their control (the account menu above its chip, the
 // others below their button), and the gap grows with the zoom as the menus themselves do.
 TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
-  const TempAppData data("workbench-menu-gap-test");
+  const test_support::AppDataFolder data("vasdel-workbench-menu-gap-test", "workbench-menu-gap-test");
   h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "name": "Claude", "available": true}],
     "seats": [{"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"},
               {"tool": "claude", "seat": "claude-home", "email": "home@acme.example"}],
@@ -2431,7 +2401,7 @@ class DetailsColumnScreen : public WorkbenchScreen {
   void hand_panel(float width = 264, bool shown = true) {
     panel = h.app().new_view<views::context::ContextPanel>([&](ui::Context<views::context::ContextPanel>& cx) {
       return views::context::ContextPanel({true, views::context::ContextView::Library, 0,
-                                           std::filesystem::path(screen_data_.dir) / "details.json", true},
+                                           std::filesystem::path(screen_data_.path) / "details.json", true},
                                           cx);
     });
     listener = h.app().new_view<int>([](auto&) { return 0; });
