@@ -65,6 +65,10 @@ fail() {
 
 checkout one
 checkout two
+# The folders' files were there before the build began, as a clone's are: the clock that stamps a
+# file moves in ticks of milliseconds, and a file stamped in the tick the compile began in counts
+# as rewritten while it ran (so the header would get a digest of its bytes).
+find "$work/one" "$work/two" "$work/shared" -type f -exec touch -d '1 minute ago' {} +
 case $case in
   header_made_with_cache_off|header_made_anew)
     header one
