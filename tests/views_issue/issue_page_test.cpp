@@ -781,6 +781,47 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 1u);
 }
 
+// A host that keeps not answering: once the failure shows, a refresh asks again but leaves the
+// failure and its Retry shown while it waits, instead of showing the issue coming for as long as
+// the host takes to fail again; the Retry alone shows it coming, and asks nothing more while a
+// request waits.
+TEST_F(IssuePageTest, ARefreshAfterAFailureKeepsItShownUntilItsOwnAnswer) {
+  std::atomic<int> asked{0}, released{0};
+  h.host.route("GET", "/api/issues/{id}", [&](const test_support::Request&) {
+    const int n = ++asked;
+    while (released < n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test_support::Response::error(503, "starting up");
+  });
+  ASSERT_NO_FATAL_FAILURE(open_page_only("i2"));
+  w().draw();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 1; }));
+  released = 1;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return p().load_state() == IssueLoadState::Failed;
+  }));
+  using views::change_counters::asleep_since;
+  ASSERT_TRUE(h.run_until([&] { return asleep_since(0) > 0; })) << "the refresh loop never waited";
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 2; }));
+  w().draw();
+  EXPECT_EQ(p().load_state(), IssueLoadState::Failed);
+  EXPECT_TRUE(w().find("load-failed-retry"));
+  EXPECT_FALSE(w().find("issue-loading"));
+
+  click("load-failed-retry");
+  w().draw();
+  EXPECT_EQ(p().load_state(), IssueLoadState::Loading);
+  EXPECT_TRUE(w().find("issue-loading"));
+  released = 2;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return p().load_state() == IssueLoadState::Failed;
+  }));
+  EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 2u);
+  released = 100;
+}
+
 TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {
   open("i2");
   click("issue-due");

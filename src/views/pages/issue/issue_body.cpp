@@ -202,6 +202,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
       return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(ui::div().pl(look.px(kTextInset)).child(
           blocks::render_part_load_failed(cx.app(), "this issue", load_failure_,
                                           cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                            // The user asked again: the page shows the issue coming.
+                                            p.load_state_ = IssueLoadState::Loading;
                                             p.reload_requested_ = true;
                                             pcx.notify();
                                           }),

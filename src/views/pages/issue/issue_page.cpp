@@ -181,14 +181,13 @@ void IssuePage::load(Cx& cx) {
   }
   // Until the issue first came, a refresh does not ask again while a request waits: each new one
   // would drop the answer of the one before, so a host that never answers would leave the page
-  // loading for good instead of saying so once the request gives up. A Retry shows it loading.
+  // loading for good instead of saying so once the request gives up. A refresh after a failure
+  // leaves the failure and its Retry shown until its own answer comes (only the Retry shows the
+  // issue coming again): a host that keeps not answering would otherwise have the page back to
+  // loading at each refresh, saying why for moments only.
   if (!detail_) {
     if (first_load_waiting_) return;
     first_load_waiting_ = true;
-    if (load_state_ == IssueLoadState::Failed) {
-      load_state_ = IssueLoadState::Loading;
-      cx.notify();
-    }
   }
   const std::string id = detail_ ? detail_->issue.id : issue_id_;
   const std::uint64_t seq = ++load_seq_;
