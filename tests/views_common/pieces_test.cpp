@@ -162,6 +162,39 @@ TEST(SharedPieces, ThePickerBarShowsWhatThePickNeedsAndAnswersClicks) {
   }
 }
 
+// A composer in a narrow pane (a chat split beside others) has less room than the two labels
+// need: the pickers shrink inside the bar, cutting their labels, rather than spilling past the
+// pane's edge or over each other, and both still answer clicks.
+TEST(SharedPieces, InANarrowPaneThePickersShrinkInsideTheBarAndStayUsable) {
+  const std::vector<records::AgentProviderOption> providers = {
+      provider("claude", {{"claude-large", "Large"}}, {"low", "high"})};
+  for (float width : {520.f, 210.f, 170.f}) {
+    SCOPED_TRACE(fmt::format("{} px", width));
+    views_test::ViewHarness h;
+    install(h.app(), false);
+    Bar bar;
+    bar.prefix = "chat";
+    bar.providers = providers;
+    bar.pick.tool = "claude";
+    auto [window, view] = h.open<Bar>([&](auto&) { return bar; }, {width, 120});
+    const auto model = window.bounds("chat-model-picker");
+    const auto agent = window.bounds("chat-agent-picker");
+    ASSERT_TRUE(model && agent);
+    // The bar keeps its 0.5 rem side margins: nothing reaches the pane's edges.
+    EXPECT_GE(model->origin.x, 8 - 0.5);
+    EXPECT_LE(agent->origin.x + agent->size.width, width - 8 + 0.5);
+    EXPECT_LE(model->origin.x + model->size.width, agent->origin.x + 0.5);
+    // Each keeps at least its padding, icons and a sliver of label.
+    EXPECT_GT(model->size.width, 32);
+    EXPECT_GT(agent->size.width, 50);
+    ASSERT_TRUE(window.click("chat-model-picker"));
+    ASSERT_TRUE(window.click("chat-agent-picker"));
+    h.run_until_idle();
+    EXPECT_EQ(view.read(h.app()).model_clicks, 1);
+    EXPECT_EQ(view.read(h.app()).agent_clicks, 1);
+  }
+}
+
 TEST(SharedPieces, ThePickerBarWordsTheOptimisationAsTheHostOffersIt) {
   struct Case {
     const char* name;

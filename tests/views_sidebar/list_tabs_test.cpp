@@ -188,27 +188,25 @@ TEST(SidebarListTabs, CountsPastTwoDigitsAreDrawnAs99Plus) {
   for (const auto& [count, text] : cases) EXPECT_EQ(views::sidebar::tabs::tab_count_text(count), text) << count;
 }
 
-// Short of room the bar draws icons for the widest labels of the tabs not chosen, one at a time
-// until it fits; the chosen tab always keeps its label.
-TEST(SidebarListTabs, AShortBarTradesTheWidestOtherLabelsForIconsUntilItFits) {
+// Short of room the bar draws icons for the widest labels, one at a time until it fits; which tab
+// is chosen takes no part, so choosing another tab moves none of them.
+TEST(SidebarListTabs, AShortBarTradesTheWidestLabelsForIconsUntilItFits) {
   const std::vector<float> labels = {42, 40, 26, 24};  // Spaces, Agents, PRs, Run
   struct Case {
     const char* name;
-    std::size_t selected;
     float natural, room;
     std::vector<bool> icons;
   };
   const Case cases[] = {
-      {"not laid out yet", 0, 300, 0, {false, false, false, false}},
-      {"everything fits", 0, 230, 238, {false, false, false, false}},
-      {"exactly fits", 0, 238, 238, {false, false, false, false}},
-      {"one label is enough", 0, 250, 238, {false, true, false, false}},
-      {"two labels", 0, 270, 238, {false, true, true, false}},
-      {"the chosen one keeps its label", 1, 250, 238, {true, false, false, false}},
-      {"every other label and still short", 3, 500, 238, {true, true, true, false}},
+      {"not laid out yet", 300, 0, {false, false, false, false}},
+      {"everything fits", 230, 238, {false, false, false, false}},
+      {"exactly fits", 238, 238, {false, false, false, false}},
+      {"one label is enough", 250, 238, {true, false, false, false}},
+      {"two labels", 270, 238, {true, true, false, false}},
+      {"every label and still short", 500, 238, {true, true, true, true}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(views::sidebar::tabs::pick_icon_tabs(labels, 12, c.selected, c.natural, c.room), c.icons) << c.name;
+    EXPECT_EQ(views::sidebar::tabs::pick_icon_tabs(labels, 12, c.natural, c.room), c.icons) << c.name;
 }
 
 constexpr const char* kSeed = R"({
@@ -323,8 +321,8 @@ TEST_F(SidebarListTabsView, EachTabSaysInItsTooltipWhatItCounts) {
   EXPECT_TRUE(tip_of("sidebar-tab-prs", "Pull requests \u00b7 Nothing needs you" + note));
 }
 
-// A bar with less room than its labels take ends inside the sidebar: the other tabs give their
-// labels for icons (their tooltips still name them) and the chosen one keeps its own.
+// A bar with less room than its labels take ends inside the sidebar: the widest labels give way
+// to icons (their tooltips still name them), and choosing another tab moves none of the tabs.
 TEST_F(SidebarListTabsView, ANarrowSidebarsTabBarEndsWithinItsRoom) {
   open(kSeed);
   const auto within = [&] {
@@ -337,8 +335,14 @@ TEST_F(SidebarListTabsView, ANarrowSidebarsTabBarEndsWithinItsRoom) {
   EXPECT_TRUE(w().find_text("Agents"));
   w().resize({190, 640});
   ASSERT_TRUE(h.run_until(within));
-  EXPECT_TRUE(w().find_text("Spaces"));
   EXPECT_FALSE(w().find_text("Agents"));
+  const char* const tabs[] = {"sidebar-tab-spaces", "sidebar-tab-agents", "sidebar-tab-prs", "sidebar-tab-run"};
+  std::vector<std::optional<ui::Bounds>> before;
+  for (const char* id : tabs) before.push_back(w().bounds(id));
+  click("sidebar-tab-run");
+  ASSERT_TRUE(h.run_until(within));
+  for (std::size_t i = 0; i < std::size(tabs); ++i) EXPECT_EQ(w().bounds(tabs[i]), before[i]) << tabs[i];
+  click("sidebar-tab-spaces");
   // Back at its width the labels come back.
   w().resize({264, 640});
   ASSERT_TRUE(h.run_until([&] {

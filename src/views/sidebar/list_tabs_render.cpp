@@ -134,11 +134,11 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
     natural += label_widths.back() + 2 * look.zoomed(style.segment_padding_x.value);
     if (tab.count > 0) natural += 2 * look.z + measure.line_width(sidebar::tabs::tab_count_text(tab.count), font, text_size);
   }
-  const auto icons = sidebar::tabs::pick_icon_tabs(label_widths, icon_size, selected, natural, *s.tab_strip_width_);
+  const auto icons = sidebar::tabs::pick_icon_tabs(label_widths, icon_size, natural, *s.tab_strip_width_);
   std::vector<blocks::SwitchSegment> items;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
-    // Labels without icons while all four fit; short of room, tabs other than the chosen one show
-    // their icon instead (the tooltip names them). Each tab draws its own count, in the colour of
+    // Labels without icons while all four fit; short of room, the widest show their icon instead
+    // (the tooltip names them), whichever tab is chosen. Each tab draws its own count, in the colour of
     // what it counts, and says in its tooltip what the count is.
     auto& tab = tabs[i];
     std::string id = blocks::segment_element_id("sidebar-tab", tab.label);

@@ -110,13 +110,13 @@ namespace tabs {
 
 std::string tab_count_text(std::uint64_t count) { return count > 99 ? std::string("99+") : std::to_string(count); }
 
-std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, std::size_t selected,
-                                 float natural, float room) {
+std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, float natural, float room) {
   std::vector<bool> icons(label_widths.size(), false);
   if (room <= 0) return icons;
+  // Which tab is chosen takes no part: choosing a tab leaves every tab where it was.
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < label_widths.size(); ++i)
-    if (i != selected && label_widths[i] > icon_width) order.push_back(i);
+    if (label_widths[i] > icon_width) order.push_back(i);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return label_widths[a] > label_widths[b]; });
   for (const std::size_t i : order) {
     if (natural <= room) break;

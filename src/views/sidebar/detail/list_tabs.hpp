@@ -116,11 +116,11 @@ struct TabCounts {
 std::string tab_count_text(std::uint64_t count);
 
 // Which tabs draw their icon in place of their label so that the bar fits `room` (its width at the
-// last layout; 0 before the first): none while the labels fit; else the widest labels of the tabs
-// not chosen first, one by one, until the bar fits or only the chosen tab keeps its label.
-// `label_widths` are the labels' widths, `natural` the bar's whole width with every label.
-std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, std::size_t selected,
-                                 float natural, float room);
+// last layout; 0 before the first): none while the labels fit; else the widest labels first, one
+// by one, until the bar fits or every label is an icon. The chosen tab is no exception, so that
+// choosing a tab never moves the others. `label_widths` are the labels' widths, `natural` the
+// bar's whole width with every label.
+std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, float natural, float room);
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown.
