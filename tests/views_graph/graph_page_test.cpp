@@ -466,6 +466,31 @@ TEST_F(GraphPageTest, NoTwoLabelsAreDrawnOverEachOther) {
   }
 }
 
+// In the canvas a 760 px window leaves beside the sidebar, the sample's graph zoomed to where
+// labels show names every node: a label whose place under its node another label took goes over the node instead
+// of being left out.
+TEST_F(GraphPageTest, ANarrowCanvasNamesEveryNodeOfTheSample) {
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  open("w-acme", std::nullopt, ui::Size{495, 547});
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  // Zoomed in as far as names every node.
+  const auto canvas = *window->bounds("graph");
+  for (int i = 0; i < 20 && (*page().canvas().applied)->scale <= 1.25f; ++i) {
+    window->scroll_lines(canvas.center(), {0, 0.5f});
+    ASSERT_TRUE(settle([&] { return !page().moving(); }));
+  }
+  window->draw();
+  std::vector<std::pair<std::string, ui::Bounds>> drawn;
+  for (const auto& op : window->window().scene().ops())
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout)
+      drawn.push_back({t->layout->text, {t->origin, {t->layout->width, t->layout->line_height}}});
+  for (const auto& node : page().visible()->nodes)
+    EXPECT_TRUE(std::ranges::any_of(drawn, [&](const auto& d) { return d.first == node.label; })) << node.label;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    for (std::size_t j = i + 1; j < drawn.size(); ++j)
+      EXPECT_FALSE(drawn[i].second.intersects(drawn[j].second)) << drawn[i].first << " over " << drawn[j].first;
+}
+
 // A resized window fits the graph to its canvas again, narrowed or widened, until the user pans
 // or zooms it: from then on the view they chose stays.
 TEST_F(GraphPageTest, AResizeFitsTheGraphAgainUntilTheUserMovesIt) {

@@ -485,7 +485,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
     const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
     const bool highlighted = !hovering || hovered == i || (hovered && near[i]);
     const std::uint8_t ink = !highlighted ? 0 : prominent ? 1 : 2;
-    spots.push_back({i, ink, {p.x, p.y + w + 3}});
+    spots.push_back({i, ink, {p.x, p.y + w + 3}, p.y - w - 3});
   }
 }
 
@@ -497,7 +497,8 @@ void draw_labels(const GraphDrawing& drawing, const std::shared_ptr<const theme:
   if (labels.colours != colours) labels = {colours, {}};
   labels.by_ink.resize(shape.visible.nodes.size());
   // Two labels drawn over each other can be read as neither: one that would reach into a label
-  // already drawn (the spots come first to last in rank) is left out.
+  // already drawn (the spots come first to last in rank) goes over its node instead, and is left
+  // out only when that place is taken too.
   std::vector<ui::Bounds> placed;
   placed.reserve(spots.size());
   for (const auto& spot : spots) {
@@ -508,9 +509,16 @@ void draw_labels(const GraphDrawing& drawing, const std::shared_ptr<const theme:
                                             slot(*colours, spot.ink == 0   ? 3
                                                            : spot.ink == 1 ? 9
                                                                            : 10));
-    const ui::Bounds box{{spot.at.x - layout->width / 2, spot.at.y}, {layout->width, layout->line_height}};
-    const ui::Bounds reach{{box.origin.x - 2, box.origin.y}, {box.size.width + 4, box.size.height}};
-    if (std::ranges::any_of(placed, [&](const ui::Bounds& b) { return b.intersects(reach); })) continue;
+    const auto free_at = [&](float top) -> std::optional<ui::Bounds> {
+      const ui::Bounds box{{spot.at.x - layout->width / 2, top}, {layout->width, layout->line_height}};
+      const ui::Bounds reach{{box.origin.x - 2, box.origin.y}, {box.size.width + 4, box.size.height}};
+      if (std::ranges::any_of(placed, [&](const ui::Bounds& b) { return b.intersects(reach); })) return std::nullopt;
+      return box;
+    };
+    auto found = free_at(spot.at.y);
+    if (!found) found = free_at(spot.above - layout->line_height);
+    if (!found) continue;
+    const ui::Bounds box = *found;
     placed.push_back(box);
     sink.text(box.origin, layout);
   }

@@ -159,7 +159,9 @@ struct GraphRestFrame {
 struct LabelSpot {
   std::uint32_t node = 0;
   std::uint8_t ink = 0;
-  ui::Point at;
+  ui::Point at;  // the top centre of the label under its node
+  // The bottom of the label over its node, where it goes when the place under the node is taken.
+  float above = 0;
 };
 
 // The graph at rest drawn on another thread (a large one): whether a drawing is being made, and
