@@ -603,25 +603,31 @@ struct InputHarness {
   }
 };
 
+// A placeholder wider than its field ends in "…" rather than being cut at the field's edge, in a
+// one-line field and in an empty many-line one (a composer in a narrow pane), whose box holds
+// only its first row.
 TEST(KitTextInput, APlaceholderWiderThanTheFieldEndsInAnEllipsis) {
-  InputHarness h;
-  h.with([](kit::InputState& s, auto& cx) {
-    s.placeholder("Search name, branch, space, action and everything else a row may hold");
-    cx.notify();
-  });
-  h.f.redraw();
-  ASSERT_TRUE(h.st().shown_layout());
-  ASSERT_EQ(h.st().shown_layout()->lines.size(), 1u);
-  EXPECT_TRUE(h.st().shown_layout()->lines.front().ellipsis);
-  EXPECT_LE(h.st().shown_layout()->lines.front().width, 300.0f);
-  // A short one is shown whole.
-  h.with([](kit::InputState& s, auto& cx) {
-    s.placeholder("Search");
-    cx.notify();
-  });
-  h.f.redraw();
-  ASSERT_TRUE(h.st().shown_layout());
-  EXPECT_FALSE(h.st().shown_layout()->lines.front().ellipsis);
+  for (const bool multi : {false, true}) {
+    SCOPED_TRACE(multi ? "many lines" : "one line");
+    InputHarness h(multi);
+    h.with([](kit::InputState& s, auto& cx) {
+      s.placeholder("Search name, branch, space, action and everything else a row may hold");
+      cx.notify();
+    });
+    h.f.redraw();
+    ASSERT_TRUE(h.st().shown_layout());
+    ASSERT_EQ(h.st().shown_layout()->lines.size(), 1u);
+    EXPECT_TRUE(h.st().shown_layout()->lines.front().ellipsis);
+    EXPECT_LE(h.st().shown_layout()->lines.front().width, 300.0f);
+    // A short one is shown whole.
+    h.with([](kit::InputState& s, auto& cx) {
+      s.placeholder("Search");
+      cx.notify();
+    });
+    h.f.redraw();
+    ASSERT_TRUE(h.st().shown_layout());
+    EXPECT_FALSE(h.st().shown_layout()->lines.front().ellipsis);
+  }
 }
 
 TEST(KitTextInput, TypingEditingSelectionAndEvents) {

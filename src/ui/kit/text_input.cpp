@@ -323,10 +323,11 @@ AnyElement TextInput::build(Window& window) {
     req.font_size = fs;
     req.line_height = lh;
     if (multiline) req.wrap_width = b.size.width;
-    // A placeholder longer than a one-line field ends in "…" rather than being cut mid-word.
-    else if (empty && b.size.width > 0) {
+    // A placeholder longer than its field ends in "…" rather than being cut mid-word or at the
+    // field's last row (an empty many-line field keeps the rows its text takes: one).
+    if (empty && b.size.width > 0) {
       req.wrap_width = b.size.width;
-      req.max_lines = 1;
+      req.max_lines = multiline ? std::max<std::size_t>(1, static_cast<std::size_t>(b.size.height / lh + 0.01f)) : 1;
       req.truncate = true;
     }
     auto layout = a.text_system().layout(req);
