@@ -107,77 +107,80 @@ void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& d, ui
 
 void open_archived_conversation(ArchivedConversation content, ui::Window& window) {
   auto c = std::make_shared<const ArchivedConversation>(std::move(content));
-  ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const Look look(a);
-    const auto done = static_cast<std::uint64_t>(std::ranges::count_if(c->steps, [](const auto& s) { return s.done; }));
-    d.width = 600 * look.z;
-    d.title = dialog_title(look, c->title);
+  ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_archived_conversation(*c, d, w, a); });
+}
 
-    auto header = ui::div()
-                      .id("archived-header")
-                      .flex_row()
-                      .items_center()
-                      .gap(ui::rems(0.75f))
-                      .text_size(look.px(12))
-                      .text_color(hsla(look.c().fg_subtle()))
-                      .child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text("Archived")))
-                      .child(labelled_icon(look, "space", c->space_name.value_or("Removed space")));
-    if (c->branch) header = std::move(header).child(labelled_icon(look, "branch", *c->branch));
+void render_archived_conversation(const ArchivedConversation& content, ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+  const ArchivedConversation* c = &content;
+  const Look look(a);
+  const auto done = static_cast<std::uint64_t>(std::ranges::count_if(c->steps, [](const auto& s) { return s.done; }));
+  d.width = 600 * look.z;
+  d.title = dialog_title(look, c->title);
 
-    std::vector<ui::AnyElement> sections;
-    if (!c->summary_paragraphs.empty()) {
-      blocks::Children paragraphs;
-      blocks::push_summary_lines(a, paragraphs, c->summary_paragraphs);
-      sections.push_back(section(look, "Summary", std::move(paragraphs)));
-    }
-    if (c->last_action) {
-      std::vector<ui::AnyElement> rows;
-      // The note is read once the work is over: the action is shown whole, not cut to a glance.
-      rows.push_back(last_action::render_last_action(a, *c->last_action, std::nullopt, false));
-      sections.push_back(section(look, "Last action", std::move(rows)));
-    }
-    if (!c->steps.empty()) {
-      std::vector<ui::AnyElement> rows;
-      rows.push_back(ui::div()
-                         .id("archived-step-count")
-                         .flex_row()
-                         .items_center()
-                         .gap(look.px(6))
-                         .text_size(look.px(12))
-                         .text_color(hsla(look.c().fg_faint()))
-                         .child(blocks::make_progress_ring(a, done, c->steps.size(), look.zoomed(12)))
-                         .child(ui::text(std::to_string(done) + "/" + std::to_string(c->steps.size()))));
-      for (const auto& step : c->steps) rows.push_back(blocks::render_step_row(look, step));
-      sections.push_back(section(look, "Steps", std::move(rows)));
-    }
-    if (!c->written_paths.empty()) {
-      std::vector<ui::AnyElement> rows;
-      for (const auto& path : c->written_paths) rows.push_back(render_written_file_line(a, path));
-      sections.push_back(section(look, "Files written", std::move(rows)));
-    }
-    if (sections.empty())
-      sections.push_back(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text("Its status note is empty.")));
+  auto header = ui::div()
+                    .id("archived-header")
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.75f))
+                    .text_size(look.px(12))
+                    .text_color(hsla(look.c().fg_subtle()))
+                    .child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text("Archived")))
+                    .child(labelled_icon(look, "space", c->space_name.value_or("Removed space")));
+  if (c->branch) header = std::move(header).child(labelled_icon(look, "branch", *c->branch));
 
-    d.content.push_back(ui::div()
-                            .flex_col()
-                            .gap(ui::rems(1))
-                            .child(std::move(header))
-                            .child(ui::div()
-                                       .id("archived-conversation-body")
-                                       .overflow_y_scroll()
-                                       .max_h(look.px(420))
-                                       .flex_col()
-                                       .gap(look.px(20))
-                                       .text_size(look.px(13))
-                                       .children(std::move(sections))));
-    auto footer = ui::div().flex_row().justify_end().gap(ui::rems(0.5f));
-    if (c->open_space)
-      footer = std::move(footer).child(closing(ui::kit::button("archived-open-space", "Open its space").ghost(), c->open_space));
-    footer = std::move(footer).child(ui::kit::button("archived-close", "Close").ghost().on_click(
-        [](const ui::ClickEvent&, ui::Window& cw, ui::App&) { ui::kit::close_dialog(cw); }));
-    if (c->resume) footer = std::move(footer).child(closing(ui::kit::button("archived-resume", "Resume").primary(), c->resume));
-    d.footer = std::move(footer);
-  });
+  std::vector<ui::AnyElement> sections;
+  if (!c->summary_paragraphs.empty()) {
+    blocks::Children paragraphs;
+    blocks::push_summary_lines(a, paragraphs, c->summary_paragraphs);
+    sections.push_back(section(look, "Summary", std::move(paragraphs)));
+  }
+  if (c->last_action) {
+    std::vector<ui::AnyElement> rows;
+    // The note is read once the work is over: the action is shown whole, not cut to a glance.
+    rows.push_back(last_action::render_last_action(a, *c->last_action, std::nullopt, false));
+    sections.push_back(section(look, "Last action", std::move(rows)));
+  }
+  if (!c->steps.empty()) {
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(ui::div()
+                       .id("archived-step-count")
+                       .flex_row()
+                       .items_center()
+                       .gap(look.px(6))
+                       .text_size(look.px(12))
+                       .text_color(hsla(look.c().fg_faint()))
+                       .child(blocks::make_progress_ring(a, done, c->steps.size(), look.zoomed(12)))
+                       .child(ui::text(std::to_string(done) + "/" + std::to_string(c->steps.size()))));
+    for (const auto& step : c->steps) rows.push_back(blocks::render_step_row(look, step));
+    sections.push_back(section(look, "Steps", std::move(rows)));
+  }
+  if (!c->written_paths.empty()) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto& path : c->written_paths) rows.push_back(render_written_file_line(a, path));
+    sections.push_back(section(look, "Files written", std::move(rows)));
+  }
+  if (sections.empty())
+    sections.push_back(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text("Its status note is empty.")));
+
+  d.content.push_back(ui::div()
+                          .flex_col()
+                          .gap(ui::rems(1))
+                          .child(std::move(header))
+                          .child(ui::div()
+                                     .id("archived-conversation-body")
+                                     .overflow_y_scroll()
+                                     .max_h(look.px(420))
+                                     .flex_col()
+                                     .gap(look.px(20))
+                                     .text_size(look.px(13))
+                                     .children(std::move(sections))));
+  auto footer = ui::div().flex_row().justify_end().gap(ui::rems(0.5f));
+  if (c->open_space)
+    footer = std::move(footer).child(closing(ui::kit::button("archived-open-space", "Open its space").ghost(), c->open_space));
+  footer = std::move(footer).child(ui::kit::button("archived-close", "Close").ghost().on_click(
+      [](const ui::ClickEvent&, ui::Window& cw, ui::App&) { ui::kit::close_dialog(cw); }));
+  if (c->resume) footer = std::move(footer).child(closing(ui::kit::button("archived-resume", "Resume").primary(), c->resume));
+  d.footer = std::move(footer);
 }
 
 void open_image_viewer(ImageViewer content, ui::Window& window) {

@@ -58,6 +58,9 @@ struct ArchivedConversation {
 
 // The status note of a conversation that ended and was put away; a snapshot of `content`.
 void open_archived_conversation(ArchivedConversation content, ui::Window& window);
+// The archived conversation dialog's content, built each time the kit draws the dialog.
+void render_archived_conversation(const ArchivedConversation& content, ui::kit::Dialog& dialog, ui::Window& window,
+                                  ui::App& app);
 // One line of the archived conversation's "Files written": the path as wrapping text, 12 × zoom
 // in `fg-muted`.
 ui::AnyElement render_written_file_line(ui::App& app, std::string_view path);
