@@ -57,6 +57,7 @@
 #include "views/pages/listing/process_kinds.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/pages/listing/listing_kinds.hpp"
+#include "views/sidebar/runner_pairs.hpp"
 
 namespace views::pages::listing {
 
@@ -108,9 +109,7 @@ std::vector<ListingColumn> process_columns() {
 // finished, else its page on GitHub.
 std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length tallest, Cx& cx) {
   if (!runners_ || !runners_->manager) return std::nullopt;
-  std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> pairs;
-  for (const auto& host : runners_->hosts)
-    for (const auto& runner : host.runners) pairs.emplace_back(&host, &runner);
+  const auto pairs = sidebar::collect_runner_pairs(*runners_);
   if (pairs.empty()) return std::nullopt;
   const Look look(cx.app());
   const auto& c = look.c();
@@ -183,7 +182,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                                      .child(ui::div().w(look.px(128)).flex_none().child(head("State")))
                                      .child(ui::div().w(look.px(128)).flex_none().child(head("Job")))
                                      .child(ui::div().size(look.px(14)).flex_none()));
-  for (const auto& [summary, runner] : pairs) {
+  for (const auto& [runner, summary] : pairs) {
     const std::string rkey = listing::runner_key(*runner);
     const ui::Hsla dot = runner->state == records::RunnerState::Busy   ? hsla(c.status_in_progress())
                          : runner->state == records::RunnerState::Idle ? hsla(c.done())
