@@ -250,7 +250,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
   EXPECT_EQ(cl::collect_linked_files(units, links),
             (std::vector<std::vector<std::size_t>>{{9, 5}, {6, 5, 9}, {}}));
   const auto nodes = cl::make_layout_nodes(units, "");
-  EXPECT_EQ(cl::rank_module_writers(nodes, links),
+  EXPECT_EQ(cl::rank_linked_files(nodes, links),
             (std::vector<std::vector<std::size_t>>{{9, 5}, {5, 6, 9}, {}}))
       << "linked three times before once; a tie keeps the order first met";
   {
@@ -260,7 +260,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
     modules[0].files = {0, 2, 1};  // writers met 0, 2, 1: counts 0:2, 2:3, 1:1
     modules[1].files = {7, 9};     // no writers
     modules[2].files = {2};        // 1 then 2, one file each
-    EXPECT_EQ(cl::rank_module_writers(modules, index), (std::vector<std::vector<std::size_t>>{{2, 0, 1}, {}, {1, 2}}));
+    EXPECT_EQ(cl::rank_linked_files(modules, index), (std::vector<std::vector<std::size_t>>{{2, 0, 1}, {}, {1, 2}}));
   }
 
   const auto files = facts({{"a/x.ts", 1}, {"a/y.ts", 1}});

@@ -184,8 +184,8 @@ std::vector<LayoutUnit> summarize_blocks(std::vector<Block> blocks, const std::v
     b.files = own ? f->files : collect_subtree_files(*f);
     b.id = own ? f->path + "/*" : f->path;
     b.path = f->path;
-    b.parent = f->parent.empty() ? "." : f->parent;
-    b.label = f->label.empty() ? "." : f->label;
+    b.parent = folder_or_dot(f->parent);
+    b.label = folder_or_dot(f->label);
     b.loose = own;
     add_sums(files, b.files, b.lines, b.written, b.changed);
     out.push_back(std::move(b));
@@ -288,6 +288,8 @@ std::vector<ArchUnit> make_layout_nodes(std::vector<LayoutUnit> units, std::stri
   return nodes;
 }
 
+std::string folder_or_dot(std::string_view path) { return path.empty() ? std::string(".") : std::string(path); }
+
 std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links) {
   std::vector<std::vector<std::size_t>> out;
   out.reserve(units.size());
@@ -295,7 +297,7 @@ std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<Lay
   return out;
 }
 
-std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<ArchUnit>& nodes, const FileAgents& index) {
+std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUnit>& nodes, const FileAgents& index) {
   std::vector<std::vector<std::size_t>> out;
   out.reserve(nodes.size());
   std::unordered_map<std::size_t, std::size_t> slot;
@@ -464,7 +466,7 @@ ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::st
   for (const auto& u : out.units) files.push_back(u.files);
   out.edges = unit_edges(files, model.links);
   out.layout = layer_units(out.units, out.edges);
-  out.agents = rank_module_writers(out.units, agents);
+  out.agents = rank_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
     record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);

@@ -141,11 +141,13 @@ std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files);
 // focus itself becomes empty; another path, or any path without a focus, stays whole), its folder
 // is that up to the last "/" (its group); a loose unit reads "{name} (files)".
 std::vector<ArchUnit> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus);
+// How a unit's folder is named in the layout: its path, "." for the root (an empty path).
+std::string folder_or_dot(std::string_view path);
 // Per unit, the ids its files map to, each once, first met first.
 std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links);
 // Per node, the writers of its files, the one that wrote most of them first (ties first met first);
 // a file the index lacks adds nothing.
-std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<ArchUnit>& nodes, const FileAgents& index);
+std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUnit>& nodes, const FileAgents& index);
 // Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
 void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
                         const std::vector<FileFacts>& files, PathOwners& owners);
