@@ -311,6 +311,26 @@ TEST_F(CodebaseGraphViewTest, PageInputsWithoutALabelKeepTheOneShown) {
   EXPECT_EQ(graph().space_label(), std::optional<std::string>("Beta"));
 }
 
+// The page hands the view the space it shows it for: the space it was built for changes nothing,
+// and once configured, another space's key makes the view read that space instead.
+TEST_F(CodebaseGraphViewTest, AConfiguredViewHandedAnotherSpaceReadsThatSpace) {
+  open();
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == 1u; }));
+  auto inputs = [](std::string key) {
+    cg::GraphInputs i;
+    i.key = std::move(key);
+    return i;
+  };
+  act([&](cg::CodebaseGraphView& v, auto& cx) { v.apply_page_inputs(inputs("s1"), cx); });
+  EXPECT_TRUE(graph().configured());
+  act([&](cg::CodebaseGraphView& v, auto& cx) { v.apply_page_inputs(inputs("s1"), cx); });
+  EXPECT_EQ(graph().space_id(), "s1");
+  act([&](cg::CodebaseGraphView& v, auto& cx) { v.apply_page_inputs(inputs("s2"), cx); });
+  EXPECT_EQ(graph().space_id(), "s2");
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/spaces/s2/codebase-graph/files") == 1u; }));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/files"), 1u);
+}
+
 // A window too narrow for the toolbar's one row: the switches go on to rows below, whole (no
 // label breaks), clear of the search box, and the treemap starts under the last row; in a wide
 // window the toolbar is one row and the treemap starts 56 below the top.

@@ -172,13 +172,15 @@ TEST_F(SpaceOverviewTest, TheModeControlPicksByPosition) {
 TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeChanges) {
   open();
   give_space();
-  const so::GraphInputs inputs{{{"w1", "Product", {"/src/web", "/src/api"}}}, "web"};
+  const so::GraphInputs inputs{{{"w1", "Product", {"/src/web", "/src/api"}}}, "web", std::nullopt};
   with_page([&](auto& p, auto& cx) { p.set_graph_inputs(inputs, cx); });
   EXPECT_EQ(graphs_built, 0);
   for (ViewMode m : {ViewMode::Graph, ViewMode::Graph, ViewMode::List, ViewMode::Graph})
     with_page([&](auto& p, auto& cx) { p.set_view_mode(m, cx); });
   EXPECT_EQ(graphs_built, 1);
-  EXPECT_EQ(graph_inputs, inputs);
+  auto for_the_space = inputs;
+  for_the_space.key = std::string(page().space_id());
+  EXPECT_EQ(graph_inputs, for_the_space) << "the page's inputs, for the space it shows";
   EXPECT_TRUE(window->find("graph-stub"));
 }
 
@@ -199,7 +201,7 @@ TEST_F(SpaceOverviewTest, RetargetedToAnotherSpaceItRebuildsTheGraphAndCanvasFor
   EXPECT_EQ(page().mode(), ViewMode::Graph);
   EXPECT_EQ(graphs_built, 2);
   EXPECT_EQ(graph_space, "s2");
-  EXPECT_EQ(graph_inputs, so::GraphInputs{}) << "no label of the first space";
+  EXPECT_EQ(graph_inputs, (so::GraphInputs{{}, std::nullopt, "s2"})) << "no label of the first space";
   ASSERT_TRUE(page().canvas());
   EXPECT_EQ(page().canvas()->read(h.app()).key(), "overview.s2");
   EXPECT_FALSE(page().space());

@@ -324,8 +324,13 @@ void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
     inputs_.label = std::move(inputs.label);
     cx.notify();
   }
-  // A view is built for one space and keeps it, so the inputs never ask it to load another.
   set_entries(std::move(inputs.entries), cx);
+  const bool was_configured = std::exchange(configured_, true);
+  if (!inputs.key || *inputs.key == space_id_) return;
+  // A view already configured and then pointed at another space reads that space; the first
+  // configuration comes with the space the view was built for, which it is reading already.
+  space_id_ = std::move(*inputs.key);
+  if (was_configured) reload(cx);
 }
 
 void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {

@@ -36,6 +36,8 @@ struct GraphEntry {
 struct GraphInputs {
   std::vector<GraphEntry> entries;
   std::optional<std::string> label;
+  // The space the caller shows the view for; none leaves the view on its own.
+  std::optional<std::string> key;
   bool operator==(const GraphInputs&) const = default;
 };
 
@@ -80,7 +82,10 @@ class CodebaseGraphView {
 
   // Reads the files again (the host said the code changed).
   void reload(ui::Context<CodebaseGraphView>& cx);
+  // What the page hands the view: its label (when given) and entries; once configured, a view
+  // handed another space's key reads that space.
   void apply_page_inputs(GraphInputs inputs, ui::Context<CodebaseGraphView>& cx);
+  bool configured() const { return configured_; }
   // The page's list of entries; an equal list changes nothing.
   void set_entries(std::vector<GraphEntry> entries, ui::Context<CodebaseGraphView>& cx);
   void set_mode(Mode mode, ui::Context<CodebaseGraphView>& cx);
@@ -203,6 +208,7 @@ class CodebaseGraphView {
 
   api::client::Client api_;
   std::string space_id_;
+  bool configured_ = false;
   std::filesystem::path prefs_path_;
   std::optional<std::string> space_name_;
   GraphInputs inputs_;

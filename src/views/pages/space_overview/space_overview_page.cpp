@@ -127,7 +127,7 @@ void SpaceOverviewPage::choose_mode(std::span<const ViewMode> modes, std::size_t
 std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
   if (graph_) return graph_;
   if (!views_.make_graph) return std::nullopt;
-  graph_ = views_.make_graph(api_, space_id_, graph_inputs_, cx.app());
+  graph_ = views_.make_graph(api_, space_id_, inputs_for_graph(), cx.app());
   // The graph opens a file in a pane of the space by asking the root view, as every page asks.
   graph_subscription_ = cx.template subscribe_any<PageEvent>(*graph_, forward_page_event);
   push_graph_agents(cx);
@@ -227,13 +227,19 @@ void SpaceOverviewPage::open_space(std::string space_id, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{page_location::Space{std::move(space_id)}}});
 }
 
+GraphInputs SpaceOverviewPage::inputs_for_graph() const {
+  GraphInputs inputs = graph_inputs_;
+  inputs.key = space_id_;
+  return inputs;
+}
+
 void SpaceOverviewPage::set_graph_inputs(GraphInputs inputs, Cx& cx) {
   if (graph_inputs_ == inputs) return;
   graph_inputs_ = std::move(inputs);
   if (graph_) {
     if (auto graph = graph_->downcast<codebase_graph::CodebaseGraphView>())
       graph->update(cx.app(), [&](codebase_graph::CodebaseGraphView& g, ui::Context<codebase_graph::CodebaseGraphView>& gcx) {
-        g.apply_page_inputs(graph_inputs_, gcx);
+        g.apply_page_inputs(inputs_for_graph(), gcx);
       });
   }
   cx.notify();

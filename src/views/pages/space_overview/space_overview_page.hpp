@@ -104,6 +104,8 @@ class SpaceOverviewPage {
   void open_child_overview(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   void open_space(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   void set_graph_inputs(GraphInputs inputs, ui::Context<SpaceOverviewPage>& cx);
+  // The page's graph inputs as its graph view takes them: for the space the page shows.
+  GraphInputs inputs_for_graph() const;
   // The graph, when built, reads the code again if the page's space is among `space_ids`.
   bool reload_codebase(const std::vector<std::string>& space_ids, ui::Context<SpaceOverviewPage>& cx);
   // The agents list's "History" toggle, kept in "overview.json" beside the mode.
