@@ -1516,6 +1516,46 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorksp
   }
 }
 
+// With every workspace shown, the space choice offers each space of the chosen workspace, a space
+// no agent works in as well, under the space's own name.
+TEST_F(ListingPageTest, TheAgentsSpaceChoiceOffersEverySpaceOfTheChosenWorkspace) {
+  auto data = pull_data();
+  data.spaces.push_back(space("quiet", "Quiet repo"));
+  data.conversations = {agent("c2", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 2),
+                        agent("c3", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 3)};
+  data.space_workspaces = {{"api", "w-acme"}, {"quiet", "w-acme"}, {"web", "w-globex"}};
+  data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                    {1400, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.set_host_data(data, cx);
+  });
+  struct Case {
+    std::optional<std::string> workspace;
+    std::vector<std::string> offered, not_offered;
+  };
+  const Case cases[] = {
+      {"w-acme", {"api", "Quiet repo"}, {"web"}},
+      {"w-globex", {"web"}, {"api", "Quiet repo"}},
+      {std::nullopt, {"api", "Quiet repo", "web"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.workspace.value_or("every workspace"));
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.filters_mut().agents.workspace_id = c.workspace;
+      p.apply_filter_change(cx);
+    });
+    w.draw();
+    ASSERT_TRUE(w.click("agents-space"));
+    w.draw();
+    for (const auto& name : c.offered) EXPECT_TRUE(w.find("menu-row-" + name)) << name;
+    for (const auto& name : c.not_offered) EXPECT_FALSE(w.find("menu-row-" + name)) << name;
+    w.key("escape");
+    w.draw();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -339,14 +339,12 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
           cx.app(), {"agents-workspace", "general", {}, "All workspaces", eff.workspace_id, to_filter_choices(workspace_choices_)},
           filter_menu_, changed,
           setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
-    // With every workspace shown, the spaces offered are the chosen workspace's.
+    // With every workspace shown, the spaces offered are the chosen workspace's (all of them, with
+    // or without agents), or every workspace's while none is chosen.
     std::vector<ListChoice> space_choices;
     if (workspaces) {
-      for (const auto& [space, workspace] : space_workspace_entries_) {
-        if (eff.workspace_id && workspace != *eff.workspace_id) continue;
-        for (const auto& ch : agent_space_choices_)
-          if (ch.key == space) space_choices.push_back(ch);
-      }
+      for (const auto& e : space_workspace_entries_)
+        if (!eff.workspace_id || e.workspace == *eff.workspace_id) space_choices.push_back({e.space, e.name});
     } else {
       space_choices = agent_space_choices_;
     }

@@ -464,7 +464,7 @@ AgentFilterState ListingPage::agent_filter_state() const {
   if (stored.space_id) {
     bool ok = false;
     if (f.workspace_id) {
-      for (const auto& [space, workspace] : space_workspace_entries_) ok = ok || (space == *stored.space_id && workspace == *f.workspace_id);
+      for (const auto& e : space_workspace_entries_) ok = ok || (e.space == *stored.space_id && e.workspace == *f.workspace_id);
     } else {
       ok = offered(stored.space_id, agent_space_choices_);
     }
@@ -486,7 +486,7 @@ void ListingPage::rebuild_agent_choices() {
     for (const auto& top : row_data().spaces) {
       const auto ws = host_.space_workspaces.find(top.id);
       if (ws == host_.space_workspaces.end()) continue;
-      space_workspace_entries_.emplace_back(top.id, ws->second);
+      space_workspace_entries_.push_back({top.id, ws->second, top.name});
       if (!seen.insert(ws->second).second) continue;
       const auto name = host_.workspace_names->find(ws->second);
       workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});

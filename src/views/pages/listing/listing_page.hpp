@@ -854,8 +854,14 @@ class ListingPage {
   ui::AnyElement render_shell_agents_state(ui::AnyElement body, ui::Context<ListingPage>& cx);
   bool shell_agents_waiting_ = false;
   std::vector<ListChoice> agent_space_choices_, provider_choices_, workspace_choices_;
-  // (space id, its workspace) of every listed top space, in list order.
-  std::vector<std::pair<std::string, std::string>> space_workspace_entries_;
+  // Every listed space with the workspace that holds it, in list order: the agents' space choices
+  // while the workspace choice is shown.
+  struct SpaceInWorkspace {
+    std::string space;
+    std::string workspace;
+    std::string name;
+  };
+  std::vector<SpaceInWorkspace> space_workspace_entries_;
   std::uint8_t process_grouping_ = 0;
   shared::SectionsState sections_;
   state::ListingFilters filters_;
