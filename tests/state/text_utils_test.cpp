@@ -41,6 +41,30 @@ TEST(TextUtils, WordMotions) {
   EXPECT_FALSE(is_word_char(U'\ue0a0'));
 }
 
+// Word characters are the Unicode alphanumerics: letters, letter numbers and the vowel signs that
+// spell a letter, and numbers of every kind; symbols, punctuation and the other marks are not.
+TEST(TextUtils, WordCharactersAreTheUnicodeAlphanumerics) {
+  const struct {
+    char32_t c;
+    bool word;
+    const char* what;
+  } cases[] = {
+      {U'\u00e9', true, "a Latin letter"},
+      {U'\u4e2d', true, "an ideograph"},
+      {U'\u2160', true, "a Roman numeral"},
+      {U'\u24eb', true, "a negative circled number"},
+      {U'\u2460', true, "a circled digit"},
+      {U'\u093e', true, "a Devanagari vowel sign"},
+      {U'\u0482', false, "the Cyrillic thousands sign"},
+      {U'\u0301', false, "a combining accent"},
+      {U'\u20ac', false, "the euro sign"},
+      {U'\u00b7', false, "the middle dot"},
+      {U'\U0001F600', false, "an emoji"},
+      {U'\U0010FFFF', false, "the last code point"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_word_char(c.c), c.word) << c.what;
+}
+
 TEST(TextUtils, Shorten) {
   const std::tuple<const char*, std::size_t, const char*> cases[] = {
       {"0123456789", 10, "0123456789"},

@@ -11,8 +11,9 @@
 // paths by their file names. All slices or copies of the given text, cut on character boundaries.
 namespace state::text_utils {
 
-// A letter or a digit: ASCII ones, and the characters from U+00AA up that are letters or numbers
-// (punctuation, symbols, spaces and marks of the common blocks are not).
+// A letter or a digit in the Unicode sense: ASCII ones, and the characters from U+0080 up that are
+// alphabetic (letters, letter numbers and the marks that spell a letter's vowel) or numbers of any
+// kind; punctuation, symbols, spaces and the other marks are not.
 bool is_word_char(char32_t c);
 
 // Backwards from the caret: first the trailing non-word run goes, then the trailing word.
