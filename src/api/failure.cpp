@@ -61,6 +61,11 @@ std::string failure_reason(const core::AppError& error) {
 
 bool is_unreached(const core::AppError& error) { return failure_reason(error) == kNoAnswer; }
 
+bool in_hosts_words(const core::AppError& error) {
+  if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return true;
+  return explained_refusal(error) != nullptr;
+}
+
 std::string load_failure_reason(const core::AppError& error) {
   // A host that failed on its own side says more in its own words than "an error" alone.
   std::string reason = failure_reason(error);

@@ -19,6 +19,11 @@ namespace api {
 // answer".
 std::string failure_reason(const core::AppError& error);
 
+// Whether the failure carries words of the host's own for the user: a refusal below 500 it
+// explained (never the line the client makes up for an answer without words, "POST /api/x
+// failed with 404"), or the device text.
+bool in_hosts_words(const core::AppError& error);
+
 // Whether the failure is a host that was not reached at all: no answer of any kind, not even one
 // that came too late or could not be read.
 bool is_unreached(const core::AppError& error);

@@ -8,12 +8,10 @@
 namespace views {
 
 std::string failure_ending(const core::AppError& error) {
-  // The host's own words stand as they came; the program's are a sentence's end.
-  if (const core::HostApiError* host = error.host_error()) {
-    if (host->is_unauthorized()) return error.message();
-    const auto& status = std::get<core::HostApiError::Status>(host->kind);
-    if (status.status < 500 && !status.message.empty()) return status.message;
-  }
+  // The host's own words stand as they came; the program's are a sentence's end. The line the
+  // client makes up for a refusal without words ("POST /api/attachments failed with 413", from a
+  // proxy's page) is not the host's: the log has it.
+  if (api::in_hosts_words(error)) return api::failure_reason(error);
   // A host that failed on its own side says which failure in its own words ("the host ran into an
   // error (disk full)"); a parser's words never reach the user.
   return api::load_failure_reason(error) + ".";

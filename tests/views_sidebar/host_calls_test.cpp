@@ -161,13 +161,17 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
 }
 
 // An action that makes something tells why it failed: a titled notice, or the host's own words
-// alone. A refusal changes nothing, so no list is woken to fetch again.
+// alone. A refusal changes nothing, so no list is woken to fetch again. An answer that does not
+// read, or a refusal without words, is said in plain words: never the parser's, nor the request
+// line the client makes up for the log.
 TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   struct Case {
     std::string action;
     std::string method, route;
     std::function<void()> act;
-    std::string notice;
+    std::string notice;      // the host refused in its own words
+    std::string unreadable;  // the host answered a web page
+    std::string wordless;    // the host refused with no words
   };
   const auto space_s1 = [&] {
     std::optional<records::SpaceSummary> found;
@@ -177,26 +181,28 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   const std::vector<Case> cases = {
       {"free terminal made a space", "POST", "/api/terminals/{id}/space",
        [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.give_free_terminal_space("ft1", w().window(), cx); }); },
-       "Not made a space: the host refused it"},
+       "Not made a space: the host refused it", "Not made a space: the host's answer could not be read.",
+       "Not made a space: the host refused the request."},
       {"new space", "POST", "/api/draft-spaces",
        [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::string("w1"), std::nullopt, w().window(), cx); }); },
-       "the host refused it"},
+       "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
       {"new free terminal", "POST", "/api/terminals",
        [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); },
-       "the host refused it"},
+       "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
       {"new terminal tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          const auto space = space_s1();
          with_sidebar([&](Sidebar& s, auto& cx) { s.create_terminal_tab_in_space(space, w().window(), cx); });
        },
-       "the host refused it"},
+       "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
       {"new agent tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          with_sidebar([&](Sidebar& s, auto& cx) {
            s.start_tab_in_space_by_id(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
          });
        },
-       "Could not start the agent: the host refused it"},
+       "Could not start the agent: the host refused it", "Could not start the agent: the host's answer could not be read.",
+       "Could not start the agent: the host refused the request."},
       {"new conversation in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          with_sidebar([&](Sidebar& s, auto& cx) {
@@ -204,23 +210,34 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
                                       w().window(), cx);
          });
        },
-       "Could not start the conversation: the host refused it"},
+       "Could not start the conversation: the host refused it",
+       "Could not start the conversation: the host's answer could not be read.",
+       "Could not start the conversation: the host refused the request."},
+  };
+  test_support::Response page;
+  page.status = 200;
+  page.content_type = "text/html";
+  page.body = "<html><body>Bad gateway</body></html>";
+  const std::pair<const char*, test_support::Response> answers[] = {
+      {"in its own words", test_support::Response::error(409, "the host refused it")},
+      {"a web page", page},
+      {"no words", test_support::Response::json("{}", 404)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.action);
-    h.host.route(c.method, c.route, [](const test_support::Request&) {
-      return test_support::Response::error(409, "the host refused it");
-    });
-    h.host.clear_requests();
-    const auto notices = root->read(h.app()).notifications().size();
-    const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
-    const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
-    c.act();
-    ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
-    ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
-    EXPECT_EQ(root->read(h.app()).notifications().back().message, c.notice);
-    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
-    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals);
+    for (std::size_t a = 0; a < std::size(answers); ++a) {
+      SCOPED_TRACE(c.action + ", " + answers[a].first);
+      h.host.route(c.method, c.route, [answer = answers[a].second](const test_support::Request&) { return answer; });
+      h.host.clear_requests();
+      const auto notices = root->read(h.app()).notifications().size();
+      const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
+      const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
+      c.act();
+      ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
+      ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
+      EXPECT_EQ(root->read(h.app()).notifications().back().message, (a == 0 ? c.notice : a == 1 ? c.unreadable : c.wordless));
+      EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
+      EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals);
+    }
   }
 }
 

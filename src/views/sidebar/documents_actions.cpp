@@ -3,6 +3,7 @@
 // documents are then read again, so the copy ends as the host holds it. While a change is on its
 // way the documents loop leaves the copy alone (its answer may predate the change).
 #include "api/client_documents.hpp"
+#include "api/failure.hpp"
 #include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
@@ -315,7 +316,7 @@ void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, 
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) {
     ui::kit::Notification n;
-    n.message = made.error().message();
+    n.message = api::failure_sentence(made.error());
     n.kind = ui::kit::NotificationKind::Error;
     ui::kit::push_notification(window, std::move(n));
     cx.emit(SidebarEvent{sidebar::event::DocumentNotMade{}});

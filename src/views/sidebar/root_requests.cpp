@@ -104,7 +104,7 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
 
 void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
-  if (!started) return tasks::notify_text(window, started.error().message());
+  if (!started) return tasks::notify_text(window, api::failure_sentence(started.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
@@ -163,7 +163,7 @@ void Sidebar::create_terminal_tab_in_space(const records::SpaceSummary& space, u
 
 void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                       ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!made) return tasks::notify_text(window, made.error().message());
+  if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   click_space_row(space, made->id, std::nullopt, std::nullopt, cx);
@@ -210,7 +210,7 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
 
 void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
-  if (!made) return tasks::notify_text(window, made.error().message());
+  if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::terminals);
   // Listed at once: the terminals loop brings the host's own list later.
   lists_.free_terminals.push_back(*made);

@@ -284,7 +284,7 @@ void RunPullsParts::finish_stop_running_item(Sidebar& s, const run::RunningActio
                                           ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) {
     ui::kit::Notification n;
-    n.message = outcome.error().message();
+    n.message = api::failure_sentence(outcome.error());
     n.kind = ui::kit::NotificationKind::Error;
     ui::kit::push_notification(window, std::move(n));
     return;

@@ -328,7 +328,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
   run_action(api_, window, cx, std::move(call),
              [](Sidebar& s, core::Result<records::Created> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                if (!outcome) {
-                 dialogs::alert(outcome.error().message(), w);
+                 dialogs::alert(api::failure_sentence(outcome.error()), w);
                  return;
                }
                state::changes::bump_topic(state::changes::ChangeTopic::workspaces);

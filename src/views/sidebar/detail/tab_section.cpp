@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "api/client_tabs.hpp"
+#include "api/failure.hpp"
 #include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
@@ -70,7 +71,7 @@ void Sidebar::split_pane_from_menu(const records::TabSummary& tab, const records
 void Sidebar::apply_split_outcome(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
                                   ui::Window& window, ui::Context<Sidebar>& cx) {
   // The host's words alone: the menu the user chose from already says what was tried.
-  if (!outcome) return tasks::notify_text(window, outcome.error().message());
+  if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
   // The pane the split added is the one the tab did not have before.
   const records::PaneSummary* added = nullptr;
   for (const auto& p : outcome->panes)
