@@ -35,20 +35,16 @@ std::string seed(int processes, int commands) {
 })";
 }
 
-class LongLists : public ::testing::Test {
+class LongLists : public views_test::SidebarTest {
  protected:
   void open(int processes, int commands) {
     ASSERT_TRUE(h.host.seed(seed(processes, commands)));
-    auto rooted = views_test::open_sidebar_in_root(h, {720, 700});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({720, 700});
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return view.read(h.app()).host_lists().running_listing.loaded() && view.read(h.app()).host_lists().heavy_queue;
     }));
   }
-  bool shows(const std::string& id) { return views_test::shows(*window, id); }
   // Scrolls the area under `at` down until `id` shows (or a limit of steps).
   bool scroll_to(ui::Point at, const std::string& id) {
     for (int i = 0; i < 400 && !shows(id); ++i) {
@@ -57,11 +53,6 @@ class LongLists : public ::testing::Test {
     }
     return shows(id);
   }
-
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(LongLists, TheRunTabBuildsItsFarRowsWhenScrolledTo) {

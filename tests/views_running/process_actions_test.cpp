@@ -24,27 +24,19 @@ constexpr const char* kSeed = R"({
 })";
 
 // A stop, restart or start asked for by a listing row goes through the sidebar to the host.
-class ProcessActions : public ::testing::Test {
+class ProcessActions : public views_test::SidebarTest {
  protected:
   ProcessActions() {
     EXPECT_TRUE(h.host.seed(kSeed));
-    auto rooted = views_test::open_sidebar_in_root(h, {800, 600});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
-    EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_space_listing(); }));
+    open_sidebar({800, 600});
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   }
   void request(rr::ProcessAction action) {
-    view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });
   }
   bool shows(const std::string& text) {
     return h.run_until_text_shown(*window, text, 5s);
   }
-
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<Sidebar>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(ProcessActions, AStopIsAskedFirstAndThenSent) {

@@ -62,15 +62,12 @@ std::string seed(bool second_clone = false) {
 })";
 }
 
-class PullRows : public ::testing::Test {
+class PullRows : public views_test::SidebarTest {
  protected:
   // The sidebar over the seeded host, in a window whose root shows its dialogs.
   void open_window(bool second_clone = false) {
     EXPECT_TRUE(h.host.seed(seed(second_clone)));
-    auto rooted = views_test::open_sidebar_in_root(h, {300, 800});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({300, 800});
   }
   void open(bool second_clone = false) {
     open_window(second_clone);
@@ -82,9 +79,6 @@ class PullRows : public ::testing::Test {
     click("sidebar-tab-prs");
     ASSERT_TRUE(until_shown(second_clone ? std::string(kRow) + "|s2" : std::string(kRow)));
   }
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   bool until_shown(const std::string& id) {
     return h.run_until([&] { return shows(id); }, std::chrono::seconds(5));
   }
@@ -97,10 +91,6 @@ class PullRows : public ::testing::Test {
 
   static constexpr const char* kRow = "tree-row.pr-row.https://github.com/acme/api/pull/42";
   static constexpr const char* kCaret = "caret.open:pulls.pr.https://github.com/acme/api/pull/42";
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(PullRows, ARowWithoutTitleShowsItsNumberAndItsStates) {

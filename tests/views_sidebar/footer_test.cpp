@@ -13,7 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
 #include "json/json.hpp"
@@ -294,7 +293,7 @@ std::string seed(std::int64_t now, const std::string& space_name = "api") {
 using Listener = views_test::SidebarListener;
 
 // Its parts are open to the tests that make one a case at a time.
-struct SidebarFooter : ::testing::Test {
+struct SidebarFooter : views_test::SidebarTest {
   // `queue_comes`: wait for the heavy queue too (a test that holds it back waits for what it shows).
   void open(const std::string& space_name = "api", bool queue_comes = true) {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -302,28 +301,13 @@ struct SidebarFooter : ::testing::Test {
                          .count();
     seeded_at = now;
     EXPECT_TRUE(h.host.seed(seed(now, space_name)));
-    auto rooted = views_test::open_sidebar_in_root(h, {300, 640});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({300, 640});
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && (sidebar().host_lists().heavy_queue || !queue_comes) &&
              sidebar().host_lists().update_status && !sidebar().conversations().empty();
     }));
   }
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  void click(const std::string& id) {
-    w().draw();
-    auto b = w().bounds(id);
-    ASSERT_TRUE(b) << id;
-    w().click(b->center());
-    ASSERT_TRUE(h.run_until_step_drawn(w()));
-  }
-  bool shows(const std::string& id) { return views_test::shows(w(), id); }
-  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
-  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   // What the sidebar asked to open, each as "<space> at <tab>" (the tab "-" when none).
   std::vector<std::string> opened_spaces(const ui::View<views_test::SidebarListener>& listener) {
     std::vector<std::string> out;
@@ -333,10 +317,6 @@ struct SidebarFooter : ::testing::Test {
     return out;
   }
 
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   std::int64_t seeded_at = 0;  // the moment the seed's times count back from
 };
 
@@ -348,7 +328,7 @@ std::int64_t wall_ms() {
 // The mute button turns the app's one sound setting, the one the alerts play by, and shows what
 // the sound settings changed elsewhere.
 TEST_F(SidebarFooter, TheMuteButtonTurnsTheSoundsTheAlertsPlayBy) {
-  const test_support::TestFolder dir("vasdel-sidebar-footer-sounds");
+  const auto& dir = folder.path;
   views::sounds::Sounds sounds;
   sounds.prefs_path = dir / "sounds.json";
   h.app().set_global(std::move(sounds));

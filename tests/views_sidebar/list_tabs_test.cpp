@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
@@ -225,7 +224,7 @@ constexpr const char* kSeed = R"({
 
 using Listener = views_test::SidebarListener;
 
-class SidebarListTabsView : public ::testing::Test {
+class SidebarListTabsView : public views_test::SidebarTest {
  protected:
   void open(const char* seed, std::size_t conversations = 1) {
     show(seed);
@@ -239,17 +238,10 @@ class SidebarListTabsView : public ::testing::Test {
   void show(const char* seed) {
     EXPECT_TRUE(h.host.seed(seed));
     // The sidebar inside the window's root, which draws the dialogs.
-    auto rooted = views_test::open_sidebar_in_root(h, {264, 640}, prefs);
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({264, 640}, prefs_file());
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   }
 
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
-  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
@@ -283,12 +275,6 @@ class SidebarListTabsView : public ::testing::Test {
     EXPECT_LT(built(), 500u) << tab;
   }
 
-  test_support::TestFolder folder{"vasdel-sidebar-list-tabs"};
-  std::filesystem::path prefs = folder / "sidebar.json";
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   ui::View<Listener> listener;
 };
 

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -94,30 +93,17 @@ std::string seed() {
 })";
 }
 
-class SidebarPullsRun : public ::testing::Test {
+class SidebarPullsRun : public views_test::SidebarTest {
  protected:
   void open(const std::string& records = seed()) {
     EXPECT_TRUE(h.host.seed(records));
-    auto rooted = views_test::open_sidebar_in_root(h, {264, 720}, prefs);
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({264, 720}, prefs_file());
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
              sidebar().host_lists().running_listing.loaded();
     }));
   }
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
-    w().draw();
-    auto b = w().bounds(id);
-    ASSERT_TRUE(b) << id;
-    w().click(b->center(), button);
-    ASSERT_TRUE(h.run_until_step_drawn(w()));
-  }
-  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   std::string text_of(const std::string& id) { return views_test::text_within(w(), id); }
   bool shows_text(std::string_view needle) {
     w().draw();
@@ -125,14 +111,6 @@ class SidebarPullsRun : public ::testing::Test {
       if (e.text.find(needle) != std::string::npos) return true;
     return false;
   }
-  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
-
-  test_support::TestFolder folder{"vasdel-sidebar-pulls-run"};
-  std::filesystem::path prefs = folder / "sidebar.json";
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {

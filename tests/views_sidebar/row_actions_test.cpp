@@ -300,30 +300,21 @@ constexpr const char* kSeed = R"({
     {"id": "h2", "pid": 42, "command": "cargo build", "cwd": "/src/api", "queuedAt": 2, "state": "queued"}]}
 })";
 
-class SidebarRowActions : public ::testing::Test {
+class SidebarRowActions : public views_test::SidebarTest {
  protected:
   SidebarRowActions() {
     EXPECT_TRUE(h.host.seed(kSeed));
     // The sidebar inside the window's root, which draws the dialogs.
-    auto rooted = views_test::open_sidebar_in_root(h, {800, 600});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({800, 600});
     EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue; }));
   }
-  const Sidebar& sidebar() { return view->read(h.app()); }
   template <typename F>
   void act(F f) {
-    view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, window->window(), cx); });
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, window->window(), cx); });
   }
   bool shows(const std::string& text) {
     return h.run_until_text_shown(*window, text, 5s);
   }
-
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<Sidebar>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {

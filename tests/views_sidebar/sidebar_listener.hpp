@@ -1,7 +1,7 @@
 #pragma once
 
-// A view that keeps every event the sidebar emits, for the sidebar's tests to read, and the sidebar
-// opened in the window's root.
+// A view that keeps every event the sidebar emits, for the sidebar's tests to read, the sidebar
+// opened in the window's root, and the fixture a sidebar test starts from.
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "support/test_folder.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/ui.hpp"
 #include "views/host_session.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -44,5 +48,44 @@ inline test_support::RootedView<views::sidebar::Sidebar> open_sidebar_in_root(
       },
       size);
 }
+
+// The sidebar test's fixture: the harness, a folder of the test's own for the sidebar's files, and
+// the sidebar of workspace "w1" opened inside the window's root (`open_sidebar`), with the reads
+// and steps most of its tests take; open to a test that makes one a case at a time.
+class SidebarTest : public ::testing::Test {
+ public:
+  // Opens the sidebar in a window of `size`; `prefs`: its preferences file (`prefs_file()` for one
+  // in the test's folder).
+  void open_sidebar(ui::Size size, std::optional<std::filesystem::path> prefs = std::nullopt) {
+    auto rooted = open_sidebar_in_root(h, size, std::move(prefs));
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
+  }
+  std::filesystem::path prefs_file() const { return folder / "sidebar.json"; }
+  const views::sidebar::Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  // Runs what the last step set going and draws what it led to.
+  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
+  // Draws the window, clicks the middle of the element `id` and settles.
+  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
+    w().draw();
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), button);
+    settle();
+  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
+  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
+  std::vector<std::string> notices() { return notice_messages(root->read(h.app())); }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
+
+  // Declared before the harness, so that the folder goes only once the app has let go of its files.
+  test_support::TestFolder folder{"vasdel-sidebar"};
+  ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<views::sidebar::Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
 
 }  // namespace views_test

@@ -31,36 +31,18 @@ std::string seed(const std::string& updates) {
   "updates": )" + updates + "}";
 }
 
-class UpdateNotice : public ::testing::Test {
+class UpdateNotice : public views_test::SidebarTest {
  protected:
   void open(const std::string& updates) {
     ASSERT_TRUE(h.host.seed(seed(updates)));
-    auto rooted = views_test::open_sidebar_in_root(h, {300, 640});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar({300, 640});
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && sidebar().host_lists().update_status;
     }));
   }
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
-  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
-  void click_notice() {
-    w().draw();
-    auto b = w().bounds("update-notice");
-    ASSERT_TRUE(b);
-    w().click(b->center());
-    ASSERT_TRUE(h.run_until_step_drawn(w()));
-  }
+  void click_notice() { click("update-notice"); }
   ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }
-
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 constexpr const char* kWaiting = R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta",
