@@ -83,6 +83,15 @@ std::optional<Lookup> lookup_for(const PageLocation& location) {
 
 bool is_settings(PageKind k) { return k == PageKind::Settings || k == PageKind::AppSettings; }
 
+// The pages built from the sidebar's data take it at once; the others (home, the graph, documents,
+// app settings, a pull request) read what they show themselves, and the sidebar's next change
+// reaches them anyway.
+bool syncs_after_build(const PageLocation& location) {
+  return !(std::holds_alternative<pl::Home>(location) || std::holds_alternative<pl::Graph>(location) ||
+           std::holds_alternative<pl::Doc>(location) || std::holds_alternative<pl::AppSettings>(location) ||
+           std::holds_alternative<pl::Document>(location) || std::holds_alternative<pl::PullRequest>(location));
+}
+
 }  // namespace
 
 void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -122,7 +131,6 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
       page_.location = location;
       sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
-      record_page_visit(cx);
       cx.notify();
       return;
     }
@@ -164,7 +172,13 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
   }
+  const bool sync = syncs_after_build(location);
+  // Home is kept as the workspace's page at once: a workspace switch asked for by a page opens
+  // home and then the page the new workspace keeps, which must be this home, not the one before.
+  const bool visit = std::holds_alternative<pl::PullRequest>(location) ||
+                     std::holds_alternative<pl::StudioConversation>(location) || std::holds_alternative<pl::Home>(location);
   show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
+  if (sync) refresh_page_from_sidebar(cx);
   // A check picked outside its request's page: the new page opens on its checks.
   if (pending_pull_request)
     if (auto page = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
@@ -176,7 +190,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
         p.show_checks(pcx, selection);
       });
     }
-  record_page_visit(cx);
+  if (visit) record_page_visit(cx);
 }
 
 void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx) {

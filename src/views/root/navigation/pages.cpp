@@ -158,8 +158,8 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
                    ui::Context<VasdelApp>& rcx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_workbench_event(e, *w, rcx);
         });
-  refresh_page_from_sidebar(cx);
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
+  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
   cx.notify();
 }
 
@@ -275,6 +275,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                        wb.set_canvas_mode(canvas, wcx);
                      });
                    }
+                   build_active_page(cx);
                    after_open();
                  },
                  [&](const sidebar::event::SwitchWorkspace& e) {

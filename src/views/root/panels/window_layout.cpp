@@ -149,6 +149,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   auto page_details = panels.context.read(cx.app()).details_view();
   const bool context_has_content =
       page_details || !context::collect_available_views(panels.context.read(cx.app()).subject()).empty();
+  // A document's details (its outline and links) are opened from its own page too: without the
+  // toggle there, a closed column could not be opened while the document is shown.
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||
                                  context_open_);
