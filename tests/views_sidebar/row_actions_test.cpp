@@ -562,8 +562,9 @@ TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
 
 }  // namespace
 
-// Each drop target turns a drop into one host call, worked out from the target's siblings; a
-// drop of a kind the target does not take sends nothing.
+// Each drop target turns a drop into one host call, worked out from the target's siblings: the
+// targets of spaces and groups move whatever row carries an id; the tree row and the workspace
+// targets take only their own kind, and a row without an id sends nothing.
 TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
   using views::sidebar::DropPosition;
   namespace d = views::sidebar::drag;
@@ -576,16 +577,16 @@ TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
   };
   const std::vector<Case> cases = {
       {"a space on the lower half of a group header lands just before the group",
-       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_on_group_header("gB", top, item(d::Space{"sX"}), DropPosition::After, w, cx); },
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_on_group("gB", top, item(d::Space{"sX"}), DropPosition::After, w, cx); },
        R"(POST /api/spaces/sX/group {"groupId":null,"index":1})"},
       {"a space onto a group header goes into the group",
-       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_on_group_header("gB", top, item(d::Space{"sX"}), DropPosition::Into, w, cx); },
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_on_group("gB", top, item(d::Space{"sX"}), DropPosition::Into, w, cx); },
        R"(POST /api/spaces/sX/group {"groupId":"gB"})"},
       {"a group on the lower half of another's block follows it",
-       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_on_group_block("gB", top, item(d::Group{"gA"}), DropPosition::After, w, cx); },
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_group_to_reorder("gB", top, item(d::Group{"gA"}), DropPosition::After, w, cx); },
        R"(PATCH /api/groups/gA {"index":1})"},
       {"the ungroup zone takes a space out of its group",
-       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_on_ungroup_zone(item(d::Space{"s1"}), w, cx); },
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_to_ungroup(item(d::Space{"s1"}), w, cx); },
        R"(POST /api/spaces/s1/group {"groupId":null})"},
       {"a group on a tree row becomes the first group",
        [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_group_on_tree_row(item(d::Group{"gB"}), w, cx); },
@@ -605,12 +606,25 @@ TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
        R"(PATCH /api/groups/gA {"index":1})"},
       {"a worktree between its siblings",
        [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-         s.drop_on_worktree_row("s2", {"s1", "s2", "s3"}, item(d::Worktree{"s3"}), DropPosition::Before, w, cx);
+         s.drop_space_to_reorder("s2", {"s1", "s2", "s3"}, item(d::Worktree{"s3"}), DropPosition::Before, w, cx);
        },
        R"(POST /api/spaces/s3/position {"index":1})"},
+      {"a space on a worktree row takes its place among them",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.drop_space_to_reorder("s2", {"s1", "s2"}, item(d::Space{"s1"}), DropPosition::Before, w, cx);
+       },
+       R"(POST /api/spaces/s1/position {"index":0})"},
+      {"a group on a grouped space row is reordered to the row's place",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.drop_on_space_row("s2", std::string("g1"), {"s1", "s2"}, item(d::Group{"gA"}), DropPosition::Before, w, cx);
+       },
+       R"(PATCH /api/groups/gA {"index":1})"},
+      {"a tab row on the ungroup zone takes its space out of its group",
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_to_ungroup(item(d::SpaceTab{"s1", "t1"}), w, cx); },
+       R"(POST /api/spaces/s1/group {"groupId":null})"},
       {"a workspace on the lower half of the last header does not count itself",
        [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-         s.drop_on_workspace_header("w3", {"w1", "w2", "w3"}, item(d::Workspace{"w1"}), DropPosition::After, w, cx);
+         s.drop_workspace_to_reorder("w3", {"w1", "w2", "w3"}, item(d::Workspace{"w1"}), DropPosition::After, w, cx);
        },
        R"(PATCH /api/workspaces/w1 {"index":2})"},
       {"a workspace on the switcher goes after every listed workspace",
@@ -627,9 +641,9 @@ TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
   act([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
     s.drop_group_on_tree_row(item(d::Space{"s1"}), w, cx);
     s.drop_workspace_in_switcher(item(d::Group{"gA"}), w, cx);
-    s.drop_on_ungroup_zone(item(d::Group{"gA"}), w, cx);
-    s.drop_on_worktree_row("s2", {"s1", "s2"}, item(d::Space{"s1"}), DropPosition::Before, w, cx);
-    s.drop_on_space_row("s2", std::string("g1"), {"s1", "s2"}, item(d::Group{"gA"}), DropPosition::Before, w, cx);
+    s.drop_space_to_ungroup(item(d::CreateIn{0, 0}), w, cx);
+    s.drop_space_on_group("gB", top, item(d::CreateIn{0, 1}), DropPosition::Into, w, cx);
+    s.drop_on_space_row("s2", std::string("g1"), {"s1", "s2"}, item(d::CreateIn{0, 2}), DropPosition::Before, w, cx);
   });
   std::size_t seen = writes().size();
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include "views/sidebar/sidebar.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
@@ -37,6 +39,25 @@ std::optional<std::string> workspace_of_group(const std::vector<sidebar::Workspa
   for (const auto& [workspace, listing] : listings)
     if (std::ranges::any_of(listing.groups, [&](const records::GroupListing& g) { return g.id == id; })) return workspace;
   return std::nullopt;
+}
+
+// The id a dragged row carries: its space, group, workspace, document, conversation or section;
+// a tab row carries its space. A place to create in carries none.
+std::optional<std::string> dragged_id(const SidebarDragItem& item) {
+  return std::visit(
+      [](const auto& d) -> std::optional<std::string> {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<T, sidebar::drag::Space> || std::is_same_v<T, sidebar::drag::SpaceTab> ||
+                      std::is_same_v<T, sidebar::drag::Worktree>)
+          return d.space;
+        else if constexpr (std::is_same_v<T, sidebar::drag::Group>) return d.group;
+        else if constexpr (std::is_same_v<T, sidebar::drag::Workspace>) return d.workspace;
+        else if constexpr (std::is_same_v<T, sidebar::drag::Document> || std::is_same_v<T, sidebar::drag::Conversation>)
+          return d.id;
+        else if constexpr (std::is_same_v<T, sidebar::drag::Section>) return d.key;
+        else return std::nullopt;
+      },
+      item.item);
 }
 
 }  // namespace
@@ -172,34 +193,33 @@ void Sidebar::track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>
   track_drop_hover("workspace-tail", position, e.bounds, cx);
 }
 
-void Sidebar::drop_on_group_header(const std::string& group_id, const std::vector<std::string>& siblings,
+void Sidebar::drop_space_on_group(const std::string& group_id, const std::vector<std::string>& siblings,
                                   const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
-  const auto* sp = std::get_if<sidebar::drag::Space>(&item.item);
-  if (!sp) return;
+  const auto dragged = dragged_id(item);
+  if (!dragged) return;
   // On the header itself: into the group. On either half: out of any group, just before this one.
-  if (position == DropPosition::Into) return move_space(sp->space, MoveTarget{MoveTarget::Group{group_id}}, window, cx);
-  move_space(sp->space, MoveTarget{MoveTarget::GroupAt{std::nullopt, drop_index(siblings, sp->space, group_id, DropPosition::Before)}},
+  if (position == DropPosition::Into) return move_space(*dragged, MoveTarget{MoveTarget::Group{group_id}}, window, cx);
+  move_space(*dragged, MoveTarget{MoveTarget::GroupAt{std::nullopt, drop_index(siblings, *dragged, group_id, DropPosition::Before)}},
              window, cx);
 }
 
-void Sidebar::drop_on_group_block(const std::string& group_id, const std::vector<std::string>& siblings,
+void Sidebar::drop_group_to_reorder(const std::string& group_id, const std::vector<std::string>& siblings,
                                     const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
-  if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
-    reorder_group(g->group, drop_index(siblings, g->group, group_id, position), window, cx);
+  if (const auto dragged = dragged_id(item)) reorder_group(*dragged, drop_index(siblings, *dragged, group_id, position), window, cx);
 }
 
-void Sidebar::drop_on_ungroup_zone(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item))
-    spawn_host_call(
-        [id = sp->space](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
+void Sidebar::drop_space_to_ungroup(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (const auto dragged = dragged_id(item))
+    run_host_call(
+        [id = *dragged](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
         window, cx);
 }
 
 void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
-    spawn_host_call(
+    run_host_call(
         [id = g->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); },
         window, cx);
 }
@@ -207,33 +227,30 @@ void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& wi
 void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
                                 const std::vector<std::string>& siblings, const SidebarDragItem& item,
                                 DropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) {
-    const std::uint64_t index = drop_index(siblings, sp->space, space_id, position);
-    if (!group_id) return move_space(sp->space, MoveTarget{MoveTarget::GroupAt{std::nullopt, index}}, window, cx);
-    return spawn_host_call(
-        [space = sp->space, group = *group_id, index](const api::client::Client& api) {
-          return sidebar::send_move_space_into_group_at(api, space, group, index);
-        },
-        window, cx);
-  }
-  // A group takes a place among the top-level entries only: a grouped row's siblings are spaces.
-  if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item); g && !group_id)
-    reorder_group(g->group, drop_index(siblings, g->group, space_id, position), window, cx);
+  const auto dragged = dragged_id(item);
+  if (!dragged) return;
+  const std::uint64_t index = drop_index(siblings, *dragged, space_id, position);
+  if (std::holds_alternative<sidebar::drag::Group>(item.item)) return reorder_group(*dragged, index, window, cx);
+  if (!group_id) return move_space(*dragged, MoveTarget{MoveTarget::GroupAt{std::nullopt, index}}, window, cx);
+  run_host_call(
+      [space = *dragged, group = *group_id, index](const api::client::Client& api) {
+        return sidebar::send_move_space_into_group_at(api, space, group, index);
+      },
+      window, cx);
 }
 
-void Sidebar::drop_on_worktree_row(const std::string& space_id, const std::vector<std::string>& siblings,
+void Sidebar::drop_space_to_reorder(const std::string& space_id, const std::vector<std::string>& siblings,
                                     const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
-  if (const auto* wt = std::get_if<sidebar::drag::Worktree>(&item.item))
-    reorder_space(wt->space, drop_index(siblings, wt->space, space_id, position), window, cx);
+  if (const auto dragged = dragged_id(item)) reorder_space(*dragged, drop_index(siblings, *dragged, space_id, position), window, cx);
 }
 
-void Sidebar::drop_on_workspace_header(const std::string& workspace_id, const std::vector<std::string>& siblings,
+void Sidebar::drop_workspace_to_reorder(const std::string& workspace_id, const std::vector<std::string>& siblings,
                                         const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
-  spawn_host_call(
+  run_host_call(
       [dragged = ws->workspace, index = drop_index(siblings, ws->workspace, workspace_id, position)](
           const api::client::Client& api) { return sidebar::send_reorder_workspace(api, dragged, index); },
       window, cx);
@@ -243,7 +260,7 @@ void Sidebar::move_workspace_to_end(const SidebarDragItem& item, ui::Window& win
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   const std::uint64_t count = workspaces().size();
-  spawn_host_call(
+  run_host_call(
       [dragged = ws->workspace, last = count > 0 ? count - 1 : 0](const api::client::Client& api) {
         return sidebar::send_reorder_workspace(api, dragged, last);
       },
@@ -252,7 +269,7 @@ void Sidebar::move_workspace_to_end(const SidebarDragItem& item, ui::Window& win
 
 void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  spawn_host_call(
+  run_host_call(
       [id = std::move(space_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_space_to_workspace(api, id, to);
       },
@@ -261,7 +278,7 @@ void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string 
 
 void Sidebar::move_dropped_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  spawn_host_call(
+  run_host_call(
       [id = std::move(group_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_group_to_workspace(api, id, to);
       },
@@ -272,7 +289,7 @@ void Sidebar::drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   // To the end: the count of workspaces, the dragged one included.
-  spawn_host_call(
+  run_host_call(
       [dragged = ws->workspace, end = std::uint64_t(workspaces().size())](const api::client::Client& api) {
         return sidebar::send_reorder_workspace(api, dragged, end);
       },

@@ -92,7 +92,7 @@ std::string free_terminal_label(const records::FreeTerminal& terminal) {
 }
 
 void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
-  spawn_host_call([id = terminal.id,
+  run_host_call([id = terminal.id,
                  closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
                     const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
                 window, cx);
@@ -130,7 +130,7 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
   state::changes::bump_topic(state::changes::ChangeTopic::terminals);
   // The views that list spaces outside the sidebar learn of the new one too.
   state::changes::bump_topic(state::changes::ChangeTopic::spaces);
-  complete_host_call(nullptr, window, cx);
+  finish_host_call(nullptr, window, cx);
   // The terminal is now a space: its page opens once the listing has it, on the space's own
   // first tab (the tab in the answer is that one).
   open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);

@@ -398,19 +398,19 @@ class Sidebar {
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
   // sidebar or window that is gone by then drops the outcome silently.
   template <typename Call>
-  void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
+  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
     views::run_host_call(
         api_, std::move(call),
         [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+          s.finish_host_call(outcome ? nullptr : &outcome.error(), w, scx);
         },
         window, cx);
   }
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
-  // The sidebar's changes, each one host request through `spawn_host_call`.
+  // The sidebar's changes, each one host request through `run_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -455,22 +455,24 @@ class Sidebar {
                                    ui::Context<Sidebar>& cx);
   void track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
   // What a drop on each target asks of the host; `siblings` are the target's siblings in display
-  // order. A drop of a kind the target does not take does nothing; the next refresh shows the rest.
-  void drop_on_group_header(const std::string& group_id, const std::vector<std::string>& siblings,
+  // order. The targets of spaces and groups take the id of whatever row is dropped (the drag
+  // tracking lets only the fitting kinds light them); the tree row and the workspace targets take
+  // only a group or a workspace. The next refresh shows the host's new order.
+  void drop_space_on_group(const std::string& group_id, const std::vector<std::string>& siblings,
                             const SidebarDragItem& item, DropPosition position, ui::Window& window,
                             ui::Context<Sidebar>& cx);
-  void drop_on_group_block(const std::string& group_id, const std::vector<std::string>& siblings,
+  void drop_group_to_reorder(const std::string& group_id, const std::vector<std::string>& siblings,
                            const SidebarDragItem& item, DropPosition position, ui::Window& window,
                            ui::Context<Sidebar>& cx);
-  void drop_on_ungroup_zone(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_space_to_ungroup(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
                          const std::vector<std::string>& siblings, const SidebarDragItem& item, DropPosition position,
                          ui::Window& window, ui::Context<Sidebar>& cx);
-  void drop_on_worktree_row(const std::string& space_id, const std::vector<std::string>& siblings,
+  void drop_space_to_reorder(const std::string& space_id, const std::vector<std::string>& siblings,
                             const SidebarDragItem& item, DropPosition position, ui::Window& window,
                             ui::Context<Sidebar>& cx);
-  void drop_on_workspace_header(const std::string& workspace_id, const std::vector<std::string>& siblings,
+  void drop_workspace_to_reorder(const std::string& workspace_id, const std::vector<std::string>& siblings,
                                 const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                 ui::Context<Sidebar>& cx);
   // A workspace dropped under the lists of every workspace goes last.

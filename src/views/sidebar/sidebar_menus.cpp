@@ -65,7 +65,7 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
                     .with_icon(MenuIcon::named("archive"))
                     .on_select(on_sidebar(
                         weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          sb.spawn_host_call(
+                          sb.run_host_call(
                               [owner_kind, id](const Client& api) {
                                 return sidebar::send_reset_icon(api, owner_kind, id);
                               },
@@ -143,7 +143,7 @@ void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui
   request = std::move(request).then([own = std::move(own), weak = cx.weak_view()](ui::Window& w, ui::App& app) {
     if (own && *own) (*own)(w, app);
     (void)weak.update_in(
-        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, w, scx); });
+        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, w, scx); });
   });
   dialogs::open_prompt(std::move(request), window);
 }
@@ -408,7 +408,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const r
                               sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id)))
                           .on_select(on_sidebar(
                               weak, [id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-                                sb.spawn_host_call(
+                                sb.run_host_call(
                                     [id, to](const Client& api) {
                                       return sidebar::send_move_group_to_workspace(api, id, to);
                                     },

@@ -300,7 +300,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
     s.register_drop(drop_key, [id = space.id, siblings = list.ids](Sidebar& sb, const SidebarDragItem& item,
                                                                    DropPosition position, ui::Window& w,
                                                                    ui::Context<Sidebar>& scx) {
-      sb.drop_on_worktree_row(id, *siblings, item, position, w, scx);
+      sb.drop_space_to_reorder(id, *siblings, item, position, w, scx);
     });
     row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   }

@@ -94,7 +94,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                  });
   s.register_drop(drop_key, [id, order](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
                                         ui::Context<Sidebar>& scx) {
-    sb.drop_on_workspace_header(id, order, item, position, w, scx);
+    sb.drop_workspace_to_reorder(id, order, item, position, w, scx);
   });
   return sidebar::with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
 }
@@ -275,7 +275,7 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
                   .child(ui::text("Drop here to take it out of its group"));
   if (lit) zone = std::move(zone).bg(hsla(c.accent()).scale_alpha(0.15f));
   s.register_drop(drop_key, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
-                                ui::Context<Sidebar>& scx) { sb.drop_on_ungroup_zone(item, w, scx); });
+                                ui::Context<Sidebar>& scx) { sb.drop_space_to_ungroup(item, w, scx); });
   return std::move(zone).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_ungroup_zone_drag(e, scx); });
@@ -369,7 +369,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   s.register_drop(drop_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDragItem& item,
                                                               DropPosition position, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-    sb.drop_on_group_header(id, *siblings, item, position, w, scx);
+    sb.drop_space_on_group(id, *siblings, item, position, w, scx);
   });
   header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
   if (collapsed) {
@@ -405,7 +405,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   s.register_drop(block_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDragItem& item,
                                                                DropPosition position, ui::Window& w,
                                                                ui::Context<Sidebar>& scx) {
-    sb.drop_on_group_block(id, *siblings, item, position, w, scx);
+    sb.drop_group_to_reorder(id, *siblings, item, position, w, scx);
   });
   return sidebar::with_drop_mark(look, std::move(block), s.drop_hover_, block_key);
 }
