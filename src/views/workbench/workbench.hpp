@@ -147,12 +147,12 @@ class Workbench {
   const records::SpaceSummary& space() const { return space_; }
   const std::vector<records::TabSummary>& tabs() const { return tabs_; }
   const Focus& focus_state() const { return focus_; }
-  const std::optional<std::string>& active_tab() const { return focus_.active_tab; }
-  const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
+  const std::optional<std::string>& active_tab() const { return focus_.selected_tab_id; }
+  const std::optional<std::string>& active_pane() const { return focus_.focused_pane_id; }
   // Why the tabs could not be listed while none is known (none once a list comes).
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
   bool tabs_loaded() const { return tabs_loaded_; }
-  const std::optional<std::string>& subject_pane() const { return subject_pane_; }
+  const std::optional<std::string>& subject_pane() const { return last_terminal_pane_id_; }
   // What the context panels describe of the workbench: its space and tabs (read in place, while the
   // workbench lives), the active tab and pane, the pane held as their subject, and the badges of
   // each conversation's pull requests.
@@ -477,7 +477,7 @@ class Workbench {
   std::vector<std::pair<std::string, std::string>> linked_documents_;
   records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
-  std::optional<std::string> subject_pane_;
+  std::optional<std::string> last_terminal_pane_id_;
   std::optional<core::AppError> tab_list_error_;
   bool tabs_retrying_ = false;
   bool tabs_loaded_ = false;
@@ -562,7 +562,7 @@ class Workbench {
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
-  std::shared_ptr<ui::Bounds> linked_docs_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
 
   // Wake-ups of the two loops: a waiting loop fetches again at once, and any number of them sent
   // during a pass make one more pass.
