@@ -40,9 +40,6 @@ core::Result<void> save_list_filters(const std::filesystem::path& path, const Ag
 core::Result<void> save_list_filters(const std::filesystem::path& path, const PullFilter& filter) {
   return save_one<PullFilter>(path, [&](ListingFilters& f) { f.pulls = filter; });
 }
-core::Result<void> save_query_filter(const std::filesystem::path& path, bool documents, const QueryFilter& filter) {
-  return save_one<QueryFilter>(path, [&](ListingFilters& f) { (documents ? f.documents : f.conversations) = filter; });
-}
 
 namespace {
 

@@ -82,18 +82,10 @@ struct AgentMatchRow {
 // lower-cased.
 std::string agent_search_text(const std::array<std::string, 5>& texts);
 
-// The search of a list that has no other filter (conversations, documents).
-struct QueryFilter {
-  std::string query;
-  bool operator==(const QueryFilter&) const = default;
-};
-
 struct ListingFilters {
   ProcessFilter processes;
   AgentFilter agents;
   PullFilter pulls;
-  QueryFilter conversations;
-  QueryFilter documents;
   bool operator==(const ListingFilters&) const = default;
 };
 
@@ -111,9 +103,6 @@ std::string encode_list_filters(const ListingFilters& filters);
                                                    const AgentFilter& filter);
 [[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path,
                                                    const PullFilter& filter);
-// The same for the search of the conversations list, or of the documents list.
-[[nodiscard]] core::Result<void> save_query_filter(const std::filesystem::path& path, bool documents,
-                                                   const QueryFilter& filter);
 
 // The pull filter's state words in the order of their codes, and the agent filter's status words
 // in the order of the agent rows' status ranks. Words are compared exactly: any other word (one in
@@ -164,13 +153,7 @@ inline constexpr auto json::description<state::PullFilter> = json::record(
     json::defaulted("with_agents", &state::PullFilter::with_agents));
 
 template <>
-inline constexpr auto json::description<state::QueryFilter> =
-    json::record("QueryFilter", json::defaulted("query", &state::QueryFilter::query));
-
-template <>
 inline constexpr auto json::description<state::ListingFilters> = json::record(
     "ListingFilters", json::defaulted("processes", &state::ListingFilters::processes),
     json::defaulted("agents", &state::ListingFilters::agents),
-    json::defaulted("pulls", &state::ListingFilters::pulls),
-    json::defaulted("conversations", &state::ListingFilters::conversations),
-    json::defaulted("documents", &state::ListingFilters::documents));
+    json::defaulted("pulls", &state::ListingFilters::pulls));

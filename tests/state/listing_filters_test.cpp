@@ -27,12 +27,6 @@ TEST(ListingFiltersFile, EveryMemberIsWrittenInItsPlace) {
     "author": null,
     "mine": false,
     "with_agents": false
-  },
-  "conversations": {
-    "query": ""
-  },
-  "documents": {
-    "query": ""
   }
 })");
   state::ListingFilters set;

@@ -394,18 +394,11 @@ TEST(FiltersFile, DefaultsAndPartialSaves) {
   ASSERT_TRUE(save_list_filters(path, make_saved_filter("q", std::nullopt, std::nullopt, true)));
   EXPECT_EQ(load_list_filters(path).processes.kind, std::nullopt);
   EXPECT_EQ(make_saved_filter("", ProcessKind::containers, "t", false).kind, "containers");
-  // The conversations' and the documents' searches are saved apart, each leaving the other as it was.
-  ASSERT_TRUE(save_query_filter(path, false, {"login"}));
-  ASSERT_TRUE(save_query_filter(path, true, {"roadmap"}));
-  f = load_list_filters(path);
-  EXPECT_EQ(f.conversations.query, "login");
-  EXPECT_EQ(f.documents.query, "roadmap");
-  EXPECT_EQ(f.processes.query, "q");
 
   const std::string text = get(path);
   std::size_t keys = 0;
   for (std::size_t at = text.find("\n    \""); at != std::string::npos; at = text.find("\n    \"", at + 1)) ++keys;
-  EXPECT_EQ(keys, 18u);
+  EXPECT_EQ(keys, 16u);
   EXPECT_NE(text.find("\"workspace_id\": null"), std::string::npos);
 
   const std::pair<const char*, std::optional<int>> codes[] = {

@@ -163,7 +163,6 @@ TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
   page.agents = {"new agents", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
   page.pulls = {"new pulls", "merged", std::nullopt, std::nullopt, false, false};
   page.processes = {"new processes", "builds", std::nullopt, false};
-  page.conversations.query = "new conversations";
 
   struct Case {
     ListingKind kind;
@@ -173,7 +172,9 @@ TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
       {ListingKind::agents, [](auto& w, const auto& p) { w.agents = p.agents; }},
       {ListingKind::pulls, [](auto& w, const auto& p) { w.pulls = p.pulls; }},
       {ListingKind::processes, [](auto& w, const auto& p) { w.processes = p.processes; }},
-      {ListingKind::conversations, [](auto&, const auto&) {}},
+      // The conversations and documents listings search with the processes' record.
+      {ListingKind::conversations, [](auto& w, const auto& p) { w.processes = p.processes; }},
+      {ListingKind::documents, [](auto& w, const auto& p) { w.processes = p.processes; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));

@@ -839,20 +839,22 @@ TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown
   }
 }
 
-// Every kind of listing keeps its own search, in "filters.json" too, and its field says what that
-// kind's search looks at.
-TEST_F(ListingPageTest, EachKindKeepsItsOwnSearchAndSaysWhatItLooksAt) {
+// The agents, the requests and the processes keep their own searches, in "filters.json" too, and
+// each field says what its search looks at; the conversations and documents listings search with
+// the processes' filter: they open with its text and what is typed there is the processes' search.
+TEST_F(ListingPageTest, EachKindKeepsItsSearchAndSaysWhatItLooksAt) {
   struct Case {
     ListingKind kind;
     const char* placeholder;
     const char* typed;
+    const char* shown;  // the field's text when the listing is opened again at the end
   };
   const std::vector<Case> cases = {
-      {ListingKind::agents, "Search name, branch, space, action\u2026", "alpha"},
-      {ListingKind::pulls, "Search title, number, branch\u2026", "bravo"},
-      {ListingKind::processes, "Search name, command, port\u2026", "charlie"},
-      {ListingKind::conversations, "Search title, action, seat\u2026", "delta"},
-      {ListingKind::documents, "Search titles\u2026", "echo"},
+      {ListingKind::agents, "Search name, branch, space, action\u2026", "alpha", "alpha"},
+      {ListingKind::pulls, "Search title, number, branch\u2026", "bravo", "bravo"},
+      {ListingKind::processes, "Search name, command, port\u2026", "charlie", "charliedeltaecho"},
+      {ListingKind::conversations, "Search name, command, port\u2026", "delta", "charliedeltaecho"},
+      {ListingKind::documents, "Search name, command, port\u2026", "echo", "charliedeltaecho"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -861,6 +863,7 @@ TEST_F(ListingPageTest, EachKindKeepsItsOwnSearchAndSaysWhatItLooksAt) {
     ASSERT_TRUE(input);
     EXPECT_EQ(h.app().read(*input).placeholder_text(), c.placeholder);
     ASSERT_TRUE(window->click("listing-search"));
+    window->key("end");
     window->type(c.typed);
     window->draw();
   }
@@ -869,16 +872,14 @@ TEST_F(ListingPageTest, EachKindKeepsItsOwnSearchAndSaysWhatItLooksAt) {
     open(c.kind, pull_data());
     const auto& input = h.app().read(*view).search_input();
     ASSERT_TRUE(input);
-    EXPECT_EQ(h.app().read(*input).text(), c.typed);
-    EXPECT_EQ(h.app().read(*view).kind_query(), c.typed);
+    EXPECT_EQ(h.app().read(*input).text(), c.shown);
+    EXPECT_EQ(h.app().read(*view).kind_query(), c.shown);
   }
   views::tasks::listing::finish_filter_writes();
   const auto stored = state::listing::load_list_filters(dir / "filters.json");
   EXPECT_EQ(stored.agents.query, "alpha");
   EXPECT_EQ(stored.pulls.query, "bravo");
-  EXPECT_EQ(stored.processes.query, "charlie");
-  EXPECT_EQ(stored.conversations.query, "delta");
-  EXPECT_EQ(stored.documents.query, "echo");
+  EXPECT_EQ(stored.processes.query, "charliedeltaecho");
 }
 
 TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {

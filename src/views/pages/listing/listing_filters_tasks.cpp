@@ -45,7 +45,9 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
       if (chip == "agents") return clear(f.with_agents);
       return false;
     }
-    case ListingKind::processes: {
+    case ListingKind::processes:
+    case ListingKind::conversations:
+    case ListingKind::documents: {
       auto& f = filters.processes;
       if (chip == "query") return clear(f.query);
       if (chip == "space") return clear(f.top_id);
@@ -53,8 +55,6 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
       if (chip == "running") return clear(f.only_running);
       return false;
     }
-    case ListingKind::conversations: return chip == "query" && clear(filters.conversations.query);
-    case ListingKind::documents: return chip == "query" && clear(filters.documents.query);
   }
   return false;
 }
@@ -65,7 +65,9 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
   switch (kind) {
     case ListingKind::agents:
     case ListingKind::pulls:
-    case ListingKind::processes: {
+    case ListingKind::processes:
+    case ListingKind::conversations:
+    case ListingKind::documents: {
       // The saved form of the process kind: a kind the file would not read back is not written.
       const auto& p = filters.processes;
       (void)views::pages::listing::save_list_filters(
@@ -74,8 +76,6 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
                                             p.only_running));
       break;
     }
-    case ListingKind::conversations: (void)state::listing::save_query_filter(*path, false, filters.conversations); break;
-    case ListingKind::documents: (void)state::listing::save_query_filter(*path, true, filters.documents); break;
   }
 }
 
@@ -188,9 +188,10 @@ core::Result<void> save_list_filters(const std::filesystem::path& path, ListingK
   switch (kind) {
     case ListingKind::agents: return state::listing::save_list_filters(path, agents);
     case ListingKind::pulls: return state::listing::save_list_filters(path, pulls);
-    case ListingKind::processes: return state::listing::save_list_filters(path, processes);
+    // The conversations and documents listings search with the processes' filter.
+    case ListingKind::processes:
     case ListingKind::conversations:
-    case ListingKind::documents: break;
+    case ListingKind::documents: return state::listing::save_list_filters(path, processes);
   }
   return {};
 }

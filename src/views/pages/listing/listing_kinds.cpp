@@ -71,8 +71,6 @@ std::string_view search_placeholder(ListingKind kind) {
   switch (kind) {
     case ListingKind::agents: return "Search name, branch, space, action\u2026";
     case ListingKind::pulls: return "Search title, number, branch\u2026";
-    case ListingKind::conversations: return "Search title, action, seat\u2026";
-    case ListingKind::documents: return "Search titles\u2026";
     default: return "Search name, command, port\u2026";
   }
 }
@@ -82,7 +80,7 @@ std::string_view search_placeholder(ListingKind kind) {
 // The helpers the lists' parts share (listing_kinds.hpp).
 
 // The filter bar a listing shows: the conversations and documents listings have the processes'
-// bar (a search alone), each with a search of its own.
+// bar (a search alone), and search with the processes' filter record.
 ListingKind filter_kind(ListingKind kind) {
   return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind::processes;
 }
@@ -91,8 +89,8 @@ std::string& ListingPage::kind_query() {
   switch (kind_) {
     case ListingKind::agents: return filters_.agents.query;
     case ListingKind::pulls: return filters_.pulls.query;
-    case ListingKind::conversations: return filters_.conversations.query;
-    case ListingKind::documents: return filters_.documents.query;
+    case ListingKind::conversations:
+    case ListingKind::documents:
     case ListingKind::processes: break;
   }
   return filters_.processes.query;
@@ -130,8 +128,6 @@ void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, u
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
   else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
-  else if (kind_ == ListingKind::conversations) filters_.conversations = stored.conversations;
-  else if (kind_ == ListingKind::documents) filters_.documents = stored.documents;
   else {
     filters_.processes = stored.processes;
     if (!state::listing::process_kind_from_word(filters_.processes.kind)) filters_.processes.kind.reset();
