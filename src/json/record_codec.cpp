@@ -21,6 +21,8 @@ namespace {
 
 std::string record_expectation(const RecordInfo& info, std::string_view variant_of) {
   if (variant_of.empty()) return fmt::format("struct {}", info.name);
+  // A variant without members is a unit variant, not a record.
+  if (info.count == 0) return fmt::format("unit variant {}::{}", variant_of, info.name);
   return fmt::format("struct variant {}::{}", variant_of, info.name);
 }
 
