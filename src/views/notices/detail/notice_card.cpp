@@ -10,6 +10,7 @@
 #include "views/model/spaces/space_place.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -472,7 +473,9 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                   .child(common::make_icon_with_label(cx.app(), std::move(appearance), *place->workspace_name, look.zoomed(12)))
                   .child(ui::div().flex_none().child(ui::text("\u203a")));
     }
-    inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::nullopt, key, look.zoomed(12), false));
+    // A worktree without a picture of its own shows its repository's.
+    auto picture = place->owner ? entity_icon::picture_of(sidebar.find_space_icon_image(place->owner->id)) : std::nullopt;
+    inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::move(picture), key, look.zoomed(12), false));
     if (place->branch) {
       inner = std::move(inner)
                   .child(ui::div().flex_none().child(ui::text("\u203a")))
