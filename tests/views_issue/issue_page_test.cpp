@@ -1136,24 +1136,42 @@ TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   EXPECT_EQ(*kept->field("body"), "Second");
 }
 
-// "Comment" on an empty box sends nothing and puts the keyboard in the box: what is typed next is
-// the comment, not the window's one-key shortcuts ("c" opens a new issue).
+// "Comment" on an empty box sends nothing and puts the keyboard in the box, as does a press in
+// the box's blank row under its text: what is typed next is the comment, not the window's one-key
+// shortcuts ("c" opens a new issue).
 TEST_F(IssuePageTest, CommentOnAnEmptyBoxSendsNothingAndTheNextKeysGoIntoTheBox) {
+  struct Case {
+    const char* name;
+    bool on_button;  // else the blank left end of the box's lower row
+  };
   open("i2");
   w().resize({1000, 1400});
-  draw();
-  const auto field = h.app().read(p().comment_editor()).blocks()[0].field;
-  ASSERT_FALSE(h.app().read(field).focus_handle().is_focused(w().window()));
-  click("issue-comment");
-  ASSERT_TRUE(h.run_until([&] {
-    w().draw();
-    return h.app().read(field).focus_handle().is_focused(w().window());
-  })) << "the empty box takes the keyboard";
-  w().type("can you look");
-  draw();
-  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "can you look\n");
-  EXPECT_TRUE(bodies_of("POST", "/api/issues/i2/comments").empty());
-  EXPECT_EQ(p().detail()->comments.size(), 2u) << "no pending comment was added";
+  for (const Case c : {Case{"Comment pressed", true}, Case{"the box's blank row pressed", false}}) {
+    SCOPED_TRACE(c.name);
+    w().window().blur();
+    draw();
+    const auto field = h.app().read(p().comment_editor()).blocks()[0].field;
+    ASSERT_FALSE(h.app().read(field).focus_handle().is_focused(w().window()));
+    if (c.on_button) {
+      click("issue-comment");
+    } else {
+      const auto row = w().bounds("issue-comment-footer");
+      ASSERT_TRUE(row);
+      w().click(ui::Point{row->origin.x + 8, row->center().y});
+      draw();
+    }
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return h.app().read(field).focus_handle().is_focused(w().window());
+    })) << "the empty box takes the keyboard";
+    w().type("can you look");
+    draw();
+    EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "can you look\n");
+    EXPECT_TRUE(bodies_of("POST", "/api/issues/i2/comments").empty());
+    EXPECT_EQ(p().detail()->comments.size(), 2u) << "no pending comment was added";
+    h.app().update_in(p().comment_editor(), &w().window(),
+                      [&](views::block_editor::BlockEditor& e, auto& ecx) { e.set_markdown("", w().window(), ecx); });
+  }
 }
 
 // A comment the host fails says why in the user's words: the host's own reason for a refusal it

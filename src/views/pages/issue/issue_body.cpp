@@ -285,11 +285,17 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
           .flex_col()
           .child(ui::cached(ui::AnyView(comment_editor_)))
           .child(ui::div()
+                     .id("issue-comment-footer")
                      .flex_row()
                      .items_center()
                      .justify_end()
                      .gap(ui::rems(0.5f))
                      .pb(ui::rems(0.25f))
+                     // The box reads as one field: a press in its blank row under the text types
+                     // into it too.
+                     .on_mouse_down(ui::MouseButton::Left, cx.listener([](IssuePage& p, const ui::MouseDownEvent&, ui::Window&, Cx& pcx) {
+                       p.focus_comment_box(pcx);
+                     }))
                      .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Ctrl+Enter")))
                      .child(blocks::render_button(cx.app(), "issue-comment", std::nullopt, "Comment", blocks::ButtonStyle::Control)
                                 .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {

@@ -708,18 +708,19 @@ void IssuePage::toggle_archived(ui::Window& window, Cx& cx) {
 
 // ---- comments, actions and their answers
 
+void IssuePage::focus_comment_box(Cx& cx) {
+  // What is typed next is the comment, not the window's one-key shortcuts (a "c" would open a
+  // new issue and take the rest).
+  if (ui::Window* w = window_ ? cx.app().window(*window_) : nullptr)
+    cx.app().update_in(comment_editor_, w, [](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+      if (!e.focused_field() && !e.blocks().empty()) e.focus_block(e.blocks().size() - 1, ecx);
+    });
+}
+
 void IssuePage::send_comment(Cx& cx) {
   const std::string text = trimmed(cx.app().read(comment_editor_).export_markdown(cx.app()));
   if (!detail_) return;
-  if (text.empty()) {
-    // Nothing to send: the box takes the keyboard, so that what is typed next is the comment and
-    // not the window's one-key shortcuts (a "c" would open a new issue and take the rest).
-    if (ui::Window* w = window_ ? cx.app().window(*window_) : nullptr)
-      cx.app().update_in(comment_editor_, w, [](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
-        if (!e.blocks().empty()) e.focus_block(e.blocks().size() - 1, ecx);
-      });
-    return;
-  }
+  if (text.empty()) return focus_comment_box(cx);
   const auto now = now_ms();
   records::IssueComment pending;
   pending.id = "pending-" + std::to_string(now);

@@ -93,6 +93,8 @@ class IssuePage {
   // The comment box's send: shown at once as a pending comment, then posted. An empty box sends
   // nothing and takes the keyboard.
   void send_comment(Cx& cx);
+  // The comment box takes the keyboard (its last block), unless one of its blocks has it.
+  void focus_comment_box(Cx& cx);
   // Arms the title and description autosave (a newer edit replaces the armed one).
   void schedule_save(Cx& cx);
   // The title as typed (the saved one when it is blank) and the description (the saved one
