@@ -165,10 +165,10 @@ TEST(PullRequestCardCache, EveryListReplacesItsRequestsAndKeepsTheRest) {
   EXPECT_EQ(pc::lookup_cached_card(a.url)->title, "Retry uploads twice");
   EXPECT_TRUE(pc::lookup_cached_card(b.url));
 
-  // The cache is the UI thread's own: another thread sees nothing of it.
-  bool seen_elsewhere = true;
-  std::thread([&] { seen_elsewhere = pc::lookup_cached_card(a.url).has_value(); }).join();
-  EXPECT_FALSE(seen_elsewhere);
+  // A long list is stored from the background pool: what another thread stores is read here.
+  later[0].pull_requests[0].title = "Retry uploads three times";
+  std::thread([&] { pc::store_cards(later); }).join();
+  EXPECT_EQ(pc::lookup_cached_card(a.url)->title, "Retry uploads three times");
 }
 
 }  // namespace

@@ -151,6 +151,51 @@ TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {
   save_both("pulls-by-space");
 }
 
+// The seed with `n` more of the user's failing requests in the first space ("<title> <k>", the
+// first the newest), past what a frame orders at once.
+std::string seed_with_requests(std::size_t n, const std::string& title) {
+  std::string records = seed();
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  std::string more;
+  for (std::size_t k = 0; k < n; ++k)
+    more += R"({"number": )" + std::to_string(1000 + k) + R"(, "title": ")" + title + " " + std::to_string(k) +
+            R"(", "url": "https://github.com/acme/api/pull/)" + std::to_string(1000 + k) +
+            R"(", "status": "open", "branch": "b)" + std::to_string(k) + R"(", "baseBranch": "main", "updatedAt": )" +
+            std::to_string(now - 500 + static_cast<std::int64_t>(k) * -1000) +
+            R"(, "mine": true, "reviewRequested": false, "checks": "failing"},)";
+  const std::string at = R"("forge": "github", "pullRequests": [)";
+  records.insert(records.find(at) + at.size(), more);
+  return records;
+}
+
+// A long host's requests are ordered beside the frames: they show once their order is in, and
+// when a new list comes the rows shown stay until its order is in, never giving way to the
+// loading rows.
+TEST_F(SidebarPullsRun, ALongListShowsOnceOrderedAndKeepsItsRowsUntilTheNextIs) {
+  open(seed_with_requests(3000, "Faster startup"));
+  click("sidebar-tab-prs");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Faster startup 0").has_value();
+  }));
+  // The user's failing requests, and "Speed up login" among them: 3,001 in the group.
+  EXPECT_NE(text_of("pulls-group.pulls.action.attention").find("3001"), std::string::npos)
+      << text_of("pulls-group.pulls.action.attention");
+
+  EXPECT_TRUE(h.host.seed(seed_with_requests(3000, "Smaller bundles")));
+  (void)view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh_pull_requests(cx); });
+  bool loading_shown = false;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    loading_shown = loading_shown || shows("pulls-loading");
+    return w().find_text("Smaller bundles 0").has_value();
+  }));
+  EXPECT_FALSE(loading_shown);
+  EXPECT_FALSE(w().find_text("Faster startup 0").has_value());
+}
+
 // A request with something to unfold (a failing check) and one without stand in one column: the
 // caret's place is kept in every row.
 TEST_F(SidebarPullsRun, RequestRowsLineUpWhetherOrNotTheyUnfold) {

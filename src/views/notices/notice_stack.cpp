@@ -184,11 +184,21 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   }
 
   const auto agents = build_candidates(sidebar.conversations(), sidebar.shell_agents());
-  std::vector<PullWatch> pulls;
-  const auto* groups = sidebar.host_lists().pull_request_groups.value();
-  if (groups)
-    for (const auto& g : *groups)
-      for (const auto& p : g.pull_requests) pulls.push_back(watch_pull(p));
+  // The requests are watched anew only when a new list of them came (the sidebar notifies on
+  // every hover), and only those an agent works on: no other can raise or withdraw a notice.
+  const auto held = sidebar.host_lists().pull_request_groups.shared();
+  const auto* groups = held.get();
+  if (!held) {
+    pull_watches_.clear();
+    watched_groups_.reset();
+  } else if (watched_groups_.lock() != held) {
+    pull_watches_.clear();
+    for (const auto& g : *held)
+      for (const auto& p : g.pull_requests)
+        if (p.conversation_id) pull_watches_.push_back(watch_pull(p));
+    watched_groups_ = held;
+  }
+  const std::vector<PullWatch>& pulls = pull_watches_;
   std::vector<PipelineWatch> batches;
   const auto& batch_list = sidebar.host_lists().integration_batches;
   if (batch_list)

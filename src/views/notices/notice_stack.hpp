@@ -150,6 +150,9 @@ class NoticeStack {
   // The pass.
   std::optional<WatchMemory> memory_;
   bool pulls_known_ = false, batches_known_ = false;
+  // The requests watched (those an agent works on) and the list they were taken from.
+  std::vector<PullWatch> pull_watches_;
+  std::weak_ptr<const std::vector<records::PullRequestGroup>> watched_groups_;
   std::vector<AgentNotice> shown_;
   std::uint64_t pass_ = 0;
 };

@@ -278,8 +278,8 @@ void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullR
     sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
   } else if (answer) {
     lists_.pull_error.reset();
-    state::pr_card::store_cards(*answer);
     (void)lists_.pull_request_groups.apply(std::move(answer));
+    sidebar::store_pull_request_cards(lists_.pull_request_groups.shared());
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
     lists_.pull_error = failure_ending(answer.error());

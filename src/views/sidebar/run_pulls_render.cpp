@@ -420,7 +420,16 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   using P = RunPullsParts;
   const Look look(cx.app());
   const auto& c = look.c();
+  // The requests shown in their order: the held ones, or while their order is on its way the
+  // requests the last order was made of, as long as it is of the spaces shown.
+  s.order_pull_requests(cx);
   const auto* groups = s.lists_.pull_request_groups.value();
+  const sidebar::PullOrder* order = s.current_pull_order();
+  if (const auto* last = s.last_pull_order(); groups && !order && last &&
+                                              std::ranges::equal(s.select_shown_pull_groups(*last->source), last->groups)) {
+    order = last;
+    groups = last->source.get();
+  }
   const wording::RequestWording wording = sidebar::choose_request_wording(groups);
   const std::string plural(wording.capital_many);
   const std::string lower(wording.lower_many);
@@ -436,7 +445,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   });
   if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
   for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
-  tree.shared_urls = state::pull_tree::collect_shared_urls(tree);
+  if (order) tree.shared_urls = order->shared_urls;
   // Only an issue with links can belong to a request: each request's rows look through these
   // alone, not through every issue listed.
   if (const auto& issues = s.lists_.issues)
@@ -500,7 +509,8 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
             })))));
     return out;
   }
-  if (!groups) {
+  // A long list is shown once its order is in.
+  if (!groups || !order) {
     out.push_back(sidebar::render_skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
     return out;
   }
@@ -523,9 +533,9 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   if (!s.pulls_by_space_) {
     for (const auto* pair : with_error)
       out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
-    for (auto& group : sidebar::group_pulls_by_action(state::pull_tree::collect_sorted_pull_refs(lists, now), lists)) {
+    for (const auto& group : order->by_action) {
       const auto& action = *group.action;
-      auto& ranked = group.rows;
+      const auto& ranked = group.rows;
       const auto n = ranked.size();
       const std::string key = "pulls.action." + std::string(action.key);
       // A host may list a hundred thousand: an open group builds its rows near sight, a folded
@@ -533,12 +543,12 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
       std::vector<ui::AnyElement> members;
       if (P::tree_row_state(s, key, action.open).open) {
         blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
-        for (auto& row : ranked) {
+        for (const auto& row : ranked) {
           const std::string id = state::pull_tree::pull_row_key(tree, row.group, (*lists[row.group])[row.index]);
           if (!lazy.build(id)) continue;
           if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
           members.push_back(
-              lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, std::move(row.branch), wording, cx)));
+              lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, row.branch, wording, cx)));
         }
         if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
       }
@@ -555,7 +565,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
           cx));
     }
   } else {
-    const auto items = state::pull_tree::build_space_items(lists, now);
+    const auto& items = order->by_space;
     for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
       const auto& [space, group] = tree.pairs[i];
       if (items[i].empty() && !group->error) continue;
@@ -616,18 +626,73 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
 
 }  // namespace views::sidebar
 
+std::vector<const records::PullRequestGroup*> views::sidebar::Sidebar::select_shown_pull_groups(
+    const std::vector<records::PullRequestGroup>& groups) const {
+  // The listed spaces' groups, in the sidebar's order; a group whose space left counts nowhere.
+  std::unordered_map<std::string_view, const records::PullRequestGroup*> by_space;
+  for (const auto& g : groups) by_space.try_emplace(g.space_id, &g);
+  std::vector<const records::PullRequestGroup*> out;
+  visit_spaces([&](const records::SpaceSummary& space) {
+    if (auto it = by_space.find(space.id); it != by_space.end()) out.push_back(it->second);
+    return true;
+  });
+  return out;
+}
+
+const views::sidebar::PullOrder* views::sidebar::Sidebar::current_pull_order() const {
+  const auto* groups = lists_.pull_request_groups.value();
+  if (!groups || !pull_order_) return nullptr;
+  if (!sidebar::pull_order_fits(*pull_order_, groups, select_shown_pull_groups(*groups), now_ms())) return nullptr;
+  return pull_order_.get();
+}
+
+void views::sidebar::Sidebar::order_pull_requests(ui::Context<Sidebar>& cx) {
+  auto source = lists_.pull_request_groups.shared();
+  if (!source) return;
+  auto shown = select_shown_pull_groups(*source);
+  const std::int64_t now = now_ms();
+  if (pull_order_ && sidebar::pull_order_fits(*pull_order_, source.get(), shown, now)) return;
+  if (pull_order_task_.valid() && !pull_order_task_.is_ready() && pull_order_asked_ == source.get() &&
+      pull_order_asked_groups_ == shown)
+    return;
+  if (sidebar::count_requests(shown) <= sidebar::kPullsOrderedAtOnce) {
+    pull_order_task_ = ui::Task<>{};
+    pull_order_asked_ = nullptr;
+    ui::release_in_background(std::exchange(pull_order_, sidebar::make_pull_order(std::move(source), std::move(shown), now)));
+    return;
+  }
+  // Tens of thousands of requests take longer than a frame to order: the pool orders them from the
+  // groups held, and the last order stays shown until this one is in.
+  pull_order_asked_ = source.get();
+  pull_order_asked_groups_ = shown;
+  pull_order_task_ = tasks::start_view_task(
+      cx,
+      [source = std::move(source), shown = std::move(shown), now]() mutable {
+        return sidebar::make_pull_order(std::move(source), std::move(shown), now);
+      },
+      [](Sidebar& s, std::shared_ptr<const sidebar::PullOrder> made, ui::Context<Sidebar>& scx) {
+        s.pull_order_asked_ = nullptr;
+        s.pull_order_asked_groups_.clear();
+        // What the last order held (the groups it was of among them) is freed aside.
+        ui::release_in_background(std::exchange(s.pull_order_, std::move(made)));
+        scx.notify();
+      });
+}
+
 std::optional<std::array<std::size_t, 6>> views::sidebar::Sidebar::count_pull_requests_by_rank() const {
   const auto* groups = lists_.pull_request_groups.value();
   if (!groups) return std::nullopt;
-  // The listed spaces' groups, in the sidebar's order; a group whose space left counts nowhere.
-  std::unordered_map<std::string_view, const records::PullRequestGroup*> by_space;
-  for (const auto& g : *groups) by_space.try_emplace(g.space_id, &g);
-  std::vector<const state::pull_tree::PullList*> lists;
-  visit_spaces([&](const records::SpaceSummary& space) {
-    if (auto it = by_space.find(space.id); it != by_space.end()) lists.push_back(&it->second->pull_requests);
-    return true;
-  });
-  return state::pull_tree::count_by_action_rank(lists, now_ms());
+  const auto shown = select_shown_pull_groups(*groups);
+  const std::int64_t now = now_ms();
+  if (pull_order_ && sidebar::pull_order_fits(*pull_order_, groups, shown, now)) return pull_order_->counts;
+  if (sidebar::count_requests(shown) <= sidebar::kPullsOrderedAtOnce) {
+    std::vector<const state::pull_tree::PullList*> lists;
+    for (const auto* g : shown) lists.push_back(&g->pull_requests);
+    return state::pull_tree::count_by_action_rank(lists, now);
+  }
+  // A long list's counts come with its order: the last order's stand until it is in.
+  if (pull_order_) return pull_order_->counts;
+  return std::nullopt;
 }
 
 std::optional<std::string> views::sidebar::Sidebar::describe_pull_request_needs() const {

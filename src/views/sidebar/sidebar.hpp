@@ -38,6 +38,7 @@
 #include "views/sidebar/detail/layout_choices.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/listings.hpp"
+#include "views/sidebar/detail/pull_order.hpp"
 #include "views/sidebar/detail/scope.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/menu/entries.hpp"
@@ -862,6 +863,16 @@ class Sidebar {
   std::optional<std::array<std::size_t, 6>> count_pull_requests_by_rank() const;
   // "1 to review · 3 failing", or "Nothing needs you"; none while the counts are none.
   std::optional<std::string> describe_pull_request_needs() const;
+  // The shown spaces' groups of `groups`, in the sidebar's order of the spaces (each space's first).
+  std::vector<const records::PullRequestGroup*> select_shown_pull_groups(
+      const std::vector<records::PullRequestGroup>& groups) const;
+  // The order of the requests held, when it is made already (none while it is on its way).
+  const sidebar::PullOrder* current_pull_order() const;
+  // The last order made, of the requests held or of those they replaced, until the new one is in.
+  const sidebar::PullOrder* last_pull_order() const { return pull_order_.get(); }
+  // Makes the order of the requests held when it is missing or out of date: at once for a short
+  // list, on the background pool for a long one (the sidebar renders again once it is in).
+  void order_pull_requests(ui::Context<Sidebar>& cx);
   // The states of the requests a conversation names, as the loaded requests know them.
   std::vector<records::PullRequestBadge> linked_pull_request_states(const records::ConversationSummary& conversation) const;
   // The running listing as it stands, for a page of its own: nothing before it loads, why it
@@ -1359,6 +1370,11 @@ private:
   std::shared_ptr<blocks::LazyList> running_lazy_ = std::make_shared<blocks::LazyList>();
   // The request row under the pointer (its url): it shows its buttons in place of its states.
   std::optional<std::string> hovered_pull_request_;
+  // The pull requests' last order made, and the one on its way (with the groups it is of).
+  std::shared_ptr<const sidebar::PullOrder> pull_order_;
+  ui::Task<> pull_order_task_;
+  const std::vector<records::PullRequestGroup>* pull_order_asked_ = nullptr;
+  std::vector<const records::PullRequestGroup*> pull_order_asked_groups_;
   std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
   mutable std::shared_ptr<sidebar::studio::PinStore> studio_;

@@ -419,6 +419,8 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // The pins follow the lists in either mode: a tab closed while the settings show drops its pin
   // then, not when the settings are left.
   refresh_tab_pins(cx);
+  // The tab bar and the pulls section count and show the requests in their order.
+  order_pull_requests(cx);
   // While a settings page shows, the sidebar is the settings' own navigation.
   if (sidebar::settings_nav::is_settings_mode(shown_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
   // A drop target is lit only while something is dragged: a drag released outside the rows (or

@@ -1,6 +1,7 @@
 #include "views/model/pr_card/pr_card.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/text.hpp"
@@ -16,11 +17,23 @@ struct StringHash {
   std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-// Only the UI thread writes and reads the cards: a thread of its own keeps the cache lock-free.
-std::unordered_map<std::string, records::PullRequestSummary, StringHash, std::equal_to<>>& cards() {
-  thread_local std::unordered_map<std::string, records::PullRequestSummary, StringHash, std::equal_to<>> held;
-  return held;
+using CardMap = std::unordered_map<std::string, records::PullRequestSummary, StringHash, std::equal_to<>>;
+
+// The cards, read on the UI thread and written there or, for a long list, on the background pool:
+// `lock` guards them; `writing` keeps one list's storing whole before the next one's begins.
+struct Cards {
+  std::mutex lock;
+  std::mutex writing;
+  CardMap held;
+};
+Cards& cards() {
+  static Cards c;
+  return c;
 }
+
+// So many cards are copied before the lock is taken for their insertion: a read waits for one
+// batch at most, never for a whole list.
+constexpr std::size_t kCardBatch = 256;
 
 constexpr std::string_view kDot = " \u00B7 ";
 
@@ -79,14 +92,30 @@ std::vector<std::string_view> collect_reviewer_names(std::span<const records::Pu
 }
 
 void store_cards(std::span<const records::PullRequestGroup> groups) {
-  auto& held = cards();
+  auto& c = cards();
+  const std::lock_guard whole(c.writing);
+  std::vector<records::PullRequestSummary> batch;
+  batch.reserve(kCardBatch);
+  const auto insert = [&] {
+    const std::lock_guard guard(c.lock);
+    for (auto& pr : batch) {
+      std::string url = pr.url;
+      c.held.insert_or_assign(std::move(url), std::move(pr));
+    }
+    batch.clear();
+  };
   for (const auto& group : groups)
-    for (const auto& pr : group.pull_requests) held.insert_or_assign(pr.url, pr);
+    for (const auto& pr : group.pull_requests) {
+      batch.push_back(pr);
+      if (batch.size() == kCardBatch) insert();
+    }
+  insert();
 }
 
 std::optional<records::PullRequestSummary> lookup_cached_card(std::string_view url) {
-  const auto& held = cards();
-  if (auto it = held.find(url); it != held.end()) return it->second;
+  auto& c = cards();
+  const std::lock_guard guard(c.lock);
+  if (auto it = c.held.find(url); it != c.held.end()) return it->second;
   return std::nullopt;
 }
 

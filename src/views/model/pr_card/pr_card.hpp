@@ -11,14 +11,15 @@
 
 #include "records/pulls.hpp"
 
-// What a pull request's hover card says about it: the UI thread's cache of the requests the
-// sidebar last fetched (one entry per request address, refreshed with every list and never
-// emptied) and the card's texts made from one cached request. Draws nothing.
+// What a pull request's hover card says about it: the cache of the requests the sidebar last
+// fetched (one entry per request address, refreshed with every list and never emptied) and the
+// card's texts made from one cached request. Draws nothing.
 namespace state::pr_card {
 
-// ---- The card cache (UI thread) ----
+// ---- The card cache (read on the UI thread; a long list may be stored from the background) ----
 
-// Keeps a copy of every request of every group under its address, replacing an older copy.
+// Keeps a copy of every request of every group under its address, replacing an older copy. Two
+// calls store one after the other, whatever their threads.
 void store_cards(std::span<const records::PullRequestGroup> groups);
 // A copy of the cached request at `url`, or none.
 std::optional<records::PullRequestSummary> lookup_cached_card(std::string_view url);

@@ -17,10 +17,12 @@
 #include "api/client_spaces.hpp"
 #include "records/unreadable.hpp"
 #include "state/page_prefs.hpp"
+#include "ui/background_jobs.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/sidebar/detail/pull_order.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/wording/wording.hpp"
@@ -208,10 +210,31 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
-  if (answer) state::pr_card::store_cards(*answer);  // the badges' hover cards read them
-  const bool cleared = answer && lists.pull_error.has_value();
-  if (answer) lists.pull_error.reset();
-  return lists.pull_request_groups.apply(std::move(answer)) || cleared;
+  const bool answered = answer.has_value();
+  const bool cleared = answered && lists.pull_error.has_value();
+  if (answered) lists.pull_error.reset();
+  const bool changed = lists.pull_request_groups.apply(std::move(answer));
+  // The badges' hover cards read them; an answer equal to the groups held stores the same.
+  if (answered) store_pull_request_cards(lists.pull_request_groups.shared());
+  return changed || cleared;
+}
+
+void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups) {
+  if (!groups) return;
+  std::size_t n = 0;
+  for (const auto& g : *groups) n += g.pull_requests.size();
+  auto* pool = ui::running_background_executor();
+  if (n <= kPullsOrderedAtOnce || !pool) return state::pr_card::store_cards(*groups);
+  // Each storing waits for the one asked for before it (or does it first, when no worker has
+  // taken it), so a newer list's cards are never overwritten by an older one's; the groups are let
+  // go of on the pool once stored.
+  static ui::WaitableJob last;
+  last = ui::submit_waitable(*pool, [before = last, groups = std::move(groups)]() mutable {
+    if (before) before.wait();
+    before = {};
+    state::pr_card::store_cards(*groups);
+    groups.reset();
+  });
 }
 
 std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,

@@ -57,7 +57,7 @@ std::unordered_set<std::string> collect_shared_urls(const PullsTree& tree) {
 }
 
 std::string pull_row_key(const PullsTree& tree, std::size_t pair, const records::PullRequestSummary& pr) {
-  if (!tree.shared_urls.contains(pr.url)) return pr.url;
+  if (!tree.shared_urls || !tree.shared_urls->contains(pr.url)) return pr.url;
   return pr.url + "|" + tree.pairs[pair].first->id;
 }
 

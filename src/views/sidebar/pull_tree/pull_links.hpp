@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -24,8 +25,8 @@ struct PullsTree {
   std::vector<const records::IssueEntry*> issues;
   std::vector<const records::SpaceSummary*> shown;
   // The urls that more than one pair lists (two spaces of one repository list its requests
-  // alike); see `pull_row_key`.
-  std::unordered_set<std::string> shared_urls;
+  // alike); see `pull_row_key`. Shared with the order they were collected for; none: no url is.
+  std::shared_ptr<const std::unordered_set<std::string>> shared_urls;
 };
 
 // The urls listed by more than one of the pairs.
