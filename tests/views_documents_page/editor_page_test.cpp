@@ -1037,6 +1037,22 @@ TEST_F(EditorPageScreen, ARefusedUploadSaysSoAndAddsNothing) {
   EXPECT_TRUE(window->find_text("Could not attach CMakeCache.txt: too big").has_value());
   EXPECT_EQ(editor().blocks().size(), blocks);
   EXPECT_EQ(read().attachments().size(), 1u);
+  // A proxy in front of the host refusing the upload with a page of its own: said in plain words,
+  // not as the request line the log gets.
+  h.host.route("POST", "/api/documents/{id}/attachments", [](auto&) {
+    test_support::Response refusal;
+    refusal.status = 413;
+    refusal.content_type = "text/html";
+    refusal.body = "<html><body>413 Request Entity Too Large</body></html>";
+    return refusal;
+  });
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.attach_path(fs::path(VASDEL_BINARY_DIR) / "CMakeCache.txt", window->handle(), pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().status() && read().status()->second && read().status()->first != "Could not attach CMakeCache.txt: too big";
+  }));
+  EXPECT_EQ(read().status()->first, "Could not attach CMakeCache.txt: the host refused the request");
+  EXPECT_EQ(editor().blocks().size(), blocks);
   // A file that cannot be read is told the same way, and nothing is sent for it.
   h.app().update(page, [&](EditorPage& p, auto& pcx) { p.attach_path("/nonexistent/x.bin", window->handle(), pcx); });
   ASSERT_TRUE(h.run_until([&] {

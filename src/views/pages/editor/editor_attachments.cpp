@@ -4,12 +4,28 @@
 
 #include "api/client_documents.hpp"
 #include "core/text.hpp"
+#include "records/unreadable.hpp"
 #include "views/pages/editor/attachments/attachments.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
 
 namespace views::pages::editor {
+
+namespace {
+
+// Why a transfer failed, after "Could not attach <name>: ": the host's failure in plain words (a
+// proxy's page refusing a large upload is "the host refused the request", never the request line
+// the client makes up for the log, nor a parser's words); this computer's own (a file it could
+// not read or write) as it came.
+std::string transfer_failure(const core::AppError& error) {
+  if (!error.host_error() && !records::is_unreadable_answer(error)) return error.message();
+  std::string reason = failure_ending(error);
+  if (reason.ends_with('.')) reason.pop_back();
+  return reason;
+}
+
+}  // namespace
 
 using Cx = EditorPage::Cx;
 
@@ -69,7 +85,7 @@ void EditorPage::finish_attachment_upload(const std::string& name, core::Result<
                                           ui::Window& window, Cx& cx) {
   upload_->running = false;
   if (!made) {
-    status_ = std::pair{fmt::format("Could not attach {}: {}", name, made.error().message()), true};
+    status_ = std::pair{fmt::format("Could not attach {}: {}", name, transfer_failure(made.error())), true};
     cx.notify();
     return;
   }
@@ -106,7 +122,7 @@ void EditorPage::open_attachment(const std::string& id, bool open, Cx& cx) {
       },
       [open, target, name = attachment.name](EditorPage& page, core::Result<void> got, Cx& pcx) {
         if (!got) {
-          page.status_ = std::pair{fmt::format("Could not get {}: {}", name, got.error().message()), true};
+          page.status_ = std::pair{fmt::format("Could not get {}: {}", name, transfer_failure(got.error())), true};
           pcx.notify();
           return;
         }
