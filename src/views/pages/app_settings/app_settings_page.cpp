@@ -152,6 +152,10 @@ std::optional<ui::AnyView> AppSettingsPage::section_view(AppSettingsSection sect
 // ---- navigation ----
 
 void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
+  select_section(section, cx);
+}
+
+void AppSettingsPage::select_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   if (section == AppSettingsSection::import && section_ != AppSettingsSection::import) {
     if (auto it = section_views_.find(AppSettingsSection::import); it != section_views_.end()) {
