@@ -173,15 +173,21 @@ void serve_pipe(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMe
   }
 }
 
+core::Result<std::thread> start_listener_thread(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMessage> tx) {
+  try {
+    return std::thread(serve_pipe, std::move(server), std::move(tx));
+  } catch (const std::system_error& e) {
+    return core::fail(e.what());
+  }
+}
+
 bool settle(std::string_view name, std::string_view message, const core::Sender<app::InstanceMessage>& tx) {
   if (!pipe_path(name)) return false;
   if (send_message(name, message)) return true;
   if (auto server = PipeServer::create(name)) {
-    try {
-      std::thread(serve_pipe, std::move(server), tx).detach();
-    } catch (const std::system_error&) {
-      core::fatal("failed to spawn thread");
-    }
+    auto listener = start_listener_thread(std::move(server), tx);
+    if (!listener) core::fatal("failed to spawn thread");
+    listener->detach();
     return false;
   }
   // Another copy is starting at this very moment and owns the name: give it a second to listen.

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/start_options.hpp"
 #include "core/channel.hpp"
+#include "core/error.hpp"
 
 // One running copy per app id. A second copy hands its request ("show", or "pair <link>") to the
 // first through a local socket and ends. On Linux the "pipe" is a Unix domain socket in a folder
@@ -53,6 +55,10 @@ std::optional<app::InstanceMessage> parse_line(std::string_view line);
 
 // The listener loop: every line that parses goes into the channel; runs until the process ends.
 [[noreturn]] void serve_pipe(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMessage> tx);
+
+// Starts `serve_pipe` on a plain thread of its own; the start's failure when the system has no
+// thread to give.
+core::Result<std::thread> start_listener_thread(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMessage> tx);
 
 // Settles the single running copy for `message`. True when another copy took the request (this
 // copy should end); otherwise a listener thread may have been started.

@@ -59,7 +59,7 @@ void player_ready() {
   }
 }
 
-void run_alert_thread() {
+void play_alert_sound() {
   Queue& q = queue();
   auto table = core::module::get<modules::sound::Table>("sound");
   std::vector<std::pair<Bytes, float>> waiting;
@@ -117,7 +117,7 @@ void play(Bytes bytes, float volume) {
       q.waiting.emplace_back(std::move(bytes), volume);
       q.stage = Stage::starting;
       // The lock is held across the start, so the thread's first step waits for it.
-      if (!q.start("alert-sounds", run_alert_thread)) {
+      if (!q.start("alert-sounds", play_alert_sound)) {
         q.stage = Stage::gone;
         q.waiting.clear();
       }
