@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 
 #include "json/json.hpp"
@@ -1224,30 +1223,20 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // The host holds the answer until the test has seen the rows renamed.
+    // The host keeps the answer back until the test has seen the rows renamed, and answers the
+    // sidebar's other requests meanwhile: a route that waited on the host's one thread would hold
+    // them too, and the step the test waits for would then hold a refresh it never sees answered.
     struct Gate {
       std::mutex m;
-      std::condition_variable cv;
-      bool open = false;
       std::vector<std::string> seen;
     };
     auto gate = std::make_shared<Gate>();
-    // Opened on every way out, so a failed check never leaves the host waiting.
-    struct Opener {
-      std::shared_ptr<Gate> gate;
-      ~Opener() {
-        {
-          std::lock_guard lock(gate->m);
-          gate->open = true;
-        }
-        gate->cv.notify_all();
-      }
-    } opener{gate};
     h.host.route("PATCH", c.route, [answer = c.answer, gate](const test_support::Request& r) {
-      std::unique_lock lock(gate->m);
+      std::lock_guard lock(gate->m);
       gate->seen.push_back(r.method + " " + r.path + " " + r.body);
-      gate->cv.wait(lock, [&] { return gate->open; });
-      return answer;
+      auto held = answer;
+      held.held = true;
+      return held;
     });
     const auto notices = [&] {
       std::size_t n = 0;
@@ -1278,9 +1267,8 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
     {
       std::lock_guard lock(gate->m);
       EXPECT_EQ(gate->seen.at(0), std::string("PATCH ") + c.path + R"( {"name":"  handbook "})");
-      gate->open = true;
     }
-    gate->cv.notify_all();
+    EXPECT_EQ(h.host.release_held(), 1u);
     ASSERT_TRUE(h.run_until([&] { return notices() == notices_before + 1; }));
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text(c.old_name).has_value(); }));
     EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
