@@ -10,7 +10,6 @@
 #include "json/json.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
-#include "support/test_folder.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
@@ -53,7 +52,7 @@ constexpr const char* kSeed = R"({
 
 using Listener = views_test::SidebarListener;
 
-class DocumentsTree : public ::testing::Test {
+class DocumentsTree : public views_test::SidebarTest {
  protected:
   void open(std::optional<std::string> workspace, bool all_workspaces) {
     open_window(workspace, all_workspaces);
@@ -70,18 +69,13 @@ class DocumentsTree : public ::testing::Test {
   // The sidebar in its window, its lists on their way.
   void open_window(std::optional<std::string> workspace, bool all_workspaces) {
     ASSERT_TRUE(h.host.seed(kSeed));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          Sidebar s(views::host_api(h.app()), workspace, all_workspaces, cx);
-          s.set_prefs_path(folder / "sidebar.json");
-          s.set_sections_path(folder / "sections.json");
-          s.set_pins_paths(folder / "dashboard-pins.json", folder / "pins.json");
-          return s;
-        },
-        {280, 720});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar_made({280, 720}, [&](ui::Context<Sidebar>& cx) {
+      Sidebar s(views::host_api(h.app()), workspace, all_workspaces, cx);
+      s.set_prefs_path(prefs_file());
+      s.set_sections_path(folder / "sections.json");
+      s.set_pins_paths(folder / "dashboard-pins.json", folder / "pins.json");
+      return s;
+    });
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   }
   void open_documents_view() {
@@ -89,22 +83,6 @@ class DocumentsTree : public ::testing::Test {
     settle();
   }
 
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
-  bool shows(const std::string& id) { return views_test::shows(w(), id); }
-  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
-    auto b = w().bounds(id);
-    ASSERT_TRUE(b) << id;
-    w().click(b->center(), button);
-    settle();
-  }
-  void click_text(const std::string& text) {
-    auto found = w().find_text(text);
-    ASSERT_TRUE(found) << text;
-    w().click(found->bounds.center());
-    settle();
-  }
   void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-documents-" + name); }
   std::size_t folds_events() {
     std::size_t n = 0;
@@ -132,11 +110,6 @@ class DocumentsTree : public ::testing::Test {
     return out;
   }
 
-  test_support::TestFolder folder{"vasdel-documents-tree"};
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   ui::View<Listener> listener;
 };
 

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "json/json.hpp"
 #include "theme/theme.hpp"
@@ -308,21 +307,16 @@ constexpr const char* kSeed = R"({
 
 using Listener = views_test::SidebarListener;
 
-class SidebarDocumentsView : public ::testing::Test {
+class SidebarDocumentsView : public views_test::SidebarTest {
  protected:
   void open(const char* seed, bool all_workspaces = false) {
     ASSERT_TRUE(h.host.seed(seed));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          Sidebar s(views::host_api(h.app()), std::string("w1"), all_workspaces, cx);
-          s.set_prefs_path(folder / "sidebar.json");
-          s.set_sections_path(folder / "sections.json");
-          return s;
-        },
-        {264, 720});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar_made({264, 720}, [&](ui::Context<Sidebar>& cx) {
+      Sidebar s(views::host_api(h.app()), std::string("w1"), all_workspaces, cx);
+      s.set_prefs_path(prefs_file());
+      s.set_sections_path(folder / "sections.json");
+      return s;
+    });
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
@@ -333,22 +327,6 @@ class SidebarDocumentsView : public ::testing::Test {
     settle();
   }
 
-  const Sidebar& sidebar() { return view.read(h.app()); }
-  ui::harness::TestWindow& w() { return *window; }
-  void settle() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
-  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
-    auto b = w().bounds(id);
-    ASSERT_TRUE(b) << id;
-    w().click(b->center(), button);
-    settle();
-  }
-  void click_text(const std::string& text) {
-    auto found = w().find_text(text);
-    ASSERT_TRUE(found) << text;
-    w().click(found->bounds.center());
-    settle();
-  }
-  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   std::vector<std::string> opened_pages() {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
@@ -376,11 +354,6 @@ class SidebarDocumentsView : public ::testing::Test {
     return std::ranges::find(all, entry) != all.end();
   }
 
-  test_support::TestFolder folder{"vasdel-sidebar-documents"};
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   ui::View<Listener> listener;
 };
 

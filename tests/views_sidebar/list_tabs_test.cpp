@@ -242,12 +242,6 @@ class SidebarListTabsView : public views_test::SidebarTest {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   }
 
-  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
-    auto b = w().bounds(id);
-    ASSERT_TRUE(b) << id;
-    w().click(b->center(), button);
-    settle();
-  }
 
   // A host listing a hundred thousand agents or requests: the tab builds the rows near sight, the
   // others stand in at their height, and scrolled far down the rows there come in.

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/settings_nav_mode.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views_sidebar/sidebar_listener.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace settings_nav_test {
@@ -103,37 +103,22 @@ struct Heard {
   std::vector<PageLocation> opened;
 };
 
-class SidebarSettingsMode : public ::testing::Test {
+class SidebarSettingsMode : public views_test::SidebarTest {
  protected:
   void open(PageLocation shown) {
     EXPECT_TRUE(h.host.seed(kSeed));
-    auto rooted = h.open_in_root<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) {
-          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
-          s.set_sections_path(dir / "sections.json");
-          return s;
-        },
-        {280, 720});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_sidebar_made({280, 720}, [&](ui::Context<Sidebar>& cx) {
+      Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+      s.set_sections_path(folder / "sections.json");
+      return s;
+    });
     heard_events = {};
     heard.emplace(h.app(), view, [this](const views::sidebar::SidebarEvent& e) { heard_events.hear(e); });
     EXPECT_TRUE(h.run_until([&] { return !view.read(h.app()).workspaces().empty(); }));
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_shown_location(shown, cx); });
     w().draw();
   }
-  ui::harness::TestWindow& w() { return *window; }
   const Heard& events() { return heard_events; }
-  void click(const std::string& id) {
-    w().draw();
-    auto b = w().bounds(id);
-    ASSERT_TRUE(b) << id;
-    w().click(b->center());
-    ASSERT_TRUE(h.run_until_step_drawn(w()));
-  }
-  bool shows(const std::string& id) { return views_test::shows(w(), id); }
-  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   void type(const std::string& text) {
     click("settings-search-input");
     w().type(text);
@@ -148,14 +133,8 @@ class SidebarSettingsMode : public ::testing::Test {
     w().window().refresh();
   }
 
-  test_support::TestFolder folder{"vasdel-sidebar-settings-nav"};
-  const std::filesystem::path& dir = folder.path;
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
   Heard heard_events;
   std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(SidebarSettingsMode, GroupsWithTheShownPageHighlighted) {
@@ -225,7 +204,7 @@ TEST_F(SidebarSettingsMode, GroupFoldsOutliveTheSidebar) {
   ASSERT_TRUE(shows("settings-page-agents"));
   click("settings-group-agents");
   EXPECT_FALSE(shows("settings-page-agents"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "sections.json"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "sections.json"));
   // A new sidebar reads the same file.
   window.reset();
   root.reset();

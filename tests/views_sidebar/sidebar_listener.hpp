@@ -57,10 +57,13 @@ class SidebarTest : public ::testing::Test {
   // Opens the sidebar in a window of `size`; `prefs`: its preferences file (`prefs_file()` for one
   // in the test's folder).
   void open_sidebar(ui::Size size, std::optional<std::filesystem::path> prefs = std::nullopt) {
-    auto rooted = open_sidebar_in_root(h, size, std::move(prefs));
-    view = rooted.view;
-    root = rooted.root;
-    window.emplace(std::move(rooted.window));
+    keep(open_sidebar_in_root(h, size, std::move(prefs)));
+  }
+  // The same for the sidebar `make` builds from its context (of another workspace, over every
+  // workspace, with files of its own).
+  template <typename F>
+  void open_sidebar_made(ui::Size size, F&& make) {
+    keep(h.open_in_root<views::sidebar::Sidebar>(std::forward<F>(make), size));
   }
   std::filesystem::path prefs_file() const { return folder / "sidebar.json"; }
   const views::sidebar::Sidebar& sidebar() { return view.read(h.app()); }
@@ -75,6 +78,13 @@ class SidebarTest : public ::testing::Test {
     w().click(b->center(), button);
     settle();
   }
+  // Clicks the middle of the text `text` and settles.
+  void click_text(const std::string& text) {
+    auto found = w().find_text(text);
+    ASSERT_TRUE(found) << text;
+    w().click(found->bounds.center());
+    settle();
+  }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
   bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   std::vector<std::string> notices() { return notice_messages(root->read(h.app())); }
@@ -86,6 +96,13 @@ class SidebarTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<views::sidebar::Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;
+
+ private:
+  void keep(test_support::RootedView<views::sidebar::Sidebar> rooted) {
+    view = rooted.view;
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
+  }
 };
 
 }  // namespace views_test

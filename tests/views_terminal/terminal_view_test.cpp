@@ -88,6 +88,18 @@ struct TerminalViewTest : ::testing::Test {
         {640, 360});
   }
   void SetUp() override { std::filesystem::create_directories(png("x").parent_path()); }
+  // A shell view of `pane` over the fake host, in a window of 640 × 360 drawn once.
+  std::pair<ui::harness::TestWindow, ui::View<TerminalView>> open_shell(const std::string& pane) {
+    auto opened = h.open<TerminalView>([pane](auto& cx) { return shell_view(pane, cx); }, {640, 360});
+    opened.first.draw();
+    return opened;
+  }
+  // Waits for the shell's prompt, then gives the view the keyboard.
+  bool at_prompt(std::pair<ui::harness::TestWindow, ui::View<TerminalView>>& opened) {
+    if (!wait_screen(opened, "$")) return false;
+    opened.first.window().focus(h.app().read(opened.second).focus_handle());
+    return true;
+  }
   bool wait_screen(std::pair<ui::harness::TestWindow, ui::View<TerminalView>>& opened, const std::string& needle,
                    std::chrono::milliseconds limit = 10s) {
     return h.run_until(
@@ -124,9 +136,8 @@ struct TerminalViewTest : ::testing::Test {
 };
 
 TEST_F(TerminalViewTest, TypesIntoARealShellAndPaintsTheEcho) {
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p1", cx); }, {640, 360});
+  auto opened = open_shell("p1");
   auto& [window, view] = opened;
-  window.draw();
   const auto& v = h.app().read(view);
   // The grid follows the bounds; the first connect asks for a fresh stream.
   ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
@@ -152,9 +163,8 @@ TEST_F(TerminalViewTest, TypesIntoARealShellAndPaintsTheEcho) {
 }
 
 TEST_F(TerminalViewTest, AForcedNudgeResizesEvenAfterTheSizeWasSent) {
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p1", cx); }, {640, 360});
+  auto opened = open_shell("p1");
   auto& [window, view] = opened;
-  window.draw();
   const auto& v = h.app().read(view);
   ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
   const std::pair<std::uint16_t, std::uint16_t> size{v.cols(), v.rows()};
@@ -174,13 +184,11 @@ TEST_F(TerminalViewTest, AForcedNudgeResizesEvenAfterTheSizeWasSent) {
 // than at every batch; the frame that shows where it ended is still drawn without anything else
 // asking for one.
 TEST_F(TerminalViewTest, AFloodIsDrawnAFewFramesASecondAndItsEndIsDrawn) {
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("flood", cx); }, {640, 360});
+  auto opened = open_shell("flood");
   auto& [window, view] = opened;
-  window.draw();
   const auto& v = h.app().read(view);
   ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
-  ASSERT_TRUE(wait_screen(opened, "$"));
-  window.window().focus(v.focus_handle());
+  ASSERT_TRUE(at_prompt(opened));
   window.type("seq 1 300000; echo flood-$((6*7))");
   // The typed line's echo draws frames of its own: the count starts once it is all shown.
   ASSERT_TRUE(wait_screen(opened, "echo flood-$((6*7))"));
@@ -203,11 +211,9 @@ TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
   std::string before;
   std::optional<views::terminal::ResumePoint> resume;
   {
-    auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p2", cx); }, {640, 360});
-    opened.first.draw();
+    auto opened = open_shell("p2");
     const auto& v = h.app().read(opened.second);
-    ASSERT_TRUE(wait_screen(opened, "$"));
-    opened.first.window().focus(v.focus_handle());
+    ASSERT_TRUE(at_prompt(opened));
     opened.first.type("for i in 1 2 3; do echo line-$i; done");
     opened.first.key("enter");
     ASSERT_TRUE(wait_screen(opened, "line-3\n"));
@@ -215,8 +221,7 @@ TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
     resume = v.resume_point();
   }
   // A new view for the same pane replays the kept output once.
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p2", cx); }, {640, 360});
-  opened.first.draw();
+  auto opened = open_shell("p2");
   const auto& v = h.app().read(opened.second);
   ASSERT_TRUE(wait_screen(opened, "line-3"));
   // A command's output comes after whatever the pane sent before it, a second replay included.
@@ -235,12 +240,10 @@ TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
 }
 
 TEST_F(TerminalViewTest, SelectionByDoubleClickCopiesAndPastesBack) {
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p3", cx); }, {640, 360});
+  auto opened = open_shell("p3");
   auto& [window, view] = opened;
-  window.draw();
   auto& app = h.app();
-  ASSERT_TRUE(wait_screen(opened, "$"));
-  window.window().focus(app.read(view).focus_handle());
+  ASSERT_TRUE(at_prompt(opened));
   window.type("echo alpha beta-gamma delta");
   window.key("enter");
   ASSERT_TRUE(wait_screen(opened, "\nalpha beta-gamma delta"));
@@ -297,12 +300,10 @@ TEST_F(TerminalViewTest, SelectionByDoubleClickCopiesAndPastesBack) {
 namespace {
 
 TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p4", cx); }, {640, 360});
+  auto opened = open_shell("p4");
   auto& [window, view] = opened;
-  window.draw();
   auto& app = h.app();
-  ASSERT_TRUE(wait_screen(opened, "$"));
-  window.window().focus(app.read(view).focus_handle());
+  ASSERT_TRUE(at_prompt(opened));
   window.type("echo one-$((1+1))");
   window.key("enter");
   ASSERT_TRUE(wait_screen(opened, "\none-2"));
@@ -457,12 +458,10 @@ TEST_F(TerminalViewTest, AReattachedViewSendsItsSizeAgainOnlyWhileShown) {
 }
 
 TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {
-  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p5", cx); }, {640, 360});
+  auto opened = open_shell("p5");
   auto& [window, view] = opened;
-  window.draw();
   auto& app = h.app();
-  ASSERT_TRUE(wait_screen(opened, "$"));
-  window.window().focus(app.read(view).focus_handle());
+  ASSERT_TRUE(at_prompt(opened));
   const float start = app.read(view).font_points();
   const auto cols = app.read(view).cols();
   ASSERT_TRUE(window.window().dispatch_action(ui::AnyAction::of(views::terminal::ZoomIn{})));
