@@ -61,6 +61,15 @@ std::string failure_reason(const core::AppError& error) {
 
 bool is_unreached(const core::AppError& error) { return failure_reason(error) == kNoAnswer; }
 
+std::optional<std::string> hosts_own_words(const core::AppError& error) {
+  const core::HostApiError* host = error.host_error();
+  if (!host) return std::nullopt;
+  if (host->is_unauthorized()) return error.message();
+  const auto& status = std::get<core::HostApiError::Status>(host->kind);
+  if (status.message.empty() || is_made_up(status)) return std::nullopt;
+  return status.message;
+}
+
 bool in_hosts_words(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return true;
   return explained_refusal(error) != nullptr;

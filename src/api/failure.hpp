@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ std::string failure_reason(const core::AppError& error);
 // explained (never the line the client makes up for an answer without words, "POST /api/x
 // failed with 404"), or the device text.
 bool in_hosts_words(const core::AppError& error);
+
+// The host's own words for the failure, whatever its status, when it gave some (never the line
+// the client makes up for an answer without words), or the device text; none otherwise.
+std::optional<std::string> hosts_own_words(const core::AppError& error);
 
 // Whether the failure is a host that was not reached at all: no answer of any kind, not even one
 // that came too late or could not be read.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -192,8 +193,16 @@ TEST_F(Notices, AnAgentAskingForPermissionGetsACardWhoseAllowReachesTheHost) {
 }
 
 TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
-  h.host.route("POST", "/api/tabs/{id}/input",
-               [](const test_support::Request&) { return test_support::Response::error(500, "agent is gone"); });
+  // The host's own reason first; then a proxy's page while the host restarts, with no words.
+  auto answers = std::make_shared<std::atomic<int>>(0);
+  h.host.route("POST", "/api/tabs/{id}/input", [answers](const test_support::Request&) {
+    if (answers->fetch_add(1) == 0) return test_support::Response::error(500, "agent is gone");
+    test_support::Response gateway;
+    gateway.status = 502;
+    gateway.content_type = "text/html";
+    gateway.body = "<html><body>502 Bad Gateway</body></html>";
+    return gateway;
+  });
   post("/api/test/agents/c-term/wait", R"({"kind":"permission","summary":"Run it"})");
   ASSERT_TRUE(card_shows("Needs you"));
   hover_card();
@@ -207,6 +216,11 @@ TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
   save("failed");
   ASSERT_TRUE(window.click("notice-deny"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/input") == 2; }));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find_text("The host ran into an error (status 502).").has_value();
+  })) << "said in plain words, not the request line";
+  EXPECT_FALSE(window.find_text("POST /api/tabs/t1/input failed with 502"));
 }
 
 TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {

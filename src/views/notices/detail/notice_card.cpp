@@ -4,6 +4,7 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_tabs.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/last_action/last_action.hpp"
@@ -269,8 +270,10 @@ void NoticeCard::fail_without_tab(ui::Context<NoticeCard>& cx) {
 void NoticeCard::await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx) {
   if (!result) {
     answered_ = false;
-    // The card is the answer's own place: the host's reason alone says what went wrong.
-    error_ = result.error().message();
+    // The card is the answer's own place: the host's reason alone says what went wrong. Without
+    // words of the host's (a proxy's page while the host restarts) it is said in plain words, the
+    // request line being the log's.
+    error_ = api::hosts_own_words(result.error()).value_or(api::failure_sentence(result.error()));
     cx.notify();
     return;
   }
