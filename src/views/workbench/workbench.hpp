@@ -128,6 +128,10 @@ struct Crumb {
 };
 
 
+// Everything the workbench of one space shows: its header, tab bar, body and details column; the
+// workbench view's render.
+ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx);
+
 class Workbench {
  public:
   static constexpr std::string_view kTypeName = "Workbench";
@@ -185,7 +189,7 @@ class Workbench {
   // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
-  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return details_panel_; }
+  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return context_panel_; }
   DetailsColumn details_column() const { return {details_width_, details_shown_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
@@ -416,6 +420,7 @@ class Workbench {
 
  private:
   friend struct Render;
+  friend ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx);
 
   // Runs `call(api)` in the background, then `apply(this, result, window, cx)` here; a failure
   // shows `failure_title` and leaves the tabs as they are. Every answer ends with
@@ -542,7 +547,7 @@ class Workbench {
 
   // The window's details panel, when the root view handed it over, and the column's width and
   // shown state as the user left them.
-  std::optional<ui::View<views::context::ContextPanel>> details_panel_;
+  std::optional<ui::View<views::context::ContextPanel>> context_panel_;
   float details_width_ = kDetailsDefaultWidth;
   bool details_shown_ = true;
   float details_room_ = kDetailsMaxWidth;

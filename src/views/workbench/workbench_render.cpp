@@ -597,7 +597,7 @@ struct Render {
                     }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
-    if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
+    if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
     auto strip_bounds = wb.tab_strip_bounds_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
@@ -704,7 +704,7 @@ struct Render {
                    .flex_1()
                    .min_h(ui::px(0))
                    .overflow_hidden()
-                   .child(ui::AnyView(*wb.details_panel_)))
+                   .child(ui::AnyView(*wb.context_panel_)))
         .child(std::move(handle));
   }
 
@@ -1287,21 +1287,23 @@ void Workbench::on_held_messages_click(const std::string& badge_id, const record
   cx.notify();
 }
 
-ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
-  Render r{*this, window, cx, Look(cx.app())};
-  if (terminal_pool_.expired()) terminal_pool_ = views::terminal::pool_for(window, cx.app());
+ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) { return render_workbench_tab(*this, window, cx); }
+
+ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx) {
+  Render r{wb, window, cx, Look(cx.app())};
+  if (wb.terminal_pool_.expired()) wb.terminal_pool_ = views::terminal::pool_for(window, cx.app());
   // A drag that ended outside every drop handler leaves nothing behind.
   if (!window.has_active_drag()) {
-    tab_drop_.reset();
-    pane_drop_target_.reset();
-    pane_drop_tab_.reset();
-    pane_over_tab_bar_ = false;
+    wb.tab_drop_.reset();
+    wb.pane_drop_target_.reset();
+    wb.pane_drop_tab_.reset();
+    wb.pane_over_tab_bar_ = false;
   }
-  const TabSummary* tab = focus_.selected_tab_id ? find_tab(tabs_, *focus_.selected_tab_id) : nullptr;
-  const PaneSummary* pane = tab && focus_.focused_pane_id ? find_pane(*tab, *focus_.focused_pane_id) : nullptr;
-  if (pane && !pane->file) last_terminal_pane_id_ = pane->id;
+  const TabSummary* tab = wb.focus_.selected_tab_id ? find_tab(wb.tabs_, *wb.focus_.selected_tab_id) : nullptr;
+  const PaneSummary* pane = tab && wb.focus_.focused_pane_id ? find_pane(*tab, *wb.focus_.focused_pane_id) : nullptr;
+  if (pane && !pane->file) wb.last_terminal_pane_id_ = pane->id;
   // The canvas shows no file pane: their views are let go until the grid is back.
-  sync_file_views(canvas_ ? nullptr : tab, cx);
+  wb.sync_file_views(wb.canvas_ ? nullptr : tab, cx);
   r.mark_finished_seen(tab);
   const auto& c = r.look.c();
   auto root = ui::div()
@@ -1323,7 +1325,7 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                              .min_w(ui::px(0))
                              .min_h(ui::px(0))
                              .child(r.body(tab))
-                             .when(details_panel_visible(cx.app()), [&](ui::Div d) {
+                             .when(wb.details_panel_visible(cx.app()), [&](ui::Div d) {
                                return std::move(d).child(r.details_column());
                              }))
                   // The pointer's distance from the right edge is the width it asks for; letting
@@ -1342,7 +1344,7 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   .on_action<ResizePaneRight>(cx.listener(&Workbench::on_resize_action<ResizePaneRight>))
                   .on_action<ResizePaneUp>(cx.listener(&Workbench::on_resize_action<ResizePaneUp>))
                   .on_action<ResizePaneDown>(cx.listener(&Workbench::on_resize_action<ResizePaneDown>));
-  if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
+  if (wb.open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), wb.open_menu_));
   return root;
 }
 
