@@ -762,9 +762,7 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   PaintState paint_state{cell_geometry_, feed_, bench_probe_, theme_colors_, marked_text_, focused, z, px};
   auto paint = [paint_state = std::move(paint_state), focus = focus_, weak = cx.weak_view()](
                    ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& w, ui::App& app) {
-    paint_frame(paint_state, bounds, frame, w, app);
-    // Typed text and the input method's compositions reach the focused terminal.
-    if (paint_state.focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<TerminalView>>(weak));
+    paint_terminal(paint_state, focus, weak, bounds, frame, w, app);
   };
 
   auto root = ui::div()
@@ -797,6 +795,13 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
     root = std::move(root).cursor(ui::Cursor::IBeam);
   }
   return std::move(root).child(ui::canvas<TerminalPaintFrame>(std::move(prepaint), std::move(paint)).size_full());
+}
+
+void TerminalView::paint_terminal(const PaintState& state, const ui::FocusHandle& focus, const ui::WeakView<TerminalView>& view,
+                                  ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window, ui::App& app) {
+  paint_frame(state, bounds, frame, window, app);
+  // Typed text and the input method's compositions reach the focused terminal.
+  if (state.focused) window.handle_input(focus, std::make_shared<ui::ViewInputHandler<TerminalView>>(view));
 }
 
 void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,

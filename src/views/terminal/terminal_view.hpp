@@ -96,6 +96,9 @@ class TerminalView {
   };
   static void paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
                           ui::App& app);
+  // The terminal canvas's paint step: the frame, then the focused terminal takes typed text.
+  static void paint_terminal(const PaintState& state, const ui::FocusHandle& focus, const ui::WeakView<TerminalView>& view,
+                             ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window, ui::App& app);
   // Backgrounds, then the cursor, then the lines, then the character under a block cursor.
   static void paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalPaintFrame& frame, bool focused,
                          float zoom, const theme::ThemeColors& theme);
