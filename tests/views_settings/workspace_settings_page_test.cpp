@@ -14,6 +14,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/view_harness.hpp"
+#include "views_settings/workspace_settings_fixture.hpp"
 
 namespace workspace_settings_page_test {
 
@@ -42,16 +43,12 @@ TEST(WorkspaceDeletion, TheTypedNameMustMatchOnceTrimmed) {
 class SettingsPageTest : public ::testing::Test {
  protected:
   void open(std::vector<records::WorkspaceSummary> workspaces) {
-    ui::kit::init(h.app());  // the inputs' keys
     ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0},
                                                {"id": "w2", "name": "Home", "spaceCount": 3}]})"));
-    auto rooted = h.open_in_root<SettingsPage>(
-        [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); },
-        {900, 900});
+    auto rooted = views_test::open_workspace_settings(h, {900, 900}, std::move(workspaces));
     page = rooted.view;
     root = rooted.root;
     window.emplace(std::move(rooted.window));
-    page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces(workspaces, nullptr, cx); });
     heard.emplace(h.app(), page, heard_events);
     draw();
   }

@@ -7,6 +7,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_settings/workspace_settings_fixture.hpp"
 
 namespace workspace_settings_test {
 
@@ -38,20 +39,12 @@ constexpr const char* kSeed = R"({
 class WorkspaceSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::kit::init(h.app());
     ASSERT_TRUE(h.host.seed(kSeed));
-    auto rooted = h.open_in_root<SettingsPage>(
-        [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); },
-        {900, 800});
+    auto rooted = views_test::open_workspace_settings(
+        h, {900, 800}, {views_test::workspace_summary("w1", "Acme"), views_test::workspace_summary("w2", "Home")});
     page = rooted.view;
     root = rooted.root;
     window.emplace(std::move(rooted.window));
-    records::WorkspaceSummary acme, home;
-    acme.id = "w1";
-    acme.name = "Acme";
-    home.id = "w2";
-    home.name = "Home";
-    page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({acme, home}, nullptr, cx); });
     heard.emplace(h.app(), page, [&](const SettingsPageEvent& e) { changed += e.workspaces_changed; });
     ASSERT_TRUE(h.run_until([&] {
       draw();

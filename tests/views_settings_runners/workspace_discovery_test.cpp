@@ -8,6 +8,7 @@
 #include "view_harness.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/settings/settings_page.hpp"
+#include "views_settings/workspace_settings_fixture.hpp"
 
 namespace workspace_discovery_test {
 
@@ -59,20 +60,11 @@ struct Page : ::testing::Test {
   std::optional<ui::View<ui::kit::Root>> root;
 
   void open() {
-    ui::kit::init(h.app());
-    auto rooted = h.open_in_root<SettingsPage>(
-        [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); },
-        {900, 1100});
+    auto rooted = views_test::open_workspace_settings(
+        h, {900, 1100}, {views_test::workspace_summary("w1", "Acme", 1), views_test::workspace_summary("w2", "Home")});
     page = rooted.view;
     root = rooted.root;
     window.emplace(std::move(rooted.window));
-    records::WorkspaceSummary acme, home;
-    acme.id = "w1";
-    acme.name = "Acme";
-    acme.space_count = 1;
-    home.id = "w2";
-    home.name = "Home";
-    page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({acme, home}, nullptr, cx); });
   }
   bool drawn(const std::string& id) {
     return h.run_until_shown(*window, id);
