@@ -3,6 +3,10 @@
 // A route that holds its answer until the test lets it go. The route keeps the gate by a shared
 // pointer, so a request the host's thread takes after the test has ended finds it still there;
 // the gate opens when the test's holder goes, so no host thread waits past the test.
+//
+// The route waits on the fake host's one thread, so every other request waits with it: a test
+// that, while the gate is shut, waits for anything else the host answers (a step's work, a
+// refresh) sets the answer's `held` instead and lets it go with `FakeHost::release_held()`.
 
 #include <condition_variable>
 #include <memory>
