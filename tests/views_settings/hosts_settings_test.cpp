@@ -242,11 +242,11 @@ TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {
       if (r.method == "PATCH" && r.target == "/api/hosts/fake-host") return r.body == R"({"name":"Studio desk"})";
     return false;
   }));
-  // A server that refuses says what failed and why under the field.
+  // A server that refuses says why under the field.
   h.host.route("PATCH", "/api/hosts/{id}", [](const Request&) { return Response::error(503, "the hub is restarting"); });
   commit("local", "Another name");
   ASSERT_TRUE(settle([&] {
-    return window->find_text("Could not rename the host: the host ran into an error (the hub is restarting).").has_value();
+    return window->find_text("The host ran into an error (the hub is restarting).").has_value();
   }));
 }
 
@@ -435,7 +435,7 @@ TEST_F(Hosts, ATestsLinesLeaveItsButtonWhereItWas) {
 
 // A test that fails is told in plain words; how long the program waited is its own figure, not the
 // user's.
-TEST(HostConnectionTest, AFailedTestSaysWhatCouldNotBeDone) {
+TEST(HostConnectionTest, AFailedTestSaysWhyInPlainWords) {
   struct Case {
     const char* name;
     core::AppError error;
@@ -443,10 +443,10 @@ TEST(HostConnectionTest, AFailedTestSaysWhatCouldNotBeDone) {
   };
   const Case cases[] = {
       {"kept past its time", records::unanswered_in_time("no answer within 45000 ms"),
-       "Could not test the connection: the host did not answer in time."},
+       "The host did not answer in time."},
       {"a refusal in the host's words", core::AppError(core::HostApiError::status(404, "no such host")),
-       "Could not test the connection: no such host"},
-      {"no answer", core::AppError("Connection refused"), "Could not test the connection: the server did not answer."},
+       "no such host"},
+      {"no answer", core::AppError("Connection refused"), "The server did not answer."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -181,9 +181,9 @@ TEST(HostsSettings, AServerRenameSendsTheNormalisedNameAndShowsARefusal) {
   }
 }
 
-// A change the host refuses or fails says beside the host what could not be done, then why: the
-// host's own words for a refusal it explained, else what went wrong in plain words.
-TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhatFailedAndWhy) {
+// A change the host refuses or fails says beside the host why: the host's own words for a refusal
+// it explained, else what went wrong in plain words.
+TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhyBesideTheHost) {
   struct Case {
     const char* name;
     const char* faults;
@@ -192,13 +192,13 @@ TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhatFailedAndWhy) {
   };
   const Case cases[] = {
       {"a name the host refuses", "PATCH /api/hosts/h3=status:409:Name taken", true,
-       "Could not rename the host: Name taken"},
+       "Name taken"},
       {"a host that fails renaming", "PATCH /api/hosts/h3=status:500:the registry is locked", true,
-       "Could not rename the host: the host ran into an error (the registry is locked)."},
+       "The host ran into an error (the registry is locked)."},
       {"a host that fails the icon reset", "DELETE /api/hosts/h3/icon=status:503:the hub is away", false,
-       "Could not reset the icon: the host ran into an error (the hub is away)."},
+       "The host ran into an error (the hub is away)."},
       {"an icon reset the host refuses", "DELETE /api/hosts/h3/icon=status:403:Icons are locked", false,
-       "Could not reset the icon: Icons are locked"},
+       "Icons are locked"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,7 +261,7 @@ TEST(HostsSettings, AHostsFileThatCannotBeWrittenShowsWhyBesideTheHost) {
   ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h2"); }));
   // No host was asked: the file's own trouble is the reason, never a host that did not answer.
   const std::string& said = f.page().host_errors.at("h2");
-  EXPECT_TRUE(said.starts_with("Could not rename the host: ")) << said;
+  EXPECT_FALSE(said.empty());
   EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
 }
 
@@ -278,11 +278,10 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   ASSERT_EQ(report->paths.size(), 1u);
   EXPECT_EQ(report->paths[0].status, "ok");
 
-  // Its failures (an error status, a body that is no report) are the test's result, saying what
-  // could not be done and why.
+  // Its failures (an error status, a body that is no report) are the test's result, saying why.
   const std::pair<Response, const char*> failures[] = {
-      {Response::error(502, "the hub is away"), "Could not test the connection: the host ran into an error (the hub is away)."},
-      {Response::json("[1, 2"), "Could not test the connection: the host's answer could not be read."}};
+      {Response::error(502, "the hub is away"), "The host ran into an error (the hub is away)."},
+      {Response::json("[1, 2"), "The host's answer could not be read."}};
   for (const auto& [bad, said] : failures) {
     f.answer("POST", "/api/hosts/{id}/test", bad);
     f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
@@ -340,7 +339,7 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   page.changes_sent["h1"] = 2;
   hosts::apply_change_result(page, h1, 2, refused);
   hosts::apply_change_result(page, h1, 1, taken);
-  EXPECT_EQ(page.host_errors.at("h1"), "Could not rename the host: the hub is restarting.");
+  EXPECT_EQ(page.host_errors.at("h1"), "the hub is restarting.");
   page.changes_sent["h1"] = 3;
   hosts::apply_change_result(page, h1, 3, taken);
   hosts::apply_change_result(page, h1, 2, refused);

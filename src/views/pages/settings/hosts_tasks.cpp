@@ -101,14 +101,25 @@ core::Result<records::HostConnectionReport> run_test(const api::client::Client& 
 }
 
 namespace {
+// The failure in its own words, shown beside the host it is about: the host's words as they came,
+// else the program's plain words as a sentence.
+std::string display_text(const core::AppError& error) {
+  std::string text = failure_ending(error);
+  const core::HostApiError* host = error.host_error();
+  const bool hosts_words = host && !host->is_unauthorized() &&
+                           std::get<core::HostApiError::Status>(host->kind).status < 500 &&
+                           !std::get<core::HostApiError::Status>(host->kind).message.empty();
+  if (!hosts_words && !text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 std::string change_failure_text(const AppearanceChange& change, const core::AppError& error) {
-  const std::string_view title = change.name ? "Could not rename the host" : "Could not reset the icon";
-  if (change.by_server) return format_failure_text(title, error);
+  if (change.by_server) return display_text(error);
   // The hosts file could not be written: no host was asked, so the file's own words say why.
   std::string reason = error.message();
-  if (reason.empty()) reason = "the hosts file could not be written";
+  if (reason.empty()) reason = "The hosts file could not be written";
   if (reason.back() != '.') reason += '.';
-  return fmt::format("{}: {}", title, reason);
+  return reason;
 }
 }  // namespace
 
@@ -127,7 +138,7 @@ void apply_test_result(HostsSettingsState& page, const std::string& key,
   if (result)
     page.host_tests[key] = std::move(*result);
   else
-    page.host_tests[key] = format_failure_text("Could not test the connection", result.error());
+    page.host_tests[key] = display_text(result.error());
 }
 
 }  // namespace views::tasks::hosts

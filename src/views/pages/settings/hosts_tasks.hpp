@@ -113,9 +113,8 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
 namespace views::tasks::hosts {
 core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
 
-// The outcome of change number `serial` of a host beside it: a failure's text ("Could not rename
-// the host: " or "Could not reset the icon: " and why), or nothing; an outcome of a change older
-// than the host's last one sent changes nothing.
+// The outcome of change number `serial` of a host beside it: a failure's own text, or nothing; an
+// outcome of a change older than the host's last one sent changes nothing.
 void apply_change_result(HostsSettingsState& page, const AppearanceChange& change, std::uint64_t serial,
                          const core::Result<void>& result);
 void apply_test_result(HostsSettingsState& page, const std::string& key,
