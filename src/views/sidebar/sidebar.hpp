@@ -590,7 +590,9 @@ class Sidebar {
   void finish_copy_resume_command(const records::ConversationSummary& conversation,
                                   const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
-  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The stop or remove button of a heavy-queue row: the confirmation above for its entry.
+  void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
   // The host's answer to a stop: a failure is an alert and leaves the queue as it is; a success

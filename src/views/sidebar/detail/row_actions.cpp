@@ -358,7 +358,11 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
   cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
 }
 
-void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+  confirm_heavy_stop(std::move(command), window, cx);
+}
+
+void Sidebar::confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
   dialogs::open_confirm({question.title, question.detail, question.confirm_label},
