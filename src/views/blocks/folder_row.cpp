@@ -6,7 +6,7 @@
 
 namespace views::blocks {
 
-ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon) {
+ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon) {
   const Look look(app);
   const auto& c = look.c();
   auto row = ui::div()

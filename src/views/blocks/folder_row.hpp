@@ -24,6 +24,6 @@ using TreeRowIcon = std::variant<FolderMark, FileMark>;
 // fg-faint, open or not: the caret tells which; a file's type icon; 14 pixels), the label, and for
 // a folder the caret, open or closed.
 // The caller adds its own children and style.
-ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon);
+ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon);
 
 }  // namespace views::blocks

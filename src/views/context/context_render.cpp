@@ -65,7 +65,7 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& s
                                   ui::App& app) {
   const blocks::Look look(app);
   const blocks::TreeRowIcon mark = r.folder ? blocks::TreeRowIcon(blocks::FolderMark{r.open}) : blocks::FileMark{r.full};
-  auto row = blocks::render_folder_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
+  auto row = blocks::render_tree_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
                                        mark)
                  .pl(look.px(r.indent))
                  .pr(ui::rems(0.5f))
@@ -119,7 +119,7 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
   for (const auto& entry : rows) {
     const blocks::TreeRowIcon mark =
         entry.folder ? blocks::TreeRowIcon(blocks::FolderMark{entry.open || filtering}) : blocks::FileMark{entry.path};
-    auto row = blocks::render_folder_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
+    auto row = blocks::render_tree_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));

@@ -476,7 +476,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   };
   if (tree_row.folder) {
     return ui::AnyElement(
-        blocks::render_folder_row(app, "pr-folder-" + tree_row.path, label(tree_row.name, false), tree_row.depth,
+        blocks::render_tree_row(app, "pr-folder-" + tree_row.path, label(tree_row.name, false), tree_row.depth,
                                   blocks::FolderMark{tree_row.expanded})
             .on_click([page, p = tree_row.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
@@ -487,7 +487,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   for (const auto& t : *cx.threads)
     if (t.path == file.path) ++threads;
   const bool current = cx.current_index == tree_row.file;
-  auto row = blocks::render_folder_row(app, "pr-file-" + file.path,
+  auto row = blocks::render_tree_row(app, "pr-file-" + file.path,
                                        label(tree_row.name, file.status == records::FileChangeStatus::Deleted), tree_row.depth,
                                        blocks::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
