@@ -141,7 +141,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                  .text_size(look.px(13))
                                  .text_color(hsla(c.fg_subtle()))
                                  .child(summary_line(counts, greeting_.label, wording.lower_one, wording.lower_many, empty)));
-  if (empty) greeting = std::move(greeting).items_center();
+  // Empty, the greeting stands centred, and so do its lines when a narrow window wraps them.
+  if (empty) greeting = std::move(greeting).items_center().text_center();
   column = std::move(column).child(std::move(greeting)).child(render_composer(window, cx));
 
   // Footer: the background switch and the keyboard hint.
