@@ -196,6 +196,40 @@ TEST_F(SidebarPullsRun, ALongListShowsOnceOrderedAndKeepsItsRowsUntilTheNextIs) 
   EXPECT_FALSE(w().find_text("Faster startup 0").has_value());
 }
 
+// The seed with `n` more processes in the first space, their pids from `first_pid` on.
+std::string seed_with_processes(std::size_t n, std::uint32_t first_pid) {
+  std::string records = seed();
+  std::string more;
+  for (std::size_t k = 0; k < n; ++k)
+    more += R"({"pid": )" + std::to_string(first_pid + k) + R"(, "name": "node", "command": "node job-)" +
+            std::to_string(k) + R"(.js", "ports": [], "canStop": true},)";
+  const std::string at = R"({"spaceId": "s1", "processes": [)";
+  records.insert(records.find(at) + at.size(), more);
+  return records;
+}
+
+// A long listing's rows are made beside the frames: they show once made, and when a new listing
+// comes the rows shown stay until its rows are in, never giving way to the loading rows.
+TEST_F(SidebarPullsRun, ALongRunningListingKeepsItsRowsUntilTheNextIsMade) {
+  open(seed_with_processes(3000, 5000));
+  click("sidebar-tab-run");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return shows("tree-row.run-p-5000");
+  }));
+
+  // The listing's own loop brings the new one (a reload asked for shows it coming instead).
+  EXPECT_TRUE(h.host.seed(seed_with_processes(3000, 9000)));
+  bool loading_shown = false;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    loading_shown = loading_shown || shows("running-loading");
+    return shows("tree-row.run-p-9000");
+  }));
+  EXPECT_FALSE(loading_shown);
+  EXPECT_FALSE(shows("tree-row.run-p-5000"));
+}
+
 // A request with something to unfold (a failing check) and one without stand in one column: the
 // caret's place is kept in every row.
 TEST_F(SidebarPullsRun, RequestRowsLineUpWhetherOrNotTheyUnfold) {

@@ -32,6 +32,7 @@
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/detail/run_order.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
@@ -48,18 +49,6 @@ namespace run = sidebar::running;
 namespace rt = order::run_tree;
 
 namespace {
-
-struct RunRecord {
-  const records::RunningProcess* process = nullptr;
-  const records::RunningContainer* container = nullptr;
-  const records::RunningBuild* build = nullptr;
-  const records::SpaceSummary* space = nullptr;  // the space it runs in
-};
-
-struct RunContext {
-  std::vector<rt::RunItem> items;
-  std::vector<RunRecord> records;
-};
 
 ui::AnyElement make_status_dot(const Look& look, ui::Hsla color) {
   return ui::AnyElement(ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center().child(
@@ -149,6 +138,15 @@ ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakVi
 
 // The host name of the ports, taken once per render of the section.
 thread_local const std::string* tl_host_name = nullptr;
+// The shown spaces by id, for the rows built in a render of the section.
+using SpacesById = std::unordered_map<std::string_view, const records::SpaceSummary*>;
+thread_local const SpacesById* tl_spaces = nullptr;
+
+const records::SpaceSummary* space_of(const RunThingRecord& r) {
+  if (!tl_spaces || !r.space_id) return nullptr;
+  const auto it = tl_spaces->find(*r.space_id);
+  return it == tl_spaces->end() ? nullptr : it->second;
+}
 
 template <typename T, typename Match>
 const T* find_record(const Sidebar& s, std::vector<T> records::SpaceRunning::*list, Match match) {
@@ -521,24 +519,6 @@ ui::AnyElement RunPullsParts::render_build_row(Sidebar& s, const records::Runnin
 
 // ---- The section ----
 
-namespace {
-
-bool active_item(const RunRecord& r) {
-  if (r.process) return true;
-  if (r.container) return run::is_running_like(*r.container);
-  return r.build && !r.build->is_queued();
-}
-
-// How many of the leaf rows at `leaves` are live: every process (the program's own too), the
-// running-like containers and the builds that do not wait.
-std::size_t count_running_in_rows(const std::vector<const void*>& records, const std::vector<std::size_t>& leaves) {
-  std::size_t n = 0;
-  for (const auto i : leaves) n += active_item(*static_cast<const RunRecord*>(records[i]));
-  return n;
-}
-
-}  // namespace
-
 // The header of a group that folds ("run.…" keys, open unless the key is among the folds): its
 // element and whether it is open.
 ui::AnyElement RunPullsParts::render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app) {
@@ -573,14 +553,17 @@ void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& 
                                   std::size_t depth, const RunEmit& emit, ui::Context<Sidebar>& cx) {
   for (const auto& row : rows) {
     if (row.kind == rt::RunRow::Kind::Leaf) {
-      const auto& r = *static_cast<const RunRecord*>(records[row.item]);
+      const auto& r = *static_cast<const RunThingRecord*>(records[row.item]);
+      // The rows of a listing shown until a newer one's are in may name a space that left.
+      const records::SpaceSummary* space = space_of(r);
+      if (!space) continue;
       if (r.process)
         emit("run-p-" + std::to_string(r.process->pid), depth,
-             [&] { return render_process_row(s, *r.process, *r.space, depth, row.label, cx); });
+             [&] { return render_process_row(s, *r.process, *space, depth, row.label, cx); });
       else if (r.container)
-        emit("run-c-" + r.container->id, depth, [&] { return render_container_row(s, *r.container, *r.space, depth, row.label, cx); });
+        emit("run-c-" + r.container->id, depth, [&] { return render_container_row(s, *r.container, *space, depth, row.label, cx); });
       else if (r.build)
-        emit("run-b-" + r.build->id, depth, [&] { return render_build_row(s, *r.build, *r.space, depth, row.label, cx); });
+        emit("run-b-" + r.build->id, depth, [&] { return render_build_row(s, *r.build, *space, depth, row.label, cx); });
       continue;
     }
     std::string key, title;
@@ -615,7 +598,7 @@ void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& 
       // A builds group counts what it lists; the others count what is live below them.
       std::size_t n = row.children.size();
       if (row.kind != rt::RunRow::Kind::Builds) {
-        n = count_running_in_rows(records, order::process_rows::collect_leaf_rows(row.children));
+        n = sidebar::count_live_things(records, order::process_rows::collect_leaf_rows(row.children));
       }
       return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
@@ -632,6 +615,40 @@ void index_spaces(const records::SpaceSummary& space,
 }
 
 }  // namespace
+
+const sidebar::RunOrder* Sidebar::order_running(sidebar::RunOrderKey key, ui::Context<Sidebar>& cx) {
+  auto source = lists_.running_listing.shared();
+  if (!source) return nullptr;
+  // Rows of an older listing stand in only for the same spaces and grouping: another workspace's,
+  // or the other grouping, would show what the new rows will not.
+  const sidebar::RunOrder* stand_in = run_order_ && run_order_->key == key ? run_order_.get() : nullptr;
+  if (stand_in && run_order_->source == source) return stand_in;
+  if (run_order_task_.valid() && !run_order_task_.is_ready() && run_order_asked_ == source.get() &&
+      run_order_asked_key_ == key)
+    return stand_in;
+  if (sidebar::count_run_things(*source) <= sidebar::kRunThingsOrderedAtOnce) {
+    run_order_task_ = ui::Task<>{};
+    run_order_asked_ = nullptr;
+    ui::release_in_background(std::exchange(run_order_, sidebar::make_run_order(std::move(source), std::move(key))));
+    return run_order_.get();
+  }
+  // Tens of thousands of things take longer than a frame to sort into rows: the pool makes them
+  // from the listing held, and the last rows made stay shown until these are in.
+  run_order_asked_ = source.get();
+  run_order_asked_key_ = key;
+  run_order_task_ = tasks::start_view_task(
+      cx,
+      [source = std::move(source), key = std::move(key)]() mutable {
+        return sidebar::make_run_order(std::move(source), std::move(key));
+      },
+      [](Sidebar& s, std::shared_ptr<const sidebar::RunOrder> made, ui::Context<Sidebar>& scx) {
+        s.run_order_asked_ = nullptr;
+        // What the last rows held (the listing they were of among it) is freed aside.
+        ui::release_in_background(std::exchange(s.run_order_, std::move(made)));
+        scx.notify();
+      });
+  return stand_in;
+}
 
 Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
   if (const auto* listing = lists_.running_listing.value()) return *listing;
@@ -685,8 +702,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       out.push_back(std::move(row));
     return out;
   }
-  const auto* listing = s.lists_.running_listing.value();
-  if (!listing) {
+  const auto loading = [&] {
     auto col = ui::div().id("running-loading").flex_col();
     for (const float w : {0.64f, 0.52f, 0.70f})
       col = std::move(col).child(ui::div()
@@ -700,6 +716,10 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                      .child(ui::div().flex_1().child(ui::div().h(look.px(12)).w(ui::relative(w)).rounded(look.px(4)).bg(
                                          hsla(c.control_active())))));
     out.push_back(ui::AnyElement(std::move(col)));
+  };
+  const auto* listing = s.lists_.running_listing.value();
+  if (!listing) {
+    loading();
     return out;
   }
   if (listing->process_error)
@@ -715,34 +735,25 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   // The shown spaces with their families (the space, then its child spaces depth first).
   const auto shown =
       sidebar::copy_all_of_listings(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
-  const auto families = sidebar::collect_space_label_lists(shown);
-  std::unordered_map<std::string_view, const records::SpaceSummary*> by_id;
+  SpacesById by_id;
   for (const auto* sp : shown) index_spaces(*sp, by_id);
+  struct SpacesScope {
+    explicit SpacesScope(const SpacesById* m) { tl_spaces = m; }
+    ~SpacesScope() { tl_spaces = nullptr; }
+  } spaces_scope(&by_id);
 
-  // The run items in listing order, each with its record and the space it runs in.
-  std::vector<rt::RunItem> items;
-  std::vector<RunRecord> records_of;
-  std::size_t own = 0;
-  for (const auto& entry : listing->spaces)
-    for (const auto& p : entry.processes) own += p.vasdel.has_value();
-  for (const auto& thing : order::sidebar::collect_running_things(listing->spaces, s.run_show_vasdel_)) {
-    const std::string& space_id = *thing.space_id;
-    const auto it = by_id.find(space_id);
-    const records::SpaceSummary* space = it == by_id.end() ? nullptr : it->second;
-    if (const auto* p = std::get_if<const records::RunningProcess*>(&thing.record)) {
-      items.push_back({space_id, std::nullopt, !(*p)->ports.empty(), rt::RunItemKind::Process});
-      records_of.push_back({*p, nullptr, nullptr, space});
-    } else if (const auto* ctr = std::get_if<const records::RunningContainer*>(&thing.record)) {
-      items.push_back({space_id, (*ctr)->compose_project, false, rt::RunItemKind::Container});
-      records_of.push_back({nullptr, *ctr, nullptr, space});
-    } else {
-      const auto* b = std::get<const records::RunningBuild*>(thing.record);
-      items.push_back({space_id, std::nullopt, false, rt::RunItemKind::Build});
-      records_of.push_back({nullptr, nullptr, b, space});
-    }
+  // The things in listing order with their rows, made once per listing and grouping; a long
+  // listing's on the background pool, the last rows made standing until they are in.
+  sidebar::RunOrderKey key{s.run_show_vasdel_, s.run_by_kind_, sidebar::collect_space_label_lists(shown), {}};
+  if (s.run_by_kind_)
+    for (std::size_t f = 0; f < std::min(key.families.size(), shown.size()); ++f) key.top_names.push_back(shown[f]->name);
+  const sidebar::RunOrder* run_order = s.order_running(std::move(key), cx);
+  if (!run_order) {
+    loading();
+    return out;
   }
-  std::vector<const void*> record_ptrs(records_of.size());
-  for (std::size_t i = 0; i < records_of.size(); ++i) record_ptrs[i] = &records_of[i];
+  const auto& record_ptrs = run_order->record_ptrs;
+  const std::size_t own = run_order->own;
 
   // One column of group headers and rows; a long listing builds only the entries near sight (the
   // others stand in as boxes of their last heights).
@@ -757,13 +768,18 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
     column.push_back(lazy.measured(key, std::move(entry)));
   };
-  if (!s.run_by_kind_) {
-    for (const auto& family_rows : rt::build_group_rows(items, families)) {
-      const records::SpaceSummary& space = *shown[family_rows.family];
+  if (!run_order->key.by_kind) {
+    for (std::size_t g = 0; g < run_order->by_space.size(); ++g) {
+      const auto& family_rows = run_order->by_space[g];
+      // The family's space, when the rows shown are of families the sidebar no longer shows.
+      if (family_rows.family >= run_order->key.families.size()) continue;
+      const auto found = by_id.find(run_order->key.families[family_rows.family].id);
+      if (found == by_id.end()) continue;
+      const records::SpaceSummary& space = *found->second;
       const std::string key = "run.group." + space.id;
       any_group = true;
       emit(key, 0, [&] {
-        const std::size_t active = count_running_in_rows(record_ptrs, order::process_rows::collect_leaf_rows(family_rows.rows));
+        const std::size_t active = run_order->counts[g];
         return run_group_header(s, key, {}, space.name, space.path,
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
@@ -771,15 +787,15 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       if (!s.collapsed_.contains(key)) render_run_nodes(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
-    // A top-level space's own things carry its name; a child space's, its label.
-    const auto label_of = rt::family_space_labels(families, shown);
-    for (const auto& group : sidebar::group_running_by_kind(items, label_of)) {
+    for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
+      const auto& group = run_order->by_kind[g];
       const auto& kind = *group.kind;
       const std::string key = "run.kind." + std::string(kind.key);
       any_group = true;
       emit(key, 0, [&] {
-        const std::size_t n = order::process_rows::collect_leaf_rows(group.rows).size();
-        return run_group_header(s, key, kind.icon, std::string(kind.heading), std::nullopt, std::to_string(n), cx).first;
+        return run_group_header(s, key, kind.icon, std::string(kind.heading), std::nullopt,
+                                std::to_string(run_order->counts[g]), cx)
+            .first;
       });
       if (!s.collapsed_.contains(key)) render_run_nodes(s, group.rows, record_ptrs, 1, emit, cx);
     }

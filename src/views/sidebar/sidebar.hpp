@@ -39,6 +39,7 @@
 #include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/pull_order.hpp"
+#include "views/sidebar/detail/run_order.hpp"
 #include "views/sidebar/detail/scope.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/menu/entries.hpp"
@@ -1370,6 +1371,15 @@ private:
   std::shared_ptr<float> tab_strip_width_ = std::make_shared<float>(0.0f);
   // The Run tab's entries far out of sight stand in as empty boxes, as the spaces list's do.
   std::shared_ptr<blocks::LazyList> running_lazy_ = std::make_shared<blocks::LazyList>();
+  // The Run tab's last rows made, and those on their way (with what they are made of).
+  std::shared_ptr<const sidebar::RunOrder> run_order_;
+  ui::Task<> run_order_task_;
+  const records::RunningListing* run_order_asked_ = nullptr;
+  sidebar::RunOrderKey run_order_asked_key_;
+  // The Run tab's rows of the listing held for `key`: made at once for a short listing, on the
+  // background pool for a long one (the sidebar renders again once they are in), the last rows
+  // made standing meanwhile; none before any were made.
+  const sidebar::RunOrder* order_running(sidebar::RunOrderKey key, ui::Context<Sidebar>& cx);
   // The request row under the pointer (its url): it shows its buttons in place of its states.
   std::optional<std::string> hovered_pull_request_;
   // The pull requests' last order made, and the one on its way (with the groups it is of).
