@@ -121,6 +121,15 @@ std::string failure_with_detail(const core::AppError& error) {
   return with_detail(reason, error.message());
 }
 
+std::string shown_error_text(const core::AppError& error) {
+  const bool unreadable = records::is_unreadable_answer(error) && !records::is_oversized_answer(error);
+  const core::HostApiError* host = error.host_error();
+  const bool made_up =
+      host && !host->is_unauthorized() && is_made_up(std::get<core::HostApiError::Status>(host->kind));
+  if (unreadable || made_up) return as_sentence(failure_with_detail(error));
+  return error.message();
+}
+
 core::AppError plain_refusal(std::string sentence) {
   return core::AppError::wrap(core::AppError(std::string(kPlainRefusal)), std::move(sentence));
 }

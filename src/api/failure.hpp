@@ -60,6 +60,12 @@ std::string load_failure_text(const core::AppError& error);
 // host's own words (a refusal it explained, the device text) and a `plain_refusal`'s as they are.
 std::string failure_sentence(const core::AppError& error);
 
+// The failure's own text, for a place that shows it as it came (the host's words, a transport's),
+// except what says nothing to a user, which the log has: a parser's words for an answer that
+// could not be read ("The host's answer could not be read.") and the line the client makes up for
+// a status answer without words ("The host refused the request (status 404).").
+std::string shown_error_text(const core::AppError& error);
+
 // A failure the program words itself, as a whole sentence: a check of what was typed that refuses
 // it before any host call. Without the mark it would read as a host that did not answer.
 core::AppError plain_refusal(std::string sentence);

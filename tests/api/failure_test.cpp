@@ -92,4 +92,19 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
   EXPECT_EQ(api::failure_reason(revoked), revoked.message());
 }
 
+// A place that shows a failure's own text shows the host's and a transport's words as they came;
+// a parser's words and the request line made up for an answer without words never.
+TEST(FailureWords, AFailuresOwnTextLeavesOutWhatSaysNothingToAUser) {
+  const std::pair<core::AppError, const char*> cases[] = {
+      {core::AppError(core::HostApiError::status(500, "git: not a repository")), "git: not a repository"},
+      {core::AppError("Connection refused"), "Connection refused"},
+      {records::unreadable_answer(json::Error{"expected value", 1, 1}), "The host's answer could not be read."},
+      {core::AppError(core::HostApiError::status(404, "GET /api/spaces/s1/branches failed with 404")),
+       "The host refused the request (status 404)."},
+      {core::AppError(core::HostApiError::status(502, "POST /api/pairing-offers failed with 502")),
+       "The host ran into an error (status 502)."},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(api::shown_error_text(error), text) << error.message();
+}
+
 }  // namespace failure_test

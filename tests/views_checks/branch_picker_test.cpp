@@ -307,6 +307,15 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
     return w3.find("branch-row-1").has_value() && w3.find("scope-origin").has_value();
   }));
   EXPECT_FALSE(w3.find("branch-load-error").has_value());
+  // A listing that comes as a web page: said in plain words, the parser's for the log.
+  ASSERT_EQ(h2.host.set_faults("GET /api/spaces/s1/branches=not-json"), "");
+  auto w4 = open_picker(h2, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", create_worktree(), done2);
+  ASSERT_TRUE(h2.run_until([&] {
+    w4.draw();
+    return w4.find("branch-load-error").has_value();
+  }));
+  EXPECT_TRUE(w4.find_text("The host's answer could not be read.").has_value());
+  EXPECT_FALSE(w4.find_text("expected value at line 1 column 1").has_value());
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ void BranchPicker::load_listing(Cx& cx) {
       [space = space_id_](const api::client::Client& api) { return load_branches_in_background(api, space); },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         if (answer) p.listing_ = std::move(*answer);
-        else p.listing_ = ListingFailed{answer.error().message()};
+        else p.listing_ = ListingFailed{api::shown_error_text(answer.error())};
         p.selected_ = p.first_selectable_row();
         pcx.notify();
       },

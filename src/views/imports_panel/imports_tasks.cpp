@@ -55,7 +55,7 @@ ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<rec
     if (row.state != ImportRowState::Importing) continue;
     if (!answer) {
       row.state = ImportRowState::Failed;
-      row.status_text = std::string(kNotImported) + ": " + answer.error().message();
+      row.status_text = std::string(kNotImported) + ": " + api::shown_error_text(answer.error());
       continue;
     }
     const auto& outcomes = answer->projects;

@@ -362,7 +362,7 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
   } else {
     const auto* host = answer.error().host_error();
     setup_.kind = SetupState::Kind::Failed;
-    setup_.error = host && host->http_status() == 404 ? std::string(kOlderServer) : answer.error().message();
+    setup_.error = host && host->http_status() == 404 ? std::string(kOlderServer) : api::shown_error_text(answer.error());
   }
   cx.notify();
 }
@@ -571,7 +571,7 @@ void Onboarding::start_pairing_offer(ui::Context<Onboarding>& cx) {
 void Onboarding::apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx) {
   // Failed is left by entering the stage again (Back, then Continue), which asks anew.
   if (!answer) {
-    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, answer.error().message()};
+    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, api::shown_error_text(answer.error())};
   } else if (auto qr = encode_qr(answer->link); !qr) {
     pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, qr.error().message()};
   } else {
