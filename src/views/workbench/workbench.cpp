@@ -96,14 +96,14 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
       ancestors_(std::move(start.ancestors)) {
   switch_trace::log_workbench_new(space_.id);
   tabs_ = space_.tabs;
-  focus_.selected_tab_id = std::move(start.active_tab);
-  focus_.focused_pane_id = std::move(start.active_pane);
-  focus_.pending_target = std::move(start.reveal_conversation);
+  focus_.active_tab = std::move(start.active_tab);
+  focus_.active_pane = std::move(start.active_pane);
+  focus_.reveal_conversation = std::move(start.reveal_conversation);
   focus_.focus_requested = true;
-  if (focus_.pending_target) {
+  if (focus_.reveal_conversation) {
     bool shown = false;
     for (const auto& t : tabs_)
-      for (const auto& p : t.panes) shown |= p.conversation_id == focus_.pending_target;
+      for (const auto& p : t.panes) shown |= p.conversation_id == focus_.reveal_conversation;
     if (shown) {
       tabs_loaded_ = true;
       reconcile_focus();
@@ -120,7 +120,7 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   load_agent_options(cx);
   if (space_.name.empty()) load_space_record(cx);
   // A space last left on its canvas opens on it again, unless a tab or agent was asked for.
-  if (!start.active_tab && !focus_.pending_target &&
+  if (!start.active_tab && !focus_.reveal_conversation &&
       state::canvas::is_canvas_space(space_.id))
     set_canvas_mode(true, cx);
 }
@@ -150,7 +150,7 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
 }
 
 views::context::WorkbenchFocus Workbench::focused_agent_context() const {
-  return views::context::WorkbenchFocus{&space_, &tabs_, focus_.selected_tab_id, focus_.focused_pane_id, last_terminal_pane_id_,
+  return views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,
                                         &pull_requests_by_conversation_};
 }
 
@@ -192,7 +192,7 @@ bool Workbench::known_conversation(std::string_view id) const {
 }
 
 bool Workbench::target_pending() const {
-  return focus_.pending_target && known_conversation(*focus_.pending_target);
+  return focus_.reveal_conversation && known_conversation(*focus_.reveal_conversation);
 }
 
 void Workbench::retry_tab_list(WorkbenchContext& cx) {
@@ -327,12 +327,12 @@ void Workbench::add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx) 
 void Workbench::focus(std::optional<std::string> tab, std::optional<std::string> pane,
                       std::optional<std::string> reveal, WorkbenchContext& cx) {
   if (tab && take_focus()) {
-    focus_.selected_tab_id = std::move(tab);
-    focus_.focused_pane_id = std::move(pane);
+    focus_.active_tab = std::move(tab);
+    focus_.active_pane = std::move(pane);
     // The keyboard follows to the pane asked for (a sidebar row, a notice), as a click in it would.
     focus_.focus_requested = true;
   }
-  focus_.pending_target = std::move(reveal);
+  focus_.reveal_conversation = std::move(reveal);
   reconcile_focus();
   wake_tab_list();
   cx.notify();
@@ -360,8 +360,8 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
   }
   switch_trace::mark_switch("tab " + tab_id);
   set_canvas_mode(false, cx);
-  focus_.selected_tab_id = tab_id;
-  focus_.focused_pane_id = std::move(pane_id);
+  focus_.active_tab = tab_id;
+  focus_.active_pane = std::move(pane_id);
   split_drag_.reset();
   focus_.focus_requested = true;
   reconcile_focus();
@@ -373,7 +373,7 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
 void Workbench::recheck_reattached_terminals(WorkbenchContext& cx) {
   auto pool = terminal_pool_.lock();
   if (!pool) return;
-  const auto tab = std::find_if(tabs_.begin(), tabs_.end(), [&](const TabSummary& t) { return t.id == focus_.selected_tab_id; });
+  const auto tab = std::find_if(tabs_.begin(), tabs_.end(), [&](const TabSummary& t) { return t.id == focus_.active_tab; });
   if (tab == tabs_.end()) return;
   auto keys = state::terminal_pool::key_texts(state::terminal_pool::collect_tab_pane_keys(&*tab));
   if (keys.empty()) return;
@@ -392,13 +392,13 @@ void Workbench::select_tab_by_offset(int offset, WorkbenchContext& cx) {
   const auto n = static_cast<int>(tabs_.size());
   int index = 0;
   for (int i = 0; i < n; ++i)
-    if (tabs_[static_cast<std::size_t>(i)].id == focus_.selected_tab_id) index = i;
+    if (tabs_[static_cast<std::size_t>(i)].id == focus_.active_tab) index = i;
   index = ((index + offset) % n + n) % n;
   open_tab(tabs_[static_cast<std::size_t>(index)].id, std::nullopt, cx);
 }
 
 void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
-  const TabSummary* tab = focus_.selected_tab_id ? find_tab(tabs_, *focus_.selected_tab_id) : nullptr;
+  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
   if (!tab || tab->panes.empty()) return;
   // In the order the grid lays the panes out, so the keys move as the eye does.
   const auto geometry = layout_geometry(tab->layout);
@@ -409,7 +409,7 @@ void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
   const auto n = static_cast<int>(order.size());
   int index = 0;
   for (int i = 0; i < n; ++i)
-    if (order[static_cast<std::size_t>(i)] == focus_.focused_pane_id) index = i;
+    if (order[static_cast<std::size_t>(i)] == focus_.active_pane) index = i;
   index = ((index + offset) % n + n) % n;
   open_tab(tab->id, order[static_cast<std::size_t>(index)], cx);
 }
@@ -525,7 +525,7 @@ void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id
 void Workbench::finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane,
                                   bool was_active, WorkbenchContext& cx) {
   if (!answered.tab) return;
-  auto pane = was_active ? std::move(next_pane) : focus_.focused_pane_id;
+  auto pane = was_active ? std::move(next_pane) : focus_.active_pane;
   place_and_open(*this, std::move(*answered.tab), std::move(pane), cx);
 }
 
@@ -535,14 +535,14 @@ void Workbench::close_tab(const std::string& tab_id, ui::Window& window, Workben
   const std::string label = tab->label;
   // The tab leaves at once: the neighbour that takes its place is the one after it, else before.
   const auto index = static_cast<std::size_t>(tab - tabs_.data());
-  if (focus_.selected_tab_id == tab_id && take_focus()) {
+  if (focus_.active_tab == tab_id && take_focus()) {
     const std::size_t next = index + 1 < tabs_.size() ? index + 1 : (index > 0 ? index - 1 : index);
     if (next != index) {
-      focus_.selected_tab_id = tabs_[next].id;
+      focus_.active_tab = tabs_[next].id;
     } else {
-      focus_.selected_tab_id.reset();
+      focus_.active_tab.reset();
     }
-    focus_.focused_pane_id.reset();
+    focus_.active_pane.reset();
   }
   tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(index));
   closing_tabs_.insert(tab_id);
@@ -882,7 +882,7 @@ void Workbench::compact_conversation(const std::string& tab, ui::Window& window,
 
 void Workbench::open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
                           ui::Window& window, WorkbenchContext& cx, bool edit) {
-  const TabSummary* tab = focus_.selected_tab_id ? find_tab(tabs_, *focus_.selected_tab_id) : nullptr;
+  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
   // A preview tab is the host's to replace: it is never split.
   if (!tab || tab->preview || tab->panes.empty()) {
     add_space_file(path, std::move(conversation), window, cx);
@@ -892,8 +892,8 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
   std::string split = tab->panes.front().id;
   if (find_pane(*tab, pane_id)) {
     split = pane_id;
-  } else if (focus_.focused_pane_id && find_pane(*tab, *focus_.focused_pane_id)) {
-    split = *focus_.focused_pane_id;
+  } else if (focus_.active_pane && find_pane(*tab, *focus_.active_pane)) {
+    split = *focus_.active_pane;
   }
   run_host_call<TabSummary>(
       [tab_id = tab->id, split, path, conversation = std::move(conversation)](const api::client::Client& api) {
@@ -920,8 +920,8 @@ OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench
 void Workbench::show_file(std::optional<std::string> tab, const std::string& path,
                           std::optional<std::string> conversation, bool edit, ui::Window& window, WorkbenchContext& cx) {
   // Only the tab on screen shows a file beside a pane: for another, the host adds it to the space.
-  if (tab && focus_.selected_tab_id != tab) return add_space_file(path, std::move(conversation), window, cx);
-  const auto& pane = subject_pane() ? subject_pane() : focus_.focused_pane_id;
+  if (tab && focus_.active_tab != tab) return add_space_file(path, std::move(conversation), window, cx);
+  const auto& pane = subject_pane() ? subject_pane() : focus_.active_pane;
   open_file(pane.value_or(""), path, std::move(conversation), window, cx, edit);
 }
 
@@ -993,8 +993,8 @@ void Workbench::drag_split_divider(ui::Point pointer, bool left_held, WorkbenchC
 
 void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   auto drag = std::exchange(split_drag_, std::nullopt);
-  if (!drag || !focus_.selected_tab_id) return;
-  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.selected_tab_id; });
+  if (!drag || !focus_.active_tab) return;
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
   set_split_ratio_in_place(it->layout, drag->split_id, drag->ratio);
   cx.notify();
@@ -1007,12 +1007,12 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
 }
 
 void Workbench::nudge_split_ratio(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx) {
-  if (!focus_.selected_tab_id || !focus_.focused_pane_id) return;
+  if (!focus_.active_tab || !focus_.active_pane) return;
   const std::uint8_t axis = vertical ? 1 : 0;
-  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.selected_tab_id; });
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
   const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
-  const auto enclosing = enclosing_split(it->layout, *focus_.focused_pane_id, direction);
+  const auto enclosing = enclosing_split(it->layout, *focus_.active_pane, direction);
   if (!enclosing) return;
   const auto geometry = layout_geometry(it->layout);
   float share = 0;
@@ -1050,7 +1050,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, next_pane](Workbench& wb, ui::Window& w,
                                                                            WorkbenchContext& c) {
     state::file_drafts::FileDrafts::clear_pane(c.app(), pane_id);
-    wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.focused_pane_id == pane_id, w, c);
+    wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.active_pane == pane_id, w, c);
   };
   // The last pane of a tab closes the tab.
   if (tab.panes.size() <= 1) {
@@ -1091,8 +1091,8 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
 }
 
 void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx) {
-  if (!focus_.selected_tab_id) return;
-  if (const TabSummary* tab = find_tab(tabs_, *focus_.selected_tab_id)) {
+  if (!focus_.active_tab) return;
+  if (const TabSummary* tab = find_tab(tabs_, *focus_.active_tab)) {
     const TabSummary copy = *tab;
     close_tab_with_confirm(copy, window, cx);
   }

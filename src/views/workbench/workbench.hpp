@@ -151,12 +151,12 @@ class Workbench {
   const records::SpaceSummary& space() const { return space_; }
   const std::vector<records::TabSummary>& tabs() const { return tabs_; }
   const Focus& focus_state() const { return focus_; }
-  const std::optional<std::string>& active_tab() const { return focus_.selected_tab_id; }
-  const std::optional<std::string>& active_pane() const { return focus_.focused_pane_id; }
+  const std::optional<std::string>& active_tab() const { return focus_.active_tab; }
+  const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
   // Why the tabs could not be listed while none is known (none once a list comes).
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
   bool tabs_loaded() const { return tabs_loaded_; }
-  const std::optional<std::string>& subject_pane() const { return last_terminal_pane_id_; }
+  const std::optional<std::string>& subject_pane() const { return subject_pane_; }
   // What the context panels describe of the workbench: its space and tabs (read in place, while the
   // workbench lives), the active tab and pane, the pane held as their subject, and the badges of
   // each conversation's pull requests.
@@ -189,7 +189,7 @@ class Workbench {
   // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
-  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return context_panel_; }
+  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return details_panel_; }
   DetailsColumn details_column() const { return {details_width_, details_shown_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
@@ -482,7 +482,7 @@ class Workbench {
   std::vector<std::pair<std::string, std::string>> linked_documents_;
   records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
-  std::optional<std::string> last_terminal_pane_id_;
+  std::optional<std::string> subject_pane_;
   std::optional<core::AppError> tab_list_error_;
   bool tabs_retrying_ = false;
   bool tabs_loaded_ = false;
@@ -547,7 +547,7 @@ class Workbench {
 
   // The window's details panel, when the root view handed it over, and the column's width and
   // shown state as the user left them.
-  std::optional<ui::View<views::context::ContextPanel>> context_panel_;
+  std::optional<ui::View<views::context::ContextPanel>> details_panel_;
   float details_width_ = kDetailsDefaultWidth;
   bool details_shown_ = true;
   float details_room_ = kDetailsMaxWidth;
@@ -567,7 +567,7 @@ class Workbench {
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
-  std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> linked_docs_anchor_ = std::make_shared<ui::Bounds>();
 
   // Wake-ups of the two loops: a waiting loop fetches again at once, and any number of them sent
   // during a pass make one more pass.

@@ -103,8 +103,8 @@ std::function<void(std::uint8_t, ui::Window&, ui::App&)> split_from_tab_menu(ui:
 std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const ui::WeakView<Workbench>& weak) const {
   using records::SplitDirection;
   std::optional<PaneSummary> split_target;
-  if (focus_.selected_tab_id == tab.id && focus_.focused_pane_id)
-    if (const auto* p = find_pane(tab, *focus_.focused_pane_id)) split_target = *p;
+  if (focus_.active_tab == tab.id && focus_.active_pane)
+    if (const auto* p = find_pane(tab, *focus_.active_pane)) split_target = *p;
   if (!split_target && !tab.panes.empty()) split_target = tab.panes.front();
   // The short wording: the strip names the tab already.
   menu::TabMenuHandlers handlers;
@@ -208,7 +208,7 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
 namespace views::workbench {
 
 void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
-  const ui::Point at = below_control(*docs_anchor_, cx.app());
+  const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), press)) return;
   auto entries = views::menu::linked_document_entries(
@@ -229,8 +229,8 @@ void Workbench::open_crumb(const Crumb& crumb, WorkbenchContext& cx) {
     case Crumb::Kind::Tab: open_tab(crumb.id, std::nullopt, cx); return;
     case Crumb::Kind::Pane:
       set_canvas_mode(false, cx);
-      focus_.selected_tab_id = crumb.id;
-      focus_.focused_pane_id = crumb.pane_id;
+      focus_.active_tab = crumb.id;
+      focus_.active_pane = crumb.pane_id;
       cx.notify();
       return;
   }

@@ -252,7 +252,7 @@ struct Render {
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
     if (!wb.linked_documents_.empty()) {
       const std::size_t n = wb.linked_documents_.size();
-      auto anchor = wb.docs_anchor_;
+      auto anchor = wb.linked_docs_anchor_;
       auto chip = ui::div()
                       .id("linked-docs")
                       .relative()
@@ -346,7 +346,7 @@ struct Render {
 
   ui::AnyElement render_tab(const TabSummary& tab, std::size_t index) {
     const auto& c = look.c();
-    const bool active = wb.focus_.selected_tab_id == tab.id;
+    const bool active = wb.focus_.active_tab == tab.id;
     const bool pane_target = wb.pane_drop_tab_ == tab.id;
     const std::string group = "tab-" + tab.id;
     // Glyph: a split, the one pane's tool or file, else a terminal.
@@ -467,7 +467,7 @@ struct Render {
       if (before || after) box = blocks::mark_drop_target(cx.app(), std::move(box), before ? blocks::DropMark::Before : blocks::DropMark::After);
       if (onto) box = blocks::mark_drop_target(cx.app(), std::move(box), blocks::DropMark::Inside);
     }
-    TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.focused_pane_id : std::nullopt, tab.label};
+    TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
     auto boxes = wb.tab_boxes_;
     box = std::move(box)
         .child(std::move(row))
@@ -597,7 +597,7 @@ struct Render {
                     }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
-    if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
+    if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
     auto strip_bounds = wb.tab_strip_bounds_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
@@ -704,7 +704,7 @@ struct Render {
                    .flex_1()
                    .min_h(ui::px(0))
                    .overflow_hidden()
-                   .child(ui::AnyView(*wb.context_panel_)))
+                   .child(ui::AnyView(*wb.details_panel_)))
         .child(std::move(handle));
   }
 
@@ -1059,7 +1059,7 @@ struct Render {
     for (const auto& placement : geometry.panes) {
       const PaneSummary* pane = find_pane(tab, placement.pane_id);
       if (!pane) continue;
-      const bool active = wb.focus_.focused_pane_id == pane->id;
+      const bool active = wb.focus_.active_pane == pane->id;
       const bool hovered = wb.hovered_pane_ == pane->id;
       const std::string group = "pane-" + pane->id;
       const Rect& r = placement.rect;
@@ -1107,7 +1107,7 @@ struct Render {
               .on_mouse_down(ui::MouseButton::Left,
                              cx.listener([tab_id = tab.id, pane_id = pane->id](Workbench& w, const ui::MouseDownEvent&,
                                                                                ui::Window&, WorkbenchContext& c) {
-                               if (w.focus_.focused_pane_id != pane_id) w.open_tab(tab_id, pane_id, c);
+                               if (w.focus_.active_pane != pane_id) w.open_tab(tab_id, pane_id, c);
                              })));
     }
     for (const auto& s : geometry.splits) grid = std::move(grid).child(divider(s));
@@ -1299,9 +1299,9 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
     wb.pane_drop_tab_.reset();
     wb.pane_over_tab_bar_ = false;
   }
-  const TabSummary* tab = wb.focus_.selected_tab_id ? find_tab(wb.tabs_, *wb.focus_.selected_tab_id) : nullptr;
-  const PaneSummary* pane = tab && wb.focus_.focused_pane_id ? find_pane(*tab, *wb.focus_.focused_pane_id) : nullptr;
-  if (pane && !pane->file) wb.last_terminal_pane_id_ = pane->id;
+  const TabSummary* tab = wb.focus_.active_tab ? find_tab(wb.tabs_, *wb.focus_.active_tab) : nullptr;
+  const PaneSummary* pane = tab && wb.focus_.active_pane ? find_pane(*tab, *wb.focus_.active_pane) : nullptr;
+  if (pane && !pane->file) wb.subject_pane_ = pane->id;
   // The canvas shows no file pane: their views are let go until the grid is back.
   wb.sync_file_views(wb.canvas_ ? nullptr : tab, cx);
   r.mark_finished_seen(tab);

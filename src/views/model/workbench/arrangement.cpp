@@ -259,39 +259,39 @@ const records::PaneSummary* find_pane(const records::TabSummary& tab, std::strin
 
 void reconcile_focus(Focus& focus, const std::vector<records::TabSummary>& tabs,
                      const std::function<bool(std::string_view)>& known_conversation) {
-  const auto tab_before = focus.selected_tab_id;
-  const auto pane_before = focus.focused_pane_id;
+  const auto tab_before = focus.active_tab;
+  const auto pane_before = focus.active_pane;
   auto finish = [&] {
-    if (focus.selected_tab_id != tab_before || focus.focused_pane_id != pane_before) focus.focus_requested = true;
+    if (focus.active_tab != tab_before || focus.active_pane != pane_before) focus.focus_requested = true;
   };
-  if (focus.pending_target) {
+  if (focus.reveal_conversation) {
     for (const auto& tab : tabs)
       for (const auto& pane : tab.panes)
-        if (pane.conversation_id == focus.pending_target) {
-          focus.selected_tab_id = tab.id;
-          focus.focused_pane_id = pane.id;
-          focus.pending_target.reset();
+        if (pane.conversation_id == focus.reveal_conversation) {
+          focus.active_tab = tab.id;
+          focus.active_pane = pane.id;
+          focus.reveal_conversation.reset();
           goto choose_tab;
         }
-    if (known_conversation && known_conversation(*focus.pending_target)) {
+    if (known_conversation && known_conversation(*focus.reveal_conversation)) {
       finish();
       return;
     }
   }
 choose_tab:
   if (tabs.empty()) {
-    focus.selected_tab_id.reset();
-    focus.focused_pane_id.reset();
+    focus.active_tab.reset();
+    focus.active_pane.reset();
     finish();
     return;
   }
-  const records::TabSummary* tab = focus.selected_tab_id ? find_tab(tabs, *focus.selected_tab_id) : nullptr;
+  const records::TabSummary* tab = focus.active_tab ? find_tab(tabs, *focus.active_tab) : nullptr;
   if (!tab) tab = &tabs.front();
-  focus.selected_tab_id = tab->id;
+  focus.active_tab = tab->id;
   if (tab->panes.empty()) {
-    focus.focused_pane_id.reset();
-  } else if (!focus.focused_pane_id || !find_pane(*tab, *focus.focused_pane_id)) {
-    focus.focused_pane_id = tab->panes.front().id;
+    focus.active_pane.reset();
+  } else if (!focus.active_pane || !find_pane(*tab, *focus.active_pane)) {
+    focus.active_pane = tab->panes.front().id;
   }
   finish();
 }

@@ -129,10 +129,9 @@ const records::PaneSummary* find_pane(const records::TabSummary& tab, std::strin
 
 // Which tab is on screen, which pane of it has the focus, and a conversation waiting to be shown.
 struct Focus {
-  std::optional<std::string> selected_tab_id;
-  std::optional<std::string> focused_pane_id;
-  // A conversation asked for with the tab and pane, shown once a pane of the tabs holds it.
-  std::optional<std::string> pending_target;
+  std::optional<std::string> active_tab;
+  std::optional<std::string> active_pane;
+  std::optional<std::string> reveal_conversation;
   bool focus_requested = false;
   bool operator==(const Focus&) const = default;
 };
