@@ -6,7 +6,7 @@
 
 namespace state {
 
-Session Session::load_from(const std::filesystem::path& path) {
+Session Session::load(const std::filesystem::path& path) {
   return store::load_or_default<Session>(path);
 }
 

@@ -33,7 +33,7 @@ struct Session {
   bool operator==(const Session&) const = default;
 
   // Any failure gives the default session.
-  static Session load_from(const std::filesystem::path& path);
+  static Session load(const std::filesystem::path& path);
   [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
   // The text `save_to` writes.
   std::string to_text() const;

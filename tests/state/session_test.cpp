@@ -120,7 +120,7 @@ TEST(SessionFile, WrittenForm) {
 TEST(SessionFile, RoundTripAndFailures) {
   TempDir dir;
   const auto path = dir / "vasdel-desktop.json";
-  EXPECT_EQ(Session::load_from(path), Session{});  // first start: no file
+  EXPECT_EQ(Session::load(path), Session{});  // first start: no file
 
   Session s;
   s.workspace = "general";
@@ -136,7 +136,7 @@ TEST(SessionFile, RoundTripAndFailures) {
   closed.closed = json::Value(std::move(body));
   s.closed_tabs.push_back(closed);
   ASSERT_TRUE(s.save_to(path));
-  EXPECT_EQ(Session::load_from(path), s);
+  EXPECT_EQ(Session::load(path), s);
   EXPECT_LT(state_test::get(path).find("spaceId"), state_test::get(path).find("\"id\": \"t9\""));
   EXPECT_FALSE(std::filesystem::exists(dir / "vasdel-desktop.json.tmp"));
 
@@ -156,10 +156,10 @@ TEST(SessionFile, RoundTripAndFailures) {
   };
   for (const auto& c : cases) {
     state_test::put(path, c.text);
-    EXPECT_EQ(Session::load_from(path) == Session{}, c.is_default) << c.text;
+    EXPECT_EQ(Session::load(path) == Session{}, c.is_default) << c.text;
   }
   state_test::put(path, "{\"workspace\": \"w\", \"sidebar_width\": 300}");
-  ASSERT_TRUE(Session::load_from(path).save_to(path));
+  ASSERT_TRUE(Session::load(path).save_to(path));
   EXPECT_EQ(state_test::get(path).find("sidebar_width"), std::string::npos);
 }
 
@@ -172,14 +172,14 @@ TEST(SessionFile, IssueViewsKeptPerWorkspace) {
   views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
   s.set_issue_views("w", views);
   ASSERT_TRUE(s.save_to(path));
-  const Session back = Session::load_from(path);
+  const Session back = Session::load(path);
   EXPECT_EQ(back.issue_views_of("w"), views);
   EXPECT_NE(state_test::get(path).find("\"issue_views\""), std::string::npos);
 
   // What the file held goes back out as the issues page reads it: a saved view that takes a
   // built-in view's id is dropped, and the value is written whole in the current version.
   state_test::put(path, R"({"issue_views": {"w": {"version": 2, "saved": [{"id": "active", "name": "Taken", "state": {}}]}}})");
-  ASSERT_TRUE(Session::load_from(path).save_to(path));
+  ASSERT_TRUE(Session::load(path).save_to(path));
   const std::string text = state_test::get(path);
   EXPECT_EQ(text.find("Taken"), std::string::npos) << text;
   EXPECT_NE(text.find("\"states\""), std::string::npos) << text;

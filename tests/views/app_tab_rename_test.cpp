@@ -87,11 +87,11 @@ struct AppTabRename : ::testing::Test {
   }
   std::string stored_active() {
     VasdelApp::wait_for_session_writes();
-    return state::Session::load_from(paths.session).app_tabs.active;
+    return state::Session::load(paths.session).app_tabs.active;
   }
   std::optional<std::string> stored_name(std::size_t i) {
     VasdelApp::wait_for_session_writes();
-    const auto saved = state::Session::load_from(paths.session);
+    const auto saved = state::Session::load(paths.session);
     return i < saved.app_tabs.tabs.size() ? saved.app_tabs.tabs[i].name : std::nullopt;
   }
 };
@@ -294,7 +294,7 @@ TEST_F(AppTabRename, TheFiftyFirstTabIsNotOpenedButTheSessionIsStillWritten) {
   EXPECT_EQ(root().session().app_tabs.active, active);
   VasdelApp::wait_for_session_writes();
   EXPECT_TRUE(fs::exists(paths.session));
-  EXPECT_EQ(state::Session::load_from(paths.session).app_tabs.tabs.size(), 50u);
+  EXPECT_EQ(state::Session::load(paths.session).app_tabs.tabs.size(), 50u);
 }
 
 // A chip's tooltip names the page fully: its title, then where it lives (the space's name and the

@@ -946,7 +946,7 @@ TEST_F(RootView, ReopensTheLatestClosedEntrySkippingOnesTheHostForgot) {
   EXPECT_EQ(terminal_calls, 2);
   EXPECT_TRUE(root(o).closed_entries().empty());
   VasdelApp::wait_for_session_writes();
-  EXPECT_EQ(state::Session::load_from(paths.session).closed_tabs.size(), 0u);
+  EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 0u);
 }
 
 // A root view built anew (as a host switch builds one) still hears of what is closed: the closed
@@ -967,7 +967,7 @@ TEST_F(RootView, ARootViewBuiltAgainStillKeepsWhatIsClosed) {
   ASSERT_TRUE(h.run_until([&] { return root(o).closed_entries().size() == 1; }));
   EXPECT_EQ(std::get<records::ClosedEntry::Terminal>(root(o).closed_entries()[0]).folder, "/src/web");
   VasdelApp::wait_for_session_writes();
-  EXPECT_EQ(state::Session::load_from(paths.session).closed_tabs.size(), 1u);
+  EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 1u);
 }
 
 // The session is saved where the root view keeps it, its folder made first when it is missing.
@@ -977,7 +977,7 @@ TEST_F(RootView, TheSessionIsSavedIntoAFolderNotMadeYet) {
   (void)api::client::closed_entry_sender().send(records::ClosedEntry::Terminal{"web", "/src/web"});
   ASSERT_TRUE(h.run_until([&] { return root(o).closed_entries().size() == 1; }));
   VasdelApp::wait_for_session_writes();
-  EXPECT_EQ(state::Session::load_from(paths.session).closed_tabs.size(), 1u);
+  EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 1u);
 }
 
 // What a page asks of the root view, sent as the page shown would send it.
@@ -1052,7 +1052,7 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
   emit({views::page_event::IssueViewsChanged{"w1", views}});
   VasdelApp::wait_for_session_writes();
-  EXPECT_EQ(state::Session::load_from(paths.session).issue_views_of("w1"), views);
+  EXPECT_EQ(state::Session::load(paths.session).issue_views_of("w1"), views);
 }
 
 // A file given to a space goes to the host for that space, and the tab the host answers with

@@ -104,7 +104,7 @@ TEST(PageLinks, OpenThroughTheWindowsOpenerByMiddleOrCtrlClick) {
   w.click(at("plain-row"), ui::MouseButton::Middle);
   EXPECT_TRUE(opened.empty());
 
-  views::page_link::register_app(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) { opened.push_back(page); });
+  views::page_link::register_page_opener(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) { opened.push_back(page); });
   w.click(at("plain-row"), ui::MouseButton::Middle);
   w.click(at("plain-row"));  // a left click on a plain link is nobody's
   EXPECT_EQ(opened, std::vector<records::SavedPage>{doc});
@@ -137,7 +137,7 @@ TEST(PageHeader, CrumbsAreLinksOfWhatTheyStandFor) {
          {"Both", act("Both"), views::page_location::Home{}}},
         ui::div(), ui::div()));
   });
-  views::page_link::register_app(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) { opened.push_back(page); });
+  views::page_link::register_page_opener(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) { opened.push_back(page); });
   struct Case {
     std::string label;
     std::vector<std::string> acted;          // by a click

@@ -284,7 +284,7 @@ TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnc
   EXPECT_EQ(integrator->style->text->color, theme::to_ui(colors->fg_muted()));
 
   std::vector<records::SavedPage> opened;
-  views::page_link::register_app(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+  views::page_link::register_page_opener(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
     opened.push_back(std::move(page));
   });
   ASSERT_TRUE(w.click("pipeline-batch-open-b1"));

@@ -580,7 +580,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
 
   // The title stands for the page: a middle click on it opens the graph in a new tab.
   std::vector<records::SavedPage> tabs;
-  views::page_link::register_app(window->window(), [&](records::SavedPage p, ui::Window&, ui::App&) { tabs.push_back(std::move(p)); });
+  views::page_link::register_page_opener(window->window(), [&](records::SavedPage p, ui::Window&, ui::App&) { tabs.push_back(std::move(p)); });
   const auto title = window->bounds("crumb-0-Graph");
   ASSERT_TRUE(title);
   window->mouse_move(title->center());

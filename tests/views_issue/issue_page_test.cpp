@@ -562,7 +562,7 @@ TEST_F(IssuePageTest, OpenTogetherOpensEachLinkedRequestOnce) {
   });
   open("i1");
   std::vector<records::SavedPage> opened;
-  views::page_link::register_app(w().window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+  views::page_link::register_page_opener(w().window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
     opened.push_back(std::move(page));
   });
   page.update(h.app(), [&](IssuePage& pg, IssuePage::Cx& cx) { pg.open_links_together(cx); });
@@ -591,7 +591,7 @@ TEST_F(IssuePageTest, OpenTogetherWhoseListingFailsSaysSo) {
                  [answer = c.answer](const test_support::Request&) { return answer; });
     open("i1");
     std::vector<records::SavedPage> opened;
-    views::page_link::register_app(w().window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+    views::page_link::register_page_opener(w().window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
       opened.push_back(std::move(page));
     });
     page.update(h.app(), [&](IssuePage& pg, IssuePage::Cx& cx) { pg.open_links_together(cx); });

@@ -1042,7 +1042,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   EXPECT_EQ(d3[1], "\u2014");
   // A row stands for its page: a middle click hands that page to the window's opener.
   std::vector<records::SavedPage> opened;
-  views::page_link::register_app(all.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+  views::page_link::register_page_opener(all.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
     opened.push_back(std::move(page));
   });
   const auto d3_box = all.bounds("list-doc-d3");

@@ -423,7 +423,7 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
   };
   auto session_muted = [&] {
     VasdelApp::wait_for_session_writes();
-    return state::Session::load_from(paths.session).muted_agents;
+    return state::Session::load(paths.session).muted_agents;
   };
 
   open_row_menu();

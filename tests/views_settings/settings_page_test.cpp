@@ -641,7 +641,7 @@ TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
 
   // It is a page link too: a middle click opens the themes in a new tab.
   std::vector<records::SavedPage> opened;
-  views::page_link::register_app(window->window(), [&](records::SavedPage p, ui::Window&, ui::App&) { opened.push_back(std::move(p)); });
+  views::page_link::register_page_opener(window->window(), [&](records::SavedPage p, ui::Window&, ui::App&) { opened.push_back(std::move(p)); });
   const auto at = window->bounds("appearance-all-themes")->center();
   window->mouse_move(at);
   window->mouse_down(at, ui::MouseButton::Middle);

@@ -187,7 +187,7 @@ TEST_F(SettingsPageTest, TheColumnFollowsTheZoomAndTheCrumbsAreTheirPagesLinks) 
   EXPECT_FLOAT_EQ(column->size.width, 640 * 1.5f);
 
   std::vector<records::SavedPage> opened;
-  views::page_link::register_app(w().window(), [&](records::SavedPage p, ui::Window&, ui::App&) { opened.push_back(std::move(p)); });
+  views::page_link::register_page_opener(w().window(), [&](records::SavedPage p, ui::Window&, ui::App&) { opened.push_back(std::move(p)); });
   for (const char* crumb : {"crumb-0-Acme", "crumb-1-Settings"}) {
     const auto box = w().bounds(crumb);
     ASSERT_TRUE(box) << crumb;

@@ -64,7 +64,7 @@ struct Openers {
 };
 }  // namespace
 
-void register_app(ui::Window& window, Opener opener) {
+void register_page_opener(ui::Window& window, Opener opener) {
   ui::App& app = window.app();
   if (!app.has_global<Openers>()) app.set_global(Openers{});
   app.global<Openers>().by_window[window.handle()] = std::move(opener);

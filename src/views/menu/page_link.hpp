@@ -44,7 +44,7 @@ namespace views::page_link {
 // current workspace. A link asks the opener of the window it is used in.
 using Opener = std::function<void(records::SavedPage page, ui::Window& window, ui::App& app)>;
 // Makes `opener` the window's opener in place of any earlier one.
-void register_app(ui::Window& window, Opener opener);
+void register_page_opener(ui::Window& window, Opener opener);
 // A copy of the opener registered for `window`; none when it has none.
 std::optional<Opener> page_opener_for_window(ui::App& app, ui::WindowHandle window);
 // Hands a copy of `page` to the window's opener; nothing when the window has none.

@@ -100,7 +100,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       timing_start_(start.timing_start) {
   // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
   wait_for_session_writes();
-  session_ = state::Session::load_from(session_path_);
+  session_ = state::Session::load(session_path_);
   session_.app_tabs.normalise();
   // The closed entries the session kept (the 50 latest at most).
   closed_entries_ = session_.closed_tabs;
@@ -245,7 +245,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // 11. Focus.
   focus_handle_.focus(window);
   // This root view opens the window's page links in new app tabs (a gone root opens nothing).
-  page_link::register_app(window, [weak = cx.weak_view()](records::SavedPage page, ui::Window& w, ui::App& app) {
+  page_link::register_page_opener(window, [weak = cx.weak_view()](records::SavedPage page, ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
       root.open_in_new_tab(std::move(page), std::nullopt, true, rcx);
       root.show_current_app_tab(w, rcx);
