@@ -121,7 +121,7 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   g.spaces[0].name = "empty";
   listing.groups = {g};
   const records::SpaceListing* listed[] = {&listing};
-  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::copy_all_of_listings(listed));
+  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::collect_listing_spaces(listed));
   ASSERT_EQ(families.size(), 3u);
   EXPECT_EQ(families[2], (SpaceFamily{"S", {{"S", "main"}, {"W", "feat"}, {"V", "docs"}}}));
 

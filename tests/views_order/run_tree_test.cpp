@@ -227,7 +227,7 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   records::SpaceListing listing;
   listing.ungrouped = {top};
   const records::SpaceListing* listed[] = {&listing};
-  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::copy_all_of_listings(listed));
+  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::collect_listing_spaces(listed));
   const std::vector<const records::SpaceSummary*> tops = {&listing.ungrouped[0]};
   const auto label = family_space_labels(families, tops);
   EXPECT_EQ(label("S"), "main");

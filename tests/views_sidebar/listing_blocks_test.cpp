@@ -89,7 +89,7 @@ TEST(SpaceLists, ListingSpacesGoGroupByGroupThenUngroupedWithoutTheirChildren) {
   one.ungrouped = {space("u1")};
   two.ungrouped = {space("u2")};
   const records::SpaceListing* listings[] = {&one, &two};
-  EXPECT_EQ(space_ids(views::sidebar::copy_all_of_listings(listings)), (Texts{"s1", "s2", "u1", "u2"}));
+  EXPECT_EQ(space_ids(views::sidebar::collect_listing_spaces(listings)), (Texts{"s1", "s2", "u1", "u2"}));
 }
 
 }  // namespace

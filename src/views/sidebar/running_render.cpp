@@ -734,7 +734,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
 
   // The shown spaces with their families (the space, then its child spaces depth first).
   const auto shown =
-      sidebar::copy_all_of_listings(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
+      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
   SpacesById by_id;
   for (const auto* sp : shown) index_spaces(*sp, by_id);
   struct SpacesScope {

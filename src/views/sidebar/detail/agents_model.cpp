@@ -134,7 +134,7 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
   // above it.
   if (s.agents_by_space_ && !model.families) {
     model.families = collect_space_label_lists(
-        copy_all_of_listings(shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_)));
+        collect_listing_spaces(shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_)));
     // Each family's space is the one `find_space` gives: the first of that id in the walk of the
     // listings it makes, indexed in one walk rather than walked again for each of thousands.
     const auto index_listing = [&](const records::SpaceListing& listing) {

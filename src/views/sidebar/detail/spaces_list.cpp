@@ -26,7 +26,7 @@ std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const 
   return out;
 }
 
-std::vector<const records::SpaceSummary*> copy_all_of_listings(std::span<const records::SpaceListing* const> listings) {
+std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings) {
   std::size_t n = 0;
   for (const auto* listing : listings) {
     n += listing->ungrouped.size();

@@ -27,9 +27,8 @@ std::string legacy_group_id(std::string_view id);
 // The spaces that can be moved, in their order: all but the brain spaces.
 std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces);
 // The top-level spaces of the listings, in order: per listing each group's spaces (groups in
-// order), then its ungrouped ones. The listings' records are pointed to rather than copied: the
-// running section and the agents tab take them on every frame.
-std::vector<const records::SpaceSummary*> copy_all_of_listings(std::span<const records::SpaceListing* const> listings);
+// order), then its ungrouped ones.
+std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
 
