@@ -7,6 +7,7 @@
 #include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
 #include "api_test_support.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -131,13 +132,8 @@ TEST_F(IssueOperations, Documents) {
 
 class Attachments : public HostFixture {
  protected:
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vasdel-attach-" + std::to_string(::getpid()));
+  test_support::TestFolder folder{"vasdel-attach"};
+  const std::filesystem::path& dir = folder.path;
 };
 
 TEST_F(Attachments, UploadSendsTheFileUnderItsName) {

@@ -7,6 +7,7 @@
 
 #include "core/fs.hpp"
 #include "state/keymap/commands.hpp"
+#include "support/test_folder.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -23,19 +24,9 @@ using namespace ui;
 
 // A test app whose key overrides come from a file of the test's own.
 struct KeysEnv : ::testing::Test {
-  fs::path dir;
+  test_support::TestFolder dir{"vasdel-keys"};
   harness::TestApp t;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vasdel-keys-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    load_overrides("{}");
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void SetUp() override { load_overrides("{}"); }
   void load_overrides(const std::string& text) {
     const auto path = dir / "keys-test.keys.json";
     ASSERT_TRUE(core::write_atomic(path, text));

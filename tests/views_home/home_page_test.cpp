@@ -1131,17 +1131,13 @@ TEST(HomeAttachments, ChipFactsAndSizeTexts) {
 }
 
 struct HomeComposerTest : HomePageTest {
-  fs::path dir = fs::temp_directory_path() / ("vasdel-composer-" + std::to_string(::getpid()));
+  // In the test's folder, beside the page's file and what it keeps of pasted pictures.
+  fs::path dir = folder / "composer";
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<home::HomePage>> view;
   void SetUp() override {
     fs::create_directories(dir);
     ui::kit::init(h.app());  // the text input's key bindings
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    fs::remove_all(state::HomePrefs::pasted_folder(prefs));
-    HomePageTest::TearDown();
   }
   // The page under the kit's root, as in the window (the preview is one of its dialogs).
   void open() {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "support/test_folder.hpp"
 #include "views/onboarding/detail/machine_check.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/onboarding/onboarding.hpp"
@@ -95,18 +96,13 @@ TEST(LocalServerChecks, Table) {
 }
 
 struct Tree {
-  fs::path root = fs::temp_directory_path() / ("vasdel-install-" + std::to_string(::getpid()));
+  test_support::TestFolder folder{"vasdel-install"};
+  const fs::path& root = folder.path;
   Tree() {
-    fs::remove_all(root);
     fs::create_directories(root / "src" / "vasdel" / "build" / "bin");
     fs::create_directories(root / "src" / "vasdel" / ".git");
     fs::create_directories(root / "opt" / "vasdel" / "app-1.4.0");
     fs::create_directories(root / "Apps" / "Vasdel.app" / "Contents" / "MacOS");
-  }
-  ~Tree() {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

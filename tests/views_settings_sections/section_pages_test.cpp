@@ -6,6 +6,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "support/fake_host_api.hpp"
+#include "support/test_folder.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/common/notifications.hpp"
 #include "views/common/sounds/sounds.hpp"
@@ -23,12 +24,10 @@ using views::pages::app_settings::AppSettingsPage;
 // The sections in the app settings page as the window shows them, over preference files of the
 // test's own.
 struct SectionPages : ::testing::Test {
+  test_support::TestFolder dir{"vasdel-section-pages"};
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-section-pages-" + std::to_string(::getpid()));
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     views::sounds::Sounds s;
     s.prefs_path = dir / "sounds.json";
     s.custom_sound_dir = dir / "sounds";
@@ -38,11 +37,6 @@ struct SectionPages : ::testing::Test {
     n.prefs_path = dir / "notifications.json";
     h.app().set_global(std::move(n));
     state::keymap::load_key_overrides(views::app::key_overrides(h.app()), dir / "keys.json");
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   auto open(views::AppSettingsSection section, ui::Size size) {

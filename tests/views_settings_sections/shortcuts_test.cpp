@@ -10,6 +10,7 @@
 #include "state/keymap/commands.hpp"
 #include "state/keymap/key_binding_text.hpp"
 #include "state/keymap/key_events.hpp"
+#include "support/test_folder.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -76,23 +77,15 @@ TEST(ShortcutKeyEvents, TerminalsKeepCtrlWithTheirLettersAlone) {
 // The shortcuts section in a window of its own, over key overrides kept in a file of the test's,
 // with the program's key bindings made as at start-up.
 struct ShortcutsPage : ::testing::Test {
-  fs::path dir;
+  test_support::TestFolder dir{"vasdel-shortcuts"};
   fs::path keys_file;
   ui::harness::TestApp t;
   std::optional<ui::harness::TestWindow> window;
   ui::View<ShortcutsSettings> view;
 
   void SetUp() override { start("{}"); }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
 
   void start(const std::string& keys_json, ui::Size size = {720, 2600}) {
-    dir = fs::temp_directory_path() / ("vasdel-shortcuts-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     keys_file = dir / "keys.json";
     ASSERT_TRUE(core::write_atomic(keys_file, keys_json));
     state::keymap::load_key_overrides(views::app::key_overrides(t.app()), keys_file);
@@ -379,9 +372,8 @@ TEST_F(ShortcutsPage, UnbindLeavesTheCommandWithoutKeysUntilReset) {
 }
 
 TEST(ShortcutsPageStart, SavedClashesAndTerminalKeysAreNamedOnThePage) {
+  const test_support::TestFolder dir("vasdel-shortcuts-clash");
   ui::harness::TestApp t;
-  const auto dir = fs::temp_directory_path() / ("vasdel-shortcuts-clash-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
   ASSERT_TRUE(core::write_atomic(dir / "keys.json",
                                  R"({"overrides": {"terminal.new": ["g"], "space.new": ["ctrl+c"]}})"));
   state::keymap::load_key_overrides(views::app::key_overrides(t.app()), dir / "keys.json");
@@ -393,15 +385,13 @@ TEST(ShortcutsPageStart, SavedClashesAndTerminalKeysAreNamedOnThePage) {
   t.app().update(t.app().read(v).search(), [](ui::kit::InputState& s, auto& cx) { s.set_text("zoom", cx); });
   t.draw_dirty_windows();
   EXPECT_TRUE(w.find("shortcut-clashes"));
-  fs::remove_all(dir);
 }
 
 // A change whose file cannot be written says so in the window's notices, and the change stays
 // in force for this run.
 TEST(ShortcutsPageStart, AChangeThatCannotBeSavedIsNamedAndStillApplies) {
+  const test_support::TestFolder dir("vasdel-shortcuts-unsaved");
   ui::harness::TestApp t;
-  const auto dir = fs::temp_directory_path() / ("vasdel-shortcuts-unsaved-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
   ASSERT_TRUE(core::write_atomic(dir / "blocker", "a file where the folder should be"));
   const auto keys_file = dir / "blocker" / "keys.json";
   state::keymap::load_key_overrides(views::app::key_overrides(t.app()), keys_file);
@@ -426,7 +416,6 @@ TEST(ShortcutsPageStart, AChangeThatCannotBeSavedIsNamedAndStillApplies) {
       EXPECT_NE(static_cast<const views::app::RunCommand*>(b.action.data.get())->id, "app.palette");
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(ShortcutsPageStart, ARegistryThatDoesNotReadGivesAnEmptyPage) {

@@ -8,6 +8,7 @@
 
 #include "core/fs.hpp"
 #include "state/alerts/alert_prefs.hpp"
+#include "support/test_folder.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/services.hpp"
@@ -29,22 +30,11 @@ using views::sounds::Sounds;
 
 // The notifications section over preference files of the test's own.
 struct SoundPage : ::testing::Test {
-  fs::path dir;
+  test_support::TestFolder dir{"vasdel-sound-settings"};
   ui::harness::TestApp t;
   std::optional<ui::harness::TestWindow> window;
   ui::View<SoundSettings> view;
   std::shared_ptr<ui::FakePathPrompts> prompts = std::make_shared<ui::FakePathPrompts>();
-
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("vasdel-sound-settings-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    // A file that a writer is still replacing can vanish under the removal: no failure of the test.
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
 
   fs::path sounds_file() const { return dir / "sounds.json"; }
   fs::path notify_file() const { return dir / "notifications.json"; }
