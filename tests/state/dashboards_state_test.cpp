@@ -9,6 +9,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "support/test_folder.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 
 namespace dashboards_state_test {
@@ -150,9 +151,8 @@ TEST(DashboardPages, FileNamesAreSlugsOfTheTitle) {
 }
 
 TEST(DashboardPages, PagesAreWrittenToNewPrivateFilesAndRefusedOnesNotAtAll) {
-  const fs::path root = fs::temp_directory_path() / ("vasdel-dash-test-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const test_support::TestFolder made("vasdel-dash-test");
+  const fs::path& root = made.path;
   const std::string page = std::string(kPolicy) + "<p>ok</p>";
 
   auto refused = dash::write_sandboxed_page_in(root, "x", "<p>no policy</p>");
@@ -184,7 +184,6 @@ TEST(DashboardPages, PagesAreWrittenToNewPrivateFilesAndRefusedOnesNotAtAll) {
   ASSERT_TRUE(third);
   EXPECT_NE(third->parent_path(), folder);
   EXPECT_TRUE(fs::is_empty(elsewhere));
-  fs::remove_all(root);
 }
 
 TEST(DashboardPages, UpdatedLabels) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state/drafts_file.hpp"
+#include "support/test_folder.hpp"
 
 namespace drafts_test {
 
@@ -37,9 +38,8 @@ TEST(Drafts, OnePerHostAndKey) {
 // The file holds only its owner's eyes, reads back as written (any text, line breaks and all),
 // goes when no draft is left, and a broken file reads as no drafts.
 TEST(Drafts, TheFileIsPrivateReadsBackAndGoesWhenEmpty) {
-  const fs::path dir = fs::temp_directory_path() / ("vasdel-drafts-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test_support::TestFolder folder("vasdel-drafts");
+  const fs::path& dir = folder.path;
   const fs::path path = dir / "app.drafts.json";
   DraftList list;
   list.put({"h1", "document:d1", "Ro\"ad\nmap", {{"content", "# Goals\n\n- \u00e9t\u00e9 \"quoted\"\t\\\n"}}, 17});
@@ -54,7 +54,6 @@ TEST(Drafts, TheFileIsPrivateReadsBackAndGoesWhenEmpty) {
 
   std::ofstream(path) << "{\"drafts\": [{\"host\": 5";
   EXPECT_TRUE(state::drafts_file::read(path).drafts.empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace drafts_test

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "support/test_folder.hpp"
 #include "views/model/hosts/install_location.hpp"
 
 namespace install_location_test {
@@ -18,8 +19,8 @@ TEST(InstallLocation, FromTheProgramsPath) {
   using views::hosts::InstallLocation;
   using views::hosts::Platform;
   // Outside the build folder, which lies inside this repository's checkout.
-  const fs::path root = fs::temp_directory_path() / ("vasdel-install-location-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const test_support::TestFolder made("vasdel-install-location");
+  const fs::path& root = made.path;
   fs::create_directories(root / "repo/.git");
   fs::create_directories(root / "repo/build/bin");
   fs::create_directories(root / "Programs/vasdel/app-0.1.5");
@@ -53,7 +54,6 @@ TEST(InstallLocation, FromTheProgramsPath) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(views::hosts::install_location::detect(c.platform, c.program) == c.expected) << c.what;
-  fs::remove_all(root);
 }
 
 }  // namespace

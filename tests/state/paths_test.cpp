@@ -6,6 +6,7 @@
 
 #include "state/paths.hpp"
 #include "support/env_lookup.hpp"
+#include "support/test_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +99,8 @@ TEST(DataFolder, HostKeysAndSessionFiles) {
 namespace {
 
 TEST(ProgramPath, FollowsTheCurrentVersionOfAnInstallRoot) {
-  const fs::path root = fs::temp_directory_path() / ("vasdel-install-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const test_support::TestFolder made("vasdel-install");
+  const fs::path& root = made.path;
   fs::create_directories(root / "app-1.4.0");
   fs::create_directories(root / "app-1.5.0");
   fs::create_directories(root / "plain");
@@ -122,7 +123,6 @@ TEST(ProgramPath, FollowsTheCurrentVersionOfAnInstallRoot) {
   fs::remove(root / "current.txt");
   EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);
   EXPECT_EQ(state::resolve_current_program_path("prog"), fs::path("prog"));
-  fs::remove_all(root);
 }
 
 }  // namespace

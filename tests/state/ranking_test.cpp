@@ -9,6 +9,7 @@
 #include "core/fs.hpp"
 #include "state/fuzzy.hpp"
 #include "state/palette_ranking.hpp"
+#include "support/test_folder.hpp"
 
 namespace ranking_test {
 
@@ -304,9 +305,7 @@ TEST(PaletteUsage, Weights) {
 
 TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
   // Each run its own folder: the same suite may be running in another checkout at once.
-  const auto dir = std::filesystem::temp_directory_path() / ("vasdel-palette-usage-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test_support::TestFolder dir("vasdel-palette-usage");
   const auto path = dir / "palette.json";
   state::palette_usage::reset();
   state::palette_usage::record_use("nav.home", 1);  // before loading: nowhere to keep it
@@ -332,7 +331,6 @@ TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
     EXPECT_TRUE(state::palette_usage::snapshot().empty()) << bad;
   }
   state::palette_usage::reset();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(WordLists, TheRankingLowercasesEveryTextWhole) {

@@ -9,6 +9,7 @@
 #include "core/fs.hpp"
 #include "fake_host.hpp"
 #include "remote/connection.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -35,8 +36,7 @@ TEST(Attachments, UploadsInOrderAndStopsAtTheFirstFailure) {
   h.urls = {host.url()};
   auto client = remote::connection::build_api_client(std::nullopt, h);
 
-  const fs::path dir = fs::temp_directory_path() / ("vasdel-attach-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test_support::TestFolder dir("vasdel-attach");
   ASSERT_TRUE(core::write_atomic(dir / "a b.txt", "first"));
   ASSERT_TRUE(core::write_atomic(dir / "two.md", "second"));
 
@@ -52,7 +52,6 @@ TEST(Attachments, UploadsInOrderAndStopsAtTheFirstFailure) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "gone.png: No such file or directory");
   EXPECT_EQ(received.size(), 1u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "json/json.hpp"
+#include "support/test_folder.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/agent_menus.hpp"
@@ -212,9 +213,9 @@ TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
 }
 
 TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {
+  const test_support::TestFolder folder("vasdel-home-menus");
+  const fs::path prefs = folder / "page.home.json";
   views_test::ViewHarness h;
-  const fs::path prefs = fs::temp_directory_path() / ("vasdel-home-menus-" + std::to_string(::getpid()) + ".home.json");
-  fs::remove(prefs);
   h.host.route("GET", "/api/agent-options", [](const test_support::Request&) { return test_support::Response::json(std::string(kOptions)); });
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
@@ -253,7 +254,6 @@ TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {
 
   h.show_theme(window, records::ThemeMode::Kind::Light);
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-agent-picker-light.png");
-  fs::remove(prefs);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
 #include "json/json.hpp"
@@ -110,15 +111,13 @@ TEST(UpdateNoticeChoice, ARestartIntoTheSameBuildIsNotOfferedAgain) {
     EXPECT_EQ(views::sidebar::already_reopened(c.notice, c.reopened, client), c.answered) << c.name;
 
   // The record survives the restart in a file of two lines; anything else reads as none.
-  const auto dir = std::filesystem::temp_directory_path() / ("reopened-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test_support::TestFolder dir("vasdel-reopened");
   const auto file = dir / "reopened.txt";
   EXPECT_EQ(views::sidebar::read_reopened(file), std::nullopt);
   ASSERT_TRUE(views::sidebar::write_reopened(file, Reopened{"1.4.0", client}));
   EXPECT_EQ(views::sidebar::read_reopened(file), (Reopened{"1.4.0", client}));
   ASSERT_TRUE(core::write_atomic(file, "1.4.0\n"));
   EXPECT_EQ(views::sidebar::read_reopened(file), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 records::HeavyCommand command(std::string id, std::string state, std::int64_t queued, std::string cwd,
