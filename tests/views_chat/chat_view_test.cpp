@@ -18,6 +18,7 @@
 #include "views/blocks/ui/input_text.hpp"
 #include "views/drafts.hpp"
 #include "views/chat/chat_view.hpp"
+#include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -56,7 +57,7 @@ constexpr const char* kSeed = R"({"conversation-state": {"c1": {
                                  "options": [{"label": "docs"}, {"label": "tests"}]},
                                 {"question": "Anything else?"}]}]}]}}}})";
 
-class ChatScreen : public ::testing::Test {
+class ChatScreen : public views_test::RootedTest<ChatView> {
  protected:
   ChatScreen() {
     ui::kit::init(h.app());  // the text input's key bindings
@@ -90,11 +91,7 @@ class ChatScreen : public ::testing::Test {
   // The chat of `id` over `client`, open once it has loaded.
   void open_over(api::client::Client client, std::string id, ui::Size size) {
     // Dialogs open in the window's root container.
-    auto rooted = h.open_in_root<ChatView>(
-        [&](ChatView::Cx& cx) { return ChatView(std::move(client), id, std::string("claude"), cx); }, size);
-    window.emplace(rooted.window);
-    view.emplace(rooted.view);
-    root = rooted.root;
+    open_rooted(size, [&](ChatView::Cx& cx) { return ChatView(std::move(client), id, std::string("claude"), cx); });
     ASSERT_TRUE(h.run_until([&] { return !chat().loading(); }));
     window->draw();
   }
@@ -104,25 +101,11 @@ class ChatScreen : public ::testing::Test {
     view->update(h.app(), [&](ChatView& v, ChatView::Cx& cx) { f(v, window->window(), cx); });
     window->draw();
   }
-  bool wait_for(const std::function<bool()>& done) {
-    return h.run_until_drawn(*window, done);
-  }
-  bool shows(const std::string& id) { return window->find(id).has_value(); }
-  bool click(const std::string& id) {
-    const bool ok = window->click(id);
-    window->draw();
-    return ok;
-  }
-  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   void save(const std::string& name) {
     (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-" + name + ".png");
   }
   void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
 
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<ChatView>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   std::mutex mutex;
   std::vector<std::string> bodies;
 };

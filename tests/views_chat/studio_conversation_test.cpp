@@ -9,6 +9,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/terminal/pane_pool.hpp"
+#include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace studio_conversation_test {
@@ -42,7 +43,7 @@ records::ConversationSummary summary(std::string id, records::ConversationMode m
   return s;
 }
 
-class StudioPage : public ::testing::Test {
+class StudioPage : public views_test::RootedTest<StudioConversationPage> {
  protected:
   StudioPage() {
     ui::kit::init(h.app());
@@ -52,15 +53,10 @@ class StudioPage : public ::testing::Test {
 
   void open(std::optional<std::string> id) {
     // Dialogs open in the window's root container.
-    auto rooted = h.open_in_root<StudioConversationPage>(
-        [&](StudioConversationPage::Cx& cx) {
-          return StudioConversationPage(views::host_api(h.app()), id, cx);
-        },
-        ui::Size{900, 700});
-    window.emplace(rooted.window);
-    view.emplace(rooted.view);
-    root = rooted.root;
-    heard.emplace(h.app(), rooted.view, emitted);
+    open_rooted(ui::Size{900, 700}, [&](StudioConversationPage::Cx& cx) {
+      return StudioConversationPage(views::host_api(h.app()), id, cx);
+    });
+    heard.emplace(h.app(), *view, emitted);
     window->draw();
   }
   // Lets the work the last step set going run out: for what must not happen.
@@ -71,24 +67,10 @@ class StudioPage : public ::testing::Test {
     view->update(h.app(), [&](StudioConversationPage& p, StudioConversationPage::Cx& cx) { f(p, cx); });
     window->draw();
   }
-  bool wait_for(const std::function<bool()>& done) {
-    return h.run_until_drawn(*window, done);
-  }
-  bool shows(const std::string& id) { return window->find(id).has_value(); }
-  bool click(const std::string& id) {
-    const bool ok = window->click(id);
-    window->draw();
-    return ok;
-  }
-  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   void save(const std::string& name) {
     (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-studio-" + name + ".png");
   }
 
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<StudioConversationPage>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   std::vector<views::PageEvent> emitted;
   std::optional<views_test::PageEventRecorder> heard;
 };
