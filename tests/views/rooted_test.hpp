@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_folder.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 
@@ -43,7 +44,11 @@ class RootedTest : public ::testing::Test {
   }
   // The messages of the notifications the root shows, oldest first.
   std::vector<std::string> notices() { return notice_messages(root->read(h.app())); }
+  ui::harness::TestWindow& w() { return *window; }
 
+  // A folder of the test's own for the page's files, declared before the harness so that it goes
+  // only once the app has let go of them.
+  test_support::TestFolder folder{"vasdel-page"};
   ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<V>> view;

@@ -15,6 +15,7 @@
 #include "views/context/detail/panel.hpp"
 #include "views/blocks/file_view/highlight_runs.hpp"
 #include "views/last_action_block.hpp"
+#include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"
 
 namespace last_action_test {
@@ -217,19 +218,14 @@ FocusedSubject subject_with(std::string command) {
   return s;
 }
 
-class Block : public ::testing::Test {
+class Block : public views_test::RootedTest<ContextPanel> {
  protected:
   void open(FocusedSubject s) {
-    auto rooted = h.open_in_root<ContextPanel>(
-        [&](ui::Context<ContextPanel>& cx) {
-          ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
-          p.set_subject(s, cx);
-          return p;
-        },
-        {360, 700});
-    view = rooted.view;
-    root = rooted.root;
-    window.emplace(std::move(rooted.window));
+    open_rooted({360, 700}, [&](ui::Context<ContextPanel>& cx) {
+      ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
+      p.set_subject(s, cx);
+      return p;
+    });
     window->draw();
   }
   bool settle(const std::function<bool()>& done) {
@@ -268,12 +264,7 @@ class Block : public ::testing::Test {
     EXPECT_EQ(tile->style->padding.right, ui::rems(0.75f));
   }
 
-  test_support::TestFolder folder{"vasdel-context-block"};
   std::filesystem::path prefs = folder / "context.json";
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<ContextPanel>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
 };
 
 TEST_F(Block, ALongCommandIsCutToTwoLinesWithViewMore) {

@@ -15,6 +15,7 @@
 #include "views/context/window_panels.hpp"
 #include "views/change_counters.hpp"
 #include "views/wakeup.hpp"
+#include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"
 
 namespace {
@@ -314,21 +315,16 @@ std::string thumb(const std::string& item, const std::string& at) {
 // The library's pictures: each asked for once by its key and shown in its tile; a click opens the
 // viewer sized to the window, at once when the picture is at hand, after asking again when its
 // thumbnail failed; "Open beside" only for a picture with a path.
-class LibraryPictures : public ::testing::Test {
+class LibraryPictures : public views_test::RootedTest<ContextPanel> {
  protected:
   LibraryPictures() {
     EXPECT_TRUE(h.host.seed(kPictures));
-    auto rooted = h.open_in_root<ContextPanel>(
-        [&](ui::Context<ContextPanel>& cx) {
-          ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
-          p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
-          p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
-          return p;
-        },
-        {1000, 800});
-    view = rooted.view;
-    root = rooted.root;
-    window.emplace(std::move(rooted.window));
+    open_rooted({1000, 800}, [&](ui::Context<ContextPanel>& cx) {
+      ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
+      p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+      p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
+      return p;
+    });
     FocusedSubject s;
     s.space_id = "s1";
     s.conversation_id = "c1";
@@ -341,16 +337,10 @@ class LibraryPictures : public ::testing::Test {
       return done();
     });
   }
-  ui::harness::TestWindow& w() { return *window; }
   const ContextPanel& panel() { return view->read(h.app()); }
   std::size_t picture_requests() { return h.requests_to("GET /api/conversations/c1/items/image"); }
 
-  test_support::TestFolder folder{"vasdel-context-pictures"};
   std::filesystem::path prefs = folder / "context.json";
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<ContextPanel>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   std::vector<std::string> opened, items;
 };
 

@@ -17,6 +17,7 @@
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/model/agent_status/agent_status.hpp"
+#include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"
 
 namespace panel_test {
@@ -69,31 +70,25 @@ FocusedSubject agent_subject() {
   return s;
 }
 
-class Panel : public ::testing::Test {
+class Panel : public views_test::RootedTest<ContextPanel> {
  protected:
   Panel() {
     EXPECT_TRUE(h.host.seed(kSeed));
   }
   void open(bool details, ContextView remembered = ContextView::Library, bool shown = true, float width = 360) {
     // The window's root container draws the dialogs above the panel.
-    auto rooted = h.open_in_root<ContextPanel>(
-        [&](ui::Context<ContextPanel>& cx) {
-          ContextPanel p({details, remembered, 0, prefs, shown}, cx);
-          p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
-          p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
-          return p;
-        },
-        {width, 1100});
-    view = rooted.view;
-    root = rooted.root;
-    window.emplace(std::move(rooted.window));
+    open_rooted({width, 1100}, [&](ui::Context<ContextPanel>& cx) {
+      ContextPanel p({details, remembered, 0, prefs, shown}, cx);
+      p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+      p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
+      return p;
+    });
     window->draw();
   }
   void set(std::optional<FocusedSubject> s) {
     view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(std::move(s), cx); });
     window->draw();
   }
-  ui::harness::TestWindow& w() { return *window; }
   bool wait_for(const std::string& id) {
     return h.run_until_shown(w(), id);
   }
@@ -128,12 +123,7 @@ class Panel : public ::testing::Test {
     w().draw();
   }
 
-  test_support::TestFolder folder{"vasdel-context-details"};
   std::filesystem::path prefs = folder / "context.json";
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<ContextPanel>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   std::vector<std::string> opened;
   std::vector<ContextView> chosen;
 };
