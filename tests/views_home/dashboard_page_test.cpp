@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "../views/load_failure_look.hpp"  // NOLINT: the views harness is shared by folder
+#include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
@@ -41,21 +42,16 @@ std::string seed(std::string extra = "") {
     "dashboard-pages": {"d1": "<!DOCTYPE html><meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\"><h1>Health</h1>"}})";
 }
 
-class DashboardPageTest : public ::testing::Test {
+class DashboardPageTest : public views_test::RootedTest<DashboardPage> {
  protected:
   void open(std::string id = "d1") {
-    auto rooted = h.open_in_root<DashboardPage>(
-        [&](auto& cx) { return DashboardPage(id, views::host_api(h.app()), cx); }, {1000, 700});
-    view = rooted.view;
-    root = rooted.root;
-    window = std::move(rooted.window);
+    open_rooted({1000, 700}, [&](auto& cx) { return DashboardPage(id, views::host_api(h.app()), cx); });
     heard.emplace(h.app(), *view, events);
   }
   const DashboardPage& page() { return view->read(h.app()); }
   bool shows(const std::string& text) {
     return h.run_until_text_shown(*window, text, 10s);
   }
-  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }
   void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
   void save(const std::string& name) {
@@ -63,10 +59,6 @@ class DashboardPageTest : public ::testing::Test {
     (void)window->save_png(VASDEL_BINARY_DIR "/views-dashboard-" + name + ".png");
   }
 
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  std::optional<ui::View<DashboardPage>> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   std::optional<test_support::EventRecorder<DashboardPageEvent>> heard;
   std::vector<DashboardPageEvent> events;
 };
