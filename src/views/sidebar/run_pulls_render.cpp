@@ -544,7 +544,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
       if (P::tree_row_state(s, key, action.open).open) {
         blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
         for (const auto& row : ranked) {
-          const std::string id = state::pull_tree::pull_row_key(tree, row.group, (*lists[row.group])[row.index]);
+          const std::string& id = order->row_keys[row.group][row.index];
           if (!lazy.build(id)) continue;
           if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
           members.push_back(
@@ -575,8 +575,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
       if (P::tree_row_state(s, key, true).open) lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
       for (const auto& item : items[i]) {
         if (!lazy) break;
-        const std::string id = item.branch.empty() ? state::pull_tree::pull_row_key(tree, i, (*lists[i])[item.refs[0].index])
-                                                   : "branch." + item.branch;
+        const std::string id = item.branch.empty() ? order->row_keys[i][item.refs[0].index] : "branch." + item.branch;
         if (!lazy->build(id)) continue;
         if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
         if (item.branch.empty()) {

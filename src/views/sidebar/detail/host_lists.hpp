@@ -24,6 +24,7 @@
 #include "records/updates.hpp"
 #include "records/vault.hpp"
 #include "records/workspaces.hpp"
+#include "ui/task.hpp"
 #include "views/sidebar/detail/nav_marks.hpp"
 #include "views/sidebar/detail/scope.hpp"
 
@@ -102,11 +103,16 @@ struct LoadState {
   }
   const core::AppError* error() const { return std::get_if<core::AppError>(&state); }
   void reset() { state = std::monostate{}; }
-  // A list replaces anything; an error replaces nothing loaded. True when the state changed.
+  // A list replaces anything; an error replaces nothing loaded. True when the state changed. The
+  // list let go of (the one replaced, or an answer equal to the one held) is freed on the
+  // background pool: a long host's takes milliseconds to free.
   bool apply(core::Result<T> answer) {
     if (answer) {
-      if (const T* held = value(); held && *held == *answer) return false;
-      state = std::make_shared<const T>(std::move(*answer));
+      if (const T* held = value(); held && *held == *answer) {
+        ui::release_in_background(std::move(*answer));
+        return false;
+      }
+      ui::release_in_background(std::exchange(state, std::make_shared<const T>(std::move(*answer))));
       return true;
     }
     if (loaded()) return false;

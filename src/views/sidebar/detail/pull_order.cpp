@@ -37,9 +37,19 @@ std::shared_ptr<const PullOrder> make_pull_order(std::shared_ptr<const std::vect
       if (updated <= std::numeric_limits<std::int64_t>::max() - kWeekMs)
         order->good_until = std::min(order->good_until, updated + kWeekMs);
     }
+  // The pairs as the section makes them: each group with the space it is of (by its id alone).
+  std::vector<records::SpaceSummary> spaces(order->groups.size());
   state::pull_tree::PullsTree tree;
-  for (const auto* g : order->groups) tree.pairs.emplace_back(nullptr, g);
+  for (std::size_t g = 0; g < order->groups.size(); ++g) {
+    spaces[g].id = order->groups[g]->space_id;
+    tree.pairs.emplace_back(&spaces[g], order->groups[g]);
+  }
   order->shared_urls = std::make_shared<const std::unordered_set<std::string>>(state::pull_tree::collect_shared_urls(tree));
+  tree.shared_urls = order->shared_urls;
+  order->row_keys.resize(order->groups.size());
+  for (std::size_t g = 0; g < order->groups.size(); ++g) order->row_keys[g].resize(order->lists[g]->size());
+  for (const auto& ref : order->sorted)
+    order->row_keys[ref.group][ref.index] = state::pull_tree::pull_row_key(tree, ref.group, (*order->lists[ref.group])[ref.index]);
   return order;
 }
 

@@ -36,6 +36,9 @@ struct PullOrder {
   std::vector<PullActionGroup> by_action;
   std::vector<std::vector<state::pull_tree::SpaceItem>> by_space;
   std::shared_ptr<const std::unordered_set<std::string>> shared_urls;
+  // Each ranked request's row key (`state::pull_tree::pull_row_key`), by group and index: a
+  // frame looks its rows up by them without making them again.
+  std::vector<std::vector<std::string>> row_keys;
 };
 
 // Up to this many requests an order is made at once, in the frame that needs it; a longer list's
