@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "remote/registry.hpp"
-#include "support/test_folder.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/host_session.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/host_switcher.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_sidebar/sidebar_listener.hpp"
 
 namespace {
 
@@ -75,22 +75,20 @@ struct Heard {
   std::vector<std::optional<std::string>> switches;
 };
 
-class HostSwitcher : public ::testing::Test {
+// The hosts go to the fixture's folder of the test's own: ctest runs this fixture's tests side by
+// side, and one of them removes the host the other lists.
+class HostSwitcher : public views_test::SidebarTest {
  protected:
   HostSwitcher() {
-    auto registry = remote::registry::setup("vasdel-hosts-test", dir, std::nullopt);
+    auto registry = remote::registry::setup("vasdel-hosts-test", folder.path, std::nullopt);
     Host remote = host("h1", "Build box", {"http://10.0.0.7:4780"});
     remote.token = "sealed";
     EXPECT_TRUE(remote::registry::store_paired_host(registry.hosts_file, remote));
     remote::registry::set_host_registry(registry);
 
     EXPECT_TRUE(h.host.seed(kSeed));
-    view = h.app().new_view<Sidebar>(
-        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
     // The window's root container draws the prompts above the sidebar.
-    auto rooted = h.open_in_root(view, {264, 640});
-    root = rooted.root;
-    window.emplace(std::move(rooted.window));
+    open_sidebar({264, 640});
     heard_events = {};
     heard.emplace(h.app(), view, [this](const views::sidebar::SidebarEvent& e) { heard_events.hear(e); });
     EXPECT_TRUE(h.run_until([&] {
@@ -99,7 +97,6 @@ class HostSwitcher : public ::testing::Test {
     }));
   }
 
-  ui::harness::TestWindow& w() { return *window; }
   // Runs the loop, drawing, until `done` holds.
   bool drawn_until(const std::function<bool()>& done) {
     return h.run_until([&] {
@@ -123,14 +120,6 @@ class HostSwitcher : public ::testing::Test {
     ASSERT_TRUE(drawn_until([&] { return opens ? menu_shown() && w().find_text("Build box").has_value() : !menu_shown(); }));
   }
 
-  // One folder per test: ctest runs this fixture's tests side by side, and one of them removes the
-  // host the other lists.
-  test_support::TestFolder folder{"vasdel-sidebar-hosts"};
-  const std::filesystem::path& dir = folder.path;
-  views_test::ViewHarness h;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<Sidebar> view;
-  std::optional<ui::View<ui::kit::Root>> root;
   Heard heard_events;
   std::optional<test_support::EventRecorder<views::sidebar::SidebarEvent>> heard;
 };
