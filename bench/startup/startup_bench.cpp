@@ -572,7 +572,7 @@ int memory_run_seconds = 300;
 // visited, a terminal typed into and scrolled, the sidebar's lists scrolled, a pause. The window
 // is the client's own size (1440 x 900) at the screen's top left corner or centred; the points
 // clicked lie inside the page, right of the sidebar.
-constexpr std::string_view kUseRound = R"(clickid sidebar-tab-spaces
+constexpr std::string_view kUseRound = R"(clickid tab-Spaces
 wait 300
 clickid tab-row.w-acme-web-t1
 wait 800
@@ -584,17 +584,17 @@ scroll 700 500 -5
 wait 200
 scroll 700 500 5
 wait 200
-clickid sidebar-tab-prs
+clickid tab-PRs
 wait 500
 scroll 120 400 -10
 wait 300
 scroll 120 400 10
 wait 300
-clickid sidebar-tab-run
+clickid tab-Run
 wait 500
-clickid sidebar-tab-agents
+clickid tab-Agents
 wait 500
-clickid sidebar-tab-spaces
+clickid tab-Spaces
 wait 300
 clickid space-overview.w-acme-web
 wait 800

@@ -121,7 +121,7 @@ struct RunFrame {
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));
     // The Run tab shown, as the user sees it.
-    (void)window->click("sidebar-tab-run");
+    (void)window->click("tab-Run");
     window->draw();
   }
   void set_lists(records::RunningListing listing, records::HeavyQueue queue) {

@@ -193,7 +193,7 @@ BENCHMARK(BM_SidebarViewHover)->Unit(benchmark::kMillisecond);
 // top-level space (each family the order deals agents to).
 void run_by_space_clicks(benchmark::State& state, bool with_walks) {
   SidebarFrame f(50);
-  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
   f.window->draw();
   std::vector<std::string> tops;
   if (const auto& listing = f.sidebar().space_listing()) {
@@ -230,7 +230,7 @@ BENCHMARK(BM_SidebarAgentsBySpaceClickWithSpaceWalks)->Unit(benchmark::kMillisec
 // the frame stays as it is at the host's size.
 void run_agents_rebuild(benchmark::State& state, std::size_t grouping) {
   SidebarFrame f(static_cast<std::size_t>(state.range(0)));
-  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
   (void)f.view->update(f.t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(grouping, cx); });
   f.window->draw();
   state.counters["agents"] = static_cast<double>(f.sidebar().conversations().size());
@@ -257,7 +257,7 @@ views::sidebar::PreparedConversations prepare_in_background(const std::vector<re
 // held): what is timed is what the UI thread does with it.
 void run_new_conversations(benchmark::State& state, bool changed) {
   SidebarFrame f(50);
-  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
   (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(1, cx); });
   f.window->draw();
   auto listed = f.sidebar().conversations();
@@ -294,7 +294,7 @@ BENCHMARK(BM_SidebarAgentsSameConversations)->Unit(benchmark::kMillisecond)->Ite
 enum class AgentsPoll { added, removed };
 void run_agents_come_or_go(benchmark::State& state, AgentsPoll poll, bool whole) {
   SidebarFrame f(50);
-  if (const auto tab = f.window->bounds("sidebar-tab-agents")) f.window->click(tab->center());
+  if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
   (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.choose_agent_grouping(1, cx); });
   f.window->draw();
   auto listed = f.sidebar().conversations();

@@ -90,7 +90,7 @@ echo "query \"$query\": $(wc -l <"$work/shown.txt") agents, $(grep -c . "$work/h
 start_client
 until_matches 'GET /api/conversations' "the client never asked for the conversations" curl -s "$url/api/test/requests"
 opened start
-clicks "clickid sidebar-tab-agents"
+clicks "clickid tab-Agents"
 clicks "clickid tab-page-Agents"
 step agents start "" "the agents listing did not open"
 before=$(writes)

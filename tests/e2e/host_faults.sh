@@ -27,14 +27,14 @@ until_matches 'The forge is not answering' "the host does not fail the pull requ
 start_client
 until_matches 'GET /api/pull-requests' "the client never asked for the pull requests" curl -s "$url/api/test/requests"
 opened start
-clicks "clickid sidebar-tab-prs"
+clicks "clickid tab-PRs"
 step prs start "" "the sidebar's pull requests did not show"
 # The failure is said where the requests would be.
 clicks "clickid pulls-error"
 drive "key g
 key i"
 step issues prs "" "the issues page did not open"
-clicks "clickid sidebar-tab-spaces"
+clicks "clickid tab-Spaces"
 step spaces issues "" "the sidebar's spaces did not show again"
 
 # An issue whose links name two requests in two repositories: "Open together" opens the page of

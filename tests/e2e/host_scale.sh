@@ -25,11 +25,11 @@ until_matches '"id":"conv-1-100"' "the host does not serve the copies" curl -s "
 start_client
 until_matches 'GET /api/pull-requests' "the client never asked for the pull requests" curl -s "$url/api/test/requests"
 opened start
-clicks "clickid sidebar-tab-prs"
+clicks "clickid tab-PRs"
 step prs start "" "the sidebar's pull requests did not show"
-clicks "clickid sidebar-tab-agents"
+clicks "clickid tab-Agents"
 step agents prs "" "the sidebar's agents did not show"
-clicks "clickid sidebar-tab-spaces"
+clicks "clickid tab-Spaces"
 step spaces agents "" "the sidebar's spaces did not show again"
 drive "key g
 key i"
@@ -42,6 +42,6 @@ step searched issues "" "the issues search did not narrow the list"
 drive "key escape
 resize 760 900"
 step narrow searched "" "the window did not take the minimum width"
-clicks "clickid sidebar-tab-prs"
+clicks "clickid tab-PRs"
 step narrow-prs narrow "" "the sidebar's pull requests did not show at 760 px"
 echo "scale: a hundredfold host's home, sidebar tabs and issues page open and answer, at 1440 px and at 760 px"

@@ -57,7 +57,7 @@ start_client
 until_matches 'GET /api/pull-requests' "the restarted client never asked for the pull requests" curl -s "$url/api/test/requests"
 same restarted searched "" "after a restart the list is not as it was left"
 
-clicks "clickid sidebar-tab-run"
+clicks "clickid tab-Run"
 clicks "clickid tab-page-Processes"
 step processes restarted "" "the processes list did not open"
 [[ "$(running)" == *'"pid":41200'* ]] || fail "the sample host does not list the node server"

@@ -27,7 +27,7 @@ e2e_screen running "$sidebar_area"
 drive "resize 1440 950"
 until_matches 'GET /api/running' "the client never asked for what runs" curl -s "$url/api/test/requests"
 settle start
-clicks "clickid sidebar-tab-run"
+clicks "clickid tab-Run"
 step run start "" "the Run tab did not show"
 clicks "rclickid tree-row.run-p-42100"
 step process-menu run "" "the process row's menu did not open"

@@ -106,43 +106,43 @@ step tab-closed start "the closed tab's row is still shown"
 # first, so that mobile's row is in sight, and opened again after.
 drive "clickid row.w-acme-infra"
 step infra-folded tab-closed "the infra space did not fold"
-drive "drag 100 821 100 299"
+drive "drag 100 825 100 303"
 host_has product 'w-acme-mobile$'
 step infra-moved infra-folded "the moved space's rows did not change"
 drive "clickid row.w-acme-infra"
 step moved infra-moved "the infra space did not open again"
 
 # Drag web onto the upper half of api's row: web first.
-drive "drag 100 618 100 323"
+drive "drag 100 622 100 327"
 host_has product '^w-acme-web w-acme-api '
 step reordered moved "the reordered spaces' rows did not change"
 
 # The agents tab lists the host's agents; the spaces tab comes back.
 # The tabs are clicked by their ids: their widths follow their counts.
-drive "clickid sidebar-tab-agents"
+drive "clickid tab-Agents"
 step agents reordered "the agents tab did not show"
 drive "rclickid sidebar-tabs"
 step tabs-menu agents "the tab bar's menu did not open"
 drive "key escape
-clickid sidebar-tab-spaces"
+clickid tab-Spaces"
 step spaces-again agents "the spaces tab did not come back"
 
 # The free terminal's row has its own menu.
-drive "rclick 58 227"
+drive "rclick 58 231"
 step terminal-menu spaces-again "the free terminal's menu did not open"
 drive "key escape"
 
 # The pull requests tab lists the sample host's requests by what they need; the Run tab what runs
 # in its spaces; then back to the spaces.
-drive "clickid sidebar-tab-prs"
+drive "clickid tab-PRs"
 step pulls spaces-again "the pull requests tab did not show" terminal-menu
-drive "clickid sidebar-tab-run"
+drive "clickid tab-Run"
 step run pulls "the Run tab did not show"
 # The web space's queued heavy command leaves the queue from its row's menu ("Stop build", the
 # last entry), after the question.
 heavy() { curl -s "$url/api/heavy" | python3 -c 'import json, sys; print(" ".join(c["id"] for c in json.load(sys.stdin)["commands"]))'; }
 [[ " $(heavy) " == *" w-acme-2 "* ]] || fail "the sample's heavy queue is not as expected: $(heavy)"
-drive "rclick 110 307"
+drive "rclick 110 311"
 step heavy-menu run "the heavy command's menu did not open"
 clicks "clickid menu-row-Stop build"
 step heavy-confirm heavy-menu "the question before stopping the heavy command did not show"
@@ -150,7 +150,7 @@ drive "click 884 512"
 for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.1; done
 [[ " $(heavy) " != *" w-acme-2 "* ]] || fail "the host still queues the removed command: $(heavy)"
 step heavy-removed run "the removed command's row is still shown" heavy-confirm
-drive "clickid sidebar-tab-spaces"
+drive "clickid tab-Spaces"
 
 # A new group takes a space and the space a new name, on the host; a tab row opens its page and the
 # folded group keeps that tab in sight. After a restart the sidebar is as it was left.
@@ -187,14 +187,14 @@ step renamed rename-prompt "the renamed space's row did not show" into-group
 drive "clickid tab-row.w-acme-web-t1"
 for _ in $(seq 1 50); do session | grep -q '"space":"w-acme-web"' && break; sleep 0.1; done
 session | grep -q '"space":"w-acme-web"' || fail "the tab row's page did not open"
-drive "click 67 299
+drive "click 67 303
 move 700 600"
 for _ in $(seq 1 50); do session | grep -q '"collapsed":\["group.w-acme-product"' && break; sleep 0.1; done
 session | grep -q '"collapsed":\["group.w-acme-product"' || fail "the folded group is not saved: $(session)"
 session | grep -q '"tab_pins":{"group.w-acme-product":\[{' || fail "the shown tab is not pinned under the folded group: $(session)"
 # Home again: the folded group keeps the tab by its pin alone.
 settle folded
-drive "click 60 111
+drive "click 60 115
 move 700 600"
 step left folded "home did not open"
 
@@ -211,22 +211,22 @@ host_has groups '^Releases: w-acme-mobile=mobile-app$'
 # a row's menu renames one, each on the host.
 documents() { curl -s "$url/api/documents?workspace=w-acme" | python3 -c 'import json, sys
 print("|".join(d["id"] + "=" + d["title"] for d in json.load(sys.stdin)))'; }
-drive "click 80 198"
+drive "click 80 202"
 step documents restarted "the documents view did not open"
-drive "click 60 342"
+drive "click 60 346"
 step folder-open documents "the folder did not unfold"
-drive "click 80 371"
+drive "click 80 375"
 for _ in $(seq 1 50); do session | grep -q 'w-acme-doc-3' && break; sleep 0.1; done
 session | grep -q 'w-acme-doc-3' || fail "the document's page did not open"
 settle document-open
-drive "move 100 111"
-drive "click 247 111"
+drive "move 100 115"
+drive "click 247 115"
 step create-in-documents document-open "the documents' create menu did not open"
-drive "click 300 213"
+drive "click 300 217"
 for _ in $(seq 1 50); do documents | grep -q '=|\|=$' && break; sleep 0.1; done
 documents | grep -Eq '=\||=$' || fail "no new document on the host: $(documents)"
 step document-made create-in-documents "the new document's row did not show" document-open
-drive "rclick 80 458"
+drive "rclick 80 462"
 step document-menu document-made "the document's menu did not open"
 clicks "clickid menu-row-Rename…"
 step document-rename document-menu "the document's rename prompt did not open"

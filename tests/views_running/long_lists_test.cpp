@@ -57,7 +57,7 @@ class LongLists : public views_test::SidebarTest {
 
 TEST_F(LongLists, TheRunTabBuildsItsFarRowsWhenScrolledTo) {
   open(300, 1);
-  ASSERT_TRUE(window->click("sidebar-tab-run"));
+  ASSERT_TRUE(window->click("tab-Run"));
   ASSERT_TRUE(h.run_until([&] { return shows("tree-row.run-p-1000"); }));
   // Laid out once, the rows far below stand in as one box.
   ASSERT_TRUE(h.run_until([&] { return !shows("tree-row.run-p-1299"); }));

@@ -76,7 +76,7 @@ class PullRows : public views_test::SidebarTest {
       return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
              !sidebar().conversations().empty();
     }));
-    click("sidebar-tab-prs");
+    click("tab-PRs");
     ASSERT_TRUE(until_shown(second_clone ? std::string(kRow) + "|s2" : std::string(kRow)));
   }
   bool until_shown(const std::string& id) {

@@ -77,7 +77,7 @@ class RunningSection : public ::testing::Test {
       w().draw();
       return sidebar().has_space_listing() && sidebar().host_lists().running_listing.loaded();
     }));
-    click("sidebar-tab-run");
+    click("tab-Run");
     ASSERT_TRUE(until_shown("running-groups"));
   }
   // A sidebar whose first listing of what runs could not be read.
@@ -286,7 +286,7 @@ TEST_F(RunningSection, AnUnreadableListingIsToldPlainlyAndAReloadTakesTheMendedO
   const auto snapshot = sidebar().running_snapshot();
   ASSERT_TRUE(std::holds_alternative<std::string>(snapshot));
   EXPECT_EQ(std::get<std::string>(snapshot), "the host's answer could not be read");
-  click("sidebar-tab-run");
+  click("tab-Run");
   EXPECT_EQ(text_of("running-error"), "Could not load what is running: the host's answer could not be read.");
 
   // Asked again, the listing is on its way once more: the rows show it coming, as on the first
@@ -307,7 +307,7 @@ TEST_F(RunningSection, AnUnreadableListingIsToldPlainlyAndAReloadTakesTheMendedO
 // rows show the listing coming, and that request's answer fills them.
 TEST_F(RunningSection, ARetryWhileARequestIsOnItsWayWaitsForItsAnswer) {
   open_unreadable();
-  click("sidebar-tab-run");
+  click("tab-Run");
   ASSERT_EQ(h.host.set_faults("GET /api/running=held"), "");
   const auto before = h.requests_to("GET /api/running");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/running") > before; }));

@@ -70,7 +70,7 @@ class SidebarHoverCard : public ::testing::Test {
     window.emplace(opened.first);
     view = opened.second;
     ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
-    ASSERT_TRUE(window->click("sidebar-tab-agents"));
+    ASSERT_TRUE(window->click("tab-Agents"));
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return window->find("conversation.c1").has_value();

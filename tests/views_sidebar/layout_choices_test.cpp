@@ -84,7 +84,7 @@ TEST_F(RootWithSidebar, ListChoicesComeFromTheLayoutAndGoBackIntoIt) {
   auto o = open();
   EXPECT_EQ(sidebar_choices(o), (ListChoices{true, false, false}));
 
-  click(o, "sidebar-tab-run");
+  click(o, "tab-Run");
   click(o, "running-sort-by-kind");
   EXPECT_TRUE(sidebar_choices(o).run_by_kind);
   auto stored = state::layout::load_or_migrate(paths.layout, paths.app_state);

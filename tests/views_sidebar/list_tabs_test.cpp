@@ -128,6 +128,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   using views::sidebar::tabs::CountColor;
   using views::sidebar::tabs::TabCounts;
   using views::sidebar::tabs::TabItem;
+  using Activity = records::AgentActivity;
   const std::string agents_note = " (the number counts those that need you and those working)";
   const std::string pulls_note =
       " (the number counts what needs you: reviews asked of you, yours failing or with changes requested, yours "
@@ -139,11 +140,13 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     TabItem agents;
   };
   const Case cases[] = {
-      {"no agents", {}, 1, {"Agents", "Agents", 0, CountColor::Fg, "bot"}},
-      {"one blocked", {.blocked = 1}, 0, {"Agents", "Agents \u00b7 1 needs you" + agents_note, 1, CountColor::FgSubtle, "bot"}},
+      {"no agents", {}, 1, {"tab-Agents", "Agents", "bot", std::nullopt, 0, CountColor::Fg}},
+      {"one blocked", {.blocked = 1}, 0, {"tab-Agents", "Agents \u00b7 1 needs you" + agents_note, "bot", Activity::Blocked, 1, CountColor::FgSubtle}},
       {"a mix", {.blocked = 2, .working = 3, .idle = 1}, 1,
-       {"Agents", "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, 5, CountColor::Fg, "bot"}},
-      {"only idle", {.idle = 4}, 2, {"Agents", "Agents \u00b7 4 idle" + agents_note, 0, CountColor::FgSubtle, "bot"}},
+       {"tab-Agents", "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, "bot", Activity::Blocked, 5, CountColor::Fg}},
+      {"working and idle", {.working = 2, .idle = 1}, 1,
+       {"tab-Agents", "Agents \u00b7 2 working \u00b7 1 idle" + agents_note, "bot", Activity::Working, 2, CountColor::Fg}},
+      {"only idle", {.idle = 4}, 2, {"tab-Agents", "Agents \u00b7 4 idle" + agents_note, "bot", Activity::Idle, 0, CountColor::FgSubtle}},
   };
   for (const auto& c : cases) {
     std::vector<TabItem> items;
@@ -151,9 +154,9 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     ASSERT_EQ(items.size(), 4u) << c.name;
     EXPECT_EQ(items[1], c.agents) << c.name;
     // Spaces counts nothing; the requests and what runs count in the done colour whether chosen or not.
-    EXPECT_EQ(items[0], (TabItem{"Spaces", "Spaces", 0, c.current == 0 ? CountColor::Fg : CountColor::FgSubtle, "space"})) << c.name;
+    EXPECT_EQ(items[0], (TabItem{"tab-Spaces", "Spaces", "space", std::nullopt, 0, c.current == 0 ? CountColor::Fg : CountColor::FgSubtle})) << c.name;
     EXPECT_EQ(items[2].count_color, CountColor::Done) << c.name;
-    EXPECT_EQ(items[3], (TabItem{"Run", "Processes and containers \u00b7 0 running", 0, CountColor::Done, "container"})) << c.name;
+    EXPECT_EQ(items[3], (TabItem{"tab-Run", "Processes and containers \u00b7 0 running", "container", std::nullopt, 0, CountColor::Done})) << c.name;
   }
 
   // Before the requests have loaded their summary is "loading"; then the sidebar's own words.
@@ -165,7 +168,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   std::vector<TabItem> items;
   views::sidebar::tabs::build_tab_items({2, 3}, 2, counts, items);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0], (TabItem{"MRs", "Merge requests \u00b7 loading" + pulls_note, 3, CountColor::Done, "pull-request"}));
+  EXPECT_EQ(items[0], (TabItem{"tab-MRs", "Merge requests \u00b7 loading" + pulls_note, "pull-request", std::nullopt, 3, CountColor::Done}));
   EXPECT_EQ(items[1].tooltip, "Processes and containers \u00b7 7 running");
   EXPECT_EQ(items[1].count, 7u);
   counts.request_plural = "Updates to review";
@@ -176,36 +179,8 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   // A hidden tab gives no item; the others keep their order.
   views::sidebar::tabs::build_tab_items({0, 2}, 0, counts, items);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0].label, "Spaces");
-  EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done, "pull-request"}));
-}
-
-// A tab's count keeps to three characters: a host with hundreds of agents or requests leaves the
-// four tabs within the sidebar.
-TEST(SidebarListTabs, CountsPastTwoDigitsAreDrawnAs99Plus) {
-  const std::pair<std::uint64_t, const char*> cases[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {400, "99+"}, {100000, "99+"}};
-  for (const auto& [count, text] : cases) EXPECT_EQ(views::sidebar::tabs::tab_count_text(count), text) << count;
-}
-
-// Short of room the bar draws icons for the widest labels, one at a time until it fits; which tab
-// is chosen takes no part, so choosing another tab moves none of them.
-TEST(SidebarListTabs, AShortBarTradesTheWidestLabelsForIconsUntilItFits) {
-  const std::vector<float> labels = {42, 40, 26, 24};  // Spaces, Agents, PRs, Run
-  struct Case {
-    const char* name;
-    float natural, room;
-    std::vector<bool> icons;
-  };
-  const Case cases[] = {
-      {"not laid out yet", 300, 0, {false, false, false, false}},
-      {"everything fits", 230, 238, {false, false, false, false}},
-      {"exactly fits", 238, 238, {false, false, false, false}},
-      {"one label is enough", 250, 238, {true, false, false, false}},
-      {"two labels", 270, 238, {true, true, false, false}},
-      {"every label and still short", 500, 238, {true, true, true, true}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(views::sidebar::tabs::pick_icon_tabs(labels, 12, c.natural, c.room), c.icons) << c.name;
+  EXPECT_EQ(items[0].id, "tab-Spaces");
+  EXPECT_EQ(items[1], (TabItem{"tab-Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, "pull-request", std::nullopt, 0, CountColor::Done}));
 }
 
 constexpr const char* kSeed = R"({
@@ -290,46 +265,50 @@ TEST_F(SidebarListTabsView, EachTabSaysInItsTooltipWhatItCounts) {
     return shown;
   };
   // One agent needs the user and one works: both are counted.
-  EXPECT_TRUE(tip_of("sidebar-tab-agents",
+  EXPECT_TRUE(tip_of("tab-Agents",
                      "Agents \u00b7 1 needs you \u00b7 1 working (the number counts those that need you and those working)"));
   EXPECT_TRUE(w().find_text("2"));
-  EXPECT_TRUE(tip_of("sidebar-tab-run", "Processes and containers \u00b7 0 running"));
+  EXPECT_TRUE(tip_of("tab-Run", "Processes and containers \u00b7 0 running"));
   const std::string note =
       " (the number counts what needs you: reviews asked of you, yours failing or with changes requested, yours ready "
       "to merge)";
   ASSERT_TRUE(h.run_until([&] { return sidebar().describe_pull_request_needs().has_value(); }));
-  EXPECT_TRUE(tip_of("sidebar-tab-prs", "Pull requests \u00b7 Nothing needs you" + note));
+  EXPECT_TRUE(tip_of("tab-PRs", "Pull requests \u00b7 Nothing needs you" + note));
 }
 
-// A bar with less room than its labels take ends inside the sidebar: the widest labels give way
-// to icons (their tooltips still name them), and choosing another tab moves none of the tabs.
-TEST_F(SidebarListTabsView, ANarrowSidebarsTabBarEndsWithinItsRoom) {
+// The tabs share the bar's width equally, icons with their counts written whole, and stay within
+// the bar at any width; choosing another tab moves none of them.
+TEST_F(SidebarListTabsView, TheTabsShareTheBarEquallyAndStayWithinIt) {
   open(kSeed);
-  const auto within = [&] {
+  const char* const tabs[] = {"tab-Spaces", "tab-Agents", "tab-PRs", "tab-Run"};
+  const auto equal_within = [&] {
     w().draw();
     const auto bar = w().bounds("sidebar-tabs");
-    const auto run = w().bounds("sidebar-tab-run");
-    return bar && run && run->right() <= bar->right() + 0.5f;
+    if (!bar) return false;
+    std::optional<float> width;
+    for (const char* id : tabs) {
+      const auto b = w().bounds(id);
+      if (!b || b->left() < bar->left() - 0.5f || b->right() > bar->right() + 0.5f) return false;
+      if (width && std::abs(*width - b->size.width) > 0.5f) return false;
+      width = b->size.width;
+    }
+    return true;
   };
-  EXPECT_TRUE(within());
-  EXPECT_TRUE(w().find_text("Agents"));
-  w().resize({190, 640});
-  ASSERT_TRUE(h.run_until(within));
-  EXPECT_FALSE(w().find_text("Agents"));
-  const char* const tabs[] = {"sidebar-tab-spaces", "sidebar-tab-agents", "sidebar-tab-prs", "sidebar-tab-run"};
-  std::vector<std::optional<ui::Bounds>> before;
-  for (const char* id : tabs) before.push_back(w().bounds(id));
-  click("sidebar-tab-run");
-  ASSERT_TRUE(h.run_until(within));
-  for (std::size_t i = 0; i < std::size(tabs); ++i) EXPECT_EQ(w().bounds(tabs[i]), before[i]) << tabs[i];
-  click("sidebar-tab-spaces");
-  // Back at its width the labels come back.
-  w().resize({264, 640});
-  ASSERT_TRUE(h.run_until([&] {
-    w().draw();
-    return w().find_text("Agents").has_value();
-  }));
-  EXPECT_TRUE(within());
+  EXPECT_TRUE(equal_within());
+  // The bar draws no label of its own: the tooltips name the tabs.
+  EXPECT_FALSE(views_test::text_within(w(), "tab-Agents").find("Agents") != std::string::npos);
+  EXPECT_EQ(views_test::text_within(w(), "tab-Agents"), "2");
+  for (const float width : {190.f, 264.f, 420.f}) {
+    SCOPED_TRACE(width);
+    w().resize({width, 640});
+    ASSERT_TRUE(h.run_until(equal_within));
+    std::vector<std::optional<ui::Bounds>> before;
+    for (const char* id : tabs) before.push_back(w().bounds(id));
+    click("tab-Run");
+    ASSERT_TRUE(h.run_until(equal_within));
+    for (std::size_t i = 0; i < std::size(tabs); ++i) EXPECT_EQ(w().bounds(tabs[i]), before[i]) << tabs[i];
+    click("tab-Spaces");
+  }
 }
 
 // A terminal agents' list that fails is said on the Agents tab, over the agents it has (those of
@@ -346,7 +325,7 @@ TEST_F(SidebarListTabsView, AFailedTerminalAgentsListIsSaidOverTheAgentsShown) {
       {"not-json", "Could not load the terminal agents: the host's answer could not be read."},
   };
   open(kSeed);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   ASSERT_TRUE(w().find("shell-agent.p9"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -385,11 +364,11 @@ TEST_F(SidebarListTabsView, EachTabKeepsItsOwnPlaceInTheScrollingColumn) {
   const auto row = w().bounds("free-terminal-ft2");
   ASSERT_TRUE(row);
   ASSERT_LT(row->top(), column->bottom()) << "the row scrolled into sight";
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   const auto head = w().bounds("agents.state.Needs you");
   ASSERT_TRUE(head);
   EXPECT_LT(head->top(), column->top() + 80) << "the agents start at their top";
-  click("sidebar-tab-spaces");
+  click("tab-Spaces");
   const auto back = w().bounds("free-terminal-ft2");
   ASSERT_TRUE(back);
   EXPECT_FLOAT_EQ(back->top(), row->top());
@@ -400,7 +379,7 @@ TEST_F(SidebarListTabsView, EachTabKeepsItsOwnPlaceInTheScrollingColumn) {
 // or a terminal agent that left shows at the next frame, in either grouping.
 TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne) {
   open(kSeed);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   ASSERT_TRUE(w().find("agents.state.Needs you"));
   ASSERT_TRUE(w().find("shell-agent.p9"));
   const auto* held = &sidebar().conversations();
@@ -465,7 +444,7 @@ TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne
 // change state, come, go, or move between a listed space and one not listed.
 TEST_F(SidebarListTabsView, AListMadeReadyBesideTheOneHeldShowsWhatTheWholeListShows) {
   open(kSeed);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   using Conversations = std::vector<records::ConversationSummary>;
   Conversations base = sidebar().conversations();
   const auto add = [&](const char* id, const char* space, records::AgentActivity activity, bool finished) {
@@ -544,12 +523,12 @@ TEST_F(SidebarListTabsView, AListMadeReadyBesideTheOneHeldShowsWhatTheWholeListS
 
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   open(kSeed);
-  for (const char* id : {"sidebar-tabs", "sidebar-tab-spaces", "sidebar-tab-agents", "sidebar-tab-prs", "sidebar-tab-run"})
+  for (const char* id : {"sidebar-tabs", "tab-Spaces", "tab-Agents", "tab-PRs", "tab-Run"})
     EXPECT_TRUE(w().find(id)) << id;
   EXPECT_EQ(sidebar().list_tab(), 0);
   save_both("list-tabs-spaces");
 
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   EXPECT_EQ(sidebar().list_tab(), 1);
   EXPECT_FALSE(w().find("home"));
   ASSERT_TRUE(w().find("agents.state.Needs you"));
@@ -700,7 +679,7 @@ constexpr const char* kTreeSeed = R"({
 
 TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesAgentsFoldUnderItsBranch) {
   open(kTreeSeed, 5);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   const auto text_in = [&](const std::string& id, const std::string& text) {
     const auto box = w().bounds(id);
     for (const auto& e : w().all())
@@ -785,7 +764,7 @@ TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesA
 // or from its menu; one without a tab has neither.
 TEST_F(SidebarListTabsView, AConversationWithATabOpensItInANewTab) {
   open(kTreeSeed, 5);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   struct Case {
     const char* conversation;
     std::optional<views::sidebar::event::OpenSpaceInNewTab> opened;
@@ -833,7 +812,7 @@ TEST_F(SidebarListTabsView, AConversationWithATabOpensItInANewTab) {
 
 TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {
   open(kSeed);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   click("sidebar-tabs", ui::MouseButton::Right);
   ASSERT_TRUE(w().find_text("Tabs"));
   ASSERT_TRUE(w().find_text("Processes and containers"));
@@ -841,7 +820,7 @@ TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {
   click("menu-row-Agents");
   EXPECT_EQ(sidebar().hidden_tabs(), std::vector<std::string>{"agents"});
   // The agents tab is gone from the bar and the sidebar shows the spaces again.
-  EXPECT_FALSE(w().find("sidebar-tab-agents"));
+  EXPECT_FALSE(w().find("tab-Agents"));
   EXPECT_EQ(sidebar().list_tab(), 0);
   EXPECT_TRUE(w().find("home"));
 }
@@ -854,7 +833,7 @@ TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
     "terminals": [{"id": "ft2", "folder": "/home/dana/scratch", "title": "htop"}]
   })",
        0);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   EXPECT_TRUE(w().find_text("No agents running. Open a conversation to start one."));
   // The "Agents" row counts nothing, so it shows no number.
   const auto row = w().bounds("tab-page-Agents");
@@ -874,9 +853,9 @@ TEST_F(SidebarListTabsView, TheAgentsTabWaitsForTheSpacesBeforeSayingNoAgentRuns
   h.begin_step();  // the call the host holds is not the steps' to wait for
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return sidebar().conversations_listed() && w().find("sidebar-tab-agents").has_value();
+    return sidebar().conversations_listed() && w().find("tab-Agents").has_value();
   }));
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find("agents-loading").has_value() || w().find("agents-empty").has_value();
@@ -911,7 +890,7 @@ TEST_F(SidebarListTabsView, AFailedAgentsListIsSaidAloneWhileTheSpacesCome) {
     ASSERT_EQ(h.host.set_faults(c.faults), "");
     show(kSeed);
     h.begin_step();  // the call the host holds is not the steps' to wait for
-    click("sidebar-tab-agents");
+    click("tab-Agents");
     ASSERT_TRUE(h.run_until_shown(w(), c.error));
     EXPECT_FALSE(sidebar().has_space_listing());
     EXPECT_FALSE(w().find("agents-loading")) << "rows coming under the error";
@@ -942,7 +921,7 @@ TEST_F(SidebarListTabsView, TheAgentsTabListsAndCountsOnlyOpenTerminalsOfTheShow
   const auto entries = sidebar().collect_agent_entries();
   ASSERT_EQ(entries.conversations.size(), 1u);
   EXPECT_EQ(entries.conversations[0].id, "open");
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   EXPECT_TRUE(w().find("conversation.open"));
   EXPECT_FALSE(w().find("conversation.closed"));
   EXPECT_FALSE(w().find("conversation.away"));
@@ -1070,7 +1049,7 @@ std::string seed_with_requests(int n, std::string seed = kSeed) {
 
 TEST_F(SidebarListTabsView, AHundredThousandAgentsBuildOnlyTheRowsNearSight) {
   open(seed_with_agents(kMany).c_str(), kMany);
-  expect_rows_near_sight_only("sidebar-tab-agents", "conversation.c", "conversation.c50000");
+  expect_rows_near_sight_only("tab-Agents", "conversation.c", "conversation.c50000");
 }
 
 TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
@@ -1079,7 +1058,7 @@ TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
     w().draw();
     return sidebar().host_lists().pull_request_groups.loaded();
   }));
-  expect_rows_near_sight_only("sidebar-tab-prs", "tree-row.pr-row.", "tree-row.pr-row.https://github.com/acme/api/pull/50000");
+  expect_rows_near_sight_only("tab-PRs", "tree-row.pr-row.", "tree-row.pr-row.https://github.com/acme/api/pull/50000");
 }
 
 // A long agents list scrolls under its head: the grouping's switch and the "Agents" row stay
@@ -1087,7 +1066,7 @@ TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
 TEST_F(SidebarListTabsView, TheAgentsHeadStaysInSightWhileTheirListScrolls) {
   constexpr int kRows = 2000;
   open(seed_with_agents(kRows).c_str(), kRows);
-  click("sidebar-tab-agents");
+  click("tab-Agents");
   const auto area = w().bounds("sidebar-scroll");
   const auto chooser = w().bounds("agents-sort-by-space");
   const auto row = w().bounds("tab-page-Agents");
@@ -1139,7 +1118,7 @@ TEST_F(SidebarListTabsView, TheLongAgentsAndRequestsListsCarryTheKitsScrollbar) 
     const char* tab;
     std::string prefix;
   };
-  for (const Case& c : {Case{"sidebar-tab-agents", "conversation.c"}, Case{"sidebar-tab-prs", "tree-row.pr-row."}}) {
+  for (const Case& c : {Case{"tab-Agents", "conversation.c"}, Case{"tab-PRs", "tree-row.pr-row."}}) {
     SCOPED_TRACE(c.tab);
     click(c.tab);
     const auto area = w().bounds("sidebar-scroll");

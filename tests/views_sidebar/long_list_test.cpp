@@ -174,7 +174,7 @@ TEST_F(LongSidebar, AgentsBySpaceBuildOnlyTheHeadersNearSight) {
   std::size_t spaces = 0;
   for (const auto& group : sidebar.read(h.app()).space_listing()->groups) spaces += group.spaces.size();
   spaces += sidebar.read(h.app()).space_listing()->ungrouped.size();
-  ASSERT_TRUE(w().click(std::string("sidebar-tab-agents")));
+  ASSERT_TRUE(w().click(std::string("tab-Agents")));
   ASSERT_TRUE(h.run_until_shown(w(), "agents-sort-by-space"));
   ASSERT_TRUE(w().click(std::string("agents-sort-by-space")));
   const auto headers = [&] {

@@ -115,7 +115,7 @@ class SidebarPullsRun : public views_test::SidebarTest {
 
 TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {
   open();
-  click("sidebar-tab-prs");
+  click("tab-PRs");
   ASSERT_TRUE(shows("pulls-sort-by-action"));
   // By action: each rank's group in order; the folded ones show their count only.
   for (const char* id : {"pulls-group.pulls.action.review", "pulls-group.pulls.action.attention",
@@ -237,7 +237,7 @@ TEST_F(SidebarPullsRun, RequestRowsLineUpWhetherOrNotTheyUnfold) {
   const std::string from = R"("title": "Speed up login",)";
   with_check.replace(with_check.find(from), from.size(), R"("title": "Speed up login", "failingChecks": [{"name": "lint"}],)");
   open(with_check);
-  click("sidebar-tab-prs");
+  click("tab-PRs");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find_text("Speed up login").has_value() && w().find_text("Webhook retries").has_value();
@@ -247,7 +247,7 @@ TEST_F(SidebarPullsRun, RequestRowsLineUpWhetherOrNotTheyUnfold) {
 
 TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheLists) {
   open();
-  click("sidebar-tab-prs");
+  click("tab-PRs");
   h.host.clear_requests();
   std::atomic<bool> release{false};
   h.host.route("POST", "/api/pull-requests/refresh", [&](const Request&) {
@@ -302,21 +302,21 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
   ASSERT_TRUE(h.run_until([&] {
     return sidebar().host_lists().pull_request_groups.error() && sidebar().host_lists().running_listing.error();
   }));
-  click("sidebar-tab-prs");
+  click("tab-PRs");
   // In the user's words, never the parser's, with a Retry that asks again.
   EXPECT_TRUE(text_of("pulls-error").starts_with("Could not load pull requests: "));
   EXPECT_NE(text_of("pulls-error").find("the host ran into an error (forge down)."), std::string::npos) << text_of("pulls-error");
   const auto asked = h.requests_to("GET /api/pull-requests");
   click("pulls-retry");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > asked; }));
-  click("sidebar-tab-run");
+  click("tab-Run");
   EXPECT_TRUE(text_of("running-error").starts_with("Could not load what is running: "));
   EXPECT_TRUE(shows("running-sort-by-space"));
 }
 
 TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
   open();
-  click("sidebar-tab-run");
+  click("tab-Run");
   ASSERT_TRUE(shows("running-sort-by-space"));
   EXPECT_EQ(text_of("running-container-error"), "Docker: docker is not running");
   // By space: the worktree's build sits in its repository's group; the program's own process
@@ -357,7 +357,7 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
 
 TEST_F(SidebarPullsRun, AQueuedHeavyCommandLeavesTheQueueFromItsRow) {
   open();
-  click("sidebar-tab-run");
+  click("tab-Run");
   const std::string row = "tree-row.run-b-queue:h1";
   ASSERT_TRUE(h.run_until([&] { return shows(row); }));
   click(row, ui::MouseButton::Right);

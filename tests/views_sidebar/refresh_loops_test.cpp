@@ -1306,9 +1306,9 @@ TEST(SidebarWorkspaceList, ARefusedListLeavesNoTabSayingThereIsNothing) {
     const char* empty;  // its row for a workspace with nothing in it
   };
   const Case cases[] = {
-      {"sidebar-tab-agents", "agents", "agents-empty"},
-      {"sidebar-tab-prs", "pulls", "pulls-empty"},
-      {"sidebar-tab-run", "running", "running-empty"},
+      {"tab-Agents", "agents", "agents-empty"},
+      {"tab-PRs", "pulls", "pulls-empty"},
+      {"tab-Run", "running", "running-empty"},
       // The Documents view's conversations and documents, which are a workspace's too.
       {"brain-view", "conversations", "conversations-empty"},
       {"brain-view", "documents", "documents-loading"},

@@ -132,7 +132,7 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   EXPECT_EQ(opens[0].location, views::PageLocation{views::page_location::Home{}});
 
   // A listing page's row offers the same, and a middle press opens it too.
-  ASSERT_TRUE(w().click("sidebar-tab-run"));
+  ASSERT_TRUE(w().click("tab-Run"));
   ASSERT_TRUE(drawn_until([&] { return w().find("tab-page-Processes").has_value(); }));
   right_click("tab-page-Processes");
   ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));

@@ -15,6 +15,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/counted_tabs.hpp"
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/sidebar/detail/collapsible_section.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
@@ -117,72 +118,48 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
 
   const Look look(cx.app());
   const auto& c = look.c();
-  std::size_t selected = 0;
+  // Icon tabs sharing the bar's width equally; a click hands the tab's index to the sidebar's
+  // one-byte option step.
+  auto clicks = std::make_shared<ui::CountedTabClicks>();
+  clicks->keys = visible;
+  clicks->choose = [weak = cx.weak_view()](std::uint8_t key, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_option_byte(key, scx); });
+  };
+  ui::CountedTabStrip strip;
+  strip.tab_height = 28;
+  strip.clicks = clicks;
   for (std::size_t i = 0; i < tabs.size(); ++i)
-    if (visible[i] == s.list_tab_) selected = i;
-  // The bar's width with every label, from the style's lengths: padding on both sides of each
-  // segment, the gaps between them, the trough's padding and border.
-  const auto& style = sidebar::tab_strip_style();
-  ui::Font font;
-  font.weight = ui::FontWeight{500};
-  const float text_size = look.z * 12, icon_size = look.zoomed(12);
-  auto& measure = cx.app().text_system();
-  std::vector<float> label_widths;
-  float natural = 2 * (look.zoomed(style.trough_padding) + 1) + float(tabs.size() - (tabs.empty() ? 0 : 1)) * 2 * look.z;
-  for (const auto& tab : tabs) {
-    label_widths.push_back(measure.line_width(tab.label, font, text_size));
-    natural += label_widths.back() + 2 * look.zoomed(style.segment_padding_x.value);
-    if (tab.count > 0) natural += 2 * look.z + measure.line_width(sidebar::tabs::tab_count_text(tab.count), font, text_size);
-  }
-  const auto icons = sidebar::tabs::pick_icon_tabs(label_widths, icon_size, natural, *s.tab_strip_width_);
-  std::vector<blocks::SwitchSegment> items;
+    if (visible[i] == s.list_tab_) strip.selected = i;
+  auto bar = ui::div()
+                 .flex_row()
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .gap(ui::rems(0.25f))
+                 .rounded(look.px(8))
+                 .bg(hsla(c.control()))
+                 .p(look.px(2));
   for (std::size_t i = 0; i < tabs.size(); ++i) {
-    // Labels without icons while all four fit; short of room, the widest show their icon instead
-    // (the tooltip names them), whichever tab is chosen. Each tab draws its own count, in the colour of
-    // what it counts, and says in its tooltip what the count is.
     auto& tab = tabs[i];
-    std::string id = blocks::segment_element_id("sidebar-tab", tab.label);
-    // Still short of room, a label cuts its own word and keeps its count whole.
-    auto content = ui::div().flex_row().items_center().min_w(ui::px(0));
-    if (icons[i])
-      content = std::move(content).child(
-          ui::div().flex_none().child(blocks::make_icon(tab.icon, icon_size, hsla(i == selected ? c.fg() : c.fg_subtle()))));
-    else content = std::move(content).child(blocks::make_truncated_text(tab.label));
-    if (tab.count > 0) {
-      const auto colour = tab.count_color == sidebar::tabs::CountColor::Done ? c.done()
-                          : tab.count_color == sidebar::tabs::CountColor::Fg ? c.fg()
-                                                                               : c.fg_subtle();
-      content = std::move(content).child(
-          ui::div().flex_none().ml(look.px(2)).text_color(hsla(colour)).child(ui::text(sidebar::tabs::tab_count_text(tab.count))));
-    }
-    items.push_back({ui::AnyElement(blocks::with_text_tooltip(std::move(content), id + "-tip", std::move(tab.tooltip))), 0,
-                     std::move(id)});
+    const bool selected = i == strip.selected;
+    const float size = look.zoomed(14);
+    ui::AnyElement icon = blocks::make_icon(tab.icon, size, hsla(selected ? c.fg() : c.fg_subtle()));
+    if (tab.badge)
+      icon = blocks::make_icon_with_badge(cx.app(), std::move(icon), blocks::make_agent_status_icon(cx.app(), *tab.badge, look.zoomed(9)),
+                                          hsla(selected ? c.control_active() : c.control()), std::nullopt, 1.0f);
+    const auto colour = tab.count_color == sidebar::tabs::CountColor::Done ? c.done()
+                        : tab.count_color == sidebar::tabs::CountColor::Fg ? c.fg()
+                                                                             : c.fg_subtle();
+    bar = std::move(bar).child(ui::render_counted_tab(
+        cx.app(), strip,
+        ui::CountedTab{std::move(tab.id), std::move(tab.tooltip), std::move(icon), tab.count, hsla(colour)}, i));
   }
-  auto strip = blocks::render_segmented_switch(
-      cx.app(), "sidebar-tab", std::move(items), selected,
-      [weak = cx.weak_view(), visible](std::size_t index, ui::Window&, ui::App& app) {
-        if (index >= visible.size()) return;
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { set_current_tab(sb, visible[index], scx); });
-      },
-      style);
-  // The probe keeps the bar's room for the next frame's choice of labels; a width that changed
-  // asks for that frame.
-  auto probe = ui::canvas([cell = s.tab_strip_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) mutable {
-                 if (blocks::record_width(cell, b))
-                   w.on_next_frame([view](ui::Window& win, ui::App&) { win.notify_view(view); });
-               })
-                   .absolute()
-                   .inset(ui::px(0));
   return ui::AnyElement(
       ui::div()
           .id("sidebar-tabs")
-          .relative()
           .flex_none()
           .flex_row()
-          .whitespace_nowrap()
           .mr(ui::rems(0.75f))
-          .child(std::move(probe))
-          .child(std::move(strip))
+          .child(std::move(bar))
           .on_mouse_down(ui::MouseButton::Right,
                          cx.listener([wording](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                ui::Context<Sidebar>& scx) {
@@ -190,6 +167,8 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
                            sb.open_context_menu(e.position, e.position, sidebar::build_tabs_menu(scx.weak_view(), wording), w, scx);
                          })));
 }
+
+void Sidebar::choose_option_byte(std::uint8_t tab, ui::Context<Sidebar>& cx) { SidebarRender::set_current_tab(*this, tab, cx); }
 
 std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());

@@ -390,6 +390,9 @@ class Sidebar {
   // Shows a hidden tab, or hides a shown one while fewer than two are hidden; saves and redraws
   // when the list changed.
   void toggle_hidden_tab(std::string_view key, ui::Context<Sidebar>& cx);
+  // The tab bar's click: stores the chosen list tab (0 spaces, 1 agents, 2 pulls, 3 running) and
+  // redraws, also when it is the tab already shown.
+  void choose_option_byte(std::uint8_t tab, ui::Context<Sidebar>& cx);
   // Where the hidden tabs are kept; tests point it elsewhere before first use.
   void set_prefs_path(std::optional<std::filesystem::path> path) { hidden_tabs_.reset(), prefs_path_ = std::move(path); }
   // The list tab shown: 0 spaces, 1 agents, 2 pull requests, 3 running.
@@ -1367,8 +1370,6 @@ private:
   bool run_show_vasdel_ = false;
   // The Run tab's width at its last layout: its rows show their load only where it fits.
   std::shared_ptr<float> running_width_ = std::make_shared<float>(0.0f);
-  // The tab bar's width at its last layout: short of room, tabs show their icon for their label.
-  std::shared_ptr<float> tab_strip_width_ = std::make_shared<float>(0.0f);
   // The Run tab's entries far out of sight stand in as empty boxes, as the spaces list's do.
   std::shared_ptr<blocks::LazyList> running_lazy_ = std::make_shared<blocks::LazyList>();
   // The Run tab's last rows made, and those on their way (with what they are made of).

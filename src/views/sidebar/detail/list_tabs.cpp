@@ -108,24 +108,6 @@ records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::Age
 
 namespace tabs {
 
-std::string tab_count_text(std::uint64_t count) { return count > 99 ? std::string("99+") : std::to_string(count); }
-
-std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, float natural, float room) {
-  std::vector<bool> icons(label_widths.size(), false);
-  if (room <= 0) return icons;
-  // Which tab is chosen takes no part: choosing a tab leaves every tab where it was.
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < label_widths.size(); ++i)
-    if (label_widths[i] > icon_width) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return label_widths[a] > label_widths[b]; });
-  for (const std::size_t i : order) {
-    if (natural <= room) break;
-    icons[i] = true;
-    natural -= label_widths[i] - icon_width;
-  }
-  return icons;
-}
-
 void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
                     std::vector<TabItem>& out) {
   out.reserve(out.size() + visible.size());
@@ -133,26 +115,32 @@ void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t curr
     const bool selected = tab == current;
     const CountColor plain = selected ? CountColor::Fg : CountColor::FgSubtle;
     switch (tab) {
-      case 0: out.push_back({"Spaces", "Spaces", 0, plain, "space"}); break;
+      case 0: out.push_back({"tab-Spaces", "Spaces", "space", std::nullopt, 0, plain}); break;
       case 1: {
         // The number counts what is going on: agents that need the user and agents at work.
+        const std::uint64_t listed = std::uint64_t(counts.blocked) + counts.working + counts.idle;
         std::string tip = "Agents";
-        if (counts.blocked + counts.working + counts.idle > 0)
+        if (listed > 0)
           tip += " \u00b7 " + state::agent_board::describe_agent_counts(counts.blocked, counts.working, counts.idle) +
                  " (the number counts those that need you and those working)";
-        out.push_back({"Agents", std::move(tip), std::uint64_t(counts.blocked) + counts.working, plain, "bot"});
+        std::optional<records::AgentActivity> badge;
+        if (listed > 0)
+          badge = counts.blocked > 0   ? records::AgentActivity::Blocked
+                  : counts.working > 0 ? records::AgentActivity::Working
+                                       : records::AgentActivity::Idle;
+        out.push_back({"tab-Agents", std::move(tip), "bot", badge, std::uint64_t(counts.blocked) + counts.working, plain});
         break;
       }
       case 2:
-        out.push_back({std::string(counts.request_short_plural),
+        out.push_back({"tab-" + std::string(counts.request_short_plural),
                        std::string(counts.request_plural) + " \u00b7 " + counts.requests_summary.value_or("loading") +
                            " (the number counts what needs you: reviews asked of you, yours failing or with changes "
                            "requested, yours ready to merge)",
-                       counts.requests_needing, CountColor::Done, "pull-request"});
+                       "pull-request", std::nullopt, counts.requests_needing, CountColor::Done});
         break;
       default:
-        out.push_back({"Run", "Processes and containers \u00b7 " + std::to_string(counts.running) + " running",
-                       counts.running, CountColor::Done, "container"});
+        out.push_back({"tab-Run", "Processes and containers \u00b7 " + std::to_string(counts.running) + " running",
+                       "container", std::nullopt, counts.running, CountColor::Done});
         break;
     }
   }

@@ -88,13 +88,16 @@ namespace views::sidebar::tabs {
 // Which theme colour a tab's count is drawn in.
 enum class CountColor : std::uint8_t { Fg, FgSubtle, Done };
 
-// One tab of the bar as the render draws it.
+// One tab of the bar as the render draws it: an icon and, when not 0, a count; the tab's name
+// is its tooltip's first words and its element id ("tab-" and the label).
 struct TabItem {
-  std::string label;  // "Spaces", "Agents", the requests' short plural ("PRs", "Updates"), "Run"
+  std::string id;  // "tab-Spaces", "tab-Agents", "tab-" and the requests' short plural, "tab-Run"
   std::string tooltip;
-  std::uint64_t count = 0;  // the number beside the label; none is drawn for 0
+  std::string icon;
+  // The agents tab's status badge, while at least one agent is listed: the most urgent activity.
+  std::optional<records::AgentActivity> badge;
+  std::uint64_t count = 0;  // none is drawn for 0
   CountColor count_color = CountColor::FgSubtle;
-  std::string icon;  // drawn in place of the label when the bar is short of room
   bool operator==(const TabItem&) const = default;
 };
 
@@ -110,17 +113,6 @@ struct TabCounts {
   std::uint64_t requests_needing = 0;
   std::uint64_t running = 0;
 };
-
-// A tab's count as drawn: up to two digits, then "99+" (the tooltip gives the whole count), so
-// that the four tabs stay within the sidebar whatever the host holds.
-std::string tab_count_text(std::uint64_t count);
-
-// Which tabs draw their icon in place of their label so that the bar fits `room` (its width at the
-// last layout; 0 before the first): none while the labels fit; else the widest labels first, one
-// by one, until the bar fits or every label is an icon. The chosen tab is no exception, so that
-// choosing a tab never moves the others. `label_widths` are the labels' widths, `natural` the
-// bar's whole width with every label.
-std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, float natural, float room);
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown.
