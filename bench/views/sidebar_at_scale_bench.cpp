@@ -189,7 +189,7 @@ std::int64_t first_update(const Sidebar& s) {
 // The pull requests tab as 50,000 requests arrive, beside their references sorted alone.
 void BM_SidebarPullsArrive(benchmark::State& state) {
   ScaleFrame f;
-  (void)f.window->click("sidebar-tab-prs");
+  (void)f.window->click("tab-PRs");
   f.window->draw();
   double worst = 0, sort_ms = 0;
   std::size_t frames = 0, pulls = 0;
@@ -252,7 +252,7 @@ std::int64_t first_start(const Sidebar& s) {
 // The Run tab as 50,001 processes arrive, beside one walk over their records alone.
 void BM_SidebarRunningArrive(benchmark::State& state) {
   ScaleFrame f;
-  (void)f.window->click("sidebar-tab-run");
+  (void)f.window->click("tab-Run");
   f.window->draw();
   double worst = 0, walk_ms = 0;
   std::size_t frames = 0, processes = 0;

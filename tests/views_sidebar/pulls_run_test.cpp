@@ -175,7 +175,7 @@ std::string seed_with_requests(std::size_t n, const std::string& title) {
 // loading rows.
 TEST_F(SidebarPullsRun, ALongListShowsOnceOrderedAndKeepsItsRowsUntilTheNextIs) {
   open(seed_with_requests(3000, "Faster startup"));
-  click("sidebar-tab-prs");
+  click("tab-PRs");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find_text("Faster startup 0").has_value();
@@ -212,7 +212,7 @@ std::string seed_with_processes(std::size_t n, std::uint32_t first_pid) {
 // comes the rows shown stay until its rows are in, never giving way to the loading rows.
 TEST_F(SidebarPullsRun, ALongRunningListingKeepsItsRowsUntilTheNextIsMade) {
   open(seed_with_processes(3000, 5000));
-  click("sidebar-tab-run");
+  click("tab-Run");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return shows("tree-row.run-p-5000");
