@@ -79,7 +79,10 @@ class Panel : public views_test::RootedTest<ContextPanel> {
     // The window's root container draws the dialogs above the panel.
     open_rooted({width, 1100}, [&](ui::Context<ContextPanel>& cx) {
       ContextPanel p({details, remembered, 0, prefs, shown}, cx);
-      p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+      p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) {
+        opened.push_back(e.path);
+        opened_with.push_back(e.conversation_id);
+      };
       p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
       return p;
     });
@@ -125,6 +128,7 @@ class Panel : public views_test::RootedTest<ContextPanel> {
 
   std::filesystem::path prefs = folder / "context.json";
   std::vector<std::string> opened;
+  std::vector<std::optional<std::string>> opened_with;
   std::vector<ContextView> chosen;
 };
 
@@ -626,6 +630,42 @@ TEST_F(Panel, LibraryGroupsWhatTheAgentProduced) {
   s.conversation_id = "c-none";
   set(s);
   ASSERT_TRUE(wait_for("library-empty"));
+}
+
+// A library file opens with the agent that wrote it even when the host wrote its path with
+// backslashes or a trailing slash; a file no item names opens with the subject's agent.
+TEST_F(Panel, ALibraryFileOpensWithItsWriterWhateverItsSlashes) {
+  ASSERT_TRUE(h.host.seed(R"({"conversation-state": {"c5": {"library": {"agent": {"scopes": ["agent"], "scope": "agent",
+    "places": {}, "items": [
+      {"kind": "file", "key": "a", "title": "codec.ts", "path": "src\\wire\\codec.ts", "tool": "Bash",
+       "firstAt": 1, "lastAt": 2, "conversationId": "c7"},
+      {"kind": "file", "key": "b", "title": "dev.env", "path": "/etc/acme/dev.env/", "tool": "Bash",
+       "firstAt": 1, "lastAt": 2, "conversationId": "c8"},
+      {"kind": "file", "key": "c", "title": "main.ts", "path": "src/main.ts", "tool": "Bash", "firstAt": 1, "lastAt": 2}
+    ]}}}}})"));
+  open(false, ContextView::Library);
+  auto s = agent_subject();
+  s.conversation_id = "c5";
+  set(s);
+  ASSERT_TRUE(wait_for("library-group-file"));
+  struct Case {
+    const char* row;
+    const char* path;
+    const char* conversation;
+  };
+  const Case cases[] = {
+      {"written-file-lib-in:src/wire/codec.ts", "/src/api/src/wire/codec.ts", "c7"},
+      {"written-file-lib-out:/etc/acme/dev.env", "/etc/acme/dev.env", "c8"},
+      {"written-file-lib-in:src/main.ts", "/src/api/src/main.ts", "c5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    opened.clear();
+    opened_with.clear();
+    ASSERT_TRUE(w().click(c.row));
+    EXPECT_EQ(opened, std::vector<std::string>{c.path});
+    EXPECT_EQ(opened_with, std::vector<std::optional<std::string>>{std::string(c.conversation)});
+  }
 }
 
 // The scope pill keeps its label on one line beside the launcher, whatever the scope and however

@@ -58,11 +58,10 @@ struct WrittenRow {
   std::string name;
   std::string full;  // folder: its tooltip; file: the path opened
   float indent = 0;
-  std::optional<std::string> conversation;
+  ui::Handler<ui::ClickEvent> on_open;  // file: opens it
 };
 
-ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& space, const ui::WeakView<ContextPanel>& weak,
-                                  ui::App& app) {
+ui::AnyElement render_written_tree_row(const WrittenRow& r, const ui::WeakView<ContextPanel>& weak, ui::App& app) {
   const blocks::Look look(app);
   const blocks::TreeRowIcon mark = r.folder ? blocks::TreeRowIcon(blocks::FolderMark{r.open}) : blocks::FileMark{r.full};
   auto row = blocks::render_tree_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
@@ -76,14 +75,15 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& s
     });
     return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + r.key, r.full);
   }
-  row = std::move(row).on_click(ContextPanel::make_file_open_handler(weak, space, r.conversation, r.full));
+  row = std::move(row).on_click(r.on_open);
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
 }
 
-ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(ui::WeakView<ContextPanel> panel, std::string space_id,
+ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedSubject& subject,
                                                                  std::optional<std::string> conversation_id,
-                                                                 std::string path) {
-  return [panel = std::move(panel), space = std::move(space_id), conversation = std::move(conversation_id),
+                                                                 std::string path, ui::Context<ContextPanel>& cx) {
+  if (!conversation_id) conversation_id = subject.conversation_id;
+  return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
           full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
     (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
       p.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
@@ -557,9 +557,15 @@ struct PanelRender {
                                const FocusedSubject& subject, const std::map<std::string, std::string>& conversations) {
     auto split = split_written_files(paths, subject.written_root, p.second_root_, p.home_dir());
     auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
-    auto conversation_of = [&](const std::string& path) -> std::optional<std::string> {
-      if (auto it = conversations.find(path); it != conversations.end()) return it->second;
-      return subject.conversation_id;
+    // The library names its paths as the host wrote them, with either slash and sometimes a
+    // trailing one; the rows carry the split's cleaned paths, so the writers are looked up by the
+    // cleaned form too, or such a file would open with the subject's agent instead of its writer.
+    std::map<std::string, std::string> writer_of;
+    for (const auto& [path, conversation] : conversations) writer_of.insert_or_assign(normalise_written_path(path), conversation);
+    auto open_of = [&](const std::string& path) {
+      std::optional<std::string> conversation;
+      if (auto it = writer_of.find(path); it != writer_of.end()) conversation = it->second;
+      return ContextPanel::make_file_open_handler(subject, std::move(conversation), path, cx);
     };
     // Both lists are flat runs of the file tree's 28 px rows; only the rows in sight are built, so
     // an agent that wrote hundreds of files costs what the panel shows.
@@ -567,12 +573,12 @@ struct PanelRender {
       const std::size_t count = rows.size();
       auto shared = std::make_shared<const std::vector<WrittenRow>>(std::move(rows));
       return ui::uniform_list(std::move(id), count,
-                              [shared, weak = cx.weak_view(), space = subject.space_id](
+                              [shared, weak = cx.weak_view()](
                                   ui::ItemRange range, ui::Window&, ui::App& app) {
                                 std::vector<ui::AnyElement> out;
                                 out.reserve(range.size());
                                 for (std::size_t i = range.start; i < range.end && i < shared->size(); ++i)
-                                  out.push_back(render_written_tree_row((*shared)[i], space, weak, app));
+                                  out.push_back(render_written_tree_row((*shared)[i], weak, app));
                                 return out;
                               })
           .in_flow()
@@ -608,9 +614,9 @@ struct PanelRender {
         } else {
           auto it = full_of.find(row.path);
           std::string full = it == full_of.end() ? row.path : it->second;
-          auto conversation = conversation_of(full);
+          auto open = open_of(full);
           list.push_back({false, false, "written-file-" + in_key + row.path, row.name, std::move(full), indent,
-                          std::move(conversation)});
+                          std::move(open)});
         }
       }
       result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(list))));
@@ -626,7 +632,7 @@ struct PanelRender {
         if (!open) continue;
         for (const auto& f : group.files)
           list.push_back({false, false, "written-file-" + prefix + "-out:" + f.path, f.name, f.path, 20,
-                          conversation_of(f.path)});
+                          open_of(f.path)});
       }
       result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(list))));
     }

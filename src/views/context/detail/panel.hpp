@@ -160,11 +160,11 @@ class ContextPanel {
   void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);
   void emit_open_file(OpenFileEvent::Kind kind, std::string space_id, std::optional<std::string> conversation_id,
                       std::string path, bool pin, ui::Context<ContextPanel>& cx);
-  // The click of a written file's row: the file opens with the agent that wrote it (or the
-  // subject's), as captured when the row was built.
-  static ui::Handler<ui::ClickEvent> make_file_open_handler(ui::WeakView<ContextPanel> panel, std::string space_id,
+  // The click of a written file's row: the file opens in the subject's space with the agent that
+  // wrote it, else the subject's, as captured when the row was built.
+  static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedSubject& subject,
                                                             std::optional<std::string> conversation_id,
-                                                            std::string path);
+                                                            std::string path, ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
   void open_first_visible_file(ui::Context<ContextPanel>& cx);
   // The file filter's input: a change filters the tree, Enter opens its first file.

@@ -21,13 +21,6 @@ std::optional<records::WaitingKind> queue_of(const std::optional<records::AgentW
   return waiting->kind;
 }
 
-
-std::string normalise_path(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // `path` relative to `root` when it lies under it.
 std::optional<std::string> relative_to(std::string_view path, std::string_view root) {
   while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
@@ -196,14 +189,20 @@ std::string pull_request_label(const std::vector<records::PullRequestBadge>& bad
   return one ? "PR/MR" : "PRs/MRs";
 }
 
+std::string normalise_written_path(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
                                  const std::optional<std::string>& second_root, const std::optional<std::string>& home) {
   WrittenSplit out;
-  const std::string base = normalise_path(std::string(root));
+  const std::string base = normalise_written_path(std::string(root));
   std::set<std::string> seen;
   std::map<std::string, std::vector<OutsideFile>> groups;
   for (const auto& raw : paths) {
-    std::string path = normalise_path(raw);
+    std::string path = normalise_written_path(raw);
     if (path.empty() || !seen.insert(path).second) continue;
     if (auto rel = relative_to(path, base)) {
       out.inside.emplace_back(std::move(*rel), path);
@@ -214,7 +213,7 @@ WrittenSplit split_written_files(const std::vector<std::string>& paths, std::str
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     groups[folder].push_back({std::move(name), path});
   }
-  const std::optional<std::string> second = second_root ? std::optional(normalise_path(*second_root)) : std::nullopt;
+  const std::optional<std::string> second = second_root ? std::optional(normalise_written_path(*second_root)) : std::nullopt;
   for (auto& [folder, files] : groups) {
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     std::string display = folder.empty() ? std::string(".") : state::written_files::display_path(folder, home);

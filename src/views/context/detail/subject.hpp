@@ -141,6 +141,8 @@ struct WrittenSplit {
   std::vector<std::pair<std::string, std::string>> inside;
   std::vector<OutsideGroup> outside;
 };
+// A written path as the lists compare it: backslashes become "/" and trailing "/" go.
+std::string normalise_written_path(std::string path);
 // Backslashes become "/", trailing "/" go, repeats are dropped; files under `root` keep their
 // relative path; the others are grouped by folder (ordered by folder, files by name), each
 // group's display name relative to `second_root` when it lies under it, else with the host's
