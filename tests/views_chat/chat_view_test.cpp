@@ -577,6 +577,31 @@ TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   EXPECT_TRUE(chat().attachments().empty());
 }
 
+// Files go up one after another: when the second of three cannot be read, the first has gone up
+// already, the third is never sent, nothing is staged and the notice names the second file.
+TEST_F(ChatScreen, AnUnreadableFileEndsTheUploadsThereAndStagesNothing) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR);
+  const auto first = dir / "chat-first.txt";
+  const auto missing = dir / "chat-missing.txt";
+  const auto third = dir / "chat-third.txt";
+  { std::ofstream(first) << "one"; }
+  { std::ofstream(third) << "three"; }
+  std::filesystem::remove(missing);
+  std::vector<std::string> uploaded;
+  h.host.route("PUT", "/api/attachments/{name}", [&](const Request& r) {
+    std::lock_guard lock(mutex);
+    uploaded.push_back(r.params.at("name"));
+    return Response::json(R"({"path": "/host/att/)" + r.params.at("name") + R"("})");
+  });
+  open();
+  act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({first, missing, third}, w, cx); });
+  ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().front(), "chat-missing.txt: No such file or directory");
+  EXPECT_TRUE(chat().attachments().empty());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(uploaded, std::vector<std::string>{"chat-first.txt"});
+}
+
 // The chat's small requests (stop, the mode, an attachment) say what went wrong in the error's
 // own words: the host's for a failure it explained, the system's for a file of this computer that
 // cannot be read; a failure the host gave no words for is said in the program's, never as nothing.
