@@ -48,7 +48,7 @@ ui::AnyElement render_inline_color_bar_of_length(ui::App& app, float font_size, 
   return inline_bar(app, font_size, width, color);
 }
 
-ui::Div make_round_placeholder(ui::App& app, float diameter) {
+ui::Div make_placeholder_circle(ui::App& app, float diameter) {
   const Look look(app);
   return ui::div().size(look.px(diameter)).flex_none().rounded_full().bg(hsla(look.c().control()));
 }
@@ -125,7 +125,7 @@ ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index) {
                  .flex_row()
                  .items_center()
                  .gap(ui::rems(0.5f))
-                 .child(make_round_placeholder(app, 16))
+                 .child(make_placeholder_circle(app, 16))
                  .child(render_inline_color_bar(app, look.zoomed(12), look.zoomed(72), control))
                  .child(render_inline_color_bar(app, look.zoomed(12), look.zoomed(40), control)))
       .child(render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(first), control))

@@ -20,7 +20,7 @@ ui::AnyElement render_inline_color_bar(ui::App& app, float font_size, float widt
 // The same bar with a width given as a length (a fraction of the parent's width, say).
 ui::AnyElement render_inline_color_bar_of_length(ui::App& app, float font_size, ui::Length width, ui::Hsla color);
 // A `diameter` × zoom circle in `control`.
-ui::Div make_round_placeholder(ui::App& app, float diameter);
+ui::Div make_placeholder_circle(ui::App& app, float diameter);
 // A login's round avatar: the image when one is given, else its initial on `control`.
 ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> image, float size);
 

@@ -68,7 +68,7 @@ void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, st
                       .py(look.px(12))
                       .px(ui::rems(0.75f))
                       .gap(ui::rems(0.75f))
-                      .child(blocks::make_round_placeholder(app, 20))
+                      .child(blocks::make_placeholder_circle(app, 20))
                       .child(std::move(text))
                       .child(std::move(end_bars)));
   }

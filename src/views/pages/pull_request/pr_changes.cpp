@@ -142,12 +142,12 @@ LineTint line_tint(const theme::ThemeColors& c, records::DiffLineKind kind) {
   return {with_alpha(base, 0.10f), with_alpha(base, 0.16f)};
 }
 
-ui::Div line_row_base(const Look& look, bool wrap, float row_height) {
+ui::Div render_line_row_base(const Look& look, bool wrap, float row_height) {
   auto row = ui::div().w_full().flex_row();
   return wrap ? std::move(row).min_h(look.px(row_height)) : std::move(row).h(look.px(row_height));
 }
 
-ui::AnyElement line_number_cell(const Look& look, std::optional<std::uint32_t> number, float width,
+ui::AnyElement render_line_number_cell(const Look& look, std::optional<std::uint32_t> number, float width,
                                 std::optional<ui::Hsla> tint, bool wrap) {
   auto cell = ui::div()
                   .flex_none()
@@ -163,7 +163,7 @@ ui::AnyElement line_number_cell(const Look& look, std::optional<std::uint32_t> n
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement change_bar(const Look& look, records::DiffLineKind kind) {
+ui::AnyElement render_change_bar(const Look& look, records::DiffLineKind kind) {
   auto bar = ui::div().flex_none().w(look.px(2)).self_stretch();
   if (kind == records::DiffLineKind::Addition) bar = std::move(bar).bg(hsla(look.c().done()));
   if (kind == records::DiffLineKind::Deletion) bar = std::move(bar).bg(hsla(look.c().danger()));
@@ -197,7 +197,7 @@ std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::Colo
   return runs;
 }
 
-ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::uint32_t default_color, float scroll_x,
+ui::AnyElement render_code_cell(const Look& look, const sp::RenderedLine& line, std::uint32_t default_color, float scroll_x,
                          bool wrap) {
   const auto& c = look.c();
   auto runs = highlight_runs(line.spans, line.text->size());
@@ -227,32 +227,38 @@ ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::ui
       ui::AnyElement(std::move(inner))));
 }
 
-ui::AnyElement placeholder_cells(const Look& look, std::uint64_t seed, bool blank, bool gutter) {
+// A placeholder row's number cell: one short bar, its width stepped by the seed.
+ui::AnyElement render_placeholder_gutter(ui::App& app, bool blank, std::uint64_t seed) {
+  const Look look(app);
   const auto k = static_cast<float>(sp::placeholder_step(seed));
-  if (gutter) {
-    auto cell = ui::div().flex_none().w(look.px(30.6f)).h_full().flex_row().items_center().justify_end().pr(ui::rems(0.5f));
-    if (!blank) cell = std::move(cell).child(ui::AnyElement(placeholder_block(look, 8 + k / 12, 8)));
-    return ui::AnyElement(std::move(cell));
-  }
-  auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().flex_row().items_center().pl(look.px(12));
-  if (!blank)
-    cell = std::move(cell).child(ui::AnyElement(ui::div().w(ui::relative(0.18f + k * 0.54f / 96)).h(look.px(8)).rounded(
-        look.px(4)).bg(hsla(look.c().control()))));
+  auto cell = ui::div().flex_none().w(look.px(30.6f)).h_full().flex_row().items_center().justify_end().pr(ui::rems(0.5f));
+  if (!blank) cell = std::move(cell).child(ui::AnyElement(blocks::make_placeholder_bar(app, look.zoomed(8 + k / 12), 8)));
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement placeholder_line(const Look& look, std::uint64_t index, bool unified, float row_height) {
+// A placeholder row's code cell: one bar across 18 % to 72 % of the cell, stepped by the seed.
+ui::AnyElement render_placeholder_code(ui::App& app, bool blank, std::uint64_t seed) {
+  const Look look(app);
+  const auto k = static_cast<float>(sp::placeholder_step(seed));
+  auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().flex_row().items_center().pl(look.px(12));
+  if (!blank)
+    cell = std::move(cell).child(ui::AnyElement(blocks::make_rounded_frame(app, ui::relative(0.18f + k * 0.54f / 96), 8)));
+  return ui::AnyElement(std::move(cell));
+}
+
+ui::AnyElement render_placeholder_line(ui::App& app, std::uint64_t index, bool unified, float row_height) {
+  const Look look(app);
   const bool blank = index % 7 == 4;
   auto row = ui::div().w_full().h(look.px(row_height)).flex_row();
   if (unified)
     return ui::AnyElement(std::move(row)
-                              .child(placeholder_cells(look, index, blank, true))
-                              .child(placeholder_cells(look, index + 1, blank, true))
-                              .child(placeholder_cells(look, index, blank, false)));
+                              .child(render_placeholder_gutter(app, blank, index))
+                              .child(render_placeholder_gutter(app, blank, index + 1))
+                              .child(render_placeholder_code(app, blank, index)));
   auto half = [&](std::uint64_t seed) {
     return ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().flex_row()
-                              .child(placeholder_cells(look, seed, blank, true))
-                              .child(placeholder_cells(look, seed, blank, false)));
+                              .child(render_placeholder_gutter(app, blank, seed))
+                              .child(render_placeholder_code(app, blank, seed)));
   };
   return ui::AnyElement(std::move(row)
                             .child(half(index))
@@ -362,10 +368,10 @@ ui::AnyElement render_line_side(const Look& look, const sp::FileRendering& r, st
   if (!cx.wrap_lines) cell = std::move(cell).h_full();
   if (tint.row) cell = std::move(cell).bg(*tint.row);
   return ui::AnyElement(std::move(cell)
-                            .child(line_number_cell(look, old_side ? line.old_line : line.new_line, cx.gutter(r.gutter_digits),
+                            .child(render_line_number_cell(look, old_side ? line.old_line : line.new_line, cx.gutter(r.gutter_digits),
                                                     tint.gutter, cx.wrap_lines))
-                            .child(change_bar(look, line.kind))
-                            .child(code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
+                            .child(render_change_bar(look, line.kind))
+                            .child(render_code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
 }
 
 ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index, ui::WeakView<PullRequestPage> page,
@@ -376,7 +382,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
   const auto& row = (*cx.rows)[index];
   switch (row.kind) {
     case sp::RowKind::FileHeader: return render_file_header(app, cx, row.file, page, "pr-header");
-    case sp::RowKind::Pending: return placeholder_line(look, row.index, cx.unified, cx.metrics.row_height);
+    case sp::RowKind::Pending: return render_placeholder_line(app, row.index, cx.unified, cx.metrics.row_height);
     case sp::RowKind::Message: {
       const auto it = cx.messages.find(row.file);
       auto note = ui::div().w_full().p(ui::rems(1)).flex_col().items_start().gap(ui::rems(0.5f)).font_family("Inter")
@@ -442,7 +448,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     if (top_rule) hunk = std::move(hunk).border_t(1);
     return ui::AnyElement(std::move(hunk));
   }
-  auto frame = line_row_base(look, cx.wrap_lines, cx.metrics.row_height);
+  auto frame = render_line_row_base(look, cx.wrap_lines, cx.metrics.row_height);
   if (row.diff.kind == sp::DiffRowKind::Unified) {
     if (row.diff.index >= r.lines.size()) return ui::AnyElement(std::move(frame));
     const auto& line = r.lines[row.diff.index];
@@ -450,10 +456,10 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     if (tint.row) frame = std::move(frame).bg(*tint.row);
     return ui::AnyElement(
         std::move(frame)
-            .child(line_number_cell(look, line.old_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
-            .child(line_number_cell(look, line.new_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
-            .child(change_bar(look, line.kind))
-            .child(code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
+            .child(render_line_number_cell(look, line.old_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
+            .child(render_line_number_cell(look, line.new_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
+            .child(render_change_bar(look, line.kind))
+            .child(render_code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
   }
   auto divider = ui::div().flex_none().w(look.px(1)).bg(hsla(c.panel_line()));
   if (!cx.wrap_lines) divider = std::move(divider).h_full();
@@ -632,9 +638,8 @@ void PullRequestPage::push_skeleton_diff_rows(ui::App& app, std::vector<ui::AnyE
                                               std::uint64_t end) const {
   if (end <= first) return;
   out.reserve(out.size() + static_cast<std::size_t>(end - first));
-  const Look look(app);
   const float height = blocks::skeleton_diff_row_height(code_view_.font_step);
-  for (std::uint64_t i = first; i < end; ++i) out.push_back(placeholder_line(look, i, shown_layout() == DiffLayout::Unified, height));
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(render_placeholder_line(app, i, shown_layout() == DiffLayout::Unified, height));
 }
 
 ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {

@@ -263,7 +263,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
                     .text_size(look.px(12))
                     .child(ui::AnyElement(group().child(placeholder_bar(look, 14, 14)).child(
                         blocks::render_inline_color_bar(app, 12, look.zoomed(32), hsla(c.control())))))
-                    .child(ui::AnyElement(group().child(ui::AnyElement(blocks::make_round_placeholder(app, 16))).child(
+                    .child(ui::AnyElement(group().child(ui::AnyElement(blocks::make_placeholder_circle(app, 16))).child(
                         blocks::render_inline_color_bar(app, 12, look.zoomed(72), hsla(c.control())))))
                     .child(ui::AnyElement(group()
                                               .child(placeholder_bar(look, 12, 12))
@@ -723,7 +723,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   if (!commits) {
     auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))
                       .child(ui::AnyElement(ui::div().flex_row().items_center().gap(ui::rems(0.75f)).text_size(look.px(13))
-                                                .child(ui::AnyElement(blocks::make_round_placeholder(cx.app(), 20)))
+                                                .child(ui::AnyElement(blocks::make_placeholder_circle(cx.app(), 20)))
                                                 .child(blocks::render_inline_color_bar(cx.app(), 13, look.zoomed(240),
                                                                                        hsla(c.control())))));
     auto rows = std::vector<ui::AnyElement>{};
