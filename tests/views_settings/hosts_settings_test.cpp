@@ -382,8 +382,8 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
   open();
   ASSERT_TRUE(settle([&] { return window->find("host-test-fake-host").has_value(); }));
   ASSERT_TRUE(window->click("host-test-fake-host"));
-  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().host_tests.at("fake-host")); }));
-  const auto& ok = std::get<records::HostConnectionReport>(page().state().host_tests.at("fake-host"));
+  ASSERT_TRUE(settle([&] { return std::holds_alternative<views::tasks::hosts::HostTestState::Done>(page().state().host_tests.at("fake-host").state); }));
+  const auto& ok = std::get<views::tasks::hosts::HostTestState::Done>(page().state().host_tests.at("fake-host").state).report;
   ASSERT_FALSE(ok.paths.empty());
   EXPECT_EQ(ok.paths.front().status, "ok") << views::pages::hosts::path_line(ok.paths.front())
                                            << (ok.paths.front().failure ? views::pages::hosts::failure_line(*ok.paths.front().failure) : "");
@@ -391,10 +391,10 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
 
   ASSERT_TRUE(settle([&] { return window->find("host-test-h1").has_value(); }));
   ASSERT_TRUE(window->click("host-test-h1"));
-  EXPECT_TRUE(std::holds_alternative<views::tasks::hosts::TestRunning>(page().state().host_tests.at("h1")));
-  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().host_tests.at("h1")); }));
+  EXPECT_TRUE(std::holds_alternative<views::tasks::hosts::HostTestState::Testing>(page().state().host_tests.at("h1").state));
+  ASSERT_TRUE(settle([&] { return std::holds_alternative<views::tasks::hosts::HostTestState::Done>(page().state().host_tests.at("h1").state); }));
   // A host that answers as another one: each way is listed, the failures with what to do.
-  const auto& report = std::get<records::HostConnectionReport>(page().state().host_tests.at("h1"));
+  const auto& report = std::get<views::tasks::hosts::HostTestState::Done>(page().state().host_tests.at("h1").state).report;
   ASSERT_EQ(report.paths.size(), 3u);
   for (const auto& path : report.paths) {
     EXPECT_TRUE(window->find_text(views::pages::hosts::path_line(path))) << views::pages::hosts::path_line(path);
@@ -420,7 +420,7 @@ TEST_F(Hosts, ATestsLinesLeaveItsButtonWhereItWas) {
   ASSERT_TRUE(window->click("host-test-h1"));
   ASSERT_TRUE(settle([&] {
     const auto it = page().state().host_tests.find("h1");
-    return it != page().state().host_tests.end() && std::holds_alternative<records::HostConnectionReport>(it->second) &&
+    return it != page().state().host_tests.end() && std::holds_alternative<views::tasks::hosts::HostTestState::Done>(it->second.state) &&
            window->find_text("Relay : Not set up").has_value();
   }));
   const auto after = window->bounds("host-test-h1");
@@ -452,9 +452,9 @@ TEST(HostConnectionTest, AFailedTestSaysWhyInPlainWords) {
     SCOPED_TRACE(c.name);
     views::tasks::hosts::HostsSettingsState state;
     views::tasks::hosts::apply_test_result(state, "h1", std::unexpected(c.error));
-    const auto* said = std::get_if<std::string>(&state.host_tests.at("h1"));
+    const auto* said = std::get_if<views::tasks::hosts::HostTestState::Failed>(&state.host_tests.at("h1").state);
     ASSERT_TRUE(said);
-    EXPECT_EQ(*said, c.said);
+    EXPECT_EQ(said->error, c.said);
   }
 }
 

@@ -62,13 +62,13 @@ TEST(HostsSettings, NamesAreNormalisedAndCountedInCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hosts::HostsSettingsState page;
-    page.host_errors[c.host.key()] = "earlier";
+    page.name_errors[c.host.key()] = "earlier";
     auto [outcome, change] = hosts::plan_rename(page, c.host, c.typed, c.profile_key);
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(change && change->name ? change->name : std::nullopt, c.sent);
-    if (outcome == RenameOutcome::Unchanged) EXPECT_EQ(page.host_errors[c.host.key()], "earlier");
-    else if (outcome == RenameOutcome::TooLong) EXPECT_EQ(page.host_errors[c.host.key()], "A host name has at most 64 characters.");
-    else EXPECT_FALSE(page.host_errors.contains(c.host.key()));
+    if (outcome == RenameOutcome::Unchanged) EXPECT_EQ(page.name_errors[c.host.key()], "earlier");
+    else if (outcome == RenameOutcome::TooLong) EXPECT_EQ(page.name_errors[c.host.key()], "A host name has at most 64 characters.");
+    else EXPECT_FALSE(page.name_errors.contains(c.host.key()));
   }
 }
 
@@ -165,18 +165,18 @@ TEST(HostsSettings, AServerRenameSendsTheNormalisedNameAndShowsARefusal) {
     f.answer("PATCH", "/api/hosts/{id}", c.answer);
     const records::Host attic = host_of("h3", "Attic", std::nullopt, "h1");
     f.act([&](Page& p, ui::Context<Page>& cx) {
-      p.state.host_errors["h3"] = "earlier";
+      p.state.name_errors["h3"] = "earlier";
       hosts::rename_host(p, cx, f.routes, attic, "  Attic   loft ");
     });
     ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("PATCH /api/hosts/h3") == 1 &&
-                                           (c.error ? f.page().host_errors.contains("h3") : f.server_changes == 1); }));
+                                           (c.error ? f.page().name_errors.contains("h3") : f.server_changes == 1); }));
     f.h.run_until_idle();
     EXPECT_EQ(f.sent(), std::vector<std::string>{R"({"name":"Attic loft"})"});
     if (c.error) {
-      EXPECT_NE(f.page().host_errors.at("h3").find(*c.error), std::string::npos) << f.page().host_errors.at("h3");
+      EXPECT_NE(f.page().name_errors.at("h3").find(*c.error), std::string::npos) << f.page().name_errors.at("h3");
       EXPECT_EQ(f.server_changes, 0);
     } else {
-      EXPECT_FALSE(f.page().host_errors.contains("h3"));
+      EXPECT_FALSE(f.page().name_errors.contains("h3"));
     }
   }
 }
@@ -209,10 +209,10 @@ TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhyBesideTheHost) {
     const records::Host attic = host_of("h3", "Attic", std::nullopt, "h1");
     f.act([&](Page& p, ui::Context<Page>& cx) {
       if (c.rename) hosts::rename_host(p, cx, f.routes, attic, "Loft");
-      else hosts::clear_picture(p, cx, f.routes, attic);
+      else hosts::reset_host_icon(p, cx, f.routes, attic);
     });
-    ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h3"); }));
-    EXPECT_EQ(f.page().host_errors.at("h3"), c.said);
+    ASSERT_TRUE(f.h.run_until([&] { return f.page().name_errors.contains("h3"); }));
+    EXPECT_EQ(f.page().name_errors.at("h3"), c.said);
     EXPECT_EQ(f.server_changes, 0);
   }
 }
@@ -220,7 +220,7 @@ TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhyBesideTheHost) {
 TEST(HostsSettings, TheLocalHostsIconGoesThroughItsServerByTheProfileKey) {
   Fixture f;
   f.answer("DELETE", "/api/hosts/{id}/icon", Response::empty());
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::clear_picture(p, cx, f.routes, host_of("local", "This computer")); });
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::reset_host_icon(p, cx, f.routes, host_of("local", "This computer")); });
   ASSERT_TRUE(f.h.run_until([&] { return f.server_changes == 1; }));
   EXPECT_EQ(f.h.requests_to("DELETE /api/hosts/hub-7/icon"), 1u);
   EXPECT_FALSE(std::filesystem::exists(f.routes.hosts_file));
@@ -239,7 +239,7 @@ TEST(HostsSettings, AFileRouteChangeEditsOnlyItsOwnMember) {
   ASSERT_TRUE(f.h.run_until([&] { return read("h2").custom_name == std::optional<std::string>("Big desk"); }));
   EXPECT_EQ(read("h2").icon, studio.icon);
 
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::clear_picture(p, cx, f.routes, studio); });
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::reset_host_icon(p, cx, f.routes, studio); });
   ASSERT_TRUE(f.h.run_until([&] { return !read("h2").icon.has_value(); }));
   EXPECT_EQ(read("h2").custom_name, std::optional<std::string>("Big desk"));
 
@@ -247,7 +247,7 @@ TEST(HostsSettings, AFileRouteChangeEditsOnlyItsOwnMember) {
   ASSERT_TRUE(f.h.run_until([&] { return !read("h2").custom_name.has_value(); }));
   EXPECT_EQ(read("h9").custom_name, std::optional<std::string>("Keep me"));
   f.h.run_until_idle();
-  EXPECT_TRUE(f.page().host_errors.empty());
+  EXPECT_TRUE(f.page().name_errors.empty());
   EXPECT_EQ(f.server_changes, 0);
   EXPECT_TRUE(f.h.host.requests().empty());
 }
@@ -258,9 +258,9 @@ TEST(HostsSettings, AHostsFileThatCannotBeWrittenShowsWhyBesideTheHost) {
   f.routes.hosts_file = f.dir / "blocked";
   std::filesystem::create_directories(f.routes.hosts_file / "inside");
   f.act([&](Page& p, ui::Context<Page>& cx) { hosts::rename_host(p, cx, f.routes, host_of("h2", "Studio"), "Desk"); });
-  ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h2"); }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.page().name_errors.contains("h2"); }));
   // No host was asked: the file's own trouble is the reason, never a host that did not answer.
-  const std::string& said = f.page().host_errors.at("h2");
+  const std::string& said = f.page().name_errors.at("h2");
   EXPECT_FALSE(said.empty());
   EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
 }
@@ -270,11 +270,12 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   // A host behind another is tested by the local server.
   f.answer("POST", "/api/hosts/{id}/test",
            Response::json(R"({"paths": [{"kind": "lan", "target": "http://192.168.1.20:4780", "status": "ok", "ms": 3}]})"));
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
-  EXPECT_TRUE(std::holds_alternative<hosts::TestRunning>(f.page().host_tests.at("h3")));
-  ASSERT_TRUE(f.h.run_until([&] { return !std::holds_alternative<hosts::TestRunning>(f.page().host_tests.at("h3")); }));
-  const auto* report = std::get_if<records::HostConnectionReport>(&f.page().host_tests.at("h3"));
-  ASSERT_TRUE(report);
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_host_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
+  EXPECT_TRUE(std::holds_alternative<views::tasks::hosts::HostTestState::Testing>(f.page().host_tests.at("h3").state));
+  ASSERT_TRUE(f.h.run_until([&] { return !std::holds_alternative<views::tasks::hosts::HostTestState::Testing>(f.page().host_tests.at("h3").state); }));
+  const auto* done = std::get_if<views::tasks::hosts::HostTestState::Done>(&f.page().host_tests.at("h3").state);
+  ASSERT_TRUE(done);
+  const auto* report = &done->report;
   ASSERT_EQ(report->paths.size(), 1u);
   EXPECT_EQ(report->paths[0].status, "ok");
 
@@ -284,18 +285,18 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
       {Response::json("[1, 2"), "The host's answer could not be read."}};
   for (const auto& [bad, said] : failures) {
     f.answer("POST", "/api/hosts/{id}/test", bad);
-    f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
-    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.page().host_tests.at("h3")); }));
-    EXPECT_EQ(std::get<std::string>(f.page().host_tests.at("h3")), said);
+    f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_host_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
+    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<views::tasks::hosts::HostTestState::Failed>(f.page().host_tests.at("h3").state); }));
+    EXPECT_EQ(std::get<views::tasks::hosts::HostTestState::Failed>(f.page().host_tests.at("h3").state).error, said);
   }
 
   // Any other host is tested from here: each of its addresses, then the relay.
   records::Host direct = host_of("", "Fake");
   direct.urls = {f.h.host.url()};
   const std::size_t server_tests = f.h.requests_to("POST /api/hosts/");
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, direct); });
-  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<records::HostConnectionReport>(f.page().host_tests.at(f.h.host.url())); }));
-  const auto& local = std::get<records::HostConnectionReport>(f.page().host_tests.at(f.h.host.url()));
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_host_connection(p, cx, f.routes, direct); });
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<views::tasks::hosts::HostTestState::Done>(f.page().host_tests.at(f.h.host.url()).state); }));
+  const auto& local = std::get<views::tasks::hosts::HostTestState::Done>(f.page().host_tests.at(f.h.host.url()).state).report;
   ASSERT_EQ(local.paths.size(), 2u);
   EXPECT_EQ(local.paths[0].status, "ok");
   EXPECT_EQ(local.paths[1].kind, "relay");
@@ -339,15 +340,15 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   page.changes_sent["h1"] = 2;
   hosts::apply_change_result(page, h1, 2, refused);
   hosts::apply_change_result(page, h1, 1, taken);
-  EXPECT_EQ(page.host_errors.at("h1"), "the hub is restarting.");
+  EXPECT_EQ(page.name_errors.at("h1"), "the hub is restarting.");
   page.changes_sent["h1"] = 3;
   hosts::apply_change_result(page, h1, 3, taken);
   hosts::apply_change_result(page, h1, 2, refused);
-  EXPECT_FALSE(page.host_errors.contains("h1"));
+  EXPECT_FALSE(page.name_errors.contains("h1"));
   // Another host's changes are counted apart.
   page.changes_sent["h2"] = 1;
   hosts::apply_change_result(page, h2, 1, refused);
-  EXPECT_TRUE(page.host_errors.contains("h2"));
+  EXPECT_TRUE(page.name_errors.contains("h2"));
 }
 
 }  // namespace hosts_test

@@ -172,7 +172,7 @@ void HostsSettings::rename_host(const records::Host& host, std::string text, ui:
 void HostsSettings::reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
   auto r = routes();
   r.after_server_change = reload_profile(cx.weak_view());
-  tasks::hosts::clear_picture(*this, cx, r, host);
+  tasks::hosts::reset_host_icon(*this, cx, r, host);
 }
 
 entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) const {
@@ -229,7 +229,7 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
 }
 
 void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
-  tasks::hosts::test_connection(*this, cx, routes(), std::move(host));
+  tasks::hosts::test_host_connection(*this, cx, routes(), std::move(host));
 }
 
 ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const std::string& name, const std::string& fallback,
@@ -280,7 +280,7 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
                                     .px(ui::rems(0.25f))
                                     .child(ui::div().flex_1().min_w(ui::px(0)).child(
                                         ui::kit::text_input(it->second.input).id("host-name-" + key).appearance(false).text_size(look.zoomed(12)))));
-  if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
+  if (auto err = state_.name_errors.find(key); err != state_.name_errors.end())
     name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
 
   return ui::AnyElement(std::move(name_column));
@@ -376,7 +376,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         false)));
     const bool narrow = window.viewport_size().width < 900 * look.z;
     const auto test = state_.host_tests.find(key);
-    const bool testing = test != state_.host_tests.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
+    const bool testing = test != state_.host_tests.end() && std::holds_alternative<tasks::hosts::HostTestState::Testing>(test->second.state);
     auto test_button = ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
                            .size(ui::kit::ButtonSize::Small)
                            .disabled(testing)
@@ -388,10 +388,11 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
     auto column = ui::div().id("host-test-result-" + key).flex_col().items_end().gap(ui::rems(0.25f)).pb(ui::rems(1));
     bool has_result = false;
     if (test != state_.host_tests.end()) {
-      if (const auto* failed = std::get_if<std::string>(&test->second)) {
-        column = std::move(column).child(settings::render_setting_hint(app, *failed));
+      if (const auto* failed = std::get_if<tasks::hosts::HostTestState::Failed>(&test->second.state)) {
+        column = std::move(column).child(settings::render_setting_hint(app, failed->error));
         has_result = true;
-      } else if (const auto* report = std::get_if<records::HostConnectionReport>(&test->second)) {
+      } else if (const auto* done = std::get_if<tasks::hosts::HostTestState::Done>(&test->second.state)) {
+        const auto* report = &done->report;
         has_result = !report->paths.empty() || report->warning.has_value();
         for (const auto& path : report->paths) {
           column = std::move(column).child(line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted(), narrow));

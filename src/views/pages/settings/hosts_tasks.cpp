@@ -64,10 +64,10 @@ std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSetti
   const std::string_view trimmed = core::trim_unicode(typed);
   if (trimmed == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
   const std::string key = host.key();
-  page.host_errors.erase(key);
+  page.name_errors.erase(key);
   std::string name = normalize_name(trimmed);
   if (core::utf8_char_count(name) > kMaxHostName) {
-    page.host_errors[key] = fmt::format("A host name has at most {} characters.", kMaxHostName);
+    page.name_errors[key] = fmt::format("A host name has at most {} characters.", kMaxHostName);
     return {RenameOutcome::TooLong, std::nullopt};
   }
   auto change = route_change(host, local_profile_key);
@@ -95,7 +95,7 @@ core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange&
   return steps::clear_saved_picture(routes, change.key);
 }
 
-core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host) {
+core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host) {
   if (host.via) return api::client::test_host(local_api, host.id);
   return remote::connection::build_connection_report(host);
 }
@@ -128,17 +128,17 @@ void apply_change_result(HostsSettingsState& page, const AppearanceChange& chang
   const std::string& key = change.key;
   if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
   if (result)
-    page.host_errors.erase(key);
+    page.name_errors.erase(key);
   else
-    page.host_errors[key] = change_failure_text(change, result.error());
+    page.name_errors[key] = change_failure_text(change, result.error());
 }
 
 void apply_test_result(HostsSettingsState& page, const std::string& key,
                        core::Result<records::HostConnectionReport> result) {
   if (result)
-    page.host_tests[key] = std::move(*result);
+    page.host_tests[key] = HostTestState{HostTestState::Done{std::move(*result)}};
   else
-    page.host_tests[key] = display_text(result.error());
+    page.host_tests[key] = HostTestState{HostTestState::Failed{display_text(result.error())}};
 }
 
 }  // namespace views::tasks::hosts

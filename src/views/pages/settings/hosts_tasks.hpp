@@ -37,15 +37,23 @@ bool managed_by_server(const records::Host& host);
 // else the host's id; none when there is nothing to name it by.
 std::optional<std::string> server_key(const records::Host& host, const std::optional<std::string>& local_profile_key);
 
-struct TestRunning {
-  bool operator==(const TestRunning&) const = default;
-};
 // A connection test: running, its report, or why it could not run.
-using HostTest = std::variant<TestRunning, records::HostConnectionReport, std::string>;
+struct HostTestState {
+  struct Testing {
+    bool operator==(const Testing&) const = default;
+  };
+  struct Done {
+    records::HostConnectionReport report;
+  };
+  struct Failed {
+    std::string error;
+  };
+  std::variant<Testing, Done, Failed> state;
+};
 
 struct HostsSettingsState {
-  std::map<std::string, std::string> host_errors;  // by host key
-  std::map<std::string, HostTest> host_tests;      // by host key
+  std::map<std::string, std::string> name_errors;  // by host key
+  std::map<std::string, HostTestState> host_tests;  // by host key
   // By host key, the number of the last change sent: an answer to an earlier one, which can come
   // back after it, does not replace what the later one shows.
   std::map<std::string, std::uint64_t> changes_sent;
@@ -111,7 +119,7 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
 }  // namespace views::pages::hosts
 
 namespace views::tasks::hosts {
-core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
+core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host);
 
 // The outcome of change number `serial` of a host beside it: a failure's own text, or nothing; an
 // outcome of a change older than the host's last one sent changes nothing.
@@ -154,7 +162,7 @@ void rename_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, const recor
 }
 
 template <ShowsHosts V>
-void clear_picture(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
+void reset_host_icon(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
   if (auto change = plan_icon_removal(host, routes.local_profile_key))
     detail::start_change(v, cx, routes, std::move(*change));
 }
@@ -162,13 +170,13 @@ void clear_picture(V& v, ui::Context<V>& cx, const HostRoutes& routes, const rec
 // Runs the connection test of `host`; a later test of the same host replaces what an earlier one
 // shows.
 template <ShowsHosts V>
-void test_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, records::Host host) {
+void test_host_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, records::Host host) {
   std::string key = host.key();
-  v.hosts_settings().host_tests[key] = TestRunning{};
+  v.hosts_settings().host_tests[key] = HostTestState{HostTestState::Testing{}};
   cx.notify();
   run_host_call(
       routes.local_api,
-      [host = std::move(host)](const api::client::Client& api) { return run_test(api, host); },
+      [host = std::move(host)](const api::client::Client& api) { return run_host_test(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
         apply_test_result(page.hosts_settings(), key, std::move(result));
         pcx.notify();
