@@ -78,6 +78,10 @@ struct ConversationSummary {
   json::OptionalBox<AgentWaiting> waiting;
   json::OptionalBox<PendingRequest> pending_request;
   bool operator==(const ConversationSummary&) const = default;
+  // The conversation active last comes first.
+  static bool is_more_recently_active(const ConversationSummary& a, const ConversationSummary& b) {
+    return a.last_activity_at > b.last_activity_at;
+  }
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

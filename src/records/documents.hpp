@@ -31,6 +31,8 @@ struct DocumentEntry {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   bool operator==(const DocumentEntry&) const = default;
+  // The entry changed last comes first.
+  static bool is_before_by_updated_at(const DocumentEntry& a, const DocumentEntry& b) { return a.updated_at > b.updated_at; }
 };
 
 // One document with its body; the document's own keys stand at the detail's level.

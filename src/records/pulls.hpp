@@ -184,6 +184,10 @@ struct PullRequestThread {
   // "outdated" for a thread that has no line.
   std::string location_text() const;
   bool operator==(const PullRequestThread&) const = default;
+  // By line, a thread without one on line 0.
+  static bool is_before_by_line(const PullRequestThread& a, const PullRequestThread& b) {
+    return a.line.value_or(0) < b.line.value_or(0);
+  }
 };
 
 struct CommitPerson {

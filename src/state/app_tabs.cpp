@@ -123,7 +123,7 @@ bool rename_tab(std::vector<AppTab>& tabs, std::string_view id, std::string_view
 }  // namespace app_tabs
 
 void AppTabs::sort_pinned_first(std::vector<AppTab>& tabs) {
-  std::stable_partition(tabs.begin(), tabs.end(), [](const AppTab& t) { return t.pinned; });
+  std::stable_sort(tabs.begin(), tabs.end(), AppTab::is_pinned_before);
 }
 
 void AppTabs::normalise() {

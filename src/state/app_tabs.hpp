@@ -30,6 +30,8 @@ struct AppTab {
   bool pinned = false;
   std::optional<std::string> name;
   bool operator==(const AppTab&) const = default;
+  // Pinned tabs before the others; the strip's order stays within each.
+  static bool is_pinned_before(const AppTab& a, const AppTab& b) { return a.pinned && !b.pinned; }
 };
 
 struct ClosedAppTab {

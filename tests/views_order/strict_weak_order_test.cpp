@@ -163,7 +163,7 @@ TEST(StrictWeakOrders, DocumentSiblings) {
       d.position = r.number();
       d.created_at = r.time();
     }
-    expect_strict_weak_order(docs, document_tree::SiblingLess{});
+    expect_strict_weak_order(docs, document_tree::is_sibling_before);
   }
 }
 
@@ -227,7 +227,7 @@ TEST(StrictWeakOrders, SidebarOrders) {
     }
     std::vector<const records::ConversationSummary*> refs;
     for (const auto& c : conversations) refs.push_back(&c);
-    expect_strict_weak_order(refs, sidebar::TabOrder{});
+    expect_strict_weak_order(refs, sidebar::is_before_by_tab);
     expect_strict_weak_order(badges, state::pr_card::badge_sorts_before);
   }
 }
@@ -256,7 +256,7 @@ TEST(StrictWeakOrders, QueueOrders) {
       commands[i].id = r.name();
       commands[i].queued_at = r.time();
     }
-    expect_strict_weak_order(commands, startup::QueuedOrder{});
+    expect_strict_weak_order(commands, startup::is_command_before);
   }
 }
 
@@ -340,7 +340,7 @@ TEST(StrictWeakOrders, IssueOrders) {
         sort_issues(by_sort, order.ordering, direction);
         EXPECT_EQ(by_sort, by_comparator);
       }
-    expect_strict_weak_order(label_refs, LabelOrder{});
+    expect_strict_weak_order(label_refs, is_before_by_name);
     std::vector<std::string> order_list;
     for (std::size_t i = r.below(5); i > 0; --i) order_list.push_back(r.name());
     std::vector<std::string> keys;
@@ -365,7 +365,7 @@ TEST(StrictWeakOrders, RichTextOrders) {
     std::vector<RichMark> marks;
     for (const auto& s : spans) marks.push_back(s.mark);
     expect_strict_weak_order(marks, [](const RichMark& a, const RichMark& b) { return a < b; });
-    expect_strict_weak_order(spans, state::rich::span_less);
+    expect_strict_weak_order(spans, state::rich::is_mark_span_before);
   }
 }
 

@@ -334,13 +334,13 @@ std::vector<const records::IssueLabel*> select_plain_labels(
   return out;
 }
 
-bool LabelOrder::operator()(const records::IssueLabel* a, const records::IssueLabel* b) const {
+bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b) {
   const auto o = natural(a->name, b->name);
   if (o != 0) return o < 0;
   return a->id < b->id;
 }
 
-void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, LabelOrder{}); }
+void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, is_before_by_name); }
 
 std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names) {
   std::vector<WorkspaceName> out;
@@ -365,8 +365,10 @@ IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_v
   return out;
 }
 
+bool is_before_by_position(const IssueEntry& a, const IssueEntry& b) { return total_order_less(a.position, b.position); }
+
 void sort_column_by_position(IssueRefs& column) {
-  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return total_order_less(a->position, b->position); });
+  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return is_before_by_position(*a, *b); });
 }
 
 std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,

@@ -81,9 +81,7 @@ std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGroupin
 std::vector<const records::IssueLabel*> select_plain_labels(
     const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace);
 // Natural order of names on plain letters, equal names by id bytewise.
-struct LabelOrder {
-  bool operator()(const records::IssueLabel* a, const records::IssueLabel* b) const;
-};
+bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b);
 void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels);
 using WorkspaceName = std::pair<std::string, std::string>;  // (id, name)
 std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names);
@@ -92,6 +90,7 @@ void sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces);
 // ---- The board column an issue is dropped on ----
 IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_view moved, records::IssueStatus status);
 // Manual position ascending, in the total order of doubles.
+bool is_before_by_position(const IssueEntry& a, const IssueEntry& b);
 void sort_column_by_position(IssueRefs& column);
 
 // ---- View-options menus ----
@@ -126,8 +125,12 @@ std::vector<FilterOption> collect_parent_options(std::span<const IssueEntry> iss
 IssueRefs select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry& shown);
 // Oldest first; equal times keep their order (activity rows come before comments).
 template <typename Row>
+bool is_timeline_row_before(const Row& a, const Row& b) {
+  return a.time < b.time;
+}
+template <typename Row>
 void sort_timeline(std::vector<Row>& rows) {
-  std::ranges::stable_sort(rows, [](const Row& a, const Row& b) { return a.time < b.time; });
+  std::ranges::stable_sort(rows, is_timeline_row_before<Row>);
 }
 // The linked requests' pages, errors skipped, each (space, number) once.
 std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set);

@@ -48,12 +48,14 @@ void apply_stream_event(PendingReply& reply, ReplyEvent event) {
   if (!reply.last_sent) reply.awaiting = false;
 }
 
+bool is_before_by_seq(const records::ChatMessage& a, const records::ChatMessage& b) { return a.seq < b.seq; }
+
 std::vector<const records::ChatMessage*> messages_in_order(const MessageMap& messages) {
   std::vector<const records::ChatMessage*> out;
   out.reserve(messages.size());
   for (const auto& [id, m] : messages) out.push_back(&m);
   // The map walks ids in order, so a stable sort by seq keeps ties by id.
-  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->seq < b->seq; });
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return is_before_by_seq(*a, *b); });
   return out;
 }
 

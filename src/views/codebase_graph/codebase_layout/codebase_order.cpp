@@ -7,9 +7,9 @@
 
 namespace views::order::codebase {
 
-void sort_summary_children(std::vector<FolderNode>& children) {
-  std::ranges::stable_sort(children, [](const FolderNode& a, const FolderNode& b) { return a.label < b.label; });
-}
+bool is_folder_before_by_name(const FolderNode& a, const FolderNode& b) { return a.label < b.label; }
+
+void sort_summary_children(std::vector<FolderNode>& children) { std::ranges::stable_sort(children, is_folder_before_by_name); }
 
 bool treemap_item_before(const TreemapChild& a, const TreemapChild& b) {
   if (a.weight > b.weight) return true;
@@ -19,11 +19,13 @@ bool treemap_item_before(const TreemapChild& a, const TreemapChild& b) {
 
 void sort_treemap_children(std::vector<TreemapChild>& children) { std::ranges::stable_sort(children, treemap_item_before); }
 
+bool is_node_before_by_name(std::size_t a, std::size_t b, std::span<const ArchUnit> nodes) {
+  if (nodes[a].group != nodes[b].group) return nodes[a].group < nodes[b].group;
+  return nodes[a].files.size() > nodes[b].files.size();
+}
+
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes) {
-  std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) {
-    if (nodes[a].group != nodes[b].group) return nodes[a].group < nodes[b].group;
-    return nodes[a].files.size() > nodes[b].files.size();
-  });
+  std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) { return is_node_before_by_name(a, b, nodes); });
 }
 
 // A layer's sweep orders its nodes by their barycentres as the layout's node order does by
@@ -72,10 +74,14 @@ void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<c
   }
 }
 
+bool is_label_before_by_weight(std::size_t a, std::size_t b, std::span<const double> weights) {
+  return weights[a] > weights[b];
+}
+
 std::vector<std::size_t> order_labels_by_priority(std::span<const double> priorities) {
   std::vector<std::size_t> out(priorities.size());
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
-  std::ranges::stable_sort(out, [&](std::size_t a, std::size_t b) { return priorities[a] > priorities[b]; });
+  std::ranges::stable_sort(out, [&](std::size_t a, std::size_t b) { return is_label_before_by_weight(a, b, priorities); });
   return out;
 }
 

@@ -24,6 +24,7 @@ using state::codebase_layout::UnitDisc;
 using state::codebase_layout::UnitEdge;
 
 // The children by label, bytewise (capitals first, a prefix first).
+bool is_folder_before_by_name(const FolderNode& a, const FolderNode& b);
 void sort_summary_children(std::vector<FolderNode>& children);
 
 struct TreemapChild {
@@ -38,6 +39,7 @@ bool treemap_item_before(const TreemapChild& a, const TreemapChild& b);
 void sort_treemap_children(std::vector<TreemapChild>& children);
 
 // A layer's first order: by group bytewise, then the node with more files first.
+bool is_node_before_by_name(std::size_t a, std::size_t b, std::span<const ArchUnit> nodes);
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes);
 
 using Barycenters = state::codebase_layout::Positions;
@@ -59,6 +61,7 @@ void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<c
                       std::span<const UnitEdge> links);
 
 // Label places 0..n-1, the higher priority first; an equal priority or a NaN keeps its place.
+bool is_label_before_by_weight(std::size_t a, std::size_t b, std::span<const double> weights);
 std::vector<std::size_t> order_labels_by_priority(std::span<const double> priorities);
 
 // The discs of the nodes of one group, in node order.

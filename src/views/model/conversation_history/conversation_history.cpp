@@ -67,7 +67,7 @@ void sort_by_last_activity(std::vector<records::ConversationSummary>& conversati
   std::vector<std::size_t> order(conversations.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-    return conversations[a].last_activity_at > conversations[b].last_activity_at;
+    return records::ConversationSummary::is_more_recently_active(conversations[a], conversations[b]);
   });
   std::vector<records::ConversationSummary> sorted;
   sorted.reserve(conversations.size());

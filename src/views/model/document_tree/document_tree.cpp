@@ -29,14 +29,14 @@ std::vector<const DocumentEntry*> sorted_siblings(std::span<const DocumentEntry>
 
 }  // namespace
 
-bool SiblingLess::operator()(const DocumentEntry& a, const DocumentEntry& b) const {
+bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b) {
   const auto pa = total_order_key(a.position), pb = total_order_key(b.position);
   if (pa != pb) return pa < pb;
   return a.created_at < b.created_at;
 }
 
 void sort_siblings(std::vector<const DocumentEntry*>& siblings) {
-  std::stable_sort(siblings.begin(), siblings.end(), SiblingLess{});
+  std::stable_sort(siblings.begin(), siblings.end(), [](const auto* a, const auto* b) { return is_sibling_before(*a, *b); });
 }
 
 std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,

@@ -32,10 +32,7 @@ struct DocumentPlacement {
 };
 
 // Siblings by position in the total order of doubles, then the older first.
-struct SiblingLess {
-  bool operator()(const DocumentEntry& a, const DocumentEntry& b) const;
-  bool operator()(const DocumentEntry* a, const DocumentEntry* b) const { return (*this)(*a, *b); }
-};
+bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b);
 void sort_siblings(std::vector<const DocumentEntry*>& siblings);
 
 // The documents in [first, last) whose parent is `parent` (an absent one matches an absent parent).

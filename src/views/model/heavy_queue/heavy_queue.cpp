@@ -200,13 +200,13 @@ std::string describe_origin(std::string_view cwd, std::optional<std::string_view
   return "in " + place;
 }
 
-bool QueuedOrder::operator()(const HeavyCommand& a, const HeavyCommand& b) const {
+bool is_command_before(const HeavyCommand& a, const HeavyCommand& b) {
   if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
   return a.id < b.id;
 }
 
 void sort_by_queued_at(std::vector<HeavyCommand>& commands) {
-  std::stable_sort(commands.begin(), commands.end(), QueuedOrder{});
+  std::stable_sort(commands.begin(), commands.end(), is_command_before);
 }
 
 QueueSplit partition_running(std::vector<HeavyCommand> commands) {

@@ -39,9 +39,7 @@ std::string describe_origin(std::string_view cwd, std::optional<std::string_view
 using records::HeavyCommand;
 
 // Oldest queued first, then by id bytewise.
-struct QueuedOrder {
-  bool operator()(const HeavyCommand& a, const HeavyCommand& b) const;
-};
+bool is_command_before(const HeavyCommand& a, const HeavyCommand& b);
 void sort_by_queued_at(std::vector<HeavyCommand>& commands);
 
 // "{agent} in {place}" or "in {place}" for a queued command.

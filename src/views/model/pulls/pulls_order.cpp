@@ -57,7 +57,8 @@ std::vector<const records::PullRequestThread*> list_threads_for_navigation(
     auto it = by_path.find(path);
     if (it == by_path.end()) continue;
     auto list = it->second;
-    std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) { return a->line.value_or(0) < b->line.value_or(0); });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto* a, const auto* b) { return records::PullRequestThread::is_before_by_line(*a, *b); });
     out.insert(out.end(), list.begin(), list.end());
   }
   return out;

@@ -37,7 +37,7 @@ std::vector<RichMark> sorted_unique(std::vector<RichMark> marks) {
 
 }  // namespace
 
-bool operator<(const RichMark& a, const RichMark& b) {
+bool is_mark_before(const RichMark& a, const RichMark& b) {
   if (a.kind != b.kind) return a.kind < b.kind;
   return a.kind == RichMark::Kind::Link && a.target < b.target;
 }
@@ -45,7 +45,7 @@ bool operator<(const RichMark& a, const RichMark& b) {
 void sort_marks(std::vector<RichMark>& marks) {
   // A segment seldom carries more than a few marks: putting each in its place beats a sort there.
   constexpr std::size_t kShortList = 8;
-  if (marks.size() > kShortList) return std::stable_sort(marks.begin(), marks.end());
+  if (marks.size() > kShortList) return std::stable_sort(marks.begin(), marks.end(), is_mark_before);
   std::vector<RichMark> sorted;
   sorted.reserve(marks.size());
   for (RichMark& mark : marks) insert_mark_in_order(sorted, std::move(mark));
@@ -53,15 +53,15 @@ void sort_marks(std::vector<RichMark>& marks) {
 }
 
 void insert_mark_in_order(std::vector<RichMark>& marks, RichMark mark) {
-  marks.insert(std::upper_bound(marks.begin(), marks.end(), mark), std::move(mark));
+  marks.insert(std::upper_bound(marks.begin(), marks.end(), mark, is_mark_before), std::move(mark));
 }
 
-bool span_less(const MarkSpan& a, const MarkSpan& b) {
+bool is_mark_span_before(const MarkSpan& a, const MarkSpan& b) {
   if (a.start != b.start) return a.start < b.start;
   return a.mark < b.mark;
 }
 
-void sort_spans(std::vector<MarkSpan>& spans) { std::stable_sort(spans.begin(), spans.end(), span_less); }
+void sort_spans(std::vector<MarkSpan>& spans) { std::stable_sort(spans.begin(), spans.end(), is_mark_span_before); }
 
 std::vector<const MarkSpan*> select_spans_of_mark(const std::vector<MarkSpan>& spans, const RichMark& mark) {
   std::vector<const MarkSpan*> out;

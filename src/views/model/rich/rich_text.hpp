@@ -29,7 +29,8 @@ struct RichMark {
   bool operator==(const RichMark&) const = default;
 };
 // Links first (by target bytes), then bold, italic, strike, code.
-bool operator<(const RichMark& a, const RichMark& b);
+bool is_mark_before(const RichMark& a, const RichMark& b);
+inline bool operator<(const RichMark& a, const RichMark& b) { return is_mark_before(a, b); }
 // The marks in that order, stable; `insert_mark_in_order` puts one more after its equals.
 void sort_marks(std::vector<RichMark>& marks);
 void insert_mark_in_order(std::vector<RichMark>& marks, RichMark mark);
@@ -56,7 +57,7 @@ void remove_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mar
 // is not below e.
 void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark);
 // The spans by start, then mark order (ends are not compared), stable.
-bool span_less(const MarkSpan& a, const MarkSpan& b);
+bool is_mark_span_before(const MarkSpan& a, const MarkSpan& b);
 void sort_spans(std::vector<MarkSpan>& spans);
 // The spans of exactly this mark (a link also by its target), in list order.
 std::vector<const MarkSpan*> select_spans_of_mark(const std::vector<MarkSpan>& spans, const RichMark& mark);

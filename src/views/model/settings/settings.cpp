@@ -33,8 +33,10 @@ std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view cl
   return out;
 }
 
+bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; }
+
 std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits) {
-  std::ranges::stable_sort(hits, [](const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; });
+  std::ranges::stable_sort(hits, is_search_hit_before);
   std::vector<SettingsResult> out;
   out.reserve(hits.size());
   for (const auto& h : hits) out.push_back({h.group, h.page, h.entry});

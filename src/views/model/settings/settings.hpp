@@ -50,6 +50,8 @@ struct SettingsResult {
   bool operator==(const SettingsResult&) const = default;
 };
 // Highest score first; equal scores keep their order.
+// The higher score first; equal scores keep their order.
+bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b);
 std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits);
 
 // The maximal runs of a-z and 0-9; every other character separates.

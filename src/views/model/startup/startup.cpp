@@ -29,9 +29,12 @@ std::uint8_t verdict_rank(records::ReviewVerdict verdict) {
   return 2;
 }
 
+bool is_before_by_verdict(const records::PullRequestReview& a, const records::PullRequestReview& b) {
+  return verdict_rank(a.verdict) < verdict_rank(b.verdict);
+}
+
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews) {
-  std::stable_sort(reviews.begin(), reviews.end(),
-                   [](const auto* a, const auto* b) { return verdict_rank(a->verdict) < verdict_rank(b->verdict); });
+  std::stable_sort(reviews.begin(), reviews.end(), [](const auto* a, const auto* b) { return is_before_by_verdict(*a, *b); });
 }
 
 void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), total_order_less); }

@@ -23,10 +23,12 @@ namespace views::order::startup {
 
 // Changes requested, then approved, then comments.
 std::uint8_t verdict_rank(records::ReviewVerdict verdict);
+// Changes requested, then approved, then commented; reviews of one verdict keep their order.
+bool is_before_by_verdict(const records::PullRequestReview& a, const records::PullRequestReview& b);
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews);
 
 // Oldest queued first, then by id bytewise: the heavy queue's own order.
-using state::heavy_queue::QueuedOrder;
+using state::heavy_queue::is_command_before;
 using state::heavy_queue::sort_by_queued_at;
 
 // Run times in the total order of doubles (NaN after every number).

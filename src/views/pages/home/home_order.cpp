@@ -25,12 +25,13 @@ ConversationRefs select_open_terminal_conversations(std::span<const records::Con
 }
 
 void sort_refs_by_last_activity(ConversationRefs& refs) {
-  std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
+  std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) {
+    return records::ConversationSummary::is_more_recently_active(*a, *b);
+  });
 }
 
 void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(),
-                   [](const auto& a, const auto& b) { return a.last_activity_at > b.last_activity_at; });
+  std::stable_sort(conversations.begin(), conversations.end(), records::ConversationSummary::is_more_recently_active);
 }
 
 ConversationRefs select_blocked_conversations(const ConversationRefs& ordered) {
@@ -101,7 +102,9 @@ std::vector<const records::DocumentEntry*> select_documents(std::span<const reco
 
 void insertion_sort_by_updated_at(std::vector<const records::DocumentEntry*>& documents) {
   // A merge sort under the old name: stable like an insertion sort, without its n squared.
-  std::stable_sort(documents.begin(), documents.end(), [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  std::stable_sort(documents.begin(), documents.end(), [](const auto* a, const auto* b) {
+    return records::DocumentEntry::is_before_by_updated_at(*a, *b);
+  });
 }
 
 }  // namespace views::order::home

@@ -209,7 +209,9 @@ std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
         (words.empty() ||
          matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words)))
       convs.push_back(&conv);
-  std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
+  std::ranges::stable_sort(convs, [](const auto* a, const auto* b) {
+    return records::ConversationSummary::is_more_recently_active(*a, *b);
+  });
   std::vector<ConversationRow> rows;
   rows.reserve(convs.size());
   for (const auto* conv : convs) rows.push_back({conv});
@@ -473,7 +475,9 @@ std::vector<ListingPage::DocumentRow> ListingPage::make_document_rows(std::span<
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, &d);
   std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(documents, folder);
   if (!words.empty()) std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
-  std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  std::ranges::stable_sort(docs, [](const auto* a, const auto* b) {
+    return records::DocumentEntry::is_before_by_updated_at(*a, *b);
+  });
   std::vector<DocumentRow> rows;
   rows.reserve(docs.size());
   for (const auto* d : docs) {

@@ -30,7 +30,7 @@ std::vector<const records::ConversationSummary*> collect_conversations_with_arch
   for (const auto& c : archived)
     if (!current_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(&c);
   std::ranges::stable_sort(out, [](const records::ConversationSummary* a, const records::ConversationSummary* b) {
-    return a->last_activity_at > b->last_activity_at;
+    return records::ConversationSummary::is_more_recently_active(*a, *b);
   });
   return out;
 }

@@ -318,6 +318,8 @@ class ListingPage {
   void on_clear_filters_click(ui::Context<ListingPage>& cx) { clear_kind_filters(cx); }
   // The requests' rows, most recently updated first; rows updated at the same time keep their order.
   static void sort_pull_rows_newest_first(std::vector<PullRow>& rows);
+  // The request changed last first.
+  static bool is_pull_row_newer(const PullRow& a, const PullRow& b);
   // The refresh failure of each group that has one, in group order: the header says them.
   static std::vector<std::string> collect_refresh_errors(std::span<const records::PullRequestGroup> groups);
   // The change steps after any filter change: save, filter and order again, redraw.

@@ -208,8 +208,10 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
 }
 
 void ListingPage::sort_pull_rows_newest_first(std::vector<PullRow>& rows) {
-  std::ranges::stable_sort(rows, [](const PullRow& a, const PullRow& b) { return a.updated_at > b.updated_at; });
+  std::ranges::stable_sort(rows, is_pull_row_newer);
 }
+
+bool ListingPage::is_pull_row_newer(const PullRow& a, const PullRow& b) { return a.updated_at > b.updated_at; }
 
 std::vector<std::string> ListingPage::collect_refresh_errors(std::span<const records::PullRequestGroup> groups) {
   std::vector<std::string> out;

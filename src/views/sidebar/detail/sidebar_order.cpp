@@ -37,14 +37,14 @@ std::vector<const std::string*> collect_ids_except(std::span<const std::string> 
   return out;
 }
 
-bool TabOrder::operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const {
+bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b) {
   if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
   if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;
   return a->tab->pane < b->tab->pane;
 }
 
 void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(), TabOrder{});
+  std::stable_sort(conversations.begin(), conversations.end(), is_before_by_tab);
 }
 
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(

@@ -35,9 +35,7 @@ std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::strin
 std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id);
 
 // By tab number, then pane number; conversations without a tab after all others.
-struct TabOrder {
-  bool operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const;
-};
+bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b);
 void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
 
 // The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not

@@ -50,16 +50,18 @@ bool personal_filter(const std::vector<const PullList*>& groups) {
 
 }  // namespace
 
+bool is_pull_ref_before(const PullRef& a, const PullRef& b, const std::vector<const PullList*>& groups) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return (*groups[a.group])[a.index].updated_at > (*groups[b.group])[b.index].updated_at;
+}
+
 std::vector<PullRef> collect_sorted_pull_refs(const std::vector<const PullList*>& groups, std::int64_t now) {
   const bool personal = personal_filter(groups);
   std::vector<PullRef> refs;
   for (std::size_t g = 0; g < groups.size(); ++g)
     for (std::size_t i = 0; i < groups[g]->size(); ++i)
       if (const auto rank = action_rank((*groups[g])[i], personal, now)) refs.push_back({g, i, *rank});
-  std::stable_sort(refs.begin(), refs.end(), [&](const PullRef& a, const PullRef& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return (*groups[a.group])[a.index].updated_at > (*groups[b.group])[b.index].updated_at;
-  });
+  std::stable_sort(refs.begin(), refs.end(), [&](const PullRef& a, const PullRef& b) { return is_pull_ref_before(a, b, groups); });
   return refs;
 }
 

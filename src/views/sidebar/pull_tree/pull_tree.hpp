@@ -29,6 +29,8 @@ struct PullRef {
   bool operator==(const PullRef&) const = default;
 };
 
+// By rank, then the request changed last first.
+bool is_pull_ref_before(const PullRef& a, const PullRef& b, const std::vector<const PullList*>& groups);
 // Every request that gets a rank, sorted by rank, then newest update first, then input order.
 // `now` is in milliseconds since the epoch. The "review" and "others" ranks exist only when some
 // request (of any status) is the user's own or asks for the user's review.
