@@ -158,7 +158,7 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
       }));
   input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
       search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-        p.choose_highlighted(p.selected_, pcx);
+        p.confirm_row(p.selected_, pcx);
       }));
   load_listing(cx);
 }
@@ -259,7 +259,7 @@ bool BranchPicker::confirm_disabled() const {
   return rows[selected_].taken && rows[selected_].kind != BranchRow::Kind::Create;
 }
 
-void BranchPicker::choose_highlighted(std::size_t index, Cx& cx) {
+void BranchPicker::confirm_row(std::size_t index, Cx& cx) {
   if (picking_base_) {
     const auto bases = base_candidates();
     if (index >= bases.size()) return;
@@ -389,7 +389,7 @@ ui::AnyElement BranchPicker::render_row(std::size_t selected, std::size_t index,
   for (auto& child : children) row = std::move(row).child(std::move(child));
   row = std::move(row).on_click(cx.listener([index](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
     p.refocus_input(w, pcx.app());
-    p.choose_highlighted(index, pcx);
+    p.confirm_row(index, pcx);
   }));
   return ui::AnyElement(std::move(row));
 }
@@ -564,7 +564,7 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
                                     .primary()
                                     .disabled(confirm_disabled())
                                     .on_click(cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                      p.choose_highlighted(p.selected_, pcx);
+                                      p.confirm_row(p.selected_, pcx);
                                     }))))));
 
   auto root = ui::div()

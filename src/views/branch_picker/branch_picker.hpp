@@ -128,7 +128,7 @@ class BranchPicker {
   std::vector<std::string> base_candidates() const { return rules().base_candidates(); }
   std::string default_base() const { return rules().default_base(); }
   std::size_t first_selectable_row() const { return rules().first_selectable_row(); }
-  void choose_highlighted(std::size_t index, ui::Context<BranchPicker>& cx);
+  void confirm_row(std::size_t index, ui::Context<BranchPicker>& cx);
   void select_remote(std::optional<std::string> remote, ui::Context<BranchPicker>& cx);
   void start_base_pick(ui::Context<BranchPicker>& cx);
   void fetch_remote(ui::Context<BranchPicker>& cx);

@@ -440,9 +440,9 @@ struct Render {
     const auto checks = o.checks();
     const std::uint8_t launcher = loaded ? effective : o.launcher_choice_;
     const std::size_t base = launcher == kDirect ? 2 : 3;
-    col = std::move(col).child(settings::render_settings_card(
-        app, Onboarding::build_check_rows(checks, base, setup.kind != SetupState::Kind::NotLoaded, o.revealed_checks_,
-                                          o.fix_running_, cx)));
+    auto check_rows = Onboarding::build_check_rows(checks, base, setup.kind != SetupState::Kind::NotLoaded,
+                                                   o.revealed_checks_, o.fix_running_, cx);
+    col = std::move(col).child(settings::render_settings_card(app, std::move(check_rows)));
     if (o.fix_error_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.fix_error_)));
     // The summary once every check is shown.

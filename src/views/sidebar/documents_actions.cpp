@@ -271,9 +271,10 @@ void Sidebar::delete_document(std::string workspace_id, std::string document_id,
 }
 
 void Sidebar::reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  start_document_change(
-      *this, [workspace = std::move(workspace_id)](const api::client::Client& api) { return docs::reload_task(api, workspace); },
-      window, cx);
+  auto reload = [workspace = std::move(workspace_id)](const api::client::Client& api) {
+    return docs::reload_task(api, workspace);
+  };
+  start_document_change(*this, std::move(reload), window, cx);
 }
 
 void Sidebar::create_document_or_folder(std::string workspace_id, std::optional<std::string> parent, bool folder,

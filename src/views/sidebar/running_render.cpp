@@ -228,20 +228,17 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
-                        .on_select([link = *link](ui::Window&, ui::App& app) { common::open_in_browser(app, link); }));
+                        .on_select([link = *link](ui::Window&, ui::App& app) { open_address_in_browser(app, link); }));
   for (auto& entry : run::make_copy_entries(copies)) out.push_back(std::move(entry));
   out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))
-                    .on_select([title, details](ui::Window& w, ui::App&) {
-                      dialogs::show_details(title, details, run::format_copied_details(title, details), w);
-                    }));
+                    .on_select([title, details](ui::Window& w, ui::App&) { show_running_details(title, details, w); }));
   out.push_back(menu::MenuEntry::item("Open space")
                     .with_icon(menu::MenuIcon::named("space"))
                     .on_select([weak, space_id](ui::Window& w, ui::App& app) {
                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                        if (auto space = sb.find_space(space_id))
-                          sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+                        open_running_space(sb, space_id, scx);
                       });
                     }));
   if (!extra.empty()) {
@@ -252,6 +249,26 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
 }
 
 // ---- Actions ----
+
+RunPullsParts::RunningSpaces RunPullsParts::collect_running_spaces(const Sidebar& s) {
+  RunningSpaces out;
+  out.spaces =
+      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
+  out.label_lists = sidebar::collect_space_label_lists(out.spaces);
+  return out;
+}
+
+void RunPullsParts::open_address_in_browser(ui::App& app, const std::string& address) {
+  common::open_in_browser(app, address);
+}
+
+void RunPullsParts::show_running_details(const std::string& title, const run::Details& details, ui::Window& window) {
+  dialogs::show_details(title, details, run::format_copied_details(title, details), window);
+}
+
+void RunPullsParts::open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx) {
+  if (auto space = s.find_space(space_id)) s.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, cx);
+}
 
 void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
                                            ui::Context<Sidebar>& cx) {
@@ -549,7 +566,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   return {ui::AnyElement(std::move(head)), open};
 }
 
-void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
+void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
                                   std::size_t depth, const RunEmit& emit, ui::Context<Sidebar>& cx) {
   for (const auto& row : rows) {
     if (row.kind == rt::RunRow::Kind::Leaf) {
@@ -602,7 +619,7 @@ void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& 
       }
       return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
-    if (open) render_run_nodes(s, row.children, records, depth + 1, emit, cx);
+    if (open) render_run_rows(s, row.children, records, depth + 1, emit, cx);
   }
 }
 
@@ -733,8 +750,8 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                hsla(c.danger()), true));
 
   // The shown spaces with their families (the space, then its child spaces depth first).
-  const auto shown =
-      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
+  RunningSpaces running_spaces = collect_running_spaces(s);
+  const auto& shown = running_spaces.spaces;
   SpacesById by_id;
   for (const auto* sp : shown) index_spaces(*sp, by_id);
   struct SpacesScope {
@@ -744,7 +761,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
 
   // The things in listing order with their rows, made once per listing and grouping; a long
   // listing's on the background pool, the last rows made standing until they are in.
-  sidebar::RunOrderKey key{s.run_show_vasdel_, s.run_by_kind_, sidebar::collect_space_label_lists(shown), {}};
+  sidebar::RunOrderKey key{s.run_show_vasdel_, s.run_by_kind_, std::move(running_spaces.label_lists), {}};
   if (s.run_by_kind_)
     for (std::size_t f = 0; f < std::min(key.families.size(), shown.size()); ++f) key.top_names.push_back(shown[f]->name);
   const sidebar::RunOrder* run_order = s.order_running(std::move(key), cx);
@@ -784,7 +801,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
       });
-      if (!s.collapsed_.contains(key)) render_run_nodes(s, family_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.collapsed_.contains(key)) render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
     for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
@@ -797,7 +814,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 std::to_string(run_order->counts[g]), cx)
             .first;
       });
-      if (!s.collapsed_.contains(key)) render_run_nodes(s, group.rows, record_ptrs, 1, emit, cx);
+      if (!s.collapsed_.contains(key)) render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
     }
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
@@ -833,7 +850,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
             .child(ui::text(s.run_show_vasdel_ ? std::string("Hide vasdel's processes")
                                             : "Show vasdel's processes (" + std::to_string(own) + ")"))
             .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.toggle_own_processes(scx);
+              sb.toggle_show_own_processes(scx);
             }))));
   return out;
 }

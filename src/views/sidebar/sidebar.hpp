@@ -1018,7 +1018,7 @@ class Sidebar {
     run_by_kind_ = index == 1;
     cx.notify();
   }
-  void toggle_own_processes(ui::Context<Sidebar>& cx) {
+  void toggle_show_own_processes(ui::Context<Sidebar>& cx) {
     run_show_vasdel_ = !run_show_vasdel_;
     cx.notify();
   }

@@ -13,6 +13,7 @@
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 #include "views/model/run_tree/run_tree.hpp"
 #include "views/page_location.hpp"
 #include "views/blocks/look.hpp"
@@ -67,13 +68,20 @@ struct RunPullsParts {
                                                    const records::PullRequestGroup& group, const std::string& error);
 
   // ---- What runs ----
+  // The shown spaces in the sidebar's order, and beside each its family of labels (the space and
+  // the spaces below it, by branch or name).
+  struct RunningSpaces {
+    std::vector<const records::SpaceSummary*> spaces;
+    std::vector<state::agent_tree::SpaceFamily> label_lists;
+  };
+  static RunningSpaces collect_running_spaces(const Sidebar& s);
   static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
   // Active things in the shown spaces: every process but the program's own, running-like
   // containers, builds that are not queued.
   // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
   // section, which builds only those near sight.
   using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
-  static void render_run_nodes(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
+  static void render_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
                             const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
                             ui::Context<Sidebar>& cx);
   // `icon`: a glyph's name, or (for a space) none, which draws the space's own icon.
@@ -117,6 +125,11 @@ struct RunPullsParts {
   static std::vector<menu::MenuEntry> build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
                                                  const records::SpaceSummary& space);
   static std::string describe_current_host_name(const Sidebar& s);
+  // The menu's own steps: a link in the system browser, the row's details dialog, the row's space
+  // opened as a click on its row does (nothing once the space is no longer listed).
+  static void open_address_in_browser(ui::App& app, const std::string& address);
+  static void show_running_details(const std::string& title, const sidebar::running::Details& details, ui::Window& window);
+  static void open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx);
 
   // A stop asks first; a container's start or restart goes at once.
   static void confirm_running_action(Sidebar& s, sidebar::running::RunningAction action, ui::Window& window,
