@@ -577,6 +577,25 @@ TEST_F(Panel, ViewTabsShareTheBarAndOnlyAnotherViewIsChosen) {
   EXPECT_EQ(chosen, std::vector{ContextView::Codebase});
 }
 
+// A library row's tip names its file as the panel's other paths do: from "~" under the host's
+// home folder.
+TEST_F(Panel, LibraryRowTipReadsAPathUnderTheHomeFolderFromTilde) {
+  ASSERT_TRUE(h.host.seed(R"({"preferences": {"tabNaming": "auto", "homeDir": "/src"},
+    "conversation-state": {"c2": {"library": {"agent": {"scopes": ["agent"], "scope": "agent", "places": {},
+      "items": [{"kind": "artifact", "key": "site", "title": "Site", "path": "/src/api/site/index.html",
+                 "tool": "Bash", "firstAt": 1, "lastAt": 2, "conversationId": "c2"}]}}}}})"));
+  open(false, ContextView::Library);
+  auto subject = agent_subject();
+  subject.conversation_id = "c2";
+  set(subject);
+  ASSERT_TRUE(h.run_until([&] { return view->read(h.app()).home_dir().has_value(); }));
+  const std::string row = "library-c2-artifact-site";
+  ASSERT_TRUE(wait_for(row));
+  w().mouse_move(w().bounds(row)->center());
+  ASSERT_TRUE(wait_for_text("~/api/site/index.html"));
+  EXPECT_FALSE(w().find_text("/src/api/site/index.html"));
+}
+
 // The tab descriptions: their ids and labels by place from the start, the current view's icon in
 // fg and the other's in fg-subtle, the library's count in fg-subtle whichever view is current.
 TEST_F(Panel, ViewTabSpecsNameAndColourEachView) {

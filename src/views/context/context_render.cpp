@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "views/model/forge/forge.hpp"
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agents/agent_tools.hpp"
@@ -547,7 +548,16 @@ struct PanelRender {
     auto row = views::library::render_item_row(cx.app(), id, item, p.describe_agent_in_space(item), state::relative_time::now_millis(), false,
                                                hsla(c().panel()))
                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window&, ui::App& a) { open(item, a); });
-    const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
+    // A path under the host's home folder reads from "~", as the panel's other paths do.
+    std::string tip = item.title;
+    if (item.url)
+      tip = *item.url;
+    else if (item.path) {
+      const auto& home = p.home_dir();
+      tip = state::paths::display_relative(*item.path, std::nullopt,
+                                           home ? std::optional<std::string_view>(*home) : std::nullopt)
+                .value_or(*item.path);
+    }
     return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
   }
 
