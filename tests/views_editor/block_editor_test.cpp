@@ -1750,6 +1750,43 @@ TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
 
 namespace {
 
+// A picture's click opens its attachment's first block for editing, even where the attachment
+// stands twice and the picture of its second block is the one clicked.
+TEST_F(EditorScreen, APictureClickFocusesTheFirstBlockOfItsAttachment) {
+  open("![Shot.png](attachment:att1)\n\nbetween\n\n![Shot.png](attachment:att1)");
+  const std::string png = *core::base64_decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
+  records::DocumentAttachment shot;
+  shot.id = "att1";
+  shot.name = "Shot.png";
+  shot.kind = "image";
+  shot.size = 2048;
+  shot.url = "/f/att1";
+  act([&](BlockEditor& e, ui::Window&, auto& cx) {
+    e.set_path_fetcher([png](const std::string&) -> core::Result<std::string> { return png; });
+    e.set_attachments({shot}, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto* preview = ed().image_preview("att1");
+    return preview && preview->state == BlockEditor::AttachmentPreview::State::Ready && window->find("image-frame-att1-inline");
+  }));
+  ASSERT_EQ(ed().blocks().size(), 3u);
+  focus(1);
+  act([](BlockEditor& e, ui::Window&, auto& cx) { e.on_preview_click("att1", cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return field(0).focus_handle().is_focused(window->window());
+  }));
+  // The picture itself, clicked, does the same.
+  focus(1);
+  ASSERT_TRUE(window->click(std::string("image-frame-att1-inline")));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return field(0).focus_handle().is_focused(window->window());
+  }));
+}
+
 TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   open("```mermaid\ngraph TD\n```\n\nafter");
   act([&](BlockEditor& e, ui::Window&, auto&) {

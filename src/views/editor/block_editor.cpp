@@ -619,6 +619,14 @@ void BlockEditor::on_table_cell_click(ui::EntityId field, std::size_t row, std::
               cx);
 }
 
+void BlockEditor::on_preview_click(const std::string& attachment_id, Cx& cx) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].kind.tag == Tag::Attachment && blocks_[i].kind.text == attachment_id) {
+      if (focused_field_ != blocks_[i].field.id()) focus_block(i, cx);
+      return;
+    }
+}
+
 void BlockEditor::focus_block_with_id(const std::string& attachment_id, Cx& cx) {
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     if (blocks_[i].kind.tag == Tag::Attachment && blocks_[i].kind.text == attachment_id) focus_block(i, cx);
@@ -1779,10 +1787,15 @@ std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::s
       return diagram::DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
                                            natural.height, fcx);
     });
-    // A press and release on the picture without a drag opens the block for editing.
+    // A press and release on the picture without a drag opens the block for editing: for an
+    // attachment's picture, the attachment's first block.
+    std::optional<std::string> attachment;
+    if (b.kind.tag == Tag::Attachment) attachment = b.kind.text;
     auto clicked = cx.subscribe<diagram::DiagramFrameEvent>(
-        view, [field](BlockEditor& e, const ui::View<diagram::DiagramFrame>&, const diagram::DiagramFrameEvent&, Cx& ecx) {
-          e.focus_clicked_block(field, ecx);
+        view, [field, attachment](BlockEditor& e, const ui::View<diagram::DiagramFrame>&, const diagram::DiagramFrameEvent&,
+                                  Cx& ecx) {
+          if (attachment) e.on_preview_click(*attachment, ecx);
+          else e.focus_clicked_block(field, ecx);
         });
     it = picture_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;
   }

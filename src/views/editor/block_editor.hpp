@@ -299,6 +299,9 @@ class BlockEditor {
   // card's click asks by the attachment it shows, which still names its block once the blocks
   // above have moved.
   void focus_block_with_id(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
+  // A click on an attachment's picture: the first attachment block of that attachment takes the
+  // focus, whichever of its blocks showed the picture clicked.
+  void on_preview_click(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
   // The empty area below the last block that a click puts the caret into, in window pixels.
