@@ -782,7 +782,10 @@ TEST_F(AgentCanvasTest, TheNeedsYouListRevealsACardAndFoldingKeepsACardInPlace) 
   const auto button = window->bounds("canvas-needs-you");
   const auto entry = window->bounds(row);
   ASSERT_TRUE(button && entry) << row;
-  EXPECT_GE(entry->top(), button->bottom() + 12) << "the list opens 12 px under the button";
+  // The click lands on the button's centre: the list opens 12 px under it, from there to the right.
+  EXPECT_GE(entry->top(), button->center().y + 12) << "the list opens 12 px under the click";
+  EXPECT_GE(entry->left(), button->center().x - 1) << "the list starts where the click was";
+  EXPECT_LT(entry->left(), button->center().x + 24);
   ASSERT_TRUE(window->click(row));
   window->draw();
   EXPECT_EQ(canvas().selected_card(), id);

@@ -191,6 +191,20 @@ class EditorPageScreen : public ::testing::Test {
     (void)v;
     return std::move(w);
   }
+  // The details panel's folder menu opened, and its row `row` chosen.
+  void choose_folder(const std::string& row) {
+    auto details = open_details();
+    ASSERT_TRUE(h.run_until([&] {
+      details.draw();
+      return details.find("details-folder").has_value();
+    }));
+    ASSERT_TRUE(details.click("details-folder"));
+    h.run_until([&] {
+      window->draw();
+      return window->find("menu-row-Top level").has_value();
+    });
+    ASSERT_TRUE(window->click("menu-row-" + row));
+  }
 
   // GETs of the document itself (not of its backlinks or attachments).
   std::size_t loads_of(std::string_view id) {
@@ -703,19 +717,24 @@ TEST_F(EditorPageScreen, BeforeTheBacklinksAnswerOnlyTheirTitlesShowAndAFailureK
 
 TEST_F(EditorPageScreen, TheFolderMenuMovesTheDocument) {
   open("d1", context_of_w1());
-  auto details = open_details();
-  ASSERT_TRUE(h.run_until([&] {
-    details.draw();
-    return details.find("details-folder").has_value();
-  }));
-  ASSERT_TRUE(details.click("details-folder"));
-  h.run_until([&] {
-    window->draw();
-    return window->find("menu-row-Top level").has_value();
-  });
-  ASSERT_TRUE(window->click("menu-row-Root"));
+  choose_folder("Root");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/documents/d1/move") == 1; }));
   EXPECT_EQ(seen("POST", "/api/documents/d1/move")[0].body, R"({"parentId":"f1","beforeId":null})");
+}
+
+// A move the host refuses is said in an alert over the page; the document stays in its folder.
+TEST_F(EditorPageScreen, AFailedFolderMoveIsToldInAnAlert) {
+  h.host.route("POST", "/api/documents/{id}/move", [](auto&) { return test_support::Response::error(500, "disk full"); });
+  open("d1", context_of_w1());
+  choose_folder("Root");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("alert-ok").has_value();
+  }));
+  EXPECT_TRUE(window->find_text("The host ran into an error (disk full).").has_value());
+  ASSERT_TRUE(window->click("alert-ok"));
+  window->draw();
+  EXPECT_FALSE(window->find("alert-ok").has_value());
 }
 
 // Escape on the page closes a writing prompt that holds nothing yet; one with a question typed

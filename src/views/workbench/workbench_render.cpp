@@ -1262,16 +1262,20 @@ void Workbench::on_resize_action(const ResizeAction&, ui::Window& window, Workbe
 
 void Workbench::on_split_right_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
                                      ui::Window& window, WorkbenchContext& cx) {
+  // The pane under the button does not take the click as well.
+  window.stop_propagation();
   split_pane(tab_id, pane_id, records::SplitDirection::Right, PaneLaunch::Shell, window, cx);
 }
 
 void Workbench::on_split_down_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
                                     ui::Window& window, WorkbenchContext& cx) {
+  window.stop_propagation();
   split_pane(tab_id, pane_id, records::SplitDirection::Down, PaneLaunch::Shell, window, cx);
 }
 
 void Workbench::on_close_pane_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
                                     ui::Window& window, WorkbenchContext& cx) {
+  window.stop_propagation();
   Render::with_pane(*this, tab_id, pane_id,
                     [&](const TabSummary& t, const PaneSummary& p) { close_pane_with_confirm(t, p, window, cx); });
 }

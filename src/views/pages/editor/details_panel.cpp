@@ -12,6 +12,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/dialogs.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/detail_rows.hpp"
@@ -372,11 +373,8 @@ void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& w
 void EditorPage::finish_folder_change(core::Result<void> moved, const std::optional<std::string>& target,
                                       ui::Window& window, Cx& cx) {
   if (!moved) {
-    ui::kit::Notification n;
     // In the user's words: a parser's or a request line's are for the log.
-    n.message = api::failure_sentence(moved.error());
-    n.kind = ui::kit::NotificationKind::Error;
-    ui::kit::push_notification(window, std::move(n));
+    dialogs::alert(api::failure_sentence(moved.error()), window);
     return;
   }
   for (auto& d : context_.documents)
