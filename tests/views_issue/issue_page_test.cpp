@@ -26,6 +26,7 @@
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
+#include "views/rich_text/rich_text_keys.hpp"
 #include "views/model/text/line_breaks.hpp"
 #include "state/changes/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -1209,6 +1210,60 @@ TEST_F(IssuePageTest, AFailedCommentSaysWhyInTheUsersWords) {
     // The next case starts from an empty box.
     h.app().update_in(p().comment_editor(), &w().window(),
                       [&](views::block_editor::BlockEditor& e, auto& ecx) { e.set_markdown("", w().window(), ecx); });
+  }
+}
+
+// After Comment (the button or Ctrl+Enter) the keyboard stays in the emptied box, so the next
+// letters are the next comment and never the window's one-key shortcuts ("c" opens a new issue).
+// When the post then fails, its text comes back before what was typed meanwhile, after a blank
+// line: neither is lost, the kept draft holds both, and the keyboard is still in the box.
+TEST_F(IssuePageTest, TheKeyboardStaysInTheCommentBoxAndAFailedCommentKeepsWhatWasTypedSince) {
+  struct Case {
+    const char* name;
+    bool on_button;  // else Ctrl+Enter
+  };
+  auto box_has_keyboard = [&] {
+    const auto& editor = h.app().read(p().comment_editor());
+    return std::ranges::any_of(editor.blocks(), [&](const auto& b) {
+      return b.field && h.app().read(b.field).focus_handle().is_focused(w().window());
+    });
+  };
+  views::rich_text::bind_rich_field_keys(h.app());  // Ctrl+Enter
+  for (const Case c : {Case{"Comment pressed", true}, Case{"Ctrl+Enter", false}}) {
+    SCOPED_TRACE(c.name);
+    views::drafts::Drafts::confirm(h.app(), "comment:i2");
+    open("i2");
+    w().resize({1000, 1400});
+    h.host.route("POST", "/api/issues/{id}/comments", [](const test_support::Request&) { return test_support::Response::hang(); });
+    const auto before = bodies_of("POST", "/api/issues/i2/comments").size();
+    type_in_block(p().comment_editor(), 0, "First one");
+    if (c.on_button) click("issue-comment");
+    else ASSERT_TRUE(w().key("ctrl-enter"));
+    ASSERT_TRUE(h.run_until([&] { return bodies_of("POST", "/api/issues/i2/comments").size() > before; }));
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return box_has_keyboard();
+    })) << "the emptied box keeps the keyboard";
+    w().type("cat then more");
+    draw();
+    EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "cat then more\n");
+
+    h.host.drop_unanswered();
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return shows_text_starting("Comment not sent: ");
+    }));
+    EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "First one\n\ncat then more\n");
+    const auto* kept = views::drafts::Drafts::find(h.app(), "comment:i2");
+    ASSERT_TRUE(kept && kept->field("body"));
+    EXPECT_EQ(*kept->field("body"), "First one\n\ncat then more");
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return box_has_keyboard();
+    })) << "the box that got the text back keeps the keyboard";
+    w().type("!");
+    draw();
+    EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "First one\n\ncat then more!\n");
   }
 }
 

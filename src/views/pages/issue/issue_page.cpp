@@ -734,6 +734,9 @@ void IssuePage::send_comment(Cx& cx) {
       e.set_markdown("", *w, ecx);
       ecx.notify();
     });
+  // The next comment is typed where the last one was: the keyboard would otherwise be on the
+  // window, whose one-key shortcuts take the next letters.
+  focus_comment_box(cx);
   // Kept until the host took it (the box's own draft becomes the sent one).
   drafts::Drafts::keep(cx.app(), comment_draft_key(), "a comment", sent_comment_fields(text));
   ++comments_in_flight_;
@@ -770,16 +773,25 @@ void IssuePage::apply_comment_result(std::string text, std::optional<core::AppEr
       std::erase_if(detail_->comments,
                     [&](const records::IssueComment& c) { return c.id.starts_with("pending-") && c.content == text; });
     ui::Window* w = window_ ? cx.app().window(*window_) : nullptr;
-    // What the user typed since stays; an empty box gets the unsent text back.
-    if (w && trimmed(cx.app().read(comment_editor_).export_markdown(cx.app())).empty())
-      cx.app().update_in(comment_editor_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
-        e.set_markdown(text, *w, ecx);
-        ecx.notify();
-      });
+    if (w) give_back_comment(text, *w, cx);
     if (w) notify_failure(*w, "Comment not sent", *failure);
   }
   load(cx);
   cx.notify();
+}
+
+void IssuePage::give_back_comment(const std::string& text, ui::Window& window, Cx& cx) {
+  const std::string typed = trimmed(cx.app().read(comment_editor_).export_markdown(cx.app()));
+  if (typed == text) return;
+  const bool had_keyboard = cx.app().read(comment_editor_).focused_field().has_value();
+  // What was typed while the comment was on its way follows the unsent text after a blank line:
+  // both stay, in the order they were written, and the kept draft holds both.
+  cx.app().update_in(comment_editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+    e.set_markdown(typed.empty() ? text : text + "\n\n" + typed, window, ecx);
+    ecx.notify();
+  });
+  if (!typed.empty()) keep_comment_draft(cx.app());
+  if (had_keyboard) focus_comment_box(cx);
 }
 
 void IssuePage::settle_unanswered_comments(const records::IssueDetail* loaded, Cx& cx) {
@@ -818,12 +830,7 @@ void IssuePage::settle_unanswered_comments(const records::IssueDetail* loaded, C
       }
       continue;
     }
-    // What the user typed since stays; an empty box gets the unsent text back.
-    if (w && trimmed(cx.app().read(comment_editor_).export_markdown(cx.app())).empty())
-      cx.app().update_in(comment_editor_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
-        e.set_markdown(u.text, *w, ecx);
-        ecx.notify();
-      });
+    if (w) give_back_comment(u.text, *w, cx);
     if (w) notify_failure(*w, "Comment not sent", u.failure);
   }
   cx.notify();

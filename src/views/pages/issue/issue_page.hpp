@@ -175,6 +175,8 @@ class IssuePage {
   void save_text_edits(Cx& cx);
   void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
   void apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx);
+  // Puts the text of a comment that was not sent back into the box, before anything typed since.
+  void give_back_comment(const std::string& text, ui::Window& window, Cx& cx);
   // The comments whose post ended with no answer the client could read (the connection dropped,
   // the answer broke or never came), settled against the issue as the host lists it next: one it
   // shows was posted, and is said so; else its text is back in the box with why it was not sent.
