@@ -2,6 +2,7 @@
 // they keep when the host refuses, and how they close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -247,6 +248,30 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   EXPECT_EQ(created[1], (std::pair<std::string, bool>{"i7", true}));
   EXPECT_NE(body(2).find(R"("title":"Second one")"), std::string::npos) << body(2);
   EXPECT_TRUE(h.run_until([&] { return open_dialogs() == 0; })) << open_dialogs();
+}
+
+// A press in the form never leaves the keyboard nowhere, where the window's one-key shortcuts
+// would take the next letters for the page behind the dialog ("c" opens a new issue): "Create
+// issue" with no title puts it in the title, so what is typed next is the title; a press on
+// "Create more" keeps it inside the dialog, and the title typed before stays as it was.
+TEST_F(IssueForms, PressesInTheNewIssueFormKeepTheKeyboardInIt) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  const auto in_dialog = [&] {
+    w().draw();
+    return win().focused().has_value() &&
+           std::ranges::any_of(win().context_stack(), [](const ui::KeyContext& k) { return k.contains("Dialog"); });
+  };
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(h.run_until(in_dialog)) << "after Create issue with no title";
+  w().type("Keep me");
+  ASSERT_TRUE(w().click("new-issue-more"));
+  ASSERT_TRUE(h.run_until(in_dialog)) << "after Create more";
+  w().type("cat");
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  EXPECT_NE(body(0).find(R"("title":"Keep me")"), std::string::npos) << body(0);
 }
 
 // Tab in the title goes on to the description, Shift+Tab comes back: what is typed after each

@@ -256,6 +256,18 @@ AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>&
       *placed = {b.top(), viewport, true};
     }).absolute().inset(px(0)));
   box = std::move(box).key_context("Dialog");
+  // A press inside a modal dialog that left the keyboard nowhere (an input gives it up to a click
+  // outside itself) hands it to the dialog: the window's one-key shortcuts would otherwise act on
+  // the page behind it. A menu or field the press gave the keyboard to keeps it.
+  if (top)
+    box = std::move(box).on_mouse_down(MouseButton::Left, [weak = cx.weak_view()](const MouseDownEvent&, Window& w, App&) {
+      w.on_next_frame([weak](Window& nw, App& na) {
+        if (nw.focused()) return;
+        (void)weak.update(na, [&](Root& r, Context<Root>&) {
+          if (!r.dialogs_.empty()) r.dialogs_.back().focus.focus(nw);
+        });
+      });
+    });
   auto confirm = d.on_confirm;
   box = std::move(box)
             .on_action<dialog::Cancel>(cx.listener([](Root& r, const dialog::Cancel&, Window& w, Context<Root>& cx) { r.dismiss_top(w, cx); }))

@@ -338,6 +338,9 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   auto& app = cx.app();
   auto body = new_issue_body(workspace_id_, app.read(title_input_).text(), app.read(description_input_).text(), status_, priority_,
                              request_.parent_id);
+  // With no title there is nothing to send: the keyboard goes where the title is to be typed,
+  // rather than nowhere after a press on "Create issue".
+  if (!body && !submitting_) return focus_title(window, app);
   if (!body || submitting_) return;
   // A submit that also opens the issue always closes the form.
   const bool more = !open_after && create_more_;
