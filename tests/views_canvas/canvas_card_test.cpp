@@ -758,7 +758,8 @@ TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
   }
 }
 
-// After a split the open request names the pane the split added, so the new shell takes the focus.
+// After a split the open request names the pane the split added, so the new shell takes the focus;
+// when the answer holds nothing new, no pane is named and the tab opens where it stands.
 TEST(CanvasSplit, TheNewPaneIsTheFirstAnsweredPaneTheTabDidNotHave) {
   auto tab_with = [](std::vector<std::string> ids) {
     records::TabSummary t;
@@ -770,10 +771,22 @@ TEST(CanvasSplit, TheNewPaneIsTheFirstAnsweredPaneTheTabDidNotHave) {
     }
     return t;
   };
-  const std::vector<std::string> old{"p1", "p2"};
-  EXPECT_EQ(views::canvas::new_pane_of(tab_with({"p1", "p3", "p2"}), old), "p3");
-  EXPECT_EQ(views::canvas::new_pane_of(tab_with({"p1", "p2"}), old), "p1") << "nothing new: the first pane";
-  EXPECT_EQ(views::canvas::new_pane_of(tab_with({}), old), std::nullopt);
+  struct Case {
+    const char* what;
+    std::vector<std::string> old;
+    std::vector<std::string> answered;
+    std::optional<std::string> named;
+  };
+  const std::vector<Case> cases{
+      {"added in the middle", {"p1", "p2"}, {"p1", "p3", "p2"}, "p3"},
+      {"added at the end", {"p1", "p2"}, {"p1", "p2", "p3"}, "p3"},
+      {"nothing new", {"p1", "p2"}, {"p1", "p2"}, std::nullopt},
+      {"fewer panes than before", {"p1", "p2"}, {"p2"}, std::nullopt},
+      {"answer without panes", {"p1", "p2"}, {}, std::nullopt},
+      {"captured tab without panes", {}, {"p4", "p5"}, "p4"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::canvas::new_pane_of(tab_with(c.answered), c.old), c.named) << c.what;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct TerminalAgent {
 std::optional<std::string> new_pane_of(const records::TabSummary& answered, std::span<const std::string> old_panes) {
   for (const auto& p : answered.panes)
     if (std::find(old_panes.begin(), old_panes.end(), p.id) == old_panes.end()) return p.id;
-  if (!answered.panes.empty()) return answered.panes.front().id;
+  // Every pane was there before: the split added nothing to focus, so the tab opens where it stands.
   return std::nullopt;
 }
 
