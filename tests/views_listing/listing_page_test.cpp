@@ -702,14 +702,16 @@ TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
   }
 }
 
-// Before the host's first listing comes, however long it takes, the processes are said to be
-// coming: neither a blank page nor "Nothing running".
-TEST_F(ListingPageTest, ProcessesOnTheirWayShowAsComing) {
+// Before the host's first listing comes the body stays empty under the filter bar: no bars,
+// no error line and no "Nothing running"; the rows come in once the listing does.
+TEST_F(ListingPageTest, ProcessesBeforeTheFirstListingLeaveTheBodyEmpty) {
   auto data = pull_data();
   data.running = listing::RunningNotLoaded{};
   open(ListingKind::processes, std::move(data), 1600);
-  EXPECT_TRUE(window->find("listing-processes-loading").has_value());
+  EXPECT_TRUE(window->find("listing-processes-waiting").has_value());
+  EXPECT_FALSE(window->find("listing-processes-loading").has_value());
   EXPECT_FALSE(window->find("listing-empty").has_value());
+  EXPECT_FALSE(window->find("processes-error-0").has_value());
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
     d.running = running_listing();
@@ -717,7 +719,7 @@ TEST_F(ListingPageTest, ProcessesOnTheirWayShowAsComing) {
   });
   ASSERT_TRUE(h.run_until([&] { return !view->read(h.app()).rows_pending(); }));
   window->draw();
-  EXPECT_FALSE(window->find("listing-processes-loading").has_value());
+  EXPECT_FALSE(window->find("listing-processes-waiting").has_value());
   EXPECT_FALSE(ids_with("list-process-").empty());
 }
 
@@ -776,9 +778,9 @@ TEST_F(ListingPageTest, ALongProcessListingKeepsItsRowsWhileTheNewOnesAreMade) {
   }
 }
 
-// Before the host has answered, and when its answer could not be read, nothing is said to run
-// and no count is made up; a failure says why with a Retry that asks the host again.
-TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
+// A failed load says why in one error line above the empty state, makes up no count, and the
+// next listing takes its place.
+TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAboveTheEmptyState) {
   open(ListingKind::processes, pull_data());
   EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";
   EXPECT_EQ(text_of("listing-subtitle"), "Acme");
@@ -788,14 +790,12 @@ TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
     p.set_host_data(std::move(d), cx);
   });
   window->draw();
-  EXPECT_TRUE(window->find_text("Could not load what is running: the host's answer could not be read."));
-  EXPECT_FALSE(window->find("listing-empty"));
-  EXPECT_FALSE(window->find_text("Nothing running"));
+  EXPECT_EQ(text_of("processes-error-0"), "Could not load what is running: the host's answer could not be read");
+  EXPECT_FALSE(window->find("processes-error-1")) << "one line for the failure";
+  EXPECT_TRUE(window->find("listing-empty"));
+  EXPECT_TRUE(window->find_text("Nothing running"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme");
   save("processes-failed");
-  ASSERT_TRUE(window->click("load-failed-retry"));
-  ASSERT_EQ(listing_events.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<listing::ListingPageEvent::ReloadRunning>(listing_events[0].event));
 
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
@@ -803,7 +803,9 @@ TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
     p.set_host_data(std::move(d), cx);
   });
   window->draw();
-  EXPECT_FALSE(window->find("load-failed"));
+  EXPECT_EQ(text_of("processes-error-0"), "Docker: Docker is not running") << "only the listing's own source error";
+  EXPECT_FALSE(window->find("processes-error-1"));
+  EXPECT_FALSE(window->find("listing-empty"));
   EXPECT_TRUE(window->find("list-process-api.0"));
 }
 

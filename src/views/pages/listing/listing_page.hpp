@@ -208,9 +208,7 @@ struct ListingHostData {
 // What a listing page asks of its owner besides opening pages and spaces (its `PageEvent`s).
 struct ListingPageEvent {
   struct RefreshPulls {};
-  // Retry under a failed load of what runs.
-  struct ReloadRunning {};
-  std::variant<ProcessAction, RefreshPulls, ReloadRunning> event;
+  std::variant<ProcessAction, RefreshPulls> event;
 };
 
 // "Agents", "Conversations", the pull-request wording ("Pull requests", "Merge requests", "Pull &

@@ -625,6 +625,8 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
 
   // The listing's own errors, one line each.
   std::array<std::optional<std::string>, 5> error_slots;
+  if (const auto* failed = std::get_if<RunningFailed>(&host_.running))
+    error_slots[0] = "Could not load what is running: " + failed->message;
   if (const auto* listing = std::get_if<records::RunningListing>(&host_.running)) {
     const auto line = [](std::string_view source, const std::optional<std::string>& error) {
       return error ? std::optional<std::string>(std::string(source) + *error) : std::nullopt;
@@ -692,15 +694,12 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
       table = std::move(table).child(std::move(section_box));
     }
     body = render_scroll_body(listing_scroll_, ui::AnyElement(std::move(table).flex_none()));
-  } else if (coming || std::holds_alternative<RunningNotLoaded>(host_.running)) {
-    // The host's first listing still on its way is coming too, however long it takes.
+  } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
+    // The host has not answered yet: nothing is said about what runs.
+    body = ui::div().id("listing-processes-waiting").flex_1();
+  } else if (coming) {
+    // A long listing's rows still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-processes-loading");
-  } else if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) {
-    // Nothing could be read: saying that nothing runs would be a guess.
-    body = ui::div().id("processes-failed").flex_1().child(blocks::render_page_load_failed(
-        cx.app(), "what is running", failed->message, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-          pcx.emit(ListingPageEvent{ListingPageEvent::ReloadRunning{}});
-        })));
   } else if (!filters_active() || process_rows_->empty()) {
     body = blocks::render_empty_state(cx.app(), "container", "Nothing running",
                                       {"Dev servers, builds and Docker containers of this workspace's spaces show here."}, {})

@@ -105,8 +105,6 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
           root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
             if (const auto* action = std::get_if<pages::listing::ProcessAction>(&e.event))
               s.request_process_action(*action, *w, scx);
-            else if (std::holds_alternative<pages::listing::ListingPageEvent::ReloadRunning>(e.event))
-              s.reload_running(scx);
             else
               s.refresh_pull_requests(scx);
           });
