@@ -269,11 +269,7 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(close_tab_warning(t)->message,
             "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
   EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
-  EXPECT_EQ(restart_warning(std::nullopt), std::nullopt);
-  EXPECT_EQ(restart_warning(records::AgentActivity::Idle), std::nullopt);
-  EXPECT_EQ(restart_warning(records::AgentActivity::Blocked)->message,
-            "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt.");
-  // The tab body's restart control asks the same, its detail after a line break.
+  // Every restart control asks the same question, its detail the sentence itself from its first word.
   struct Restart {
     std::optional<records::AgentActivity> activity;
     std::optional<std::string> detail;
@@ -282,10 +278,10 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
            {std::nullopt, std::nullopt},
            {records::AgentActivity::Idle, std::nullopt},
            {records::AgentActivity::Working,
-            "\nThe agent is working. Restarting stops what it is doing and drops any pending prompt."},
+            "The agent is working. Restarting stops what it is doing and drops any pending prompt."},
            {records::AgentActivity::Blocked,
-            "\nThe agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."}}) {
-    const auto asked = header_restart_warning(c.activity);
+            "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."}}) {
+    const auto asked = restart_warning(c.activity);
     EXPECT_EQ(asked ? std::optional<std::string>(asked->message) : std::nullopt, c.detail);
     if (asked) {
       EXPECT_EQ(asked->title, "Restart the agent?");

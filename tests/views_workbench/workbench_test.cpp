@@ -1929,8 +1929,6 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
     records::AgentActivity activity;
     const char* detail;  // none: no question
   };
-  // The header's question leads its sentence with a line break, which the dialog's one paragraph
-  // leaves out: the sentence starts at its first word.
   const Case cases[] = {
       {"working", records::AgentActivity::Working,
        "The agent is working. Restarting stops what it is doing and drops any pending prompt."},

@@ -785,7 +785,7 @@ namespace {
 // has finished, in the same window.
 void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
                      ui::Window& window, WorkbenchContext& cx) {
-  if (auto warning = header_restart_warning(activity)) {
+  if (auto warning = restart_warning(activity)) {
     wb.ask(std::move(*warning), std::move(restart), window, cx);
     return;
   }

@@ -347,12 +347,6 @@ std::optional<Confirmation> restart_warning(std::optional<records::AgentActivity
                       "Restart"};
 }
 
-std::optional<Confirmation> header_restart_warning(std::optional<records::AgentActivity> activity) {
-  auto warning = restart_warning(activity);
-  if (warning) warning->message.insert(0, "\n");
-  return warning;
-}
-
 Confirmation confirm_discard_unsaved(std::string_view noun, std::string_view name) {
   return Confirmation{"Close " + std::string(noun) + " " + std::string(name) + "?",
                       "A file in it has changes that are not saved. Closing the " + std::string(noun) +

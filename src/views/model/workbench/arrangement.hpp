@@ -179,8 +179,6 @@ Confirmation confirm_discard_unsaved(std::string_view noun, std::string_view nam
 // Restarting an agent (also by switching it between chat and terminal): asked about while it
 // works or waits.
 std::optional<Confirmation> restart_warning(std::optional<records::AgentActivity> activity);
-// The same question asked by the tab body's restart control: its detail leads with a line break.
-std::optional<Confirmation> header_restart_warning(std::optional<records::AgentActivity> activity);
 
 // A space of a workspace's listing, found at any depth, with the spaces that enclose it
 // (id, name), outermost first.
