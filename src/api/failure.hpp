@@ -63,7 +63,8 @@ std::string failure_sentence(const core::AppError& error);
 // The failure's own text, for a place that shows it as it came (the host's words, a transport's),
 // except what says nothing to a user, which the log has: a parser's words for an answer that
 // could not be read ("The host's answer could not be read.") and the line the client makes up for
-// a status answer without words ("The host refused the request (status 404).").
+// a status answer without words ("The host refused the request (status 404).") and the time a
+// request the host kept was given ("The host did not answer in time.").
 std::string shown_error_text(const core::AppError& error);
 
 // A failure the program words itself, as a whole sentence: a check of what was typed that refuses

@@ -103,6 +103,7 @@ TEST(FailureWords, AFailuresOwnTextLeavesOutWhatSaysNothingToAUser) {
        "The host refused the request (status 404)."},
       {core::AppError(core::HostApiError::status(502, "POST /api/pairing-offers failed with 502")),
        "The host ran into an error (status 502)."},
+      {records::unanswered_in_time("no answer within 45000 ms"), "The host did not answer in time."},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(api::shown_error_text(error), text) << error.message();
 }

@@ -178,10 +178,11 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
   request.placeholder = "vasdel://pair?\u2026  or  http://192.168.1.20:4780 ABCDE-FGHJK";
   request.text = link.value_or("");
   request.submit_label = "Pair";
-  // Pairing talks to the other computer: its own messages say what went wrong, as they stand.
+  // Pairing talks to the other computer: its own messages say what went wrong, as they stand,
+  // except a transport's figure for a host that kept the request.
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>([slot](std::string text) -> core::Result<void> {
     auto paired = remote::pair::post_pair_request(remote::registry::host_registry(), text);
-    if (!paired) return core::fail(api::worded_failure(paired.error().message(), paired.error()));
+    if (!paired) return core::fail(api::worded_failure(api::shown_error_text(paired.error()), paired.error()));
     std::lock_guard guard(slot->lock);
     slot->host = std::move(*paired);
     return {};
