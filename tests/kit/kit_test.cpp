@@ -221,36 +221,6 @@ TEST(KitRoot, NotificationsStandClearOfTheSpotPressedAsTheyCame) {
   }
 }
 
-// A notice that came while the pointer was elsewhere may stand over a control the user then
-// needs (a narrow window's Comment or Stop button): a press on the card's words reaches that
-// control, while the card's own buttons keep theirs.
-TEST(KitRoot, APressOnANoticesWordsReachesTheControlItCovers) {
-  Fixture f({760, 480});
-  int sent = 0;
-  f.content = [&](Window&, App&) {
-    return AnyElement(div().size_full().relative().child(
-        div().absolute().right(px(24)).bottom(px(24)).child(
-            kit::button("comment", "Comment").on_click([&](const ClickEvent&, Window&, App&) { ++sent; }))));
-  };
-  f.w->draw();
-  f.w->mouse_move({100, 100});
-  kit::push_notification(f.win(), {"", "Not saved: the host ran into an error (Service unavailable).",
-                                    kit::NotificationKind::Error, std::nullopt});
-  f.redraw();
-  const auto button = f.w->bounds("comment");
-  const auto list = f.w->bounds("notifications");
-  ASSERT_TRUE(button && list);
-  ASSERT_TRUE(list->contains(button->center())) << "the notice stands over the button";
-  f.w->click(button->center());
-  f.w->draw();
-  EXPECT_EQ(sent, 1);
-  const auto& shown = f.t.app().read(f.root).notifications();
-  ASSERT_EQ(shown.size(), 1u);
-  ASSERT_TRUE(f.w->click(shown[0].id + "-close"));
-  EXPECT_EQ(sent, 1);
-  EXPECT_TRUE(f.t.app().read(f.root).notifications().empty());
-}
-
 // A notice's words take the popover's text colour: it is painted above the window, outside the
 // text colour its content inherits, so in the dark theme it read near-black on the dark card.
 TEST(KitRoot, NotificationTextWearsThePopoversForeground) {

@@ -393,23 +393,19 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
               .border_color(t.colors.popover_border)
               .shadow_md()
               .text_size(px(t.rem(0.875f)))
-              // The card's words take no press: in a narrow window the pile can stand over the
-              // button the user then needs (Comment, Stop), and the press must reach it. The card's
-              // own buttons keep theirs to themselves.
+              .occlude()
               .child(div().flex_none().size(px(t.rem(0.5f))).rounded_full().bg(kind_color(t, n.kind)))
               .child(std::move(words))
               .when(actions_.contains(nid), [&](Div d) {
                 const NotificationAction& action = actions_.at(nid);
-                return std::move(d).child(div().flex_none().occlude().child(
-                    Button(action.id).label(action.label).size(ButtonSize::XSmall).on_click(
-                        cx.listener([nid, run = action.run](Root& r, const ClickEvent&, Window& w, Context<Root>& cx) {
-                          r.dismiss_notification(nid, cx);
-                          if (run) run(w, cx.app());
-                        }))));
+                return std::move(d).child(Button(action.id).label(action.label).size(ButtonSize::XSmall).on_click(
+                    cx.listener([nid, run = action.run](Root& r, const ClickEvent&, Window& w, Context<Root>& cx) {
+                      r.dismiss_notification(nid, cx);
+                      if (run) run(w, cx.app());
+                    })));
               })
-              .child(div().flex_none().occlude().child(
-                  Button(nid + "-close").label("✕").ghost().size(ButtonSize::XSmall).on_click(cx.listener(
-                      [nid](Root& r, const ClickEvent&, Window&, Context<Root>& cx) { r.dismiss_notification(nid, cx); })))));
+              .child(Button(nid + "-close").label("✕").ghost().size(ButtonSize::XSmall).on_click(
+                  cx.listener([nid](Root& r, const ClickEvent&, Window&, Context<Root>& cx) { r.dismiss_notification(nid, cx); }))));
     }
     root = std::move(root).child(deferred(std::move(list)).priority(200));
   }
