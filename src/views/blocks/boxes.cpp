@@ -147,7 +147,6 @@ ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t i
     cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0)).justify_center();
   // A segment as wide as its words never breaks them.
   else cell = std::move(cell).whitespace_nowrap();
-  if (!style.share_width && style.give_way) cell = std::move(cell).flex_shrink().min_w(ui::px(0)).overflow_hidden();
   cell = std::move(cell)
              .items_center()
              .gap(ui::rems(0.25f))
@@ -193,7 +192,6 @@ ui::Div render_segmented_switch(ui::App& app, std::string id, std::vector<Switch
                  .p(look.px(style.trough_padding))
                  .text_size(look.px(12));
   if (style.trough_border) row = std::move(row).border_1().border_color(hsla(c[*style.trough_border]));
-  if (style.give_way) row = std::move(row).flex_shrink().min_w(ui::px(0));
   row.child_elements().reserve(segments.size());
   for (std::size_t i = 0; i < segments.size(); ++i)
     row = std::move(row).child(render_switch_segment(app, std::move(segments[i]), i, i == selected, style, shared));

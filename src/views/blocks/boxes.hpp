@@ -92,9 +92,6 @@ struct SwitchStyle {
   BoxLength gap = BoxLength::rems(0.25f);
   // The segments share the width equally; else each is as wide as its content, on one line.
   bool share_width = true;
-  // With segments as wide as their content: when the switch has less room than that, it and its
-  // segments give way (their contents cut their own words) instead of running past its edge.
-  bool give_way = false;
   BoxLength segment_padding_x = BoxLength::px(6);
   theme::Entry selected_fill = theme::Entry::control_active;
   bool selected_shadow = false;  // a small two-layer shadow under the chosen segment

@@ -8,7 +8,6 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
-#include "views/blocks/measure.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"

@@ -71,17 +71,6 @@ const blocks::SwitchStyle& chooser_style() {
   return style;
 }
 
-const blocks::SwitchStyle& tab_strip_style() {
-  static const blocks::SwitchStyle style = [] {
-    auto tabs = chooser_style();
-    // In pixels × zoom, so that the bar's width can be told from its labels'.
-    tabs.segment_padding_x = blocks::BoxLength::px(8);
-    tabs.give_way = true;
-    return tabs;
-  }();
-  return style;
-}
-
 VaultNode build_vault_node(std::string_view workspace_id, const records::VaultEntry& entry) {
   return std::visit(
       [&](const auto& e) {

@@ -52,12 +52,10 @@ std::vector<StepDetail> build_step_lines(const std::vector<records::Conversation
 // lower case with "-" for spaces ("agents-sort-by-state").
 std::vector<blocks::SwitchSegment> make_sort_options(std::string_view prefix, const std::vector<std::string_view>& labels);
 
-// The look of the sidebar's choosers (its tab bar and its sort switches): a bordered trough on
+// The look of the sidebar's choosers (its sort switches): a bordered trough on
 // `app`, 1 inside, segments 24 high and 2 apart, each as wide as its label, the chosen one on
 // `control` with a small shadow, a count 2 after its label in `fg-faint`.
 const blocks::SwitchStyle& chooser_style();
-// The sidebar's tab strip: the choosers' look, giving way to the sidebar's width at its narrowest.
-const blocks::SwitchStyle& tab_strip_style();
 
 // ---- A workspace's document tree ----
 struct VaultNode {
