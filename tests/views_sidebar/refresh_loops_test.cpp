@@ -518,13 +518,33 @@ TEST(SidebarListRules, HeavyPulseAdvancesOnlyWithEntriesAndMotion) {
   for (const auto& c : cases) {
     HostLists lists;
     lists.heavy_queue = c.queue;
+    views::sidebar::store_heavy_split(lists);
     EXPECT_EQ(views::sidebar::advance_heavy_pulse(lists, c.reduced_motion), c.advances) << c.name;
     EXPECT_EQ(lists.heavy_pulse_frame, c.advances ? 1 : 0) << c.name;
   }
   HostLists lists;
   lists.heavy_queue = queue_of({"running"});
+  views::sidebar::store_heavy_split(lists);
   for (int i = 0; i < 256; ++i) views::sidebar::advance_heavy_pulse(lists, false);
   EXPECT_EQ(lists.heavy_pulse_frame, 0);
+}
+
+// The pulse and the footer read the split kept from the queue's last change, so every way the
+// queue changes must keep it: an answer with entries, an empty one, a failure after entries.
+TEST(SidebarListRules, HeavyPulseFollowsTheQueueThroughItsAnswers) {
+  HostLists lists;
+  views::sidebar::apply_heavy_queue(lists, {}, queue_of({"running", "queued"}));
+  ASSERT_TRUE(lists.heavy_split);
+  EXPECT_EQ(lists.heavy_split->running.size(), 1u);
+  EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
+  EXPECT_TRUE(views::sidebar::advance_heavy_pulse(lists, false));
+  views::sidebar::apply_heavy_queue(lists, {}, queue_of({}));
+  EXPECT_FALSE(views::sidebar::advance_heavy_pulse(lists, false));
+  views::sidebar::apply_heavy_queue(lists, {}, queue_of({"queued"}));
+  EXPECT_TRUE(views::sidebar::advance_heavy_pulse(lists, false));
+  views::sidebar::apply_heavy_queue(lists, {}, core::fail("down"));
+  EXPECT_FALSE(lists.heavy_split);
+  EXPECT_FALSE(views::sidebar::advance_heavy_pulse(lists, false));
 }
 
 TEST(SidebarListRules, VaultTreeOfAWorkspaceIsRootedUnderIt) {

@@ -90,7 +90,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
     children.emplace_back(heavy_box("heavy-queue-loading", hsla(c.fg_faint())));
     out.emplace_back(heavy_indicator(std::move(children), std::string(kHeavyQueueLoading)));
   } else if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
-    if (auto split = state::heavy_queue::split_by_state(lists.heavy_queue->commands)) {
+    if (const auto& split = lists.heavy_split) {
       const auto& conversations = s.conversations();
       const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
         const auto it = std::ranges::find(conversations, id, &records::ConversationSummary::id);

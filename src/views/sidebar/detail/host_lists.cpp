@@ -166,10 +166,13 @@ core::Result<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const
 bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
   if (!answer) {
     const bool dropped = std::exchange(lists.heavy_queue, std::nullopt).has_value();
+    if (dropped) store_heavy_split(lists);
     return replace_if_changed(lists.heavy_queue_failure, std::optional(api::load_failure_reason(answer.error()))) || dropped;
   }
   const bool cleared = std::exchange(lists.heavy_queue_failure, std::nullopt).has_value();
-  return replace_if_changed(lists.heavy_queue, std::optional(std::move(*answer))) || cleared;
+  const bool replaced = replace_if_changed(lists.heavy_queue, std::optional(std::move(*answer)));
+  if (replaced) store_heavy_split(lists);
+  return replaced || cleared;
 }
 
 std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api) {
@@ -505,13 +508,17 @@ bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std:
   return replaced || cleared || first;
 }
 
+void store_heavy_split(HostLists& lists) {
+  lists.heavy_split = lists.heavy_queue ? state::heavy_queue::split_by_state(lists.heavy_queue->commands) : std::nullopt;
+}
+
 float heavy_pulse_turn(const HostLists& lists) {
   return static_cast<float>(lists.heavy_pulse_frame % 12) * std::numbers::pi_v<float> / 6.0f;
 }
 
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
   // Any command at all, running or waiting: what the footer's arc stands for.
-  if (!lists.heavy_queue || !state::heavy_queue::split_by_state(lists.heavy_queue->commands)) return false;
+  if (!lists.heavy_split) return false;
   if (reduced_motion) return false;
   ++lists.heavy_pulse_frame;
   return true;

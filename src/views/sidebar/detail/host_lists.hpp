@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "views/model/heavy_queue/heavy_queue.hpp"
 #include "core/clock.hpp"
 #include "core/error.hpp"
 #include "records/dashboards.hpp"
@@ -140,6 +141,10 @@ struct HostLists {
   // to the queue and says it could not be read, where no indicator would mean nothing is queued.
   // An answer clears it.
   std::optional<std::string> heavy_queue_failure;
+  // The queue split into its running and waiting commands, made when the queue last changed: the
+  // footer at every frame and the pulse at twelve ticks a second read it, where splitting again
+  // would copy and sort the whole queue each time.
+  std::optional<state::heavy_queue::QueueSplit> heavy_split;
   std::optional<records::UpdateStatus> update_status;
   // Set while an update started from the sidebar runs: the loop's answers wait for its own.
   bool update_action_running = false;
@@ -321,6 +326,8 @@ bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std:
 
 // The heavy-queue arc: one frame further when the queue has entries and motion is allowed.
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion);
+// Splits the heavy queue as it now stands into `heavy_split`; run after every change of it.
+void store_heavy_split(HostLists& lists);
 // The arc's turn at the current pulse frame: a twelfth of a turn per frame.
 float heavy_pulse_turn(const HostLists& lists);
 

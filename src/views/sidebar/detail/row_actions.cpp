@@ -392,8 +392,10 @@ void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::
                                         sidebar::HeavyStopKind kind, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome)
     dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), window);
-  else
+  else {
     sidebar::drop_stopped_command(lists_.heavy_queue, pid);
+    store_heavy_split(lists_);
+  }
   cx.notify();
 }
 
