@@ -89,7 +89,7 @@ class WorkbenchScreen : public ::testing::Test {
     view.emplace(rooted.view);
     root = rooted.root;
     window.emplace(std::move(rooted.window));
-    ASSERT_TRUE(h.run_until([&] { return bench().tabs_loaded(); }));
+    ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
     window->draw();
   }
 
@@ -1256,7 +1256,7 @@ TEST_F(WorkbenchScreen, AnAgentsTabOnItsWayLeavesTheBodyBlank) {
   view.emplace(rooted.view);
   root = rooted.root;
   window.emplace(std::move(rooted.window));
-  ASSERT_TRUE(h.run_until([&] { return bench().tabs_loaded(); }));
+  ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
   act([](Workbench& wb, ui::Window&, auto& cx) {
     records::ConversationSummary c;
     c.id = "c9";
@@ -2407,9 +2407,9 @@ class DetailsColumnScreen : public WorkbenchScreen {
       return cx.template subscribe<views::workbench::WorkbenchEvent>(
           *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
             namespace we = views::workbench::workbench_event;
-            if (const auto* s = std::get_if<we::DetailsShownChanged>(&e.event))
+            if (const auto* s = std::get_if<we::DetailsToggled>(&e.event))
               events.push_back(s->open ? "shown" : "hidden");
-            if (const auto* w = std::get_if<we::DetailsWidthChanged>(&e.event))
+            if (const auto* w = std::get_if<we::DetailsResized>(&e.event))
               events.push_back(w->width ? fmt::format("width {}", *w->width) : std::string("width default"));
           });
     });

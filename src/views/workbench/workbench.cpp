@@ -27,7 +27,7 @@
 //   (not the canvas) shows a tab, and the user left it open ("toggle-details" at the tab bar's end);
 //   "details-resize" on its left edge sizes it, hides it within 200 px of the edge, and resets it on
 //   a double click (`workbench/details_column.hpp`). Each change is a `WorkbenchEvent`
-//   (`DetailsShownChanged` with the open flag, `DetailsWidthChanged` with the width, none for the default) that the root view writes to layout.json
+//   (`DetailsToggled` with the open flag, `DetailsResized` with the width, none for the default) that the root view writes to layout.json
 //   (`VasdelApp::on_workbench_event`, which also opens the documents and spaces the workbench asks
 //   for). The window's own context column holds only the context-mode panel (library, codebase) or
 //   a page's details (a document's, an issue's properties), which `sync_context_panel` hands the
@@ -105,11 +105,11 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
     for (const auto& t : tabs_)
       for (const auto& p : t.panes) shown |= p.conversation_id == focus_.reveal_conversation;
     if (shown) {
-      tabs_loaded_ = true;
+      tabs_answered_ = true;
       reconcile_focus();
     }
   } else if (!tabs_.empty()) {
-    tabs_loaded_ = true;
+    tabs_answered_ = true;
     reconcile_focus();
   }
   drafts_observer_ = cx.app().observe_global<state::file_drafts::FileDrafts>([weak = cx.weak_view()](ui::App& app) {
@@ -158,7 +158,7 @@ void Workbench::sync_canvas(WorkbenchContext& cx) {
   if (!canvas_) return;
   // Until the host has listed the tabs the space's card would read "0 agents · 0 tabs": the canvas
   // gets nothing, and the failure, when the list could not be read, shows above it.
-  if (!tabs_loaded_ || tab_list_error_) return;
+  if (!tabs_answered_ || tab_list_error_) return;
   records::SpaceSummary space = space_;
   space.tabs = tabs_;
   auto cards = views::canvas::build_overview_cards(space, conversations_);
@@ -238,7 +238,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
     return;
   }
   if (answer) switch_trace::log_tabs_listed(answer->size());
-  tabs_loaded_ = true;
+  tabs_answered_ = true;
   tabs_retrying_ = false;
   if (!answer) {
     if (tabs_.empty()) tab_list_error_ = answer.error();
@@ -308,8 +308,8 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   }
   changed |= keep_space_records(conversations_, conversations, space_.id);
   changed |= keep_space_records(shell_agents_, shell_agents, space_.id);
-  if (linked_docs != linked_documents_) {
-    linked_documents_ = std::move(linked_docs);
+  if (linked_docs != linked_docs_) {
+    linked_docs_ = std::move(linked_docs);
     changed = true;
   }
   if (!changed) return;

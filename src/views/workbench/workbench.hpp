@@ -60,19 +60,19 @@ struct OpenSpace {
   std::string space_id;
 };
 // The agent details column was opened or closed by the user.
-struct DetailsShownChanged {
+struct DetailsToggled {
   bool open = false;
 };
 // The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom, none
 // for the default width (kept as no choice, so that a later default applies).
-struct DetailsWidthChanged {
+struct DetailsResized {
   std::optional<float> width;
 };
 }  // namespace workbench_event
 
 struct WorkbenchEvent {
   std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
-               workbench_event::DetailsShownChanged, workbench_event::DetailsWidthChanged>
+               workbench_event::DetailsToggled, workbench_event::DetailsResized>
       event;
 };
 
@@ -155,7 +155,7 @@ class Workbench {
   const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
   // Why the tabs could not be listed while none is known (none once a list comes).
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
-  bool tabs_loaded() const { return tabs_loaded_; }
+  bool tabs_answered() const { return tabs_answered_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
   // What the context panels describe of the workbench: its space and tabs (read in place, while the
   // workbench lives), the active tab and pane, the pane held as their subject, and the badges of
@@ -190,7 +190,7 @@ class Workbench {
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
   const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return details_panel_; }
-  DetailsColumn details_column() const { return {details_width_, details_shown_}; }
+  DetailsColumn details_column() const { return {details_width_, details_open_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
   // Whether the column is on screen: a panel is handed over and shown, the grid (not the canvas)
@@ -299,7 +299,7 @@ class Workbench {
   // middle half of another tab (neither a preview), else between tabs; none where it would stay.
   std::optional<blocks::TabDrop> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
   // Whether `point` (window pixels) lies on the tab bar as last painted.
-  bool tab_bar_contains(ui::Point point) const { return tab_strip_bounds_->contains(point); }
+  bool tab_bar_contains(ui::Point point) const { return tab_strip_origin_->contains(point); }
   void move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx);
   void merge_tab(const std::string& dragged_tab, const std::string& target_tab, ui::Window& window,
                  WorkbenchContext& cx);
@@ -479,13 +479,13 @@ class Workbench {
   // marked at: a list sent before the host took the mark still says unseen, and is not a reason to
   // ask again; a later finish is. A mark the host refused is dropped, so its next list asks again.
   std::map<std::string, std::int64_t> marked_seen_;
-  std::vector<std::pair<std::string, std::string>> linked_documents_;
+  std::vector<std::pair<std::string, std::string>> linked_docs_;
   records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
   std::optional<core::AppError> tab_list_error_;
   bool tabs_retrying_ = false;
-  bool tabs_loaded_ = false;
+  bool tabs_answered_ = false;
 
   // Arrangement state, alive only while a gesture lasts.
   std::optional<SplitDrag> split_drag_;
@@ -493,12 +493,12 @@ class Workbench {
   std::optional<PaneDropTarget> pane_drop_target_;
   std::optional<std::string> pane_drop_tab_;
   std::optional<blocks::TabDrop> tab_drop_;
-  bool pane_over_tab_bar_ = false;
+  bool pane_over_tab_strip_ = false;
   std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
   // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.
   std::shared_ptr<std::vector<std::pair<std::string, ui::Bounds>>> tab_boxes_ =
       std::make_shared<std::vector<std::pair<std::string, ui::Bounds>>>();
-  std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> tab_strip_origin_ = std::make_shared<ui::Bounds>();
   // The strip of tab chips, which scrolls sideways when the tabs do not fit.
   ui::ScrollHandle tab_strip_scroll_;
 
@@ -509,7 +509,7 @@ class Workbench {
   // instead of showing shapes of what is coming.
   std::map<std::string, std::string> context_failures_;
   bool default_tool_chat_ = false;
-  bool chat_offered_ = false;
+  bool any_chat_ = false;
   std::optional<std::string> pending_account_switch_;
   // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
   std::shared_ptr<std::map<std::string, ui::Bounds>> pane_bounds_ =
@@ -549,7 +549,7 @@ class Workbench {
   // shown state as the user left them.
   std::optional<ui::View<views::context::ContextPanel>> details_panel_;
   float details_width_ = kDetailsDefaultWidth;
-  bool details_shown_ = true;
+  bool details_open_ = true;
   float details_room_ = kDetailsMaxWidth;
 
   // The app's file drafts are listened to: a tab marks the unsaved text of its file panes.

@@ -153,7 +153,7 @@ void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& 
   entries.push_back(entry("New agent", "plus", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     wb.start_agent_maybe_asking(PaneLaunch::Agent, w, c);
   }));
-  if (chat_offered_)
+  if (any_chat_)
     entries.push_back(entry("New chat", "comment", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
       wb.start_agent_maybe_asking(PaneLaunch::ChatAgent, w, c);
     }));
@@ -212,7 +212,7 @@ void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Wind
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), press)) return;
   auto entries = views::menu::linked_document_entries(
-      linked_documents_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
+      linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
           c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
         });

@@ -250,8 +250,8 @@ struct Render {
                   .child(std::move(last));
     }
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
-    if (!wb.linked_documents_.empty()) {
-      const std::size_t n = wb.linked_documents_.size();
+    if (!wb.linked_docs_.empty()) {
+      const std::size_t n = wb.linked_docs_.size();
       auto anchor = wb.linked_docs_anchor_;
       auto chip = ui::div()
                       .id("linked-docs")
@@ -517,7 +517,7 @@ struct Render {
           auto target = std::exchange(w.pane_drop_tab_, std::nullopt);
           if (target != tab_id) return;
           win.stop_propagation();
-          w.pane_over_tab_bar_ = false;
+          w.pane_over_tab_strip_ = false;
           w.move_pane_to_tab(pane.tab_id, pane.pane_id, tab_id, win, c);
         }));
     // What the tab holds, pane by pane; its close button and glyph name themselves instead.
@@ -560,7 +560,7 @@ struct Render {
                    .px(look.px(8))
                    .border_b(1)
                    .border_color(hsla(c.panel_line()));
-    if (wb.pane_over_tab_bar_ && !wb.pane_drop_tab_) bar = std::move(bar).bg(hsla(c.accent()).alpha(0.08f));
+    if (wb.pane_over_tab_strip_ && !wb.pane_drop_tab_) bar = std::move(bar).bg(hsla(c.accent()).alpha(0.08f));
     if (!wb.tabs_.empty()) {
       auto strip = ui::div()
                        .id("tabs")
@@ -587,7 +587,7 @@ struct Render {
                     .relative()
                     .rounded_full()
                     .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
-                    .when(wb.pane_over_tab_bar_ && !wb.pane_drop_tab_,
+                    .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
                           [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
                     .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
                                .absolute()
@@ -598,7 +598,7 @@ struct Render {
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
     if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
-    auto strip_bounds = wb.tab_strip_bounds_;
+    auto strip_bounds = wb.tab_strip_origin_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
                    .absolute()
@@ -642,14 +642,14 @@ struct Render {
           const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
                               e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
           const bool over = from && from->panes.size() >= 2 && inside;
-          if (over != w.pane_over_tab_bar_) {
-            w.pane_over_tab_bar_ = over;
+          if (over != w.pane_over_tab_strip_) {
+            w.pane_over_tab_strip_ = over;
             c.notify();
           }
         }))
         .on_drop<DraggedPane>(cx.listener([](Workbench& w, const DraggedPane& pane, ui::Window& win,
                                              WorkbenchContext& c) {
-          const bool over = std::exchange(w.pane_over_tab_bar_, false);
+          const bool over = std::exchange(w.pane_over_tab_strip_, false);
           c.notify();
           // Over a tab the pane moves into that tab (its own drop handling); only the strip's
           // empty part makes it a tab of its own.
@@ -662,10 +662,10 @@ struct Render {
   ui::AnyElement details_toggle() {
     const bool agent = wb.details_have_agent(cx.app());
     const bool room = wb.details_have_room();
-    const bool active = agent && room && wb.details_shown_;
+    const bool active = agent && room && wb.details_open_;
     std::string tip = !agent                ? "No agent in this pane"
                       : !room               ? "Widen the window to show agent details"
-                      : wb.details_shown_    ? "Hide agent details"
+                      : wb.details_open_    ? "Hide agent details"
                                             : "Show agent details";
     auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
     if (agent && room)
@@ -1169,7 +1169,7 @@ struct Render {
       auto canvas = ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
           ui::AnyElement(ui::AnyView(*wb.canvas_)));
       // Until the host lists the tabs the canvas has no cards to show: it says they are coming.
-      if (!wb.tabs_loaded_ || wb.tabs_retrying_)
+      if (!wb.tabs_answered_ || wb.tabs_retrying_)
         return ui::div()
             .flex_1()
             .min_w(ui::px(0))
@@ -1213,7 +1213,7 @@ struct Render {
                                             std::move(retry)));
     }
     // Until the host lists the tabs, the space is said to be coming, not shown as one without tabs.
-    if (!wb.tabs_loaded_ || wb.tabs_retrying_)
+    if (!wb.tabs_answered_ || wb.tabs_retrying_)
       return centred("workbench-loading")
           .child(blocks::render_empty_state(cx.app(), "space", "Loading the tabs\u2026", {}, {}));
     if (wb.target_pending()) return ui::div().id("workbench-loading").flex_1();
@@ -1301,7 +1301,7 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
     wb.tab_drop_.reset();
     wb.pane_drop_target_.reset();
     wb.pane_drop_tab_.reset();
-    wb.pane_over_tab_bar_ = false;
+    wb.pane_over_tab_strip_ = false;
   }
   const TabSummary* tab = wb.focus_.active_tab ? find_tab(wb.tabs_, *wb.focus_.active_tab) : nullptr;
   const PaneSummary* pane = tab && wb.focus_.active_pane ? find_pane(*tab, *wb.focus_.active_pane) : nullptr;
@@ -1341,7 +1341,7 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
                   }))
                   .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
                                                              WorkbenchContext& c2) {
-                    c2.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{
+                    c2.emit(WorkbenchEvent{workbench_event::DetailsResized{
                         w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
                   }))
                   .on_action<ResizePaneLeft>(cx.listener(&Workbench::on_resize_action<ResizePaneLeft>))

@@ -23,12 +23,12 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
     return open_page_location(page_location::Document{e->document_id}, window, cx);
   if (const auto* e = std::get_if<we::OpenSpace>(&event.event))
     return open_page_location(page_location::Space{e->space_id}, window, cx);
-  if (const auto* e = std::get_if<we::DetailsShownChanged>(&event.event)) {
+  if (const auto* e = std::get_if<we::DetailsToggled>(&event.event)) {
     layout_.details_open = e->open;
     (void)state::layout::save(layout_, layout_path_);
     return;
   }
-  if (const auto* e = std::get_if<we::DetailsWidthChanged>(&event.event)) {
+  if (const auto* e = std::get_if<we::DetailsResized>(&event.event)) {
     // The default width is kept as no choice, so that a later default applies.
     layout_.details_width = e->width;
     (void)state::layout::save(layout_, layout_path_);
