@@ -204,7 +204,7 @@ TEST(TerminalParts, ShapedLinesKeepTheirOrderTextAndSpans) {
 // its place in the list, then the character under a focused block cursor over everything.
 TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
   struct GridPaint {
-    TerminalPaintFrame frame;
+    TerminalFrame frame;
     bool focused = false;
     ui::AnyElement render(ui::Window&, ui::Context<GridPaint>&) {
       return ui::div().size_full().child(
@@ -243,7 +243,7 @@ TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
       return h.app().text_system().layout(req);
     };
     const ui::Hsla red = ui::to_hsla(ui::Rgba{1, 0, 0, 1});
-    TerminalPaintFrame frame;
+    TerminalFrame frame;
     frame.cell_size = {10, 20};
     frame.lines = {layout("first"), layout("second"), layout("third")};
     frame.background_runs = {{1, 2, 5, red}};

@@ -118,9 +118,9 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
   const auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
   if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
     // "grid", or a word this version does not know, leaves the grid.
-    if (it->second == "tree") arrangement_ = blocks::CanvasLayoutMode::Tree;
-    else if (it->second == "columns") arrangement_ = blocks::CanvasLayoutMode::Columns;
-    else if (it->second == "free") arrangement_ = blocks::CanvasLayoutMode::Free;
+    if (it->second == "tree") layout_kind_ = blocks::CanvasLayoutMode::Tree;
+    else if (it->second == "columns") layout_kind_ = blocks::CanvasLayoutMode::Columns;
+    else if (it->second == "free") layout_kind_ = blocks::CanvasLayoutMode::Free;
   }
   if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
     collapsed_.insert(it->second.begin(), it->second.end());
@@ -157,14 +157,14 @@ void AgentCanvas::save_into_canvas_file() {
   for (auto& [mode, places] : sc::collect_nonempty_maps(places_by_mode)) positions.emplace(mode, std::move(places));
   std::vector<std::string> folded = state::strings::collect_set_members(collapsed_);
   prefs.store_canvas(key_, expert_, std::move(folded), collect_stored_sizes(), std::move(positions),
-                     std::string(blocks::canvas_layout_key(arrangement_)));
+                     std::string(blocks::canvas_layout_key(layout_kind_)));
   // A failed write keeps the choice on screen; the next canvas opens with the stored one.
   (void)prefs.save(prefs_path_);
 }
 
 void AgentCanvas::on_layout_option(blocks::CanvasLayoutMode arrangement, Cx& cx) {
-  if (arrangement == arrangement_) return;
-  arrangement_ = arrangement;
+  if (arrangement == layout_kind_) return;
+  layout_kind_ = arrangement;
   save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
@@ -174,7 +174,7 @@ void AgentCanvas::on_layout_option(blocks::CanvasLayoutMode arrangement, Cx& cx)
 
 void AgentCanvas::reset_layout(Cx& cx) {
   positions_.erase(mode_name());
-  arrangement_ = blocks::CanvasLayoutMode::Grid;
+  layout_kind_ = blocks::CanvasLayoutMode::Grid;
   save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
@@ -208,10 +208,10 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) unfolded = collapsed_.erase(*it) > 0 || unfolded;
   if (unfolded) save_into_canvas_file();
   relayout();
-  if (*viewport_)
+  if (*viewport_bounds_)
     for (const auto& p : layout_.cards)
       if (p.card.id == card_id) {
-        const ui::Size size = (*viewport_)->size;
+        const ui::Size size = (*viewport_bounds_)->size;
         pan_ = {size.width / 2 - zoom_ * (p.x + p.width / 2), size.height / 2 - zoom_ * (p.y + p.height / 2)};
         fit_pending_ = false;
         break;
@@ -306,19 +306,19 @@ void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& c
 
 void AgentCanvas::relayout() {
   layout_ = compute_card_layout();
-  laid_out_for_ = *viewport_ ? (*viewport_)->size : ui::Size{};
+  laid_out_for_ = *viewport_bounds_ ? (*viewport_bounds_)->size : ui::Size{};
 }
 
 std::vector<sc::CardLink> AgentCanvas::grid_links() const {
   // A freely placed card still belongs to the grid row it was laid out in: its link runs along the
   // gap below that row, as in the grid, and not round the bottom of the whole canvas.
-  if (arrangement_ == blocks::CanvasLayoutMode::Grid || arrangement_ == blocks::CanvasLayoutMode::Free)
+  if (layout_kind_ == blocks::CanvasLayoutMode::Grid || layout_kind_ == blocks::CanvasLayoutMode::Free)
     return state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
   return {};
 }
 
 void AgentCanvas::fit_to_view(Cx& cx) {
-  if (!*viewport_) return;
+  if (!*viewport_bounds_) return;
   if (apply_fit()) cx.notify();
 }
 
@@ -332,7 +332,7 @@ bool AgentCanvas::apply_fit() {
   // A space and its tabs keep their width whatever the window: a narrow one shows them whole,
   // their cards in their short form, as it does many spaces' cards.
   const auto camera =
-      fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links, largest);
+      fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_bounds_)->size, expert_, links, largest);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;
@@ -408,7 +408,7 @@ void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
 
 // Each choice's click holds the canvas weakly: a canvas closed since its render takes nothing.
 ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayoutMode layout, Cx& cx) {
-  return blocks::render_layout_choice(cx.app(), arrangement_, layout,
+  return blocks::render_layout_choice(cx.app(), layout_kind_, layout,
                                       [weak = cx.weak_view()](blocks::CanvasLayoutMode picked, ui::Window&, ui::App& app) {
                                         (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_layout_option(picked, vcx); });
                                       });
@@ -631,7 +631,7 @@ std::pair<std::unordered_set<std::string>, sc::TextPairs> AgentCanvas::link_high
 }
 
 void AgentCanvas::hover_links(ui::Point pointer, Cx& cx) {
-  const ui::Point origin = *viewport_ ? (*viewport_)->origin : ui::Point{};
+  const ui::Point origin = *viewport_bounds_ ? (*viewport_bounds_)->origin : ui::Point{};
   const sc::CanvasPoint at{(pointer.x - origin.x - pan_.x) / zoom_, (pointer.y - origin.y - pan_.y) / zoom_};
   std::optional<std::string> hovered;
   if (const auto i = sc::nearest_link(links_, at, 6)) hovered = links_[*i].id;
@@ -652,7 +652,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   // Laid out afresh every frame: a drag, a resize or the free places change it between frames.
   relayout();
   // Fitting changes only the pan and zoom read below; no second frame is needed.
-  if (fit_pending_ && loaded_ && *viewport_) apply_fit();
+  if (fit_pending_ && loaded_ && *viewport_bounds_) apply_fit();
 
   // A link under the pointer can be picked.
   const ui::Cursor cursor = pan_drag_ || card_drag_              ? ui::Cursor::ClosedHand
@@ -671,7 +671,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
 
   // The links from an agent's card to the spaces it created: routed around the cards in the grid
   // and free arrangements; the tree nests such spaces under their creators and joins them itself.
-  links_ = arrangement_ == blocks::CanvasLayoutMode::Tree ? layout_.links : grid_links();
+  links_ = layout_kind_ == blocks::CanvasLayoutMode::Tree ? layout_.links : grid_links();
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });
@@ -697,7 +697,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   backdrop.zoom = zoom_;
   root = std::move(root).child(
       ui::canvas<std::monostate>(
-          [cell = viewport_, weak = cx.weak_view()](ui::Bounds b, ui::Window&, ui::App& app) {
+          [cell = viewport_bounds_, weak = cx.weak_view()](ui::Bounds b, ui::Window&, ui::App& app) {
             track_canvas_bounds(b, cell, weak, app);
             return std::monostate{};
           },
@@ -711,11 +711,11 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   for (auto& label : render_group_labels(layout_.lanes, zoom_, pan_, c)) root = std::move(root).child(std::move(label));
   // The columns mix the cards of every space: with more than one, each card names its space.
   std::unordered_map<std::string, std::string> captions;
-  if (arrangement_ == blocks::CanvasLayoutMode::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
+  if (layout_kind_ == blocks::CanvasLayoutMode::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
   // Only the cards on screen get elements; a card terminal lives while its card is on screen.
   std::set<std::string> shown;
-  if (*viewport_) {
-    const ui::Size size = (*viewport_)->size;
+  if (*viewport_bounds_) {
+    const ui::Size size = (*viewport_bounds_)->size;
     // The selected card is drawn last, above any card it was dragged onto.
     std::vector<const sc::PlacedCard*> order;
     for (const auto& placed : layout_.cards)
@@ -745,7 +745,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   auto fit = render_view_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
-  const bool free = arrangement_ == blocks::CanvasLayoutMode::Free;
+  const bool free = layout_kind_ == blocks::CanvasLayoutMode::Free;
   auto reset = render_view_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));
@@ -762,9 +762,9 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   // the wheel pans, and zooms about the pointer with ctrl held. The keys v and h pick the tool and
   // space grabs while held, only while the canvas itself has the focus (not a card's terminal).
   return std::move(root)
-      .track_focus(focus_)
+      .track_focus(focus_handle_)
       .on_key_down(cx.listener([](AgentCanvas& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
-        if (!v.focus_.is_focused(w) || e.keystroke.modifiers.control || e.keystroke.modifiers.alt || e.keystroke.modifiers.platform)
+        if (!v.focus_handle_.is_focused(w) || e.keystroke.modifiers.control || e.keystroke.modifiers.alt || e.keystroke.modifiers.platform)
           return;
         // The tool keys stop here; a held space's repeats go on.
         if (e.keystroke.key == "v") {
@@ -816,7 +816,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
       }))
       // A pinch zooms about the fingers.
       .on_pinch(cx.listener([](AgentCanvas& v, const ui::PinchEvent& e, ui::Window&, Cx& vcx) {
-        const ui::Point origin = *v.viewport_ ? (*v.viewport_)->origin : ui::Point{};
+        const ui::Point origin = *v.viewport_bounds_ ? (*v.viewport_bounds_)->origin : ui::Point{};
         v.zoom_at(std::exp(e.delta), e.position - origin, vcx);
       }))
       .on_mouse_up(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {

@@ -309,7 +309,7 @@ class AgentCanvas {
   float zoom() const { return zoom_; }
   ui::Point pan() const { return pan_; }
   const std::string& key() const { return key_; }
-  blocks::CanvasLayoutMode arrangement() const { return arrangement_; }
+  blocks::CanvasLayoutMode arrangement() const { return layout_kind_; }
   const std::unordered_set<std::string>& collapsed() const { return collapsed_; }
 
  private:
@@ -365,7 +365,7 @@ class AgentCanvas {
   std::string key_;
   std::string title_;
   std::filesystem::path prefs_path_;
-  blocks::CanvasLayoutMode arrangement_ = blocks::CanvasLayoutMode::Grid;
+  blocks::CanvasLayoutMode layout_kind_ = blocks::CanvasLayoutMode::Grid;
   std::unordered_set<std::string> collapsed_;
   std::vector<state::canvas::CanvasCard> cards_;
   std::vector<records::ShellAgent> shell_agents_;
@@ -373,7 +373,7 @@ class AgentCanvas {
   float zoom_ = 1;
   ui::Point pan_;
   // The surface's bounds in the last frame (window pixels).
-  ViewportCell viewport_ = std::make_shared<std::optional<ui::Bounds>>();
+  ViewportCell viewport_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   // The links drawn in the last frame, the one under the pointer, the one the user picked and the
   // cards it lights up.
   std::vector<state::canvas::CardLink> links_;
@@ -398,7 +398,7 @@ class AgentCanvas {
   bool expert_ = false;
   bool select_tool_ = false;
   bool space_held_ = false;
-  ui::FocusHandle focus_;
+  ui::FocusHandle focus_handle_;
   std::optional<std::string> selected_card_;
   std::map<std::string, std::pair<float, float>> sizes_;
   std::map<std::string, std::map<std::string, state::canvas::CanvasPoint>> positions_;

@@ -203,7 +203,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
 
   ui::Cursor cursor = ui::Cursor::Arrow;
   if (card_drag_) cursor = ui::Cursor::ClosedHand;
-  else if (space_held_ || (select_tool_ && (arrangement_ == blocks::CanvasLayoutMode::Grid || arrangement_ == blocks::CanvasLayoutMode::Free)))
+  else if (space_held_ || (select_tool_ && (layout_kind_ == blocks::CanvasLayoutMode::Grid || layout_kind_ == blocks::CanvasLayoutMode::Free)))
     cursor = ui::Cursor::OpenHand;
   const ui::Hsla shadow = ui::Hsla{0, 0, 0, 0.1f};
   auto box = ui::div()

@@ -71,7 +71,7 @@ std::unordered_set<std::string> AgentCanvas::collect_known_ids(const std::vector
 sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
-  if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
+  if (*viewport_bounds_) shape = std::pair{(*viewport_bounds_)->size.width, (*viewport_bounds_)->size.height};
   // The cards are copied only to be resized for the expert view; the tree arrangement nests them
   // where they lie.
   std::vector<sc::CanvasCard> changed;
@@ -86,7 +86,7 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
     size(size, changed);
   }
   const std::vector<sc::CanvasCard>& cards = expert_ ? changed : cards_;
-  switch (arrangement_) {
+  switch (layout_kind_) {
     case blocks::CanvasLayoutMode::Tree: {
       // A space an agent created hangs under that agent's card.
       const auto nested = state::canvas_provenance::nest_by_provenance(std::span<const sc::CanvasCard>(cards));
@@ -101,7 +101,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   sc::CanvasLayout base = layout_for_kind();
   // Saved places count in the free arrangement; during a drag in any arrangement the cards start
   // from where the arrangement put them.
-  const bool free = arrangement_ == blocks::CanvasLayoutMode::Free;
+  const bool free = layout_kind_ == blocks::CanvasLayoutMode::Free;
   const bool dragging = card_drag_ && card_drag_->moved;
   if (!free && !dragging) return base;
   std::map<std::string, sc::CanvasPoint> at;
@@ -121,10 +121,10 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
 
 void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,
                              Cx& cx) {
-  if (!focus_.is_focused(window)) window.focus(focus_);
+  if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (space_held_) {
     pan_drag_ = PanDrag{pointer, pan_};
-  } else if (select_tool_ && (arrangement_ == blocks::CanvasLayoutMode::Grid || arrangement_ == blocks::CanvasLayoutMode::Free)) {
+  } else if (select_tool_ && (layout_kind_ == blocks::CanvasLayoutMode::Grid || layout_kind_ == blocks::CanvasLayoutMode::Free)) {
     card_drag_ = CardDrag{card_id, position, pointer, {}, false};
   }
   if (selected_card_ != card_id) selected_card_ = card_id;
@@ -133,7 +133,7 @@ void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint positio
 }
 
 void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx) {
-  if (!focus_.is_focused(window)) window.focus(focus_);
+  if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (!select_tool_ || space_held_) pan_drag_ = PanDrag{pointer, pan_};
   const bool had_selection = selected_card_.has_value();
   selected_card_.reset();
@@ -144,7 +144,7 @@ void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx
 }
 
 void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
-  const ui::Point origin = *viewport_ ? (*viewport_)->origin : ui::Point{};
+  const ui::Point origin = *viewport_bounds_ ? (*viewport_bounds_)->origin : ui::Point{};
   const Camera next = wheel_camera({zoom_, pan_}, event.delta, event.position - origin,
                                    event.modifiers.control || event.modifiers.platform);
   zoom_ = next.zoom;
@@ -162,7 +162,7 @@ void AgentCanvas::emit_open_item_event(const sc::CanvasCard& card, Cx& cx) {
 }
 
 void AgentCanvas::start_pan(ui::Point pointer, ui::Window& window, Cx& cx) {
-  if (!focus_.is_focused(window)) window.focus(focus_);
+  if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   pan_drag_ = PanDrag{pointer, pan_};
   cx.notify();
 }
@@ -174,7 +174,7 @@ bool AgentCanvas::drop_dragged_card() {
     // it stands now, one set of places per mode.
     const auto layout = compute_card_layout();
     positions_[mode_name()] = sc::collect_card_values(layout.cards);
-    arrangement_ = blocks::CanvasLayoutMode::Free;
+    layout_kind_ = blocks::CanvasLayoutMode::Free;
     card_drag_.reset();
     save_into_canvas_file();
   }

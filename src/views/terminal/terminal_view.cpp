@@ -242,9 +242,9 @@ void TerminalView::apply_layout_size(float line_height, std::uint16_t cols, std:
   set_grid_size(cols, rows, cx);
 }
 
-TerminalPaintFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const FrameInputs& in,
+TerminalFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app) {
-  TerminalPaintFrame frame = layout_frame(*feed->lock(), in, app.text_system(), colors);
+  TerminalFrame frame = layout_frame(*feed->lock(), in, app.text_system(), colors);
   app.defer([view = std::move(view), cols = frame.cols, rows = frame.rows, lh = frame.cell_size.height](ui::App& a) {
     (void)view.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.apply_layout_size(lh, cols, rows, vcx); });
   });
@@ -761,7 +761,7 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   };
   PaintState paint_state{cell_geometry_, feed_, bench_probe_, theme_colors_, marked_text_, focused, z, px};
   auto paint = [paint_state = std::move(paint_state), focus = focus_, weak = cx.weak_view()](
-                   ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& w, ui::App& app) {
+                   ui::Bounds bounds, TerminalFrame& frame, ui::Window& w, ui::App& app) {
     paint_terminal(paint_state, focus, weak, bounds, frame, w, app);
   };
 
@@ -794,17 +794,17 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   } else {
     root = std::move(root).cursor(ui::Cursor::IBeam);
   }
-  return std::move(root).child(ui::canvas<TerminalPaintFrame>(std::move(prepaint), std::move(paint)).size_full());
+  return std::move(root).child(ui::canvas<TerminalFrame>(std::move(prepaint), std::move(paint)).size_full());
 }
 
 void TerminalView::paint_terminal(const PaintState& state, const ui::FocusHandle& focus, const ui::WeakView<TerminalView>& view,
-                                  ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window, ui::App& app) {
+                                  ui::Bounds bounds, TerminalFrame& frame, ui::Window& window, ui::App& app) {
   paint_frame(state, bounds, frame, window, app);
   // Typed text and the input method's compositions reach the focused terminal.
   if (state.focused) window.handle_input(focus, std::make_shared<ui::ViewInputHandler<TerminalView>>(view));
 }
 
-void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
+void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalFrame& frame, ui::Window& window,
                                ui::App& app) {
   *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_size.width, frame.cell_size.height};
   if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*state.feed->lock()));

@@ -94,13 +94,13 @@ class TerminalView {
     float zoom = 1;
     float font_px = 14;
   };
-  static void paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
+  static void paint_frame(const PaintState& state, ui::Bounds bounds, TerminalFrame& frame, ui::Window& window,
                           ui::App& app);
   // The terminal canvas's paint step: the frame, then the focused terminal takes typed text.
   static void paint_terminal(const PaintState& state, const ui::FocusHandle& focus, const ui::WeakView<TerminalView>& view,
-                             ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window, ui::App& app);
+                             ui::Bounds bounds, TerminalFrame& frame, ui::Window& window, ui::App& app);
   // Backgrounds, then the cursor, then the lines, then the character under a block cursor.
-  static void paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalPaintFrame& frame, bool focused,
+  static void paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused,
                          float zoom, const theme::ThemeColors& theme);
   static std::vector<std::shared_ptr<const ui::TextLayout>> shape_lines(std::span<const StyledLine> lines,
                                                                         const LineShaping& shaping, ui::TextSystem& text);
@@ -339,7 +339,7 @@ class TerminalView {
 
 // The terminal element's layout step: lays out the frame from the core (borrowed for the layout
 // alone) and, after the frame is drawn, hands its size back to the view while the view exists.
-TerminalPaintFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const FrameInputs& in,
+TerminalFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app);
 
 }  // namespace views::terminal

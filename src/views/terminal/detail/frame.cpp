@@ -63,13 +63,13 @@ LayoutStats& layout_stats() {
   return stats;
 }
 
-TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
+TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
                            const theme::ThemeColors& theme) {
   const auto started = std::chrono::steady_clock::now();
   const CellMetrics metrics = measure_cells(text, in.font_px, in.zoom);
   const GridFit fit = fit_grid(in.size.width, in.size.height, metrics.cell_width, metrics.line_height);
 
-  TerminalPaintFrame frame;
+  TerminalFrame frame;
   frame.cell_size = {fit.cell_width, metrics.line_height};
   frame.cols = fit.cols;
   frame.rows = fit.rows;
@@ -200,7 +200,7 @@ TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, u
   return frame;
 }
 
-void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalPaintFrame& frame, bool focused,
+void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused,
                               float zoom, const theme::ThemeColors& theme) {
   const float ox = bounds.origin.x;
   const float oy = bounds.origin.y;

@@ -42,7 +42,7 @@ struct CursorMark {
   std::shared_ptr<const ui::TextLayout> cursor_text;  // the character under a block cursor
 };
 
-struct TerminalPaintFrame {
+struct TerminalFrame {
   std::vector<std::shared_ptr<const ui::TextLayout>> lines;
   std::vector<CellRun> background_runs;
   std::optional<CursorMark> cursor;
@@ -103,7 +103,7 @@ struct FrameInputs {
   float zoom = 1;
   std::optional<HoverUnderline> hover;
 };
-TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
+TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
                            const theme::ThemeColors& theme);
 
 // The input method's composition at the cursor cell (x, y): underlined terminal text in the
