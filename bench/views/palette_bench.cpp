@@ -160,7 +160,7 @@ void BM_Phrase10000Commands(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t parts = 0;
     for (const auto& c : commands)
-      if (auto a = describe_agent_command(std::nullopt, c)) parts += build_phrase(*a, ActionContext{}).size();
+      if (auto a = describe_agent_command(std::nullopt, c)) parts += phrase_action(*a, ActionContext{}).size();
     benchmark::DoNotOptimize(parts);
   }
 }

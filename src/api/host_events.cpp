@@ -50,8 +50,7 @@ std::optional<HostEvent> read_host_event(const json::Value& data) {
   if (*type == "pull-requests") return PullRequests{};
   if (*type == "git") return Git{};
   if (*type == "conversation-seen") return ConversationSeen{};
-  if (*type == "message")
-    return MessageLink{state::canvas::read_node_link(event->find("from")), state::canvas::read_node_link(event->find("to"))};
+  if (auto message = state::canvas::read_message_event(*event)) return *message;
   if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
   core::log::debug("host event skipped: unknown type \"{}\"", *type);
   return std::nullopt;

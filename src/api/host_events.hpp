@@ -47,11 +47,7 @@ struct ConversationSeen {
 using LinkEnd = state::canvas::LinkEnd;
 // {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
 // unreadable end has neither id.
-struct MessageLink {
-  LinkEnd from;
-  LinkEnd to;
-  bool operator==(const MessageLink&) const = default;
-};
+using MessageLink = state::canvas::MessageLink;
 
 // {"type":"codebase","spaceIds":[...]}: the code of these spaces changed. Items that are not
 // texts are skipped; a missing or non-array "spaceIds" is an empty list.

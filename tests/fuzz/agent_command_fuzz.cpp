@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (auto action = describe_agent_command(std::nullopt, text)) {
     ActionContext cx;
-    (void)phrase_text(build_phrase(*action, cx));
-    (void)command_quote(*action);
+    (void)phrase_text(phrase_action(*action, cx));
+    (void)action_body(*action);
   }
   (void)describe_agent_command(std::string("Bash: ") + text, std::nullopt);
   return 0;

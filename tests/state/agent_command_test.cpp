@@ -52,9 +52,9 @@ TEST(ShellWords, Tokenise) {
 }
 
 TEST(ShellWords, NamesAndReferences) {
-  EXPECT_EQ(shell_variable_name("$HOME"), "HOME");
-  EXPECT_EQ(shell_variable_name("${HOME}"), "HOME");
-  for (const char* w : {"$", "${HOME", "$9x", "x$HOME", "${}"}) EXPECT_FALSE(shell_variable_name(w)) << w;
+  EXPECT_EQ(variable_reference("$HOME"), "HOME");
+  EXPECT_EQ(variable_reference("${HOME}"), "HOME");
+  for (const char* w : {"$", "${HOME", "$9x", "x$HOME", "${}"}) EXPECT_FALSE(variable_reference(w)) << w;
   EXPECT_EQ(assignment_name("T=$(x)"), "T");
   EXPECT_EQ(assignment_name("_a1="), "_a1");
   for (const char* w : {"9x=1", "=1", "a-b=1", "plain"}) EXPECT_FALSE(assignment_name(w)) << w;
@@ -132,7 +132,7 @@ TEST(ToolCalls, MarkedNames) {
 std::string phrase(const std::string& command, const ActionContext& cx = {}) {
   auto action = describe_agent_command(std::nullopt, command);
   if (!action) return "(none)";
-  return phrase_text(build_phrase(*action, cx));
+  return phrase_text(phrase_action(*action, cx));
 }
 
 TEST(AgentActions, Recognised) {
@@ -218,18 +218,18 @@ TEST(AgentActions, NewAgentsAndTheirTexts) {
   EXPECT_EQ(*a, (AgentAction{NewAgent{"s 1", std::nullopt, std::nullopt}}));
   a = describe_agent_command(std::nullopt, std::string("vasdel issues comment ABC-12 <<EOF\nShip it\nEOF"));
   ASSERT_TRUE(a);
-  EXPECT_EQ(command_quote(*a), (std::pair<std::string, std::string>{"Comment", "Ship it"}));
+  EXPECT_EQ(action_body(*a), (std::pair<std::string, std::string>{"Comment", "Ship it"}));
   a = describe_agent_command(std::nullopt, std::string("vasdel issues update ABC-12 --body <<EOF\nNew text\nEOF"));
   ASSERT_TRUE(a);
-  EXPECT_EQ(command_quote(*a), (std::pair<std::string, std::string>{"Description", "New text"}));
+  EXPECT_EQ(action_body(*a), (std::pair<std::string, std::string>{"Description", "New text"}));
   a = describe_agent_command(std::nullopt, std::string("echo hi | vasdel send t2 -"));
   ASSERT_TRUE(a);
-  EXPECT_EQ(command_quote(*a), (std::pair<std::string, std::string>{"Message", "hi"}));
+  EXPECT_EQ(action_body(*a), (std::pair<std::string, std::string>{"Message", "hi"}));
   a = describe_agent_command(std::nullopt, std::string("vasdel send t2 '   '"));
   ASSERT_TRUE(a);
   EXPECT_EQ(*a, (AgentAction{Send{std::nullopt, "t2"}}));
-  EXPECT_FALSE(command_quote(*a));
-  EXPECT_FALSE(command_quote(Fixed{"Listing the issues"}));
+  EXPECT_FALSE(action_body(*a));
+  EXPECT_FALSE(action_body(Fixed{"Listing the issues"}));
 }
 
 TEST(AgentActions, Phrases) {
@@ -238,28 +238,28 @@ TEST(AgentActions, Phrases) {
   known.agent_name = Known{"Claude"};
   known.target_name = Known{"build"};
   known.target_is_terminal = true;
-  EXPECT_EQ(phrase_text(build_phrase(Send{std::nullopt, "t"}, [] {
+  EXPECT_EQ(phrase_text(phrase_action(Send{std::nullopt, "t"}, [] {
               ActionContext c;
               c.target_is_terminal = true;
               return c;
             }())),
             "This agent is typing into the terminal a terminal");
-  EXPECT_EQ(phrase_text(build_phrase(Send{std::nullopt, "t"}, known)), "Claude is typing into the terminal build");
-  EXPECT_EQ(phrase_text(build_phrase(Send{std::nullopt, "$T"}, known)), "Claude is sending a message to build");
+  EXPECT_EQ(phrase_text(phrase_action(Send{std::nullopt, "t"}, known)), "Claude is typing into the terminal build");
+  EXPECT_EQ(phrase_text(phrase_action(Send{std::nullopt, "$T"}, known)), "Claude is sending a message to build");
   ActionContext pending_space;
   pending_space.space_name = Pending{};
-  const auto parts = build_phrase(NewTab{false, std::nullopt, "t"}, pending_space);
+  const auto parts = phrase_action(NewTab{false, std::nullopt, "t"}, pending_space);
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_TRUE(std::holds_alternative<Pending>(parts[3]));
   ActionContext titled;
   titled.issue_title = Known{"Fix the login page"};
-  const auto issue = build_phrase(Issue{IssueOp::Update, "ABC-12", std::nullopt, std::nullopt}, titled);
+  const auto issue = phrase_action(Issue{IssueOp::Update, "ABC-12", std::nullopt, std::nullopt}, titled);
   EXPECT_EQ(issue, (std::vector<PhrasePart>{Plain{"Updating "}, Emphasised{"ABC-12 "}, Emphasised{"Fix the login page"}}));
   ActionContext pending_doc;
   pending_doc.document_title = Pending{};
-  EXPECT_EQ(build_phrase(Document{DocumentOp::Read, false, false, {}, {}, "0f3a9c2e"}, pending_doc),
+  EXPECT_EQ(phrase_action(Document{DocumentOp::Read, false, false, {}, {}, "0f3a9c2e"}, pending_doc),
             (std::vector<PhrasePart>{Plain{"Reading "}, Pending{}}));
-  EXPECT_EQ(build_phrase(Document{DocumentOp::Read, false, false, {}, {}, "notes/plan.md"}, none),
+  EXPECT_EQ(phrase_action(Document{DocumentOp::Read, false, false, {}, {}, "notes/plan.md"}, none),
             (std::vector<PhrasePart>{Plain{"Reading "}, Emphasised{"plan.md"}}));
   EXPECT_EQ(last_path_segment("/"), "/");
   EXPECT_EQ(last_path_segment("a/b/"), "b");

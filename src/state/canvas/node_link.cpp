@@ -19,4 +19,9 @@ std::optional<std::string> text_of(const json::Value* object, std::string_view k
 
 LinkEnd read_node_link(const json::Value* object) { return {text_of(object, "conversationId"), text_of(object, "paneId")}; }
 
+std::optional<MessageLink> read_message_event(const json::Value& line) {
+  if (text_of(&line, "type") != "message") return std::nullopt;
+  return MessageLink{read_node_link(line.find("from")), read_node_link(line.find("to"))};
+}
+
 }  // namespace state::canvas

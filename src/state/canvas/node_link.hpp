@@ -22,4 +22,16 @@ struct LinkEnd {
 // other value, and a missing end, reads as no id.
 LinkEnd read_node_link(const json::Value* object);
 
+// {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
+// unreadable end has neither id.
+struct MessageLink {
+  LinkEnd from;
+  LinkEnd to;
+  bool operator==(const MessageLink&) const = default;
+};
+
+// One line of the host's event stream as a message between agents: a "type" of "message" gives
+// its two ends (`read_node_link` of "from" and "to"); any other line gives none.
+std::optional<MessageLink> read_message_event(const json::Value& line);
+
 }  // namespace state::canvas

@@ -804,7 +804,7 @@ struct PanelRender {
     if (!action) return std::nullopt;
     vc::ActionContext context;
     auto from_cache = [](const auto& cache, const std::string& id, auto name_of) -> vc::NameState {
-      if (vc::shell_variable_name(id)) return vc::Missing{};
+      if (vc::variable_reference(id)) return vc::Missing{};
       auto it = cache.find(id);
       if (it == cache.end()) return vc::Missing{};
       if (it->second.state == std::decay_t<decltype(it->second)>::State::Loading) return vc::Pending{};
@@ -845,7 +845,7 @@ struct PanelRender {
         },
         *action);
     if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_targets_, *tab_id, tab_name);
-    const auto parts = vc::build_phrase(*action, context);
+    const auto parts = vc::phrase_action(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
                         .min_w(ui::px(0))
@@ -948,7 +948,7 @@ struct PanelRender {
                     .gap(px(8))
                     .child(ui::div().flex_row().child(std::move(picture)))
                     .child(std::move(sentence));
-    if (auto body = vc::command_quote(*action)) {
+    if (auto body = vc::action_body(*action)) {
       const bool open = p.details_prefs_.quote_open;
       auto quote = ui::div().flex_col().gap(px(6)).child(render_section_header(
           "vasdel-quote", body->first, open,

@@ -49,7 +49,7 @@ constexpr float kDismissalReach = 24;  // px at 100 %, on each axis
 
 struct MenuGlobals {
   std::optional<MenuDismissal> last_dismissal;
-  std::unordered_map<std::string, EntryAction> chords;
+  std::unordered_map<std::string, EntryAction> menu_chords;
   std::optional<ui::EntityId> chords_of;  // the top-level menu that registered them
 };
 MenuGlobals& globals(ui::App& app) { return app.global<MenuGlobals>(); }
@@ -271,11 +271,11 @@ std::optional<ui::Point> click_press(const ui::ClickEvent& e) {
 }
 
 void register_chord_menu(ui::App& app, std::string chord, EntryAction action) {
-  globals(app).chords[std::move(chord)] = std::move(action);
+  globals(app).menu_chords[std::move(chord)] = std::move(action);
 }
 
 EntryAction chord_menu_handler(ui::App& app, std::string_view chord) {
-  auto& chords = globals(app).chords;
+  auto& chords = globals(app).menu_chords;
   auto it = chords.find(std::string(chord));
   return it == chords.end() ? nullptr : it->second;
 }
@@ -288,7 +288,7 @@ bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
 }
 
 void clear_chords(ui::App& app) {
-  globals(app).chords.clear();
+  globals(app).menu_chords.clear();
   globals(app).chords_of.reset();
 }
 
@@ -317,7 +317,7 @@ PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries
   auto forget_chords = [id = cx.entity_id()](ui::App& a) {
     auto& g = globals(a);
     if (g.chords_of != id) return;
-    g.chords.clear();
+    g.menu_chords.clear();
     g.chords_of.reset();
   };
   app.add_subscriber(cx.entity_id(), typeid(DismissEvent), [count_down, forget_chords](const void*, ui::App& a) mutable {

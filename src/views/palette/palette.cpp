@@ -5,7 +5,7 @@
 // while it is open) when the "app.palette" command runs, draws it over the window and runs the
 // `AppCommand` it emits. The ranking and the usage history ("palette.json") are pure state in
 // `state/palette_ranking.hpp`. An agent's last shell command becomes an `AgentAction` and a sentence
-// through `model/vasdel_command/agent_command.hpp` (`describe_agent_command`, `build_phrase`, `command_quote`); it
+// through `model/vasdel_command/agent_command.hpp` (`describe_agent_command`, `phrase_action`, `action_body`); it
 // reads host text, so it is fuzzed (`tests/fuzz/run_fuzz.sh agent_commands`).
 
 #include "views/palette/palette.hpp"

@@ -395,7 +395,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto mute = blocks::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
                   .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    sounds::Sounds::toggle_mute_all(scx.app(), muted);
+                    sounds::Sounds::toggle_muted(scx.app(), muted);
                     scx.notify();
                   }));
   auto row = ui::div()

@@ -68,7 +68,7 @@ void Sounds::set_play_when(ui::App& app, records::NotifyWhen when) {
 void Sounds::set_muted(ui::App& app, bool muted) {
   change(app, [&](records::SoundPrefs& p) { p.muted = muted; });
 }
-void Sounds::toggle_mute_all(ui::App& app, bool muted_now) { set_muted(app, !muted_now); }
+void Sounds::toggle_muted(ui::App& app, bool muted_now) { set_muted(app, !muted_now); }
 void Sounds::set_quiet_hours_on(ui::App& app, bool on) {
   change(app, [&](records::SoundPrefs& p) { p.quiet.on = on; });
 }

@@ -27,7 +27,7 @@ struct Sounds {
   static void set_custom_sound(ui::App& app, records::CustomSound sound, SoundEvent event);
   static void set_play_when(ui::App& app, records::NotifyWhen when);
   static void set_muted(ui::App& app, bool muted);
-  static void toggle_mute_all(ui::App& app, bool muted_now);
+  static void toggle_muted(ui::App& app, bool muted_now);
   static void set_quiet_hours_on(ui::App& app, bool on);
   static void set_quiet_time(ui::App& app, std::string text, bool start);
   static void set_volume(ui::App& app, SoundEvent event, float volume);

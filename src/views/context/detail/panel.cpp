@@ -84,7 +84,7 @@ CommandTargets command_targets(const FocusedSubject& s) {
   auto action = vc::describe_agent_command(s.last_action, s.command);
   if (!action) return t;
   auto named_tab = [&](const std::string& id) {
-    if (!id.empty() && !vc::shell_variable_name(id)) t.tab = id;
+    if (!id.empty() && !vc::variable_reference(id)) t.tab = id;
   };
   std::visit(
       [&](const auto& a) {
@@ -95,7 +95,7 @@ CommandTargets command_targets(const FocusedSubject& s) {
           if (a.origin) named_tab(*a.origin);
         }
         if constexpr (std::is_same_v<A, vc::Issue>) {
-          if (a.key && !vc::shell_variable_name(*a.key)) t.issue = a.key;
+          if (a.key && !vc::variable_reference(*a.key)) t.issue = a.key;
         }
       },
       *action);

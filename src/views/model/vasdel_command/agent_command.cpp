@@ -599,7 +599,7 @@ std::optional<AgentAction> describe_agent_command(const std::optional<std::strin
   const bool first_agent_tab = first_tab && first_tab->agent;
   bool send_to_assigned = false;
   if (send) {
-    if (auto var = shell_variable_name(send->target)) {
+    if (auto var = variable_reference(send->target)) {
       for (const auto& w : tokens.words)
         if (assignment_name(w) == var) {
           send_to_assigned = true;
@@ -656,12 +656,12 @@ PhrasePart document_part(const Document& doc, const ActionContext& cx) {
 
 }  // namespace
 
-std::vector<PhrasePart> build_phrase(const AgentAction& action, const ActionContext& cx) {
+std::vector<PhrasePart> phrase_action(const AgentAction& action, const ActionContext& cx) {
   std::vector<PhrasePart> p;
   const auto agent = [&] { p.push_back(name_part(cx.agent_name, "This agent")); };
   if (const auto* send = std::get_if<Send>(&action)) {
     agent();
-    const bool variable = shell_variable_name(send->target).has_value();
+    const bool variable = variable_reference(send->target).has_value();
     if (cx.target_is_terminal && !variable) {
       p.push_back(Plain{" is typing into the terminal "});
       p.push_back(name_part(cx.target_name, "a terminal"));
@@ -725,7 +725,7 @@ std::vector<PhrasePart> build_phrase(const AgentAction& action, const ActionCont
   return p;
 }
 
-std::optional<std::pair<std::string, std::string>> command_quote(const AgentAction& action) {
+std::optional<std::pair<std::string, std::string>> action_body(const AgentAction& action) {
   if (const auto* s = std::get_if<Send>(&action); s && s->message) return std::pair{std::string("Message"), *s->message};
   if (const auto* t = std::get_if<NewTab>(&action); t && t->prompt)
     return std::pair{std::string(t->agent ? "Prompt" : "Command"), *t->prompt};

@@ -32,7 +32,7 @@ std::string restore_heredoc_placeholders(std::string_view word, const std::vecto
 // NAME of a NAME=value word.
 std::optional<std::string> assignment_name(std::string_view word);
 // NAME of a word that is exactly $NAME or ${NAME}.
-std::optional<std::string> shell_variable_name(std::string_view word);
+std::optional<std::string> variable_reference(std::string_view word);
 // Whether the argument at `index` after "echo" is part of the printed message: not an option word
 // in the first place, nor a redirection.
 bool keep_echo_argument(std::size_t index, std::string_view word);
@@ -144,9 +144,9 @@ struct ActionContext {
   bool target_is_terminal = false;
 };
 
-std::vector<PhrasePart> build_phrase(const AgentAction& action, const ActionContext& context);
+std::vector<PhrasePart> phrase_action(const AgentAction& action, const ActionContext& context);
 // The text the agent passes along, under its label ("Prompt", "Message", ...).
-std::optional<std::pair<std::string, std::string>> command_quote(const AgentAction& action);
+std::optional<std::pair<std::string, std::string>> action_body(const AgentAction& action);
 bool looks_like_id(std::string_view text);
 std::string last_path_segment(std::string_view text);
 // The parts' texts run together ("…" for a pending name).

@@ -302,7 +302,7 @@ std::optional<std::string> assignment_name(std::string_view word) {
   return std::string(name);
 }
 
-std::optional<std::string> shell_variable_name(std::string_view word) {
+std::optional<std::string> variable_reference(std::string_view word) {
   if (word.size() < 2 || word[0] != '$') return std::nullopt;
   std::string_view name = word.substr(1);
   if (name.front() == '{') {
