@@ -10,6 +10,10 @@
 
 #include "json/describe.hpp"
 
+namespace views {
+struct PageLocation;
+}
+
 namespace records {
 
 namespace saved_page {
@@ -95,6 +99,10 @@ struct SavedPage
   using PullRequest = saved_page::PullRequest;
   using Overview = saved_page::Overview;
   using Pipeline = saved_page::Pipeline;
+
+  // The stored form of a live page location; none for the pages that are never stored (terminal,
+  // conversation, dashboard). Defined beside the locations (views/page_location.cpp).
+  static std::optional<SavedPage> from_page_target(const views::PageLocation& location);
 };
 
 }  // namespace records

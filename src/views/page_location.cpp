@@ -46,7 +46,10 @@ inline constexpr bool kHeldBy = false;
 template <typename Kind, typename... Kinds>
 inline constexpr bool kHeldBy<Kind, std::variant<Kinds...>> = (std::is_same_v<Kind, Kinds> || ...);
 
-std::optional<records::SavedPage> PageLocation::to_saved_page() const {
+}  // namespace views
+
+std::optional<records::SavedPage> records::SavedPage::from_page_target(const views::PageLocation& location) {
+  using namespace views;
   using R = std::optional<records::SavedPage>;
   return std::visit(core::Overloaded{
                         [](const pl::Space& s) -> R { return sp::Space{s.space, std::nullopt, std::nullopt}; },
@@ -59,8 +62,10 @@ std::optional<records::SavedPage> PageLocation::to_saved_page() const {
                           requires kHeldBy<Kind, records::SavedPage::variant>
                         { return same; },
                     },
-                    static_cast<const PageLocation::variant&>(*this));
+                    static_cast<const PageLocation::variant&>(location));
 }
+
+namespace views {
 
 std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPage& page) {
   using R = std::optional<PageLocation>;
@@ -97,7 +102,7 @@ bool PageLocation::equals(const PageLocation& other) const {
 NavTarget NavTarget::duplicate() const { return *this; }
 
 std::optional<records::SavedPage> NavTarget::to_saved_page() const {
-  if (const auto* page = std::get_if<Page>(&target)) return page->location.to_saved_page();
+  if (const auto* page = std::get_if<Page>(&target)) return records::SavedPage::from_page_target(page->location);
   const auto& space = std::get<Space>(target);
   return sp::Space{space.space_id, space.tab_id, space.pane_id};
 }

@@ -126,8 +126,6 @@ struct PageLocation
   // byte, a pull request by its space and number.
   bool equals(const PageLocation& other) const;
 
-  // The stored form; none for the pages that are never stored (terminal, conversation, dashboard).
-  std::optional<records::SavedPage> to_saved_page() const;
   // None for a stored space page (the sidebar opens those, with their tab and pane) and for a list
   // page whose id names no listing.
   static std::optional<PageLocation> from_saved_page(const records::SavedPage& page);

@@ -555,7 +555,7 @@ TEST_F(RootView, ThePageKeptFromTheLastRunIsTheOneTheSidebarMarks) {
     open_location(o, agents);
     ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Listing; }));
     // The session keeps the workspace's page whatever time it was up.
-    const auto saved = agents.to_saved_page();
+    const auto saved = records::SavedPage::from_page_target(agents);
     ASSERT_TRUE(saved);
     ASSERT_TRUE(h.run_until([&] {
       const auto& pages = root(o).session().pages;

@@ -28,19 +28,19 @@ TEST(PageLocation, StoredFormsGoBothWays) {
       {pl::Overview{"s1"}, sp::Overview{"s1"}},
   };
   for (const auto& [location, saved] : both_ways) {
-    EXPECT_EQ(location.to_saved_page(), saved) << location.index();
+    EXPECT_EQ(records::SavedPage::from_page_target(location), saved) << location.index();
     EXPECT_EQ(PageLocation::from_saved_page(saved), location) << location.index();
   }
 }
 
 TEST(PageLocation, OneWayForms) {
   // A space is stored with no tab and no pane, and opened back through the sidebar, not here.
-  EXPECT_EQ(PageLocation(pl::Space{"s1"}).to_saved_page(), records::SavedPage(sp::Space{"s1", std::nullopt, std::nullopt}));
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Space{"s1"})), records::SavedPage(sp::Space{"s1", std::nullopt, std::nullopt}));
   EXPECT_EQ(PageLocation::from_saved_page(sp::Space{"s1", "t1", std::nullopt}), std::nullopt);
   // Terminals, conversations and dashboards are never stored.
-  EXPECT_EQ(PageLocation(pl::FreeTerminal{"t"}).to_saved_page(), std::nullopt);
-  EXPECT_EQ(PageLocation(pl::StudioConversation{"c"}).to_saved_page(), std::nullopt);
-  EXPECT_EQ(PageLocation(pl::Dashboard{"d"}).to_saved_page(), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::FreeTerminal{"t"})), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::StudioConversation{"c"})), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Dashboard{"d"})), std::nullopt);
   // An unknown list id opens nothing; an unknown section opens "general".
   EXPECT_EQ(PageLocation::from_saved_page(sp::List{"agent"}), std::nullopt);
   EXPECT_EQ(PageLocation::from_saved_page(sp::AppSettings{"nope"}), PageLocation(pl::AppSettings{AppSettingsSection::general}));
@@ -103,7 +103,7 @@ TEST(PageLocation, CopiesOwnTheirTexts) {
   std::get<pl::PullRequest>(copy).space = "changed";
   EXPECT_EQ(std::get<pl::PullRequest>(source).space, "s1");
   EXPECT_EQ(std::get<pl::PullRequest>(source).number, 42u);
-  EXPECT_EQ(PageLocation(pl::AppSettings{AppSettingsSection::appearance_themes}).duplicate().to_saved_page(),
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::AppSettings{AppSettingsSection::appearance_themes}).duplicate()),
             records::SavedPage(sp::AppSettings{"appearance/themes"}));
 
   // An absent tab or pane stays absent; an empty one stays empty.

@@ -124,7 +124,7 @@ ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element
 ui::AnyElement make_crumb_link(ui::AnyElement element, std::optional<PageLocation> location, std::string title,
                                std::function<void(ui::Window&, ui::App&)> action) {
   if (!location && !action) return element;
-  std::optional<records::SavedPage> page = location ? location->to_saved_page() : std::nullopt;
+  std::optional<records::SavedPage> page = location ? records::SavedPage::from_page_target(*location) : std::nullopt;
   if (!action && page)
     action = [page = *page](ui::Window& window, ui::App& app) { open_page_via_handler(page, window, app); };
   std::string id = "crumb-link-" + title;

@@ -112,7 +112,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                      (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
                                        p.emit_open_page_event(PageLocation{page_location::AppSettings{AppSettingsSection::appearance_themes}}, pcx);
                                      });
-                                   })), themes.to_saved_page(), "Themes"));
+                                   })), records::SavedPage::from_page_target(themes), "Themes"));
   auto theme_card = ui::div()
                         .flex_col()
                         .child(blocks::render_theme_card_row(app, theme_.mode, entries, 3, choose_on(weak), &theme_.custom))

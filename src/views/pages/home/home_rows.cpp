@@ -382,7 +382,7 @@ ui::AnyElement render_section(ui::App& app, std::string title, std::optional<std
                     .cursor_pointer()
                     .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
     header = std::move(header).child(ui::div().flex_1()).child(page_link::make_page_link_with_action(
-        "home-all-link-" + title, std::move(text).child("View all"), link->page.to_saved_page(), std::move(link->title),
+        "home-all-link-" + title, std::move(text).child("View all"), records::SavedPage::from_page_target(link->page), std::move(link->title),
         std::move(link->open)));
   }
   return ui::div()

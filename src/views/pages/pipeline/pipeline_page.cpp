@@ -572,7 +572,7 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
 
 void PipelinePage::open_batch_requests(const std::vector<PageLocation>& pages, ui::Window& window, ui::App& app) {
   for (const auto& page : pages)
-    if (auto saved = page.to_saved_page()) page_link::open_page_via_handler(*saved, window, app);
+    if (auto saved = records::SavedPage::from_page_target(page)) page_link::open_page_via_handler(*saved, window, app);
 }
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app) {

@@ -224,7 +224,7 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
   if (lookup->kind == "space" && app::find_space_in_sidebar(s, lookup->id)) return build_page_view(std::move(location), window, cx);
 
-  const auto saved = location.to_saved_page();
+  const auto saved = records::SavedPage::from_page_target(location);
   pending_page_ = saved;
   run_host_call(
       api_,

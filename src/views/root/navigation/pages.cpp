@@ -40,7 +40,7 @@ namespace {
 // Which kept page a location may reuse: its stored form, or its kind and payload for the pages
 // that are never stored.
 std::string kept_key(const PageLocation& location) {
-  if (auto saved = location.to_saved_page()) return json::write_compact(*saved);
+  if (auto saved = records::SavedPage::from_page_target(location)) return json::write_compact(*saved);
   return std::to_string(location.index()) + ":" + std::visit([](const auto& l) -> std::string {
            if constexpr (requires { l.id; }) return l.id;
            else return "";
@@ -180,7 +180,7 @@ std::optional<records::SavedPage> VasdelApp::capture_current_page(ui::App& app) 
   }
   // The agents canvas is kept as the agents list: it is a view of that listing.
   if (std::holds_alternative<pl::Canvas>(page_.location)) return sp::List{"agents"};
-  return page_.location.to_saved_page();
+  return records::SavedPage::from_page_target(page_.location);
 }
 
 void VasdelApp::after_page_change(ui::Context<VasdelApp>& cx) {
@@ -213,7 +213,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    else stop_holding_keys();
                  },
                  [&](const sidebar::event::OpenPageInNewTab& e) {
-                   if (auto saved = e.location.to_saved_page()) open_in_new_tab(std::move(*saved), std::nullopt, false, cx);
+                   if (auto saved = records::SavedPage::from_page_target(e.location)) open_in_new_tab(std::move(*saved), std::nullopt, false, cx);
                  },
                  [&](const sidebar::event::OpenSpaceInNewTab& e) {
                    auto pane = e.tab ? e.pane : std::nullopt;
