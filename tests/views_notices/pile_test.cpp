@@ -34,8 +34,8 @@ TEST(Pile, CollapsedCardsPeekAboveTheFrontAndExpandedOnesStandApart) {
   const std::vector<float> two{100, 60};
   const auto one = stack_card_layout(two, false, 1, 100);
   EXPECT_FLOAT_EQ(one[1].opacity, 0);
-  EXPECT_FALSE(one[1].visible);
-  EXPECT_TRUE(one[0].visible);
+  EXPECT_FALSE(one[1].shown);
+  EXPECT_TRUE(one[0].shown);
   EXPECT_FLOAT_EQ(stack_height(two, false, 1), 100);
   EXPECT_TRUE(stack_card_layout({}, true, 3, 0).empty());
   EXPECT_FLOAT_EQ(stack_height({}, true, 3), 0);

@@ -84,11 +84,11 @@ std::vector<NoticeCardPlacement> stack_card_layout(std::span<const float> height
     const bool behind = !expanded && i > 0;
     p.height = behind ? first_card_height : heights[i];
     p.scale = behind ? 1 - 0.05f * fi : 1;
-    p.content_shown = behind ? 0 : 1;
-    p.offset_y = expanded ? -(before + kGap * fi) : -kGap * fi;
-    p.expanded_offset = before + kGap * fi;
-    p.visible = i < visible_count;
-    p.opacity = p.visible ? 1 : 0;
+    p.content_opacity = behind ? 0 : 1;
+    p.y = expanded ? -(before + kGap * fi) : -kGap * fi;
+    p.stack_offset = before + kGap * fi;
+    p.shown = i < visible_count;
+    p.opacity = p.shown ? 1 : 0;
     out.push_back(p);
     before += heights[i];
   }
@@ -453,8 +453,8 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
     NoticeEntry& e = *visible[i];
     const NoticeCardPlacement& s = placements[i];
     e.position = i;
-    e.expanded_offset = s.expanded_offset;
-    const bool hidden = s.content_shown == 0;
+    e.expanded_offset = s.stack_offset;
+    const bool hidden = s.content_opacity == 0;
     bool hidden_changed = hidden != e.content_hidden;
     if (!e.laid_out) {
       e.laid_out = true;
@@ -464,14 +464,14 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
       e.scale.set(1, now);
       e.height.set(s.height, now);
       e.opacity.set(0, now);
-      e.content_opacity.set(s.content_shown, now);
+      e.content_opacity.set(s.content_opacity, now);
       e.throw_x.set(0, now);
       e.throw_y.set(0, now);
     }
-    e.offset_y.retarget(s.offset_y, dur(kMove), now);
+    e.offset_y.retarget(s.y, dur(kMove), now);
     e.scale.retarget(s.scale, dur(kMove), now);
     e.opacity.retarget(s.opacity, dur(kMove), now);
-    e.content_opacity.retarget(s.content_shown, dur(kMove), now);
+    e.content_opacity.retarget(s.content_opacity, dur(kMove), now);
     e.height.retarget(s.height, hidden_changed ? dur(kMove) : std::chrono::nanoseconds(0), now);
     e.content_hidden = hidden;
   }

@@ -54,8 +54,8 @@ struct NoticeEntry {
 // One card's place in the stack for a layout pass. The vertical offset is upward (so negative);
 // opacity and content shown are 1 or 0.
 struct NoticeCardPlacement {
-  float offset_y = 0, offset_x = 0, scale = 1, height = 0, opacity = 1, content_shown = 1, expanded_offset = 0;
-  bool visible = true;
+  float y = 0, x = 0, scale = 1, height = 0, opacity = 1, content_opacity = 1, stack_offset = 0;
+  bool shown = true;
   bool operator==(const NoticeCardPlacement&) const = default;
 };
 // The places of the cards in stack order (front first) from their heights, whether the stack is
