@@ -184,8 +184,8 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(rows[6].line, 0u);
   EXPECT_EQ(rows[7].line, 3u);
   // A line row counts its characters, not its bytes; a row of another kind counts none.
-  EXPECT_EQ(vc::log_line_char_count(rows[7], pane, run), std::optional<std::size_t>(11));
-  EXPECT_EQ(vc::log_line_char_count(rows[5], pane, run), std::nullopt);
+  EXPECT_EQ(vc::line_row_char_count(rows[7], pane, run), 11u);
+  EXPECT_EQ(vc::line_row_char_count(rows[5], pane, run), 0u);
 
   // A search match inside the group opens it; one in a passed step opens that step.
   pane.job_logs[1] = std::make_shared<const records::CheckJobLog>(records::CheckJobLog{1, true, true, {}});

@@ -60,14 +60,18 @@ bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_
   return false;
 }
 
-std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
-                                       const std::set<std::uint32_t>& opened) {
-  const auto owners = records::log_line_groups(lines);
+std::vector<std::size_t> collect_visible_lines(std::span<const std::optional<std::uint32_t>> owners,
+                                               const std::set<std::uint32_t>& opened) {
   std::vector<std::size_t> shown;
-  shown.reserve(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  shown.reserve(owners.size());
+  for (std::size_t i = 0; i < owners.size(); ++i)
     if (!owners[i] || opened.contains(*owners[i])) shown.push_back(i);
   return shown;
+}
+
+std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
+                                       const std::set<std::uint32_t>& opened) {
+  return collect_visible_lines(records::log_line_groups(lines), opened);
 }
 
 std::set<std::uint32_t> groups_holding_lines(const std::vector<records::CheckLogLine>& lines,

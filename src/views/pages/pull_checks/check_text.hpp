@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,10 @@ bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_
 // against the header around it.
 std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
                                        const std::set<std::uint32_t>& opened);
+// The positions of the lines whose group header (`owners[i]`, none outside every group) is open
+// or absent, in order.
+std::vector<std::size_t> collect_visible_lines(std::span<const std::optional<std::uint32_t>> owners,
+                                               const std::set<std::uint32_t>& opened);
 
 // The header `n` of the group each of the given lines lies in directly.
 std::set<std::uint32_t> groups_holding_lines(const std::vector<records::CheckLogLine>& lines,

@@ -328,9 +328,9 @@ const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job)
   return entry.text.get();
 }
 
-void ChecksPane::on_log_search_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_search_query(event.text, cx); }
+void ChecksPane::on_search_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_search_query(event.text, cx); }
 
-void ChecksPane::on_log_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_match(cx); }
+void ChecksPane::on_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_match(cx); }
 
 void ChecksPane::next_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
@@ -488,23 +488,19 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows) {
   if (run) {
     std::optional<std::pair<std::uint64_t, std::uint32_t>> step_key;
     const StepInfo* info = nullptr;
-    const records::CheckLogStep* step = nullptr;
     for (const auto& row : rows) {
       if (row.kind != LogRow::Kind::Line || row.job >= run->jobs.size()) continue;
       const std::pair<std::uint64_t, std::uint32_t> key{run->jobs[row.job].id, row.step_number};
       if (step_key != key) {
         step_key = key;
         info = step_info(key.first, key.second);
-        step = info ? static_cast<const records::CheckLogStep*>(info->log) : nullptr;
         if (info) {
           step_digits_[key] = info->digits;
           if (!info->has_groups) widest = std::max(widest, info->widest);
         }
       }
-      if (!info || !info->has_groups || !step || row.line >= step->lines.size()) continue;
-      std::size_t count = 0;
-      for (unsigned char ch : step->lines[row.line].text) count += (ch & 0xC0) != 0x80;
-      widest = std::max(widest, count);
+      if (!info || !info->has_groups) continue;
+      widest = std::max(widest, line_row_char_count(row, state_, *run));
     }
   }
   log_widest_chars_ = widest;
@@ -727,91 +723,96 @@ ui::AnyElement filling_text(std::string text) {
 
 }  // namespace
 
+ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std::size_t index, const Weak& weak, ui::Window&,
+                                           ui::App& app) {
+  const Look l(app);
+  const auto& cc = l.c();
+  const ChecksTreeRow& row = context.rows[index];
+  const std::int64_t now = context.now;
+  switch (row.kind) {
+    case ChecksTreeRow::Kind::Run: {
+      const auto& run = context.runs[row.run];
+      auto content = ui::div().flex_row().items_center().gap(l.px(6)).flex_1().min_w(ui::px(0))
+                         .child(filling_text(run.workflow))
+                         .child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
+                                                   .text_color(hsla(cc.fg_faint()))
+                                                   .child(ui::text(pc::describe_run_event(run)))));
+      auto r = folder_row(l, app, fmt::format("pr-checks-run-{}", run.id), ui::AnyElement(std::move(content)),
+                          run.state, row.unfolded, 0)
+                   .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.select_tree_run(id, pcx); }));
+      if (context.selected_run == run.id) r = std::move(r).bg(hsla(cc.hover())).text_color(hsla(cc.fg()));
+      return ui::AnyElement(std::move(r));
+    }
+    case ChecksTreeRow::Kind::Job: {
+      const auto& run = context.runs[row.run];
+      const auto& job = run.jobs[row.index];
+      auto r = folder_row(l, app, fmt::format("pr-checks-job-{}", job.id), filling_text(job.name), job.state,
+                          std::nullopt, 1)
+                   .on_click(on_pane(weak, [run_id = run.id, id = job.id](ChecksPane& p, Cx& pcx) {
+                     p.select_tree_job(run_id, id, pcx);
+                   }));
+      if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, now))
+        r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
+                                                  .text_color(hsla(cc.fg_faint())).child(ui::text(*t))));
+      return ui::AnyElement(blocks::with_text_tooltip(
+          std::move(r), fmt::format("pr-checks-job-{}", job.id),
+          fmt::format("{} \u00b7 {}", job.name, pc::state_look(job.state).word)));
+    }
+    case ChecksTreeRow::Kind::OtherHeader:
+      return ui::AnyElement(ui::div()
+                           .id("pr-checks-other-header")
+                           .h(l.px(28))
+                           .px(ui::rems(0.75f))
+                           .pt(ui::rems(0.5f))
+                           .flex_row()
+                           .items_center()
+                           .text_size(l.px(11))
+                           .font_weight(500)
+                           .text_color(hsla(cc.fg_faint()))
+                           .child(ui::text(context.supported ? "Other checks" : "Pipeline")));
+    case ChecksTreeRow::Kind::Other: {
+      const auto& check = context.others[row.index];
+      const std::string id = fmt::format("pr-checks-other-{}", row.index);
+      auto r = folder_row(l, app, id, filling_text(check.name), check.state, std::nullopt, 0);
+      if (check.url) {
+        r = std::move(r)
+                .child(ui::AnyElement(blocks::make_icon("open", l.zoomed(12), hsla(cc.fg_faint()))))
+                .on_click([url = *check.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                  common::open_in_browser(a, url);
+                });
+      } else {
+        r = std::move(r).cursor(ui::Cursor::Arrow);
+      }
+      return ui::AnyElement(blocks::with_text_tooltip(
+          std::move(r), id,
+          fmt::format("{} \u00b7 {}", check.name,
+                      check.description ? *check.description
+                                        : std::string(pc::state_look(check.state).word))));
+    }
+  }
+  return ui::AnyElement(ui::div());
+}
+
 ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   std::string title = !view.supported         ? std::string("Pipelines")
                       : view.runs.size() == 1 ? std::string("1 workflow run")
                                               : fmt::format("{} workflow runs", view.runs.size());
-  auto rows = std::make_shared<const std::vector<ChecksTreeRow>>(build_tree_rows(view, state_.collapsed_runs));
-  auto shared_view = std::make_shared<const records::ChecksView>(view);
-  const auto selected = state_.selected_run;
-  const std::int64_t now = now_ms();
+  auto context = std::make_shared<ChecksTreeContext>();
+  context->selected_run = state_.selected_run;
+  context->rows = build_tree_rows(view, state_.collapsed_runs);
+  context->runs = view.runs;
+  context->others = view.others;
+  context->supported = view.supported;
+  context->now = now_ms();
   const Weak weak = cx.weak_view();
   auto list = ui::uniform_list(
-                  "pr-checks-tree", rows->size(),
-                  [rows, shared_view, selected, now, weak](ui::ItemRange range, ui::Window&, ui::App& app) {
+                  "pr-checks-tree", context->rows.size(),
+                  [context, weak](ui::ItemRange range, ui::Window& window, ui::App& app) {
                     std::vector<ui::AnyElement> out;
-                    const Look l(app);
-                    const auto& cc = l.c();
-                    for (std::size_t i = range.start; i < range.end && i < rows->size(); ++i) {
-                      const ChecksTreeRow& row = (*rows)[i];
-                      switch (row.kind) {
-                        case ChecksTreeRow::Kind::Run: {
-                          const auto& run = shared_view->runs[row.run];
-                          auto content = ui::div().flex_row().items_center().gap(l.px(6)).flex_1().min_w(ui::px(0))
-                                             .child(filling_text(run.workflow))
-                                             .child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
-                                                                       .text_color(hsla(cc.fg_faint()))
-                                                                       .child(ui::text(pc::describe_run_event(run)))));
-                          auto r = folder_row(l, app, fmt::format("pr-checks-run-{}", run.id), ui::AnyElement(std::move(content)),
-                                              run.state, row.unfolded, 0)
-                                       .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.select_tree_run(id, pcx); }));
-                          if (selected == run.id) r = std::move(r).bg(hsla(cc.hover())).text_color(hsla(cc.fg()));
-                          out.emplace_back(std::move(r));
-                          break;
-                        }
-                        case ChecksTreeRow::Kind::Job: {
-                          const auto& run = shared_view->runs[row.run];
-                          const auto& job = run.jobs[row.index];
-                          auto r = folder_row(l, app, fmt::format("pr-checks-job-{}", job.id), filling_text(job.name), job.state,
-                                              std::nullopt, 1)
-                                       .on_click(on_pane(weak, [run_id = run.id, id = job.id](ChecksPane& p, Cx& pcx) {
-                                         p.select_tree_job(run_id, id, pcx);
-                                       }));
-                          if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, now))
-                            r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
-                                                                      .text_color(hsla(cc.fg_faint())).child(ui::text(*t))));
-                          out.emplace_back(blocks::with_text_tooltip(
-                              std::move(r), fmt::format("pr-checks-job-{}", job.id),
-                              fmt::format("{} \u00b7 {}", job.name, pc::state_look(job.state).word)));
-                          break;
-                        }
-                        case ChecksTreeRow::Kind::OtherHeader:
-                          out.emplace_back(ui::div()
-                                               .id("pr-checks-other-header")
-                                               .h(l.px(28))
-                                               .px(ui::rems(0.75f))
-                                               .pt(ui::rems(0.5f))
-                                               .flex_row()
-                                               .items_center()
-                                               .text_size(l.px(11))
-                                               .font_weight(500)
-                                               .text_color(hsla(cc.fg_faint()))
-                                               .child(ui::text(shared_view->supported ? "Other checks" : "Pipeline")));
-                          break;
-                        case ChecksTreeRow::Kind::Other: {
-                          const auto& check = shared_view->others[row.index];
-                          const std::string id = fmt::format("pr-checks-other-{}", row.index);
-                          auto r = folder_row(l, app, id, filling_text(check.name), check.state, std::nullopt, 0);
-                          if (check.url) {
-                            r = std::move(r)
-                                    .child(ui::AnyElement(blocks::make_icon("open", l.zoomed(12), hsla(cc.fg_faint()))))
-                                    .on_click([url = *check.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                                      common::open_in_browser(a, url);
-                                    });
-                          } else {
-                            r = std::move(r).cursor(ui::Cursor::Arrow);
-                          }
-                          out.emplace_back(blocks::with_text_tooltip(
-                              std::move(r), id,
-                              fmt::format("{} \u00b7 {}", check.name,
-                                          check.description ? *check.description
-                                                            : std::string(pc::state_look(check.state).word))));
-                          break;
-                        }
-                      }
-                    }
+                    for (std::size_t i = range.start; i < range.end && i < context->rows.size(); ++i)
+                      out.push_back(render_tree_row(*context, i, weak, window, app));
                     return out;
                   })
                   .track_scroll(tree_scroll_)
@@ -861,11 +862,11 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
     });
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
-          p.on_log_search_event(e, pcx);
+          p.on_search_event(e, pcx);
         }));
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
-          p.on_log_search_event(e, pcx);
+          p.on_search_event(e, pcx);
         }));
     search_input_ = input;
   }
@@ -1092,7 +1093,9 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
   return ui::AnyElement(std::move(row_box));
 }
 
-ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const Weak& weak, ui::App& app) {
+}  // namespace
+
+ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t index, const Weak& weak, ui::App& app) {
   const Look look(app);
   const auto& c = look.c();
   if (!ctx.rows || index >= ctx.rows->size()) return ui::AnyElement(ui::div());
@@ -1229,7 +1232,28 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
   return ui::AnyElement(ui::div());
 }
 
-}  // namespace
+ui::AnyElement ChecksPane::wrap_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
+                                        const Weak& weak, float scroll_max, ui::App& app) {
+  const float z = Look(app).z;
+  return ui::AnyElement(ui::div()
+                            .w_full()
+                            .on_scroll_wheel([weak, scroll, scroll_max, z](const ui::ScrollWheelEvent& e,
+                                                                           ui::Window& w, ui::App& a) {
+                              const ui::Point d = e.delta.pixels(20.0f * z);
+                              float dx = d.x;
+                              if (dx == 0) {
+                                if (!e.modifiers.shift) return;
+                                dx = d.y;
+                              }
+                              const float next = std::clamp(*scroll - dx / z, 0.0f, scroll_max);
+                              w.stop_propagation();
+                              if (next == *scroll) return;
+                              *scroll = next;
+                              (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
+                            })
+                            .child(render_log_row(ctx, index, weak, app)));
+}
+
 
 ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::Window&, Cx& cx) {
   const Look look(cx.app());
@@ -1269,24 +1293,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
   auto scroll = log_scroll_x_;
   const float scroll_max = log_scroll_max_;
   const auto build_log_row = [ctx, weak, scroll, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
-    const float z = Look(app).z;
-    return ui::AnyElement(ui::div()
-                              .w_full()
-                              .on_scroll_wheel([weak, scroll, scroll_max, z](const ui::ScrollWheelEvent& e,
-                                                                             ui::Window& w, ui::App& a) {
-                                const ui::Point d = e.delta.pixels(20.0f * z);
-                                float dx = d.x;
-                                if (dx == 0) {
-                                  if (!e.modifiers.shift) return;
-                                  dx = d.y;
-                                }
-                                const float next = std::clamp(*scroll - dx / z, 0.0f, scroll_max);
-                                w.stop_propagation();
-                                if (next == *scroll) return;
-                                *scroll = next;
-                                (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
-                              })
-                              .child(render_log_row(*ctx, i, weak, app)));
+    return wrap_log_row(*ctx, i, scroll, weak, scroll_max, app);
   };
   auto list = ui::list(log_list_, build_log_row).id("pr-checks-log-list").min_h(ui::px(0));
   // With a bar for the sideways scroll, the list is as tall as its rows (the pane's height at

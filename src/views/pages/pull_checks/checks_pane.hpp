@@ -65,6 +65,15 @@ struct ChecksTreeRow {
   bool unfolded = false;
 };
 std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& collapsed);
+// What the tree's rows are drawn from in one frame.
+struct ChecksTreeContext {
+  std::optional<std::uint64_t> selected_run;
+  std::vector<ChecksTreeRow> rows;
+  std::vector<records::CheckWorkflowRun> runs;
+  std::vector<records::PullRequestCheck> others;
+  bool supported = true;
+  std::int64_t now = 0;  // milliseconds since the Unix epoch
+};
 
 class ChecksPane {
  public:
@@ -100,8 +109,8 @@ class ChecksPane {
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
   void next_match(ui::Context<ChecksPane>& cx);
   // The log search field: a changed text searches for it, Enter goes to the next match.
-  void on_log_search_event(const ui::kit::InputChangeEvent& event, ui::Context<ChecksPane>& cx);
-  void on_log_search_event(const ui::kit::InputEnterEvent& event, ui::Context<ChecksPane>& cx);
+  void on_search_event(const ui::kit::InputChangeEvent& event, ui::Context<ChecksPane>& cx);
+  void on_search_event(const ui::kit::InputEnterEvent& event, ui::Context<ChecksPane>& cx);
   // Rebuilds the run view's rows when what they show changed; true when they did. When the
   // selected run's logs hold more than `kRowsMadeAtOnce` lines (and `at_once` is false), another
   // thread makes them and the rows shown stay until they are in (`rows_pending`).
@@ -141,6 +150,15 @@ class ChecksPane {
   // The runs tree's width, narrower in a narrow pane.
   float tree_width() const { return narrow_ ? 200 : 264; }
   ui::AnyElement render_tree(const records::ChecksView& view, ui::Context<ChecksPane>& cx);
+  // The run view's row at `index`, and the same row in a full-width box whose scroll wheel moves
+  // every line sideways (`scroll`, held to 0..`scroll_max`).
+  static ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const ui::WeakView<ChecksPane>& weak,
+                                       ui::App& app);
+  static ui::AnyElement wrap_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
+                                     const ui::WeakView<ChecksPane>& weak, float scroll_max, ui::App& app);
+  // The tree row at `index` of the frame's rows.
+  static ui::AnyElement render_tree_row(const ChecksTreeContext& context, std::size_t index,
+                                        const ui::WeakView<ChecksPane>& weak, ui::Window& window, ui::App& app);
   ui::AnyElement render_run_side(const records::ChecksView& view, ui::Window& window, ui::Context<ChecksPane>& cx);
   ui::AnyElement render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run,
                                    ui::Context<ChecksPane>& cx);

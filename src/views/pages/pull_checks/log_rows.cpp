@@ -199,10 +199,10 @@ const records::CheckLogLine* find_row_line(const checks::ChecksPaneState& pane, 
   return &step->lines[row.line];
 }
 
-std::optional<std::size_t> log_line_char_count(const LogRow& row, const checks::ChecksPaneState& pane,
-                                               const records::CheckWorkflowRun& run) {
+std::size_t line_row_char_count(const LogRow& row, const checks::ChecksPaneState& pane,
+                                const records::CheckWorkflowRun& run) {
   const records::CheckLogLine* line = find_row_line(pane, run, row);
-  if (!line) return std::nullopt;
+  if (!line) return 0;
   std::size_t count = 0;
   for (unsigned char c : line->text) count += (c & 0xC0) != 0x80;
   return count;
