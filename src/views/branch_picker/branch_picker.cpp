@@ -154,14 +154,18 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
       window_(window.handle()) {
   input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
-        p.set_query(e.text, pcx);
+        p.on_input_event(e, pcx);
       }));
   input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-      search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-        p.confirm_row(p.selected_, pcx);
+      search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
+        p.on_input_event(e, pcx);
       }));
   load_listing(cx);
 }
+
+void BranchPicker::on_input_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_query(event.text, cx); }
+
+void BranchPicker::on_input_event(const ui::kit::InputEnterEvent&, Cx& cx) { confirm_row(selected_, cx); }
 
 void BranchPicker::load_listing(Cx& cx) {
   run_host_call(

@@ -138,6 +138,9 @@ class BranchPicker {
   // went through; the failure is said in the picker, which stays.
   void run_action(BranchSource source, ui::Context<BranchPicker>& cx);
   void set_query(std::string query, ui::Context<BranchPicker>& cx);
+  // The search field: a changed text searches for it, Enter confirms the selected row.
+  void on_input_event(const ui::kit::InputChangeEvent& event, ui::Context<BranchPicker>& cx);
+  void on_input_event(const ui::kit::InputEnterEvent& event, ui::Context<BranchPicker>& cx);
   // Up, down and escape; true when the key was taken.
   bool handle_key_down(const std::string& key, ui::Window& window, ui::Context<BranchPicker>& cx);
 

@@ -255,14 +255,25 @@ void FileView::set_root(std::optional<std::string> root, Cx& cx) {
   cx.notify();
 }
 
-void FileView::choose_first_option(std::size_t index, Cx& cx) {
+void FileView::set_show_source(std::size_t index, Cx& cx) {
   show_markdown_source_ = index == 1;
   cx.notify();
 }
 
-void FileView::choose_second_option(std::size_t index, Cx& cx) {
+void FileView::set_compare_on_disk(std::size_t index, Cx& cx) {
   compare_choice_ = index == 1 ? 1 : 0;
   cx.notify();
+}
+
+void FileView::on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  const auto& m = event.keystroke.modifiers;
+  if (event.keystroke.key == "escape") {
+    window.stop_propagation();
+    finish_editing(window, cx);
+  } else if (event.keystroke.key == "s" && (m.control || m.platform) && !m.alt && !m.shift) {
+    window.stop_propagation();
+    save(false, window, cx);
+  }
 }
 
 void FileView::keep_mine(std::optional<double> disk_time, Cx& cx) {
@@ -293,8 +304,8 @@ void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& w
     cx.notify();
     return;
   }
-  const ui::Point at{options_anchor_->origin.x + options_anchor_->size.width,
-                     options_anchor_->origin.y + options_anchor_->size.height + look.zoomed(4)};
+  const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
+                     options_button_bounds_->origin.y + options_button_bounds_->size.height + look.zoomed(4)};
   if (menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
@@ -406,7 +417,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
     header = std::move(header).child(ui::AnyElement(blocks::render_segmented_control(
         cx.app(), "file-show", {segment("Preview"), segment("Source")}, show_markdown_source_ ? 1 : 0, false,
         [weak](std::size_t i, ui::Window&, ui::App& app) {
-          (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.choose_first_option(i, vcx); });
+          (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_show_source(i, vcx); });
         })));
   }
   if (text_kind && !editing_)
@@ -434,7 +445,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
         small_button(cx.app(), "file-keep-open", std::nullopt, "Keep open", blocks::ButtonStyle::Control)
             .on_click(cx.listener([](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
   const bool open = options_menu_.is_open();
-  auto anchor = options_anchor_;
+  auto anchor = options_button_bounds_;
   header = std::move(header).child(common::render_view_options_button(
       cx.app(), "file-view-options", open, anchor,
       cx.listener([](FileView& v, const ui::ClickEvent& e, ui::Window& w, Cx& vcx) { v.toggle_view_options(menu::click_press(e), w, vcx); })));
@@ -745,7 +756,7 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
             .child(ui::AnyElement(blocks::render_segmented_control(
                 cx.app(), "file-compare", {segment("Mine"), segment("On disk")}, compare_choice_ == 1 ? 1 : 0, false,
                 [weak](std::size_t i, ui::Window&, ui::App& app) {
-                  (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.choose_second_option(i, vcx); });
+                  (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_compare_on_disk(i, vcx); });
                 })))
             .child(ui::AnyElement(small_button(cx.app(), "file-keep-mine", std::nullopt, "Keep mine", blocks::ButtonStyle::Control)
                                       .on_click(cx.listener([disk](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
@@ -788,14 +799,7 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
             .size_full()
             .px(ui::rems(0.25f))
             .on_key_down(cx.listener([](FileView& v, const ui::KeyDownEvent& ev, ui::Window& w, Cx& vcx) {
-              const auto& m = ev.keystroke.modifiers;
-              if (ev.keystroke.key == "escape") {
-                w.stop_propagation();
-                v.finish_editing(w, vcx);
-              } else if (ev.keystroke.key == "s" && (m.control || m.platform) && !m.alt && !m.shift) {
-                w.stop_propagation();
-                v.save(false, w, vcx);
-              }
+              v.on_editor_key_down(ev, w, vcx);
             }))
             .child(ui::AnyElement(ui::ViewElement(ui::AnyView(editor))))));
   }

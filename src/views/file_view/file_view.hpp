@@ -95,11 +95,13 @@ class FileView {
   void set_preview_tab(bool preview_tab, ui::Context<FileView>& cx);
   // The space's folder, once its holder knows it.
   void set_root(std::optional<std::string> root, ui::Context<FileView>& cx);
-  // The two display options by their control's option: a markdown file's Preview (0) or Source
-  // (1), and, beside unsaved changes, Mine (0) or On disk (1).
-  void choose_first_option(std::size_t index, ui::Context<FileView>& cx);
-  void choose_second_option(std::size_t index, ui::Context<FileView>& cx);
+  // The two display switches by their segment: a markdown file's Preview (0) or Source (1), and,
+  // beside unsaved changes, Mine (0) or On disk (1).
+  void set_show_source(std::size_t index, ui::Context<FileView>& cx);
+  void set_compare_on_disk(std::size_t index, ui::Context<FileView>& cx);
   void keep_mine(std::optional<double> disk_time, ui::Context<FileView>& cx);
+  // The editor's keys: escape leaves editing, control (or the platform key) with "s" saves.
+  void on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
   void toggle_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<FileView>& cx);
 
@@ -180,7 +182,7 @@ class FileView {
   ui::ListState lines_list_;
   std::shared_ptr<float> scroll_x_ = std::make_shared<float>(0.0f);
   menu::OpenMenu options_menu_;
-  std::shared_ptr<ui::Bounds> options_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> options_button_bounds_ = std::make_shared<ui::Bounds>();
   ui::FocusHandle focus_handle_;
   // The code font size last handed to the draft's editor.
   float editor_font_ = 0;
