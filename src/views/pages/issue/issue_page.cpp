@@ -161,7 +161,6 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
           state::changes::bump_topic(state::changes::ChangeTopic::issues);
         });
   });
-  for (auto& a : anchors_) a = std::make_shared<ui::Bounds>();
   properties_ = cx.new_view<IssueProperties>(
       [&](ui::Context<IssueProperties>& pcx) { return IssueProperties(cx.weak_view(), pcx); });
   // The panel draws again with every change of the page, once the page exists.
@@ -961,7 +960,7 @@ void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
 void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor,
                                 std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
-  const ui::Bounds& b = *anchors_[static_cast<std::size_t>(anchor)];
+  const ui::Bounds& b = *anchor_cell(anchor);
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
   if (menu::consume_recent_dismissal(cx.app(), press)) return;

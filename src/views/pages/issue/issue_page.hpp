@@ -236,7 +236,24 @@ class IssuePage {
   ui::View<block_editor::BlockEditor> description_editor_;
   ui::View<block_editor::BlockEditor> comment_editor_;
   ui::ScrollHandle scroll_;  // "issue-scroll": the editors keep their caret in it
-  std::array<std::shared_ptr<ui::Bounds>, 6> anchors_;
+  // Where the properties panel last drew each control its menus open under.
+  std::shared_ptr<ui::Bounds> status_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> priority_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> labels_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> parent_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> due_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> link_anchor_ = std::make_shared<ui::Bounds>();
+  const std::shared_ptr<ui::Bounds>& anchor_cell(Anchor anchor) const {
+    switch (anchor) {
+      case Anchor::Status: return status_anchor_;
+      case Anchor::Priority: return priority_anchor_;
+      case Anchor::Labels: return labels_anchor_;
+      case Anchor::Parent: return parent_anchor_;
+      case Anchor::Due: return due_anchor_;
+      case Anchor::Link: break;
+    }
+    return link_anchor_;
+  }
   ui::View<IssueProperties> properties_;
   std::uint32_t pending_patches_ = 0;
   // Numbers the loads: only the newest one's answer is shown, so an older answer that comes in
