@@ -152,7 +152,7 @@ std::vector<views::sidebar::ListingBlocks> listing_blocks(const StressHost& host
       for (const auto& space : group.spaces) row(space);
     for (const auto& space : listing.ungrouped) row(space);
   }
-  benchmark::DoNotOptimize(state::pull_tree::summarize_needs({rows % 3, rows % 5, rows % 7}));
+  benchmark::DoNotOptimize(state::pull_tree::summary_words({rows % 3, rows % 5, rows % 7}));
   return rows;
 }
 

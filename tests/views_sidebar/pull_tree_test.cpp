@@ -169,10 +169,10 @@ TEST(PullTree, RefreshTooltipGivesTheAgeOfTheOldestList) {
 TEST(PaneKeys, SummaryNotes) {
   EXPECT_EQ(state::pull_tree::collect_count_phrases({{0, "to review"}, {2, "failing"}, {0, "ready"}}),
             (std::vector<std::string>{"2 failing"}));
-  EXPECT_EQ(state::pull_tree::summarize_needs({0, 0, 0}), "");
-  EXPECT_EQ(state::pull_tree::summarize_needs({1, 0, 4}), "1 to review \xC2\xB7 4 ready");
-  EXPECT_EQ(state::pull_tree::summarize_needs({2, 1, 0}), "2 to review \xC2\xB7 1 failing");
-  EXPECT_EQ(state::pull_tree::summarize_needs({0, 0, 3}), "3 ready");
+  EXPECT_EQ(state::pull_tree::summary_words({0, 0, 0}), "");
+  EXPECT_EQ(state::pull_tree::summary_words({1, 0, 4}), "1 to review \xC2\xB7 4 ready");
+  EXPECT_EQ(state::pull_tree::summary_words({2, 1, 0}), "2 to review \xC2\xB7 1 failing");
+  EXPECT_EQ(state::pull_tree::summary_words({0, 0, 3}), "3 ready");
 }
 
 }  // namespace

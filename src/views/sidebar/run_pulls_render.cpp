@@ -697,7 +697,7 @@ std::optional<std::array<std::size_t, 6>> views::sidebar::Sidebar::count_pull_re
 std::optional<std::string> views::sidebar::Sidebar::describe_pull_request_needs() const {
   const auto counts = count_pull_requests_by_rank();
   if (!counts) return std::nullopt;
-  std::string words = state::pull_tree::summarize_needs({(*counts)[0], (*counts)[1], (*counts)[2]});
+  std::string words = state::pull_tree::summary_words({(*counts)[0], (*counts)[1], (*counts)[2]});
   return words.empty() ? "Nothing needs you" : words;
 }
 

@@ -54,37 +54,37 @@ void sort_by_tree_name(std::vector<Node>& nodes) {
   nodes = std::move(sorted);
 }
 
-FolderNode build_level(const FileTreeLevel& level, std::string name, std::string path,
-                       const std::vector<records::PullRequestFileEntry>& files) {
-  FolderNode node{std::move(name), path, {}, {}};
-  node.folders = build_folder_nodes(level, path.empty() ? path : path + "/", files);
+}  // namespace
+
+FolderNode folder_entries(const FileTreeLevel& level, std::string_view prefix,
+                          const std::vector<records::PullRequestFileEntry>& files) {
+  FolderNode node;
+  node.folders.reserve(level.folders.size());
+  for (const auto& [name, sub] : level.folders) node.folders.push_back(build_folder_entry(name, sub, prefix, files));
   sort_by_tree_name(node.folders);
   node.files = build_file_nodes(level.files, files);
   sort_by_tree_name(node.files);
   return node;
 }
 
-}  // namespace
-
-std::vector<FolderNode> build_folder_nodes(const FileTreeLevel& level, std::string_view prefix,
-                                           const std::vector<records::PullRequestFileEntry>& files) {
-  std::vector<FolderNode> out;
-  for (const auto& [folder, sub] : level.folders) {
-    std::string name = folder;
-    const FileTreeLevel* inner = &sub;
-    while (inner->files.empty() && inner->folders.size() == 1) {
-      name += "/" + inner->folders.begin()->first;
-      inner = &inner->folders.begin()->second;
-    }
-    std::string path = std::string(prefix) + name;
-    out.push_back(build_level(*inner, std::move(name), std::move(path), files));
+FolderNode build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
+                              const std::vector<records::PullRequestFileEntry>& files) {
+  std::string joined = name;
+  const FileTreeLevel* inner = &level;
+  while (inner->files.empty() && inner->folders.size() == 1) {
+    joined += "/" + inner->folders.begin()->first;
+    inner = &inner->folders.begin()->second;
   }
-  return out;
+  std::string path = prefix.empty() ? joined : std::string(prefix) + "/" + joined;
+  FolderNode node = folder_entries(*inner, path, files);
+  node.name = std::move(joined);
+  node.path = std::move(path);
+  return node;
 }
 
 FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
                            std::optional<std::span<const std::size_t>> shown) {
-  return build_level(group_file_paths(files, shown), "", "", files);
+  return folder_entries(group_file_paths(files, shown), "", files);
 }
 
 std::uint64_t estimate_diff_rows(const records::PullRequestFileEntry& file, records::DiffLayout layout) {

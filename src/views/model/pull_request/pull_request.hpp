@@ -45,10 +45,15 @@ struct FolderNode {
   bool operator==(const FolderNode&) const = default;
 };
 
-// The folder nodes of a level in name order, each chain of folders that hold no files and one
-// folder merged into one node; `prefix` is the level's path with its trailing "/".
-std::vector<FolderNode> build_folder_nodes(const FileTreeLevel& level, std::string_view prefix,
-                                           const std::vector<records::PullRequestFileEntry>& files);
+// The entries of a level whose own path is `prefix` (empty for the top): its folders, then its
+// files, each run by name ignoring case, the exact bytes deciding between case twins. The node's
+// own name and path are left empty.
+FolderNode folder_entries(const FileTreeLevel& level, std::string_view prefix,
+                          const std::vector<records::PullRequestFileEntry>& files);
+// The folder `name` of the level at `prefix`: a chain of folders that hold no files and one folder
+// merged into one node named "a/b/c", its entries those of the chain's last folder.
+FolderNode build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
+                              const std::vector<records::PullRequestFileEntry>& files);
 // The file nodes of a level in the given order, with their full paths from the request.
 std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
                                        const std::vector<records::PullRequestFileEntry>& files);

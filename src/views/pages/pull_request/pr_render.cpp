@@ -769,20 +769,25 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const std::time_t today_t = static_cast<std::time_t>(now / 1000);
   std::tm today{};
   localtime_r(&today_t, &today);
-  struct Day {
-    int year = 0, yday = -1;
+  // One day's group, made on every draw: the local day, its heading and the commits' indices.
+  struct CommitDay {
+    struct Date {
+      int year = 0, yday = -1;
+      bool operator==(const Date&) const = default;
+    } date;
     std::string heading;
     std::vector<std::size_t> commits;
   };
-  std::vector<Day> days;
+  std::vector<CommitDay> days;
   for (std::size_t i = 0; i < n; ++i) {
     const auto local = local_heading((*commits)[i].authored_at, today.tm_year);
     if (!local) continue;
-    if (!days.empty() && days.back().year == local->first.tm_year && days.back().yday == local->first.tm_yday) {
+    const CommitDay::Date date{local->first.tm_year, local->first.tm_yday};
+    if (!days.empty() && days.back().date == date) {
       days.back().commits.push_back(i);
       continue;
     }
-    days.push_back({local->first.tm_year, local->first.tm_yday, local->second, {i}});
+    days.push_back({date, local->second, {i}});
   }
   for (const auto& day : days) {
     column = std::move(column).child(

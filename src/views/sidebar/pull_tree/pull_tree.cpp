@@ -139,7 +139,7 @@ std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::
   return strings::format_nonzero_counts(pairs);
 }
 
-std::string summarize_needs(const PullSummaryCounts& counts) {
+std::string summary_words(const PullSummaryCounts& counts) {
   const auto phrases =
       collect_count_phrases({{counts.to_review, "to review"}, {counts.failing, "failing"}, {counts.ready, "ready"}});
   return core::join(phrases, " \xC2\xB7 ");

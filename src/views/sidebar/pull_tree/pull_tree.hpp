@@ -85,6 +85,6 @@ struct PullSummaryCounts {
 };
 // The sidebar's pull-request summary: "2 to review · 1 failing"; empty when nothing needs the
 // user (the section words that itself).
-std::string summarize_needs(const PullSummaryCounts& counts);
+std::string summary_words(const PullSummaryCounts& counts);
 
 }  // namespace state::pull_tree
