@@ -16,6 +16,7 @@
 #include "support/test_folder.hpp"
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
+#include "core/shown_text.hpp"
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "theme/theme.hpp"
@@ -24,6 +25,7 @@
 #include "state/alerts/alert_prefs.hpp"
 #include "views/common/sounds/sounds.hpp"
 #include "views/model/duration_text/duration_text.hpp"
+#include "views/sidebar/detail/footer_notices.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/update_notice.hpp"
@@ -454,6 +456,19 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   const auto footer_right = w().bounds("sidebar")->right();
   EXPECT_NEAR(w().bounds("heavy-queue")->right(), footer_right - 0.75f * 16, 2.0f);
   save_both("footer-heavy");
+  // Its tooltip sums the queue up as the pointer reaches it: what runs, then how many wait.
+  const auto indicator = *w().bounds("heavy-queue");
+  w().mouse_move({indicator.right() + 200, indicator.top() - 200});
+  w().draw();
+  w().mouse_move(indicator.center());
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    std::string tip = views::sidebar::heavy_queue_tip(sidebar());
+    const bool sums_up = tip.ends_with("\n2 waiting");
+    core::make_one_line(tip);  // a text tooltip shows one line
+    return sums_up && w().find_text(tip).has_value();
+  })) << "the indicator's tooltip did not sum the queue up";
+  w().mouse_move({10, 10});
   w().resize({720, 640});  // room for the 600-wide dialog
   click("heavy-queue");
   ASSERT_TRUE(shows_text("Heavy commands"));

@@ -16,6 +16,24 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
+// Made when the tooltip is shown: a queue of hundreds of commands would otherwise be described
+// again in every frame the sidebar draws.
+std::string heavy_queue_tip(const Sidebar& s) {
+  const auto& split = s.host_lists().heavy_split;
+  if (!split) return {};
+  const auto& conversations = s.conversations();
+  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
+    const auto it = std::ranges::find(conversations, id, &records::ConversationSummary::id);
+    return it == conversations.end() ? nullptr : &*it;
+  };
+  const auto now = std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+             .count());
+  std::string tip;
+  for (const auto& line : heavy_queue_lines(*split, find, now)) tip += (tip.empty() ? "" : "\n") + line;
+  return tip;
+}
+
 std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -50,7 +68,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
   }
 
   // The indicator at the footer's right end, opening the dialog; its children say what it holds.
-  const auto heavy_indicator = [&](std::vector<ui::AnyElement> children, const std::string& tip) {
+  const auto heavy_indicator = [&](std::vector<ui::AnyElement> children, ui::kit::TooltipBuilder tip) {
     auto indicator = ui::div()
                          .id("heavy-queue")
                          .ml_auto()
@@ -60,7 +78,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                          .gap(look.px(6))
                          .cursor_pointer()
                          .children(std::move(children));
-    return blocks::with_text_tooltip(std::move(indicator), "heavy-queue", tip)
+    return blocks::TipDiv(std::move(indicator), "heavy-queue", std::move(tip), blocks::TipRule::Row)
         .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.open_heavy_queue_dialog(w, scx);
         }));
@@ -82,25 +100,16 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                               .text_color(hsla(c.danger()))
                               .child(ui::text("!")));
     children.emplace_back(heavy_box("heavy-queue-arc", hsla(c.fg_subtle())));
-    out.emplace_back(heavy_indicator(std::move(children), heavy_queue_failure_text(*lists.heavy_queue_failure)));
+    out.emplace_back(heavy_indicator(std::move(children),
+                                     blocks::build_text_tooltip_owned(heavy_queue_failure_text(*lists.heavy_queue_failure))));
   } else if (!lists.heavy_queue) {
     // Nor is a queue still on its way: the way to it is there from the start, faint and without a
     // count until the host says what it holds.
     std::vector<ui::AnyElement> children;
     children.emplace_back(heavy_box("heavy-queue-loading", hsla(c.fg_faint())));
-    out.emplace_back(heavy_indicator(std::move(children), std::string(kHeavyQueueLoading)));
+    out.emplace_back(heavy_indicator(std::move(children), blocks::build_text_tooltip_owned(std::string(kHeavyQueueLoading))));
   } else if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
     if (const auto& split = lists.heavy_split) {
-      const auto& conversations = s.conversations();
-      const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
-        const auto it = std::ranges::find(conversations, id, &records::ConversationSummary::id);
-        return it == conversations.end() ? nullptr : &*it;
-      };
-      const auto now = std::max<std::int64_t>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                 .count());
-      std::string tip;
-      for (const auto& line : heavy_queue_lines(*split, find, now)) tip += (tip.empty() ? "" : "\n") + line;
       // The arc turns a twelfth per pulse frame (the pulse steps the turn and repaints the arc
       // alone), and stays still while the system asks for less motion.
       const auto arc_icon = [&] {
@@ -122,7 +131,10 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                                   .text_color(hsla(c.fg_subtle()))
                                   .child(ui::text(std::to_string(split->waiting.size()))));
       children.emplace_back(std::move(arc_box));
-      out.emplace_back(heavy_indicator(std::move(children), tip));
+      out.emplace_back(heavy_indicator(std::move(children), [weak = cx.weak_view()](ui::Window& window, ui::App& app) {
+        auto sidebar = weak.upgrade();
+        return ui::kit::text_tooltip(sidebar ? heavy_queue_tip(sidebar->read(app)) : std::string())(window, app);
+      }));
     }
   }
   return out;

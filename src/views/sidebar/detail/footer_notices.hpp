@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ui/ui.hpp"
@@ -9,4 +10,7 @@
 namespace views::sidebar {
 class Sidebar;
 std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sidebar>& cx);
+// The heavy queue indicator's tooltip: the queue's summary lines for this moment, joined with line
+// breaks (empty without a queue). Made as the tooltip opens, not at each render.
+std::string heavy_queue_tip(const Sidebar& s);
 }  // namespace views::sidebar
