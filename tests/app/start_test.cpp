@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <sys/socket.h>
@@ -120,6 +122,18 @@ TEST(SingleInstance, RefusesAnOverlongLineWhole) {
 }
 
 TEST(SingleInstance, EveryRuntimeFolderMustBeThisUsersAlone) {
+  // The runtime folder comes back as it was, so that the socket tests after this one in the same
+  // process find a usable folder.
+  struct RestoreRuntimeDir {
+    std::optional<std::string> saved;
+    RestoreRuntimeDir() {
+      if (const char* v = std::getenv("XDG_RUNTIME_DIR")) saved = v;
+    }
+    ~RestoreRuntimeDir() {
+      if (saved) ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+      else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  } restore;
   const auto dir = std::filesystem::temp_directory_path() / ("vasdel-rt-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
