@@ -110,7 +110,7 @@ core::Result<void> set_chat_agent(const Client& c, const std::string& id, const 
                      body({{"seat", seat}, {"model", to_value(model)}, {"effort", to_value(effort)}}));
 }
 
-core::Result<Picture> get_conversation_item_image(const Client& c, const std::string& id, const std::string& key) {
+core::Result<Picture> fetch_conversation_image(const Client& c, const std::string& id, const std::string& key) {
   return fetch_image(c, path("/api/conversations/{}/items/image?key={}", id, key));
 }
 core::Result<std::string> get_conversation_page(const Client& c, const std::string& id, const std::string& page) {

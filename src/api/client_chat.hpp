@@ -77,7 +77,7 @@ core::Result<void> set_chat_permission_mode(const Client& client, const std::str
 core::Result<void> set_chat_agent(const Client& client, const std::string& conversation_id, const std::string& seat,
                                   const std::optional<std::string>& model, const std::optional<std::string>& effort);
 
-core::Result<Picture> get_conversation_item_image(const Client& client, const std::string& conversation_id,
+core::Result<Picture> fetch_conversation_image(const Client& client, const std::string& conversation_id,
                                                const std::string& item_key);
 // The page's bytes as they came (HTML).
 core::Result<std::string> get_conversation_page(const Client& client, const std::string& conversation_id,

@@ -489,13 +489,18 @@ bool pause_unless_stopped(core::MonoClock::duration pause, const EventStreamStop
 
 }  // namespace
 
+void forward_event_chunk(event_stream::EventStreamReader& reader, const HostEventHandler& on_event,
+                         std::string_view chunk) {
+  reader.write_text_by_lines(chunk, on_event);
+}
+
 void run_event_stream(const Connection& connection, const HostEventHandler& on_event, const EventStreamStop& stop) {
   std::uint32_t failures = 0;
   while (!stop()) {
     // A new attempt starts a new reader: a line or event cut off by the last drop is lost.
     event_stream::EventStreamReader reader;
     const std::function<void(std::string_view)> sink = [&](std::string_view chunk) {
-      reader.write_text_by_lines(chunk, on_event);
+      forward_event_chunk(reader, on_event, chunk);
     };
     auto outcome = stream_request(*connection, "GET", "/api/events", std::nullopt, kEventIdleLimit, stop, sink);
     const bool failed = !outcome || std::holds_alternative<HostResponse>(*outcome);

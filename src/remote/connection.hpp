@@ -20,6 +20,7 @@
 #include "core/clock.hpp"
 #include "core/error.hpp"
 #include "records/hosts.hpp"
+#include "remote/event_stream.hpp"
 #include "remote/http.hpp"
 #include "remote/relay.hpp"
 
@@ -211,6 +212,11 @@ template <typename... T>
 bool event_stream_outlets_closed(const core::Sender<T>&... outlets) {
   return (outlets.is_closed() && ...);
 }
+
+// The receiver of the event stream's answer body: hands each received piece to the line reader,
+// which gives every event it completes to `on_event`.
+void forward_event_chunk(event_stream::EventStreamReader& reader, const HostEventHandler& on_event,
+                         std::string_view chunk);
 
 // The event thread's body: keeps GET "/api/events" open through `connection` (45 s idle limit)
 // and hands every event to `on_event`. A stream that ends is opened again after 200 ms; a failed

@@ -175,7 +175,7 @@ TEST_F(ConversationOperations, EveryOperationAgainstTheStore) {
       {"chat agent shows", get_context, "GET", path + "/context", std::nullopt,
        "claude codex-home pending - effort low"},
 
-      {"image", op([](auto& c) { return get_conversation_item_image(c, "c 1", "shot/1"); }), "GET",
+      {"image", op([](auto& c) { return fetch_conversation_image(c, "c 1", "shot/1"); }), "GET",
        path + "/items/image?key=shot%2F1", std::nullopt, "image/svg+xml <svg/>"},
       {"page bytes", op([](auto& c) { return get_conversation_page(c, "c 1", "notes/plan.html"); }), "GET",
        path + "/page?path=notes%2Fplan.html", std::nullopt, "<h1>Plan</h1>"},

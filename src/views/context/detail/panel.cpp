@@ -303,7 +303,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
 core::Result<api::client::Picture> ContextPanel::load_item_image_in_background(const api::client::Client& api,
                                                                               const std::string& conversation_id,
                                                                               const std::string& item_key) {
-  return api::client::get_conversation_item_image(api, conversation_id, item_key);
+  return api::client::fetch_conversation_image(api, conversation_id, item_key);
 }
 
 core::Result<records::Preferences> ContextPanel::load_preferences_in_background(const api::client::Client& api) {
