@@ -10,11 +10,11 @@
 namespace state::catalog {
 
 // Reads a document compiled into the program. It is valid by construction, so a failure is a
-// broken invariant: the program ends with "<name> is valid" and the reader's error.
+// broken invariant: the program ends with `message` (what should have held) and the reader's error.
 template <typename T>
-T read_or_die(std::string_view text, std::string_view name) {
+T read_or_die(std::string_view text, std::string_view message) {
   auto record = json::read<T>(text);
-  if (!record) core::fatal(fmt::format("{} is valid: {}", name, record.error().text()));
+  if (!record) core::fatal(fmt::format("{}: {}", message, record.error().text()));
   return std::move(*record);
 }
 

@@ -21,7 +21,7 @@ const CatalogEmoji* IconCatalog::find_emoji(std::string_view text) const {
 
 const IconCatalog& get_catalog() {
   static const IconCatalog catalog =
-      catalog::read_or_die<IconCatalog>(embedded::icon_catalog(), "icon-catalog.json");
+      catalog::read_or_die<IconCatalog>(embedded::icon_catalog(), "icon-catalog.json is valid");
   return catalog;
 }
 

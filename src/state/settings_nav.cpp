@@ -41,7 +41,7 @@ const Entry* Nav::find_setting(std::string_view id) const {
 const Nav& get_nav() {
   static const Nav nav = [] {
     Nav n = catalog::read_or_die<Nav>(embedded::settings_nav(),
-                                      "packages/contracts/src/settings-nav.json");
+                                      "packages/contracts/src/settings-nav.json is valid");
     for (auto id : kAppSections) {
       if (!n.find_page(id)) core::fatal("every app section has its page in settings-nav.json");
     }

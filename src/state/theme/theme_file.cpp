@@ -58,7 +58,7 @@ namespace state::theme {
 
 const GalleryFile& gallery_file() {
   static const GalleryFile gallery =
-      catalog::read_or_die<GalleryFile>(embedded::theme_gallery(), "packages/contracts/src/themes.json");
+      catalog::read_or_die<GalleryFile>(embedded::theme_gallery(), "packages/contracts/src/themes.json is valid");
   return gallery;
 }
 
