@@ -20,16 +20,16 @@ bool ChecksView::offers_rerun(const CheckWorkflowRun& run) const {
   return can_rerun && (run.state == CheckState::Failed || run.state == CheckState::Cancelled);
 }
 
-std::optional<CheckSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
-                                                    std::optional<std::uint64_t> job_id) {
+std::optional<CheckSelection> ChecksView::resolve_selection(std::uint64_t run_id,
+                                                           std::optional<std::uint64_t> job_id) const {
   if (job_id) {
-    for (const auto& run : view.runs) {
+    for (const auto& run : runs) {
       for (const auto& job : run.jobs) {
         if (job.id == *job_id) return CheckSelection{run.id, job.id};
       }
     }
   }
-  for (const auto& run : view.runs) {
+  for (const auto& run : runs) {
     if (run.id != run_id) continue;
     for (const auto& job : run.jobs) {
       if (job.state == CheckState::Failed || job.state == CheckState::Cancelled) {

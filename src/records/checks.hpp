@@ -57,6 +57,13 @@ struct CheckWorkflowRun {
   bool operator==(const CheckWorkflowRun&) const = default;
 };
 
+// What the checks pane opens when asked to show a run, and possibly one of its jobs.
+struct CheckSelection {
+  std::uint64_t run_id = 0;
+  std::optional<std::uint64_t> job_id;
+  bool operator==(const CheckSelection&) const = default;
+};
+
 struct ChecksView {
   std::string head_sha;
   bool supported = false;
@@ -66,20 +73,11 @@ struct ChecksView {
 
   // Only a failed or cancelled run may be re-run, and only when the user may re-run jobs.
   bool offers_rerun(const CheckWorkflowRun& run) const;
+  // A job id that some run holds wins; otherwise the run with `run_id`, at its first failed or
+  // cancelled job (or none). Nothing when no run matches: the selection stays as it was.
+  std::optional<CheckSelection> resolve_selection(std::uint64_t run_id, std::optional<std::uint64_t> job_id) const;
   bool operator==(const ChecksView&) const = default;
 };
-
-// What the checks pane opens when asked to show a run, and possibly one of its jobs.
-struct CheckSelection {
-  std::uint64_t run_id = 0;
-  std::optional<std::uint64_t> job_id;
-  bool operator==(const CheckSelection&) const = default;
-};
-
-// A job id that some run holds wins; otherwise the run with `run_id`, at its first failed or
-// cancelled job (or none). Nothing when no run matches: the selection stays as it was.
-std::optional<CheckSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
-                                                    std::optional<std::uint64_t> job_id);
 
 // Duration from `started_at` to `ended_at` (now while it has not ended), "5s", "1m 5s", "2h 3m";
 // a negative span counts as 0; nothing without a start.

@@ -71,12 +71,13 @@ float TerminalPrefs::zoomed(float current, Zoom zoom) {
 }
 
 namespace {
+// The sidebar's four tabs, by the names the file stores.
 constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pulls", "running"};
-}
+}  // namespace
 
-std::filesystem::path resolve_sidebar_prefs_path() { return app_state_file("sidebar.json"); }
+std::filesystem::path SidebarPrefs::resolve_path() { return app_state_file("sidebar.json"); }
 
-std::vector<std::string> load_hidden_sidebar_tabs(const std::filesystem::path& path) {
+std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
   auto names = store::load_or_default<SidebarPrefs>(path).hidden_tabs;
   std::erase_if(names, [](const std::string& n) {
     return std::find(kSidebarTabs.begin(), kSidebarTabs.end(), n) == kSidebarTabs.end();
@@ -85,12 +86,11 @@ std::vector<std::string> load_hidden_sidebar_tabs(const std::filesystem::path& p
   return names;
 }
 
-core::Result<void> save_sidebar_prefs(const std::vector<std::string>& hidden_tabs,
-                                      const std::filesystem::path& path) {
+core::Result<void> SidebarPrefs::save(const std::vector<std::string>& hidden_tabs, const std::filesystem::path& path) {
   return store::save_record(path, SidebarPrefs{hidden_tabs});
 }
 
-bool toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name) {
+bool SidebarPrefs::toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name) {
   if (std::find(hidden_tabs.begin(), hidden_tabs.end(), name) != hidden_tabs.end()) {
     std::erase(hidden_tabs, name);
     return true;

@@ -84,17 +84,27 @@ std::optional<ProcessKind> process_kind_from_word(const std::optional<std::strin
   return std::nullopt;
 }
 
-ProcessFilter make_saved_filter(std::string query, std::optional<ProcessKind> kind,
-                                std::optional<std::string> top_id, bool only_running) {
-  ProcessFilter f;
-  f.query = std::move(query);
-  if (kind) f.kind = std::string(kKindWords[static_cast<std::size_t>(*kind)]);
-  f.top_id = std::move(top_id);
-  f.only_running = only_running;
+}  // namespace state::listing
+
+namespace filters_file {
+
+state::ProcessFilter make_saved_filter(const state::ProcessFilter& live) {
+  state::ProcessFilter f;
+  f.query = live.query;
+  if (const auto kind = state::listing::process_kind_from_word(live.kind))
+    f.kind = std::string(state::listing::kKindWords[static_cast<std::size_t>(*kind)]);
+  f.top_id = live.top_id;
+  f.only_running = live.only_running;
   return f;
 }
 
-}  // namespace state::listing
+state::ProcessFilter read_saved_filter(const state::ProcessFilter& stored) {
+  state::ProcessFilter f = stored;
+  if (!state::listing::process_kind_from_word(f.kind)) f.kind.reset();
+  return f;
+}
+
+}  // namespace filters_file
 
 namespace state {
 

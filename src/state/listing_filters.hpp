@@ -121,11 +121,21 @@ std::optional<std::uint8_t> read_agent_state_filter(const AgentFilter& filter);
 // The processes page's kinds, in the order of its kind values.
 enum class ProcessKind { servers, builds, containers, other };
 std::optional<ProcessKind> process_kind_from_word(const std::optional<std::string>& word);
-ProcessFilter make_saved_filter(std::string query, std::optional<ProcessKind> kind,
-                                std::optional<std::string> top_id, bool only_running);
 
 }  // namespace listing
 }  // namespace state
+
+// The processes filter between the page and the file: the page works with one of the four kinds or
+// none, the file holds the kind's word.
+namespace filters_file {
+
+// The stored form of the page's filter: its texts and toggle copied, the kind as its word, and no
+// kind when the page's word is none of the four.
+state::ProcessFilter make_saved_filter(const state::ProcessFilter& live);
+// The page's filter from the stored one: a kind word outside the four counts as no kind.
+state::ProcessFilter read_saved_filter(const state::ProcessFilter& stored);
+
+}  // namespace filters_file
 
 template <>
 inline constexpr auto json::description<state::ProcessFilter> = json::record(

@@ -122,11 +122,11 @@ TEST(ChecksView, SelectionAndRerun) {
                                         job(12, CheckState::Failed)}});
   view.runs.push_back(CheckWorkflowRun{2, "w", "t", "push", CheckState::Passed, "u", 1, {}, {},
                                        {job(20, CheckState::Passed)}});
-  EXPECT_EQ(select_checks_target(view, 1, std::nullopt), (CheckSelection{1, 11}));
-  EXPECT_EQ(select_checks_target(view, 2, std::nullopt), (CheckSelection{2, std::nullopt}));
-  EXPECT_EQ(select_checks_target(view, 1, 20), (CheckSelection{2, 20}));
-  EXPECT_EQ(select_checks_target(view, 1, 99), (CheckSelection{1, 11}));
-  EXPECT_EQ(select_checks_target(view, 3, std::nullopt), std::nullopt);
+  EXPECT_EQ(view.resolve_selection(1, std::nullopt), (CheckSelection{1, 11}));
+  EXPECT_EQ(view.resolve_selection(2, std::nullopt), (CheckSelection{2, std::nullopt}));
+  EXPECT_EQ(view.resolve_selection(1, 20), (CheckSelection{2, 20}));
+  EXPECT_EQ(view.resolve_selection(1, 99), (CheckSelection{1, 11}));
+  EXPECT_EQ(view.resolve_selection(3, std::nullopt), std::nullopt);
 
   CheckWorkflowRun run = view.runs[0];
   EXPECT_FALSE(view.offers_rerun(run));

@@ -391,9 +391,16 @@ TEST(FiltersFile, DefaultsAndPartialSaves) {
   f = load_list_filters(path);
   EXPECT_EQ(f.agents.query, "fix");
   EXPECT_EQ(f.processes.kind, "weird");  // kept until the processes page saves its own
-  ASSERT_TRUE(save_list_filters(path, make_saved_filter("q", std::nullopt, std::nullopt, true)));
+  EXPECT_EQ(filters_file::read_saved_filter(f.processes).kind, std::nullopt);
+  state::ProcessFilter live;
+  live.query = "q";
+  live.kind = "Servers";
+  live.only_running = true;
+  ASSERT_TRUE(save_list_filters(path, filters_file::make_saved_filter(live)));
   EXPECT_EQ(load_list_filters(path).processes.kind, std::nullopt);
-  EXPECT_EQ(make_saved_filter("", ProcessKind::containers, "t", false).kind, "containers");
+  live.kind = "other";
+  EXPECT_EQ(filters_file::make_saved_filter(live).kind, "other");
+  EXPECT_EQ(filters_file::read_saved_filter(filters_file::make_saved_filter(live)).kind, "other");
 
   const std::string text = get(path);
   std::size_t keys = 0;
@@ -624,15 +631,15 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
 
   const auto side = dir / "a.sidebar.json";
   put(side, R"({"hidden_tabs": ["running", "files", "spaces", "agents"]})");
-  EXPECT_EQ(load_hidden_sidebar_tabs(side), (std::vector<std::string>{"running", "spaces"}));
+  EXPECT_EQ(state::SidebarPrefs::load(side), (std::vector<std::string>{"running", "spaces"}));
   std::vector<std::string> hidden{"pulls", "agents"};
-  EXPECT_FALSE(toggle_hidden_tab(hidden, "spaces"));
-  EXPECT_TRUE(toggle_hidden_tab(hidden, "pulls"));
+  EXPECT_FALSE(state::SidebarPrefs::toggle_hidden_tab(hidden, "spaces"));
+  EXPECT_TRUE(state::SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
   EXPECT_EQ(hidden, std::vector<std::string>{"agents"});
   hidden = {"pulls", "pulls"};
-  EXPECT_TRUE(toggle_hidden_tab(hidden, "pulls"));
+  EXPECT_TRUE(state::SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
   EXPECT_TRUE(hidden.empty());
-  ASSERT_TRUE(save_sidebar_prefs({}, side));
+  ASSERT_TRUE(state::SidebarPrefs::save({}, side));
   EXPECT_EQ(get(side), "{\n  \"hidden_tabs\": []\n}");
 
   EXPECT_EQ(parse_scope_word("space"), ScopeWord::space);

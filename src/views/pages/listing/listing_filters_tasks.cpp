@@ -69,11 +69,8 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
     case ListingKind::conversations:
     case ListingKind::documents: {
       // The saved form of the process kind: a kind the file would not read back is not written.
-      const auto& p = filters.processes;
-      (void)views::pages::listing::save_list_filters(
-          *path, kind, filters.agents, filters.pulls,
-          state::listing::make_saved_filter(p.query, state::listing::process_kind_from_word(p.kind), p.top_id,
-                                            p.only_running));
+      (void)views::pages::listing::save_list_filters(*path, kind, filters.agents, filters.pulls,
+                                                     filters_file::make_saved_filter(filters.processes));
       break;
     }
   }

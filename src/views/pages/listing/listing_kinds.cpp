@@ -128,10 +128,7 @@ void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, u
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
   else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
-  else {
-    filters_.processes = stored.processes;
-    if (!state::listing::process_kind_from_word(filters_.processes.kind)) filters_.processes.kind.reset();
-  }
+  else filters_.processes = filters_file::read_saved_filter(stored.processes);
   filters_file_ = std::move(filters_path);
   std::string query = kind_query();
   auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {

@@ -116,7 +116,7 @@ Moved select_pending_job(ChecksPaneState& pane) {
   if (!view) return {};
   auto request = std::exchange(pane.pending_selection, std::nullopt);
   if (!request) return {};
-  auto target = records::select_checks_target(*view, request->run_id, request->job_id);
+  auto target = view->resolve_selection(request->run_id, request->job_id);
   if (!target) return {};
   const Moved moved = move_to_run(pane, target->run_id);
   if (target->job_id) {
