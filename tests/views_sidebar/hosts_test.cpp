@@ -127,11 +127,10 @@ class HostSwitcher : public views_test::SidebarTest {
 TEST_F(HostSwitcher, TheMenuListsTheHostsAndAChosenHostIsSwitchedTo) {
   press_switcher(true);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-host-menu.png");
-  // This computer goes by the registry's "This computer" until its server names it: no
-  // "this computer" beside it repeats that.
-  for (const char* text : {"Settings", "This computer", "Build box", "Add host\u2026", "Remove host"})
+  // This computer goes by the registry's "This computer" until its server names it, and its row
+  // says "this computer" beside that as every local host's row does.
+  for (const char* text : {"Settings", "This computer", "this computer", "Build box", "Add host\u2026", "Remove host"})
     EXPECT_TRUE(w().find_text(text)) << text;
-  EXPECT_FALSE(w().find_text("this computer"));
   click_text("Build box", [&] { return !heard_events.switches.empty(); });
   ASSERT_EQ(heard_events.switches.size(), 1u);
   EXPECT_EQ(heard_events.switches[0], std::optional<std::string>("h1"));

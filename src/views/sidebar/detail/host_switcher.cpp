@@ -125,9 +125,6 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
     auto& row = rows[i];
     // Every host goes by its profile's display name (this computer by the name its server was given).
     row.label = host_profile::get_display_name(cx.app(), hosts[i]);
-    // Before its server has named it, this computer is listed as "This computer": "this computer"
-    // beside it again would only take its name's room.
-    if (row.detail && core::to_lower_ascii(*row.detail) == core::to_lower_ascii(row.label)) row.detail.reset();
     auto entry = MenuEntry::item(row.label)
                      .with_icon(MenuIcon::identity(host_profile::describe_host_identity(cx.app(), hosts[i])))
                      .with_check(row.checked);
