@@ -84,8 +84,13 @@ void bind_app_keys(ui::App& app);
 // After a shortcut change: keeps the fixed bindings, binds the command and terminal keys anew.
 void rebind_command_keys(ui::App& app);
 
+}  // namespace views::app
+
+// The command registry's half of the key map, made again after every shortcut change.
+namespace state::keymap {
+
 // Every chord of every desktop command (overrides applied) to `vasdel::RunCommand`; plain chords
 // only where nobody types.
 void bind_command_keys(ui::App& app);
 
-}  // namespace views::app
+}  // namespace state::keymap

@@ -81,30 +81,6 @@ void register_actions(ui::App& app) {
   terminal::register_actions(r);
 }
 
-void bind_command_keys(ui::App& app) {
-  const auto effective = state::keymap::build_effective_bindings(key_overrides(app));
-  std::vector<ui::KeyBinding> batch;
-  for (const auto& command :
-       state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
-    const auto it = effective.find(command.id);
-    if (it == effective.end()) continue;
-    for (const auto& text : it->second.keys) {
-      const auto framework = state::keymap::to_framework_keys(text, true);
-      if (!framework) continue;
-      auto strokes = ui::parse_keystrokes(*framework);
-      if (!strokes) continue;
-      bool modified = false;
-      for (const auto& k : *strokes)
-        modified |= k.modifiers.control || k.modifiers.alt || k.modifiers.platform;
-      const std::optional<std::string_view> context =
-          modified ? std::nullopt : std::optional<std::string_view>(kWindowTypingFree);
-      auto binding = ui::KeyBinding::load(*framework, ui::AnyAction::of(RunCommand{command.id}), context);
-      if (binding) batch.push_back(std::move(*binding));
-    }
-  }
-  keymap(app).add(std::move(batch));
-}
-
 void bind_app_keys(ui::App& app) {
   register_actions(app);
   sidebar::bind_chord_keys(app);
@@ -115,7 +91,7 @@ void bind_app_keys(ui::App& app) {
   add_fixed_bindings(
       app, "VasdelWindow && !Input && !RichField && !Terminal && !Dialog && !PopupMenu && !ShortcutRecorder",
       {{"escape", act<LeaveSettings>()}});
-  bind_command_keys(app);
+  state::keymap::bind_command_keys(app);
   terminal::bind_zoom_keys(app);
 }
 
@@ -124,8 +100,36 @@ void rebind_command_keys(ui::App& app) {
   auto kept = collect_kept_bindings(map.bindings());
   map.clear();
   map.add(std::move(kept));
-  bind_command_keys(app);
+  state::keymap::bind_command_keys(app);
   terminal::bind_zoom_keys(app);
 }
 
 }  // namespace views::app
+
+namespace state::keymap {
+
+void bind_command_keys(ui::App& app) {
+  const auto effective = build_effective_bindings(views::app::key_overrides(app));
+  std::vector<ui::KeyBinding> batch;
+  for (const auto& command :
+       state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
+    const auto it = effective.find(command.id);
+    if (it == effective.end()) continue;
+    for (const auto& text : it->second.keys) {
+      const auto framework = to_framework_keys(text, true);
+      if (!framework) continue;
+      auto strokes = ui::parse_keystrokes(*framework);
+      if (!strokes) continue;
+      bool modified = false;
+      for (const auto& k : *strokes)
+        modified |= k.modifiers.control || k.modifiers.alt || k.modifiers.platform;
+      const std::optional<std::string_view> context =
+          modified ? std::nullopt : std::optional<std::string_view>(views::app::kWindowTypingFree);
+      auto binding = ui::KeyBinding::load(*framework, ui::AnyAction::of(views::app::RunCommand{command.id}), context);
+      if (binding) batch.push_back(std::move(*binding));
+    }
+  }
+  views::app::keymap(app).add(std::move(batch));
+}
+
+}  // namespace state::keymap
