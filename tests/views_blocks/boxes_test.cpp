@@ -8,6 +8,7 @@
 #include "probe.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/drag_chip.hpp"
+#include "views/blocks/ui/drop_mark.hpp"
 #include "views/blocks/look.hpp"
 
 namespace {
@@ -68,10 +69,10 @@ TEST(Boxes, TheDropLineSitsOutsideItsTargetAtTheZoomsLengths) {
           .flex_row()
           .p(ui::px(20))
           .gap(ui::px(40))
-          .child(mark_drop_target(app, target("before"), DropMark::Before))
-          .child(mark_drop_target(app, target("after"), DropMark::After))
-          .child(mark_drop_target(app, target("inside"), DropMark::Inside))
-          .child(mark_drop_target(app, target("plain"), static_cast<DropMark>(7)));
+          .child(views::ui::mark_drop_target(app, target("before"), views::ui::DropMark::Before))
+          .child(views::ui::mark_drop_target(app, target("after"), views::ui::DropMark::After))
+          .child(views::ui::mark_drop_target(app, target("inside"), views::ui::DropMark::Inside))
+          .child(views::ui::mark_drop_target(app, target("plain"), static_cast<views::ui::DropMark>(7)));
     });
     const float z = static_cast<float>(zoom) / 100.0f;
     const Look look(f.app());

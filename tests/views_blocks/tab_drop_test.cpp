@@ -3,15 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 
 namespace {
 
-using views::blocks::DropTab;
-using views::blocks::TabDrop;
-using views::blocks::TabDropKind;
-using views::blocks::TabDropRange;
-using views::blocks::TabSlot;
+using views::ui::DropTab;
+using views::ui::TabDrop;
+using views::ui::TabDropKind;
+using views::ui::TabDropRange;
+using views::ui::TabSlot;
 
 // Three slots at 0, 100 and 200, each 100 wide.
 const std::vector<TabSlot> kSlots = {{0, 100}, {100, 100}, {200, 100}};
@@ -42,11 +42,11 @@ TEST(TabDrop, InsertionIndexByTheSlotsMiddles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // The end zone starts at 10 for the case that asks for it.
-    EXPECT_EQ(views::blocks::tab_drop_index(kSlots, kSlots.size(), c.x, c.from_this_strip, c.dragged, c.range,
+    EXPECT_EQ(views::ui::tab_drop_index(kSlots, kSlots.size(), c.x, c.from_this_strip, c.dragged, c.range,
                                             c.end_zone, 10),
               c.drop);
   }
-  EXPECT_EQ(views::blocks::tab_drop_index({}, 0, 50, false, 0, std::nullopt, false, 0), (TabDrop{TabDropKind::Insert, 0}));
+  EXPECT_EQ(views::ui::tab_drop_index({}, 0, 50, false, 0, std::nullopt, false, 0), (TabDrop{TabDropKind::Insert, 0}));
 }
 
 // A pane tab bar drops onto a tab within its middle half; outside it, onto the dragged tab's own
@@ -70,17 +70,17 @@ TEST(TabDrop, PaneTabBarDropsOntoTheMiddleHalf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(views::blocks::pane_tab_drop_target(c.slots, c.slots.size(), c.x, true, 1, std::nullopt, false, 0,
+    EXPECT_EQ(views::ui::pane_tab_drop_target(c.slots, c.slots.size(), c.x, true, 1, std::nullopt, false, 0,
                                                   {*c.list, "b"}),
               c.drop);
   }
   // A width under one counts as one, so a thin slot cannot blow the pointer's place up (nor divide
   // by zero): 0.4 into a slot half a pixel wide is the middle of a one-pixel one.
   const std::vector<TabSlot> thin = {{0, 100}, {100, 100}, {200, 0.5f}};
-  EXPECT_EQ(views::blocks::pane_tab_drop_target(thin, 3, 200.4f, true, 1, std::nullopt, false, 0, {tabs, "b"}),
+  EXPECT_EQ(views::ui::pane_tab_drop_target(thin, 3, 200.4f, true, 1, std::nullopt, false, 0, {tabs, "b"}),
             (TabDrop{TabDropKind::Onto, 2}));
   // A dragged tab the strip does not list drops nowhere onto.
-  EXPECT_EQ(views::blocks::pane_tab_drop_target(kSlots, 3, 250, false, 0, std::nullopt, false, 0, {tabs, "z"}),
+  EXPECT_EQ(views::ui::pane_tab_drop_target(kSlots, 3, 250, false, 0, std::nullopt, false, 0, {tabs, "z"}),
             (TabDrop{TabDropKind::Insert, 2}));
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/workbench/detail/tab_row_drop.hpp"
@@ -145,9 +145,9 @@ TEST(DropZones, PaneAndTabDragsPickTheirEdge) {
 
 TEST(TabStrip, DropSlotsAndTheIndexSent) {
   // Three tabs of 100 at 0, 110, 220; the second is dragged; the strip ends at 320.
-  using views::blocks::TabDrop;
-  using K = views::blocks::TabDropKind;
-  const std::vector<views::blocks::TabSlot> spans{{0, 100}, {110, 100}, {220, 100}};
+  using views::ui::TabDrop;
+  using K = views::ui::TabDropKind;
+  const std::vector<views::ui::TabSlot> spans{{0, 100}, {110, 100}, {220, 100}};
   const auto row = [](std::optional<std::size_t> preview) {
     std::vector<TabSummary> tabs(3);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
@@ -160,7 +160,7 @@ TEST(TabStrip, DropSlotsAndTheIndexSent) {
     const char* what;
     float x;
     std::optional<std::size_t> preview;
-    std::optional<views::blocks::TabDropRange> range;
+    std::optional<views::ui::TabDropRange> range;
     TabDrop slot;
   };
   const Case cases[] = {
@@ -172,7 +172,7 @@ TEST(TabStrip, DropSlotsAndTheIndexSent) {
       {"past the strip's end", 500, std::nullopt, std::nullopt, {K::Insert, 3}},
       {"over a preview tab", 50, 0, std::nullopt, {K::Insert, 0}},
       {"dragging a preview tab", 280, 1, std::nullopt, {K::Insert, 3}},
-      {"a range whose last is below its first", 10, std::nullopt, views::blocks::TabDropRange{3, 0}, {K::Insert, 3}},
+      {"a range whose last is below its first", 10, std::nullopt, views::ui::TabDropRange{3, 0}, {K::Insert, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

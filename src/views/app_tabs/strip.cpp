@@ -20,7 +20,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 #include "views/blocks/ui/offset_bounds.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/menu/popup.hpp"
@@ -31,13 +31,13 @@ namespace {
 
 // The drop among the chips for the pointer at `x`, kept within [low, high]; past the start of the
 // "+" box is the end.
-blocks::TabDrop drop_at(std::size_t n, const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x,
+ui::TabDrop drop_at(std::size_t n, const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x,
                         bool from_this_strip, std::size_t dragged, std::size_t low, std::size_t high) {
-  std::vector<blocks::TabSlot> slots;
+  std::vector<ui::TabSlot> slots;
   slots.reserve(boxes.size());
   for (const auto& b : boxes) slots.push_back({b.left(), b.size.width});
   const bool end_zone = plus && plus->size.width > 0;
-  return blocks::tab_drop_index(slots, n, x, from_this_strip, dragged, blocks::TabDropRange{low, high}, end_zone,
+  return ui::tab_drop_index(slots, n, x, from_this_strip, dragged, ui::TabDropRange{low, high}, end_zone,
                                 end_zone ? plus->left() : 0.0f);
 }
 
@@ -69,7 +69,7 @@ std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::
   // A pinned tab moves among the pinned ones, any other after them.
   const auto drop = pinned[dragged] ? drop_at(n, boxes, plus, x, true, dragged, 0, p)
                                     : drop_at(n, boxes, plus, x, true, dragged, p, n);
-  if (drop.kind == blocks::TabDropKind::NoMove) return std::nullopt;
+  if (drop.kind == ui::TabDropKind::NoMove) return std::nullopt;
   return drop.index;
 }
 
@@ -153,7 +153,7 @@ std::function<void(const P&, ui::Window&, ui::App&)> page_drop(std::shared_ptr<S
 }  // namespace
 
 // The chip, its tooltip and menu, in the slot that sizes it in the row.
-ui::AnyElement render_app_tab(const StripTab& tab, std::optional<blocks::DropMark> drop,
+ui::AnyElement render_app_tab(const StripTab& tab, std::optional<ui::DropMark> drop,
                               const std::shared_ptr<StripInputs>& shared, ui::App& app) {
   const StripInputs& s = *shared;
   const auto colors = theme::get_or_build_current(app);
@@ -279,7 +279,7 @@ ui::AnyElement render_app_tab(const StripTab& tab, std::optional<blocks::DropMar
                           .child(ui::kit::with_tooltip("app-tab-close-tip-" + tab.id, ui::AnyElement(std::move(button)),
                                                        ui::kit::text_tooltip("Close tab"))));
   }
-  if (drop) chip = blocks::mark_drop_target(app, std::move(chip), *drop);
+  if (drop) chip = ui::mark_drop_target(app, std::move(chip), *drop);
   chip = std::move(chip)
              .on_click([shared, id = tab.id](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                if (e.click_count() == 2) {
@@ -335,9 +335,9 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                   .track_scroll(s.scroll);
   for (std::size_t i = 0; i < s.tabs.size(); ++i) {
     // The drop line, before this tab or after the last one.
-    std::optional<blocks::DropMark> drop;
-    if (s.drop_index && *s.drop_index == i) drop = blocks::DropMark::Before;
-    else if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size()) drop = blocks::DropMark::After;
+    std::optional<ui::DropMark> drop;
+    if (s.drop_index && *s.drop_index == i) drop = ui::DropMark::Before;
+    else if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size()) drop = ui::DropMark::After;
     list = std::move(list).child(render_app_tab(s.tabs[i], drop, shared, app));
   }
   for (std::size_t k = 0; k < s.held_slots; ++k)

@@ -13,7 +13,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/blocks/drag_chip.hpp"
+#include "views/blocks/ui/drop_mark.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/page_link.hpp"
@@ -134,7 +134,7 @@ void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds bounds, ui::Wind
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);
 // One tab of the strip, with the drop line the pointer puts before or after it; its handlers call
 // the strip's (`shared`).
-ui::AnyElement render_app_tab(const StripTab& tab, std::optional<blocks::DropMark> drop,
+ui::AnyElement render_app_tab(const StripTab& tab, std::optional<ui::DropMark> drop,
                               const std::shared_ptr<StripInputs>& shared, ui::App& app);
 
 // Where a dragged tab lands for the pointer at `x`: the index before which it goes (the count of

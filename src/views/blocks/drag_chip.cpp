@@ -35,22 +35,3 @@ ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip) 
 }
 
 }  // namespace views::blocks
-
-namespace views::blocks {
-
-ui::Div make_drop_indicator(ui::App& app) {
-  const Look look(app);
-  return ui::div().absolute().top(look.px(4)).bottom(look.px(4)).w(look.px(2)).rounded_full().bg(hsla(look.c().accent()));
-}
-
-ui::Div mark_drop_target(ui::App& app, ui::Div target, DropMark mode) {
-  const Look look(app);
-  if (mode == DropMark::Inside) return std::move(target).bg(hsla(look.c().accent()).scale_alpha(0.18f)).text_color(hsla(look.c().fg()));
-  if (mode != DropMark::Before && mode != DropMark::After) return target;
-  // The targets are tabs along a row: the line stands upright in the gap before or after the tab.
-  auto line = make_drop_indicator(app);
-  line = mode == DropMark::Before ? std::move(line).left(look.px(-3)) : std::move(line).right(look.px(-3));
-  return std::move(target).child(std::move(line));
-}
-
-}  // namespace views::blocks

@@ -23,13 +23,4 @@ struct DragChip {
 
 ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip);
 
-// The line that shows where a dragged tab would land: placed absolutely, 4 × zoom in from the left
-// and the right of its target, 2 × zoom thick, fully rounded, in the accent colour.
-ui::Div make_drop_indicator(ui::App& app);
-// How a drop target is marked: the line 3 × zoom outside its top edge (before it) or its bottom
-// edge (after it), or the target tinted with the accent at 18 % and its text in `fg` (a drop into
-// it); any other mode leaves it as it is.
-enum class DropMark : std::uint8_t { Before = 0, After = 1, Inside = 2 };
-ui::Div mark_drop_target(ui::App& app, ui::Div target, DropMark mode);
-
 }  // namespace views::blocks

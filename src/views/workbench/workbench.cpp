@@ -63,7 +63,7 @@
 #include "views/tasks/app_task.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 #include "views/workbench/detail/tab_row_drop.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -672,11 +672,11 @@ void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& p
       window, cx);
 }
 
-std::optional<blocks::TabDrop> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
-  std::vector<blocks::TabSlot> slots;
+std::optional<ui::TabDrop> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
+  std::vector<ui::TabSlot> slots;
   std::optional<std::size_t> dragged;
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    blocks::TabSlot slot;
+    ui::TabSlot slot;
     for (const auto& [id, b] : *tab_boxes_)
       if (id == tabs_[i].id) slot = {b.left(), b.size.width};
     slots.push_back(slot);
@@ -687,7 +687,7 @@ std::optional<blocks::TabDrop> Workbench::tab_drop_slot(const std::string& dragg
   for (const auto& [id, b] : *tab_boxes_) end = std::max(end, b.right());
   const auto drop = locate_tab_drop(slots, pointer_x, true, *dragged, std::nullopt,
                                                end > 0 ? std::optional<float>(end) : std::nullopt, tabs_, dragged_tab);
-  if (drop.kind == blocks::TabDropKind::NoMove) return std::nullopt;
+  if (drop.kind == ui::TabDropKind::NoMove) return std::nullopt;
   return drop;
 }
 

@@ -26,7 +26,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/chat/chat_view.hpp"
 #include "views/file_view/file_view_pool.hpp"
@@ -297,7 +297,7 @@ class Workbench {
                         ui::Window& window, WorkbenchContext& cx);
   // Where the dragged tab would land with the pointer at `pointer_x` over the strip: onto the
   // middle half of another tab (neither a preview), else between tabs; none where it would stay.
-  std::optional<blocks::TabDrop> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
+  std::optional<ui::TabDrop> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
   // Whether `point` (window pixels) lies on the tab bar as last painted.
   bool tab_bar_contains(ui::Point point) const { return tab_strip_origin_->contains(point); }
   void move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx);
@@ -492,7 +492,7 @@ class Workbench {
   std::optional<std::string> hovered_pane_;
   std::optional<PaneDropTarget> pane_drop_target_;
   std::optional<std::string> pane_drop_tab_;
-  std::optional<blocks::TabDrop> tab_drop_;
+  std::optional<ui::TabDrop> tab_drop_;
   bool pane_over_tab_strip_ = false;
   std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
   // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.

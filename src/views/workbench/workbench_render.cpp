@@ -22,7 +22,8 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/group_hover.hpp"
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/drop_mark.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
@@ -455,17 +456,17 @@ struct Render {
     } else {
       box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
     }
-    if (pane_target) box = blocks::mark_drop_target(cx.app(), std::move(box), blocks::DropMark::Inside);
+    if (pane_target) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
     // Where a dragged tab would land, drawn as a bar before or after the chip, or the chip tinted
     // when the tab would be dropped onto it.
     if (wb.tab_drop_) {
       const auto& slot = *wb.tab_drop_;
-      const bool between = slot.kind == blocks::TabDropKind::Insert;
+      const bool between = slot.kind == ui::TabDropKind::Insert;
       const bool before = between && slot.index == index;
       const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
-      const bool onto = slot.kind == blocks::TabDropKind::Onto && slot.index == index;
-      if (before || after) box = blocks::mark_drop_target(cx.app(), std::move(box), before ? blocks::DropMark::Before : blocks::DropMark::After);
-      if (onto) box = blocks::mark_drop_target(cx.app(), std::move(box), blocks::DropMark::Inside);
+      const bool onto = slot.kind == ui::TabDropKind::Onto && slot.index == index;
+      if (before || after) box = ui::mark_drop_target(cx.app(), std::move(box), before ? ui::DropMark::Before : ui::DropMark::After);
+      if (onto) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
     }
     TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
     auto boxes = wb.tab_boxes_;
@@ -608,7 +609,7 @@ struct Render {
                                               WorkbenchContext& c) {
           const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
                               e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
-          const std::optional<blocks::TabDrop> slot =
+          const std::optional<ui::TabDrop> slot =
               inside ? w.tab_drop_slot(e.drag().tab_id, e.position.x) : std::nullopt;
           if (slot != w.tab_drop_) {
             w.tab_drop_ = slot;
@@ -620,7 +621,7 @@ struct Render {
           std::optional<std::size_t> dragged;
           for (std::size_t i = 0; i < w.tabs_.size(); ++i)
             if (w.tabs_[i].id == drag.tab_id) dragged = i;
-          if (slot && slot->kind == blocks::TabDropKind::Insert) {
+          if (slot && slot->kind == ui::TabDropKind::Insert) {
             w.move_tab(drag.tab_id, move_index_for_slot(slot->index, dragged), win, c);
           } else if (slot && slot->index < w.tabs_.size()) {
             w.merge_tab(drag.tab_id, w.tabs_[slot->index].id, win, c);

@@ -2,15 +2,15 @@
 
 namespace views::workbench {
 
-blocks::TabDrop locate_tab_drop(std::span<const blocks::TabSlot> slots, float pointer_x, bool dragging,
-                                std::size_t dragged_index, std::optional<blocks::TabDropRange> allowed,
+ui::TabDrop locate_tab_drop(std::span<const ui::TabSlot> slots, float pointer_x, bool dragging,
+                                std::size_t dragged_index, std::optional<ui::TabDropRange> allowed,
                                 std::optional<float> end_threshold, std::span<const records::TabSummary> tabs,
                                 std::string_view dragged_tab_id) {
   // A preview tab is not merged with, nor merged into another.
-  std::vector<blocks::DropTab> drop_tabs;
+  std::vector<ui::DropTab> drop_tabs;
   drop_tabs.reserve(tabs.size());
   for (const auto& tab : tabs) drop_tabs.push_back({tab.id, tab.preview});
-  return blocks::pane_tab_drop_target(slots, slots.size(), pointer_x, dragging, dragged_index, allowed,
+  return ui::pane_tab_drop_target(slots, slots.size(), pointer_x, dragging, dragged_index, allowed,
                                       end_threshold.has_value(), end_threshold.value_or(0), {drop_tabs, dragged_tab_id});
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/tabs.hpp"
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 
 namespace views::workbench {
 
@@ -16,8 +16,8 @@ namespace views::workbench {
 // when the pointer is in that tab's middle half and neither tab is a preview, else the insertion
 // place by the tabs' middles. `slots` are each tab's bounds in row order, `tabs` the row's tabs in
 // the same order.
-blocks::TabDrop locate_tab_drop(std::span<const blocks::TabSlot> slots, float pointer_x, bool dragging,
-                                std::size_t dragged_index, std::optional<blocks::TabDropRange> allowed,
+ui::TabDrop locate_tab_drop(std::span<const ui::TabSlot> slots, float pointer_x, bool dragging,
+                                std::size_t dragged_index, std::optional<ui::TabDropRange> allowed,
                                 std::optional<float> end_threshold, std::span<const records::TabSummary> tabs,
                                 std::string_view dragged_tab_id);
 

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <utility>
 
+#include "views/blocks/ui/framework_names.hpp"
+
 // Where a tab dragged over a tab strip would land. The window's tab strip only inserts; a pane's
 // tab bar can also drop the dragged tab onto the tab under the pointer. The strips keep their tab
 // lists, drag state and what a drop does; these only work out the place.
-namespace views::blocks {
+namespace views::ui {
 
 // The bounds of one tab of a strip as laid out, in window pixels; only the left edge and the width
 // count.
@@ -63,4 +65,4 @@ TabDrop pane_tab_drop_target(std::span<const TabSlot> slots, std::size_t count, 
                              std::size_t dragged, std::optional<TabDropRange> range, bool end_zone, float end_x,
                              const TabDragContext& context);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,9 +1,9 @@
-#include "views/blocks/tab_drop.hpp"
+#include "views/blocks/ui/tab_drop.hpp"
 
 #include <algorithm>
 #include <vector>
 
-namespace views::blocks {
+namespace views::ui {
 
 namespace {
 
@@ -65,4 +65,4 @@ TabDrop pane_tab_drop_target(std::span<const TabSlot> slots, std::size_t count, 
   return resolve_tab_drop_target(pairs, count, pointer_x, from_this_strip, dragged, range, end_zone, end_x, context);
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui
