@@ -186,8 +186,8 @@ class AgentCanvasTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;
-  std::vector<views::PageEvent> events;
-  std::optional<views_test::PageEventRecorder> recorder;
+  std::vector<views::canvas::CanvasEvent> events;
+  std::optional<views_test::EventRecorder<views::canvas::CanvasEvent>> recorder;
 };
 
 std::vector<sc::CanvasCard> sample_cards() {

@@ -13,6 +13,7 @@
 #include "views/canvas/agent_canvas.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/page_event.hpp"
+#include "views/pages/canvas_events.hpp"
 #include "views/view_harness.hpp"
 #include "views_canvas/canvas_cards.hpp"
 
@@ -163,8 +164,8 @@ struct CanvasCardScreen : ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<AgentCanvas>> view;
-  std::vector<views::PageEvent> events;
-  std::optional<views_test::PageEventRecorder> recorder;
+  std::vector<views::canvas::CanvasEvent> events;
+  std::optional<views_test::EventRecorder<views::canvas::CanvasEvent>> recorder;
 
   void SetUp() override {
     std::filesystem::create_directories(png("x").parent_path());
@@ -666,7 +667,7 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
   EXPECT_FALSE(canvas().card_menu_open());
   EXPECT_TRUE(h.run_until([&] {
     return std::any_of(events.begin(), events.end(),
-                       [](const auto& e) { return std::holds_alternative<views::page_event::TabsChanged>(e.event); });
+                       [](const auto& e) { return std::holds_alternative<views::canvas::CanvasEvent::Refresh>(e.form); });
   })) << "the owner fetches its lists again";
 
   // A working agent asks first; the answer names what is at stake.
@@ -787,6 +788,29 @@ TEST(CanvasSplit, TheNewPaneIsTheFirstAnsweredPaneTheTabDidNotHave) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(views::canvas::new_pane_of(tab_with(c.answered), c.old), c.named) << c.what;
+}
+
+// The space overview and the listing page pass their canvas's requests on as their own: a refresh
+// as the tabs event, a card's open at its tab, pane and conversation, a group card's as its space.
+TEST(CanvasEvents, PagesPassTheCanvasRequestsOnAsTheirOwn) {
+  using views::canvas::CanvasEvent;
+  const auto refresh = views::pages::page_event_of(CanvasEvent{CanvasEvent::Refresh{}});
+  EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(refresh.event));
+
+  const auto card = views::pages::page_event_of(CanvasEvent{CanvasEvent::Open{"s1", "t1", "p2", "c1"}});
+  const auto* at = std::get_if<views::page_event::OpenSpace>(&card.event);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->space, "s1");
+  EXPECT_EQ(at->tab, "t1");
+  EXPECT_EQ(at->pane, "p2");
+  EXPECT_EQ(at->conversation, "c1");
+
+  const auto group = views::pages::page_event_of(CanvasEvent{CanvasEvent::Open{"s2", std::nullopt, std::nullopt, std::nullopt}});
+  const auto* page = std::get_if<views::page_event::Open>(&group.event);
+  ASSERT_TRUE(page);
+  const auto* space = std::get_if<views::page_location::Space>(&page->location);
+  ASSERT_TRUE(space);
+  EXPECT_EQ(space->space, "s2");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "ui/testing.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
-#include "views/page_event.hpp"
+#include "views/canvas/agent_canvas.hpp"
 
 // A card of the space "s1" named by its id, with the cards below it: the trees the canvas tests
 // lay out, drag and click.
@@ -30,18 +30,22 @@ inline state::canvas::CanvasCard card(std::string id, std::uint8_t kind,
 // With nothing emitted yet: a double click on the agent's tab card "tab:t1" opens its space "s1"
 // at that tab and its conversation "c1"; one on the card `group` (a space's or a group's) opens
 // that card's page. `events` gathers what the canvas emits.
-inline void expect_double_clicks_open(ui::harness::TestWindow& window, const std::vector<views::PageEvent>& events,
+inline void expect_double_clicks_open(ui::harness::TestWindow& window,
+                                      const std::vector<views::canvas::CanvasEvent>& events,
                                       const std::string& group) {
   window.double_click(window.bounds("canvas-card-tab:t1")->center());
   ASSERT_EQ(events.size(), 1u);
-  const auto* open = std::get_if<views::page_event::OpenSpace>(&events[0].event);
+  const auto* open = std::get_if<views::canvas::CanvasEvent::Open>(&events[0].form);
   ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "s1");
-  EXPECT_EQ(open->tab, "t1");
-  EXPECT_EQ(open->conversation, "c1");
+  EXPECT_EQ(open->space_id, "s1");
+  EXPECT_EQ(open->tab_id, "t1");
+  EXPECT_EQ(open->conversation_id, "c1");
   window.double_click(window.bounds("canvas-card-" + group)->center());
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
+  const auto* group_open = std::get_if<views::canvas::CanvasEvent::Open>(&events[1].form);
+  ASSERT_TRUE(group_open);
+  EXPECT_FALSE(group_open->tab_id);
+  EXPECT_FALSE(group_open->conversation_id);
 }
 
 }  // namespace canvas_cards

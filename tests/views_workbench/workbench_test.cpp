@@ -948,27 +948,35 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   EXPECT_FALSE(state::canvas::is_canvas_space("s1"));
 
   // Another space's card is the root view's to open.
+  using views::canvas::CanvasEvent;
   std::vector<std::string> asked;
+  int changed = 0;
   auto listener = h.app().new_view<int>([](auto&) { return 0; });
   auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
     return cx.template subscribe<views::workbench::WorkbenchEvent>(
         *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
           if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
             asked.push_back(o->space_id);
+          if (std::holds_alternative<views::workbench::workbench_event::Changed>(e.event)) ++changed;
         });
   });
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
   bench().canvas()->update(h.app(), [](views::canvas::AgentCanvas&, ui::Context<views::canvas::AgentCanvas>& cx) {
-    cx.emit(views::PageEvent{views::page_event::OpenSpace{"s2", std::nullopt, std::nullopt}});
+    cx.emit(CanvasEvent{CanvasEvent::Open{"s2", std::nullopt, std::nullopt, std::nullopt}});
   });
   EXPECT_EQ(asked, std::vector<std::string>{"s2"});
+  // A card action changed the host's tabs: the workbench tells its holder, and stays on the canvas.
+  bench().canvas()->update(h.app(), [](views::canvas::AgentCanvas&, ui::Context<views::canvas::AgentCanvas>& cx) {
+    cx.emit(CanvasEvent{CanvasEvent::Refresh{}});
+  });
+  EXPECT_EQ(changed, 1);
   EXPECT_TRUE(bench().canvas_mode());
   ASSERT_TRUE(window->click("view-tabs"));
   EXPECT_FALSE(bench().canvas_mode());
   // This space's own group card takes the grid back and asks the root view for nothing.
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
   bench().canvas()->update(h.app(), [](views::canvas::AgentCanvas&, ui::Context<views::canvas::AgentCanvas>& cx) {
-    cx.emit(views::PageEvent{views::page_event::Open{views::page_location::Space{"s1"}}});
+    cx.emit(CanvasEvent{CanvasEvent::Open{"s1", std::nullopt, std::nullopt, std::nullopt}});
   });
   EXPECT_FALSE(bench().canvas_mode());
   EXPECT_EQ(asked, std::vector<std::string>{"s2"});

@@ -19,7 +19,6 @@
 #include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/page_event.hpp"
 
 namespace views::canvas {
 
@@ -381,7 +380,7 @@ void AgentCanvas::on_card_double_click(const sc::CanvasCard& card, const ui::Cli
   if (!event.keyboard && event.click_count() == 2) emit_open_item_event(card, cx);
 }
 
-void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
+void AgentCanvas::on_mouse_move(ui::Point pointer, bool alt, Cx& cx) {
   if (resize_) {
     // Never smaller than a terminal of a few lines.
     const float w = std::round(std::max(resize_->size.first + (pointer.x - resize_->pointer.x) / zoom_, 380.f));
@@ -794,7 +793,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
       }))
       .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
         if (e.pressed_button == ui::MouseButton::Middle && v.pan_drag_) {
-          v.move_pointer(e.position, e.modifiers.alt, vcx);
+          v.on_mouse_move(e.position, e.modifiers.alt, vcx);
           return;
         }
         if (e.pressed_button != ui::MouseButton::Left) {
@@ -803,7 +802,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
           else if (!e.pressed_button) v.hover_links(e.position, vcx);
           return;
         }
-        v.move_pointer(e.position, e.modifiers.alt, vcx);
+        v.on_mouse_move(e.position, e.modifiers.alt, vcx);
       }))
       .on_hover([weak = cx.weak_view()](bool hovered, ui::Window&, ui::App& app) {
         if (!hovered) (void)weak.update(app, [](AgentCanvas& v, Cx& vcx) { v.leave_links(vcx); });

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -128,6 +129,23 @@ struct BackdropPaint {
 };
 
 
+// What the canvas asks of the view that holds it (a workbench in canvas mode, the space overview,
+// the listing page): fetch again after a card action changed the host's state, or open what a card
+// names (a group card names only its space).
+struct CanvasEvent {
+  struct Refresh {
+    bool operator==(const Refresh&) const = default;
+  };
+  struct Open {
+    std::string space_id;
+    std::optional<std::string> tab_id;
+    std::optional<std::string> pane_id;
+    std::optional<std::string> conversation_id;
+    bool operator==(const Open&) const = default;
+  };
+  std::variant<Refresh, Open> form;
+};
+
 // The pane a split added to the tab: the first answered pane not among the tab's panes before it
 // (the first pane when every one was there already; none for a tab without panes).
 std::optional<std::string> new_pane_of(const records::TabSummary& answered, std::span<const std::string> old_panes);
@@ -228,6 +246,10 @@ class AgentCanvas {
   void pin_tab(std::string tab_id, ui::Window& window, ui::Context<AgentCanvas>& cx);
   // A new shell beside the pane; its tab opens once the host has made it. A failure only shows
   // its notice.
+  // The split's answer: a notice when it failed; otherwise the owner fetches again and opens the
+  // answered tab at its new pane.
+  void finish_split_pane(core::Result<records::TabSummary> outcome, std::span<const std::string> old_panes,
+                         ui::Window& window, ui::Context<AgentCanvas>& cx);
   void split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window,
                        ui::Context<AgentCanvas>& cx);
 
@@ -350,7 +372,7 @@ class AgentCanvas {
   // The presses of a card: left selects (and may drag), right selects, a double click opens.
   ui::Div with_card_input(ui::Div element, const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
   // With alt held a resize sizes the card alone, else its whole resize group.
-  void move_pointer(ui::Point pointer, bool alt, ui::Context<AgentCanvas>& cx);
+  void on_mouse_move(ui::Point pointer, bool alt, ui::Context<AgentCanvas>& cx);
   // The middle button pressed on the canvas: the canvas takes the keyboard and pans with the pointer.
   void start_pan(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
   // A card drag ends: a card that moved stays where it was put, the arrangement turning free; gives

@@ -9,7 +9,6 @@
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
-#include "views/page_event.hpp"
 
 namespace views::canvas {
 
@@ -155,10 +154,10 @@ void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
 
 void AgentCanvas::emit_open_item_event(const sc::CanvasCard& card, Cx& cx) {
   if (card.kind == sc::kGroupCard) {
-    cx.emit(PageEvent{page_event::Open{page_location::Space{card.space_id}}});
+    cx.emit(CanvasEvent{CanvasEvent::Open{card.space_id, std::nullopt, std::nullopt, std::nullopt}});
     return;
   }
-  cx.emit(PageEvent{page_event::OpenSpace{card.space_id, card.tab_id, card.conversation_id, card.pane_id}});
+  cx.emit(CanvasEvent{CanvasEvent::Open{card.space_id, card.tab_id, card.pane_id, card.conversation_id}});
 }
 
 void AgentCanvas::start_pan(ui::Point pointer, ui::Window& window, Cx& cx) {

@@ -17,7 +17,6 @@
 #include "views/common/last_action/tab_rename.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_call.hpp"
-#include "views/page_event.hpp"
 #include "views/tasks/prompts.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/menu/tab_menu.hpp"
@@ -231,7 +230,7 @@ void AgentCanvas::finish_host_call(std::string_view failure_title, const core::A
   // The owner's lists are fetched again either way: a failed change may still have been made.
   state::changes::bump_topic(state::changes::ChangeTopic::tabs);
   state::changes::bump_topic(state::changes::ChangeTopic::conversations);
-  cx.emit(PageEvent{page_event::TabsChanged{}});
+  cx.emit(CanvasEvent{CanvasEvent::Refresh{}});
 }
 
 void AgentCanvas::restart_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
@@ -290,16 +289,19 @@ void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary 
                                        down ? records::SplitDirection::Down : records::SplitDirection::Right,
                                        api::client::PaneLaunch::Shell);
       },
-      [old_panes = std::move(old_panes)](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
-        // A failed split asks nothing of the owner: the notice says it all.
-        if (!outcome) return notify_card_failure(w, "Pane not split", outcome.error());
-        c.finish_host_call("", nullptr, w, ccx);
-        // The split's tab opens, with the new shell in it.
-        const auto& answered = *outcome;
-        ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt,
-                                                 new_pane_of(answered, old_panes)}});
-      },
+      [old_panes = std::move(old_panes)](AgentCanvas& c, core::Result<records::TabSummary> outcome, ui::Window& w,
+                                         Cx& ccx) { c.finish_split_pane(std::move(outcome), old_panes, w, ccx); },
       window, cx);
+}
+
+void AgentCanvas::finish_split_pane(core::Result<records::TabSummary> outcome, std::span<const std::string> old_panes,
+                                    ui::Window& window, Cx& cx) {
+  // A failed split asks nothing of the owner: the notice says it all.
+  if (!outcome) return notify_card_failure(window, "Pane not split", outcome.error());
+  finish_host_call("", nullptr, window, cx);
+  // The split's tab opens, with the new shell in it.
+  const auto& answered = *outcome;
+  cx.emit(CanvasEvent{CanvasEvent::Open{answered.space_id, answered.id, new_pane_of(answered, old_panes), std::nullopt}});
 }
 
 }  // namespace views::canvas

@@ -132,8 +132,9 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
     auto view = cx.app().new_view<views::canvas::AgentCanvas>([&](auto& ccx) {
       return views::canvas::AgentCanvas("space." + space_.id, space_.name, state::canvas::resolve_canvas_file_path(), ccx);
     });
-    canvas_subscription_ = cx.template subscribe<PageEvent>(
-        view, [](Workbench& wb, ui::View<views::canvas::AgentCanvas>&, const PageEvent& event, WorkbenchContext& wcx) {
+    canvas_subscription_ = cx.template subscribe<views::canvas::CanvasEvent>(
+        view, [](Workbench& wb, ui::View<views::canvas::AgentCanvas>&, const views::canvas::CanvasEvent& event,
+                 WorkbenchContext& wcx) {
           wb.handle_canvas_event(event, wcx);
         });
     canvas_ = view;
@@ -167,24 +168,25 @@ void Workbench::sync_canvas(WorkbenchContext& cx) {
   });
 }
 
-void Workbench::handle_canvas_event(const PageEvent& event, WorkbenchContext& cx) {
-  // A card of this space opens its tab in the grid; another space is the root view's to open.
-  if (const auto* open = std::get_if<page_event::OpenSpace>(&event.event)) {
-    if (open->space != space_.id) {
-      cx.emit(WorkbenchEvent{workbench_event::OpenSpace{open->space}});
-      return;
-    }
-    set_canvas_mode(false, cx);
-    focus(open->tab, open->tab ? open->pane : std::nullopt, open->tab ? std::nullopt : open->conversation, cx);
-    focus_.focus_requested = true;
+void Workbench::handle_canvas_event(const views::canvas::CanvasEvent& event, WorkbenchContext& cx) {
+  using views::canvas::CanvasEvent;
+  // A card action changed the host's tabs: the list is fetched again now, not at the next tick.
+  if (std::holds_alternative<CanvasEvent::Refresh>(event.form)) {
+    wake_tab_list();
+    cx.emit(WorkbenchEvent{workbench_event::Changed{}});
     return;
   }
-  // A group card: this space's takes the grid back, another space's is the root view's to open.
-  if (const auto* open = std::get_if<page_event::Open>(&event.event))
-    if (const auto* space = std::get_if<page_location::Space>(&open->location)) {
-      if (space->space == space_.id) return set_canvas_mode(false, cx);
-      cx.emit(WorkbenchEvent{workbench_event::OpenSpace{space->space}});
-    }
+  // A card of this space opens its tab in the grid (a group card takes the grid back); another
+  // space is the root view's to open.
+  const auto& open = std::get<CanvasEvent::Open>(event.form);
+  if (open.space_id != space_.id) {
+    cx.emit(WorkbenchEvent{workbench_event::OpenSpace{open.space_id}});
+    return;
+  }
+  set_canvas_mode(false, cx);
+  if (!open.tab_id && !open.conversation_id) return;
+  focus(open.tab_id, open.tab_id ? open.pane_id : std::nullopt, open.tab_id ? std::nullopt : open.conversation_id, cx);
+  focus_.focus_requested = true;
 }
 
 bool Workbench::known_conversation(std::string_view id) const {

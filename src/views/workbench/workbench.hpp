@@ -467,7 +467,7 @@ class Workbench {
   bool target_pending() const;
   // Hands the canvas the space's tabs and agents as they are now.
   void sync_canvas(WorkbenchContext& cx);
-  void handle_canvas_event(const PageEvent& event, WorkbenchContext& cx);
+  void handle_canvas_event(const views::canvas::CanvasEvent& event, WorkbenchContext& cx);
 
   api::client::Client api_;
   records::SpaceSummary space_;

@@ -4,6 +4,7 @@
 
 #include "views/canvas/agent_canvas.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
+#include "views/pages/canvas_events.hpp"
 #include <algorithm>
 #include <unordered_set>
 #include "core/text.hpp"
@@ -66,11 +67,13 @@ void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesyste
       [&](auto& bcx) { return agents_kanban::AgentsKanban(host_api(cx.app()), prefs_path, bcx); });
   canvas_ = cx.app().new_view<canvas::AgentCanvas>(
       [&](auto& ccx) { return canvas::AgentCanvas::new_for_key("all", "Running agents", canvas_path, ccx); });
-  // What the board and the canvas ask for (an agent, an issue, a space) the page asks its owner.
+  // What the board and the canvas ask for (an agent, an issue, a space, a refresh) the page asks its
+  // owner.
   const auto forward = [](ListingPage&, const PageEvent& e, Cx& pcx) { pcx.emit(e); };
   view_subscriptions_.clear();
   view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*board_), forward));
-  view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*canvas_), forward));
+  view_subscriptions_.push_back(
+      cx.template subscribe_any<canvas::CanvasEvent>(ui::AnyView(*canvas_), pages::forward_canvas_event<ListingPage>));
   if (requested == 255) {
     // The saved view; the space overview's graph is shown here as the list.
     const auto saved = agents_kanban::load_agents_view_prefs(prefs_path).view;

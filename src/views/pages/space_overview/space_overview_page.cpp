@@ -16,6 +16,7 @@
 #include "views/common/labels.hpp"
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
+#include "views/pages/canvas_events.hpp"
 #include "views/common/page_header.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -91,7 +92,8 @@ void SpaceOverviewPage::build_canvas(Cx& cx) {
   canvas_.reset();
   if (!views_.make_canvas) return;
   canvas_ = views_.make_canvas(space_id_, cx.app());
-  canvas_subscription_ = cx.template subscribe_any<PageEvent>(ui::AnyView(*canvas_), forward_page_event);
+  canvas_subscription_ =
+      cx.template subscribe_any<canvas::CanvasEvent>(ui::AnyView(*canvas_), pages::forward_canvas_event<SpaceOverviewPage>);
 }
 
 void SpaceOverviewPage::retarget(std::string space_id, Cx& cx) {
