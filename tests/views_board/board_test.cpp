@@ -102,7 +102,7 @@ TEST(AgentsBoard, TheAgentSettingsFillWhatTheHostAnswered) {
     Fixture f;
     f.h.host.route("GET", "/api/preferences", [r = c.preferences](auto&) { return r; });
     f.h.host.route("GET", "/api/agent-options", [r = c.options](auto&) { return r; });
-    f.view.update(f.h.app(), [&](Board&, ui::Context<Board>& cx) { board::load_agent_settings(cx, views::host_api(f.h.app())); });
+    f.view.update(f.h.app(), [&](Board&, ui::Context<Board>& cx) { board::load_options_job(cx, views::host_api(f.h.app())); });
     ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/agent-options") == 1; }));
     f.h.run_until_idle();
     EXPECT_EQ(f.view.read(f.h.app()).settings.board_agent_limit, c.limit);

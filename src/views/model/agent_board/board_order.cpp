@@ -228,6 +228,17 @@ namespace state::agent_board {
 using views::order::agent_board::BoardColumn;
 using views::order::agent_board::ColumnKind;
 
+void sort_column_cards(ColumnKind kind, std::vector<views::order::agent_board::BoardCard>& cards,
+                       std::span<const records::IssueEntry> issues) {
+  namespace ab = views::order::agent_board;
+  switch (kind) {
+    case ColumnKind::Backlog:
+    case ColumnKind::Todo: return ab::sort_cards_by_priority(cards, issues);
+    case ColumnKind::Done: return ab::sort_cards_by_completion(cards, issues);
+    default: return ab::sort_cards_by_agent_order(cards, issues);
+  }
+}
+
 void fill_columns(std::span<const ColumnKind> kinds, std::span<const views::order::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
   namespace ab = views::order::agent_board;
@@ -236,24 +247,11 @@ void fill_columns(std::span<const ColumnKind> kinds, std::span<const views::orde
     BoardColumn column;
     for (const auto& card : cards)
       if (card.column == kind) (card.idle ? column.idle_cards : column.cards).push_back(card);
-    switch (kind) {
-      case ColumnKind::Backlog:
-      case ColumnKind::Todo:
-        ab::sort_cards_by_priority(column.idle_cards, issues);
-        ab::sort_cards_by_priority(column.cards, issues);
-        break;
-      case ColumnKind::Done:
-        ab::sort_cards_by_completion(column.idle_cards, issues);
-        ab::sort_cards_by_completion(column.cards, issues);
-        if (column.cards.size() > ab::kDoneLimit) {
-          column.hidden = column.cards.size() - ab::kDoneLimit;
-          column.cards.resize(ab::kDoneLimit);
-        }
-        break;
-      default:
-        ab::sort_cards_by_agent_order(column.idle_cards, issues);
-        ab::sort_cards_by_agent_order(column.cards, issues);
-        break;
+    sort_column_cards(kind, column.idle_cards, issues);
+    sort_column_cards(kind, column.cards, issues);
+    if (kind == ColumnKind::Done && column.cards.size() > ab::kDoneLimit) {
+      column.hidden = column.cards.size() - ab::kDoneLimit;
+      column.cards.resize(ab::kDoneLimit);
     }
     out.push_back(std::move(column));
   }

@@ -112,6 +112,11 @@ std::vector<const BoardCard*> cards_in_column(std::span<const BoardCard* const> 
 
 namespace state::agent_board {
 
+// Sorts one of a column's card lists by the column's order: Backlog and Todo by priority, Done by
+// completion, the others by agent order; stable.
+void sort_column_cards(views::order::agent_board::ColumnKind kind, std::vector<views::order::agent_board::BoardCard>& cards,
+                       std::span<const records::IssueEntry> issues);
+
 // One column per kind, in the order given, appended to `out`: the board's cards of that column
 // (`cards` holds every card of the board, in the order made) split by their idle flag, both lists
 // sorted by the column's order (Backlog and Todo by priority, Done by completion, the others by

@@ -61,23 +61,26 @@ namespace state::agent_status {
 using views::order::agent_order::AgentPlacement;
 using namespace views::order::row_motion;
 
+std::optional<StatusChange> classify_change(const PreviousClasses& previous, const AgentPlacement& row) {
+  const auto& [name, rank] = row;
+  if (auto it = previous.find(name); it != previous.end()) {
+    if (it->second == rank) return std::nullopt;
+    return StatusChange{name, change_kind(rank)};
+  }
+  // A new agent that runs: blocked, or started (working or idle).
+  if (rank < StatusRank::NotRunning) return StatusChange{name, rank == StatusRank::Blocked ? ChangeKind::Blocked : ChangeKind::Working};
+  return std::nullopt;
+}
+
 std::vector<StatusChange> collect_changes_since(std::span<const AgentPlacement> current,
                                                 std::span<const AgentPlacement> snapshot) {
   std::vector<StatusChange> out;
   if (snapshot.empty()) return out;
-  std::unordered_map<std::string_view, StatusRank> seen;
-  seen.reserve(snapshot.size());
-  for (const auto& pair : snapshot) seen[pair.id] = pair.status;
-  for (const auto& [name, rank] : current) {
-    auto it = seen.find(name);
-    if (it != seen.end()) {
-      if (it->second == rank) continue;
-      out.push_back({name, change_kind(rank)});
-    } else if (rank < StatusRank::NotRunning) {
-      // A new agent that runs: blocked, or started (working or idle).
-      out.push_back({name, rank == StatusRank::Blocked ? ChangeKind::Blocked : ChangeKind::Working});
-    }
-  }
+  PreviousClasses previous;
+  previous.reserve(snapshot.size());
+  for (const auto& pair : snapshot) previous[pair.id] = pair.status;
+  for (const auto& row : current)
+    if (auto change = classify_change(previous, row)) out.push_back(std::move(*change));
   return out;
 }
 

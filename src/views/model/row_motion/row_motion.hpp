@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -82,6 +83,13 @@ float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduce
 }  // namespace views::order::row_motion
 
 namespace state::agent_status {
+
+// The status rank each agent had at the previous build, by name.
+using PreviousClasses = std::unordered_map<std::string_view, StatusRank>;
+// One row of the new build against the previous ranks: none when its rank is the same, or when
+// it is new and does not run; otherwise the row's name with the kind of its change.
+std::optional<views::order::row_motion::StatusChange> classify_change(
+    const PreviousClasses& previous, const views::order::agent_order::AgentPlacement& row);
 
 // The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
 // the later of two equal names counting), in input order; nothing on the first build (empty

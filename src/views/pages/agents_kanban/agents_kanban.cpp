@@ -24,7 +24,7 @@ core::Result<void> save_agents_view_prefs(const prefs::OverviewPrefs& stored, co
   return prefs::save_overview_prefs(stored, path);
 }
 
-std::string LaneKey::key_text() const {
+std::string LaneKey::as_text() const {
   switch (kind) {
     case Kind::All: return "all";
     case Kind::NoSpace: return "none";
@@ -39,7 +39,7 @@ AgentsKanban::AgentsKanban(api::client::Client host, std::filesystem::path prefs
   const auto stored = load_agents_view_prefs(prefs_path_);
   lanes_ = stored.lanes;
   idle_open_ = stored.idle_open;
-  tasks::board::load_agent_settings(cx, host_);
+  tasks::board::load_options_job(cx, host_);
 }
 
 std::span<const records::IssueEntry> AgentsKanban::issue_span() const {
@@ -271,23 +271,25 @@ void AgentsKanban::drop_card(const std::string& card_id, ab::ColumnKind column, 
     }
     case K::StartAgent: return start_agent_on_card(card, cx);
     case K::SetStatus:
-      if (outcome.confirm) return open_finish_dialog(issue, window, cx);
+      if (outcome.confirm) return render_finish_dialog(issue, window, cx);
       return move_issue(issue, before, outcome.status, std::nullopt, cx);
   }
 }
 
-void AgentsKanban::open_finish_dialog(const records::IssueEntry& issue, ui::Window& window, Cx& cx) {
+void AgentsKanban::render_finish_dialog(const records::IssueEntry& issue, ui::Window& window, Cx& cx) {
   IssueCloseRequest request;
   request.issue = issue;
   request.title = ab::finish_title(issue);
   request.description = ab::finish_detail(issue, prefs::app_mode());
   request.move = [weak = cx.weak_view()](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
                                          ui::App& app) {
-    (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) {
-      board.move_issue(chosen, std::nullopt, status, std::nullopt, bcx);
-    });
+    (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) { board.apply_finish_answer(chosen, status, bcx); });
   };
   open_issue_close_dialog(std::move(request), window);
+}
+
+void AgentsKanban::apply_finish_answer(const records::IssueEntry& issue, records::IssueStatus status, Cx& cx) {
+  move_issue(issue, std::nullopt, status, std::nullopt, cx);
 }
 
 void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
@@ -320,7 +322,7 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
   run_host_call(
       host_,
       [move = std::move(move)](const api::client::Client& api) {
-        return tasks::board::send_issue_move(api, move);
+        return tasks::board::move_issue_job(api, move);
       },
       [was = std::move(was)](AgentsKanban& board, core::Result<records::IssueEntry> answer, ui::Window& window, Cx& bcx) {
         if (answer)

@@ -23,6 +23,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
 #include "views/blocks/lazy_list.hpp"
+#include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 
 // The agents board: a workspace's issues and the agents working on them as cards in six columns,
@@ -49,7 +50,7 @@ struct LaneKey {
     return space ? LaneKey{Kind::Space, *space} : LaneKey{Kind::NoSpace, {}};
   }
   // "all", "none", or the space id: the lane's part of element ids.
-  std::string key_text() const;
+  std::string as_text() const;
   bool operator==(const LaneKey&) const = default;
 };
 
@@ -123,6 +124,10 @@ class AgentsKanban {
   // Keys with control, alt, the platform key or fn held are left alone.
   void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<AgentsKanban>& cx);
   void open_card(const ab::BoardCard& card, ui::Context<AgentsKanban>& cx);
+  // A click on a card selects it and opens it, when it is still on the board.
+  void on_card_click(const std::string& card_id, ui::Context<AgentsKanban>& cx);
+  // The lock a card shows while it follows its agent, with the tooltip saying so.
+  static ui::AnyElement render_lock_piece(const std::string& card_id, const blocks::Look& look);
   void open_card_agent(std::size_t agent, ui::Context<AgentsKanban>& cx);
   // Only an issue card without a live agent: the owner is asked to start one with the default
   // tool's seats and the least busy of them.
@@ -141,6 +146,8 @@ class AgentsKanban {
                   ui::Context<AgentsKanban>& cx);
   // The issue as the host answered a move (in its place in the list), or as it was before the
   // move with its old place (`index`) when the host refused it.
+  // The finish question's answer: the issue moves to the chosen final status, at no given place.
+  void apply_finish_answer(const records::IssueEntry& issue, records::IssueStatus status, ui::Context<AgentsKanban>& cx);
   void place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index,
                          ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
@@ -179,7 +186,7 @@ class AgentsKanban {
   std::vector<const ab::BoardCard*> lane_cards(ab::ColumnKind column, const LaneKey& lane) const;
   // The cards of one list of a column that stand in the lane.
   std::vector<const ab::BoardCard*> lane_filter(std::span<const ab::BoardCard> cards, const LaneKey& lane) const;
-  void open_finish_dialog(const records::IssueEntry& issue, ui::Window& window, ui::Context<AgentsKanban>& cx);
+  void render_finish_dialog(const records::IssueEntry& issue, ui::Window& window, ui::Context<AgentsKanban>& cx);
 
   std::vector<records::SpaceSummary> spaces_;
   std::vector<records::ConversationSummary> conversations_;

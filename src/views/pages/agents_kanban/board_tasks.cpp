@@ -2,7 +2,7 @@
 
 namespace views::tasks::board {
 
-core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move) {
+core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api, const IssueMove& move) {
   if (move.set_priority) {
     records::IssuePatch patch;
     patch.priority = move.set_priority;

@@ -47,7 +47,7 @@ void apply_limit_and_options(V& view, core::Result<records::Preferences> prefere
 
 // Reads the preferences, then the agent options (asked whatever the first answer was).
 template <HasBoardSettings V>
-void load_agent_settings(ui::Context<V>& cx, api::client::Client api) {
+void load_options_job(ui::Context<V>& cx, api::client::Client api) {
   struct Answers {
     core::Result<records::Preferences> preferences;
     core::Result<records::AgentOptionsCatalog> options;
@@ -126,7 +126,7 @@ struct IssueMoved {
 
 // Blocks (background only): the priority, then the status, each first and on its own when one is to
 // be set (a refusal stops there), then the move.
-core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move);
+core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api, const IssueMove& move);
 
 // The host's answer to a move: a failure shows "Issue move not saved: ..." in the board's window
 // and changes no card; a success is emitted as `IssueMoved` for the board's holder to apply.
@@ -141,7 +141,7 @@ template <typename V>
 void move_issue(ui::Context<V>& cx, api::client::Client api, IssueMove move) {
   run_host_call(
       std::move(api),
-      [move = std::move(move)](const api::client::Client& api) { return send_issue_move(api, move); },
+      [move = std::move(move)](const api::client::Client& api) { return move_issue_job(api, move); },
       [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
         apply_issue_move(std::move(answer), window, vcx);
       },

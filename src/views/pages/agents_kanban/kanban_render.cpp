@@ -194,11 +194,7 @@ struct KanbanRender {
                    .cursor_pointer();
     if (k.dragged_ == card.key) box = std::move(box).opacity(0.4f);
 
-    auto lock_piece = [&]() -> ui::AnyElement {
-      return blocks::with_text_tooltip(ui::div().id("kanban-lock-" + card.key).flex_none().child(blocks::make_icon("lock", look.zoomed(12), hsla(c().fg_faint()))),
-                                       "kanban-lock-" + card.key,
-                                       "This card follows its agent: open it, send it a message or stop it.");
-    };
+    auto lock_piece = [&] { return AgentsKanban::render_lock_piece(card.key, look); };
     const std::string title = card_title(card);
     if (!card.issue) {
       auto head = ui::div().flex_row().items_center().gap(look.px(6));
@@ -244,12 +240,7 @@ struct KanbanRender {
                                                               cx.app().reduced_motion()));
     }
     box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
-      if (const auto* found = ab::find_card(board.columns_, id)) {
-        const auto copy = *found;
-        board.selected_ = id;
-        board.open_card(copy, bcx);
-        bcx.notify();
-      }
+      board.on_card_click(id, bcx);
     }));
     if (!locked) {
       box = std::move(box).on_drag<KanbanCardDrag>(
@@ -278,7 +269,7 @@ struct KanbanRender {
       gaps = outcome.allowed() && !starts;
     }
     const bool valid = target && (gaps || starts);
-    const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.key_text();
+    const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text();
     auto body = ui::div()
                     .id(body_id)
                     .flex_col()
@@ -351,7 +342,7 @@ struct KanbanRender {
                        .pt(look.px(6))
                        .gap(look.px(6))
                        .child(ui::div()
-                                  .id("kanban-idle-" + lane.key_text())
+                                  .id("kanban-idle-" + lane.as_text())
                                   .flex_row()
                                   .items_center()
                                   .h(look.px(24))
@@ -447,7 +438,7 @@ struct KanbanRender {
     if (k.lanes_) {
       const std::optional<std::string> space = key.kind == LaneKey::Kind::Space ? std::optional(key.space_id) : std::nullopt;
       lane_box = std::move(lane_box).child(ui::div()
-                                               .id("kanban-lane-" + key.key_text())
+                                               .id("kanban-lane-" + key.as_text())
                                                .flex_row()
                                                .h(look.px(32))
                                                .px(ui::rems(0.5f))
@@ -471,6 +462,21 @@ struct KanbanRender {
     return std::move(lane_box).child(std::move(row));
   }
 };
+
+ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const Look& look) {
+  return blocks::with_text_tooltip(
+      ui::div().id("kanban-lock-" + card_id).flex_none().child(blocks::make_icon("lock", look.zoomed(12), hsla(look.c().fg_faint()))),
+      "kanban-lock-" + card_id, "This card follows its agent: open it, send it a message or stop it.");
+}
+
+void AgentsKanban::on_card_click(const std::string& card_id, Cx& cx) {
+  const auto* found = ab::find_card(columns_, card_id);
+  if (!found) return;
+  const auto copy = *found;
+  selected_ = card_id;
+  open_card(copy, cx);
+  cx.notify();
+}
 
 void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, const ColumnElement& column,
                     std::vector<ui::AnyElement>& out) {

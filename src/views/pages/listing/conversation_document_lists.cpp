@@ -196,7 +196,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
   return open_row_in_list_view(state::page_prefs::overview_path(), std::move(on_click));
 }
 
-std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
+std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
     std::span<const records::ConversationSummary> conversations, const ListingHostData& places,
     const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort,
     order::listing::ShownOrder& shown) {
@@ -281,7 +281,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
   if (host_.conversations.size() <= kRowsMadeAtOnce) {
     asked_conversations_.reset();
     conversation_rows_task_.reset();
-    from.rows = share_rows(make_conversation_rows(host_.conversations, host_, words, with_workspace, sort_, shown_order_),
+    from.rows = share_rows(build_conversation_rows(host_.conversations, host_, words, with_workspace, sort_, shown_order_),
                            records_hold_);
     kept_conversations_ = std::move(from);
     return;
@@ -297,7 +297,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
        with_workspace, from, shown = from.sort.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
        hold = std::shared_ptr<const void>(records_hold_)]() mutable {
         auto made = std::make_shared<Made>();
-        made->rows = make_conversation_rows(conversations, places, words, with_workspace, from.sort, shown);
+        made->rows = build_conversation_rows(conversations, places, words, with_workspace, from.sort, shown);
         made->shown = std::move(shown);
         made->from = std::move(from);
         made->hold = std::move(hold);

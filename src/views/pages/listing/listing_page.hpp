@@ -646,7 +646,7 @@ class ListingPage {
   // The conversations of the listed spaces (a worktree's with its repository's) that hold every
   // word, latest first or in the sort (each sort starting from `shown`, the order last shown,
   // which the sort replaces), with their cells. Reads nothing of the page: runs on any thread.
-  static std::vector<ConversationRow> make_conversation_rows(std::span<const records::ConversationSummary> conversations,
+  static std::vector<ConversationRow> build_conversation_rows(std::span<const records::ConversationSummary> conversations,
                                                              const ListingHostData& places,
                                                              const std::vector<std::string>& words, bool with_workspace,
                                                              const order::listing::ListSort& sort,
