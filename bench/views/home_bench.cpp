@@ -3,6 +3,8 @@
 // (render, layout, paint into a 1440 × 900 image); "unchanged" redraws with the page cached; and
 // FrameVsDirect gives the unchanged frame's time over a baseline that paints the same
 // rectangles, icons and texts straight with QPainter (labels shaped once), taken in turn.
+// RepaintManyRequestsVsFew repaints the page, its lists unchanged, holding 50,000 open requests,
+// beside a baseline that holds only the 6 it shows.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -176,7 +178,55 @@ void BM_HomeUnchangedVsDirect(benchmark::State& state) {
   state.counters["vs_direct"] = frame / baseline;
 }
 
+// `count` open requests over the 20 spaces, newest last.
+core::SharedVector<records::PullRequestGroup> open_requests(int count) {
+  core::SharedVector<records::PullRequestGroup> groups;
+  for (int g = 0; g < 20; ++g) {
+    records::PullRequestGroup group;
+    group.space_id = "space-" + std::to_string(g);
+    groups.edit().push_back(group);
+  }
+  for (int i = 0; i < count; ++i) {
+    records::PullRequestSummary pr;
+    pr.number = static_cast<std::uint32_t>(i);
+    pr.title = "Split the billing module, part " + std::to_string(i);
+    pr.status = records::PullRequestStatus::Open;
+    pr.updated_at = kNow - (count - i) * 1'000LL;
+    groups.edit()[static_cast<std::size_t>(i % 20)].pull_requests.push_back(pr);
+  }
+  return groups;
+}
+
+// The page repainted with its lists unchanged (a composer keystroke, a popup, a tick), with many
+// requests and, in turn, the baseline with the few it shows: `vs_few` is the first over the second.
+void BM_HomeRepaintManyRequestsVsFew(benchmark::State& state) {
+  Fixture many, few;
+  many.lists.pull_request_groups = open_requests(50'000);
+  few.lists.pull_request_groups = open_requests(6);
+  for (Fixture* f : {&many, &few}) {
+    f->hand_over();
+    f->t.run_for(std::chrono::milliseconds(50));
+    f->w->window().draw();
+  }
+  using Clock = std::chrono::steady_clock;
+  auto repaint = [](Fixture& f) {
+    const auto t0 = Clock::now();
+    f.page.update(f.t.app(), [](home::HomePage&, auto& cx) { cx.notify(); });
+    f.w->window().draw();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  double with_many = 0, with_few = 0;
+  for (auto _ : state) {
+    const double t = repaint(many);
+    with_many += t;
+    with_few += repaint(few);
+    state.SetIterationTime(t);
+  }
+  state.counters["vs_few"] = with_many / with_few;
+}
+
 BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeRepaintManyRequestsVsFew)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

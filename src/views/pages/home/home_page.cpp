@@ -147,7 +147,9 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   target_ = prefs.target;
   agent_pick_ = prefs.agent;
   start_in_background_ = prefs.background;
-  greeting_ = read_date_greeting();
+  auto [hour, label] = read_date_greeting();
+  greeting_hour_ = hour;
+  date_label_ = std::move(label);
 
   load_agent_options(cx);
   arm_settle_delay(cx);
@@ -236,6 +238,13 @@ void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   }
   lists_ = std::move(lists);
   lists_loaded_ = loaded;
+  namespace ho = views::order::home;
+  OpenRequests open{ho::collect_open_pull_requests(lists_.pull_request_groups)};
+  // The requests are named after the forges their own links lead to: a group's forge field may be
+  // missing (it reads as GitHub) while its requests live on GitLab.
+  for (const auto& [pr, space] : open.ordered) (state::is_gitlab_url(pr->url) ? open.gitlab_links : open.other_links) = true;
+  ho::sort_pull_requests_by_update(open.ordered);
+  open_requests_ = std::move(open);
   cx.notify();
 }
 

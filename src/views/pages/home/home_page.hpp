@@ -26,6 +26,7 @@
 #include "views/page_event.hpp"
 #include "views/page_location.hpp"
 #include "views/pages/home/greeting.hpp"
+#include "views/pages/home/home_order.hpp"
 
 // The first page of the window: a greeting by the time of day, a composer that starts an agent
 // in a space, and what the host has for the user now (agents waiting and working, recent
@@ -327,6 +328,14 @@ class HomePage {
   // them: the composer says it where the choices would be.
   std::optional<std::string> agent_options_failure_;
   HomeLists lists_;
+  // The open and draft requests of `lists_`, newest first, and the forges their links lead to:
+  // made when the lists arrive, since a large host's requests took a frame's time to sort.
+  struct OpenRequests {
+    std::vector<views::order::home::OpenRequest> ordered;
+    bool gitlab_links = false;
+    bool other_links = false;
+  };
+  OpenRequests open_requests_;
   // The page's scroll area, and the agent sections that can run to thousands of rows on a long
   // host: only their rows near sight are built.
   ui::ScrollHandle scroll_;
@@ -336,7 +345,8 @@ class HomePage {
   bool lists_loaded_ = false;
   bool settled_ = false;
   std::chrono::steady_clock::time_point opened_at_;
-  DateGreeting greeting_;
+  std::uint32_t greeting_hour_ = 12;
+  std::string date_label_;
   std::vector<ui::Subscription> subscriptions_;
   ui::Task<> options_task_;
   ui::Task<> settle_task_;

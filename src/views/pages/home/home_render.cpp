@@ -75,7 +75,9 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
 
   // The greeting follows the clock, read again at most once a minute while the page repaints.
   if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) {
-    greeting_ = read_date_greeting();
+    auto [hour, label] = read_date_greeting();
+    greeting_hour_ = hour;
+    date_label_ = std::move(label);
     opened_at_ = std::chrono::steady_clock::now();
   }
 
@@ -91,12 +93,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const auto working_agents = ho::select_working_shell_agents(listed_agents);
   const auto recent = ho::select_recent_conversations(lists_.conversations, listed,
                                                       ho::collect_shown_conversation_ids(waiting_conv, working_conv));
-  auto open_requests = ho::collect_open_pull_requests(lists_.pull_request_groups);
-  // The requests are named after the forges their own links lead to: a group's forge field may be
-  // missing (it reads as GitHub) while its requests live on GitLab.
-  bool gitlab_links = false, other_links = false;
-  for (const auto& [pr, space] : open_requests) (state::is_gitlab_url(pr->url) ? gitlab_links : other_links) = true;
-  ho::sort_pull_requests_by_update(open_requests);
+  const auto& open_requests = open_requests_.ordered;
   auto documents = ho::select_documents(lists_.documents);
   ho::insertion_sort_by_updated_at(documents);
   if (documents.size() > kRowLimit) documents.resize(kRowLimit);
@@ -104,7 +101,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
                              open_requests.size(), lists_.agents_failure,
                              lists_.agents_pending && !lists_.agents_failure};
-  const wording::RequestWording wording = wording::request_wording_of_forges(other_links, gitlab_links);
+  const wording::RequestWording wording = wording::request_wording_of_forges(open_requests_.other_links, open_requests_.gitlab_links);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
   // Requests that never loaded are no "nothing open": the section says they could not be loaded.
@@ -135,12 +132,12 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                  .line_height(look.px(32))
                                  .font_weight(500)
                                  .text_color(hsla(c.fg()))
-                                 .child(std::string(greeting_for_hour(greeting_.hour))))
+                                 .child(std::string(greeting_for_hour(greeting_hour_))))
                       .child(ui::div()
                                  .id("home-subline")
                                  .text_size(look.px(13))
                                  .text_color(hsla(c.fg_subtle()))
-                                 .child(summary_line(counts, greeting_.label, wording.lower_one, wording.lower_many, empty)));
+                                 .child(summary_line(counts, date_label_, wording.lower_one, wording.lower_many, empty)));
   // Empty, the greeting stands centred, and so do its lines when a narrow window wraps them.
   if (empty) greeting = std::move(greeting).items_center().text_center();
   column = std::move(column).child(std::move(greeting)).child(render_composer(window, cx));
