@@ -1290,7 +1290,7 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
   for (auto mode : {CodebaseGraphMode::Dependencies, CodebaseGraphMode::Architecture}) {
     act([&](auto& v, auto& cx) {
       v.set_mode(mode, cx);
-      v.reveal_path(chosen, cx);
+      v.reveal_file(chosen, cx);
     });
     window->draw();
     ASSERT_TRUE(graph().selected_unit()) << static_cast<int>(mode);
@@ -1300,7 +1300,7 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
                                                                       : graph().architecture_layout()->units.at(n).files;
     EXPECT_TRUE(std::ranges::any_of(unit_files, [&](std::size_t f) { return model.files[f].path == chosen; }));
     EXPECT_TRUE(window->find("codebase-group-panel"));
-    act([](auto& v, auto& cx) { v.reveal_path("no/such/file.ts", cx); });
+    act([](auto& v, auto& cx) { v.reveal_file("no/such/file.ts", cx); });
     EXPECT_EQ(graph().selected_unit(), n);
   }
   act([](auto& v, auto& cx) { v.set_mode(CodebaseGraphMode::Treemap, cx); });

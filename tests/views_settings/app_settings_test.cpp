@@ -178,8 +178,8 @@ TEST(AppSettingsLoads, ProvidersAndTheirOptionsApplyApart) {
 
 TEST(AppSettingsLoads, CheckingOptimizationsAgain) {
   Fixture f;
-  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
-  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, [&] { tasks::run_optimizations_check(cx, api); }); });
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, [&] { tasks::run_optimizations_check(cx, api); }); });
   EXPECT_TRUE(f.state().optimizations_loading);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.h.requests_to("GET /api/agent-optimizations"), 1u);
@@ -187,7 +187,7 @@ TEST(AppSettingsLoads, CheckingOptimizationsAgain) {
   // Failing after a load that answered keeps its statuses and no "unavailable".
   f.h.host.route("GET", "/api/agent-optimizations", [](auto&) { return Response::error(500, "x"); });
   f.h.host.route("GET", "/api/agent-memory", [](auto&) { return Response::error(500, "x"); });
-  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, [&] { tasks::run_optimizations_check(cx, api); }); });
   ASSERT_TRUE(f.settle());
   EXPECT_TRUE(f.state().agent_memory.has_value());
   EXPECT_TRUE(f.state().rtk_caveman.has_value());

@@ -137,7 +137,7 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
        {R"(POST /api/draft-spaces {"workspaceId":"w1","folder":null})"}},
       {"new free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); },
        {"POST /api/terminals"}},
-      {"free terminal made a space", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.give_free_terminal_space("ft1", w().window(), cx); }); },
+      {"free terminal made a space", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); }); },
        {R"(POST /api/terminals/ft1/space {"workspaceId":"w1"})"}},
       {"close a pane", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_pane("t1", "p2", w().window(), cx); }); },
        {"DELETE /api/tabs/t1/panes/p2"}},
@@ -180,7 +180,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"free terminal made a space", "POST", "/api/terminals/{id}/space",
-       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.give_free_terminal_space("ft1", w().window(), cx); }); },
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); }); },
        "Not made a space: the host refused it", "Not made a space: the host's answer could not be read.",
        "Not made a space: the host refused the request."},
       {"new space", "POST", "/api/draft-spaces",

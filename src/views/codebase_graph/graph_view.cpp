@@ -250,7 +250,7 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
   reload(cx);
 }
 
-core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::build_graph_in_background(const api::client::Client& api,
+core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
                                                                                      const std::string& space_id,
                                                                                      std::vector<GraphAgent> agents) {
   auto answer = api::client::get_codebase_graph_files(api, space_id);
@@ -275,7 +275,7 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
 
 void CodebaseGraphView::reload(Cx& cx) {
   load_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_, agents = agents_] { return build_graph_in_background(api, space, agents); },
+      cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
@@ -546,7 +546,7 @@ void CodebaseGraphView::set_agents(std::vector<GraphAgent> agents, Cx& cx) {
   cx.notify();
 }
 
-void CodebaseGraphView::reveal_path(const std::string& path, Cx& cx) {
+void CodebaseGraphView::reveal_file(const std::string& path, Cx& cx) {
   if (!model_) return;
   if (mode_ != Mode::Treemap) {
     auto& focus = focus_[index_of(mode_)];
@@ -655,19 +655,19 @@ bool CodebaseGraphView::on_search_key(std::string_view key, Cx& cx) {
   if (count == 0) return false;
   if (key == "up") match_index_ = (match_index_ + count - 1) % count;
   else if (key == "down") match_index_ = (match_index_ + 1) % count;
-  else if (key == "enter") pick_match(match_index_, cx);
+  else if (key == "enter") choose_match(match_index_, cx);
   else return false;
   cx.notify();
   return true;
 }
 
-void CodebaseGraphView::pick_match(std::size_t index, Cx& cx) {
+void CodebaseGraphView::choose_match(std::size_t index, Cx& cx) {
   if (index >= matches_.size()) return;
   const std::string path = matches_[index].path;
   if (search_input_)
     ui::set_input_text(cx.app(), *search_input_, "");
   clear_search(cx);
-  reveal_path(path, cx);
+  reveal_file(path, cx);
 }
 
 std::optional<cl::TreemapTile> CodebaseGraphView::tile_at(std::size_t index) const {
@@ -730,7 +730,7 @@ void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
   }
 }
 
-void CodebaseGraphView::on_pointer_move(const ui::MouseMoveEvent& e, Cx& cx) {
+void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
   if (drag_) {
     if (e.pressed_button != ui::MouseButton::Left) {
       drag_.reset();
@@ -799,7 +799,7 @@ void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
   cx.notify();
 }
 
-void CodebaseGraphView::on_wheel(const ui::ScrollWheelEvent& e, Cx& cx) {
+void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
   // A held press owns the camera: the pan sets the offset from the press point and the zoom it
   // started with, so a zoom in between would be undone by the next move, and would shift the
   // graph under the pointer on release.
@@ -1047,7 +1047,7 @@ void CodebaseGraphView::render_match_rows(const std::vector<records::CodebaseFil
                    .on_mouse_down(ui::MouseButton::Left,
                                   cx.listener([i](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
                                     w.stop_propagation();
-                                    v.pick_match(i, vcx);
+                                    v.choose_match(i, vcx);
                                   }));
     for (auto& cell : file_match_cells(app, matches[k])) row = std::move(row).child(std::move(cell));
     if (i == match_index_) row = std::move(row).bg(col(app, 6));
@@ -1264,7 +1264,7 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
                     .on_mouse_down(ui::MouseButton::Left,
                                    cx.listener([path = m.path](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
                                      w.stop_propagation();
-                                     v.reveal_path(path, vcx);
+                                     v.reveal_file(path, vcx);
                                    }))
                     .child(blocks::make_icon("fit", 12, col(app, 11)));
     auto row =
@@ -1456,7 +1456,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .bg(blocks::hsla(colours(app).app()))
                      .cursor(cursor)
                      .on_mouse_move(cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
-                       v.on_pointer_move(e, vcx);
+                       v.on_mouse_move(e, vcx);
                      }))
                      .on_mouse_down(ui::MouseButton::Left,
                                     cx.listener([](CodebaseGraphView& v, const ui::MouseDownEvent& e, ui::Window&, Cx& vcx) {
@@ -1469,7 +1469,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .on_mouse_up_out(ui::MouseButton::Left,
                                       cx.listener([](CodebaseGraphView& v, const ui::MouseUpEvent&, ui::Window&, Cx&) { v.drag_.reset(); }))
                      .on_scroll_wheel(cx.listener([](CodebaseGraphView& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
-                       v.on_wheel(e, vcx);
+                       v.zoom_at_pointer(e, vcx);
                      }))
                      .child(render_canvas(cx));
   if (mode_ == Mode::Treemap && model_) surface = std::move(surface).child(render_treemap_legend(cx));

@@ -92,7 +92,7 @@ class CodebaseGraphView {
   void set_paint(Paint paint, ui::Context<CodebaseGraphView>& cx);
   void set_focus(std::string path, ui::Context<CodebaseGraphView>& cx);
   void select_file(std::optional<std::string> path, ui::Context<CodebaseGraphView>& cx);
-  void reveal_path(const std::string& path, ui::Context<CodebaseGraphView>& cx);
+  void reveal_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void search_files(const std::string& query, ui::Context<CodebaseGraphView>& cx);
   // The answers of the three loads: a new graph (the same files again change nothing; the files
@@ -112,7 +112,7 @@ class CodebaseGraphView {
     std::shared_ptr<const state::codebase_layout::FileAgents> file_agents;
     std::vector<GraphAgent> agents;
   };
-  static core::Result<LoadedMap> build_graph_in_background(const api::client::Client& api, const std::string& space_id,
+  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id,
                                                            std::vector<GraphAgent> agents);
   // Which agents touched each file of the model.
   static std::shared_ptr<const state::codebase_layout::FileAgents> match_file_agents(
@@ -124,7 +124,7 @@ class CodebaseGraphView {
                                                                       const std::string& space_id, const std::string& path);
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
-  void pick_match(std::size_t index, ui::Context<CodebaseGraphView>& cx);
+  void choose_match(std::size_t index, ui::Context<CodebaseGraphView>& cx);
   // No matches, no failure and no search on its way.
   void clear_search(ui::Context<CodebaseGraphView>& cx);
   void render_match_rows(const std::vector<records::CodebaseFileMatch>& matches, std::size_t start,
@@ -187,11 +187,11 @@ class CodebaseGraphView {
   void refresh_file_agents(ui::Context<CodebaseGraphView>& cx);
   void write_prefs() const;
   void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
-  void on_pointer_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void on_mouse_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
   // The pointer over a side panel: what lies under the panel is not hovered.
   ui::Handler<ui::MouseMoveEvent> panel_pointer(ui::Context<CodebaseGraphView>& cx);
   void on_mouse_up(const ui::MouseUpEvent& e, ui::Context<CodebaseGraphView>& cx);
-  void on_wheel(const ui::ScrollWheelEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void zoom_at_pointer(const ui::ScrollWheelEvent& e, ui::Context<CodebaseGraphView>& cx);
   std::optional<state::codebase_layout::TreemapTile> tile_at(std::size_t index) const;
   std::size_t unit_count() const;
 

@@ -34,13 +34,6 @@ void open_in_browser(ui::App& app, const std::string& address) {
   if (auto opener = app.services().opener) (void)opener->open_url(address);
 }
 
-ui::Handler<ui::ClickEvent> open_url_on_click(std::string address) {
-  return [address = std::move(address)](const ui::ClickEvent&, ui::Window& window, ui::App& app) {
-    window.stop_propagation();
-    open_in_browser(app, address);
-  };
-}
-
 void reveal_in_folder(ui::App& app, const std::filesystem::path& path) {
   if (auto opener = app.services().opener) (void)opener->reveal_path(path);
 }
@@ -50,3 +43,14 @@ void open_in_default_app(ui::App& app, const std::filesystem::path& path) {
 }
 
 }  // namespace views::common
+
+namespace views::ui {
+
+::ui::Handler<::ui::ClickEvent> open_url_on_click(std::string address) {
+  return [address = std::move(address)](const ::ui::ClickEvent&, ::ui::Window& window, ::ui::App& app) {
+    window.stop_propagation();
+    common::open_in_browser(app, address);
+  };
+}
+
+}  // namespace views::ui

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // What the window hands to the rest of the system: an address to the browser, a file to the file
 // manager or to its default application. Without the platform's opener nothing happens; an
@@ -15,10 +16,15 @@ namespace views::common {
 void report_open_failures(ui::App& app);
 
 void open_in_browser(ui::App& app, const std::string& address);
-// The click of a link to a web address: the click goes no further (a row under the link keeps its
-// state), then the address goes to the browser.
-ui::Handler<ui::ClickEvent> open_url_on_click(std::string address);
 void reveal_in_folder(ui::App& app, const std::filesystem::path& path);
 void open_in_default_app(ui::App& app, const std::filesystem::path& path);
 
 }  // namespace views::common
+
+namespace views::ui {
+
+// The click of a link to a web address: the click goes no further (a row under the link keeps its
+// state), then the address goes to the browser.
+::ui::Handler<::ui::ClickEvent> open_url_on_click(std::string address);
+
+}  // namespace views::ui

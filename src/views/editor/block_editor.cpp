@@ -262,7 +262,7 @@ bool BlockEditor::field_holds_more(const EditorBlock& block, ui::Window& window,
       f.in_ai_prompt() || f.slash_keys() || f.has_history())
     return true;
   // A picture left as it is drawn again as it was; one zoomed, panned or opened stays.
-  if (const auto it = picture_frames_.find(id); it != picture_frames_.end()) {
+  if (const auto it = diagram_frames_.find(id); it != diagram_frames_.end()) {
     const diagram::DiagramFrame& frame = it->second.view.read(app);
     if (frame.is_expanded() || frame.inline_camera().manual ||
         frame.inline_camera().drag_state != state::diagram_camera::DragState::None)
@@ -291,7 +291,7 @@ void BlockEditor::release_far_fields(std::size_t from, std::size_t to, ui::Windo
     if (!as_before) kept = kept_.insert_or_assign(b.id, std::make_shared<const RichText>(now)).first;
     const ui::EntityId id = b.field.id();
     field_subscriptions_.erase(id);
-    picture_frames_.erase(id);
+    diagram_frames_.erase(id);
     last_pictures_.erase(id);
     heading_bounds_->erase(id);
     if (followed_caret_ && followed_caret_->first == id) followed_caret_.reset();
@@ -314,7 +314,7 @@ void BlockEditor::remove_block(std::size_t index) {
   fielded_.erase(blocks_[index].id);
   kept_.erase(blocks_[index].id);
   field_subscriptions_.erase(blocks_[index].field.id());
-  picture_frames_.erase(blocks_[index].field.id());
+  diagram_frames_.erase(blocks_[index].field.id());
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -370,7 +370,7 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   measure_->placed.clear();
   measure_->remeasured.clear();
   last_pictures_.clear();
-  picture_frames_.clear();
+  diagram_frames_.clear();
   focused_field_.reset();
   slash_menu_.reset();
   dismissed_menu_.reset();
@@ -694,8 +694,8 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
     case K::Changed:
     case K::Enter:
     case K::BackspaceAtStart:
-    case K::UpFromTop:
-    case K::DownFromBottom:
+    case K::LeaveUp:
+    case K::LeaveDown:
     case K::Indent:
       // What the user does at the caret, not a change made to another block (a box ticked).
       if (focused_field_ == field.id()) keep_caret_in_sight(window, cx);
@@ -704,10 +704,10 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
   }
   switch (event.kind) {
     case K::Changed: return field_changed(j, window, cx);
-    case K::Enter: return split_block(j, event.offset, window, cx);
+    case K::Enter: return split_block(j, event.at, window, cx);
     case K::BackspaceAtStart: return backspace_at_start(j, window, cx);
-    case K::UpFromTop: return move_vertically(j, true, event.x, window, cx);
-    case K::DownFromBottom: return move_vertically(j, false, event.x, window, cx);
+    case K::LeaveUp: return move_vertically(j, true, event.x, window, cx);
+    case K::LeaveDown: return move_vertically(j, false, event.x, window, cx);
     case K::Indent:
       if (blocks_[j].kind.tag == Tag::Table) return tab_in_table(j, event.outdent, window, cx);
       return indent(j, event.outdent, window, cx);
@@ -716,7 +716,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       commit_table_edit(field.id(), window, cx);
       cx.notify();
       return;
-    case K::LinkClicked: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
+    case K::OpenLink: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
     case K::Focused:
       dismiss_ai_prompt(cx);
       focused_field_ = field.id();
@@ -1097,14 +1097,14 @@ void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
       if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + 1) % items.size();
       cx.notify();
       return;
-    case SlashMenuKey::Confirm: {
+    case SlashMenuKey::Choose: {
       if (slash_menu_->selected < items.size()) return apply_slash_item(items[slash_menu_->selected], window, cx);
       const ui::EntityId field = slash_menu_->field;
       close_slash_menu(cx);
       if (const auto i = index_of(field)) split_block(*i, cx.app().read(blocks_[*i].field).caret(), window, cx);
       return;
     }
-    case SlashMenuKey::BackOverTrigger:
+    case SlashMenuKey::Backspace:
       if (slash_menu_->mode != SlashMenuMode::Root && slash_menu_->mode != SlashMenuMode::Mention &&
           slash_menu_->query.empty()) {
         slash_menu_->mode = SlashMenuMode::Root;
@@ -1645,9 +1645,9 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
     if (core::trim_unicode(source).empty()) continue;
     const auto it = diagram_renders_.find(source);
     if (it == diagram_renders_.end()) {
-      diagram_renders_[source] = DiagramRender{};
+      diagram_renders_[source] = DiagramRenderState{};
       wanted.push_back(source);
-    } else if (it->second.state == DiagramRender::State::Rendered && field != ui::EntityId{}) {
+    } else if (it->second.state == DiagramRenderState::State::Rendered && field != ui::EntityId{}) {
       last_pictures_[field] = it->second.picture;
     }
   }
@@ -1659,7 +1659,7 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
   // A source being typed waits for a pause before the host draws it; a newer wave replaces the
   // older one, whose sources are drawn with it.
   for (const auto& [source, render] : diagram_renders_)
-    if (render.state == DiagramRender::State::Pending &&
+    if (render.state == DiagramRenderState::State::Pending &&
         std::find(wanted.begin(), wanted.end(), source) == wanted.end())
       wanted.push_back(source);
   diagram_job_ = tasks::spawn_view_task(cx, [renderer = diagram_renderer_, wanted, palette = diagram_palette_](
@@ -1691,10 +1691,10 @@ void BlockEditor::store_render(const std::string& source, core::Result<records::
   const auto it = diagram_renders_.find(source);
   if (it == diagram_renders_.end()) return;
   if (answer) {
-    it->second.state = DiagramRender::State::Rendered;
+    it->second.state = DiagramRenderState::State::Rendered;
     it->second.picture = std::make_shared<const records::RenderedDiagram>(std::move(*answer));
   } else {
-    it->second.state = DiagramRender::State::Failed;
+    it->second.state = DiagramRenderState::State::Failed;
     it->second.failure = answer.error().message();
   }
   cx.notify();
@@ -1709,7 +1709,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   const std::string& source = app.read(b.field).text();
   const bool focused = focused_field_ == b.field.id();
   const auto entry = diagram_renders_.find(source);
-  const bool failed = entry != diagram_renders_.end() && entry->second.state == DiagramRender::State::Failed;
+  const bool failed = entry != diagram_renders_.end() && entry->second.state == DiagramRenderState::State::Failed;
   ui::AnyElement picture;
   if (failed) {
     picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
@@ -1780,8 +1780,8 @@ std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::s
     title = "Diagram";
     natural = ui::Size{drawn->width, drawn->height};
   }
-  auto it = picture_frames_.find(field);
-  if (it == picture_frames_.end() || it->second.stem != stem) {
+  auto it = diagram_frames_.find(field);
+  if (it == diagram_frames_.end() || it->second.stem != stem) {
     auto view = app.new_view<diagram::DiagramFrame>([&](ui::Context<diagram::DiagramFrame>& fcx) {
       if (image) return diagram::DiagramFrame::new_for_image(stem, image, title, natural.width, natural.height, fcx);
       return diagram::DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
@@ -1797,7 +1797,7 @@ std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::s
           if (attachment) e.on_preview_click(*attachment, ecx);
           else e.focus_clicked_block(field, ecx);
         });
-    it = picture_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;
+    it = diagram_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;
   }
   app.update(it->second.view, [&](diagram::DiagramFrame& f, ui::Context<diagram::DiagramFrame>& fcx) {
     f.set_title(std::move(title), fcx);
@@ -1809,13 +1809,13 @@ std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::s
 }
 
 bool BlockEditor::diagram_expanded(const ui::App& app) const {
-  return std::any_of(picture_frames_.begin(), picture_frames_.end(),
+  return std::any_of(diagram_frames_.begin(), diagram_frames_.end(),
                      [&](const auto& entry) { return entry.second.view.read(app).is_expanded(); });
 }
 
 const state::diagram_camera::DiagramCamera* BlockEditor::diagram_camera(ui::EntityId field, const ui::App& app) const {
-  const auto it = picture_frames_.find(field);
-  return it == picture_frames_.end() ? nullptr : &it->second.view.read(app).inline_camera();
+  const auto it = diagram_frames_.find(field);
+  return it == diagram_frames_.end() ? nullptr : &it->second.view.read(app).inline_camera();
 }
 
 float BlockEditor::estimated_height(std::size_t index, float z, ui::App& app) const {

@@ -345,7 +345,7 @@ class BlockEditor {
   // Whether a drawing of `source` has been asked for and not answered yet.
   bool diagram_pending(const std::string& source) const {
     const auto it = diagram_renders_.find(source);
-    return it != diagram_renders_.end() && it->second.state == DiagramRender::State::Pending;
+    return it != diagram_renders_.end() && it->second.state == DiagramRenderState::State::Pending;
   }
   // Whether the last wave of drawings is still on its way: in its pause, or with calls out.
   bool diagrams_on_their_way() const { return diagram_job_.valid() && !diagram_job_.is_ready(); }
@@ -382,13 +382,13 @@ class BlockEditor {
   ui::AnyElement render_ai_panel(ui::Window& window, ui::Context<BlockEditor>& cx);
   void handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<BlockEditor>& cx);
   void load_writing_status(ui::Context<BlockEditor>& cx);
-  void store_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
+  void apply_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
   // The diagram render cycle's steps: whether a block still shows `source` after the pause, and
   // the host's picture of it (or why it failed) kept for the blocks that show it.
   bool diagram_still_wanted(const std::string& source, ui::App& app) const;
   void store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, ui::Context<BlockEditor>& cx);
   // A message of the request numbered `number` of the prompt `serial`; anything else is dropped.
-  void apply_writing_event(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
+  void apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
                              ui::Context<BlockEditor>& cx);
   // Puts `blocks` in at `index` with fields of their own; the index of the last one put in.
   std::size_t insert_blocks_at(std::size_t index, const std::vector<state::blocks::Block>& blocks, ui::Window& window,
@@ -570,12 +570,12 @@ class BlockEditor {
   DiagramRenderer diagram_renderer_;
   FileFetcher file_fetcher_;
   std::unordered_map<std::string, AttachmentPreview> image_previews_;
-  struct DiagramRender {
+  struct DiagramRenderState {
     enum class State : std::uint8_t { Pending, Rendered, Failed } state = State::Pending;
     std::shared_ptr<const records::RenderedDiagram> picture;
     std::string failure;
   };
-  std::unordered_map<std::string, DiagramRender> diagram_renders_;
+  std::unordered_map<std::string, DiagramRenderState> diagram_renders_;
   // The theme the pictures were drawn in and its diagram colours: another theme draws them again.
   std::shared_ptr<const void> diagram_theme_;
   json::Value diagram_palette_;
@@ -597,7 +597,7 @@ class BlockEditor {
     ui::View<diagram::DiagramFrame> view;
     ui::Subscription clicked;
   };
-  std::unordered_map<ui::EntityId, PictureFrame> picture_frames_;
+  std::unordered_map<ui::EntityId, PictureFrame> diagram_frames_;
   std::optional<ui::WindowHandle> drawn_in_;  // the window of the last render or load
   void preview_upkeep(ui::Context<BlockEditor>& cx);
   ui::AnyElement render_image_preview(std::size_t index, const records::DocumentAttachment& record,

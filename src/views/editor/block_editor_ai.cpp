@@ -163,7 +163,7 @@ ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Rec
     auto message = co_await ui::recv(rx);
     if (!message) co_return;
     const bool alive = task.update([&](BlockEditor& e, Cx& ecx) {
-      e.apply_writing_event(std::move(*message), serial, number, ecx);
+      e.apply_writing_message(std::move(*message), serial, number, ecx);
     });
     if (!alive) co_return;
   }
@@ -171,7 +171,7 @@ ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Rec
 
 }  // namespace
 
-void BlockEditor::apply_writing_event(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number, Cx& cx) {
+void BlockEditor::apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number, Cx& cx) {
   if (!ai_prompt_ || ai_prompt_->serial != serial || ai_prompt_->request_number != number ||
       ai_prompt_->phase.kind == Phase::Asking)
     return;
@@ -324,12 +324,12 @@ void BlockEditor::load_writing_status(Cx& cx) {
   tasks::start_view_task(
       cx, [backend = writing_backend_] { return backend->status(); },
       [](BlockEditor& e, core::Result<records::WritingStatus> status, Cx& ecx) {
-        e.store_writing_status(std::move(status), ecx);
+        e.apply_writing_status(std::move(status), ecx);
       })
       .detach();
 }
 
-void BlockEditor::store_writing_status(core::Result<records::WritingStatus> status, Cx& cx) {
+void BlockEditor::apply_writing_status(core::Result<records::WritingStatus> status, Cx& cx) {
   if (!ai_prompt_) return;
   if (status) ai_prompt_->status = ai::WritingStatusLoad{Load::Loaded, {}, std::move(*status)};
   else ai_prompt_->status = ai::WritingStatusLoad{Load::LoadFailed, status.error().message(), std::nullopt};

@@ -148,7 +148,7 @@ ui::AnyElement outcome_label(ui::App& app, bool imported) {
 
 }  // namespace
 
-ui::AnyElement ImportsPanel::render_project_rows(ui::Context<ImportsPanel>& cx) {
+ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
   ui::App& app = cx.app();
   std::vector<ui::AnyElement> rows;
   const auto& all = state_.rows;
@@ -305,7 +305,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
     }
     case ImportsLoadState::Loaded: {
       if (!listed.empty()) {
-        body = std::move(body).child(render_project_rows(cx));
+        body = std::move(body).child(render_rows(cx));
         bool any_tabs = false;
         for (const auto& r : listed) any_tabs = any_tabs || r.project.tabs > 0;
         if (any_tabs) {

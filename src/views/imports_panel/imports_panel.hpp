@@ -73,7 +73,7 @@ class ImportsPanel {
   static std::vector<ui::AnyElement> render_import_rows(const std::vector<records::ImportSource>& sources, ui::App& app);
 
  private:
-  ui::AnyElement render_project_rows(ui::Context<ImportsPanel>& cx);
+  ui::AnyElement render_rows(ui::Context<ImportsPanel>& cx);
   ui::AnyElement render_option_row(std::string id, std::string title, std::string description, bool ticked,
                                    bool enabled, bool last, void (ImportsPanel::*toggle)(ui::Context<ImportsPanel>&),
                                    ui::Context<ImportsPanel>& cx);

@@ -173,7 +173,7 @@ void RichField::changed(ui::Context<RichField>& cx) {
 void RichField::push_undo_snapshot(bool typing) {
   // Typing that follows typing joins the open undo step; anything else starts a new one.
   if (!(typing && typing_run_open_)) {
-    undo_stack_.push_back(EditSnapshot{*content_, sel_start_, sel_end_});
+    undo_stack_.push_back(UndoSnapshot{*content_, sel_start_, sel_end_});
     if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
     redo_stack_.clear();
   }
@@ -325,7 +325,7 @@ void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Windo
   // The joined block is gone: every step of this field keeps its text after the junction, or an
   // undo here would lose it. The steps' selections lie before the junction and stay as they are.
   for (auto* stack : {&undo_stack_, &redo_stack_})
-    for (EditSnapshot& s : *stack) state::rich::append_rich_text(s.rich, rest);
+    for (UndoSnapshot& s : *stack) state::rich::append_rich_text(s.rich, rest);
 }
 
 void RichField::split_off_history(std::string_view tail) {
@@ -335,7 +335,7 @@ void RichField::split_off_history(std::string_view tail) {
     std::size_t keep_from = stack->size();
     while (keep_from > 0 && std::string_view((*stack)[keep_from - 1].rich.text).ends_with(tail)) --keep_from;
     stack->erase(stack->begin(), stack->begin() + static_cast<std::ptrdiff_t>(keep_from));
-    for (EditSnapshot& s : *stack) {
+    for (UndoSnapshot& s : *stack) {
       const std::size_t head = s.rich.text.size() - tail.size();
       s.rich = state::rich::split_at(s.rich, head).first;
       s.start = std::min(s.start, head);
@@ -451,11 +451,11 @@ void RichField::redo(ui::Context<RichField>& cx) { step_history(redo_stack_, und
 
 // Undo and redo are one move between the two stacks: the state now goes onto `to`, the last of
 // `from` becomes the field's.
-void RichField::step_history(std::vector<EditSnapshot>& from, std::vector<EditSnapshot>& to,
+void RichField::step_history(std::vector<UndoSnapshot>& from, std::vector<UndoSnapshot>& to,
                              ui::Context<RichField>& cx) {
   if (from.empty()) return;
-  to.push_back(EditSnapshot{*content_, sel_start_, sel_end_});
-  EditSnapshot s = std::move(from.back());
+  to.push_back(UndoSnapshot{*content_, sel_start_, sel_end_});
+  UndoSnapshot s = std::move(from.back());
   from.pop_back();
   content_ = std::move(s.rich);
   sel_start_ = s.start;
@@ -896,7 +896,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   };
   on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_menu_open_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.content_->text[f.sel_start_ - 1] == '/')
-      return menu_key(f, SlashMenuKey::BackOverTrigger, fcx);
+      return menu_key(f, SlashMenuKey::Backspace, fcx);
     erase_back(f, false, fcx);
   });
   on.operator()<rich_field::WordBackspace>(
@@ -960,7 +960,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<ui::kit::input::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
   on.operator()<ui::kit::input::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     // A line break typed in code is typing: it joins the run of the letters around it.
     if (f.style_.code) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
     if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
@@ -975,7 +975,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::strike(), fcx); });
   on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);
   });
   on.operator()<rich_field::Outdent>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {

@@ -75,18 +75,18 @@ class SharedRichText {
   std::uint64_t made_at_ = 0;  // the pins' epoch when the text was put where it lies
 };
 
-enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Confirm = 2, Close = 3, BackOverTrigger = 4 };
+enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Choose = 2, Close = 3, Backspace = 4 };
 
 struct RichFieldEvent {
   enum class Kind : std::uint8_t {
     Changed = 0,
     Enter = 1,
     BackspaceAtStart = 2,
-    UpFromTop = 3,
-    DownFromBottom = 4,
+    LeaveUp = 3,
+    LeaveDown = 4,
     Indent = 5,
     Escape = 6,
-    LinkClicked = 7,
+    OpenLink = 7,
     Focused = 8,
     Blurred = 9,
     Submit = 10,
@@ -94,10 +94,10 @@ struct RichFieldEvent {
     MenuKey = 12,
   };
   Kind kind = Kind::Changed;
-  std::size_t offset = 0;  // Enter: the caret
-  float x = 0;             // UpFromTop, DownFromBottom: the caret's x within its line
+  std::size_t at = 0;      // Enter: the caret
+  float x = 0;             // LeaveUp, LeaveDown: the caret's x within its line
   bool outdent = false;    // Indent
-  std::string target;      // LinkClicked
+  std::string target;      // OpenLink
   SlashMenuKey key = SlashMenuKey::Up;
 
   static RichFieldEvent of(Kind kind) {
@@ -107,11 +107,11 @@ struct RichFieldEvent {
   }
   static RichFieldEvent enter(std::size_t offset) {
     RichFieldEvent e = of(Kind::Enter);
-    e.offset = offset;
+    e.at = offset;
     return e;
   }
   static RichFieldEvent vertical(bool up, float x) {
-    RichFieldEvent e = of(up ? Kind::UpFromTop : Kind::DownFromBottom);
+    RichFieldEvent e = of(up ? Kind::LeaveUp : Kind::LeaveDown);
     e.x = x;
     return e;
   }
@@ -121,7 +121,7 @@ struct RichFieldEvent {
     return e;
   }
   static RichFieldEvent link(std::string target) {
-    RichFieldEvent e = of(Kind::LinkClicked);
+    RichFieldEvent e = of(Kind::OpenLink);
     e.target = std::move(target);
     return e;
   }
@@ -293,12 +293,12 @@ class RichField {
   void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width, std::uint64_t frame);
 
  private:
-  struct EditSnapshot {
+  struct UndoSnapshot {
     state::rich::RichText rich;
     std::size_t start = 0, end = 0;
   };
   void push_undo_snapshot(bool typing);
-  void step_history(std::vector<EditSnapshot>& from, std::vector<EditSnapshot>& to, ui::Context<RichField>& cx);
+  void step_history(std::vector<UndoSnapshot>& from, std::vector<UndoSnapshot>& to, ui::Context<RichField>& cx);
   void select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx);
   void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);
   void changed(ui::Context<RichField>& cx);
@@ -330,7 +330,7 @@ class RichField {
   bool slash_menu_open_ = false;
   bool ai_anchor_ = false;
   std::string placeholder_;
-  std::vector<EditSnapshot> undo_stack_, redo_stack_;
+  std::vector<UndoSnapshot> undo_stack_, redo_stack_;
   ui::FocusHandle focus_handle_;
   ui::Subscription focus_observer_;
   // Filled while painting: the lines as laid out, where they were drawn, the line height.

@@ -91,7 +91,7 @@ std::string free_terminal_label(const records::FreeTerminal& terminal) {
   return state::text::path_label_with_detail(terminal.folder, terminal.tool);
 }
 
-void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
   run_host_call([id = terminal.id,
                  closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
                     const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
@@ -100,19 +100,19 @@ void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Wi
 }
 
 void Sidebar::close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!terminal.tool) return delete_free_terminal(terminal, window, cx);
+  if (!terminal.tool) return close_terminal(terminal, window, cx);
   // Something runs in it: closing stops it, so ask first.
   dialogs::open_confirm({"Close terminal " + free_terminal_label(terminal) + "?",
                          *terminal.tool + " is running in it. Closing the terminal stops it.", "Close terminal"},
                         [weak = cx.weak_view(), terminal](ui::Window& w, ui::App& app) {
                           (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                            s.delete_free_terminal(terminal, w, scx);
+                            s.close_terminal(terminal, w, scx);
                           });
                         },
                         window);
 }
 
-void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::make_terminal_a_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   views::run_host_call(
       api_,
       [id = std::move(terminal_id), workspace = current_workspace()](const api::client::Client& api) {

@@ -62,9 +62,9 @@ void Sidebar::keep_or_adopt_draft_space(const std::string& space_id, bool existi
                                         ui::Context<Sidebar>& cx) {
   window.stop_propagation();
   if (existing)
-    adopt_draft_into_existing(space_id, window, cx);
+    open_existing_space_for_draft(space_id, window, cx);
   else
-    keep_draft_folder(space_id, window, cx);
+    keep_draft_space(space_id, window, cx);
 }
 
 void Sidebar::open_home_page(bool new_tab, ui::Context<Sidebar>& cx) {

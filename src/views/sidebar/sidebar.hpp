@@ -379,8 +379,8 @@ class Sidebar {
   void copy_issues_with_changes(ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
   void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
-  void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
-  void give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
+  void make_terminal_a_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The folder's listed space opened, or the folder made a space of the workspace shown.
   void open_folder_as_space(std::string folder, ui::Window& window, ui::Context<Sidebar>& cx);
 
@@ -806,8 +806,8 @@ class Sidebar {
                          ui::Context<Sidebar>& cx);
   // A draft space kept as a space of its own, or folded into the space its folder already is; the
   // space then opens. Neither is announced as a closed draft.
-  void keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  void adopt_draft_into_existing(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The draft space dropped on the host; the lists follow through the common completion.
   void discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.

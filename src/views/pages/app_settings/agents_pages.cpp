@@ -270,14 +270,12 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
     if (!(typed.valid && typed.value == capacity->suggested_limit)) {
       const std::uint32_t suggested = capacity->suggested_limit;
       control = std::move(control).child(
-          settings::render_text_link(app, "limit-recommended", fmt::format("Use recommended ({})", suggested))
-              .on_click([weak, suggested](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+          views::ui::render_click_text(app, "limit-recommended", fmt::format("Use recommended ({})", suggested), [weak, suggested](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                 (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_agent_limit(true, suggested, pcx); });
               }));
     }
   } else if (prefs.custom_agent_limit) {
-    control = std::move(control).child(settings::render_text_link(app, "limit-default", "Use default")
-                                           .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    control = std::move(control).child(views::ui::render_click_text(app, "limit-default", "Use default", [weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                              (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
                                                p.set_agent_limit(false, 0, pcx);
                                              });

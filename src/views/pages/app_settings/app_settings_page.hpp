@@ -92,7 +92,6 @@ class AppSettingsPage {
   void set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
   // The option rows and the default agent's picker: the chosen option's value to its setter.
   void on_rtk_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_rtk(on, cx); }
-  void on_caveman_option(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) { set_agent_caveman(std::move(level), cx); }
   void on_tab_naming_option(std::string naming, ui::Context<AppSettingsPage>& cx) { set_tab_naming(std::move(naming), cx); }
   void on_memory_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_memory(on, cx); }
   void on_launcher_option(std::string launcher, ui::Context<AppSettingsPage>& cx) {
@@ -111,7 +110,7 @@ class AppSettingsPage {
   // options (both asked whatever the first answers).
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
-  void check_optimizations(ui::Context<AppSettingsPage>& cx);
+  void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
   void spawn_background_job(ui::Context<AppSettingsPage>& cx);
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
@@ -174,14 +173,12 @@ class AppSettingsPage {
   ui::AnyElement render_agent_limit_card(const records::Preferences& preferences, ui::Window& window,
                                          ui::Context<AppSettingsPage>& cx);
   // The Optimization page's pieces: a tool's status with "Check again" (and what to run for a
-  // tool the user must set up), the rtk and caveman cards, and the row of a host without them.
-  ui::AnyElement render_tool_status(const std::string& id, bool rechecking, const ToolStatus& status,
-                                    const std::vector<std::string>& commands, ui::Context<AppSettingsPage>& cx);
+  // tool the user must set up), the rtk card, and the rows of a host without these settings.
+  ui::AnyElement render_tool_status(const std::string& id, const ToolStatus& status, const std::vector<std::string>& commands,
+                                    ui::Window& window, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_rtk_card(const records::Preferences& preferences, ui::Window& window,
                                               ui::Context<AppSettingsPage>& cx);
-  std::vector<ui::AnyElement> render_caveman_card(const records::Preferences& preferences, ui::Window& window,
-                                                  ui::Context<AppSettingsPage>& cx);
-  ui::AnyElement render_optimization_older_host_row(ui::App& app) const;
+  std::vector<ui::AnyElement> render_no_optimization_rows(ui::App& app) const;
   ui::AnyElement render_custom_theme(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   // The loading row under `id`, or "Not loaded" with the load's error and "Try again".
   ui::AnyElement render_load_state_row(ui::Context<AppSettingsPage>& cx, std::string_view id) const;
@@ -228,6 +225,19 @@ class AppSettingsPage {
   // The section's own view (shortcuts, notifications, writing), made when first drawn.
   std::optional<ui::AnyView> section_view_;
 };
+
+// A settings row led by a dot (8 × 8) in the colour of its kind: 0 ok, 1 warning, 2 missing.
+ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
+                          std::optional<ui::AnyElement> control);
+// A status row whose control is "<id>-check" ("Check again", "Checking…" while `checking`), and
+// below it, when there is a note and something to run, the note over a copyable command box.
+ui::AnyElement render_tool_check_row(bool checking, const std::string& id, std::uint8_t kind, std::string title,
+                                     std::string description, std::optional<std::string> note,
+                                     const std::vector<std::string>& commands, ui::Window& window, ui::App& app,
+                                     ui::Handler<ui::ClickEvent> on_check);
+// The caveman mode setting and, with the host's optimizations, the row naming its source.
+std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const records::Preferences& preferences,
+                                                ui::Window& window, ui::Context<AppSettingsPage>& cx);
 
 // The page for an app settings location.
 std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, ui::App& app);

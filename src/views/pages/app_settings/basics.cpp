@@ -82,8 +82,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
       if (failed) {
         control = std::move(control).child(settings::render_setting_hint(app, *settings_.preferences_error));
       } else if (prefs->custom_storage_dir) {
-        control = std::move(control).child(settings::render_text_link(app, "storage-default", "Use default")
-                                               .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        control = std::move(control).child(views::ui::render_click_text(app, "storage-default", "Use default", [weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                                  (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
                                                    p.set_storage_folder(std::nullopt, pcx);
                                                  });

@@ -22,21 +22,57 @@ const std::vector<settings::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "
 
 }  // namespace
 
-ui::AnyElement AppSettingsPage::render_tool_status(const std::string& id, bool rechecking, const ToolStatus& status,
-                                                  const std::vector<std::string>& commands, ui::Context<AppSettingsPage>& cx) {
-  ui::App& app = cx.app();
+ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
+                          std::optional<ui::AnyElement> control) {
   const Look look(app);
   const auto& c = look.c();
-  auto weak = cx.weak_view();
-  auto check = ui::kit::button(id + "-check", rechecking ? "Checking\u2026" : "Check again")
+  const theme::Color& dot = kind == 0 ? c.status_done() : kind == 1 ? c.warning() : c.fg_faint();
+  auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(1))
+                 .min_h(look.px(66))
+                 .py(ui::rems(1))
+                 .child(ui::div()
+                            .flex_col()
+                            .flex_1()
+                            .min_w(ui::px(0))
+                            .gap(look.px(3))
+                            .child(ui::div()
+                                       .flex_row()
+                                       .items_center()
+                                       .gap(ui::rems(0.5f))
+                                       .child(ui::div().flex_none().size(look.px(8)).rounded_full().bg(hsla(dot)))
+                                       .child(ui::div()
+                                                  .text_size(look.px(13))
+                                                  .line_height(look.px(16))
+                                                  .font_medium()
+                                                  .text_color(hsla(c.fg()))
+                                                  .child(ui::text(std::move(title)))))
+                            .child(ui::div()
+                                       .text_size(look.px(12))
+                                       .line_height(look.px(15))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .whitespace_normal()
+                                       .child(ui::text(std::move(description)))));
+  if (control) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  return row;
+}
+
+ui::AnyElement render_tool_check_row(bool checking, const std::string& id, std::uint8_t kind, std::string title,
+                                     std::string description, std::optional<std::string> note,
+                                     const std::vector<std::string>& commands, ui::Window&, ui::App& app,
+                                     ui::Handler<ui::ClickEvent> on_check) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto check = ui::kit::button(id + "-check", checking ? "Checking\u2026" : "Check again")
                    .size(ui::kit::ButtonSize::Small)
-                   .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                     (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.recheck_optimizations(pcx); });
-                   });
-  auto block = ui::div().flex_col().child(settings::render_status_row(app, static_cast<std::uint8_t>(status.kind), status.label,
-                                                                       status.text, ui::AnyElement(std::move(check))));
+                   .on_click(std::move(on_check));
+  auto block = ui::div().flex_col().child(
+      render_status_row(app, kind, std::move(title), std::move(description), ui::AnyElement(std::move(check))));
   // What to run is shown only for a tool the user must set up and the host can name commands for.
-  if (status.hint && !commands.empty()) {
+  if (note && !commands.empty()) {
     block = std::move(block).child(ui::div()
                                        .flex_col()
                                        .gap(ui::rems(0.5f))
@@ -46,18 +82,33 @@ ui::AnyElement AppSettingsPage::render_tool_status(const std::string& id, bool r
                                                   .line_height(look.px(15))
                                                   .text_color(hsla(c.fg_subtle()))
                                                   .whitespace_normal()
-                                                  .child(ui::text(*status.hint)))
+                                                  .child(ui::text(std::move(*note))))
                                        .child(settings::render_command_box(app, id, commands)));
   }
   return ui::AnyElement(std::move(block));
 }
 
-ui::AnyElement AppSettingsPage::render_optimization_older_host_row(ui::App& app) const {
-  return ui::AnyElement(settings::render_setting_row(app, "Optimization", "This host has no optimization settings yet (an older server)",
-                                                     std::nullopt, true));
+ui::AnyElement AppSettingsPage::render_tool_status(const std::string& id, const ToolStatus& status,
+                                                  const std::vector<std::string>& commands, ui::Window& window,
+                                                  ui::Context<AppSettingsPage>& cx) {
+  auto weak = cx.weak_view();
+  return render_tool_check_row(settings_.optimizations_loading, id, static_cast<std::uint8_t>(status.kind), status.label,
+                               status.text, status.hint, commands, window, cx.app(),
+                               [weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                                 (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+                                   p.recheck_optimizations(pcx);
+                                 });
+                               });
 }
 
-std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Preferences& prefs, ui::Window&,
+std::vector<ui::AnyElement> AppSettingsPage::render_no_optimization_rows(ui::App& app) const {
+  std::vector<ui::AnyElement> rows;
+  rows.push_back(ui::AnyElement(settings::render_setting_row(
+      app, "Optimization", "This host has no optimization settings yet (an older server)", std::nullopt, true)));
+  return rows;
+}
+
+std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Preferences& prefs, ui::Window& window,
                                                              ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
@@ -86,18 +137,17 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
     return ui::AnyElement(settings::render_setting_row(app, "rtk", std::move(description), std::nullopt, true));
   };
   if (s.rtk_caveman)
-    rows.push_back(render_tool_status("rtk", s.optimizations_loading, describe_rtk_status(s.rtk_caveman->first),
-                                      s.rtk_caveman->first.commands, cx));
+    rows.push_back(render_tool_status("rtk", describe_rtk_status(s.rtk_caveman->first), s.rtk_caveman->first.commands, window, cx));
   // A host that answered only the older memory check cannot say anything of rtk.
   else if (s.optimizations_unavailable || s.agent_memory) rows.push_back(plain("This host could not check for rtk"));
   else rows.push_back(plain("Checking\u2026"));
   return rows;
 }
 
-std::vector<ui::AnyElement> AppSettingsPage::render_caveman_card(const records::Preferences& prefs, ui::Window&,
-                                                                 ui::Context<AppSettingsPage>& cx) {
+std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const records::Preferences& prefs, ui::Window&,
+                                                ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
-  const tasks::AppSettingsState& s = settings_;
+  const tasks::AppSettingsState& s = page.app_settings();
   auto weak = cx.weak_view();
   const auto level = caveman_level(prefs.agent_caveman);
   const std::size_t selected = !level ? 0 : *level == "caveman" ? 1 : 2;
@@ -105,7 +155,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_caveman_card(const records::
       app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
       [weak](const std::string& value, ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-          p.on_caveman_option(value.empty() ? std::nullopt : std::optional<std::string>(value), pcx);
+          p.set_agent_caveman(value.empty() ? std::nullopt : std::optional<std::string>(value), pcx);
         });
       });
   std::vector<ui::AnyElement> rows;
@@ -118,8 +168,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_caveman_card(const records::
     const auto& source = s.rtk_caveman->second.source;
     auto upstream = ui::kit::button("caveman-upstream", "Upstream")
                         .size(ui::kit::ButtonSize::Small)
-                        .on_click(common::open_url_on_click(source.url));
-    rows.push_back(ui::AnyElement(settings::render_status_row(
+                        .on_click(views::ui::open_url_on_click(source.url));
+    rows.push_back(ui::AnyElement(render_status_row(
         app, 0, "Bundled with vasdel",
         fmt::format("The instructions of {} {} ({}), appended to each agent's instructions at launch. Nothing to install.",
                     source.project, source.version, source.license),
@@ -164,8 +214,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
         rows.push_back(row("ai-memory", s.optimizations_unavailable ? "This host could not check for ai-memory" : "Checking\u2026",
                            std::nullopt, true));
       else
-        rows.push_back(render_tool_status("memory", s.optimizations_loading, describe_ai_memory_status(*s.agent_memory),
-                                          s.agent_memory->commands, cx));
+        rows.push_back(render_tool_status("memory", describe_ai_memory_status(*s.agent_memory), s.agent_memory->commands,
+                                          window, cx));
     }
     out.push_back(settings::render_control_row_owned(
         app, "Memory", "Long-term memory shared across agents, seats and sessions, optional" + (host ? " on " + *host : std::string()),
@@ -177,7 +227,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
   auto tokens_card = [&](std::string_view id, auto render) {
     std::vector<ui::AnyElement> rows;
     if (!prefs) rows.push_back(render_load_state_row(cx, id));
-    else if (older) rows.push_back(render_optimization_older_host_row(app));
+    else if (older) rows = render_no_optimization_rows(app);
     else rows = render();
     return card(std::move(rows));
   };
@@ -186,7 +236,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
       tokens_card("rtk", [&] { return render_rtk_card(*prefs, window, cx); }))));
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Output tokens", "Shorter answers from the model", false, {},
-      tokens_card("caveman", [&] { return render_caveman_card(*prefs, window, cx); }))));
+      tokens_card("caveman", [&] { return render_caveman_rows(*this, *prefs, window, cx); }))));
   return out;
 }
 

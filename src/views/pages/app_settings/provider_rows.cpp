@@ -152,7 +152,7 @@ ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& 
   if (pills.docs)
     actions = std::move(actions).child(
         blocks::render_button(app, "provider-docs-" + tool, std::nullopt, "Docs", blocks::ButtonStyle::Ghost)
-            .on_click(common::open_url_on_click(*provider.docs)));
+            .on_click(views::ui::open_url_on_click(*provider.docs)));
 
   auto header = ui::div()
                     .id("provider-" + tool)

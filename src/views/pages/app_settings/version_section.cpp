@@ -154,14 +154,14 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
               .flex_row()
               .items_center()
               .gap(ui::rems(0.5f))
-              .child(ui::kit::button("open-release", "Release page").size(ui::kit::ButtonSize::Small).on_click(common::open_url_on_click(latest.url)))
+              .child(ui::kit::button("open-release", "Release page").size(ui::kit::ButtonSize::Small).on_click(views::ui::open_url_on_click(latest.url)))
               .child(ui::kit::button("update-now", is.installing ? "Updating\u2026" : "Update now")
                          .size(ui::kit::ButtonSize::Small)
                          .primary()
                          .loading(is.installing)
                          .on_click(on_page([version](AppSettingsPage& p, auto& pcx) { p.install_update(version, pcx); }))));
     } else {
-      control = ui::AnyElement(ui::kit::button("open-release", "Get it").size(ui::kit::ButtonSize::Small).on_click(common::open_url_on_click(latest.url)));
+      control = ui::AnyElement(ui::kit::button("open-release", "Get it").size(ui::kit::ButtonSize::Small).on_click(views::ui::open_url_on_click(latest.url)));
     }
     if (!status->changes.empty() && status->changes.front().version == latest.version && status->changes.front().summary)
       summary = &*status->changes.front().summary;
@@ -199,7 +199,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
                                                .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) {
                                                  w.stop_propagation();
                                                })
-                                               .on_click(common::open_url_on_click(change.url)));
+                                               .on_click(views::ui::open_url_on_click(change.url)));
         list = std::move(list).child(std::move(header));
         if (open) {
           auto notes = ui::div().pl(look.px(28)).pr(ui::rems(0.5f)).pt(ui::rems(0.25f)).pb(ui::rems(0.75f));

@@ -140,58 +140,6 @@ ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<
   return row;
 }
 
-ui::Div render_text_link(ui::App& app, std::string id, std::string label) {
-  const Look look(app);
-  const auto& c = look.c();
-  return ui::div()
-      .id(std::move(id))
-      .flex_none()
-      .text_size(look.px(12))
-      .text_color(hsla(c.fg_subtle()))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
-      .whitespace_nowrap()
-      .child(ui::text(std::move(label)));
-}
-
-ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
-                          std::optional<ui::AnyElement> control) {
-  const Look look(app);
-  const auto& c = look.c();
-  const theme::Color& dot = kind == 0 ? c.status_done() : kind == 1 ? c.warning() : c.fg_faint();
-  auto row = ui::div()
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .gap(ui::rems(1))
-                 .min_h(look.px(66))
-                 .py(ui::rems(1))
-                 .child(ui::div()
-                            .flex_col()
-                            .flex_1()
-                            .min_w(ui::px(0))
-                            .gap(look.px(3))
-                            .child(ui::div()
-                                       .flex_row()
-                                       .items_center()
-                                       .gap(ui::rems(0.5f))
-                                       .child(ui::div().flex_none().size(look.px(8)).rounded_full().bg(hsla(dot)))
-                                       .child(ui::div()
-                                                  .text_size(look.px(13))
-                                                  .line_height(look.px(16))
-                                                  .font_medium()
-                                                  .text_color(hsla(c.fg()))
-                                                  .child(ui::text(std::move(title)))))
-                            .child(ui::div()
-                                       .text_size(look.px(12))
-                                       .line_height(look.px(15))
-                                       .text_color(hsla(c.fg_subtle()))
-                                       .whitespace_normal()
-                                       .child(ui::text(std::move(description)))));
-  if (control) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
-  return row;
-}
-
 ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::string>& lines) {
   const Look look(app);
   const auto& c = look.c();
@@ -220,3 +168,22 @@ ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::
 }
 
 }  // namespace views::pages::settings
+
+namespace views::ui {
+
+::ui::Div render_click_text(::ui::App& app, std::string id, std::string label, ::ui::Handler<::ui::ClickEvent> on_click) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  return ::ui::div()
+      .id(std::move(id))
+      .flex_none()
+      .text_size(look.px(12))
+      .text_color(blocks::hsla(c.fg_subtle()))
+      .cursor_pointer()
+      .hover(::ui::HoverStyle().text_color(blocks::hsla(c.fg_muted())))
+      .whitespace_nowrap()
+      .child(::ui::text(std::move(label)))
+      .on_click(std::move(on_click));
+}
+
+}  // namespace views::ui

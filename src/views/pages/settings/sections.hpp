@@ -10,6 +10,7 @@
 #include "state/settings_nav.hpp"
 #include "views/model/settings/jump.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The pieces the settings pages are composed of above the single row (`row_cards.hpp`): the page's
 // heading with its scope chip, a section (title, description, trailing chips, then its card), the
@@ -49,14 +50,15 @@ ui::Div with_jump_highlight(ui::App& app, ui::Div row, const JumpHighlight& jump
 // settings search has just jumped to `key`; unchanged otherwise.
 ui::Div apply_jump_highlight(ui::App& app, std::string_view key, ui::Div block);
 
-// A small text link: 12, `fg-subtle`, `fg-muted` under the pointer, a pointing hand.
-ui::Div render_text_link(ui::App& app, std::string id, std::string label);
-
-// A settings row led by a dot (8 × 8) in the colour of its kind: 0 ok, 1 warning, 2 missing.
-ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
-                          std::optional<ui::AnyElement> control);
 
 // A copyable block of command lines: the lines in a monospace box and "<id>-copy" beside it.
 ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::string>& lines);
 
 }  // namespace views::pages::settings
+
+namespace views::ui {
+
+// A small clickable text: 12, `fg-subtle`, `fg-muted` under the pointer, a pointing hand.
+::ui::Div render_click_text(::ui::App& app, std::string id, std::string label, ::ui::Handler<::ui::ClickEvent> on_click);
+
+}  // namespace views::ui

@@ -38,13 +38,16 @@ inline constexpr std::string_view kTimeRefusal = "Type a time as HH:MM, 22:00 sa
 // Which notification switch a row sets.
 enum class NotifySwitch : std::uint8_t { Cards, On, NeedsYou, Finished, PullReady, ChecksFailed, OwnerGate };
 
+// A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
+ui::View<ui::kit::InputState> make_time_input(std::string text, ui::App& app);
+
 class SoundSettings {
  public:
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
 
   std::optional<std::string> event_error(SoundEvent e) const;
   // The refusal of the last quiet-hours time committed; one for both fields, as they refuse alike.
-  const std::optional<std::string>& quiet_error() const { return quiet_error_; }
+  const std::optional<std::string>& time_error() const { return time_error_; }
   std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
@@ -60,10 +63,10 @@ class SoundSettings {
   void clear_choosing(ui::Context<SoundSettings>& cx);
   // The checked file (or why it was refused) back on the UI thread: copied into the sounds
   // folder and made the sound of the event being chosen for.
-  void apply_chosen_file(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
+  void finish_custom_file_choice(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
   // A slider step (`final` false) shows the value; letting go stores it.
-  void set_alert_volume(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
+  void on_volume_slider(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
   void on_play_when_option(records::NotifyWhen when, ui::Context<SoundSettings>& cx);
   void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
@@ -74,15 +77,13 @@ class SoundSettings {
   void on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent& event, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent& event, ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
-  void set_cards_on_screen(float value, ui::Context<SoundSettings>& cx);
+  void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
 
   // The kit's switch `id`, on or off; toggling runs `on_toggle` on the page.
   using SwitchHandler = std::function<void(SoundSettings&, bool, ui::Context<SoundSettings>&)>;
   ui::AnyElement render_switch(std::string id, bool on, SwitchHandler on_toggle, ui::Context<SoundSettings>& cx) const;
-  // A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
-  static ui::View<ui::kit::InputState> create_time_input(std::string text, ui::App& app);
   // The box of one quiet-hours time: 76 × 32, its border in `line`, or in the failed colour
   // while `invalid`.
   ui::AnyElement render_time_field(const ui::View<ui::kit::InputState>& input, std::string id, bool invalid,
@@ -96,7 +97,7 @@ class SoundSettings {
   std::vector<ui::Subscription> subscriptions_;
   // Which event's file is being chosen, and each event's error.
   common::SoundChoiceState choice_;
-  std::optional<std::string> quiet_error_;
+  std::optional<std::string> time_error_;
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;

@@ -166,14 +166,14 @@ void run_optimizations_check(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return detail::fetch_optimizations(api); }, detail::apply_optimizations_answer);
 }
 
-// The "Check again" button: nothing while a load runs.
-template <HoldsAppSettings V>
-void check_optimizations_again(V& page, ui::Context<V>& cx, api::client::Client api) {
+// The "Check again" button: nothing while a load runs; else marks the load running and `start`s it.
+template <HoldsAppSettings V, typename Start>
+void check_optimizations_again(V& page, ui::Context<V>& cx, Start start) {
   AppSettingsState& s = page.app_settings();
   if (s.optimizations_loading) return;
   s.optimizations_loading = true;
   cx.notify();
-  run_optimizations_check(cx, std::move(api));
+  start();
 }
 
 // GET "/api/providers", then GET "/api/agent-options", both always.
