@@ -278,7 +278,7 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
   ASSERT_TRUE(w.click("branch-row-1"));
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
-    return w.find_text("Could not create the worktree: The worktree folder already exists.").has_value();
+    return w.find_text("The worktree folder already exists.").has_value();
   }));
   EXPECT_TRUE(w.find("branch-picker").has_value());
   ASSERT_TRUE(w.click("branch-submit"));
@@ -345,7 +345,7 @@ TEST(BranchPickerView, ARefusedFetchMakesOneRequestAndKeepsTheList) {
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/branches"), 1u);
   ASSERT_TRUE(h.app().read(*picker).error().has_value());
   EXPECT_EQ(*h.app().read(*picker).error(),
-            "Could not fetch origin: the host ran into an error (origin: could not read from the remote).");
+            "origin: could not read from the remote");
   EXPECT_TRUE(std::holds_alternative<records::BranchListing>(h.app().read(*picker).listing()));
 }
 

@@ -299,9 +299,7 @@ void BranchPicker::run_action(BranchSource source, Cx& cx) {
       [](BranchPicker& p, core::Result<void> answer, ui::Window& w, Cx& pcx) {
         p.busy_ = false;
         if (!answer) {
-          p.error_ = format_failure_text(
-              p.mode_ == BranchPickerMode::CreateWorktree ? "Could not create the worktree" : "Could not switch the branch",
-              answer.error());
+          p.error_ = api::shown_error_text(answer.error());
           pcx.notify();
           return;
         }
@@ -336,10 +334,10 @@ void BranchPicker::fetch_remote(Cx& cx) {
       [space = space_id_, remote = *remote_](const api::client::Client& api) {
         return fetch_remote_in_background(api, space, remote);
       },
-      [remote = *remote_](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
+      [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         p.fetching_ = false;
         if (answer) p.listing_ = std::move(*answer);
-        else p.error_ = format_failure_text("Could not fetch " + remote, answer.error());
+        else p.error_ = api::shown_error_text(answer.error());
         pcx.notify();
       },
       cx);
