@@ -33,7 +33,7 @@ struct ListingLoading {
   bool operator==(const ListingLoading&) const = default;
 };
 struct ListingFailed {
-  std::string text;  // why, in the user's words: what follows "Could not load the branches: "
+  std::string text;  // the failure's own words, shown alone in the list
   bool operator==(const ListingFailed&) const = default;
 };
 using BranchListingState = std::variant<ListingLoading, ListingFailed, BranchListing>;
