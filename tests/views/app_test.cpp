@@ -2107,6 +2107,29 @@ TEST_F(RootView, SwitchingHostRebuildsTheWindowForTheChosenHost) {
   EXPECT_TRUE(o.window.find("sidebar-column"));
 }
 
+// A tab chosen inside the workbench, not from the sidebar, is kept as the page shown too.
+TEST_F(RootView, ATabChosenInsideTheWorkbenchIsKeptAsThePageShown) {
+  ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
+  auto o = open();
+  ASSERT_TRUE(open_web_space(o, "t2", "p2"));
+  const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
+  ASSERT_TRUE(h.run_until([&] {
+    return bench() && bench()->read(h.app()).active_tab() == "t2" && bench()->read(h.app()).tabs().size() == 2;
+  }));
+  const auto kept_tab = [&]() -> std::optional<std::string> {
+    const auto page = root(o).session().pages.find("w1");
+    if (page == root(o).session().pages.end()) return std::nullopt;
+    const auto* space = std::get_if<records::saved_page::Space>(&page->second);
+    return space ? space->tab : std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] { return kept_tab() == "t2"; }));
+  bench()->update(h.app(), [](views::workbench::Workbench& w, views::workbench::WorkbenchContext& wcx) {
+    w.select_tab_by_offset(-1, wcx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return bench()->read(h.app()).active_tab() == "t1"; }));
+  EXPECT_TRUE(h.run_until([&] { return kept_tab() == "t1"; }));
+}
+
 // A workbench is kept at the tab and pane it shows, and the next start opens it there once the
 // sidebar lists its space (home shows until then); a space given at start opens with no tab.
 TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {

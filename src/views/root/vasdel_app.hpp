@@ -422,6 +422,7 @@ class VasdelApp {
   // the sidebar's lists again (and keeps the issue page's visit) after each of their changes.
   std::optional<ui::Subscription> page_subscription_2_;
   std::optional<ui::Subscription> workbench_subscription_;
+  std::optional<ui::Subscription> workbench_observer_;
   // Set when a workbench becomes the page shown: it takes the layout's details column (another
   // workbench may have changed it since this one was shown) at the next frame.
   bool details_from_layout_ = true;

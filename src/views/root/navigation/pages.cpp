@@ -147,15 +147,21 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
     page_subscription_2_ = cx.observe(*dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
                                              ui::Context<VasdelApp>& rcx) { root.refresh_page_from_sidebar(rcx); });
   }
-  // A workbench asks for pages and keeps its details column through events of its own.
+  // A workbench asks for pages and keeps its details column through events of its own; each of its
+  // changes (another tab, pane or agent in focus) is a visit and moves the context panel along.
+  // Observing the new workbench drops the observation of the one before.
   workbench_subscription_.reset();
+  workbench_observer_.reset();
   details_from_layout_ = true;
-  if (auto bench = page_.view.downcast<workbench::Workbench>())
+  if (auto bench = page_.view.downcast<workbench::Workbench>()) {
     workbench_subscription_ = cx.template subscribe<workbench::WorkbenchEvent>(
         *bench, [](VasdelApp& root, ui::View<workbench::Workbench>&, const workbench::WorkbenchEvent& e,
                    ui::Context<VasdelApp>& rcx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_workbench_event(e, *w, rcx);
         });
+    workbench_observer_ = cx.observe(
+        *bench, [](VasdelApp& root, ui::View<workbench::Workbench>&, ui::Context<VasdelApp>& rcx) { root.after_page_change(rcx); });
+  }
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
   cx.notify();
