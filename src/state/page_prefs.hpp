@@ -51,7 +51,7 @@ struct OverviewPrefs {
   bool idle_open = false;
   bool operator==(const OverviewPrefs&) const = default;
 };
-std::filesystem::path overview_path();
+std::filesystem::path resolve_overview_path();
 std::filesystem::path agents_view_path();
 OverviewPrefs load_overview_prefs(const std::filesystem::path& path);
 std::string overview_prefs_text(const OverviewPrefs& prefs);

@@ -477,9 +477,10 @@ TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Space{"w-acme-mobile"}));
 }
 
-// The overview shown is reused for another space's overview: one page, showing the second space,
-// with a canvas of that space's own (its saved layout is the space's) and no graph of the first.
-TEST_F(HomeFromRoot, AnotherSpacesOverviewReusesThePageShownWithThatSpacesData) {
+// Another space's overview, opened while one is shown, is a page of its own: it shows the second
+// space, with a canvas of that space's own (its saved layout is the space's) and no graph of the
+// first.
+TEST_F(HomeFromRoot, AnotherSpacesOverviewIsANewPageWithThatSpacesData) {
   namespace so = views::pages::space_overview;
   ASSERT_TRUE(shows("space-overview.w-acme-mobile"));
   auto open_overview = [&](const std::string& space) {
@@ -500,7 +501,7 @@ TEST_F(HomeFromRoot, AnotherSpacesOverviewReusesThePageShownWithThatSpacesData) 
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Overview{"w-acme-web"}));
   auto second = root().page().view.downcast<so::SpaceOverviewPage>();
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->id(), first->id()) << "one page";
+  EXPECT_NE(second->id(), first->id()) << "a page of its own";
   const auto& page = second->read(h.app());
   EXPECT_EQ(page.space_id(), "w-acme-web");
   ASSERT_TRUE(page.space());
@@ -508,13 +509,16 @@ TEST_F(HomeFromRoot, AnotherSpacesOverviewReusesThePageShownWithThatSpacesData) 
   ASSERT_TRUE(page.canvas());
   EXPECT_NE(page.canvas()->id(), first_canvas.id());
   EXPECT_EQ(page.canvas()->read(h.app()).key(), "overview.w-acme-web");
-  EXPECT_FALSE(page.has_graph_view()) << "the first space's graph is gone";
+  EXPECT_FALSE(page.has_graph_view()) << "the first space's graph is not built for it";
   window->draw();
-  (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-reused.png");
-  // Back to the first space's overview: the same page again, with its data.
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-another.png");
+  // Back to the first space's overview: it shows that space again.
   open_overview("w-acme-mobile");
-  EXPECT_EQ(root().page().view.downcast<so::SpaceOverviewPage>()->id(), first->id());
-  EXPECT_EQ(first->read(h.app()).space()->name, "mobile");
+  auto back = root().page().view.downcast<so::SpaceOverviewPage>();
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(h.run_until([&] { return back->read(h.app()).space().has_value(); }));
+  EXPECT_EQ(back->read(h.app()).space_id(), "w-acme-mobile");
+  EXPECT_EQ(back->read(h.app()).space()->name, "mobile");
 }
 
 // Requests the host has not answered for are coming, not none open: the section stands with its

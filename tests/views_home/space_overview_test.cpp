@@ -184,35 +184,6 @@ TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeCha
   EXPECT_TRUE(window->find("graph-stub"));
 }
 
-// Reused for another space, the page keeps its mode and drops what was the first space's: a graph
-// shown is built again for the new space, the canvas is the new space's (its layout is keyed by
-// it), and the first space's name and counts are gone until the new space is handed over.
-TEST_F(SpaceOverviewTest, RetargetedToAnotherSpaceItRebuildsTheGraphAndCanvasForIt) {
-  store(R"({"view": "graph"})");
-  open(1000, true);
-  give_space();
-  const auto canvas_before = *page().canvas();
-  ASSERT_EQ(graphs_built, 1);
-  with_page([](auto& p, auto& cx) { p.retarget("s1", cx); });
-  EXPECT_EQ(graphs_built, 1) << "the space already shown keeps its views";
-  EXPECT_EQ(page().canvas()->id(), canvas_before.id());
-
-  with_page([](auto& p, auto& cx) { p.retarget("s2", cx); });
-  EXPECT_EQ(page().mode(), ViewMode::Graph);
-  EXPECT_EQ(graphs_built, 2);
-  EXPECT_EQ(graph_space, "s2");
-  EXPECT_EQ(graph_inputs, (so::GraphInputs{{}, std::nullopt, "s2"})) << "no label of the first space";
-  ASSERT_TRUE(page().canvas());
-  EXPECT_EQ(page().canvas()->read(h.app()).key(), "overview.s2");
-  EXPECT_FALSE(page().space());
-  EXPECT_EQ(page().space_id(), "s2");
-  with_page([&](auto& p, auto& cx) {
-    p.show_space(space("s2", "api"), views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
-  });
-  EXPECT_EQ(page().space()->name, "api");
-  EXPECT_TRUE(window->find("graph-stub"));
-}
-
 TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
   open();
   // Missing while the sidebar loads: the bare "Agents" header and no word; once loaded, the reason.

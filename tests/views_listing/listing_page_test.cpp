@@ -916,17 +916,17 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   state::page_prefs::OverviewPrefs stored;
   stored.view = records::OverviewView::Canvas;
   stored.history = true;
-  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::overview_path()));
+  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::resolve_overview_path()));
   ASSERT_TRUE(window->click("list-conversation-c1"));
   ASSERT_EQ(page_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::OpenSpace>(page_events[0].event));
-  EXPECT_EQ(pp::load_overview_prefs(pp::overview_path()).view, records::OverviewView::List);
-  EXPECT_TRUE(pp::load_overview_prefs(pp::overview_path()).history);
+  EXPECT_EQ(pp::load_overview_prefs(pp::resolve_overview_path()).view, records::OverviewView::List);
+  EXPECT_TRUE(pp::load_overview_prefs(pp::resolve_overview_path()).history);
   stored.view = records::OverviewView::Kanban;
-  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::overview_path()));
+  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::resolve_overview_path()));
   ASSERT_TRUE(window->click("list-conversation-c2"));
   EXPECT_EQ(page_events.size(), 2u);
-  EXPECT_EQ(pp::load_overview_prefs(pp::overview_path()).view, records::OverviewView::Kanban);
+  EXPECT_EQ(pp::load_overview_prefs(pp::resolve_overview_path()).view, records::OverviewView::Kanban);
   save("conversations");
 
   open(ListingKind::documents, pull_data());

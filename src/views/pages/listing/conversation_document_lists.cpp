@@ -193,7 +193,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     });
     on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
   }
-  return open_row_in_list_view(state::page_prefs::overview_path(), std::move(on_click));
+  return open_row_in_list_view(state::page_prefs::resolve_overview_path(), std::move(on_click));
 }
 
 std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(

@@ -96,20 +96,6 @@ void SpaceOverviewPage::build_canvas(Cx& cx) {
       cx.template subscribe_any<canvas::CanvasEvent>(ui::AnyView(*canvas_), pages::forward_canvas_event<SpaceOverviewPage>);
 }
 
-void SpaceOverviewPage::retarget(std::string space_id, Cx& cx) {
-  if (space_id == space_id_) return;
-  space_id_ = std::move(space_id);
-  space_.reset();
-  written_rows_.clear();
-  written_total_ = 0;
-  graph_inputs_ = {};
-  graph_subscription_.reset();
-  graph_.reset();
-  build_canvas(cx);
-  if (mode_ == ViewMode::Graph) (void)ensure_graph_view(cx);
-  cx.notify();
-}
-
 void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
   mode_ = mode;
   if (mode == ViewMode::Graph) (void)ensure_graph_view(cx);
@@ -383,9 +369,9 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
     return a.new_view<canvas::AgentCanvas>(
         [&](auto& cx) { return canvas::AgentCanvas::new_overview(space_id, state::canvas::resolve_canvas_file_path(), cx); });
   };
-  views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::overview_path(), cx); });
+  views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::resolve_overview_path(), cx); });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
-    return SpaceOverviewPage(location->space, host_api(app), prefs::overview_path(), std::move(views), cx);
+    return SpaceOverviewPage(location->space, host_api(app), prefs::resolve_overview_path(), std::move(views), cx);
   }));
 }
 

@@ -89,12 +89,6 @@ class SpaceOverviewPage {
   void set_shell_agents_failure(std::optional<std::string> failure, ui::Context<SpaceOverviewPage>& cx);
   // The same for the conversations: the agents the page shows are then only those in terminals.
   void set_conversations_failure(std::optional<std::string> failure, ui::Context<SpaceOverviewPage>& cx);
-  // The page shown is reused for another space's overview: what belongs to a space goes (the
-  // canvas, whose layout is the space's, is built anew; the graph is dropped and built again when
-  // shown; the space, its written paths and the graph's inputs are forgotten until `show_space`
-  // hands the new ones), while the mode, the history choice and the list stay. Nothing for the
-  // space already shown.
-  void retarget(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   // A conversation of the space tree that wrote files: its id, its title and the paths.
   using WrittenRow = views::order::lists::FileWriter;
   const std::vector<WrittenRow>& written_rows() const { return written_rows_; }

@@ -125,7 +125,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
   // These kinds re-point the page already shown instead of building another.
   const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
-                                              kind == PageKind::FreeTerminal || kind == PageKind::SpaceOverview);
+                                              kind == PageKind::FreeTerminal);
   if (repoint) {
     const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
     if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
@@ -154,15 +154,6 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
         cx.notify();
         return;
       }
-    if (const auto* overview = std::get_if<pl::Overview>(&location);
-        overview && repoint_space_overview(page_.view, overview->space,
-                                                                  sidebar_.read(cx.app()), cx.app())) {
-      page_.location = location;
-      sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
-      record_page_visit(cx);
-      cx.notify();
-      return;
-    }
     if (const auto* issues = std::get_if<pl::Issues>(&location);
         issues && repoint_issues_page(page_.view, issues->view, window, cx.app())) {
       page_.location = location;

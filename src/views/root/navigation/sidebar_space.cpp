@@ -52,14 +52,6 @@ bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   return true;
 }
 
-bool repoint_space_overview(const ui::AnyView& page, const std::string& space_id, const sidebar::Sidebar& sidebar,
-                            ui::App& app) {
-  auto overview = page.downcast<SpaceOverviewPage>();
-  if (!overview) return false;
-  overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) { p.retarget(space_id, cx); });
-  return push_sidebar_space(page, sidebar, app);
-}
-
 bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::string>& space_ids, ui::App& app) {
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;

@@ -35,10 +35,6 @@ void map_spaces_to_workspaces(const records::SpaceListing& listing, const std::s
 // workspace's listing first, then the other workspaces') and gives true; else false.
 bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app);
 
-// When `page` is a space overview, it becomes the overview of `space_id` and is handed that space
-// as the sidebar lists it; gives whether it did.
-bool repoint_space_overview(const ui::AnyView& page, const std::string& space_id, const sidebar::Sidebar& sidebar,
-                            ui::App& app);
 
 // The host said the code of `space_ids` changed: when `page` is a space overview of one of them
 // with its graph built, the graph reads the code again. Gives whether it did.
