@@ -596,6 +596,10 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     EXPECT_EQ(kanban().rebuilds(), before) << "the same list again changes nothing";
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(nullptr, cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "no list changes nothing either";
+    board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
+      k.set_issues(std::make_shared<const std::vector<records::IssueEntry>>(*pushed), cx);
+    });
+    EXPECT_EQ(kanban().rebuilds(), before) << "nor does a fresh copy of the list shown";
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
     board.reset();
     root.reset();

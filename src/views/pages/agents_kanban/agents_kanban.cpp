@@ -62,6 +62,8 @@ void AgentsKanban::set_issues(std::shared_ptr<const std::vector<records::IssueEn
   // The owner pushes after every refresh: no list (not loaded yet) and an unchanged list neither
   // rebuild nor repaint; the cards shown stay.
   if (!issues || issues == pushed_issues_) return;
+  // A fresh list equal to the one shown, entry by entry, is dropped the same way.
+  if (issues_ && *issues == *issues_) return;
   pushed_issues_ = issues;
   ui::release_in_background(std::exchange(issues_, std::move(issues)));
   rebuild_rows(cx);
