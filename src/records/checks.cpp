@@ -20,6 +20,21 @@ bool ChecksView::offers_rerun(const CheckWorkflowRun& run) const {
   return can_rerun && (run.state == CheckState::Failed || run.state == CheckState::Cancelled);
 }
 
+std::vector<CheckRow> ChecksView::flatten_rows(const std::set<std::uint64_t>& collapsed) const {
+  std::vector<CheckRow> rows;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const bool expanded = !collapsed.contains(runs[r].id);
+    rows.push_back({CheckRow::Kind::run_header, r, 0, expanded});
+    if (!expanded) continue;
+    for (std::size_t j = 0; j < runs[r].jobs.size(); ++j) rows.push_back({CheckRow::Kind::job, r, j, false});
+  }
+  if (!others.empty()) {
+    rows.push_back({CheckRow::Kind::others_header, 0, 0, false});
+    for (std::size_t i = 0; i < others.size(); ++i) rows.push_back({CheckRow::Kind::other_check, 0, i, false});
+  }
+  return rows;
+}
+
 std::optional<CheckSelection> ChecksView::resolve_selection(std::uint64_t run_id,
                                                            std::optional<std::uint64_t> job_id) const {
   if (job_id) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -64,6 +65,16 @@ struct CheckSelection {
   bool operator==(const CheckSelection&) const = default;
 };
 
+// One row of the checks pane, in display order.
+struct CheckRow {
+  enum class Kind { run_header, job, others_header, other_check };
+  Kind kind;
+  std::size_t run = 0;    // run header, job: the run's index in "runs"
+  std::size_t index = 0;  // job: index in the run's "jobs"; other check: index in "others"
+  bool expanded = false;  // run header only
+  bool operator==(const CheckRow&) const = default;
+};
+
 struct ChecksView {
   std::string head_sha;
   bool supported = false;
@@ -76,6 +87,9 @@ struct ChecksView {
   // A job id that some run holds wins; otherwise the run with `run_id`, at its first failed or
   // cancelled job (or none). Nothing when no run matches: the selection stays as it was.
   std::optional<CheckSelection> resolve_selection(std::uint64_t run_id, std::optional<std::uint64_t> job_id) const;
+  // Each run's header, then its jobs unless the run is collapsed; then, when there are other
+  // checks, their header and one row each.
+  std::vector<CheckRow> flatten_rows(const std::set<std::uint64_t>& collapsed) const;
   bool operator==(const ChecksView&) const = default;
 };
 

@@ -3,7 +3,7 @@
 #include "views/model/capacity/capacity_text.hpp"
 #include "views/model/duration_text/duration_text.hpp"
 #include "views/model/text/find_text.hpp"
-#include "views/pages/pull_checks/checks/checks_rows.hpp"
+#include "records/checks.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 
@@ -206,7 +206,7 @@ TEST(Paths, DisplayRelative) {
 }
 
 TEST(Checks, FlattenRows) {
-  using state::checks::CheckRow;
+  using records::CheckRow;
   using K = CheckRow::Kind;
   records::ChecksView checks;
   checks.runs.resize(2);
@@ -217,13 +217,13 @@ TEST(Checks, FlattenRows) {
   const std::vector<CheckRow> all{{K::run_header, 0, 0, true}, {K::job, 0, 0, false},
                                   {K::job, 0, 1, false},       {K::run_header, 1, 0, true},
                                   {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
-  EXPECT_EQ(state::checks::flatten_rows(checks, {}), all);
+  EXPECT_EQ(checks.flatten_rows({}), all);
   const std::vector<CheckRow> collapsed{{K::run_header, 0, 0, false}, {K::run_header, 1, 0, true},
                                         {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
-  EXPECT_EQ(state::checks::flatten_rows(checks, {10}), collapsed);
-  EXPECT_TRUE(state::checks::flatten_rows(records::ChecksView{}, {}).empty());
+  EXPECT_EQ(checks.flatten_rows({10}), collapsed);
+  EXPECT_TRUE(records::ChecksView{}.flatten_rows({}).empty());
   checks.others.clear();
-  EXPECT_EQ(state::checks::flatten_rows(checks, {10, 20}).size(), 2u);
+  EXPECT_EQ(checks.flatten_rows({10, 20}).size(), 2u);
 }
 
 TEST(LogSearch, FindAllIgnoringCase) {

@@ -43,7 +43,6 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
 #include "views/host_call.hpp"
-#include "views/pages/pull_checks/checks/checks_rows.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/common/open_outside.hpp"
 
@@ -227,8 +226,8 @@ std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine
 }
 
 std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& collapsed) {
-  using Row = state::checks::CheckRow;
-  const auto flat = state::checks::flatten_rows(view, collapsed);
+  using Row = records::CheckRow;
+  const auto flat = view.flatten_rows(collapsed);
   std::vector<ChecksTreeRow> rows;
   rows.reserve(flat.size());
   for (const Row& row : flat) {
