@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using records::Host;
 using views::sidebar::Sidebar;
-using views::sidebar::build_host_rows;
+using views::sidebar::describe_host_row;
 using views::sidebar::HostRow;
 
 Host host(std::string id, std::string name, std::vector<std::string> urls = {}) {
@@ -29,6 +29,12 @@ Host host(std::string id, std::string name, std::vector<std::string> urls = {}) 
   h.name = std::move(name);
   h.urls = std::move(urls);
   return h;
+}
+
+std::vector<HostRow> rows_of(const std::vector<Host>& hosts, const std::string& current) {
+  std::vector<HostRow> rows;
+  for (const auto& h : hosts) rows.push_back(describe_host_row(h, current));
+  return rows;
 }
 
 TEST(HostRows, DetailNameAndCheckFollowTheHost) {
@@ -42,7 +48,7 @@ TEST(HostRows, DetailNameAndCheckFollowTheHost) {
   Host no_id = host("", "Cloud", {"https://cloud.example:4780"});
   Host no_id_no_url = host("", "Nowhere");
 
-  const auto rows = build_host_rows({local, hub, unpaired, named, no_id, no_id_no_url}, "h3");
+  const auto rows = rows_of({local, hub, unpaired, named, no_id, no_id_no_url}, "h3");
   const std::vector<HostRow> expected = {
       {"local", "This Mac", "this computer", false},
       {"h1", "Build box", std::nullopt, false},        // reached through the hub: paired there
@@ -55,10 +61,10 @@ TEST(HostRows, DetailNameAndCheckFollowTheHost) {
 
   // Hosts known by address alone: the one with the current address is checked, and two hosts
   // with the same id are both.
-  const auto by_url = build_host_rows({no_id, no_id_no_url}, "https://cloud.example:4780");
+  const auto by_url = rows_of({no_id, no_id_no_url}, "https://cloud.example:4780");
   EXPECT_TRUE(by_url[0].checked);
   EXPECT_FALSE(by_url[1].checked);
-  const auto twice = build_host_rows({unpaired, unpaired}, "h2");
+  const auto twice = rows_of({unpaired, unpaired}, "h2");
   EXPECT_TRUE(twice[0].checked && twice[1].checked);
 }
 

@@ -28,19 +28,14 @@ std::string host_display_name(const records::Host& host) {
   return host.name;
 }
 
-std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key) {
-  std::vector<HostRow> rows;
-  rows.reserve(hosts.size());
-  for (const auto& h : hosts) {
-    HostRow row;
-    row.key = h.key();
-    row.label = host_display_name(h);
-    if (h.id == "local") row.detail = "this computer";
-    else if (!h.token && !h.via) row.detail = "not paired";
-    row.checked = row.key == current_key;
-    rows.push_back(std::move(row));
-  }
-  return rows;
+HostRow describe_host_row(const records::Host& host, const std::string& current_key) {
+  HostRow row;
+  row.key = host.key();
+  row.label = host_display_name(host);
+  if (host.id == "local") row.detail = "this computer";
+  else if (!host.token && !host.via) row.detail = "not paired";
+  row.checked = row.key == current_key;
+  return row;
 }
 
 namespace {
@@ -120,21 +115,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
     });
   }));
   m.push_back(MenuEntry::separator());
-  auto rows = sidebar::build_host_rows(hosts, current);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto& row = rows[i];
-    // Every host goes by its profile's display name (this computer by the name its server was given).
-    row.label = host_profile::get_display_name(cx.app(), hosts[i]);
-    auto entry = MenuEntry::item(row.label)
-                     .with_icon(MenuIcon::identity(host_profile::describe_host_identity(cx.app(), hosts[i])))
-                     .with_check(row.checked);
-    if (row.detail) entry = std::move(entry).with_detail(*row.detail);
-    m.push_back(std::move(entry).on_select([weak, key = row.key](ui::Window&, ui::App& app) {
-      // This computer's name and icon may have changed since the menu was last read.
-      host_profile::refresh_profile(app);
-      (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(key, scx); });
-    }));
-  }
+  remote::registry::build_host_rows(hosts, current, weak, cx.app(), m);
   // The hosts this computer's server keeps come with its answer: when it did not answer, the list
   // above may lack them, and says so.
   if (auto failure = host_profile::read_sync_failure(cx.app()))
@@ -227,3 +208,30 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
 }
 
 }  // namespace views::sidebar
+
+namespace remote::registry {
+
+void build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key,
+                     ui::WeakView<views::sidebar::Sidebar> sidebar, ui::App& app,
+                     std::vector<views::menu::MenuEntry>& entries) {
+  using views::menu::MenuEntry;
+  using views::menu::MenuIcon;
+  namespace host_profile = views::host_profile;
+  for (const auto& host : hosts) {
+    const views::sidebar::HostRow row = views::sidebar::describe_host_row(host, current_key);
+    // Every host goes by its profile's display name (this computer by the name its server was given).
+    auto entry = MenuEntry::item(host_profile::get_display_name(app, host))
+                     .with_icon(MenuIcon::identity(host_profile::describe_host_identity(app, host)))
+                     .with_check(row.checked);
+    if (row.detail) entry = std::move(entry).with_detail(*row.detail);
+    entries.push_back(std::move(entry).on_select([sidebar, key = row.key](ui::Window&, ui::App& a) {
+      // This computer's name and icon may have changed since the menu was last read.
+      host_profile::refresh_profile(a);
+      (void)sidebar.update(a, [&](views::sidebar::Sidebar& sb, ui::Context<views::sidebar::Sidebar>& scx) {
+        sb.emit_switch_host(key, scx);
+      });
+    }));
+  }
+}
+
+}  // namespace remote::registry

@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "records/hosts.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+
+namespace views::sidebar {
+class Sidebar;
+}
 
 // The sidebar's host switcher: one row per known host, the host the window shows checked.
 namespace views::sidebar {
@@ -21,8 +27,8 @@ struct HostRow {
   bool operator==(const HostRow&) const = default;
 };
 
-// One row per host, in the order given; `current_key` is the key of the host the window shows.
-std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key);
+// A host's row; `current_key` is the key of the host the window shows.
+HostRow describe_host_row(const records::Host& host, const std::string& current_key);
 
 // The host the sidebar's header shows: the host list's entry with the key of `connected` (the host
 // the window talks to), so that a name or icon changed in the host settings shows at once; the
@@ -31,3 +37,12 @@ std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, co
 records::Host header_host(const records::Host& connected);
 
 }  // namespace views::sidebar
+
+// The host menu's host rows: one entry per host, in the order given, named as the host profile
+// names it, with its picture, checked when its key is `current_key`; choosing one makes the
+// sidebar ask for a switch to that host.
+namespace remote::registry {
+void build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key,
+                     ui::WeakView<views::sidebar::Sidebar> sidebar, ui::App& app,
+                     std::vector<views::menu::MenuEntry>& entries);
+}  // namespace remote::registry
