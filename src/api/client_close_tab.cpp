@@ -12,7 +12,7 @@ struct ClosedEntryChannel {
   std::shared_ptr<core::Receiver<records::ClosedEntry>> receiver;
 };
 
-ClosedEntryChannel& closed_entries() {
+ClosedEntryChannel& closed_items_queue() {
   static ClosedEntryChannel* channel = [] {
     auto* c = new ClosedEntryChannel;  // lives as long as the process: sends may come at exit
     auto [s, r] = core::channel<records::ClosedEntry>();
@@ -25,9 +25,9 @@ ClosedEntryChannel& closed_entries() {
 
 }  // namespace
 
-const core::Sender<records::ClosedEntry>& closed_entry_sender() { return closed_entries().sender; }
+const core::Sender<records::ClosedEntry>& closed_entry_sender() { return closed_items_queue().sender; }
 
-std::shared_ptr<core::Receiver<records::ClosedEntry>> closed_entry_receiver() { return closed_entries().receiver; }
+std::shared_ptr<core::Receiver<records::ClosedEntry>> closed_entry_receiver() { return closed_items_queue().receiver; }
 
 core::Result<void> close_tab(const Client& client, const std::string& tab_id, const std::string& label) {
   auto answer = delete_tab(client, tab_id);

@@ -336,11 +336,11 @@ class StripHost {
     auto strip = render_tab_strip(cx.app(), std::move(in));
     // Things that drag a page from elsewhere in the window.
     auto source = [](std::string id) { return ui::div().id(std::move(id)).w(ui::px(120)).h(ui::px(24)); };
-    auto sidebar_row = [&](std::string id, decltype(views::sidebar::SidebarDragItem::item) item) {
+    auto sidebar_row = [&](std::string id, decltype(views::sidebar::SidebarDrag::item) item) {
       auto label = std::make_shared<const std::string>(id);
       return source(std::move(id))
-          .on_drag<views::sidebar::SidebarDragItem>(views::sidebar::SidebarDragItem{std::move(item), label},
-                                           [](const views::sidebar::SidebarDragItem& d, ui::Point, ui::Window&, ui::App& a) {
+          .on_drag<views::sidebar::SidebarDrag>(views::sidebar::SidebarDrag{std::move(item), label},
+                                           [](const views::sidebar::SidebarDrag& d, ui::Point, ui::Window&, ui::App& a) {
                                              return views::menu::build_page_ghost(*d.label, a);
                                            });
     };
@@ -646,7 +646,7 @@ TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
   using Page = std::optional<SavedPage>;
   const Page nothing;
   struct Case {
-    decltype(views::sidebar::SidebarDragItem::item) item;
+    decltype(views::sidebar::SidebarDrag::item) item;
     Page page;
   };
   const Case cases[] = {
@@ -662,7 +662,7 @@ TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item.index());
-    EXPECT_EQ(views::sidebar::drag_payload_to_saved_page(views::sidebar::SidebarDragItem{c.item, nullptr}), c.page);
+    EXPECT_EQ(views::sidebar::drag_payload_to_saved_page(views::sidebar::SidebarDrag{c.item, nullptr}), c.page);
   }
 
   ui::harness::TestApp t;

@@ -191,7 +191,7 @@ TEST(RunningTexts, ContainerStatesTonesAndBadges) {
     c.state = std::string(k.state);
     c.health = k.health;
     c.ports = {{8080, 80, "tcp"}};
-    EXPECT_EQ(run::container_tone(c), k.tone) << k.state;
+    EXPECT_EQ(run::container_state_color(c), k.tone) << k.state;
     EXPECT_EQ(run::container_badge(c), k.badge) << k.state;
     EXPECT_EQ(run::container_state_text(c), k.text);
     EXPECT_EQ(run::is_running_like(c), k.tone != T::Faint) << "ports only while it runs";

@@ -223,10 +223,10 @@ TEST(SidebarSections, WhereADragOverASectionsRowLands) {
   using views::sidebar::DropPosition;
   namespace drag = views::sidebar::drag;
   const std::vector<std::string> order = {"spaces", "documents"};
-  const auto item = [](auto kind) { return views::sidebar::SidebarDragItem{kind, nullptr}; };
+  const auto item = [](auto kind) { return views::sidebar::SidebarDrag{kind, nullptr}; };
   struct Case {
     const char* what;
-    views::sidebar::SidebarDragItem drag;
+    views::sidebar::SidebarDrag drag;
     const char* key;
     bool inside;
     bool upper;

@@ -693,7 +693,7 @@ TEST(SidebarListFetches, OneWorkspaceAtATime) {
        "GET /api/documents?workspace=w%201", "w 1: Plan"},
       {"vault",
        [](const views::sidebar::Client& c, const std::string& id) {
-         auto v = Sidebar::fetch_workspace_vault(c, {id, "Main"});
+         auto v = Sidebar::fetch_workspace_vault_folder(c, {id, "Main"});
          if (!v) return std::string("none");
          const auto& folder = std::get<records::VaultEntry::Folder>(*v);
          return folder.path + " " + folder.name + ": " + std::get<records::VaultEntry::File>(folder.children.at(0)).path;

@@ -568,7 +568,7 @@ TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
 TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
   using views::sidebar::DropPosition;
   namespace d = views::sidebar::drag;
-  const auto item = [](auto payload) { return views::sidebar::SidebarDragItem{std::move(payload), nullptr}; };
+  const auto item = [](auto payload) { return views::sidebar::SidebarDrag{std::move(payload), nullptr}; };
   const std::vector<std::string> top = {"gA", "gB", "sX"};
   struct Case {
     const char* name;

@@ -67,8 +67,8 @@ TEST(RecordLists, OneOpenInNewTabPerMenu) {
   rest.push_back(MenuEntry::item("open in new tab"));  // other words: kept
   rest.push_back(MenuEntry::item("Open in new tab"));
   rest.push_back(MenuEntry::item("Rename"));
-  const auto menu = views::sidebar::prepend_open_in_new_tab(
-      views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {}, std::move(rest));
+  const auto menu = views::sidebar::add_open_in_new_tab_entry(
+      std::move(rest), views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {});
   std::vector<std::string> labels;
   for (const auto& e : menu) labels.push_back(e.is_separator() ? "-" : e.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "-", "open in new tab", "Rename"}));

@@ -672,7 +672,7 @@ TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
     w.mouse_move({from.x + 40, from.y + 40}, ui::MouseButton::Left);
     ASSERT_TRUE(win.has_active_drag());
     if (c.space) {
-      const auto* item = win.active_drag<views::sidebar::SidebarDragItem>();
+      const auto* item = win.active_drag<views::sidebar::SidebarDrag>();
       ASSERT_NE(item, nullptr);
       EXPECT_EQ(std::get<views::sidebar::drag::Space>(item->item).space, c.space);
     } else {
@@ -705,7 +705,7 @@ TEST(SidebarDragGhost, TheChipHasTheMenusLook) {
   for (const auto& c : {Case{100, "web", 28}, Case{150, "web", 42}, Case{100, "", 28}}) {
     SCOPED_TRACE(std::to_string(c.zoom) + " '" + c.label + "'");
     theme::set_ui_zoom_percent(h.app(), c.zoom);
-    const views::sidebar::SidebarDragItem item{views::sidebar::drag::Space{"s1"}, std::make_shared<const std::string>(c.label)};
+    const views::sidebar::SidebarDrag item{views::sidebar::drag::Space{"s1"}, std::make_shared<const std::string>(c.label)};
     auto [w, v] = h.open<views::sidebar::DragGhost>(
         [&](ui::Context<views::sidebar::DragGhost>&) { return views::sidebar::DragGhost(ui::WeakView<views::sidebar::Sidebar>(), item); },
         {300, 80});

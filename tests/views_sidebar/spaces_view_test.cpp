@@ -112,7 +112,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
     const auto shown = kept ? Sidebar::sum_row_counts(*kept, {}, &Sidebar::count_row_agents, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
-    EXPECT_EQ(Sidebar::count_unlisted_agents(*kept, {}), c.hidden) << c.name;
+    EXPECT_EQ(sb::CollapsedSpaceRows::hidden_agent_counts(*kept, {}), c.hidden) << c.name;
     std::vector<std::string> ids;
     for (const auto& t : kept->tabs) ids.push_back(t.id);
     EXPECT_EQ(ids, *c.tabs) << c.name;
@@ -125,8 +125,8 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   records::ConversationSummary finished;
   finished.id = "c2";
   finished.steps = {{"read", true, false}};
-  const auto kept = Sidebar::collapsed_space_content(finished_space, {"a", "t2"}, {});
-  EXPECT_EQ(Sidebar::count_unlisted_agents(kept, {finished}), (records::AgentCounts{1, 0, 1, 0}));
+  const auto kept = sb::CollapsedSpaceRows::collect(finished_space, {"a", "t2"}, {});
+  EXPECT_EQ(sb::CollapsedSpaceRows::hidden_agent_counts(kept, {finished}), (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
 }
@@ -183,7 +183,7 @@ TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
       {"both", {"r", "t1"}, {{"w", "tw"}}, {"w"}, true, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const auto kept = Sidebar::collapsed_space_content(repo, c.selection, c.pins);
+    const auto kept = sb::CollapsedSpaceRows::collect(repo, c.selection, c.pins);
     EXPECT_TRUE(kept.tabs.empty()) << c.name;
     std::vector<std::string> children;
     for (const auto& child : kept.children) {
@@ -191,8 +191,8 @@ TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
       EXPECT_TRUE(child.tabs.empty()) << c.name;
     }
     EXPECT_EQ(children, c.children) << c.name;
-    EXPECT_EQ(kept.display_flag, c.branch_row) << c.name;
-    EXPECT_EQ(Sidebar::count_unlisted_agents(kept, {}), c.unlisted) << c.name;
+    EXPECT_EQ(kept.keep_branch_row, c.branch_row) << c.name;
+    EXPECT_EQ(sb::CollapsedSpaceRows::hidden_agent_counts(kept, {}), c.unlisted) << c.name;
   }
   // Without the flag a row's tabs count pane by pane: none kept, none counted.
   EXPECT_EQ(Sidebar::count_tab_agents(repo, {}, {}, false), (records::AgentCounts{}));
@@ -201,13 +201,13 @@ TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
 
 // The sum starts from what is given and adds each kept row's own count once, however deep.
 TEST(SpacesList, RowCountsAddUpOverTheKeptRowsFromTheStart) {
-  const auto row = [](const char* id, std::vector<sb::MarkedSpace> children) {
-    sb::MarkedSpace m{space_from(space_json(id, "folder")), std::move(children), {}, false};
+  const auto row = [](const char* id, std::vector<sb::CollapsedSpaceRows> children) {
+    sb::CollapsedSpaceRows m{space_from(space_json(id, "folder")), std::move(children), {}, false};
     return m;
   };
   const auto tree = row("a", {row("ab", {row("abc", {})}), row("d", {})});
   // Each row counts one working, and its id's length as done.
-  const Sidebar::RowCount count = [](const sb::MarkedSpace& r, const std::vector<records::ConversationSummary>&) {
+  const Sidebar::RowCount count = [](const sb::CollapsedSpaceRows& r, const std::vector<records::ConversationSummary>&) {
     return records::AgentCounts{1, 0, 0, static_cast<std::uint32_t>(r.space.id.size())};
   };
   EXPECT_EQ(Sidebar::sum_row_counts(tree, {10, 0, 7, 0}, count, {}), (records::AgentCounts{14, 0, 7, 7}));
@@ -242,7 +242,7 @@ TEST(SpacesList, AFoldedRepositoryShowsItsBranchRowOnlyWhenMarked) {
     const std::vector<const records::SpaceSummary*> listed = {c.space};
     const auto kept = sb::keep_marked_spaces(listed, c.selection, c.pins);
     ASSERT_EQ(kept.size(), 1u) << c.name;
-    EXPECT_EQ(kept[0].display_flag, c.display) << c.name;
+    EXPECT_EQ(kept[0].keep_branch_row, c.display) << c.name;
   }
 }
 

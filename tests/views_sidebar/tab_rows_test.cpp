@@ -76,7 +76,7 @@ TEST(TabRows, TitlesAndTooltips) {
     t.label = c.label;
     t.name = c.source == LabelSource::Name ? std::optional<std::string>(c.label) : std::nullopt;
     t.panes[0].tool = c.tool;
-    EXPECT_EQ(sb::tab_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
+    EXPECT_EQ(sb::make_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
   }
   // A tab not named by anyone that shows a file goes by the file's name, whatever its number.
   t.naming = TabNaming::Agent;
@@ -84,10 +84,10 @@ TEST(TabRows, TitlesAndTooltips) {
   t.label = "5";
   t.name.reset();
   t.panes[0].file = records::PaneFileRef{"/repo/package.json", "package.json"};
-  EXPECT_EQ(sb::tab_title_parts(t), (sb::TitleParts{std::nullopt, "package.json", std::nullopt}));
+  EXPECT_EQ(sb::make_title_parts(t), (sb::TitleParts{std::nullopt, "package.json", std::nullopt}));
   t.label_source = LabelSource::Name;
   t.label = t.name.emplace("deps");
-  EXPECT_EQ(sb::tab_title_parts(t).name, "deps");
+  EXPECT_EQ(sb::make_title_parts(t).name, "deps");
   t.panes[0].file.reset();
   t.panes[0].tool.reset();
   t.label = "Build";
@@ -123,7 +123,7 @@ TEST(TabRows, TitlesAndTooltips) {
            {&no_name, records::TabNaming::Number, {std::nullopt, "pane", std::nullopt}},
            {&file_only, records::TabNaming::Number, {std::nullopt, "main.cpp", std::nullopt}},
            {&bare, records::TabNaming::Both, {std::nullopt, "Tab 4", std::nullopt}}}) {
-    EXPECT_EQ(sb::pane_title_parts(*c.pane, c.naming), c.want)
+    EXPECT_EQ(sb::make_title_parts(*c.pane, c.naming), c.want)
         << c.pane->name.value_or("(none)") << " " << static_cast<int>(c.naming);
   }
 

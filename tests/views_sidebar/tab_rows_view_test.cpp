@@ -271,7 +271,7 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
       ASSERT_NE(page, nullptr);
       EXPECT_EQ(page->page, *c.page);
     } else {
-      const auto* item = win.active_drag<views::sidebar::SidebarDragItem>();
+      const auto* item = win.active_drag<views::sidebar::SidebarDrag>();
       ASSERT_NE(item, nullptr);
       EXPECT_TRUE(std::holds_alternative<views::sidebar::drag::SpaceTab>(item->item));
     }

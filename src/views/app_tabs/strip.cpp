@@ -54,7 +54,7 @@ std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag) { ret
 std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag) {
   return records::SavedPage(records::saved_page::Issue{drag.id});
 }
-std::optional<records::SavedPage> dragged_page(const sidebar::SidebarDragItem& drag) {
+std::optional<records::SavedPage> dragged_page(const sidebar::SidebarDrag& drag) {
   return sidebar::drag_payload_to_saved_page(drag);
 }
 std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag) {
@@ -403,8 +403,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       .on_drop<pages::issues::IssueDrag>(page_drop<pages::issues::IssueDrag>(shared))
       .on_drag_move<workbench::TabDrag>(page_move<workbench::TabDrag>(shared))
       .on_drop<workbench::TabDrag>(page_drop<workbench::TabDrag>(shared))
-      .on_drag_move<sidebar::SidebarDragItem>(page_move<sidebar::SidebarDragItem>(shared))
-      .on_drop<sidebar::SidebarDragItem>(page_drop<sidebar::SidebarDragItem>(shared))
+      .on_drag_move<sidebar::SidebarDrag>(page_move<sidebar::SidebarDrag>(shared))
+      .on_drop<sidebar::SidebarDrag>(page_drop<sidebar::SidebarDrag>(shared))
       .child(ui::div()
                  .group("app-tabs-row")
                  .flex_grow()

@@ -14,3 +14,16 @@ bool record_width(std::shared_ptr<float>& cell, ui::Bounds bounds) {
 }
 
 }  // namespace views::blocks
+
+namespace views::ui {
+
+::ui::Canvas<std::monostate> make_width_probe(std::shared_ptr<float> cell, ::ui::EntityId view) {
+  return ::ui::canvas([cell = std::move(cell), view](::ui::Bounds b, ::ui::Window& w, ::ui::App&) mutable {
+           if (blocks::record_width(cell, b))
+             w.on_next_frame([view](::ui::Window& win, ::ui::App&) { win.notify_view(view); });
+         })
+      .absolute()
+      .inset(::ui::px(0));
+}
+
+}  // namespace views::ui

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Measuring elements: a view that lays its rows out by a width it only learns while painting keeps
 // the width in a cell of its own, for the next frame.
@@ -14,3 +15,12 @@ namespace views::blocks {
 bool record_width(std::shared_ptr<float>& cell, ui::Bounds bounds);
 
 }  // namespace views::blocks
+
+namespace views::ui {
+
+// An invisible element laid over the whole of its parent, outside its siblings' layout, that
+// writes the parent's width into `cell` on every layout (`blocks::record_width`); a width that
+// changed asks `view` to render again on the next frame, whose rows read it.
+::ui::Canvas<std::monostate> make_width_probe(std::shared_ptr<float> cell, ::ui::EntityId view);
+
+}  // namespace views::ui

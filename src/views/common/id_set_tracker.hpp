@@ -26,6 +26,12 @@ struct IdSetChange {
   bool changed = false;
 };
 
+// The items whose id is not among `known`, in list order (repeats kept).
+std::vector<IdSetItem> diff_new_entries(std::span<const IdSetItem> items, const std::unordered_set<std::string>& known);
+// The ids of `known` that are not among `next`.
+std::vector<std::string> diff_removed_keys(const std::unordered_set<std::string>& known,
+                                           const std::unordered_set<std::string>& next);
+
 class IdSetTracker {
  public:
   IdSetChange sync(std::span<const IdSetItem> items);

@@ -4,7 +4,7 @@
 
 namespace views::sidebar {
 
-void Sidebar::sync_blocked_agents() {
+void Sidebar::rebuild_blocked_agents() {
   // The conversations' rows come with their list; only the few terminal agents are walked here.
   const auto shell = sidebar::collect_blocked_agent_rows({}, lists_.shell_agents);
   std::vector<common::IdSetItem> items;

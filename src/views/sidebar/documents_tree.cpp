@@ -74,7 +74,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
     const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;
-    const bool open = !s.collapsed_.contains(key);
+    const bool open = !s.toggled_rows_.contains(key);
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 
@@ -238,17 +238,17 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
   // Dragged onto another row of its workspace, a document goes before or after it, or into a folder.
   row = Sidebar::make_drag_source(
       std::move(row),
-      SidebarDragItem{sidebar::drag::Document{entry.id, entry.workspace_id, folder},
+      SidebarDrag{sidebar::drag::Document{entry.id, entry.workspace_id, folder},
                       std::make_shared<const std::string>(title)},
       cx);
-  row = std::move(row).on_drag_move<SidebarDragItem>(
+  row = std::move(row).on_drag_move<SidebarDrag>(
       [weak = cx.weak_view(), drop_key, row_id = entry.id, workspace = entry.workspace_id, folder](
-          const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+          const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
           sb.track_document_drag_over(row_id, workspace, folder, drop_key, e, scx);
         });
       });
-  s.register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDragItem& item, DropPosition position,
+  s.register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDrag& item, DropPosition position,
                                                 ui::Window& w, ui::Context<Sidebar>& scx) {
     sb.drop_on_document_row(row_id, item, as_row_drop(position), w, scx);
   });

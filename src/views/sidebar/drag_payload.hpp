@@ -49,7 +49,7 @@ struct Section {
 };
 }  // namespace drag
 
-struct SidebarDragItem {
+struct SidebarDrag {
   std::variant<sidebar::drag::Space, sidebar::drag::SpaceTab, sidebar::drag::Group, sidebar::drag::CreateIn,
                sidebar::drag::Document, sidebar::drag::Conversation, sidebar::drag::Workspace,
                sidebar::drag::Worktree, sidebar::drag::Section>
@@ -60,7 +60,7 @@ struct SidebarDragItem {
 // The page a row dropped on the app tab strip opens in a new app tab: a space or a worktree at no
 // tab, a space's tab at that tab, a document (never a folder, which has no page of its own).
 // Groups, workspaces, places to create in, conversations and sections open nothing.
-inline std::optional<records::SavedPage> drag_payload_to_saved_page(const SidebarDragItem& drag) {
+inline std::optional<records::SavedPage> drag_payload_to_saved_page(const SidebarDrag& drag) {
   using Page = std::optional<records::SavedPage>;
   return std::visit(
       [](const auto& item) -> Page {

@@ -15,7 +15,7 @@ namespace views::sidebar {
 
 namespace space_drops {
 
-std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e) {
+std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDrag>& e) {
   if (!e.bounds.contains(e.position)) return std::nullopt;
   return e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
 }
@@ -43,7 +43,7 @@ std::optional<std::string> workspace_of_group(const std::vector<sidebar::Workspa
 
 // The id a dragged row carries: its space, group, workspace, document, conversation or section;
 // a tab row carries its space. A place to create in carries none.
-std::optional<std::string> dragged_id(const SidebarDragItem& item) {
+std::optional<std::string> dragged_id(const SidebarDrag& item) {
   return std::visit(
       [](const auto& d) -> std::optional<std::string> {
         using T = std::decay_t<decltype(d)>;
@@ -77,7 +77,7 @@ std::optional<std::string> Sidebar::workspace_of_drop_key(std::string_view key) 
   return std::nullopt;
 }
 
-void Sidebar::handle_drop(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::handle_drop(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto target = std::exchange(drop_hover_, std::nullopt);
   // A target counts only while the pointer is over it: a release that no move brought there (the
   // pointer came back from outside the window) lands nowhere.
@@ -105,7 +105,7 @@ void Sidebar::handle_drop(const SidebarDragItem& item, ui::Window& window, ui::C
   cx.notify();
 }
 
-void Sidebar::track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+void Sidebar::track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                       ui::Context<Sidebar>& cx) {
   // A space over the upper half leaves any group for the place before this one; over the lower
   // half it goes into the group.
@@ -116,7 +116,7 @@ void Sidebar::track_group_header_drag(const std::string& group_id, const ui::Dra
 }
 
 void Sidebar::track_document_drag_over(const std::string& row_id, const std::string& workspace_id, bool folder,
-                                       const std::string& drop_key, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                       const std::string& drop_key, const ui::DragMoveEvent<SidebarDrag>& e,
                                        ui::Context<Sidebar>& cx) {
   const auto* dragged = e.payload ? std::get_if<sidebar::drag::Document>(&e.drag().item) : nullptr;
   const sidebar::documents::DraggedDocument d =
@@ -135,7 +135,7 @@ void Sidebar::track_document_drag_over(const std::string& row_id, const std::str
   track_drop_hover(drop_key, position, e.bounds, cx);
 }
 
-void Sidebar::track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+void Sidebar::track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                      ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload)
@@ -143,7 +143,7 @@ void Sidebar::track_group_block_drag(const std::string& group_id, const ui::Drag
   track_drop_hover("group-block:" + group_id, position, e.bounds, cx);
 }
 
-void Sidebar::track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
+void Sidebar::track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar::drag::Space>(e.drag().item))
     position = DropPosition::Into;
@@ -151,7 +151,7 @@ void Sidebar::track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDragItem>& 
 }
 
 void Sidebar::track_space_row_drag(const std::string& space_id, bool top_level,
-                                   const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
+                                   const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload) {
     const auto* sp = std::get_if<sidebar::drag::Space>(&e.drag().item);
@@ -162,7 +162,7 @@ void Sidebar::track_space_row_drag(const std::string& space_id, bool top_level,
 }
 
 void Sidebar::track_worktree_row_drag(const std::string& space_id, const std::vector<std::string>& siblings,
-                                      const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
+                                      const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload)
     if (const auto* wt = std::get_if<sidebar::drag::Worktree>(&e.drag().item);
@@ -171,7 +171,7 @@ void Sidebar::track_worktree_row_drag(const std::string& space_id, const std::ve
   track_drop_hover("worktree:" + space_id, position, e.bounds, cx);
 }
 
-void Sidebar::track_workspace_header_drag(const std::string& workspace_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+void Sidebar::track_workspace_header_drag(const std::string& workspace_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                           ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload) {
@@ -186,7 +186,7 @@ void Sidebar::track_workspace_header_drag(const std::string& workspace_id, const
   track_drop_hover("workspace:" + workspace_id, position, e.bounds, cx);
 }
 
-void Sidebar::track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
+void Sidebar::track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar::drag::Workspace>(e.drag().item))
     position = DropPosition::Before;
@@ -194,7 +194,7 @@ void Sidebar::track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>
 }
 
 void Sidebar::drop_space_on_group(const std::string& group_id, const std::vector<std::string>& siblings,
-                                  const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                  const SidebarDrag& item, DropPosition position, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
   const auto dragged = dragged_id(item);
   if (!dragged) return;
@@ -205,19 +205,19 @@ void Sidebar::drop_space_on_group(const std::string& group_id, const std::vector
 }
 
 void Sidebar::drop_group_to_reorder(const std::string& group_id, const std::vector<std::string>& siblings,
-                                    const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                    const SidebarDrag& item, DropPosition position, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
   if (const auto dragged = dragged_id(item)) reorder_group(*dragged, drop_index(siblings, *dragged, group_id, position), window, cx);
 }
 
-void Sidebar::drop_space_to_ungroup(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::drop_space_to_ungroup(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto dragged = dragged_id(item))
     run_host_call(
         [id = *dragged](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
         window, cx);
 }
 
-void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::drop_group_on_tree_row(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
     run_host_call(
         [id = g->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); },
@@ -225,7 +225,7 @@ void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& wi
 }
 
 void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
-                                const std::vector<std::string>& siblings, const SidebarDragItem& item,
+                                const std::vector<std::string>& siblings, const SidebarDrag& item,
                                 DropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
   const auto dragged = dragged_id(item);
   if (!dragged) return;
@@ -240,13 +240,13 @@ void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional
 }
 
 void Sidebar::drop_space_to_reorder(const std::string& space_id, const std::vector<std::string>& siblings,
-                                    const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                    const SidebarDrag& item, DropPosition position, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
   if (const auto dragged = dragged_id(item)) reorder_space(*dragged, drop_index(siblings, *dragged, space_id, position), window, cx);
 }
 
 void Sidebar::drop_workspace_to_reorder(const std::string& workspace_id, const std::vector<std::string>& siblings,
-                                        const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                        const SidebarDrag& item, DropPosition position, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
@@ -256,7 +256,7 @@ void Sidebar::drop_workspace_to_reorder(const std::string& workspace_id, const s
       window, cx);
 }
 
-void Sidebar::move_workspace_to_end(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::move_workspace_to_end(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   const std::uint64_t count = workspaces().size();
@@ -285,7 +285,7 @@ void Sidebar::move_dropped_group_to_workspace(std::string group_id, std::string 
       window, cx);
 }
 
-void Sidebar::drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::drop_workspace_in_switcher(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   // To the end: the count of workspaces, the dragged one included.

@@ -145,7 +145,6 @@ void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::W
 
 void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not opened", made.error());
-  known_space_ids_.insert(made->id);
   state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
@@ -203,12 +202,12 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
   views::run_host_call(
       api_, [](const api::client::Client& api) { return post_free_terminal(api); },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_create_free_terminal(std::move(made), w, scx);
+        s.add_created_free_terminal(std::move(made), w, scx);
       },
       window, cx);
 }
 
-void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
+void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::terminals);

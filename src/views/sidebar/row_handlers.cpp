@@ -1,20 +1,31 @@
 // What the sidebar's rows and small buttons do when clicked: each is one short step that folds
 // something, opens a page or a space, or opens a menu below its button.
 #include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
-void Sidebar::toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) {
   toggle_collapse_key(key, cx);
 }
 
-void Sidebar::toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_tree_row(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx) {
   // The caret sits on its row, whose own click would open or fold it a second time.
   window.stop_propagation();
   toggle_collapse_key(key, cx);
+}
+
+ui::Div Sidebar::expand_caret(std::string key, bool open, ui::Context<Sidebar>& cx) {
+  return ui::div()
+      .id("caret." + key)
+      .flex_none()
+      .cursor_pointer()
+      .child(blocks::make_caret_icon(cx.app(), open))
+      .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                   ui::Context<Sidebar>& scx) { sb.toggle_tree_row(key, w, scx); }));
 }
 
 void Sidebar::open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,

@@ -109,11 +109,11 @@ ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, 
 
 RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::string key, bool open_by_default) {
   if (open_by_default) {
-    const bool open = !s.collapsed_.contains(key);
+    const bool open = !s.toggled_rows_.contains(key);
     return {std::move(key), open};
   }
   std::string stored = "open:" + key;
-  const bool open = s.collapsed_.contains(stored);
+  const bool open = s.toggled_rows_.contains(stored);
   return {std::move(stored), open};
 }
 
@@ -131,7 +131,7 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
     head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
       cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.toggle_section_from_header(key, scx);
+        sb.toggle_collapsed_section(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
   col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), id, *g.hint))
@@ -355,14 +355,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
   {
     auto slot = ui::div().flex_none().w(look.px(10)).flex_row().items_center().justify_center();
     if (!linked.empty() && (state.open || hovered))
-      slot = std::move(slot)
-                 .id("caret." + state.key)
-                 .cursor_pointer()
-                 .child(blocks::make_caret_icon(cx.app(), state.open))
-                 .on_click(cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                         ui::Context<Sidebar>& scx) {
-                   sb.toggle_row_from_caret(key, w, scx);
-                 }));
+      slot = std::move(slot).child(Sidebar::expand_caret(state.key, state.open, cx));
     row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
         std::move(glyph)));
   }

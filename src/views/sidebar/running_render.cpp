@@ -406,18 +406,10 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
 
   const bool has_workers = !p.children.empty();
-  const bool unfolded = has_workers && s.collapsed_.contains(workers_key);
+  const bool unfolded = has_workers && s.toggled_rows_.contains(workers_key);
   auto icon = ui::div().flex_none().flex_row().items_center().gap(look.px(2));
   if (has_workers)
-    icon = std::move(icon).child(ui::div()
-                                     .id("caret." + workers_key)
-                                     .flex_none()
-                                     .cursor_pointer()
-                                     .child(blocks::make_caret_icon(cx.app(), unfolded))
-                                     .on_click(cx.listener([workers_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                                         ui::Context<Sidebar>& scx) {
-                                       sb.toggle_row_from_caret(workers_key, w, scx);
-                                     })));
+    icon = std::move(icon).child(Sidebar::expand_caret(workers_key, unfolded, cx));
   icon = std::move(icon).child(make_status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
   row.icon = ui::AnyElement(std::move(icon));
   if (secondary) row.detail = std::move(secondary);
@@ -480,7 +472,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
   row.id = "tree-row.run-c-" + ctr.id;
   row.label = name;
   row.dim = !live;
-  row.icon = make_status_dot(look, tone_color(look, run::container_tone(ctr)));
+  row.icon = make_status_dot(look, tone_color(look, run::container_state_color(ctr)));
   if (secondary) row.detail = std::move(secondary);
   row.tooltip = ctr.name + " \u00b7 " + ctr.image + " \u00b7 " + run::container_state_text(ctr);
   if (auto chip = make_port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
@@ -548,7 +540,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
                                                                 const records::SpaceSummary* space) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool open = !s.collapsed_.contains(key);
+  const bool open = !s.toggled_rows_.contains(key);
   std::vector<ui::AnyElement> leading;
   leading.push_back(space ? ui::AnyElement(render_space_icon(s, *space, cx.app()))
                           : ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
@@ -560,7 +552,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
     head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::move(*count))));
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.toggle_section_from_header(key, scx);
+    sb.toggle_collapsed_section(key, scx);
   }));
   if (hint) return {ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, *hint)), open};
   return {ui::AnyElement(std::move(head)), open};
@@ -610,12 +602,12 @@ void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& r
         icon = "build";
         break;
     }
-    const bool open = !s.collapsed_.contains(key);
+    const bool open = !s.toggled_rows_.contains(key);
     emit(key, depth, [&] {
       // A builds group counts what it lists; the others count what is live below them.
       std::size_t n = row.children.size();
       if (row.kind != rt::RunRow::Kind::Builds) {
-        n = sidebar::count_live_things(records, order::process_rows::collect_leaf_rows(row.children));
+        n = sidebar::running::count_running_in_rows(records, order::process_rows::collect_leaf_rows(row.children));
       }
       return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
@@ -801,7 +793,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
       });
-      if (!s.collapsed_.contains(key)) render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.toggled_rows_.contains(key)) render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
     for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
@@ -814,7 +806,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 std::to_string(run_order->counts[g]), cx)
             .first;
       });
-      if (!s.collapsed_.contains(key)) render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
+      if (!s.toggled_rows_.contains(key)) render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
     }
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
@@ -829,12 +821,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                      hsla(c.fg_faint()), true));
   // The probe keeps the section's width for the rows' room test of the next frame; a width that
   // changed asks for that frame.
-  auto probe = ui::canvas([cell = s.running_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) mutable {
-                 if (blocks::record_width(cell, b))
-                   w.on_next_frame([view](ui::Window& win, ui::App&) { win.notify_view(view); });
-               })
-                   .absolute()
-                   .inset(ui::px(0));
+  auto probe = views::ui::make_width_probe(s.running_width_, cx.entity_id());
   out.push_back(ui::AnyElement(
       ui::div().id("running-groups").relative().flex_col().gap(look.px(1)).child(std::move(probe)).children(std::move(column))));
 

@@ -42,7 +42,7 @@
 //   shared completion shows "Not saved: ..." on failure, then bumps the "workspaces" counter, fetches
 //   the lists again and emits `sidebar::event::RefreshWorkbench`, failure or not.
 // - Row and button steps (`sidebar/row_handlers.cpp`): what a click on a row, a caret, a header or
-//   a create button does is a named `Sidebar` step (`open_tab_row`, `toggle_row_from_caret`,
+//   a create button does is a named `Sidebar` step (`open_tab_row`, `toggle_tree_row`,
 //   `open_create_menu`, ...); the rows' listeners only call them.
 // - Closed tabs and terminals go into the process-wide channel of `api/client_close_tab.hpp`
 //   (`closed_entry_receiver()` is its one receiving end, shared by the root views in turn).
@@ -246,7 +246,7 @@ shared::SectionsState& Sidebar::sections() {
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
-  const bool open = !collapsed_.contains(key);
+  const bool open = !toggled_rows_.contains(key);
   boost::unordered_flat_map<std::string_view, std::string_view> names;
   state::extend_id_to_name_map(workspaces_, names);
   const auto found = names.find(workspace_id);

@@ -74,7 +74,7 @@ struct AgentsModel;
 struct FirstCalls;
 struct UpdateNotice;
 struct HoverCardTarget;
-struct MarkedSpace;
+struct CollapsedSpaceRows;
 struct Selection;
 namespace studio {
 struct PinStore;
@@ -144,7 +144,7 @@ struct LeaveSettings {
 };
 }  // namespace event
 
-struct SidebarDragItem;
+struct SidebarDrag;
 
 // Where a dragged row would land on the row under the pointer.
 enum class DropPosition : std::uint8_t { Before, After, Into };
@@ -333,7 +333,7 @@ class Sidebar {
   // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
   // Taken from the blocked conversations of the list in place and the terminal agents now.
-  void sync_blocked_agents();
+  void rebuild_blocked_agents();
   const common::IdSetTracker& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }
@@ -429,60 +429,60 @@ class Sidebar {
   // What a drop on a target does, called with the position the target decided; it owns what its
   // target captured when it was drawn.
   using DropCallback =
-      std::function<void(Sidebar&, const SidebarDragItem&, DropPosition, ui::Window&, ui::Context<Sidebar>&)>;
+      std::function<void(Sidebar&, const SidebarDrag&, DropPosition, ui::Window&, ui::Context<Sidebar>&)>;
   // A drawn target's drop, under its key: the last render's targets are the ones a drop can reach.
   void register_drop(std::string key, DropCallback callback);
   // The drop listener of the sidebar's root: a space or group dropped on a target of another
   // workspace moves there; otherwise the current target's registered drop runs.
-  void handle_drop(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void handle_drop(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx);
   // The workspace of a drop target by its key: a space's or worktree's, a workspace header's, a
   // group's; none for the other targets.
   std::optional<std::string> workspace_of_drop_key(std::string_view key) const;
   // The drag-move rules: each decides where the dragged item would land on its target, or
   // nowhere, and keeps the one current target up to date.
-  void track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+  void track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                ui::Context<Sidebar>& cx);
   // A document row: a document of the row's workspace (not the row's own) goes before it, or in
   // its lower half after a document and into a folder.
   void track_document_drag_over(const std::string& row_id, const std::string& workspace_id, bool folder,
-                                const std::string& drop_key, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                const std::string& drop_key, const ui::DragMoveEvent<SidebarDrag>& e,
                                 ui::Context<Sidebar>& cx);
-  void track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+  void track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDrag>& e,
                               ui::Context<Sidebar>& cx);
-  void track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
+  void track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   // `top_level`: the row stands at the top level, where a group may take its place too.
-  void track_space_row_drag(const std::string& space_id, bool top_level, const ui::DragMoveEvent<SidebarDragItem>& e,
+  void track_space_row_drag(const std::string& space_id, bool top_level, const ui::DragMoveEvent<SidebarDrag>& e,
                             ui::Context<Sidebar>& cx);
   // `siblings`: the worktrees of the row's parent; only one of them takes a place beside it.
   void track_worktree_row_drag(const std::string& space_id, const std::vector<std::string>& siblings,
-                               const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
-  void track_workspace_header_drag(const std::string& workspace_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+                               const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
+  void track_workspace_header_drag(const std::string& workspace_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                    ui::Context<Sidebar>& cx);
-  void track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
+  void track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   // What a drop on each target asks of the host; `siblings` are the target's siblings in display
   // order. The targets of spaces and groups take the id of whatever row is dropped (the drag
   // tracking lets only the fitting kinds light them); the tree row and the workspace targets take
   // only a group or a workspace. The next refresh shows the host's new order.
   void drop_space_on_group(const std::string& group_id, const std::vector<std::string>& siblings,
-                            const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                            const SidebarDrag& item, DropPosition position, ui::Window& window,
                             ui::Context<Sidebar>& cx);
   void drop_group_to_reorder(const std::string& group_id, const std::vector<std::string>& siblings,
-                           const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                           const SidebarDrag& item, DropPosition position, ui::Window& window,
                            ui::Context<Sidebar>& cx);
-  void drop_space_to_ungroup(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
-  void drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_space_to_ungroup(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_group_on_tree_row(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
-                         const std::vector<std::string>& siblings, const SidebarDragItem& item, DropPosition position,
+                         const std::vector<std::string>& siblings, const SidebarDrag& item, DropPosition position,
                          ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_space_to_reorder(const std::string& space_id, const std::vector<std::string>& siblings,
-                            const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                            const SidebarDrag& item, DropPosition position, ui::Window& window,
                             ui::Context<Sidebar>& cx);
   void drop_workspace_to_reorder(const std::string& workspace_id, const std::vector<std::string>& siblings,
-                                const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                const SidebarDrag& item, DropPosition position, ui::Window& window,
                                 ui::Context<Sidebar>& cx);
   // A workspace dropped under the lists of every workspace goes last.
-  void move_workspace_to_end(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
-  void drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void move_workspace_to_end(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_workspace_in_switcher(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx);
   // A space or group dropped on a target of another workspace, wherever on it: to that workspace.
   void move_dropped_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
                                        ui::Context<Sidebar>& cx);
@@ -519,9 +519,12 @@ class Sidebar {
   // ---- What the rows and buttons do when clicked (sidebar/row_handlers.cpp) ----
   // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.
   // A section's, group's, workspace's or space's header: folds or unfolds it.
-  void toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx);
+  void toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx);
   // A fold caret inside a row: folds or unfolds `key` without the row's own click.
-  void toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
+  void toggle_tree_row(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The small caret ("caret." + `key`) that leads a row with something to unfold, drawn `open` or
+  // turned back; its click folds or unfolds `key` (`toggle_tree_row`).
+  static ui::Div expand_caret(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A workspace's plus in the documents: its "New document" and "New folder", at its top level.
   void open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -567,7 +570,7 @@ class Sidebar {
                                  std::optional<app::CheckTarget> target, ui::Window& window);
   // "Back to app" in the settings navigation.
   void leave_settings(ui::Context<Sidebar>& cx);
-  void finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
+  void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
   // one is given.
@@ -596,7 +599,7 @@ class Sidebar {
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
   void confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   // The stop or remove button of a heavy-queue row: the confirmation above for its entry.
-  void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
   // The host's answer to a stop: a failure is an alert and leaves the queue as it is; a success
@@ -645,14 +648,14 @@ class Sidebar {
   // the sidebar's connection; the tab then opens at the pane the split added.
   void split_pane_from_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                             records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The split's answer in the sidebar's window, handed on with the pane ids the tab had before.
-  static auto finish_split(std::vector<std::string> before) {
-    return [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
-                                        ui::Context<Sidebar>& cx) { s.apply_split_outcome(std::move(outcome), before, w, cx); };
-  }
+  // The host's part of that split: POST "/api/tabs/{tab}/panes" with a plain terminal beside the pane.
+  static core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Client& api,
+                                                                    const std::string& tab_id,
+                                                                    const std::string& pane_id,
+                                                                    records::SplitDirection direction);
   // A refusal is a notice in the error's own words; else the lists are fetched again and the tab
   // opens at the first pane it did not have before (`before`), or at none.
-  void apply_split_outcome(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+  void finish_split_pane(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
@@ -694,7 +697,7 @@ class Sidebar {
   // A sidebar drag moving over the row of section `key`: the place it would take there, against
   // `order` as it was when the row was drawn (`drag` none: not a sidebar drag), set or cleared
   // as the drop target.
-  void track_section_drag(const std::vector<std::string>& order, const std::string& key, const SidebarDragItem* drag,
+  void track_section_drag(const std::vector<std::string>& order, const std::string& key, const SidebarDrag* drag,
                           const ui::Bounds& bounds, ui::Point pointer, ui::Context<Sidebar>& cx);
   // The order of the spaces tab's titled sections, by key ("spaces" alone at first): a section
   // dragged onto another one's row takes the place before or after it when both are in it.
@@ -712,7 +715,7 @@ class Sidebar {
       std::optional<std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>> create = std::nullopt);
   // What lands on the row of the section `key`: a section moves in the order, a group goes first
   // among the groups (on the host), a document leaves its folder for the top of the documents.
-  void drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position, ui::Window& window,
+  void drop_on_section(const std::string& key, const SidebarDrag& item, DropPosition position, ui::Window& window,
                        ui::Context<Sidebar>& cx);
   // Opens the tab (at the pane, when given) in its space, when the space is listed.
   void open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
@@ -784,7 +787,7 @@ class Sidebar {
   // page-link ghost; a target with no page form leaves the row as it is.
   static ui::Div make_row_draggable(ui::Div row, const NavTarget& target);
   // The row dragged as `item`, with the sidebar's drag ghost as its preview.
-  static ui::Div make_drag_source(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx);
+  static ui::Div make_drag_source(ui::Div row, SidebarDrag item, ui::Context<Sidebar>& cx);
   // A tab row as a tab drag source and a drop target for the other tabs (`drop_tab_on_tab_row`,
   // with its space's tabs in `ordered_ids`), with its indicator.
   ui::Div add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
@@ -821,7 +824,7 @@ class Sidebar {
                                                                           const std::string& workspace_id);
   static std::optional<sidebar::WorkspaceDocuments> fetch_workspace_documents(const api::client::Client& api,
                                                                               const std::string& workspace_id);
-  static std::optional<records::VaultEntry> fetch_workspace_vault(const api::client::Client& api,
+  static std::optional<records::VaultEntry> fetch_workspace_vault_folder(const api::client::Client& api,
                                                                   std::pair<std::string, std::string> workspace);
   // The first two for each workspace in order, the ones that failed left out.
   static std::vector<sidebar::WorkspaceListing> fetch_spaces_by_workspace(const api::client::Client& api,
@@ -848,7 +851,7 @@ class Sidebar {
   void finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                ui::Window& window, ui::Context<Sidebar>& cx);
-  void finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_make_terminal_a_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
   void finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
@@ -933,7 +936,7 @@ class Sidebar {
   void finish_document_create(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
                               ui::Window& window, ui::Context<Sidebar>& cx);
   // What a document row does with a drop on it: a dragged document moves beside or into it.
-  void drop_on_document_row(const std::string& row_id, const SidebarDragItem& item,
+  void drop_on_document_row(const std::string& row_id, const SidebarDrag& item,
                             sidebar::documents::DocumentDropPosition position, ui::Window& window,
                             ui::Context<Sidebar>& cx);
   // A folder asks its name first; a document is made untitled, then selected and opened.
@@ -988,6 +991,10 @@ class Sidebar {
   static std::vector<std::string> collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
                                                         const std::set<std::string>& listed,
                                                         const std::set<std::string>& leave_out);
+  // Whether one draft seen at the last refresh (id, folder) has left: its folder is known and its
+  // id is in neither set.
+  static bool is_vanished_draft(const std::set<std::string>& listed, const std::set<std::string>& leave_out,
+                                const std::pair<const std::string, std::string>& draft);
   // The (space, tab) references that still name a tab: one whose space is not among `listed`
   // (searched with its child spaces, depth first) stays, as does one whose space still has that
   // tab; one whose space lost the tab goes.
@@ -1129,7 +1136,7 @@ class Sidebar {
   // entity icons, for views that know a space by its id alone.
   void publish_space_icons(ui::App& app) const;
   const std::vector<std::string>& strip_ids() const { return tracked_workspace_ids_; }
-  bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
+  bool is_collapsed(const std::string& key) const { return toggled_rows_.contains(key); }
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
   // that shows while the pointer is over the row.
   ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
@@ -1144,7 +1151,7 @@ class Sidebar {
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
   void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
-  bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
+  bool is_key_collapsed(std::string_view key) const { return toggled_rows_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
@@ -1152,12 +1159,6 @@ class Sidebar {
   // folders (closed by default), otherwise `collapse_key` ("section." + key) in the collapsed set.
   void toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
                            ui::Context<Sidebar>& cx);
-  // What a space row inside a folded container still lists: its child spaces that hold the
-  // selection or a pin (each narrowed the same way), its tabs that are the active one or pinned
-  // (none when the row stands for its one agent), and whether its branch row still shows.
-  static sidebar::MarkedSpace collapsed_space_content(const records::SpaceSummary& space,
-                                                      const sidebar::Selection& selection,
-                                                      const std::vector<records::Pin>& pins);
   // The agents of the panes of `tabs`, or the space's own counts when `own_counts` and its row
   // stands for its one agent.
   static records::AgentCounts count_tab_agents(const records::SpaceSummary& space,
@@ -1167,19 +1168,15 @@ class Sidebar {
   // The agents a kept row lists itself: those of its kept tabs (`count_tab_agents`), a row standing
   // for its agent counting the space's own while it shows (a worktree's row is its agent; a
   // repository's is, through its branch row, while that shows).
-  static records::AgentCounts count_row_agents(const sidebar::MarkedSpace& row,
+  static records::AgentCounts count_row_agents(const sidebar::CollapsedSpaceRows& row,
                                                const std::vector<records::ConversationSummary>& conversations);
   // What a routine counts of one row, with what it reads (`count_row_agents` over the conversations).
-  using RowCount = records::AgentCounts (*)(const sidebar::MarkedSpace&,
+  using RowCount = records::AgentCounts (*)(const sidebar::CollapsedSpaceRows&,
                                             const std::vector<records::ConversationSummary>&);
   // `start` plus the counts of the row and of every kept row below it, each child summed on from
   // its earlier siblings' total.
-  static records::AgentCounts sum_row_counts(const sidebar::MarkedSpace& row, records::AgentCounts start, RowCount count,
+  static records::AgentCounts sum_row_counts(const sidebar::CollapsedSpaceRows& row, records::AgentCounts start, RowCount count,
                                              const std::vector<records::ConversationSummary>& conversations);
-  // The agents of a folded space and its children that its listed rows do not show, each lane
-  // floored at 0: what the folded row's marker counts.
-  static records::AgentCounts count_unlisted_agents(const sidebar::MarkedSpace& kept,
-                                                    const std::vector<records::ConversationSummary>& conversations);
   // The saved form: keys in byte order.
   records::Folds folds() const;
   // The folds of the workspace shown (none: nothing folded); emits nothing.
@@ -1264,7 +1261,7 @@ private:
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::vector<std::string> tracked_workspace_ids_;
   std::vector<sidebar::WorkspaceListing> listing_cache_;
-  std::set<std::string> collapsed_;
+  std::set<std::string> toggled_rows_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
   // Shared with the conversation table that rows elsewhere read (blocks::conversation_table).

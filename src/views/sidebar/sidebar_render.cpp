@@ -206,8 +206,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   // A workspace dragged from the lists of every workspace and dropped here goes to the end.
   const std::string switcher_drop = "workspace-switcher";
   switcher = std::move(switcher)
-                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), switcher_drop](
-                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                 .on_drag_move<SidebarDrag>([weak = cx.weak_view(), switcher_drop](
+                                                    const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&, ui::App& app) {
                    std::optional<DropPosition> position;
                    if (e.payload && e.bounds.contains(e.position) &&
                        std::holds_alternative<sidebar::drag::Workspace>(e.drag().item))
@@ -216,7 +216,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                      sb.track_drop_hover(switcher_drop, position, e.bounds, scx);
                    });
                  });
-  s.register_drop(switcher_drop, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
+  s.register_drop(switcher_drop, [](Sidebar& sb, const SidebarDrag& item, DropPosition, ui::Window& w,
                                     ui::Context<Sidebar>& scx) { sb.drop_workspace_in_switcher(item, w, scx); });
   if (s.drop_hover_ && s.drop_hover_->key == switcher_drop)
     switcher = std::move(switcher).bg(hsla(c.accent()).scale_alpha(0.15f));
@@ -510,7 +510,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                                       cx.listener([](Sidebar& s, const ui::MouseDownEvent&, ui::Window&,
                                                      ui::Context<Sidebar>&) { s.arm_new_tab_click(false); }))
                   // Every row dropped anywhere in the sidebar lands here: on the current target.
-                  .on_drop<SidebarDragItem>([weak = cx.weak_view()](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                  .on_drop<SidebarDrag>([weak = cx.weak_view()](const SidebarDrag& item, ui::Window& w, ui::App& app) {
                     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.handle_drop(item, w, scx); });
                   })
                   .child(SidebarRender::header(*this, window, cx));

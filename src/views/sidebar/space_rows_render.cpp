@@ -47,7 +47,7 @@ ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Conte
       .child(blocks::make_caret_icon(cx.app(), open))
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
-        sb.toggle_row_from_caret(key, w, scx);
+        sb.toggle_tree_row(key, w, scx);
       }));
 }
 
@@ -130,13 +130,13 @@ std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<record
 
 ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                                const SpaceListContext& list,
-                                               const std::optional<sidebar::MarkedSpace>& given,
+                                               const std::optional<sidebar::CollapsedSpaceRows>& given,
                                                ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto kind = sidebar::classify_space_row(space);
   const std::string fold = sidebar::space_fold_key(space.id);
-  const bool collapsed = s.collapsed_.contains(fold);
+  const bool collapsed = s.toggled_rows_.contains(fold);
   const auto sel = selection(s);
   const bool selected = sel.space == space.id;
   const std::string hover_group = "space-row-" + space.id;
@@ -146,14 +146,14 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   const records::PaneSummary* agent_pane = kind.single_agent ? &space.tabs.front().panes.front() : nullptr;
 
   // What a folded space still shows, and the agents hidden with the rest.
-  std::optional<sidebar::MarkedSpace> kept = given;
+  std::optional<sidebar::CollapsedSpaceRows> kept = given;
   if (!kept && kind.expandable && collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
-    kept = Sidebar::collapsed_space_content(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
+    kept = CollapsedSpaceRows::collect(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
   }
   records::AgentCounts hidden;
-  if (kept) hidden = Sidebar::count_unlisted_agents(*kept, s.conversations());
+  if (kept) hidden = CollapsedSpaceRows::hidden_agent_counts(*kept, s.conversations());
 
   auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
@@ -266,7 +266,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
     row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_section_from_header(fold, scx);
+      sb.toggle_collapsed_section(fold, scx);
     }));
   } else {
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
@@ -279,7 +279,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (depth == 0 && target) {
     row = Sidebar::make_drag_source(
         std::move(row),
-        SidebarDragItem{sidebar::drag::Space{space.id}, std::make_shared<const std::string>(space.name)}, cx);
+        SidebarDrag{sidebar::drag::Space{space.id}, std::make_shared<const std::string>(space.name)}, cx);
   }
   // A worktree is dragged among its repository's other worktrees: dropped on one's upper or lower
   // half it takes the place before or after it.
@@ -287,17 +287,17 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (worktree_row) {
     const std::string drop_key = "worktree:" + space.id;
     row = Sidebar::make_drag_source(std::move(row),
-                                             SidebarDragItem{sidebar::drag::Worktree{space.id},
+                                             SidebarDrag{sidebar::drag::Worktree{space.id},
                                                              std::make_shared<const std::string>(space.name)},
                                              cx)
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = space.id, siblings = list.ids](
-                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+              .on_drag_move<SidebarDrag>([weak = cx.weak_view(), id = space.id, siblings = list.ids](
+                                                 const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&,
                                                  ui::App& app) {
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                   sb.track_worktree_row_drag(id, *siblings, e, scx);
                 });
               });
-    s.register_drop(drop_key, [id = space.id, siblings = list.ids](Sidebar& sb, const SidebarDragItem& item,
+    s.register_drop(drop_key, [id = space.id, siblings = list.ids](Sidebar& sb, const SidebarDrag& item,
                                                                    DropPosition position, ui::Window& w,
                                                                    ui::Context<Sidebar>& scx) {
       sb.drop_space_to_reorder(id, *siblings, item, position, w, scx);
@@ -312,14 +312,14 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (depth == 0 && !given) {
     const std::string drop_key = "space:" + space.id;
     row = std::move(row)
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = space.id, top = !list.group_id](
-                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+              .on_drag_move<SidebarDrag>([weak = cx.weak_view(), id = space.id, top = !list.group_id](
+                                                 const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&, ui::App& app) {
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                   sb.track_space_row_drag(id, top, e, scx);
                 });
               });
     s.register_drop(drop_key, [id = space.id, group = list.group_id, siblings = list.ids](
-                                  Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                                  Sidebar& sb, const SidebarDrag& item, DropPosition position, ui::Window& w,
                                   ui::Context<Sidebar>& scx) {
       sb.drop_on_space_row(id, group, *siblings, item, position, w, scx);
     });
@@ -335,7 +335,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
       agent ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent, row_id, place(), cx))
       : agent_pane
           ? blocks::with_text_tooltip(std::move(row), row_id,
-                                      sidebar::pane_title_parts(*agent_pane, agent_tab->naming).name + " \u00B7 " + place())
+                                      sidebar::make_title_parts(*agent_pane, agent_tab->naming).name + " \u00B7 " + place())
           : blocks::with_text_tooltip(std::move(row), row_id,
                                       leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
 
@@ -344,7 +344,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // A repository with worktrees lists its own checkout's tabs under its branch row, before them.
   if (kept) {
     if (kind.branch_with_children) {
-      if (kept->display_flag) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
+      if (kept->keep_branch_row) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
       for (auto& r : s.render_space_tab_rows(space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }

@@ -84,15 +84,15 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                                            });
   auto row = Sidebar::make_drag_source(
                  ui::div().id("workspace-drag:" + id).relative().child(std::move(with_menu)),
-                 SidebarDragItem{sidebar::drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
-                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id](
-                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+                 SidebarDrag{sidebar::drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
+                 .on_drag_move<SidebarDrag>([weak = cx.weak_view(), id](
+                                                    const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&,
                                                     ui::App& app) {
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                      sb.track_workspace_header_drag(id, e, scx);
                    });
                  });
-  s.register_drop(drop_key, [id, order](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+  s.register_drop(drop_key, [id, order](Sidebar& sb, const SidebarDrag& item, DropPosition position, ui::Window& w,
                                         ui::Context<Sidebar>& scx) {
     sb.drop_workspace_to_reorder(id, order, item, position, w, scx);
   });
@@ -119,7 +119,7 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
   const auto& pins = pins_it == tab_pins_.end() ? no_pins : pins_it->second;
   auto visit = [&](std::span<const records::SpaceSummary> spaces, const SpaceListContext& list) {
     for (auto& kept : sidebar::keep_marked_spaces(sidebar::select_movable_spaces(spaces), sel, pins)) {
-      const std::optional<sidebar::MarkedSpace> given(std::move(kept));
+      const std::optional<sidebar::CollapsedSpaceRows> given(std::move(kept));
       out.push_back(SidebarRender::render_space_row(*this, given->space, 0, list, given, cx));
     }
   };
@@ -149,7 +149,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     return lazy.measured(key, std::move(row));
   };
   // A folded section shows none of its blocks: they are not built.
-  const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
+  const bool section_open = !s.toggled_rows_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
     if (!section_open) {
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
@@ -161,7 +161,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       bool first = true;
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
-        const bool open = !s.collapsed_.contains(key);
+        const bool open = !s.toggled_rows_.contains(key);
         // The header's block comes first in the pass: the rows under it are placed after it.
         (void)lazy.build("workspace-block:" + id);
         // Open, its groups and spaces or the row of an empty workspace; folded, its space shown
@@ -209,7 +209,7 @@ ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vec
   const Look look(cx.app());
   const std::string key = sidebar::workspace_collapse_key(id);
   // One reading of the fold decides the caret and the body.
-  const bool open = !collapsed_.contains(key);
+  const bool open = !toggled_rows_.contains(key);
   std::vector<ui::AnyElement> body = open ? std::move(open_body) : std::move(folded_body);
   // Each workspace reads as a section of its own: a wider step above its header (a quarter rem
   // above the first) and between the header and its rows than between two rows. The rows stay
@@ -242,11 +242,11 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
   const std::string drop_key = "workspace-tail";
-  tail = std::move(tail).on_drag_move<SidebarDragItem>(
-      [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+  tail = std::move(tail).on_drag_move<SidebarDrag>(
+      [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_workspace_tail_drag(e, scx); });
       });
-  s.register_drop(drop_key, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
+  s.register_drop(drop_key, [](Sidebar& sb, const SidebarDrag& item, DropPosition, ui::Window& w,
                                ui::Context<Sidebar>& scx) { sb.move_workspace_to_end(item, w, scx); });
   return sidebar::with_drop_mark(look, std::move(tail), s.drop_hover(), drop_key);
 }
@@ -274,10 +274,10 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
                   .text_color(hsla(lit ? c.fg() : c.fg_faint()))
                   .child(ui::text("Drop here to take it out of its group"));
   if (lit) zone = std::move(zone).bg(hsla(c.accent()).scale_alpha(0.15f));
-  s.register_drop(drop_key, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
+  s.register_drop(drop_key, [](Sidebar& sb, const SidebarDrag& item, DropPosition, ui::Window& w,
                                 ui::Context<Sidebar>& scx) { sb.drop_space_to_ungroup(item, w, scx); });
-  return std::move(zone).on_drag_move<SidebarDragItem>(
-      [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+  return std::move(zone).on_drag_move<SidebarDrag>(
+      [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_ungroup_zone_drag(e, scx); });
       });
 }
@@ -306,7 +306,7 @@ std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const
   if (lazy)
     if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));
   // While a space of one of these groups is dragged, a zone at the end takes it out of its group.
-  const SidebarDragItem* drag = cx.window() ? cx.window()->active_drag<SidebarDragItem>() : nullptr;
+  const SidebarDrag* drag = cx.window() ? cx.window()->active_drag<SidebarDrag>() : nullptr;
   const auto* dragged = drag ? std::get_if<sidebar::drag::Space>(&drag->item) : nullptr;
   if (dragged && std::ranges::any_of(listing.groups, [&](const records::GroupListing& g) {
         return std::ranges::any_of(g.spaces, [&](const records::SpaceSummary& sp) { return sp.id == dragged->space; });
@@ -322,11 +322,11 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const auto sel = selection(s);
   const auto visible = sidebar::select_movable_spaces(group.spaces);
   const std::string fold = sidebar::group_fold_key(group.id);
-  const bool collapsed = s.collapsed_.contains(fold);
+  const bool collapsed = s.toggled_rows_.contains(fold);
   SpaceListContext list{group.id, group.name,
                         std::make_shared<const std::vector<std::string>>(sidebar::collect_row_space_ids(visible))};
 
-  std::vector<sidebar::MarkedSpace> kept;
+  std::vector<sidebar::CollapsedSpaceRows> kept;
   records::AgentCounts hidden;
   if (collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
@@ -345,7 +345,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .child(blocks::make_truncated_text(group.name))
                     .child(blocks::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.toggle_section_from_header(fold, scx);
+                      sb.toggle_collapsed_section(fold, scx);
                     }))
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
@@ -358,15 +358,15 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const std::string drop_key = "group-header:" + group.id;
   header = Sidebar::make_drag_source(
                std::move(header),
-               SidebarDragItem{sidebar::drag::Group{group.id},
+               SidebarDrag{sidebar::drag::Group{group.id},
                                std::make_shared<const std::string>(group.name)},
                cx)
-               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = group.id](
-                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+               .on_drag_move<SidebarDrag>([weak = cx.weak_view(), id = group.id](
+                                                  const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&,
                                                   ui::App& app) {
                  (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_group_header_drag(id, e, scx); });
                });
-  s.register_drop(drop_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDragItem& item,
+  s.register_drop(drop_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDrag& item,
                                                               DropPosition position, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
     sb.drop_space_on_group(id, *siblings, item, position, w, scx);
@@ -398,11 +398,11 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const std::string block_key = "group-block:" + group.id;
   block = std::move(block)
               .relative()
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = group.id](
-                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+              .on_drag_move<SidebarDrag>([weak = cx.weak_view(), id = group.id](
+                                                 const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&, ui::App& app) {
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_group_block_drag(id, e, scx); });
               });
-  s.register_drop(block_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDragItem& item,
+  s.register_drop(block_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDrag& item,
                                                                DropPosition position, ui::Window& w,
                                                                ui::Context<Sidebar>& scx) {
     sb.drop_group_to_reorder(id, *siblings, item, position, w, scx);

@@ -67,7 +67,7 @@ bool is_muted(const ui::WeakView<Sidebar>& weak, ui::App& app, const std::string
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
-  return sidebar::prepend_open_in_new_tab(target, weak, std::move(rest));
+  return sidebar::add_open_in_new_tab_entry(std::move(rest), target, weak);
 }
 
 // The held-message menu of a row's badge opens in the sidebar's own menu slot, 300 wide.
@@ -146,7 +146,7 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
 }
 
 // A tab's or pane's title as the one-line label of its parts.
-ui::AnyElement title_of(const sidebar::TitleParts& parts, ui::App& app) {
+ui::AnyElement render_title_cell(const sidebar::TitleParts& parts, ui::App& app) {
   return blocks::render_title_parts(app, parts.number, parts.name, parts.trailing);
 }
 
@@ -348,7 +348,7 @@ std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<rec
 }
 
 void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
-                                   const ui::DragMoveEvent<SidebarDragItem>& e,
+                                   const ui::DragMoveEvent<SidebarDrag>& e,
                                    ui::Context<Sidebar>& cx) {
   // Over the row's upper half a tab drops before it, over the lower half after. A tab of another
   // space is not taken into this one: the host is asked to put it at that index among its own.
@@ -366,16 +366,16 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   const std::string key = "tab:" + tab.id;
   row = make_drag_source(
       std::move(row),
-      SidebarDragItem{sidebar::drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
-  row = std::move(row).on_drag_move<SidebarDragItem>(
-      [weak = cx.weak_view(), key, tab_id = tab.id](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+      SidebarDrag{sidebar::drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
+  row = std::move(row).on_drag_move<SidebarDrag>(
+      [weak = cx.weak_view(), key, tab_id = tab.id](const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&,
                                                     ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
           SidebarRender::track_tab_drag(sb, key, tab_id, e, scx);
         });
       });
   register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
-                         Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                         Sidebar& sb, const SidebarDrag& item, DropPosition position, ui::Window& w,
                          ui::Context<Sidebar>& scx) {
     const auto* dragged = std::get_if<sidebar::drag::SpaceTab>(&item.item);
     // On its own row the tab would leave its list and come back at the end.
@@ -410,7 +410,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
   auto row = blocks::build_list_row(cx.app(), row_id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
-            .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
+            .child(render_title_cell(sidebar::make_title_parts(tab), cx.app()))
             // Held messages for an agent of the split show on the tab, folded or not.
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
@@ -497,7 +497,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = conversation_row(s, *conv, title_of(sidebar::tab_title_parts(tab), cx.app()), std::nullopt, cx);
+      auto row = conversation_row(s, *conv, render_title_cell(sidebar::make_title_parts(tab), cx.app()), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
@@ -524,7 +524,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
-            .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
+            .child(render_title_cell(sidebar::make_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_tab_row(*held, scx);
@@ -553,11 +553,11 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   const auto& c = look.c();
   auto weak = cx.weak_view();
   const NavTarget target = sidebar::pane_row_target(tab, pane);
-  const auto parts = sidebar::pane_title_parts(pane, tab.naming);
+  const auto parts = sidebar::make_title_parts(pane, tab.naming);
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = SidebarRender::conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx, pane.id);
+      auto row = SidebarRender::conversation_row(s, *conv, render_title_cell(parts, cx.app()), std::nullopt, cx, pane.id);
       row = SidebarRender::add_conversation_create_button(s, std::move(row), *conv, cx);
       // A page-link drag of the tab at this pane: dropped on the app tab strip it opens there. It
       // is no tab drag, so the tab rows neither light up nor reorder under it.
@@ -587,7 +587,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(SidebarRender::render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
-            .child(title_of(parts, cx.app()));
+            .child(render_title_cell(parts, cx.app()));
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});
   row = std::move(row).on_click(

@@ -575,7 +575,7 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   // none of it again. Only the blocked agents are looked at anew, with the terminal agents.
   const bool same = !first_answer && (answer.base == conversations_ ? answer.same_as_base : *answer.list == *conversations_);
   if (same) {
-    sync_blocked_agents();
+    rebuild_blocked_agents();
     // The answer that changed nothing is as large as the list kept: freeing it here would cost
     // the frame about what comparing it did.
     ui::release_in_background(std::move(answer));
@@ -603,7 +603,7 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   blocks::publish_conversations(cx.app(), std::move(answer.table));
   ui::release_in_background(std::move(answer.base));
   blocked_conversations_ = std::move(answer.blocked);
-  sync_blocked_agents();
+  rebuild_blocked_agents();
   if (!changed_done || !changed_done->empty()) {
     std::vector<records::SpaceListing*> listings;
     if (space_listing_) listings.push_back(&*space_listing_);
@@ -771,7 +771,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (!switched || all_workspaces_) old_tab_listings = std::exchange(listing_cache_, std::move(result.tab_listings));
   ++listings_replaced_;
   // Each pass renews what the sidebar knows of the agents waiting for the user.
-  sync_blocked_agents();
+  rebuild_blocked_agents();
 
   // A listing the pass kept changes only where the conversations' done counts fold into it anew.
   std::vector<records::SpaceListing*> replaced, kept;
@@ -819,9 +819,14 @@ std::vector<std::string> Sidebar::collect_vanished_keys(const std::unordered_map
                                                         const std::set<std::string>& listed,
                                                         const std::set<std::string>& leave_out) {
   std::vector<std::string> ids;
-  for (const auto& [id, path] : previous)
-    if (!path.empty() && !listed.contains(id) && !leave_out.contains(id)) ids.push_back(id);
+  for (const auto& entry : previous)
+    if (is_vanished_draft(listed, leave_out, entry)) ids.push_back(entry.first);
   return ids;
+}
+
+bool Sidebar::is_vanished_draft(const std::set<std::string>& listed, const std::set<std::string>& leave_out,
+                                const std::pair<const std::string, std::string>& draft) {
+  return !draft.second.empty() && !listed.contains(draft.first) && !leave_out.contains(draft.first);
 }
 
 }  // namespace views::sidebar

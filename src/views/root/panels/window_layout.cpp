@@ -325,7 +325,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                                               ui::Window&, ui::Context<VasdelApp>& acx) {
                if (app_tabs::dragged_page(e.drag())) a.note_workbench_tab_drag(e.position, acx);
              }))
-             .on_drag_move<sidebar::SidebarDragItem>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<sidebar::SidebarDragItem>& e,
+             .on_drag_move<sidebar::SidebarDrag>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<sidebar::SidebarDrag>& e,
                                                            ui::Window&, ui::Context<VasdelApp>& acx) {
                if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
              }))

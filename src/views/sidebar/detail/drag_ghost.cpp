@@ -10,16 +10,16 @@ ui::AnyElement DragGhost::render(ui::Window&, ui::Context<DragGhost>& cx) {
                                   {blocks::DragChipKind::Row, "drag-ghost", false});
 }
 
-ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDragItem& item, ui::App& app) {
+ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDrag& item, ui::App& app) {
   // The sidebar draws what a drag offers (the ungroup zone) once the drag has begun.
   app.defer([sidebar](ui::App& a) { (void)sidebar.update(a, [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); }); });
   return app.new_view<DragGhost>([&](ui::Context<DragGhost>&) { return DragGhost(sidebar, item); });
 }
 
-ui::Div Sidebar::make_drag_source(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx) {
-  return std::move(row).on_drag<SidebarDragItem>(
+ui::Div Sidebar::make_drag_source(ui::Div row, SidebarDrag item, ui::Context<Sidebar>& cx) {
+  return std::move(row).on_drag<SidebarDrag>(
       std::move(item),
-      [weak = cx.weak_view()](const SidebarDragItem& dragged, ui::Point, ui::Window&, ui::App& app) {
+      [weak = cx.weak_view()](const SidebarDrag& dragged, ui::Point, ui::Window&, ui::App& app) {
         return sidebar::build_drag_ghost(weak, dragged, app);
       });
 }

@@ -16,16 +16,16 @@ class Sidebar;
 class DragGhost {
  public:
   static constexpr std::string_view kTypeName = "DragGhost";
-  DragGhost(ui::WeakView<Sidebar> sidebar, SidebarDragItem item)
+  DragGhost(ui::WeakView<Sidebar> sidebar, SidebarDrag item)
       : sidebar_(std::move(sidebar)), item_(std::move(item)) {}
   ui::AnyElement render(ui::Window& window, ui::Context<DragGhost>& cx);
 
  private:
   ui::WeakView<Sidebar> sidebar_;
-  SidebarDragItem item_;
+  SidebarDrag item_;
 };
 
 // The preview of a sidebar drag: a new ghost with a copy of the payload.
-ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDragItem& item, ui::App& app);
+ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDrag& item, ui::App& app);
 
 }  // namespace views::sidebar

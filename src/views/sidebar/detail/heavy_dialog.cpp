@@ -55,11 +55,23 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<recor
   if (!queue) return std::nullopt;
   auto split = state::heavy_queue::split_by_state(queue->commands);
   if (!split) return std::nullopt;
-  HeavyDialogRows rows;
-  for (const auto& r : state::heavy_queue::make_running_rows(split->running))
-    rows.running.push_back(HeavyQueueDialog::make_command_row(sources, *r.command, false, 0));
-  for (const auto& r : state::heavy_queue::make_waiting_rows(split->waiting, 0))
-    rows.waiting.push_back(HeavyQueueDialog::make_command_row(sources, *r.command, true, r.position.value_or(0)));
+  return HeavyDialogRows{HeavyQueueDialog::rows_for_running(split->running, sources),
+                         HeavyQueueDialog::rows_for_waiting(split->waiting, sources)};
+}
+
+std::vector<HeavyCommandRow> HeavyQueueDialog::rows_for_running(const std::vector<records::HeavyCommand>& running,
+                                                                const HeavyRowSources& sources) {
+  std::vector<HeavyCommandRow> rows;
+  for (const auto& r : state::heavy_queue::make_running_rows(running))
+    rows.push_back(make_command_row(sources, *r.command, false, 0));
+  return rows;
+}
+
+std::vector<HeavyCommandRow> HeavyQueueDialog::rows_for_waiting(const std::vector<records::HeavyCommand>& waiting,
+                                                                const HeavyRowSources& sources) {
+  std::vector<HeavyCommandRow> rows;
+  for (const auto& r : state::heavy_queue::make_waiting_rows(waiting, 0))
+    rows.push_back(make_command_row(sources, *r.command, true, r.position.value_or(0)));
   return rows;
 }
 
@@ -465,7 +477,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                    .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
                                                                              ui::App& app) {
                                      (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                                       s.ask_heavy_command(entry, w, scx);
+                                       s.confirm_heavy_command_stop(entry, w, scx);
                                      });
                                    }));
 

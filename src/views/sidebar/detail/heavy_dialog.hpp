@@ -94,6 +94,12 @@ class HeavyQueueDialog {
   static sidebar::HeavyCommandRow make_command_row(const sidebar::HeavyRowSources& sources,
                                                    const records::HeavyCommand& command, bool waiting,
                                                    std::uint32_t position);
+  // One row per running command, in the split's order (`place` means nothing on them).
+  static std::vector<sidebar::HeavyCommandRow> rows_for_running(const std::vector<records::HeavyCommand>& running,
+                                                                const sidebar::HeavyRowSources& sources);
+  // One row per waiting command, in the split's order, numbered from 1.
+  static std::vector<sidebar::HeavyCommandRow> rows_for_waiting(const std::vector<records::HeavyCommand>& waiting,
+                                                                const sidebar::HeavyRowSources& sources);
   ui::AnyElement render(ui::Window& window, ui::Context<HeavyQueueDialog>& cx);
 
   // Opens a closed row or closes an open one (by command id).

@@ -99,7 +99,7 @@ core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspace
   if (!scope.workspaces) return api::client::list_vault(api, scope.current_workspace_id);
   std::vector<records::VaultEntry> folders;
   for (auto& pair : *scope.workspaces)
-    if (auto folder = Sidebar::fetch_workspace_vault(api, std::move(pair))) folders.push_back(std::move(*folder));
+    if (auto folder = Sidebar::fetch_workspace_vault_folder(api, std::move(pair))) folders.push_back(std::move(*folder));
   return folders;
 }
 
@@ -227,7 +227,7 @@ void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullReq
   std::size_t n = 0;
   for (const auto& g : *groups) n += g.pull_requests.size();
   auto* pool = ui::running_background_executor();
-  if (n <= kPullsOrderedAtOnce || !pool) return state::pr_card::store_cards(*groups);
+  if (n <= kPullsOrderedAtOnce || !pool) return state::pr_card::refresh_cache(*groups);
   // Each storing waits for the one asked for before it (or does it first, when no worker has
   // taken it), so a newer list's cards are never overwritten by an older one's; the groups are let
   // go of on the pool once stored.
@@ -235,7 +235,7 @@ void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullReq
   last = ui::submit_waitable(*pool, [before = last, groups = std::move(groups)]() mutable {
     if (before) before.wait();
     before = {};
-    state::pr_card::store_cards(*groups);
+    state::pr_card::refresh_cache(*groups);
     groups.reset();
   });
 }
@@ -528,7 +528,7 @@ bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
 
 namespace views::sidebar {
 
-std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault(const api::client::Client& api,
+std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault_folder(const api::client::Client& api,
                                                                   std::pair<std::string, std::string> workspace) {
   auto tree = api::client::list_vault(api, workspace.first);
   if (!tree) return std::nullopt;

@@ -124,6 +124,9 @@ struct LoadState {
   }
 };
 
+// The pull request groups of the spaces shown: not loaded yet, failed, or loaded.
+using PullLoad = LoadState<std::vector<records::PullRequestGroup>>;
+
 struct HostLists {
   std::vector<records::VaultEntry> vault_tree;
   // Whether the vault's first answer (a tree, or a failure) came since the workspace shown last
@@ -151,7 +154,7 @@ struct HostLists {
   // A restart of the host asked from the footer runs: its notice reads "Restarting…".
   bool update_restarting = false;
   std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
-  LoadState<std::vector<records::PullRequestGroup>> pull_request_groups;
+  PullLoad pull_request_groups;
   // Why the user's last refresh of the pull requests failed, as the end of a sentence (its full
   // stop too, after the program's words); any load that succeeds clears it.
   std::optional<std::string> pull_error;
@@ -269,7 +272,7 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
                                                                                const Client& api);
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer);
-// `state::pr_card::store_cards` with the groups held: at once for a short list, on the background
+// `state::pr_card::refresh_cache` with the groups held: at once for a short list, on the background
 // pool for a long one, after every storing asked for before it.
 void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups);
 // The title of the first request numbered `number`, in group order, that the group of that space

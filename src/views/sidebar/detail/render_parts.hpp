@@ -65,7 +65,7 @@ struct SidebarRender {
                                     ui::Context<Sidebar>& cx);
   static ui::AnyElement render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                          const SpaceListContext& list,
-                                         const std::optional<sidebar::MarkedSpace>& kept, ui::Context<Sidebar>& cx);
+                                         const std::optional<sidebar::CollapsedSpaceRows>& kept, ui::Context<Sidebar>& cx);
   // The row of each of the space's child spaces, one level below `depth`, in order.
   static std::vector<ui::AnyElement> render_child_space_rows(Sidebar& s, const records::SpaceSummary& space,
                                                              std::size_t depth, const SpaceListContext& list,
@@ -106,7 +106,7 @@ struct SidebarRender {
   // A pointer move of a sidebar drag over the tab row keyed `key`: the drop hover before or after
   // it for another tab, cleared (when it is this row's) otherwise.
   static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
-                             const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
+                             const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
   static ui::AnyElement render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                           std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);

@@ -304,12 +304,12 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
                  notify_failure(w, chat ? "Could not start the conversation" : "Could not start the agent",
                                        outcome.error());
                else
-                 s.finish_start_tab_in_space(std::move(outcome), space, open, w, scx);
+                 s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
                if (answered) answered(started, scx.app());
              });
 }
 
-void Sidebar::finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
+void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
@@ -358,7 +358,7 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
   cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
 }
 
-void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   confirm_heavy_stop(std::move(command), window, cx);
 }
 
@@ -505,7 +505,7 @@ void Sidebar::set_section_order(std::vector<std::string> order, ui::Context<Side
   cx.notify();
 }
 
-void Sidebar::drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position,
+void Sidebar::drop_on_section(const std::string& key, const SidebarDrag& item, DropPosition position,
                               ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* section = std::get_if<sidebar::drag::Section>(&item.item))
     return set_section_order(sidebar::move_section(section_order_, section->key, key, position), cx);
@@ -531,7 +531,7 @@ void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPositio
 }
 
 void Sidebar::track_section_drag(const std::vector<std::string>& order, const std::string& key,
-                                 const SidebarDragItem* drag, const ui::Bounds& bounds, ui::Point pointer,
+                                 const SidebarDrag* drag, const ui::Bounds& bounds, ui::Point pointer,
                                  ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (drag)

@@ -42,14 +42,7 @@ ui::Div Sidebar::make_row_draggable(ui::Div row, const NavTarget& target) {
 }
 
 std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar) {
-  std::vector<menu::MenuEntry> out;
-  out.push_back(menu::MenuEntry::item("Open in new tab")
-                    .with_icon(menu::MenuIcon::named("open"))
-                    .on_select([sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
-                      open_in_new_tab(sidebar, target, app);
-                    }));
-  out.push_back(menu::MenuEntry::separator());
-  return out;
+  return add_open_in_new_tab_entry({}, std::move(target), std::move(sidebar));
 }
 
 std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries) {
@@ -57,9 +50,15 @@ std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::Me
   return entries;
 }
 
-std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakView<Sidebar> sidebar,
-                                                       std::vector<menu::MenuEntry> rest) {
-  auto out = build_open_in_new_tab_menu(std::move(target), std::move(sidebar));
+std::vector<menu::MenuEntry> add_open_in_new_tab_entry(std::vector<menu::MenuEntry> rest, NavTarget target,
+                                                       ui::WeakView<Sidebar> sidebar) {
+  std::vector<menu::MenuEntry> out;
+  out.push_back(menu::MenuEntry::item("Open in new tab")
+                    .with_icon(menu::MenuIcon::named("open"))
+                    .on_select([sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
+                      open_in_new_tab(sidebar, target, app);
+                    }));
+  out.push_back(menu::MenuEntry::separator());
   for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));
   return out;
 }

@@ -29,14 +29,14 @@ ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target
 // `row_id`.
 ui::AnyElement with_row_target_menu(std::string row_id, ui::AnyElement row, NavTarget target, ui::Context<Sidebar>& cx);
 
-// "Open in new tab" and a separator; the entry opens the target through the sidebar, while it lives.
-std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar);
 // The entries without those labelled exactly "Open in new tab" (separators kept), in order.
 std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries);
 // "Open in new tab" and a separator first, then `rest` without another "Open in new tab": a menu
-// never shows the entry twice.
-std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakView<Sidebar> sidebar,
-                                                       std::vector<menu::MenuEntry> rest);
+// never shows the entry twice. The entry opens the target through the sidebar, while it lives.
+std::vector<menu::MenuEntry> add_open_in_new_tab_entry(std::vector<menu::MenuEntry> rest, NavTarget target,
+                                                       ui::WeakView<Sidebar> sidebar);
+// A row's right-click menu when the row has no entries of its own: that entry and its separator.
+std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar);
 
 // The right-click menu of a free terminal's row: open its folder's space (or make the folder a
 // space), a separator, and "Close terminal". Empty once the sidebar is gone.

@@ -19,7 +19,8 @@ bool is_live_thing(const RunThingRecord& r) {
   return r.build && !r.build->is_queued();
 }
 
-std::size_t count_live_things(const std::vector<const void*>& records, const std::vector<std::size_t>& leaves) {
+std::size_t running::count_running_in_rows(const std::vector<const void*>& records,
+                                           const std::vector<std::size_t>& leaves) {
   std::size_t n = 0;
   for (const auto i : leaves) n += is_live_thing(*static_cast<const RunThingRecord*>(records[i]));
   return n;
@@ -52,7 +53,7 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
     made->by_space = rt::build_group_rows(made->items, made->key.families);
     for (const auto& family_rows : made->by_space)
       made->counts.push_back(
-          count_live_things(made->record_ptrs, order::process_rows::collect_leaf_rows(family_rows.rows)));
+          running::count_running_in_rows(made->record_ptrs, order::process_rows::collect_leaf_rows(family_rows.rows)));
   } else {
     // A top-level space's own things carry its name; a child space's, its label. The names stand
     // in spaces of their own: the sidebar's may be replaced meanwhile.

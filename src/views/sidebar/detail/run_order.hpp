@@ -61,8 +61,10 @@ std::size_t count_run_things(const records::RunningListing& listing);
 // Whether a thing counts as live: every process (the program's own too), the running-like
 // containers and the builds that do not wait.
 bool is_live_thing(const RunThingRecord& r);
+namespace running {
 // How many of the leaf rows at `leaves` are live.
-std::size_t count_live_things(const std::vector<const void*>& records, const std::vector<std::size_t>& leaves);
+std::size_t count_running_in_rows(const std::vector<const void*>& records, const std::vector<std::size_t>& leaves);
+}  // namespace running
 
 std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::RunningListing> source, RunOrderKey key);
 

@@ -140,7 +140,7 @@ std::string container_ports_text(const records::RunningContainer& c, std::string
   return out.empty() ? std::string(kDash) : out;
 }
 
-Tone container_tone(const records::RunningContainer& c) {
+Tone container_state_color(const records::RunningContainer& c) {
   if (!is_running_like(c)) return Tone::Faint;
   if (c.health == "unhealthy") return Tone::Danger;
   if (c.health == "starting") return Tone::Working;

@@ -68,7 +68,7 @@ std::vector<std::string> describe_published_ports(const std::vector<records::Pub
 // The published ports joined with ", ", or "—".
 std::string container_ports_text(const records::RunningContainer& container, std::string_view host);
 enum class Tone : std::uint8_t { Faint, Danger, Working, Done };
-Tone container_tone(const records::RunningContainer& container);
+Tone container_state_color(const records::RunningContainer& container);
 struct Badge {
   std::string text;
   bool danger = false;

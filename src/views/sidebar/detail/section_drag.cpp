@@ -8,7 +8,7 @@
 namespace views::sidebar {
 
 std::optional<DropPosition> section_drop_position(const std::vector<std::string>& order, std::string_view key,
-                                                  const SidebarDragItem& drag, bool inside, bool upper_half) {
+                                                  const SidebarDrag& drag, bool inside, bool upper_half) {
   if (!inside) return std::nullopt;
   const auto listed = [&](std::string_view k) { return std::ranges::find(order, k) != order.end(); };
   if (const auto* section = std::get_if<sidebar::drag::Section>(&drag.item)) {

@@ -21,7 +21,7 @@ inline std::string section_drop_key(std::string_view key) { return "section:" + 
 // only when both keys are in `order`; a group before the "spaces" section, in either half; a
 // document or folder into the "documents" section; nothing for any other kind.
 std::optional<DropPosition> section_drop_position(const std::vector<std::string>& order, std::string_view key,
-                                                  const SidebarDragItem& drag, bool inside, bool upper_half);
+                                                  const SidebarDrag& drag, bool inside, bool upper_half);
 
 // `order` with `dragged` moved before `target` (after it for `After`), or to the end when `target`
 // is not in it.

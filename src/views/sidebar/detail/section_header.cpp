@@ -142,7 +142,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                  .flex_1()
                  .min_w(ui::px(0))
                  .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                   sb.toggle_section_from_header(key, scx);
+                   sb.toggle_collapsed_section(key, scx);
                  }));
   auto create = render_create_button("create-" + key, "bar-" + key, std::move(open_create), cx);
   return ui::div()
@@ -178,7 +178,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                                 ui::Context<Sidebar>& cx, std::optional<sidebar::CreateEntries> create) {
   const blocks::Look look(cx.app());
   const std::string fold = sidebar::section_fold_key(key);
-  const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
+  const bool open = override_key ? is_folder_open(*override_key) : !toggled_rows_.contains(fold);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
   // the pointer, no fill, as tall as its row.
   static const blocks::DisclosureStyle kSectionTitle{
@@ -235,15 +235,15 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   const std::string drop_key = sidebar::section_drop_key(key);
   auto order = std::make_shared<const std::vector<std::string>>(section_order());
   row = make_drag_source(std::move(row),
-                                  SidebarDragItem{sidebar::drag::Section{key}, std::make_shared<const std::string>(title)},
+                                  SidebarDrag{sidebar::drag::Section{key}, std::make_shared<const std::string>(title)},
                                   cx)
-            .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), key, order](const ui::DragMoveEvent<SidebarDragItem>& e,
+            .on_drag_move<SidebarDrag>([weak = cx.weak_view(), key, order](const ui::DragMoveEvent<SidebarDrag>& e,
                                                                            ui::Window&, ui::App& app) {
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                 sb.track_section_drag(*order, key, e.payload ? &e.drag() : nullptr, e.bounds, e.position, scx);
               });
             });
-  register_drop(drop_key, [key](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+  register_drop(drop_key, [key](Sidebar& sb, const SidebarDrag& item, DropPosition position, ui::Window& w,
                                ui::Context<Sidebar>& scx) { sb.drop_on_section(key, item, position, w, scx); });
   row = sidebar::with_drop_mark(look, std::move(row), drop_hover(), drop_key);
   // The kit names the right-click menu "context-menu-" + the row's id.

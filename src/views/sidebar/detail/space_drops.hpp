@@ -10,7 +10,7 @@
 
 namespace views::sidebar::space_drops {
 
-std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e);
+std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDrag>& e);
 std::uint8_t side_of(DropPosition p);
 
 }  // namespace views::sidebar::space_drops

@@ -98,11 +98,11 @@ bool holds_mark(const records::SpaceSummary& space, const Selection& selection, 
 
 }  // namespace
 
-std::vector<MarkedSpace> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
+std::vector<CollapsedSpaceRows> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
                                             const Selection& selection, const std::vector<records::Pin>& pins) {
-  std::vector<MarkedSpace> out;
+  std::vector<CollapsedSpaceRows> out;
   for (const auto* space : spaces)
-    if (holds_mark(*space, selection, pins)) out.push_back(Sidebar::collapsed_space_content(*space, selection, pins));
+    if (holds_mark(*space, selection, pins)) out.push_back(CollapsedSpaceRows::collect(*space, selection, pins));
   return out;
 }
 
@@ -141,10 +141,9 @@ records::AgentCounts subtract_counts(const records::AgentCounts& all, const reco
 
 namespace views::sidebar {
 
-sidebar::MarkedSpace Sidebar::collapsed_space_content(const records::SpaceSummary& space,
-                                                      const sidebar::Selection& selection,
-                                                      const std::vector<records::Pin>& pins) {
-  sidebar::MarkedSpace kept{space, {}, {}, false};
+sidebar::CollapsedSpaceRows CollapsedSpaceRows::collect(const records::SpaceSummary& space, const sidebar::Selection& selection,
+                                          const std::vector<records::Pin>& pins) {
+  sidebar::CollapsedSpaceRows kept{space, {}, {}, false};
   std::vector<const records::SpaceSummary*> children;
   children.reserve(space.children.size());
   for (const auto& child : space.children) children.push_back(&child);
@@ -158,7 +157,7 @@ sidebar::MarkedSpace Sidebar::collapsed_space_content(const records::SpaceSummar
       if (active || pinned) kept.tabs.push_back(tab);
     }
   }
-  kept.display_flag = sidebar::holds_selection_or_pin(space, selection, pins) &&
+  kept.keep_branch_row = sidebar::holds_selection_or_pin(space, selection, pins) &&
                       space.kind != records::SpaceKind::Worktree && !space.children.empty() && space.git &&
                       space.git->branch;
   return kept;
@@ -186,23 +185,23 @@ records::AgentCounts Sidebar::count_tab_agents(const records::SpaceSummary& spac
   return out;
 }
 
-records::AgentCounts Sidebar::count_row_agents(const sidebar::MarkedSpace& row,
+records::AgentCounts Sidebar::count_row_agents(const sidebar::CollapsedSpaceRows& row,
                                                const std::vector<records::ConversationSummary>& conversations) {
-  const bool own_counts = row.display_flag || row.space.kind == records::SpaceKind::Worktree;
+  const bool own_counts = row.keep_branch_row || row.space.kind == records::SpaceKind::Worktree;
   return count_tab_agents(row.space, row.tabs, conversations, own_counts);
 }
 
-records::AgentCounts Sidebar::sum_row_counts(const sidebar::MarkedSpace& row, records::AgentCounts start, RowCount count,
+records::AgentCounts Sidebar::sum_row_counts(const sidebar::CollapsedSpaceRows& row, records::AgentCounts start, RowCount count,
                                              const std::vector<records::ConversationSummary>& conversations) {
   sidebar::add_counts(start, count(row, conversations));
   for (const auto& child : row.children) start = sum_row_counts(child, start, count, conversations);
   return start;
 }
 
-records::AgentCounts Sidebar::count_unlisted_agents(const sidebar::MarkedSpace& kept,
-                                                    const std::vector<records::ConversationSummary>& conversations) {
+records::AgentCounts CollapsedSpaceRows::hidden_agent_counts(const CollapsedSpaceRows& kept,
+                                                     const std::vector<records::ConversationSummary>& conversations) {
   return sidebar::subtract_counts(sidebar::total_agents(kept.space),
-                                  sum_row_counts(kept, {}, &count_row_agents, conversations));
+                                  Sidebar::sum_row_counts(kept, {}, &Sidebar::count_row_agents, conversations));
 }
 
 }  // namespace views::sidebar

@@ -29,7 +29,7 @@ TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
   return out;
 }
 
-TitleParts tab_title_parts(const records::TabSummary& tab) {
+TitleParts make_title_parts(const records::TabSummary& tab) {
   auto title = state::tab_title(tab);
   TitleParts parts;
   parts.number = std::move(title.number);
@@ -37,7 +37,7 @@ TitleParts tab_title_parts(const records::TabSummary& tab) {
   return parts;
 }
 
-TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
+TitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
   TitleParts parts;
   const bool numbered = naming == records::TabNaming::Number;
   auto shown = views::workbench::display_title(pane, naming);

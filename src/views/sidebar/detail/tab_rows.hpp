@@ -39,8 +39,8 @@ struct TitleParts {
   std::optional<std::string> trailing;
   bool operator==(const TitleParts&) const = default;
 };
-TitleParts tab_title_parts(const records::TabSummary& tab);
-TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming naming);
+TitleParts make_title_parts(const records::TabSummary& tab);
+TitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming);
 
 // The tooltip of a single-pane tab row: the file's path; for a plain terminal the tab's label (the
 // space's folder when the tab is labelled by number); for an agent started in a terminal "{title

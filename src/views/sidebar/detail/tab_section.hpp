@@ -28,11 +28,3 @@ std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback
                                                                                  records::PaneSummary pane);
 
 }  // namespace views::sidebar
-
-namespace views::sidebar::tabs {
-
-// The host's part of a row's split: POST "/api/tabs/{tab}/panes" with a plain terminal beside the pane.
-core::Result<records::TabSummary> split_task(const api::client::Client& api, const std::string& tab_id,
-                                             const std::string& pane_id, records::SplitDirection direction);
-
-}  // namespace views::sidebar::tabs
