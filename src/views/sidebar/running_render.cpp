@@ -107,6 +107,17 @@ std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> 
   };
 }
 
+// The row button that opens the first port in the browser ("Open {host}:{port} in browser"); none
+// without a port. The row menu lists every port.
+std::vector<sidebar::TreeRowAction> make_open_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+  std::vector<sidebar::TreeRowAction> out;
+  if (ports.empty()) return out;
+  const std::string url = run::port_url(host, ports.front());
+  out.push_back(row_action("Open " + std::string(host) + ":" + std::to_string(ports.front()) + " in browser", "open",
+                           [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+  return out;
+}
+
 // "Open agent": the row's space, at the agent that runs it.
 sidebar::TreeRowAction open_agent_action(ui::WeakView<Sidebar> weak, std::string agent, std::string space_id) {
   return row_action("Open agent", "bot",
@@ -393,12 +404,8 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
   row.label = name;
-  if (!p.ports.empty()) {
-    const std::string host = describe_current_host_name(s);
-    const std::string url = run::port_url(host, p.ports.front());
-    row.actions.push_back(row_action("Open " + host + ":" + std::to_string(p.ports.front()) + " in browser", "open",
-                                     [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
-  }
+  if (!p.ports.empty())
+    for (auto& open : make_open_port_entries(describe_current_host_name(s), p.ports)) row.actions.push_back(std::move(open));
   if (p.agent_id)
     row.actions.push_back(open_agent_action(cx.weak_view(), *p.agent_id, space.id));
   row.actions.push_back(row_action("Copy command", "copy",
@@ -479,11 +486,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
   if (auto badge = run::container_badge(ctr))
     row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
-  if (!ports.empty()) {
-    const std::string url = run::port_url(host, ports.front());
-    row.actions.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
-                                     [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
-  }
+  for (auto& open : make_open_port_entries(host, ports)) row.actions.push_back(std::move(open));
   row.actions.push_back(row_action("Copy container name", "copy",
                                    menu::copy_entry_text(ctr.name)));
   if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
