@@ -86,6 +86,8 @@ void store_highlight(ui::App& app, const HighlightKey& key, core::Result<records
 }
 
 void request_highlight(ui::App& app, std::string code, std::string file_name) {
+  // Only a shell command is highlighted, as a script: other texts carry no file name.
+  if (file_name.empty()) return;
   HighlightKey key{current_scheme(app), std::move(code)};
   auto connection = begin_highlight_request(app, key);
   if (!connection) return;
@@ -95,6 +97,17 @@ void request_highlight(ui::App& app, std::string code, std::string file_name) {
         return fetch_highlight(connection, key, file_name);
       },
       [key](auto answer, ui::App& a) { store_highlight(a, key, std::move(answer)); });
+}
+
+ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_name) {
+  return ui::AnyElement(ui::canvas<std::monostate>(
+                            [text = std::move(shown_text), file = std::move(file_name)](ui::Bounds, ui::Window&, ui::App& app) {
+                              request_highlight(app, text, file);
+                              return std::monostate{};
+                            },
+                            [](ui::Bounds, std::monostate&, ui::Window&, ui::App&) {})
+                            .absolute()
+                            .size(ui::px(0)));
 }
 
 bool measured_tall(float height, float zoom) { return zoom > 0 && height / zoom > kTallAbove; }
@@ -335,7 +348,6 @@ ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, co
   const auto parsed = state::last_action::parse_last_action(last_action);
   const bool shell = parsed.kind == state::last_action::LastActionKind::Command;
   const std::string shown = !compact && shell && command && !command->empty() ? *command : parsed.detail;
-  if (shell) request_highlight(app, shown, "command.sh");
   auto prepared = prepare_action_text(app, shown, parsed.kind);
   auto tile = blocks::apply_tile_style(app, ui::div().id("last-action-frame"))
                   .relative()
@@ -351,12 +363,14 @@ ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, co
   if (parsed.tool)
     tile = std::move(tile).child(
         ui::div().flex_none().h(look.px(kLineHeight)).flex_row().items_center().child(render_tool_chip(app, *parsed.tool)));
-  return std::move(tile).child(ui::div()
-                                   .flex_grow(1)
-                                   .flex_shrink(1)
-                                   .flex_basis(ui::relative(0))
-                                   .min_w(ui::px(0))
-                                   .child(code_text(std::move(prepared.text), prepared.runs, blocks::hsla(c.fg_muted()))));
+  return std::move(tile)
+      .child(ui::div()
+                 .flex_grow(1)
+                 .flex_shrink(1)
+                 .flex_basis(ui::relative(0))
+                 .min_w(ui::px(0))
+                 .child(code_text(std::move(prepared.text), prepared.runs, blocks::hsla(c.fg_muted()))))
+      .child(make_highlight_trigger(shown, shell ? "command.sh" : ""));
 }
 
 std::string dialog_shown_text(std::string_view last_action, const std::optional<std::string>& full_command) {
@@ -419,7 +433,6 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
   const bool tall = is_block_tall(app, key);
   // The tile's own background, which the fade of a tall block ends in.
   const ui::Hsla code_bg = blocks::hsla(c.control());
-  if (content.shell) request_highlight(app, content.code, content.file_name);
 
   // The lines at their natural height under the tool's chip; the canvas behind them measures
   // them when they are painted.
@@ -464,7 +477,8 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
                  .text_size(look.px(12))
                  .line_height(look.px(kLineHeight))
                  .text_color(blocks::hsla(c.fg_muted()))
-                 .child(std::move(area)));
+                 .child(std::move(area))
+                 .child(make_highlight_trigger(content.code, content.file_name)));
 }
 
 std::optional<ui::AnyElement> render_view_more_link(const std::string& last_action, const std::optional<std::string>& command,

@@ -47,6 +47,9 @@ SharedCode cached_highlighted_code(ui::App& app, std::string_view code);
 // answer is stored and the windows drawn again. A failure is dropped and the key stays asked
 // for, so that code shows plain from then on rather than being asked for on every frame.
 void request_highlight(ui::App& app, std::string code, std::string file_name);
+// An element of no size and no paint whose layout asks for the text's highlight (nothing without
+// a file name): a block asks only once it is laid out, not for every text a view builds.
+ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_name);
 // The request's two steps: the host's answer, on the background executor; then, on the UI
 // thread, the answer stored and every window drawn again (a failure stores nothing).
 core::Result<records::HighlightedCode> fetch_highlight(const api::client::Client& connection, const HighlightKey& key,

@@ -14,6 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/blocks/file_view/highlight_runs.hpp"
+#include "views/host_session.hpp"
 #include "views/last_action_block.hpp"
 #include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"
@@ -203,6 +204,39 @@ TEST(HighlightCache, AskedOncePerCodeAndSchemeAndOnlyWithAConnection) {
   light.mode.kind = records::ThemeMode::Kind::Light;
   theme::install_setting(app, light, false);
   EXPECT_EQ(cached_highlighted_code(app, "make test"), nullptr);
+}
+
+// A block asks for its highlight once it is laid out: a block built and dropped before any
+// frame asks for nothing, and of the blocks drawn only the shell command is asked for.
+struct BlockHost {
+  static constexpr std::string_view kTypeName = "BlockHost";
+  ui::AnyElement render(ui::Window& window, ui::Context<BlockHost>& cx) {
+    (void)render_last_action(cx.app(), "Bash: never drawn", std::nullopt, false);
+    return ui::AnyElement(ui::div()
+                              .flex_col()
+                              .child(render_last_action(cx.app(), "Bash: ls -la", std::nullopt, false))
+                              .child(render_last_action(cx.app(), "Read: notes.txt", std::nullopt, true))
+                              .child(render_clamped_last_action("Bash: ls -la", std::nullopt, window, cx.app())));
+  }
+};
+
+TEST(HighlightCache, ABlockAsksOnceItIsLaidOutAndOnlyForAShellCommand) {
+  views_test::ViewHarness h;
+  h.host.route("POST", "/api/highlight", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"foreground":"#e6edf3","lines":[[{"text":"ls -la","color":"#ff7b72"}]]})");
+  });
+  set_highlight_connection(h.app(), views::host_api(h.app()));
+  auto [window, view] = h.open<BlockHost>([](auto&) { return BlockHost{}; });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return cached_highlighted_code(h.app(), "ls -la") != nullptr;
+  }));
+  window.draw();
+  EXPECT_EQ(h.requests_to("POST /api/highlight"), 1u) << "two blocks of one command, one request";
+  bool only_drawn = true;
+  for (const auto& r : h.host.seen_requests())
+    if (r.target == "/api/highlight") only_drawn = only_drawn && r.body.find("ls -la") != std::string::npos;
+  EXPECT_TRUE(only_drawn) << "the block never laid out and the file block are not asked for";
 }
 
 FocusedSubject subject_with(std::string command) {

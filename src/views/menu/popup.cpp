@@ -90,29 +90,29 @@ void dismiss_after_confirmation(ui::WeakView<PopupMenu> root, ui::Window& window
 
 struct RowFlags {
   bool fired = false;
-  bool done = false;
+  bool confirmed = false;
 };
 
 // The click of an interactive entry: toggles run every time and keep the menu open; other
 // entries run once and close the whole menu (at once, or 700 ms after showing their done text).
-void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> root,
-                     ui::WeakView<PopupMenu> current, ui::Window& window, ui::App& app) {
+void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> close_target,
+                     ui::WeakView<PopupMenu> redraw_target, ui::Window& window, ui::App& app) {
   if (entry.state_query && (*entry.state_query)(window).disabled) return;
   if (entry.toggle) {
     if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
-    refresh_menu(current, app);
+    refresh_menu(redraw_target, app);
     return;
   }
   if (flags.fired) return;
   flags.fired = true;
   if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
   if (!entry.confirmation) {
-    dismiss_menu(root, window, app);
+    dismiss_menu(close_target, window, app);
     return;
   }
-  flags.done = true;
-  refresh_menu(current, app);
-  dismiss_after_confirmation(root, window, app);
+  flags.confirmed = true;
+  refresh_menu(redraw_target, app);
+  dismiss_after_confirmation(close_target, window, app);
 }
 
 // An entry's chord typed while its menu shows: the entry runs and the menu closes, whatever kind
@@ -123,7 +123,7 @@ void run_entry_chord(const EntryAction& on_click, ui::WeakView<PopupMenu> root, 
 }
 
 ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const RowFlags& flags) {
-  if (!entry.state_query && !(flags.done && entry.confirmation)) return render_menu_row(window, entry, false);
+  if (!entry.state_query && !(flags.confirmed && entry.confirmation)) return render_menu_row(window, entry, false);
   MenuEntry shown = entry;
   if (entry.state_query) {
     const EntryState s = (*entry.state_query)(window);
@@ -131,7 +131,7 @@ ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const
     shown.disabled = s.disabled;
   }
   // The done text takes the label's place; the row keeps its id.
-  if (flags.done && entry.confirmation) shown.label = *entry.confirmation;
+  if (flags.confirmed && entry.confirmation) shown.label = *entry.confirmation;
   return render_menu_row_as(window, shown, false, "menu-row-" + entry.label);
 }
 
