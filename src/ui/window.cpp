@@ -121,9 +121,8 @@
 //   what the screen shows (`platform::hash_scene_tiles` / `changed_tiles`: a hash per square of
 //   the ops whose ink reaches into it, cut by their clips, with their clips and opacities; shared
 //   text layouts, images and icons by identity, kept alive while compared). The squares are painted
-//   in place into a window-sized scratch image and copied out (`platform::paint_scene_region`): a
-//   clip, or ops painted moved, would round some antialiased edges and half-pixel images otherwise.
-//   Its pixels are mapped, not allocated, so only the rows repaints reach take memory; ops that
+//   straight into the window's picture through a clip to them (`platform::paint_scene_region`),
+//   pixel for pixel as a whole frame, with no picture of their own to hold; ops that
 //   reach far past the squares are cut to them where that paints the same pixels (plain and
 //   gradient boxes, the fill inside a rounded or bordered box's edges, a large shadow's pieces, a
 //   kept layer's raster), and the rest are painted whole.

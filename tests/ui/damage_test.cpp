@@ -185,7 +185,7 @@ TEST(Damage, PaintingTheChangedSquaresGivesTheWholeFrame) {
        },
        4 * 32 * 32},
   };
-  for (float scale : {1.f, 2.f})
+  for (float scale : {1.f, 1.25f, 1.5f, 2.f})
     for (const auto& c : cases) {
       const Scene before = scene_of(c.before), after = scene_of(c.after);
       QRegion changed;
@@ -291,9 +291,9 @@ TEST(Damage, SquaresPaintedAloneShowBlackWhereTheFramePaintsNothing) {
     }
 }
 
-// The picture a repaint of part of the window paints into is the window's size: a spinner's
-// square turning over a page with a gradient, a shadowed rounded panel and a kept layer must not
-// bring all of it into memory, even for the length of the paint.
+// A spinner's square turning over a page with a gradient, a shadowed rounded panel and a kept
+// layer is painted as the whole frame paints it there, and brings no window-sized picture into
+// memory, even for the length of the paint.
 TEST(Damage, ASquarePaintedAloneBringsInOnlyTheRowsItCrosses) {
   constexpr Size window{1440, 900};
   Scene s;
@@ -305,22 +305,25 @@ TEST(Damage, ASquarePaintedAloneBringsInOnlyTheRowsItCrosses) {
   s.push(box(300, 40, 1000, 800, grey(0.7f)));
   s.push(box(700, 420, 16, 16, grey(0.9f), 8));
   const QRect square(704, 416, 32, 32);
+  // The whole frame first, as the window paints it before any square: the kept layer's raster and
+  // the painter's own memory are made then, and what the square's paint takes is its own.
+  const QImage whole = platform::render_scene(s, window, 1, Qt::black);
   QImage shown(1440, 900, QImage::Format_ARGB32_Premultiplied);
   shown.fill(Qt::black);
-  std::size_t resident = 0;
+  rusage before{}, after{};
   {
     QPainter p(&shown);
-    platform::paint_scene_region(p, s, 1, QRegion(square), window, &resident);
+    ::getrusage(RUSAGE_THREAD, &before);
+    platform::paint_scene_region(p, s, 1, QRegion(square), window);
+    ::getrusage(RUSAGE_THREAD, &after);
   }
-  EXPECT_EQ(shown.copy(square), platform::render_scene(s, window, 1, Qt::black).copy(square));
-  const std::size_t whole = std::size_t{1440} * 900 * 4;
-  EXPECT_GT(resident, 0u);
-  EXPECT_LE(resident, whole / 16);
+  EXPECT_EQ(shown.copy(square), whole.copy(square));
+  const long whole_pages = 1440L * 900 * 4 / ::sysconf(_SC_PAGESIZE);
+  EXPECT_LE(after.ru_minflt - before.ru_minflt, whole_pages / 16);
 }
 
-// The picture a square is painted into is kept for the next paint of a window the same size: a
-// key's square painted again takes no page of memory anew, where a picture made for each paint
-// faulted in every row the square crosses and unmapped them after.
+// A key's square painted again takes no page of memory anew: nothing is mapped for one paint and
+// dropped after it.
 TEST(Damage, ASquarePaintedAgainTakesNoNewPages) {
   constexpr Size window{1440, 900};
   Scene s;

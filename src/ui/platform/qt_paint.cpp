@@ -1451,55 +1451,25 @@ QImage mapped_picture(QSize size) {
                 mapped);
 }
 
-// How many bytes of the picture are in memory.
-std::size_t resident_bytes(const QImage& picture) {
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(picture.constBits()) / page * page;
-  const auto end = reinterpret_cast<std::uintptr_t>(picture.constBits()) + static_cast<std::size_t>(picture.sizeInBytes());
-  std::vector<unsigned char> in_memory((end - start + page - 1) / page);
-  if (::mincore(reinterpret_cast<void*>(start), end - start, in_memory.data()) != 0) return 0;
-  std::size_t pages = 0;
-  for (unsigned char v : in_memory) pages += v & 1;
-  return pages * page;
-}
 }  // namespace
 
 std::uint64_t region_repaints() { return region_repaints_made; }
 
-void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport,
-                        std::size_t* resident) {
+void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QRegion& region, Size viewport) {
   if (region.isEmpty()) return;
   const QSize device(static_cast<int>(std::ceil(viewport.width * scale)), static_cast<int>(std::ceil(viewport.height * scale)));
   if (device.isEmpty()) return;
-  // Kept for the next paint of a window this size: the next key's or spinner step's squares land
-  // in pages already mapped, with no mapping made and dropped and no page faulted in for each.
-  // What every paint reaches of it adds up to at most the window's size.
-  static thread_local QImage kept;
-  if (kept.size() != device) {
-    kept = QImage();
-    kept = mapped_picture(device);
-  }
-  QImage& picture = kept;
-  picture.setDevicePixelRatio(scale);
-  {
-    QPainter ip(&picture);
-    // Beneath a box over every pixel (most frames begin with one) the black shows nowhere: a
-    // scroll that changes half the window would otherwise fill its squares twice. On whole
-    // pixels only: at a fractional scale the box's fill of the part may blend at its edges.
-    const std::size_t from = first_shown_op(scene, device, scale);
-    const bool covered = scale == std::floor(scale) && (from > 0 || fills_every_pixel(scene, device, scale));
-    if (!covered)
-      for (const QRect& r : region) ip.fillRect(r, Qt::black);
-    paint_scene(ip, scene, scale, &region, from);
-  }
-  // Only the region's rectangles are copied: a clipped draw of the whole picture walks all of it.
-  // They are opaque (black or an opaque box beneath), so they are copied rather than blended.
-  const QPainter::CompositionMode mode = p.compositionMode();
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : region)
-    p.drawImage(QRectF(r), picture, QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
-  p.setCompositionMode(mode);
-  if (resident) *resident = resident_bytes(picture);
+  // Painted where the window's picture is, clipped to the region: a picture of its own for the
+  // squares would be a second window-sized raster held for good (5 MB at 1440 x 900), and the
+  // copy out of it a second pass over each square.
+  p.save();
+  p.setClipRegion(region);
+  const std::size_t from = first_shown_op(scene, device, scale);
+  const bool covered = scale == std::floor(scale) && (from > 0 || fills_every_pixel(scene, device, scale));
+  if (!covered)
+    for (const QRect& r : region) p.fillRect(r, Qt::black);
+  paint_scene(p, scene, scale, &region, from);
+  p.restore();
   ++region_repaints_made;
 }
 

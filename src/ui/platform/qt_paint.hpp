@@ -92,13 +92,9 @@ SceneTiles hash_op_tiles(const std::vector<DrawOp>& ops, std::size_t from, std::
 QRegion changed_tiles(const SceneTiles& before, const SceneTiles& after);
 
 // Paints the display list inside `region` (logical px) of a `viewport` alone, pixel for pixel as
-// painting all of it would: the ops that reach into the region are painted, in place, into an
-// image the size of the viewport (a clip, or painting them moved, changes how some antialiased
-// edges and half-pixel images come out), and the region is copied from it. The image lasts as
-// long as the paint, and only the pages the paint reaches take memory; `resident`, when given, is
-// told how many bytes they came to.
-void paint_scene_region(QPainter& painter, const Scene& scene, float scale, const QRegion& region, Size viewport,
-                        std::size_t* resident = nullptr);
+// painting all of it would: the region is cleared where the frame paints nothing, and the ops
+// that reach into it are painted through a clip to it, straight into what `painter` paints on.
+void paint_scene_region(QPainter& painter, const Scene& scene, float scale, const QRegion& region, Size viewport);
 // How many repaints of part of a window this thread has made.
 std::uint64_t region_repaints();
 // Lets go of the rasters of every layer this thread made that still lives; each is made again by
