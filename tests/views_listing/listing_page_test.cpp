@@ -994,9 +994,9 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   data.documents = {doc("f1", "Specs", std::nullopt, true), doc("d1", "Timeouts", std::string("f1"), false),
                     doc("d2", "Rate limits", std::string("f1"), false), doc("d3", "Elsewhere", std::nullopt, false),
                     doc("f2", "Empty", std::nullopt, true)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage::new_for_folder("f1", cx); }, {1280, 600});
+  EXPECT_EQ(v.read(h.app()).kind(), ListingKind::documents);
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.show_folder("f1");
     p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });

@@ -152,6 +152,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
   // A canvas location is the agents page in its canvas view; a list opens in the view saved last.
   const std::uint8_t requested_view = canvas ? 2 : 255;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {
+    if (folder) return ListingPage::new_for_folder(folder->id, cx);
     return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
   });
   app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
@@ -160,7 +161,6 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     auto sections = shared::load_json_map_file(shared::resolve_sections_path());
     sections.path = shared::resolve_sections_path();
     p.use_sections(std::move(sections));
-    if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.setup_filters_and_search(state::listing::resolve_filters_path(), window, cx);
     if (kind == ListingKind::processes) p.set_connection(host_api(app), cx);

@@ -121,6 +121,12 @@ ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx&
   kind_ = kind;
 }
 
+ListingPage ListingPage::new_for_folder(std::string folder_id, Cx& cx) {
+  ListingPage page(ListingKind::documents, {}, cx);
+  page.folder_id_ = std::move(folder_id);
+  return page;
+}
+
 void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
   // A listing left a moment ago may still be writing its filter.
   tasks::listing::finish_filter_writes();

@@ -235,6 +235,8 @@ class ListingPage {
   ListingPage(std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
   // A listing page of its own (not the overview's list): its header, its filter bar and its kind.
   ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+  // A folder's page: the documents listing of that folder.
+  static ListingPage new_for_folder(std::string folder_id, ui::Context<ListingPage>& cx);
   // Rows still shown or being made on another thread may point into the page's records: those
   // are handed to the rows' hold instead of freed.
   ~ListingPage();
