@@ -48,7 +48,7 @@ constexpr double kDismissalWindowMs = 500;
 constexpr float kDismissalReach = 24;  // px at 100 %, on each axis
 
 struct MenuGlobals {
-  std::optional<MenuDismissal> last_dismissal;
+  std::optional<MenuDismissal> last_menu_dismissal;
   std::unordered_map<std::string, EntryAction> menu_chords;
   std::optional<ui::EntityId> chords_of;  // the top-level menu that registered them
 };
@@ -248,10 +248,10 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
 
 std::uint64_t open_menu_count(ui::App& app) { return blocks::get_tooltip_hide_flag(app); }
 
-std::optional<MenuDismissal> last_menu_dismissal(ui::App& app) { return globals(app).last_dismissal; }
+std::optional<MenuDismissal> last_menu_dismissal(ui::App& app) { return globals(app).last_menu_dismissal; }
 
 void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
-  globals(app).last_dismissal = MenuDismissal{at, point};
+  globals(app).last_menu_dismissal = MenuDismissal{at, point};
 }
 
 bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
@@ -261,7 +261,7 @@ bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core
   const float reach = kDismissalReach * zoom(app);
   const bool close_by = std::fabs(press->x - last->point.x) < reach && std::fabs(press->y - last->point.y) < reach;
   if (core::elapsed_ms(last->at, now) >= kDismissalWindowMs || !close_by) return false;
-  globals(app).last_dismissal.reset();
+  globals(app).last_menu_dismissal.reset();
   return true;
 }
 
@@ -577,7 +577,7 @@ void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& weak, const std:
   if (event.press)
     record_menu_dismissal(a, *event.press);
   else
-    globals(a).last_dismissal.reset();
+    globals(a).last_menu_dismissal.reset();
   st->dismissed.reset();
   auto dropped = std::exchange(st->menu, std::nullopt);
   auto callback = std::exchange(st->on_dismiss, nullptr);
