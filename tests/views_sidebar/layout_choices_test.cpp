@@ -23,9 +23,15 @@ using views::VasdelApp;
 using views::sidebar::ListChoices;
 
 TEST(ListChoices, CopiedIntoTheLayoutOnlyWhenOneDiffers) {
+  // Both copies, as the root view makes them after every change of the sidebar.
+  const auto copy_list_choices = [](const ListChoices& choices, records::ClientLayout& layout) {
+    const bool running = views::sidebar::copy_running_flags(choices, layout);
+    const bool pulls = views::sidebar::copy_pulls_by_space(choices, layout);
+    return running || pulls;
+  };
   records::ClientLayout layout;
   layout.zoom_percent = 125;
-  EXPECT_FALSE(views::sidebar::copy_list_choices({}, layout));
+  EXPECT_FALSE(copy_list_choices({}, layout));
   struct Case {
     ListChoices choices;
     bool pulls, kind, own;
@@ -33,14 +39,20 @@ TEST(ListChoices, CopiedIntoTheLayoutOnlyWhenOneDiffers) {
   for (const auto& c : std::vector<Case>{{{true, false, false}, true, false, false},
                                          {{true, true, false}, true, true, false},
                                          {{false, false, true}, false, false, true}}) {
-    EXPECT_TRUE(views::sidebar::copy_list_choices(c.choices, layout));
+    EXPECT_TRUE(copy_list_choices(c.choices, layout));
     EXPECT_EQ(layout.pulls_by_space, c.pulls);
     EXPECT_EQ(layout.run_by_kind, c.kind);
     EXPECT_EQ(layout.run_show_vasdel, c.own);
     EXPECT_EQ(views::sidebar::list_choices_of(layout), c.choices);
-    EXPECT_FALSE(views::sidebar::copy_list_choices(c.choices, layout));
+    EXPECT_FALSE(copy_list_choices(c.choices, layout));
   }
   EXPECT_EQ(layout.zoom_percent, 125u);  // the rest of the layout is left alone
+  // Each copy touches its own keys only.
+  layout.pulls_by_space = true;
+  EXPECT_TRUE(views::sidebar::copy_running_flags({false, true, true}, layout));
+  EXPECT_TRUE(layout.pulls_by_space);
+  EXPECT_TRUE(views::sidebar::copy_pulls_by_space({false, false, false}, layout));
+  EXPECT_TRUE(layout.run_by_kind && layout.run_show_vasdel);
 }
 
 constexpr const char* kHost = R"({

@@ -301,12 +301,22 @@ void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   // The page history and the session follow whatever the change did to the page shown; an
   // unchanged page records nothing.
   record_page_visit(cx);
-  if (sidebar::copy_list_choices(sidebar_.read(cx.app()).list_choices(), layout_))
-    (void)state::layout::save(layout_, layout_path_);
+  sync_running_flags(cx);
+  sync_pulls_by_space(cx);
   sound_agent_alerts(cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();
+}
+
+void VasdelApp::sync_running_flags(ui::Context<VasdelApp>& cx) {
+  if (sidebar::copy_running_flags(sidebar_.read(cx.app()).list_choices(), layout_))
+    (void)state::layout::save(layout_, layout_path_);
+}
+
+void VasdelApp::sync_pulls_by_space(ui::Context<VasdelApp>& cx) {
+  if (sidebar::copy_pulls_by_space(sidebar_.read(cx.app()).list_choices(), layout_))
+    (void)state::layout::save(layout_, layout_path_);
 }
 
 void VasdelApp::clear_timing_mark(bool data_frame) {

@@ -19,12 +19,19 @@ inline ListChoices list_choices_of(const records::ClientLayout& layout) {
   return {layout.pulls_by_space, layout.run_by_kind, layout.run_show_vasdel};
 }
 
-// Copies the sidebar's choices into the layout; true when one differed (the caller saves).
-inline bool copy_list_choices(const ListChoices& choices, records::ClientLayout& layout) {
-  if (list_choices_of(layout) == choices) return false;
-  layout.pulls_by_space = choices.pulls_by_space;
+// Copies the Run tab's two choices into the layout, both when either differs; true then (the
+// caller saves).
+inline bool copy_running_flags(const ListChoices& choices, records::ClientLayout& layout) {
+  if (layout.run_by_kind == choices.run_by_kind && layout.run_show_vasdel == choices.run_show_vasdel) return false;
   layout.run_by_kind = choices.run_by_kind;
   layout.run_show_vasdel = choices.run_show_vasdel;
+  return true;
+}
+
+// Copies the pull requests' grouping into the layout; true when it differed (the caller saves).
+inline bool copy_pulls_by_space(const ListChoices& choices, records::ClientLayout& layout) {
+  if (layout.pulls_by_space == choices.pulls_by_space) return false;
+  layout.pulls_by_space = choices.pulls_by_space;
   return true;
 }
 
