@@ -474,10 +474,12 @@ TEST_F(AgentsKanbanTest, DraggingAnIssueShowsWhereItLandsAndSendsTheMove) {
   EXPECT_TRUE(window->window().has_active_drag());
   (void)window->save_png(VASDEL_BINARY_DIR "/views-board-drag.png");
   release(settled);
-  // The card is in the column it was dropped on at once, before the host has answered.
-  EXPECT_TRUE(in_column(ab::ColumnKind::Todo, "issue:i3"));
-  EXPECT_FALSE(in_column(ab::ColumnKind::Backlog, "issue:i3"));
+  // The board moves nothing itself: the card stays where its owner's list has it until the owner
+  // pushes the host's list again.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i3/move") == 1; }));
+  h.run_until_idle();
+  EXPECT_TRUE(in_column(ab::ColumnKind::Backlog, "issue:i3"));
+  EXPECT_FALSE(in_column(ab::ColumnKind::Todo, "issue:i3"));
   EXPECT_EQ(h.requests_to("PATCH /api/issues/i3"), 0u) << "a status change is no reorder";
   EXPECT_FALSE(kanban().drop_target());
   EXPECT_FALSE(window->find("kanban-gap"));
@@ -580,16 +582,15 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     h.host.route("POST", "/api/issues/{id}/move", [r = c.answer](auto&) { return r; });
     drag_to_end("kanban-card-issue:i2", "kanban-column-backlog-all");
     release(settle_at_end("kanban-column-backlog-all"));
-    EXPECT_TRUE(in_column(ab::ColumnKind::Backlog, "issue:i2")) << "moved at once";
     ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
     if (!c.notice.empty()) EXPECT_EQ(notices().front(), c.notice);
     else EXPECT_TRUE(notices().front().starts_with("Issue move not saved: ")) << notices().front();
-    // Refused, the card is back where its owner's list had it.
+    // Refused, the card is where its owner's list has it.
     EXPECT_TRUE(in_column(ab::ColumnKind::Todo, "issue:i2"));
     EXPECT_FALSE(in_column(ab::ColumnKind::Backlog, "issue:i2"));
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
 
-    // The move went to the board's own copy: the owner's list is as it pushed it.
+    // The owner's list is as it pushed it.
     EXPECT_EQ(*pushed, read_issues());
     const auto before = kanban().rebuilds();
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(pushed, cx); });

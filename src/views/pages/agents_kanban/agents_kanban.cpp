@@ -69,12 +69,6 @@ void AgentsKanban::set_issues(std::shared_ptr<const std::vector<records::IssueEn
   rebuild_rows(cx);
 }
 
-std::vector<records::IssueEntry>& AgentsKanban::issues_to_change() {
-  if (issues_ == pushed_issues_) issues_ = std::make_shared<std::vector<records::IssueEntry>>(*issues_);
-  // The board's own copy, made just above or at an earlier move.
-  return const_cast<std::vector<records::IssueEntry>&>(*issues_);
-}
-
 void AgentsKanban::set_issues_failure(std::optional<std::string> failure, Cx& cx) {
   if (failure == issues_failure_) return;
   issues_failure_ = std::move(failure);
@@ -302,56 +296,9 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
   move.before_id = before_id;
   move.move_status = status;
   move.set_priority = priority;
-  // The card goes where it was dropped at once; the host's answer then places it as the host has
-  // it, and a refusal puts it back where it was.
-  std::optional<std::pair<records::IssueEntry, std::size_t>> was;
-  if (issues_) {
-    auto& list = issues_to_change();
-    const auto same = [&](const records::IssueEntry& e) { return e.id == issue.id; };
-    if (auto it = std::find_if(list.begin(), list.end(), same); it != list.end()) {
-      was.emplace(*it, static_cast<std::size_t>(it - list.begin()));
-      records::IssueEntry moved = std::move(*it);
-      list.erase(it);
-      if (status) moved.status = *status;
-      if (priority) moved.priority = *priority;
-      auto at = list.end();
-      if (before_id)
-        at = std::find_if(list.begin(), list.end(), [&](const records::IssueEntry& e) { return e.id == *before_id; });
-      list.insert(at, std::move(moved));
-      rebuild_rows(cx);
-    }
-  }
-  run_host_call(
-      host_,
-      [move = std::move(move)](const api::client::Client& api) {
-        return tasks::board::move_issue_job(api, move);
-      },
-      [was = std::move(was)](AgentsKanban& board, core::Result<records::IssueEntry> answer, ui::Window& window, Cx& bcx) {
-        if (answer)
-          board.place_moved_issue(*answer, std::nullopt, bcx);
-        else if (was)
-          board.place_moved_issue(was->first, was->second, bcx);
-        tasks::board::apply_issue_move(std::move(answer), window, bcx);
-      },
-      cx);
-}
-
-void AgentsKanban::place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index, Cx& cx) {
-  if (!issues_) return;
-  const auto listed = std::ranges::find(*issues_, issue.id, &records::IssueEntry::id);
-  // A list pushed meanwhile without the issue is newer than the move.
-  if (listed == issues_->end()) return;
-  if (!index && *listed == issue) return;
-  const auto at = listed - issues_->begin();
-  auto& list = issues_to_change();
-  auto it = list.begin() + at;
-  if (index) {
-    list.erase(it);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*index, list.size())), issue);
-  } else {
-    *it = issue;
-  }
-  rebuild_rows(cx);
+  // The card stays where the owner's list has it: a move the host took comes back with the owner's
+  // next list, and a refusal says so.
+  tasks::board::move_issue(cx, host_, std::move(move));
 }
 
 void AgentsKanban::toggle_lanes(Cx& cx) {

@@ -139,17 +139,13 @@ class AgentsKanban {
   void drag_over_column(const std::string& card_id, ab::ColumnKind column, LaneKey lane,
                         std::optional<std::size_t> position, ui::Context<AgentsKanban>& cx);
   void drop_card(const std::string& card_id, ab::ColumnKind column, ui::Window& window, ui::Context<AgentsKanban>& cx);
-  // Moves the card at once and sends the move; the host's answer replaces the issue, and a
-  // refusal shows "Issue move not saved" and puts the card back.
+  // Sends the move; a failure shows "Issue move not saved" and the board waits for its owner's
+  // next push either way.
   void move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
                   std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
                   ui::Context<AgentsKanban>& cx);
-  // The issue as the host answered a move (in its place in the list), or as it was before the
-  // move with its old place (`index`) when the host refused it.
   // The finish question's answer: the issue moves to the chosen final status, at no given place.
   void apply_finish_answer(const records::IssueEntry& issue, records::IssueStatus status, ui::Context<AgentsKanban>& cx);
-  void place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index,
-                         ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
   void toggle_idle_open(ui::Context<AgentsKanban>& cx);
 
@@ -196,10 +192,8 @@ class AgentsKanban {
   std::vector<order::agent_order::AgentPlacement> status_snapshot_;
   std::vector<ab::BoardColumn> columns_;
   std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
-  // The list the owner pushed last: `issues_` until a move here changes a copy of it.
+  // The list the owner pushed last, by identity: the same list pushed again changes nothing.
   std::shared_ptr<const std::vector<records::IssueEntry>> pushed_issues_;
-  // The board's own copy to change, made at the first move after a push.
-  std::vector<records::IssueEntry>& issues_to_change();
   std::optional<std::string> issues_failure_;
   bool agents_known_ = true;
   tasks::board::BoardSettings settings_;  // the agent options and the running limit
