@@ -129,6 +129,26 @@ std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_
   if (cut == std::string_view::npos) return {std::string_view(), shown};
   return {shown.substr(0, cut + 1), shown.substr(cut + 1)};
 }
+
+std::string normalize_path_text(std::string_view path) {
+  std::string out(path);
+  std::ranges::replace(out, '\\', '/');
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::optional<std::string> relative_display_path(std::string_view path, const std::optional<std::string>& root) {
+  if (!root) return std::nullopt;
+  const std::string r = normalize_path_text(*root);
+  // A root of only separators is no folder to be inside of.
+  if (r.empty()) return std::nullopt;
+  const std::string p = normalize_path_text(path);
+  if (p.size() <= r.size() + 1 || p.compare(0, r.size(), r) != 0 || p[r.size()] != '/') return std::nullopt;
+  std::string rest = p.substr(r.size() + 1);
+  if (path.find('\\') != std::string_view::npos && path.find('/') == std::string_view::npos)
+    std::ranges::replace(rest, '/', '\\');
+  return rest;
+}
 }  // namespace code_view
 
 }  // namespace state

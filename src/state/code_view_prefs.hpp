@@ -60,6 +60,13 @@ std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffT
 // text's last character) and its name part (the rest): "src/views/" is "src/" and "views/";
 // without such a separator the folder part is empty.
 std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown);
+
+// A path with every "\\" made "/" and no "/" at its end (one of only "/" becomes empty).
+std::string normalize_path_text(std::string_view path);
+// The path shown relative to `root` when it lies inside it (both normalised first); none with no
+// root, a root that normalises to nothing, or a path outside it. A path written with "\\" only
+// gets its rest back with "\\".
+std::optional<std::string> relative_display_path(std::string_view path, const std::optional<std::string>& root);
 }  // namespace code_view
 
 }  // namespace state

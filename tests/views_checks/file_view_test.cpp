@@ -39,8 +39,9 @@ TEST(FileViewRules, SizesPathsColoursAndMetrics) {
       {"/home/dana/api2/x.rs", "/home/dana/api", std::nullopt},
       {"/home/dana/api", "/home/dana/api", std::nullopt},
       {"/elsewhere/x.rs", std::nullopt, std::nullopt},
+      {"/elsewhere/x.rs", "/", std::nullopt},
   };
-  for (const auto& c : paths) EXPECT_EQ(fv::relative_path(c.path, c.root), c.want) << c.path;
+  for (const auto& c : paths) EXPECT_EQ(state::code_view::relative_display_path(c.path, c.root), c.want) << c.path;
 
   EXPECT_EQ(fv::preview_foreground("#e6EDf3"), 0xe6edf3u);
   for (const char* bad : {"#fff", "", "e6edf3x", "#e6edfz"}) EXPECT_EQ(fv::preview_foreground(bad), 0x888888u) << bad;

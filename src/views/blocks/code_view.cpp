@@ -91,10 +91,10 @@ constexpr std::array<NameKind, 104> kExtensions{{
     {"war", "zip"}, {"xz", "zip"}, {"zip", "zip"},
 }};
 
-FileTypeIcon of_kind(std::string_view kind) {
+FileTypeInfo file_type_info(std::string_view kind) {
   for (std::size_t i = 0; i < kKinds.size(); ++i)
     if (kKinds[i].name == kind) return {kKinds[i].name, kIcons[i], kKinds[i].light, kKinds[i].dark};
-  return of_kind("default");
+  return file_type_info("default");
 }
 
 std::string ascii_lower(std::string_view s) {
@@ -106,21 +106,21 @@ std::string ascii_lower(std::string_view s) {
 
 }  // namespace
 
-FileTypeIcon file_icon_for_name(std::string_view path) {
+FileTypeInfo file_icon_for_name(std::string_view path) {
   std::string_view base = path;
   if (auto slash = base.find_last_of("/\\"); slash != std::string_view::npos) base.remove_prefix(slash + 1);
   const std::string lower = ascii_lower(base);
   for (const auto& s : kSpecialNames)
-    if (s.name == lower) return of_kind(s.kind);
+    if (s.name == lower) return file_type_info(s.kind);
   // Every suffix that follows a dot, the longest first. The table holds a few upper-case
   // names ("LICENSE"): they match as written.
   for (std::size_t dot = base.find('.'); dot != std::string_view::npos; dot = base.find('.', dot + 1)) {
     const std::string_view suffix = base.substr(dot + 1);
     const std::string suffix_lower = ascii_lower(suffix);
     for (const auto& e : kExtensions)
-      if (e.name == suffix || e.name == suffix_lower) return of_kind(e.kind);
+      if (e.name == suffix || e.name == suffix_lower) return file_type_info(e.kind);
   }
-  return of_kind("default");
+  return file_type_info("default");
 }
 
 std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
@@ -131,10 +131,10 @@ std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
 
 ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
   const blocks::Look look(app);
-  const FileTypeIcon kind = file_icon_for_name(path);
+  const FileTypeInfo type = file_icon_for_name(path);
   const ui::Hsla color =
-      parse_file_type_color(look.c().is_dark ? kind.dark : kind.light).value_or(blocks::hsla(look.c().fg_faint()));
-  return ui::svg().path(std::string(kind.icon)).size(ui::px(size)).flex_none().text_color(color);
+      parse_file_type_color(look.c().is_dark ? type.dark : type.light).value_or(blocks::hsla(look.c().fg_faint()));
+  return ui::svg().path(std::string(type.icon)).size(ui::px(size)).flex_none().text_color(color);
 }
 
 namespace {

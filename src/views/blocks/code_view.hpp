@@ -20,18 +20,18 @@
 // colour runs.
 namespace views::code_view {
 
-struct FileTypeIcon {
-  std::string_view kind;   // "rust", "markdown", "default", ...
+struct FileTypeInfo {
+  std::string_view name;   // "rust", "markdown", "default", ...
   std::string_view icon;   // "icons/file-types/rust.svg"
   std::string_view light;  // "#d47628"
   std::string_view dark;   // "#ffa359"
-  bool operator==(const FileTypeIcon&) const = default;
+  bool operator==(const FileTypeInfo&) const = default;
 };
 
 // The kind of a path's base name: special names first (".bashrc", ".gitignore", "gemfile",
 // "readme.md", ...), then each dotted suffix, longest first, in the extension table; "default"
 // otherwise.
-FileTypeIcon file_icon_for_name(std::string_view path);
+FileTypeInfo file_icon_for_name(std::string_view path);
 
 // "#rrggbb" (either case) as a colour; anything else gives nothing.
 std::optional<ui::Hsla> parse_file_type_color(std::string_view text);

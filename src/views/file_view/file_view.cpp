@@ -73,13 +73,6 @@ blocks::SegmentItem segment(std::string label) {
 
 constexpr const char* kMono = "JetBrainsMono Nerd Font";
 
-std::string normalise(std::string_view path) {
-  std::string out(path);
-  std::ranges::replace(out, '\\', '/');
-  while (!out.empty() && out.back() == '/') out.pop_back();
-  return out;
-}
-
 ui::Div small_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
                      blocks::ButtonStyle style) {
   return blocks::render_button(app, std::move(id), icon, std::move(label), style).h(Look(app).px(24)).flex_none();
@@ -102,17 +95,6 @@ std::string too_large_size(double bytes) {
   const double mb = bytes / 1048576.0;
   if (bytes < 10485760.0) return fmt::format("{:.1f} MB", mb);
   return fmt::format("{:.0f} MB", mb);
-}
-
-std::optional<std::string> relative_path(std::string_view path, const std::optional<std::string>& root) {
-  if (!root) return std::nullopt;
-  const std::string p = normalise(path);
-  const std::string r = normalise(*root);
-  if (p.size() <= r.size() + 1 || p.compare(0, r.size(), r) != 0 || p[r.size()] != '/') return std::nullopt;
-  std::string rest = p.substr(r.size() + 1);
-  if (path.find('\\') != std::string_view::npos && path.find('/') == std::string_view::npos)
-    std::ranges::replace(rest, '/', '\\');
-  return rest;
 }
 
 FileViewContent build_display_lines(const records::FilePreview& file, const state::CodeViewPrefs& settings,
@@ -328,7 +310,7 @@ void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& w
     else entries.push_back(menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon::named("copy")));
   };
   copy("Copy path", file_.path);
-  if (auto rel = relative_path(file_.path, root_)) copy("Copy relative path", *rel);
+  if (auto rel = state::code_view::relative_display_path(file_.path, root_)) copy("Copy relative path", *rel);
   else copy("Outside the space", std::nullopt);
   if (local_host_) {
     entries.push_back(menu::MenuEntry::separator());
@@ -397,7 +379,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   const auto& c = look.c();
   // No preview counts as a kind past every kind.
   const int kind = state_.prepared ? static_cast<int>(state_.prepared->preview.kind) : 99;
-  const std::string shown = relative_path(file_.path, root_).value_or(file_.path);
+  const std::string shown = state::code_view::relative_display_path(file_.path, root_).value_or(file_.path);
   auto chip = code_view::render_path_chip(cx.app(), "file-path", file_.path, shown, state_.path_copied);
   chip = std::move(chip).on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.copy_path(vcx); }));
   auto header = ui::div()

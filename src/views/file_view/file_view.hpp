@@ -60,8 +60,6 @@ FileViewContent build_display_lines(const records::FilePreview& file, const stat
                                     std::optional<std::string> whitespace_color);
 // "2.5 MB" below 10 MiB, "12 MB" from there on.
 std::string too_large_size(double bytes);
-// The path shown relative to `root` when it lies inside it.
-std::optional<std::string> relative_path(std::string_view path, const std::optional<std::string>& root);
 // Code font size and line height at a font step (before zoom).
 float code_font_size(std::int32_t font_step);
 float code_line_height(std::int32_t font_step);

@@ -112,7 +112,7 @@ AnyElement file_types_section(ui::App& app, const Look& look) {
                            "index.html", "photo.png", "app.js", "package.json", "README.md", "server.mcp", "tool.py",
                            "Gemfile", "lib.rs", "App.swift", "sheet.csv", "notes.txt", "app.ts", "dist.tar.gz", "Makefile"}) {
     grid = std::move(grid).child(labelled(look, views::code_view::make_file_type_icon(app, name, look.zoomed(16)),
-                                          std::string(views::code_view::file_icon_for_name(name).kind)));
+                                          std::string(views::code_view::file_icon_for_name(name).name)));
   }
   return section(look, "FILE TYPES", std::move(grid));
 }
@@ -426,12 +426,12 @@ AnyElement settings_section(ui::App& app, const Look& look) {
   e.input_tokens = 1234567;
   e.output_tokens = 89;
   e.cost_usd = 0.01234;
-  usage = std::move(usage).child(render_writing_usage_row(app, e, kNow));
+  usage = std::move(usage).child(render_usage_entry(app, e, kNow));
   e.provider = records::WritingProvider::Agent;
   e.model = "opus";
   e.action = "Shorten";
   e.at = double(kNow - 2 * 86'400'000);
-  usage = std::move(usage).child(render_writing_usage_row(app, e, kNow));
+  usage = std::move(usage).child(render_usage_entry(app, e, kNow));
   return section(look, "SETTINGS", col(look, 10).child(std::move(tiles)).child(std::move(usage)));
 }
 

@@ -546,8 +546,8 @@ struct Render {
                      .gap(ui::rems(0.5f))
                      .pt(ui::rems(0.75f))
                      .px(ui::rems(1))
-                     .child(settings::render_skeleton(app, "advice-skeleton-1", look.zoomed(560), look.zoomed(10)))
-                     .child(settings::render_skeleton(app, "advice-skeleton-2", look.zoomed(320), look.zoomed(10))));
+                     .child(views::ui::make_pulsing_placeholder_bar(app, "advice-skeleton-1", look.zoomed(560), look.zoomed(10)))
+                     .child(views::ui::make_pulsing_placeholder_bar(app, "advice-skeleton-2", look.zoomed(320), look.zoomed(10))));
     }
     const auto& cap = *o.capacity_;
     const std::uint32_t limit = *o.agent_limit_;
@@ -634,7 +634,7 @@ struct Render {
                           .text_center()
                           .child(ui::text(p.error)));
     } else {
-      qr = ui::div().w(ui::px(side)).h(ui::px(side)).child(settings::render_skeleton(app, "qr-skeleton", side, side));
+      qr = ui::div().w(ui::px(side)).h(ui::px(side)).child(views::ui::make_pulsing_placeholder_bar(app, "qr-skeleton", side, side));
     }
     ui::AnyElement code;
     if (p.kind == PairingOfferState::Kind::Ready) {
@@ -649,7 +649,7 @@ struct Render {
       }
       code = ui::div().id("pairing-code").flex_row().items_center().gap(look.px(6)).children(std::move(cells));
     } else {
-      code = settings::render_skeleton(app, "otp-skeleton", look.zoomed(340), look.zoomed(36));
+      code = views::ui::make_pulsing_placeholder_bar(app, "otp-skeleton", look.zoomed(340), look.zoomed(36));
     }
     auto texts = ui::div()
                      .flex_1()

@@ -119,8 +119,8 @@ FolderNode build_folder_tree(const std::vector<FileFacts>& files) {
   return finish_folder_node(root, true, files);
 }
 
-std::vector<views::code_view::FileTypeIcon> collect_file_icons(const std::vector<records::CodebaseMapFile>& files) {
-  std::vector<views::code_view::FileTypeIcon> out;
+std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector<records::CodebaseMapFile>& files) {
+  std::vector<views::code_view::FileTypeInfo> out;
   out.reserve(files.size());
   for (const auto& f : files) out.push_back(views::code_view::file_icon_for_name(f.path));
   return out;
@@ -873,7 +873,7 @@ std::vector<std::size_t> pick_dominant_members(const std::vector<std::vector<std
 }
 
 std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> file_type_colours(
-    const std::vector<code_view::FileTypeIcon>& entries) {
+    const std::vector<code_view::FileTypeInfo>& entries) {
   std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> out;
   out.reserve(entries.size());
   for (const auto& e : entries)

@@ -116,7 +116,7 @@ struct RawFolder {
 FolderNode finish_folder_node(RawFolder& raw, bool is_root, const std::vector<FileFacts>& files);
 FolderNode build_folder_tree(const std::vector<FileFacts>& files);
 // One file-type icon per file of the answer, in its order, picked by the file's path.
-std::vector<views::code_view::FileTypeIcon> collect_file_icons(const std::vector<records::CodebaseMapFile>& files);
+std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector<records::CodebaseMapFile>& files);
 // The model of a host answer: facts, links, tree, import lists and file types.
 CodebaseModel build_model(const records::CodebaseFiles& answer);
 // From the root to the folder of `path` (or the deepest one on its way); never empty.
@@ -278,6 +278,6 @@ std::vector<std::size_t> pick_dominant_members(const std::vector<std::vector<std
 // The (light, dark) colours of each file-type entry, in its order: a "#rrggbb" text as its colour,
 // any other text none, which the painter draws in the theme's fg-faint of the moment it paints.
 std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> file_type_colours(
-    const std::vector<code_view::FileTypeIcon>& entries);
+    const std::vector<code_view::FileTypeInfo>& entries);
 
 }  // namespace views::codebase_graph

@@ -102,9 +102,9 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
                  .child(ui::div()
                             .flex_col()
                             .gap(ui::rems(0.5f))
-                            .child(render_skeleton(app, base + "-label", look.zoomed(96), look.zoomed(12)))
-                            .child(render_skeleton(app, base + "-text", look.zoomed(192), look.zoomed(10))))
-                 .child(render_skeleton(app, base + "-control", control_w, control_h));
+                            .child(views::ui::make_pulsing_placeholder_bar(app, base + "-label", look.zoomed(96), look.zoomed(12)))
+                            .child(views::ui::make_pulsing_placeholder_bar(app, base + "-text", look.zoomed(192), look.zoomed(10))))
+                 .child(views::ui::make_pulsing_placeholder_bar(app, base + "-control", control_w, control_h));
   if (!tinted) row = std::move(row).opacity(0.7f);
   return separated(std::move(row), look, last);
 }
@@ -132,22 +132,6 @@ ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows) {
       .px(ui::rems(1))
       .overflow_hidden()
       .children(std::move(rows));
-}
-
-ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h) {
-  const Look look(app);
-  auto block = ui::div()
-                   .id(id + "-block")
-                   .flex_none()
-                   .w(ui::px(w))
-                   .h(ui::px(h))
-                   .rounded(look.px(4))
-                   .bg(hsla(look.c().control_active()));
-  ui::Animation pulse{std::chrono::milliseconds(1600), true, ui::easing::linear};
-  // 1 → 0.5 → 1, eased in and out on each half.
-  return ui::with_animation<ui::Div>(std::move(block), std::move(id), pulse, [fade = anim::half_fade()](ui::Div d, float t) {
-    return fade(std::move(d), anim::ease_pulse(t));
-  });
 }
 
 ui::Div render_badge(ui::App& app, std::string text, bool accent) {
@@ -210,3 +194,23 @@ ui::Div render_status_label(ui::App& app, std::string word, bool ok) {
 }
 
 }  // namespace views::pages::settings
+
+namespace views::ui {
+
+::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string id, float w, float h) {
+  const blocks::Look look(app);
+  auto block = ui::div()
+                   .id(id + "-block")
+                   .flex_none()
+                   .w(ui::px(w))
+                   .h(ui::px(h))
+                   .rounded(look.px(4))
+                   .bg(blocks::hsla(look.c().control_active()));
+  ui::Animation pulse{std::chrono::milliseconds(1600), true, ui::easing::linear};
+  // 1 → 0.5 → 1, eased in and out on each half.
+  return ui::with_animation<ui::Div>(std::move(block), std::move(id), pulse, [fade = anim::half_fade()](ui::Div d, float t) {
+    return fade(std::move(d), anim::ease_pulse(t));
+  });
+}
+
+}  // namespace views::ui

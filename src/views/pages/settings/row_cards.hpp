@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The rows and cards settings are laid out with (the app settings, the onboarding and the imports
 // panel): a framed card of rows, each a title and description with its control at the side, the
@@ -31,8 +32,6 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
 ui::Div render_setting_hint(ui::App& app, std::string text);
 // The rows in a card: corners 12, a 1-pixel border in the panel line colour, on the control colour.
 ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows);
-// A pulsing placeholder block of the given size (already scaled), keyed by `id`.
-ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h);
 // A key-cap badge ("Enter", "Ctrl K"): text 10.5, weight 500; accent or plain colours.
 ui::Div render_badge(ui::App& app, std::string text, bool accent);
 // A 16 × 16 tick box: accent with a tick in the window's colour when checked, an empty box framed
@@ -45,3 +44,11 @@ ui::Div render_status_label(ui::App& app, std::string word, bool ok);
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color);
 
 }  // namespace views::pages::settings
+
+namespace views::ui {
+
+// A grey bar of the given size (already scaled) that breathes while what it stands for loads; its
+// pulse is keyed by `id`, so a bar rebuilt under the same id keeps its rhythm.
+::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string id, float w, float h);
+
+}  // namespace views::ui
