@@ -849,7 +849,7 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
   change(*this, window, cx);
 }
 
-void Workbench::start_with_summary(records::ConversationSummary conversation, ui::Window& window,
+void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
                                     WorkbenchContext& cx) {
   // The context bar's button: the pane under it is not clicked too.
   window.stop_propagation();

@@ -320,7 +320,7 @@ class Workbench {
   // Types "/compact" into the agent of `tab` and submits it.
   void compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx);
   // A new agent tab on the conversation's seat and mode, briefed with its summary and steps.
-  void start_with_summary(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
+  void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
   // A file beside a pane of the active tab (`pane_id` when it is one of its panes, else the active
   // pane, else its first); with no active tab, a preview tab or a tab without panes, the host shows
