@@ -268,10 +268,11 @@ TEST_F(IssueForms, PressesInTheNewIssueFormKeepTheKeyboardInIt) {
   w().type("Keep me");
   ASSERT_TRUE(w().click("new-issue-more"));
   ASSERT_TRUE(h.run_until(in_dialog)) << "after Create more";
+  // What is typed after the toggle lands in the title, not nowhere.
   w().type("cat");
   ASSERT_TRUE(w().click("new-issue-create"));
   ASSERT_TRUE(sent(1));
-  EXPECT_NE(body(0).find(R"("title":"Keep me")"), std::string::npos) << body(0);
+  EXPECT_NE(body(0).find(R"("title":"Keep mecat")"), std::string::npos) << body(0);
 }
 
 // Tab in the title goes on to the description, Shift+Tab comes back: what is typed after each

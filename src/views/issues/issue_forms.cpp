@@ -574,8 +574,11 @@ void NewIssueState::render_dialog(DialogContent& content, ui::kit::Dialog& dialo
   dialog.content.push_back(ui::AnyView(content.form));
 }
 
-void NewIssueState::on_create_more_click(const ui::ClickEvent&, ui::Window&, ui::Context<NewIssueState>& cx) {
+void NewIssueState::on_create_more_click(const ui::ClickEvent&, ui::Window& window, ui::Context<NewIssueState>& cx) {
   toggle_create_more(cx);
+  // The press took the keyboard from the field it was in: it goes back to the title, so that
+  // what is typed next lands in the form rather than nowhere.
+  focus_title(window, cx.app());
 }
 
 // ---- Start an agent
