@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,10 @@ constexpr const char* kSeed = R"({"tabs": {"s1": [
       "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 20, "text": "pub const T: u64 = 30;",
       "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]}}}})";
 
-TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePreviewTab) {
-  views_test::ViewHarness h;
-  ASSERT_TRUE(h.host.seed(kSeed));
-  auto [w, v] = h.open<Workbench>(
+// The workbench of space s1 with tab t5 shown.
+auto open_webapp(views_test::ViewHarness& h) {
+  EXPECT_TRUE(h.host.seed(kSeed));
+  return h.open<Workbench>(
       [&](views::workbench::WorkbenchContext& cx) {
         records::SpaceSummary space;
         space.id = "s1";
@@ -108,13 +109,20 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
         return Workbench(views::host_api(h.app()), std::move(start), cx);
       },
       ui::Size{1000, 640});
+}
+
+bool drawn_until(views_test::ViewHarness& h, ui::harness::TestWindow& w, const std::function<bool()>& done) {
+  return h.run_until([&] {
+    w.draw();
+    return done();
+  });
+}
+
+TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePreviewTab) {
+  views_test::ViewHarness h;
+  auto [w, v] = open_webapp(h);
   auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
-  const auto drawn = [&](const std::function<bool()>& done) {
-    return h.run_until([&] {
-      w.draw();
-      return done();
-    });
-  };
+  const auto drawn = [&](const std::function<bool()>& done) { return drawn_until(h, w, done); };
   ASSERT_TRUE(drawn([&] { return w.find("file-line-0").has_value(); }));
   // The tab opened with the focus asked for: the keyboard is in the file view.
   const auto file_focus = w.window().focus_handle_for("file-view");
@@ -178,6 +186,38 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   ASSERT_TRUE(w.click("file-keep-open"));
   ASSERT_TRUE(drawn([&] { return h.requests_to("POST /api/tabs/t5/pin") == 1; }));
   EXPECT_TRUE(drawn([&] { return !w.find("file-keep-open").has_value(); }));
+}
+
+// A tab's files and the agents around them change in one hand-over (an agent wrote the shown
+// file and opened another beside it): the shown file is read again, as the other one is new.
+TEST(FilePaneInWorkbench, ReadsTheShownFileAgainWhenItsAgentsChangeAsTheTabGainsAFile) {
+  views_test::ViewHarness h;
+  auto [w, v] = open_webapp(h);
+  auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+  const auto drawn = [&](const std::function<bool()>& done) { return drawn_until(h, w, done); };
+  ASSERT_TRUE(drawn([&] { return w.find("file-line-0").has_value(); }));
+  ASSERT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") >= 1; }));
+  const auto loads = h.requests_to("GET /api/panes/p5/file?");
+
+  // The host's tab list says the same, whenever the workbench reads it again.
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"s1": [
+    {"id": "t5", "spaceId": "s1", "number": 1, "label": "limits.rs", "preview": true,
+     "panes": [{"id": "p5", "number": 1, "label": "1",
+                "file": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs"}},
+               {"id": "p8", "number": 2, "label": "2",
+                "file": {"path": "/home/dana/src/webapp/src/main.rs", "name": "main.rs"}}],
+     "layout": {"kind": "pane", "paneId": "p5"}}]}})"));
+  auto wrote = conversation("c1", {"/home/dana/src/webapp/src/limits.rs"}, {});
+  wrote.space_id = "s1";
+  v.update(h.app(), [&](Workbench& wbench, views::workbench::WorkbenchContext& cx) {
+    records::TabSummary tab = *std::ranges::find_if(wbench.tabs(), [](const auto& t) { return t.id == "t5"; });
+    auto added = pane("p8", "/home/dana/src/webapp/src/main.rs");
+    added.number = 2;
+    tab.panes.push_back(std::move(added));
+    wbench.upsert_tab(std::move(tab));
+    wbench.apply_space_state(std::nullopt, {wrote}, {}, {}, cx);
+  });
+  EXPECT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") > loads; }));
 }
 
 }  // namespace

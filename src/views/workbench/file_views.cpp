@@ -57,10 +57,8 @@ void Workbench::sync_file_views(const records::TabSummary* tab, WorkbenchContext
   if (file_sync_ && file_sync_->paths == now.paths && file_sync_->preview == now.preview &&
       file_sync_->writers == now.writers && file_sync_->root == now.root)
     return;
-  // Only a change of the agents around files already shown means their text may have changed.
-  const bool reload = file_sync_ && file_sync_->paths == now.paths && file_sync_->writers != now.writers;
   file_sync_ = std::move(now);
-  cx.defer([reload](Workbench& wb, WorkbenchContext& c) {
+  cx.defer([](Workbench& wb, WorkbenchContext& c) {
     for (const auto& [key, entry] : wb.file_views_.entries()) {
       auto writer = file_writer_for(wb.conversations_, c.app().read(entry.view).file().path);
       const bool preview = wb.file_sync_ && wb.file_sync_->preview;
@@ -68,7 +66,6 @@ void Workbench::sync_file_views(const records::TabSummary* tab, WorkbenchContext
         v.set_root(space_root(wb.space_), vcx);
         v.set_preview_tab(preview, vcx);
         v.set_writer(std::move(writer), vcx);
-        if (reload) v.start_background_load(vcx);
       });
     }
   });

@@ -46,6 +46,7 @@
 #include "views/dialogs.hpp"
 #include "views/common/last_action/tab_rename.hpp"
 #include "views/workbench/detail/continuation.hpp"
+#include "views/workbench/detail/file_panes.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -310,6 +311,7 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   }
   changed |= keep_space_records(conversations_, conversations, space_.id);
   changed |= keep_space_records(shell_agents_, shell_agents, space_.id);
+  reload_files_when_writers_changed(cx);
   if (linked_docs != linked_docs_) {
     linked_docs_ = std::move(linked_docs);
     changed = true;
@@ -317,6 +319,20 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   if (!changed) return;
   sync_canvas(cx);
   cx.notify();
+}
+
+void Workbench::reload_files_when_writers_changed(WorkbenchContext& cx) {
+  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
+  std::string signature = file_writer_signature(conversations_, shown_file_paths(tab));
+  if (signature == file_signature_) return;
+  file_signature_ = std::move(signature);
+  // An agent around a shown file moved on: what it wrote may be on disk now, in every kept view.
+  cx.defer([](Workbench& wb, WorkbenchContext& c) {
+    for (const auto& [key, entry] : wb.file_views_.entries())
+      entry.view.update(c.app(), [](views::file_view::FileView& v, ui::Context<views::file_view::FileView>& vcx) {
+        v.start_background_load(vcx);
+      });
+  });
 }
 
 void Workbench::add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx) {

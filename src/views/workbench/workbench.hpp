@@ -539,8 +539,12 @@ class Workbench {
   ui::View<views::file_view::FileView> file_view_for(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                      ui::Window& window, WorkbenchContext& cx);
   // Keeps the views of the shown tab only; when its files, its preview flag or their writers
-  // changed, tells the views (and has them load again when only the writers changed).
+  // changed, tells the views.
   void sync_file_views(const records::TabSummary* tab, WorkbenchContext& cx);
+  // The signature of the agents that wrote or write the shown tab's files, as of the last space
+  // state handed over; when a new state changes it, every file view loads its file again.
+  std::string file_signature_;
+  void reload_files_when_writers_changed(WorkbenchContext& cx);
 
   // The chat views listened to, by conversation: the view's entity and the subscription.
   std::map<std::string, std::pair<ui::EntityId, ui::Subscription>> chat_watches_;
