@@ -85,6 +85,17 @@ TEST(ChecksPaneView, ShowsTheTreeTheFailedJobAndRevealsItsErrorLine) {
   ASSERT_TRUE(tree && header);
   EXPECT_FLOAT_EQ(tree->size.width, 264);
   EXPECT_GE(header->origin.x, tree->origin.x + tree->size.width);
+  // The section header stands 0.5 rem below the last job in a box of 28, its words centred in it;
+  // the first other check still follows one row below the header's own row.
+  const auto last_job = o.window.bounds("pr-checks-job-72");
+  const auto section = o.window.bounds("pr-checks-other-header");
+  const auto first_other = o.window.bounds("pr-checks-other-0");
+  const auto words = o.window.find_text("Other checks");
+  ASSERT_TRUE(last_job && section && first_other && words);
+  EXPECT_FLOAT_EQ(section->origin.y, last_job->origin.y + last_job->size.height + 8);
+  EXPECT_FLOAT_EQ(section->size.height, 28);
+  EXPECT_NEAR(words->bounds.origin.y + words->bounds.size.height / 2, section->origin.y + 14, 0.5f);
+  EXPECT_FLOAT_EQ(first_other->origin.y, last_job->origin.y + 2 * last_job->size.height);
   // Each line number takes the width of three digits.
   const auto number = o.window.bounds("pr-checks-line-n-72-2-5");
   ASSERT_TRUE(number);

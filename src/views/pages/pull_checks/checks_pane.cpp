@@ -758,17 +758,20 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
           fmt::format("{} \u00b7 {}", job.name, pc::state_look(job.state).word)));
     }
     case ChecksTreeRow::Kind::OtherHeader:
-      return ui::AnyElement(ui::div()
-                           .id("pr-checks-other-header")
-                           .h(l.px(28))
-                           .px(ui::rems(0.75f))
-                           .pt(ui::rems(0.5f))
-                           .flex_row()
-                           .items_center()
-                           .text_size(l.px(11))
-                           .font_weight(500)
-                           .text_color(hsla(cc.fg_faint()))
-                           .child(ui::text(context.supported ? "Other checks" : "Pipeline")));
+      // The header keeps its margin inside the list's slot of one row; below it, the first other
+      // check is drawn over the margin's worth of the header's box, which has nothing to draw.
+      return ui::AnyElement(ui::div().h(l.px(28)).child(ui::AnyElement(
+          ui::div()
+              .id("pr-checks-other-header")
+              .mt(ui::rems(0.5f))
+              .h(l.px(28))
+              .px(ui::rems(0.75f))
+              .flex_row()
+              .items_center()
+              .text_size(l.px(11))
+              .font_weight(500)
+              .text_color(hsla(cc.fg_faint()))
+              .child(ui::text(context.supported ? "Other checks" : "Pipeline")))));
     case ChecksTreeRow::Kind::Other: {
       const auto& check = context.others[row.index];
       const std::string id = fmt::format("pr-checks-other-{}", row.index);
