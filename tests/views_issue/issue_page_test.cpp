@@ -1137,6 +1137,26 @@ TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   EXPECT_EQ(*kept->field("body"), "Second");
 }
 
+// In a window lower than the page, a comment posted from the box at its foot pushes the box down
+// by the new comment's height: the page follows, and the box stays in sight for the next one.
+TEST_F(IssuePageTest, ThePageFollowsTheCommentBoxDownAfterAPost) {
+  open("i2");
+  w().resize({1000, 600});
+  draw();
+  const auto viewport = w().bounds("issue-scroll");
+  ASSERT_TRUE(viewport);
+  w().scroll_pixels(viewport->center(), {0, -5000});
+  draw();
+  type_in_block(p().comment_editor(), 0, "A comment long enough to take a few lines of the page once it shows in the timeline "
+                                         "above the box, where it pushes the box down by its own height.");
+  page.update(h.app(), [](IssuePage& pg, IssuePage::Cx& cx) { pg.send_comment(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    draw();
+    const auto box = w().bounds("issue-comment-box");
+    return box && p().detail()->comments.size() == 3 && box->bottom() <= viewport->bottom() + 1.f;
+  })) << "the comment box went below the page's edge";
+}
+
 // "Comment" on an empty box sends nothing and puts the keyboard in the box, as does a press in
 // the box's blank row under its text: what is typed next is the comment, not the window's one-key
 // shortcuts ("c" opens a new issue).

@@ -734,8 +734,10 @@ void IssuePage::send_comment(Cx& cx) {
       ecx.notify();
     });
   // The next comment is typed where the last one was: the keyboard would otherwise be on the
-  // window, whose one-key shortcuts take the next letters.
+  // window, whose one-key shortcuts take the next letters. The box sits at the foot of the page,
+  // under the comment just added: the page follows it down so that it stays in sight.
   focus_comment_box(cx);
+  scroll_.scroll_to_bottom();
   // Kept until the host took it (the box's own draft becomes the sent one).
   drafts::Drafts::keep(cx.app(), comment_draft_key(), "a comment", sent_comment_fields(text));
   ++comments_in_flight_;
