@@ -2777,6 +2777,24 @@ TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
 
 namespace {
 
+// A document's details (its folder, links and outline) are opened from its own page: with the
+// context column closed, the page shows the toggle that brings them up.
+TEST_F(RootView, ADocumentsDetailsOpenFromItsOwnPage) {
+  h.host.set_records("documents", R"({"w1": [{"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document",
+      "title": "Runbook", "links": [], "position": 1.0, "createdAt": 1, "updatedAt": 2}]})");
+  VasdelApp::StartValues start;
+  start.workspace = "w1";
+  auto o = open(start);
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
+  ASSERT_FALSE(root(o).context_open());
+  open_location(o, views::PageLocation(views::page_location::Document{"d1"}));
+  ASSERT_TRUE(h.run_until_shown(o.window, "context-toggle"));
+  EXPECT_FALSE(o.window.find("document-details-view"));
+  ASSERT_TRUE(o.window.click("context-toggle"));
+  EXPECT_TRUE(h.run_until_shown(o.window, "document-details-view"));
+  EXPECT_TRUE(root(o).context_open());
+}
+
 // A document the host takes and never answers, opened from the window (the host first asked
 // where it lives, as a sidebar row or a link does): the page says so once its one read's attempts
 // are spent, not after a second read of the same document started behind it.
