@@ -250,9 +250,10 @@ TEST_F(Settings, TheStorageFieldKeepsItsWidthInAnyWindow) {
 }
 
 // A host that fails the preferences in each way it can: the rows wait while the answer comes,
-// then say in the user's words what went wrong (never that a host which answered did not), and
-// "Retry", as on every other page, asks once more and shows what the host has.
-TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
+// then say in the user's words what went wrong (never that a host which answered did not) under
+// "Not loaded", with no button of their own; the page opened again asks once more and shows what
+// the host has.
+TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndLoadedWhenOpenedAgain) {
   struct Case {
     const char* fault;
     const char* said;
@@ -273,13 +274,15 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
     EXPECT_EQ(page().app_settings().preferences_error, c.said);
     EXPECT_EQ(window->find_all_text(c.said).size(), 2u);
     EXPECT_TRUE(window->find_all_text("not answering").empty());
-    EXPECT_FALSE(window->find_all_text("Retry").empty());
+    EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
+    EXPECT_FALSE(window->find("limit-retry"));
+    EXPECT_FALSE(window->find("launcher-retry"));
+    EXPECT_TRUE(window->find_all_text("Retry").empty());
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(window->click("limit-retry"));
+    open(AppSettingsSection::agents);
     ASSERT_TRUE(loaded());
     EXPECT_FALSE(page().app_settings().preferences_error);
     EXPECT_TRUE(window->find_all_text("Not loaded").empty());
-    EXPECT_FALSE(window->find("limit-retry"));
   }
 }
 

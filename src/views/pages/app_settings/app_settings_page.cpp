@@ -410,15 +410,9 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
 
 ui::AnyElement AppSettingsPage::render_load_state_row(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
   ui::App& app = cx.app();
-  if (settings_.preferences_error) {
-    auto again = ui::kit::button(std::string(id) + "-retry", "Retry")
-                     .size(ui::kit::ButtonSize::Small)
-                     .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
-                       tasks::load_preferences_again(p, pcx, p.api_);
-                     }));
-    return ui::AnyElement(
-        settings::render_setting_row(app, "Not loaded", *settings_.preferences_error, ui::AnyElement(std::move(again)), true));
-  }
+  // A failed load is said where its rows would be; the page loads again when it is opened again.
+  if (settings_.preferences_error)
+    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.preferences_error, std::nullopt, true));
   const Look look(app);
   return ui::AnyElement(settings::render_placeholder_row(app, id, look.zoomed(160), look.zoomed(32), true, false));
 }

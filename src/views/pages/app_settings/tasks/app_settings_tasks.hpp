@@ -150,16 +150,6 @@ void load_preferences(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return api::client::fetch_preferences(api); }, detail::apply_loaded_preferences);
 }
 
-// "Retry" under a load that failed: the rows wait for the preferences again.
-template <HoldsAppSettings V>
-void load_preferences_again(V& page, ui::Context<V>& cx, api::client::Client api) {
-  AppSettingsState& s = page.app_settings();
-  if (!s.preferences_error) return;
-  s.preferences_error.reset();
-  cx.notify();
-  load_preferences(cx, std::move(api));
-}
-
 // GET "/api/agent-optimizations", or "/api/agent-memory" from a host without it.
 template <HoldsAppSettings V>
 void run_optimizations_check(ui::Context<V>& cx, api::client::Client api) {
