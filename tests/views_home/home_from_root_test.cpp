@@ -472,7 +472,7 @@ TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {
   ASSERT_TRUE(shows("overview-view-graph"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-in-root.png");
   // Its title leads to the space itself.
-  ASSERT_TRUE(window->click("crumb-1-All agents"));
+  ASSERT_TRUE(window->click("crumb-0-All agents"));
   ASSERT_TRUE(h.run_until([&] { return root().page().kind == PageKind::Workbench; }));
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Space{"w-acme-mobile"}));
 }

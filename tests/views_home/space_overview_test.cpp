@@ -200,9 +200,10 @@ TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
 
   give_space();
   window->draw();
-  // The space's name leads the crumbs: the page says whose agents it shows.
-  EXPECT_TRUE(window->find("crumb-0-web"));
-  EXPECT_TRUE(window->find("crumb-1-All agents"));
+  // One crumb, the title, and no other before it.
+  EXPECT_TRUE(window->find("crumb-0-All agents"));
+  EXPECT_FALSE(window->find("crumb-1-All agents"));
+  EXPECT_FALSE(window->find("crumb-0-web"));
   ASSERT_TRUE(window->find("agents-history")) << "the list shows its history toggle";
   EXPECT_LT(window->bounds("overview-view-list")->origin.x, window->bounds("agents-history")->origin.x)
       << "the view switch comes first, the history toggle after it";
@@ -211,19 +212,17 @@ TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
   window->draw();
   EXPECT_EQ(page().mode(), ViewMode::Canvas);
   EXPECT_FALSE(window->find("agents-history"));
-  EXPECT_TRUE(window->find("crumb-1-All agents"));
+  EXPECT_TRUE(window->find("crumb-0-All agents"));
   ASSERT_TRUE(window->click("overview-view-graph"));
   window->draw();
-  EXPECT_TRUE(window->find("crumb-1-Codebase"));
+  EXPECT_TRUE(window->find("crumb-0-Codebase"));
+  EXPECT_FALSE(window->find("crumb-1-Codebase"));
   EXPECT_TRUE(window->find("graph-stub"));
   save("graph-dark");
   // The title leads to the space itself.
-  ASSERT_TRUE(window->click("crumb-1-Codebase"));
+  ASSERT_TRUE(window->click("crumb-0-Codebase"));
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], views::PageLocation(views::page_location::Space{"s1"}));
-  ASSERT_TRUE(window->click("crumb-0-web"));
-  ASSERT_EQ(opened.size(), 3u);
-  EXPECT_EQ(opened[2], views::PageLocation(views::page_location::Space{"s1"}));
 
   // History is kept in the same file.
   ASSERT_TRUE(window->click("overview-view-list"));

@@ -340,12 +340,10 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
         },
         history_));
 
-  // The space's name leads, so that the page says whose agents these are; both crumbs go to the space.
+  // The title leads to the space's own page.
   const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
-  std::vector<common::Crumb> crumbs;
-  if (!space_->name.empty()) crumbs.push_back(link_crumb(blocks::shown_name(space_->name), &SpaceOverviewPage::open_space, space_id_, cx));
-  crumbs.push_back(link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx));
-  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), std::move(actions)));
+  root = std::move(root).child(common::render_page_header(
+      cx.app(), {link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx)}, ui::AnyElement(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:
       return std::move(root).child(under_list_failures(
