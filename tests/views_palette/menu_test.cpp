@@ -67,8 +67,8 @@ struct MenuHost {
 };
 
 struct Counts {
-  int open = 0, wrap_runs = 0, copied = 0, deleted = 0, moved_inbox = 0, chord_ran = 0;
-  bool wrap = false;
+  int open = 0, wrap_runs = 0, copied = 0, deleted = 0, moved_inbox = 0, chord_ran = 0, pinned = 0;
+  bool wrap = false, pin_allowed = false;
 };
 
 std::vector<MenuEntry> sample_entries(Counts& c) {
@@ -94,6 +94,10 @@ std::vector<MenuEntry> sample_entries(Counts& c) {
                                     MenuEntry::item("Archive").with_description("Hidden from the sidebar")}));
   out.push_back(MenuEntry::item("Labels").with_children({MenuEntry::item("Bug"), MenuEntry::item("Feature")}));
   out.push_back(MenuEntry::separator());
+  // Not a toggle, and its query says whether it can be chosen now.
+  out.push_back(MenuEntry::item("Pin")
+                    .with_state([&c](ui::Window&) { return views::menu::EntryState{false, !c.pin_allowed}; })
+                    .on_select([&c](ui::Window&, ui::App&) { ++c.pinned; }));
   out.push_back(MenuEntry::item("Delete").as_danger().as_disabled().on_select([&c](ui::Window&, ui::App&) { ++c.deleted; }));
   out.push_back(MenuEntry::separator());
   return out;
@@ -172,6 +176,23 @@ TEST(PopupMenu, DisabledEntryNeverRuns) {
   f.settle();
   EXPECT_EQ(f.counts.deleted, 0);
   EXPECT_TRUE(f.host().menu.is_open());
+}
+
+// An entry whose query answers disabled is drawn disabled and so must not act when chosen, a
+// toggle or not; once the query allows it, it runs and closes the menu as any other entry.
+TEST(PopupMenu, AnEntryItsQueryDisablesNeverRuns) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Pin")));
+  f.settle();
+  EXPECT_EQ(f.counts.pinned, 0);
+  EXPECT_TRUE(f.host().menu.is_open());
+  f.counts.pin_allowed = true;
+  f.settle();
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Pin")));
+  f.settle();
+  EXPECT_EQ(f.counts.pinned, 1);
+  EXPECT_FALSE(f.host().menu.is_open());
 }
 
 // An entry rebuilt in place (`e = std::move(e).as_disabled()`) keeps its parts: the setters give

@@ -97,6 +97,7 @@ struct RowFlags {
 // entries run once and close the whole menu (at once, or 700 ms after showing their done text).
 void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> close_target,
                      ui::WeakView<PopupMenu> redraw_target, ui::Window& window, ui::App& app) {
+  // A row its query draws disabled does nothing, whatever kind of entry it is.
   if (entry.state_query && (*entry.state_query)(window).disabled) return;
   if (entry.toggle) {
     if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
