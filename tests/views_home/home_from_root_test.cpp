@@ -288,8 +288,14 @@ TEST_F(HomeWithSlowDocuments, TheDocumentsAreSaidToBeComingUntilTheyCome) {
   ASSERT_TRUE(shows("home-documents-waiting"));
   EXPECT_TRUE(window->find_text("Loading the documents\u2026"));
   EXPECT_TRUE(window->find("home-section-Recent documents"));
+  // The page says they are coming from the moment it asks, which may be before the host has the
+  // request in hand: the held answer is let go once there is one.
+  std::size_t released = 0;
+  ASSERT_TRUE(h.run_until([&] {
+    released += h.host.release_held();
+    return released > 0;
+  }));
   ASSERT_EQ(h.host.set_faults(""), "");
-  EXPECT_GT(h.host.release_held(), 0u);
   ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
   EXPECT_FALSE(window->find("home-documents-waiting"));
 }
