@@ -67,9 +67,10 @@ menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which
 }  // namespace
 
 menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
-  // Before the options are read the step is not known: no entry is held back on a guess.
+  // Before any code view has read the options, the step is the default 0: there is nothing to
+  // reset yet, and either way of stepping is open.
   const auto prefs = state::code_view::loaded();
-  if (!prefs) return {false, false};
+  if (!prefs) return {false, entry == TextSizeEntry::Reset};
   const std::int32_t step = prefs->font_step;
   switch (entry) {
     case TextSizeEntry::Larger: return {false, step > 7};
