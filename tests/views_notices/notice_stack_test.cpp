@@ -237,10 +237,10 @@ TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
   window.type("and the e2e ones too ");
   save("finished");
   EXPECT_TRUE(window.key("enter"));
-  // Sent as typed, the spaces around it kept: the blanks stayed in the field, and the one input
-  // the host gets is this, so the blank Enter sent nothing.
+  // Sent trimmed: the blanks stayed in the field, and the one input the host gets is this, so the
+  // blank Enter sent nothing.
   ASSERT_TRUE(h.run_until([&] {
-    return h.host.records_text("tab-inputs").value_or("").find(R"("tab":"t1","text":"   and the e2e ones too ","submit":true)") !=
+    return h.host.records_text("tab-inputs").value_or("").find(R"("tab":"t1","text":"and the e2e ones too","submit":true)") !=
            std::string::npos;
   })) << h.host.records_text("tab-inputs").value_or("");
   EXPECT_EQ(h.requests_to("POST /api/tabs/t1/input"), 1u);

@@ -214,9 +214,9 @@ bool NoticeCard::reply_input_focused(const ui::Window& window, const ui::App& ap
 }
 
 void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
-  // Sent as typed: the spaces may matter to the agent; only a blank reply is not sent.
-  std::string text(reply_input_.read(cx.app()).text());
-  if (core::trim(text).empty() || answered_) return;
+  // The reply goes trimmed; a blank one is not sent.
+  std::string text(core::trim(reply_input_.read(cx.app()).text()));
+  if (text.empty() || answered_) return;
   const auto tab = card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!tab) return fail_without_tab(cx);
   answered_ = true;
