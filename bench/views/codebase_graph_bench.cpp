@@ -36,6 +36,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/graph/graph_page.hpp"
 #include "views/tasks/task_frame.hpp"
+#include "fake_host_session.hpp"
 
 namespace {
 
@@ -368,11 +369,7 @@ struct Window {
 
   Window() {
     views::blocks::install_assets(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_views::connect_to_host(t.app(), host);
   }
   void paint() {
     image.fill(Qt::black);

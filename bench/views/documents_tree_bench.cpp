@@ -23,6 +23,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "fake_host_session.hpp"
 
 namespace {
 
@@ -85,11 +86,7 @@ struct TreeFrame {
     host.seed(seed());
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_views::connect_to_host(t.app(), host);
     auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](ui::Context<SidebarShell>& cx) {
       return SidebarShell{cx.app().new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
         return Sidebar(views::host_api(t.app()), std::string("w0"), false, scx);

@@ -40,6 +40,7 @@
 #include "views/pages/graph/graph_layout/graph_layout.hpp"
 #include "views/pages/graph/graph_page.hpp"
 #include "views/tasks/task_frame.hpp"
+#include "fake_host_session.hpp"
 
 namespace graph_layout_bench {
 
@@ -209,11 +210,7 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
     host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
     ui::harness::TestApp t;
     views::blocks::install_assets(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_views::connect_to_host(t.app(), host);
     auto [window, page] = t.open<views::pages::graph::GraphPage>(
         {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
     QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
@@ -275,11 +272,7 @@ void BM_GraphPageKindToggle100000(benchmark::State& state) {
   host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
   ui::harness::TestApp t;
   views::blocks::install_assets(t.app());
-  records::Host h;
-  h.id = host.options().id;
-  h.name = host.options().name;
-  h.urls = {host.url()};
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  bench_views::connect_to_host(t.app(), host);
   auto [window, page] = t.open<views::pages::graph::GraphPage>(
       {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
   QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
@@ -327,11 +320,7 @@ void BM_GraphPageFrame(benchmark::State& state) {
   host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
   ui::harness::TestApp t;
   views::blocks::install_assets(t.app());
-  records::Host h;
-  h.id = host.options().id;
-  h.name = host.options().name;
-  h.urls = {host.url()};
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  bench_views::connect_to_host(t.app(), host);
   auto [window, page] = t.open<views::pages::graph::GraphPage>(
       {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
   QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);

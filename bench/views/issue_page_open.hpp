@@ -18,6 +18,7 @@
 #include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/issue/issue_page.hpp"
+#include "fake_host_session.hpp"
 
 namespace bench_issue_page {
 
@@ -55,11 +56,7 @@ inline void use_fake_host(ui::harness::TestApp& t, test_support::FakeHost& host,
   views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
   views::blocks::install_assets(t.app());
   ui::kit::init(t.app());
-  records::Host h;
-  h.id = host.options().id;
-  h.name = host.options().name;
-  h.urls = {host.url()};
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  bench_views::connect_to_host(t.app(), host);
 }
 
 struct OpenIssuePage {

@@ -33,6 +33,7 @@
 #include "views/pages/issues/issues_page.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "rows_arrival.hpp"
+#include "fake_host_session.hpp"
 
 namespace {
 
@@ -180,11 +181,7 @@ struct PageFrame {
     host.seed(R"({"issue-labels": {"w1": []}})");
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_views::connect_to_host(t.app(), host);
     auto [w, view] = t.open<IssuesPage>({1440, 900}, [&](IssuesPage::Cx& cx) {
       return IssuesPage("all", views::host_api(t.app()), std::nullopt, cx);
     });

@@ -24,6 +24,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "fake_host_session.hpp"
 
 namespace {
 
@@ -37,11 +38,7 @@ constexpr std::size_t kMixedSizes[] = {1024 * 1024, 100 * 1024, 30 * 1024, 10 * 
 void use_host(harness::TestApp& t, test_support::FakeHost& host) {
   views::blocks::install_assets(t.app());
   (void)theme::get_or_build_current(t.app());
-  records::Host h;
-  h.id = host.options().id;
-  h.name = host.options().name;
-  h.urls = {host.url()};
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  bench_views::connect_to_host(t.app(), host);
 }
 
 void paint(QImage& image, Window& window) {

@@ -19,6 +19,7 @@
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "fake_host_session.hpp"
 
 namespace {
 
@@ -104,11 +105,7 @@ struct RunFrame {
     host.seed(test_support::make_stress_seed());
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_views::connect_to_host(t.app(), host);
     auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(t.app()), std::nullopt, true, cx);
     });

@@ -27,6 +27,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "fake_host_session.hpp"
 
 // Named, as the benchmarks' units are compiled together.
 namespace sidebar_at_scale {
@@ -58,11 +59,7 @@ struct ScaleFrame {
     host.seed(test_support::make_stress_seed());
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_views::connect_to_host(t.app(), host);
     auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(t.app()), std::nullopt, true, cx);
     });
