@@ -22,12 +22,4 @@ using RowOpen = std::function<void(ui::Window&, ui::App&)>;
 // failed write is not reported), then `open` opens the row.
 RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open);
 
-// The listing page's conversations when it also shows archived ones: the current conversations of
-// the listed spaces, then the archived ones that are not current, newest activity first (current
-// before archived at equal times). The records are pointed to where they are, not copied: a long
-// host lists tens of thousands.
-std::vector<const records::ConversationSummary*> collect_conversations_with_archived(
-    const std::vector<records::ConversationSummary>& current, const std::vector<records::ConversationSummary>& archived,
-    const std::unordered_set<std::string>& space_ids);
-
 }  // namespace views::pages::listing

@@ -470,12 +470,8 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   records->data = std::move(ask.data);
   records->history = std::move(ask.history);
   const ListingData& data = *records->data;
-  // The archived conversations join only while the history shows; without it a live conversation
-  // the host already flags archived stays out too.
-  static const std::vector<records::ConversationSummary> kNoHistory;
-  records->conversations =
-      collect_conversations_with_archived(data.conversations, records->history ? *records->history : kNoHistory, ask.space_ids);
-  if (!records->history) std::erase_if(records->conversations, [](const auto* c) { return c->archived; });
+  // The archived conversations join only while the history shows.
+  records->conversations = collect_conversation_rows(data.conversations, records->history.get(), ask.space_ids);
   collect_agent_facts(*records);
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data.shell_agents)

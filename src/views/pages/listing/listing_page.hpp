@@ -452,6 +452,14 @@ class ListingPage {
                                                        const order::listing::ListSort& sort,
                                                        order::listing::ShownOrder& shown);
 
+  // The conversations the agents listing shows: the live ones of the listed spaces (without those
+  // the host already flags archived while no history is given), then, with the history, the
+  // archived ones that are not live; most recent activity first, live before archived at equal
+  // times. The records are pointed to where they are, not copied: a long host lists tens of
+  // thousands. Static, as the rows are made off the UI thread.
+  static std::vector<const records::ConversationSummary*> collect_conversation_rows(
+      const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
+      const std::unordered_set<std::string>& space_ids);
   // Where each row stands in the agents table, by row id, from its status sections and their folds
   // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
   std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows) const;
