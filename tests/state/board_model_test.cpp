@@ -60,7 +60,7 @@ TEST(BoardModel, PlacementOfAgentsAndIssues) {
       {{false, StatusRank::NotRunning}, {}},
   };
   for (const auto& c : agents) {
-    EXPECT_EQ(place_agent(c.state), c.placement) << int(c.state.status_class) << " pr " << c.state.has_pull_request;
+    EXPECT_EQ(place(c.state), c.placement) << int(c.state.status_class) << " pr " << c.state.has_pull_request;
   }
 
   struct IssueCase {
@@ -82,7 +82,7 @@ TEST(BoardModel, PlacementOfAgentsAndIssues) {
       {"done whatever its agents", IssueStatus::Done, {{false, StatusRank::Working}}, {kMainList, ColumnKind::Done}},
       {"canceled is off", IssueStatus::Canceled, {{false, StatusRank::Working}}, {}},
   };
-  for (const auto& c : issues) EXPECT_EQ(place_issue(c.status, c.agents), c.placement) << c.name;
+  for (const auto& c : issues) EXPECT_EQ(place(c.status, c.agents), c.placement) << c.name;
 }
 
 TEST(BoardModel, BuildingTheBoardLinksAgentsToIssues) {

@@ -55,7 +55,7 @@ row_motion::ChangeKind change_kind_of_column(ColumnKind column) {
 
 }  // namespace
 
-Placement place_agent(AgentState agent) {
+Placement place(AgentState agent) {
   switch (agent.status_class) {
     case StatusRank::Blocked: return {kMainList, ColumnKind::NeedsYou};
     case StatusRank::Working: return {kMainList, ColumnKind::Working};
@@ -66,7 +66,7 @@ Placement place_agent(AgentState agent) {
   return agent.has_pull_request ? Placement{kMainList, ColumnKind::InReview} : Placement{};
 }
 
-Placement place_issue(records::IssueStatus status, std::span<const AgentState> agents) {
+Placement place(records::IssueStatus status, std::span<const AgentState> agents) {
   using records::IssueStatus;
   if (status == IssueStatus::Done) return {kMainList, ColumnKind::Done};
   if (status == IssueStatus::Canceled) return {};
@@ -151,14 +151,14 @@ std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues
     if (issue.archived_at) continue;
     auto linked = collect_issue_agent_rows(issue.links, agent_of_conversation);
     const auto states = states_of(linked, agents);
-    const auto placement = place_issue(issue.status, states);
+    const auto placement = place(issue.status, states);
     if (!placement.on_board()) continue;
     for (auto a : linked) used[a] = true;
     cards.push_back(BoardCard{"issue:" + issue.id, std::move(linked), i, placement.list == kIdleList, placement.column});
   }
   for (std::size_t i = 0; i < agents.size(); ++i) {
     if (used[i]) continue;
-    const auto placement = place_agent(state_of(agents[i]));
+    const auto placement = place(state_of(agents[i]));
     if (!placement.on_board()) continue;
     cards.push_back(BoardCard{agents[i].id, {i}, std::nullopt, placement.list == kIdleList, placement.column});
   }
@@ -299,7 +299,7 @@ DropOutcome drop_outcome(const BoardCard* card, ColumnKind target, std::span<con
   if (!card || !card->issue) return {};
   if (has_live_agents(*card, agents)) return {};
   // Every agent left is over, so only the status places the issue.
-  const auto placement = place_issue(issues[*card->issue].status, {});
+  const auto placement = place(issues[*card->issue].status, {});
   if (placement.on_board() && placement.column == target) return {K::Reorder, IssueStatus::Backlog, false, target};
   switch (target) {
     case ColumnKind::Backlog: return {K::SetStatus, IssueStatus::Backlog, false, target};

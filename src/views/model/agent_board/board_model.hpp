@@ -60,10 +60,10 @@ struct Placement {
   bool on_board() const { return list != kOffBoard; }
   bool operator==(const Placement&) const = default;
 };
-Placement place_agent(AgentState agent);
+Placement place(AgentState agent);
 // Done stays done and canceled is off the board whatever the agents; otherwise the most urgent
 // agent that is not over decides (the earlier on a tie), and without one the status does.
-Placement place_issue(records::IssueStatus status, std::span<const AgentState> agents);
+Placement place(records::IssueStatus status, std::span<const AgentState> agents);
 
 // The agents of the board before they are ordered: conversations first, then terminal agents, each
 // with its order entry (parents as the tabs tell them) in the same place.
