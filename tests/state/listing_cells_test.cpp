@@ -35,8 +35,8 @@ TEST(NaturalOrder, TextsCompareCaseFreeWithNumbersByValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-    EXPECT_EQ(sign(compare_natural(c.a, c.b)), c.expected);
-    EXPECT_EQ(sign(compare_natural(c.b, c.a)), -c.expected);
+    EXPECT_EQ(sign(compare_natural_lowered(c.a, c.b)), c.expected);
+    EXPECT_EQ(sign(compare_natural_lowered(c.b, c.a)), -c.expected);
   }
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 using views::order::strings::is_less_ignoring_case;
-using views::order::strings::is_natural_less;
+using views::order::strings::compare_natural;
 
 TEST(NameOrder, LowerCasedBytesDecide) {
   struct Case {
@@ -70,8 +70,9 @@ TEST(NameOrder, NaturalOrderFoldsTextsAndReadsDigitRunsAsNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    EXPECT_EQ(is_natural_less(c.a, c.b), c.order < 0);
-    EXPECT_EQ(is_natural_less(c.b, c.a), c.order > 0);
+    EXPECT_EQ(compare_natural(c.a, c.b) < 0, c.order < 0);
+    EXPECT_EQ(compare_natural(c.a, c.b) > 0, c.order > 0);
+    EXPECT_EQ(compare_natural(c.b, c.a) < 0, c.order > 0);
   }
 }
 

@@ -349,7 +349,7 @@ TEST(StrictWeakOrders, IssueOrders) {
       expect_strict_weak_order(keys, [&](const std::string& a, const std::string& b) {
         return group_sorts_before(a, b, none_last, order_list);
       });
-    expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return strings::is_natural_less(a, b); });
+    expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return strings::compare_natural(a, b) < 0; });
   }
 }
 

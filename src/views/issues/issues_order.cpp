@@ -20,11 +20,6 @@ std::weak_ordering by_total_order(double a, double b) {
   return ka < kb ? std::weak_ordering::less : kb < ka ? std::weak_ordering::greater : std::weak_ordering::equivalent;
 }
 
-std::weak_ordering natural(std::string_view a, std::string_view b) {
-  if (strings::is_natural_less(a, b)) return std::weak_ordering::less;
-  if (strings::is_natural_less(b, a)) return std::weak_ordering::greater;
-  return std::weak_ordering::equivalent;
-}
 
 std::optional<IssueFilterField> group_property(IssueGrouping grouping) {
   switch (grouping) {
@@ -107,7 +102,7 @@ std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, Issu
     case IssueOrdering::Priority: o = priority_rank(a.priority) <=> priority_rank(b.priority); break;
     case IssueOrdering::Updated: o = a.updated_at <=> b.updated_at; break;
     case IssueOrdering::Created: o = a.created_at <=> b.created_at; break;
-    case IssueOrdering::Title: o = natural(a.title, b.title); break;
+    case IssueOrdering::Title: o = strings::compare_natural(a.title, b.title); break;
     case IssueOrdering::Id: o = a.number <=> b.number; break;
     case IssueOrdering::Manual: o = by_total_order(a.position, b.position); break;
   }
@@ -335,7 +330,7 @@ std::vector<const records::IssueLabel*> select_plain_labels(
 }
 
 bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b) {
-  const auto o = natural(a->name, b->name);
+  const auto o = strings::compare_natural(a->name, b->name);
   if (o != 0) return o < 0;
   return a->id < b->id;
 }
@@ -354,7 +349,7 @@ std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::st
 
 void sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces) {
   std::ranges::stable_sort(workspaces, [](const WorkspaceName& a, const WorkspaceName& b) {
-    return strings::is_natural_less(a.second, b.second);
+    return strings::compare_natural(a.second, b.second) < 0;
   });
 }
 

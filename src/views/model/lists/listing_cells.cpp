@@ -108,7 +108,7 @@ std::string fold_natural(std::string_view text) {
   return out;
 }
 
-std::weak_ordering compare_natural(std::string_view a_text, std::string_view b_text) {
+std::weak_ordering compare_natural_lowered(std::string_view a_text, std::string_view b_text) {
   return compare_folded(fold_natural(a_text), fold_natural(b_text));
 }
 
@@ -159,7 +159,7 @@ std::weak_ordering compare_cell_values(const CellValue& a, const CellValue& b, b
     o = by_number(p->first, q.first);
     if (o == 0) o = by_number(p->second, q.second);
   } else if (const auto* t = std::get_if<Text>(&a); t && std::holds_alternative<Text>(b)) {
-    o = compare_natural(t->text, std::get<Text>(b).text);
+    o = compare_natural_lowered(t->text, std::get<Text>(b).text);
   } else {
     o = kind_rank(a) <=> kind_rank(b);
   }

@@ -40,10 +40,10 @@ std::weak_ordering compare_cell_values(const CellValue& a, const CellValue& b, b
 
 // Two texts in natural order: lower-cased (full Unicode mapping), then character by character,
 // where runs of ASCII digits compare by value ("a007" equals "a7", "file9" before "file10").
-std::weak_ordering compare_natural(std::string_view a, std::string_view b);
+std::weak_ordering compare_natural_lowered(std::string_view a, std::string_view b);
 
-// A text lower-cased once as `compare_natural` compares it; two of them compare with
-// `compare_folded` as the texts would with `compare_natural`.
+// A text lower-cased once as `compare_natural_lowered` compares it; two of them compare with
+// `compare_folded` as the texts would with `compare_natural_lowered`.
 std::string fold_natural(std::string_view text);
 std::weak_ordering compare_folded(std::string_view a, std::string_view b);
 

@@ -134,8 +134,8 @@ std::weak_ordering compare_natural_keys(std::u32string_view a, std::u32string_vi
   }
 }
 
-bool is_natural_less(std::string_view a, std::string_view b) {
-  return compare_natural_keys(natural_key(a), natural_key(b)) < 0;
+std::weak_ordering compare_natural(std::string_view a, std::string_view b) {
+  return compare_natural_keys(natural_key(a), natural_key(b));
 }
 
 }  // namespace views::order::strings

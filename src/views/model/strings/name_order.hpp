@@ -22,7 +22,7 @@ std::string fold_plain(std::string_view text);
 // Natural title order on plain letters: both texts lower-cased and folded as searches fold them
 // (accents dropped, ß as "ss", æ as "ae"), then compared character by character with runs of
 // ASCII digits by value, leading zeros aside ("item007" equals "Item7").
-bool is_natural_less(std::string_view a, std::string_view b);
+std::weak_ordering compare_natural(std::string_view a, std::string_view b);
 // The same in two steps, for sorts that make each key once: the folded, lower-cased characters,
 // and their comparison (runs of ASCII digits by value).
 std::u32string natural_key(std::string_view text);
