@@ -275,10 +275,9 @@ void TerminalView::connect(api::shell_socket::ShellRequest request,
   outgoing_ = api::terminal::TerminalSession(std::move(tx));
   if (bench_probe_) bench_probe_->set_connection(*outgoing_);
   send_size_on_attach(*outgoing_, size);
-  // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
-  // task must not drop itself while it runs.
-  nudge_task_ = {};
-  connect_timer_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_connect_timer(std::move(task)); });
+  // A fresh connect timer in the nudge slot cancels the timer of an earlier connect, or a nudge
+  // still waiting for its second resize.
+  nudge_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_connect_timer(std::move(task)); });
   socket_task_ = tasks::spawn_view_task(cx, [wake = std::move(wake_rx)](tasks::ViewTask<TerminalView> task) mutable {
     return run_socket_receiver(std::move(task), std::move(wake));
   });
@@ -299,7 +298,11 @@ ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task,
 
 ui::Task<> TerminalView::run_connect_timer(tasks::ViewTask<TerminalView> task) {
   co_await task.timer(300ms);
-  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) {
+    v.in_connect_timer_step_ = true;
+    v.nudge_redraw_by_resize(vcx);
+    v.in_connect_timer_step_ = false;
+  });
 }
 
 ui::Task<> TerminalView::run_nudge_timer(tasks::ViewTask<TerminalView> task, api::terminal::TerminalSession session,
@@ -456,6 +459,9 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
   const std::uint16_t cols = cols_;
   const std::uint16_t rows = rows_ < 2 ? static_cast<std::uint16_t>(rows_ + 1) : static_cast<std::uint16_t>(rows_ - 1);
   send_size(cols, rows);
+  // Run from the connect timer's own step, the nudge takes that timer's slot: the timer is let
+  // go to finish the step it is in rather than dropped where it runs.
+  if (in_connect_timer_step_) nudge_task_.detach();
   nudge_task_ = tasks::spawn_view_task(cx, [session = *outgoing_, size = std::pair{cols, rows_}](tasks::ViewTask<TerminalView> task) {
     return run_nudge_timer(std::move(task), session, size);
   });

@@ -215,7 +215,8 @@ class TerminalView {
  private:
   // The attachment's tasks: each waits (for a timer, or for the socket's next events) on the UI
   // thread and then runs one step on the view, which it holds only weakly. The owned ones live in
-  // `socket_task_`, `connect_timer_`, `nudge_task_` and `recheck_task_`, and end when replaced.
+  // `socket_task_`, `nudge_task_` (the connect timer, then the nudge it starts) and
+  // `recheck_task_`, and end when replaced.
   // The socket's output is taken into the core on a thread of its own; the receiver wakes on the
   // UI thread when it has noted something and applies what was noted.
   static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<bool> wake);
@@ -273,8 +274,9 @@ class TerminalView {
 
   std::optional<api::terminal::TerminalSession> outgoing_;
   ui::Task<> socket_task_;
-  ui::Task<> connect_timer_;
   ui::Task<> nudge_task_;
+  // Set while the connect timer's step runs, the one time a nudge replaces the task it runs in.
+  bool in_connect_timer_step_ = false;
   ui::Task<> recheck_task_;
   ui::Task<> paced_redraw_;
   bool redraw_paced_ = false;
