@@ -1074,6 +1074,24 @@ TEST_F(WorkbenchScreen, ATabsClicksOpenPinOrRenameItAndItsCloseButtonDoesNotOpen
   EXPECT_EQ(bench().active_tab(), "t1");
 }
 
+// With an agent on the host that can hold a chat, the new-tab menu offers one last, after a
+// terminal and an agent; choosing it starts an agent in chat mode.
+TEST_F(WorkbenchScreen, TheNewTabMenuOffersAChatOnlyWhenAnAgentCanHoldOne) {
+  h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "available": true, "chat": {"modes": []}}],
+    "seats": [{"tool": "claude", "seat": "claude-work"}], "defaultTool": "claude"})");
+  open();
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/agent-options") > 0; }));
+  ASSERT_TRUE(h.run_until_started_work_done());
+  ASSERT_TRUE(window->click("open-tab"));
+  ASSERT_TRUE(window->find("menu-row-New chat"));
+  const auto terminal = bounds("menu-row-New terminal"), agent = bounds("menu-row-New agent"),
+             chat = bounds("menu-row-New chat");
+  EXPECT_LT(terminal.top(), agent.top());
+  EXPECT_LT(agent.top(), chat.top());
+  ASSERT_TRUE(window->click("menu-row-New chat"));
+  EXPECT_TRUE(settle([&] { return h.requests_to("POST /api/spaces/s1/tabs") == 1; }));
+}
+
 // The two menus of the tab body and strip: the new-tab menu offers a terminal and an agent (a chat
 // only when an agent of the host chats) and closes on a second click of its button; the linked
 // documents' menu lists what it is given, an empty list too. For both, the press on the button

@@ -3,6 +3,7 @@
 // the workbench, so a choice made later acts on them as they were and does nothing once the
 // workbench is gone.
 
+#include <array>
 #include <algorithm>
 
 #include "records/running.hpp"
@@ -50,6 +51,18 @@ MenuEntry split_entry(std::string label, std::string icon, const TabSummary& tab
 }
 
 }  // namespace
+
+// The new-tab menu's entries, in the order it lists them.
+struct OpenTabMenuEntry {
+  std::string_view label;
+  std::string_view icon;
+  PaneLaunch launch;
+};
+constexpr std::array<OpenTabMenuEntry, 3> kOpenTabMenuEntries{{
+    {"New terminal", "terminal", PaneLaunch::Shell},
+    {"New agent", "plus", PaneLaunch::Agent},
+    {"New chat", "comment", PaneLaunch::ChatAgent},
+}};
 
 std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const PaneSummary& pane,
                                                     const ui::WeakView<Workbench>& weak) const {
@@ -147,16 +160,14 @@ void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& 
   }
   auto weak = cx.weak_view();
   std::vector<MenuEntry> entries;
-  entries.push_back(entry("New terminal", "terminal", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    wb.start_agent_maybe_asking(PaneLaunch::Shell, w, c);
-  }));
-  entries.push_back(entry("New agent", "plus", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    wb.start_agent_maybe_asking(PaneLaunch::Agent, w, c);
-  }));
-  if (any_chat_)
-    entries.push_back(entry("New chat", "comment", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-      wb.start_agent_maybe_asking(PaneLaunch::ChatAgent, w, c);
-    }));
+  for (const OpenTabMenuEntry& e : kOpenTabMenuEntries) {
+    // A chat is offered only when some agent the host has can hold one.
+    if (e.launch == PaneLaunch::ChatAgent && !any_chat_) continue;
+    entries.push_back(entry(std::string(e.label), std::string(e.icon), weak,
+                            [launch = e.launch](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+                              wb.start_agent_maybe_asking(launch, w, c);
+                            }));
+  }
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();
 }
