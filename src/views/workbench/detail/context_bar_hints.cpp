@@ -139,11 +139,11 @@ ui::Div tag(ui::App& app, const std::string& text) {
       .text_size(look.px(11));
 }
 
-class LaunchHintView {
+class LaunchHint {
  public:
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::LaunchHint";
-  explicit LaunchHintView(AgentDetails hint) : hint_(std::move(hint)) {}
-  ui::AnyElement render(ui::Window&, ui::Context<LaunchHintView>& cx) {
+  explicit LaunchHint(AgentDetails hint) : hint_(std::move(hint)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<LaunchHint>& cx) {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     auto out = card(look, 240, 8).id("launch-hint");
@@ -161,11 +161,11 @@ class LaunchHintView {
   AgentDetails hint_;
 };
 
-class ContextHintView {
+class ContextHint {
  public:
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
-  explicit ContextHintView(UsagePanel hint) : hint_(std::move(hint)) {}
-  ui::AnyElement render(ui::Window&, ui::Context<ContextHintView>& cx) {
+  explicit ContextHint(UsagePanel hint) : hint_(std::move(hint)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<ContextHint>& cx) {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     const auto& c = look.c();
@@ -217,7 +217,7 @@ class ContextHintView {
 }  // namespace
 
 ui::AnyView make_launch_hint_view(AgentDetails hint, ui::App& app) {
-  return ui::AnyView(app.new_view<LaunchHintView>([&](auto&) { return LaunchHintView(std::move(hint)); }));
+  return ui::AnyView(app.new_view<LaunchHint>([&](auto&) { return LaunchHint(std::move(hint)); }));
 }
 
 ui::kit::TooltipBuilder AgentDetails::build_tooltip(AgentDetails hint) {
@@ -225,7 +225,7 @@ ui::kit::TooltipBuilder AgentDetails::build_tooltip(AgentDetails hint) {
 }
 
 ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app) {
-  return ui::AnyView(app.new_view<ContextHintView>([&](auto&) { return ContextHintView(std::move(hint)); }));
+  return ui::AnyView(app.new_view<ContextHint>([&](auto&) { return ContextHint(std::move(hint)); }));
 }
 
 }  // namespace views::workbench
