@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fmt/format.h>
 #include <optional>
 #include <string>
 
@@ -164,6 +165,45 @@ TEST(PipelinePageView, LanesPastTheWindowsEdgeScrollIntoSight) {
     w.draw();
     return last() && last()->right() <= 600.f;
   }));
+}
+
+// A lane of hundreds of cards lays out the ones in sight: the last is not there until the wheel
+// brings it, and then it is in the lane and answers a click like the first.
+TEST(PipelinePageView, ALongLaneScrollsItsLastCardIntoSight) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  std::string items;
+  for (int i = 0; i < 300; ++i)
+    items += fmt::format(R"({}{{"issue": {{"id": "i-{}", "identifier": "ACM-{}", "title": "Card {}"}}, "stage": "ready",)"
+                         R"( "branch": "b-{}", "pullRequest": {{"number": {}, "url": "https://github.com/acme/api/pull/{}",)"
+                         R"( "state": "open", "isDraft": false, "checks": "passing"}}}})",
+                         i ? "," : "", i, i, i, i, i + 1, i + 1);
+  h.host.route("GET", "/api/pipeline", [items](const test_support::Request&) {
+    return test_support::Response::json(R"({"items": [)" + items + R"(], "batches": []})");
+  });
+  ui::kit::init(h.app());
+  auto rooted = h.open_in_root<pp::PipelinePage>(
+      [&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); }, {1300, 800});
+  auto& w = rooted.window;
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-pick-i-0").has_value();
+  }));
+  EXPECT_TRUE(w.find_text("300").has_value()) << "the lane counts every card, not those in sight";
+  const auto lane = w.bounds("pipeline-column-scroll-Ready");
+  ASSERT_TRUE(lane);
+  ASSERT_TRUE(h.run_until([&] {
+    w.scroll_pixels(lane->center(), {0, -4000});
+    w.draw();
+    return w.find("pipeline-pick-i-299").has_value();
+  }));
+  const auto last = w.bounds("pipeline-pick-i-299");
+  ASSERT_TRUE(last);
+  EXPECT_LE(last->bottom(), lane->bottom());
+  EXPECT_GE(last->top(), lane->top());
+  ASSERT_TRUE(w.click("pipeline-pick-i-299"));
+  w.draw();
+  EXPECT_EQ(h.app().read(rooted.view).picked_ready(), (std::vector<std::string>{"i-299"}));
 }
 
 // Lanes that never came are no empty lanes: the page says why, in the user's words, with a Retry

@@ -1180,6 +1180,14 @@ TEST_F(IssuesPageTest, TheListAndTheBoardScrollThroughTheirBars) {
     return moved && moved->left() < first->left() - 200;
   }));
   save("board-scrolled");
+  // And the wheel reaches a column's last card, however tall the cards are.
+  const auto todo = w().bounds("issues-column-scroll-status:todo");
+  ASSERT_TRUE(todo);
+  ASSERT_TRUE(h.run_until([&] {
+    w().scroll_pixels(todo->center(), {0, -400});
+    w().draw();
+    return w().find("issue-card-status:todo/30").has_value();
+  }));
 }
 
 // The priority and status menus open 8 below the press, and for a keyboard press 8 below the

@@ -137,12 +137,13 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
     auto [icon, title] = render_group_heading(group.key);
     const bool over = page.drag_over_group_ && *page.drag_over_group_ == group.id;
     ui::ListState& column_state = page.column_states_[group.id];
+    // The cards in sight are measured every frame; those out of it keep the heights they were
+    // last laid out at. Forgetting those would count them at a guessed height and leave the
+    // column's last cards out of the wheel's reach.
     if (column_state.item_count() != group.rows.size()) {
       const auto top = column_state.logical_scroll_top();
       column_state.reset(group.rows.size());
       column_state.scroll_to(top);
-    } else {
-      column_state.remeasure();
     }
     // Only the cards in sight are built; each takes its gap below it.
     auto cards = ui::list(column_state,

@@ -373,16 +373,29 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   if (count == 0 && listing_)
     cards.push_back(ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(hsla(c.fg_muted()))
                                        .child(ui::text(describe_empty_lane(stage, wording)).whitespace_normal())));
-  auto list = ui::div()
+  // Only the cards in sight are laid out: a lane of hundreds of cards costs a frame what a
+  // screenful does. Each card carries the gap below it, and the first the list's top padding.
+  // The cards in sight are measured every frame; those out of it keep the heights they were last
+  // laid out at. Forgetting those would count them at a guessed height and leave the end of a
+  // long lane of taller cards out of the wheel's reach.
+  ui::ListState& lane = lane_lists_[stage];
+  if (lane.item_count() != cards.size()) {
+    const auto top = lane.logical_scroll_top();
+    lane.reset(cards.size());
+    lane.scroll_to(top);
+  }
+  const float pad = 8.0f * look.z;
+  auto built = std::make_shared<std::vector<ui::AnyElement>>(std::move(cards));
+  auto list = ui::list(lane,
+                       [built, pad](std::size_t i, ui::Window&, ui::App&) {
+                         if (i >= built->size() || !(*built)[i]) return ui::AnyElement(ui::div());
+                         return ui::AnyElement(ui::div().w_full().flex_col().px(ui::px(pad)).pt(ui::px(i == 0 ? pad : 0)).pb(
+                             ui::px(pad)).child(std::move((*built)[i])));
+                       })
                   .id(fmt::format("pipeline-column-scroll-{}", title))
-                  .flex_col()
                   .flex_1()
                   .flex_basis(ui::px(0))
-                  .min_h(ui::px(0))
-                  .overflow_y_scroll()
-                  .p(look.px(8))
-                  .gap(look.px(8));
-  for (auto& card : cards) list = std::move(list).child(std::move(card));
+                  .min_h(ui::px(0));
   return ui::AnyElement(
       ui::div()
           .id(fmt::format("pipeline-column-{}", title))

@@ -103,6 +103,8 @@ class PipelinePage {
   std::optional<records::PipelineView> listing_;
   // The lanes' sideways scroll, shown by a bar under them when they do not fit the window.
   ui::ScrollHandle columns_scroll_;
+  // Each lane's card list: its scroll position and the heights of the cards it has laid out.
+  std::map<records::PipelineStage, ui::ListState> lane_lists_;
   std::optional<std::string> load_failure_;  // why the lanes never came
   std::optional<std::string> host_version_;
   ui::Task<> load_task_;

@@ -109,7 +109,7 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
 
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool frames = frame_timing_on();
-  if (frames) frame_timing() = FrameTiming{core::now(), {}};
+  if (frames) frame_timing() = FrameTiming{core::now(), thread_cpu_now(), {}};
   auto& panels = context::panels_for(
       window, cx.app(), layout_,
       {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
@@ -402,14 +402,16 @@ void print_frame_timing(ui::Window& window) {
   auto& t = frame_timing();
   if (!t.frame_started_at) return;
   const core::Instant started = *t.frame_started_at;
+  const auto cpu_started = t.cpu_started_at;
   const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
   t.frame_started_at.reset();
   // A frame that draws what the window shows already is not painted: only painted frames count.
   // Timed once it is on the screen: building, layout, paint, rasterising the scene and handing
   // it to the display are all the frame's.
-  window.on_frame_presented([started, page_ms](ui::Window& shown, ui::App&) {
+  window.on_frame_presented([started, cpu_started, page_ms](ui::Window& shown, ui::App&) {
     if (shown.same_as_last_frame()) return;
-    std::fprintf(stderr, "FRAME %.2f page=%.2f\n", core::elapsed_ms(started), page_ms);
+    const double cpu_ms = std::chrono::duration<double, std::milli>(thread_cpu_now() - cpu_started).count();
+    std::fprintf(stderr, "FRAME %.2f page=%.2f cpu=%.2f\n", core::elapsed_ms(started), page_ms, cpu_ms);
     std::fflush(stderr);
   });
 }
