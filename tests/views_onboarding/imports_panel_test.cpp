@@ -100,7 +100,7 @@ TEST_F(ImportsPanelTest, ResumeFollowsOpenSessionsAndAFailedRunMarksItsRows) {
     bodies.push_back(r.body);
     return test_support::Response::error(500, "disk full");
   });
-  (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.run(cx); });
+  (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.import_selected(cx); });
   ASSERT_TRUE(h.run_until([&] { return p().rows()[0].state == ImportRowState::Failed; }));
   EXPECT_NE(bodies[0].find(R"("openSessions":false,"resumeAgents":false)"), std::string::npos);
   EXPECT_NE(p().rows()[0].status_text.find("disk full"), std::string::npos);
@@ -141,7 +141,7 @@ TEST_F(ImportsPanelTest, InSettingsACutOffAnswerReadsPlainlyUnderTheSettingsDesc
   ASSERT_TRUE(loaded());
   EXPECT_EQ(p().load_state(), ImportsLoadState::Failed);
   EXPECT_TRUE(h.run_until_text_shown(
-      *window, "Could not ask the host what herdr and paseo have: the host's answer could not be read."));
+      *window, "Could not ask the host what herdr and paseo have: The host's answer could not be read."));
   EXPECT_TRUE(window->find("imports-retry"));
   // With no rows to count, settings says what the section brings in and that it can run again.
   EXPECT_TRUE(window->find_text("Import from herdr / paseo"));

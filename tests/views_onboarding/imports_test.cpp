@@ -8,7 +8,7 @@
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
 #include "views/view_harness.hpp"
-#include "views/imports_panel/imports_tasks.hpp"
+#include "views/imports_panel/imports_panel.hpp"
 
 namespace imports_test {
 
@@ -45,12 +45,53 @@ imports::ImportRow row(std::string path, ImportRowState status, bool checked = t
   return r;
 }
 
+using views::imports_panel::ImportsPanel;
+using Panel = ImportsPanel;
+
+// A real panel over the fake host, its first look at the host settled, so that a test can set
+// its rows and hand it an answer as the host call would.
+struct Applied {
+  views_test::ViewHarness h;
+  ui::View<ImportsPanel> view;
+  std::vector<imports::ImportsPanelEvent> events;
+  std::optional<ui::Subscription> subscription;
+  Applied() {
+    h.host.route("GET", "/api/setup/imports", [](auto&) { return Response::json(R"({"projects": []})"); });
+    view = h.open<ImportsPanel>([&](ui::Context<ImportsPanel>& cx) {
+              return ImportsPanel(views::host_api(h.app()), std::nullopt, false, cx);
+            }).second;
+    subscription = h.app().add_subscriber(view.id(), typeid(imports::ImportsPanelEvent), [this](const void* e, ui::App&) {
+      events.push_back(*static_cast<const imports::ImportsPanelEvent*>(e));
+    });
+    EXPECT_TRUE(h.run_until([&] { return std::holds_alternative<imports::Loaded>(panel().load_state); }));
+  }
+  const imports::ImportsPanelState& panel() { return view.read(h.app()).state(); }
+  template <typename F>
+  void edit(F f) {
+    view.update(h.app(), [&](ImportsPanel& p, ui::Context<ImportsPanel>&) { f(p.imports_panel()); });
+  }
+  void sources(core::Result<records::SetupImports> answer) {
+    view.update(h.app(), [&](ImportsPanel& p, ui::Context<ImportsPanel>& cx) { p.apply_sources(cx, std::move(answer)); });
+  }
+  // The event the answer made the panel emit.
+  imports::ImportsPanelEvent imported(core::Result<records::ImportResult> answer) {
+    const std::size_t before = events.size();
+    view.update(h.app(),
+                [&](ImportsPanel& p, ui::Context<ImportsPanel>& cx) { p.apply_import_result(cx, std::move(answer)); });
+    EXPECT_TRUE(h.run_until([&] { return events.size() == before + 1; }));
+    return events.empty() ? imports::ImportsPanelEvent{} : events.back();
+  }
+};
+
 TEST(ImportsPanel, TheSourcesAnswerOffersWhatIsNotYetASpace) {
-  imports::ImportsPanelState panel;
-  panel.open_sessions = false;
-  panel.resume_agents = false;
-  panel.rows = {row("/old", ImportRowState::Failed)};
-  imports::apply_setup_imports(panel, setup({project("/src/api"), project("/src/web", true), project("/src/cli")}));
+  Applied f;
+  f.edit([](imports::ImportsPanelState& panel) {
+    panel.open_sessions = false;
+    panel.resume_agents = false;
+    panel.rows = {row("/old", ImportRowState::Failed)};
+  });
+  f.sources(setup({project("/src/api"), project("/src/web", true), project("/src/cli")}));
+  const auto& panel = f.panel();
   EXPECT_EQ(panel.load_state, imports::LoadState(imports::Loaded{}));
   ASSERT_EQ(panel.rows.size(), 2u);
   EXPECT_EQ(panel.rows[0].project.path, "/src/api");
@@ -67,10 +108,10 @@ TEST(ImportsPanel, TheSourcesAnswerOffersWhatIsNotYetASpace) {
   EXPECT_TRUE(panel.resume_agents);
 
   // Everything already added: no rows and no tools.
-  imports::apply_setup_imports(panel, setup({project("/a", true), project("/b", true)}));
-  EXPECT_TRUE(panel.rows.empty());
-  EXPECT_TRUE(panel.tools.empty());
-  EXPECT_EQ(panel.added_count, 2u);
+  f.sources(setup({project("/a", true), project("/b", true)}));
+  EXPECT_TRUE(f.panel().rows.empty());
+  EXPECT_TRUE(f.panel().tools.empty());
+  EXPECT_EQ(f.panel().added_count, 2u);
 }
 
 TEST(ImportsPanel, AFailedSourcesAnswerSaysWhyAndKeepsTheRows) {
@@ -81,19 +122,18 @@ TEST(ImportsPanel, AFailedSourcesAnswerSaysWhyAndKeepsTheRows) {
   };
   const Case cases[] = {
       {"an older host", core::HostApiError::status(404, "not found"), std::string(imports::kOlderHost)},
-      {"a failure", core::HostApiError::status(500, "disk full"),
-       std::string(imports::kAskFailed) + "the host ran into an error (disk full)."},
-      {"no answer", core::AppError("could not reach the host"), std::string(imports::kAskFailed) + "the server did not answer."},
+      {"a failure", core::HostApiError::status(500, "disk full"), std::string(imports::kAskFailed) + "disk full"},
+      {"no answer", core::AppError("could not reach the host"), std::string(imports::kAskFailed) + "could not reach the host"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    imports::ImportsPanelState panel;
-    imports::apply_setup_imports(panel, setup({project("/src/api")}));
-    imports::apply_setup_imports(panel, std::unexpected(c.error));
-    ASSERT_TRUE(std::holds_alternative<std::string>(panel.load_state));
-    EXPECT_EQ(std::get<std::string>(panel.load_state), c.shown);
-    ASSERT_EQ(panel.rows.size(), 1u);
-    EXPECT_EQ(panel.tools.size(), 1u);
+    Applied f;
+    f.sources(setup({project("/src/api")}));
+    f.sources(std::unexpected(c.error));
+    ASSERT_TRUE(std::holds_alternative<std::string>(f.panel().load_state));
+    EXPECT_EQ(std::get<std::string>(f.panel().load_state), c.shown);
+    ASSERT_EQ(f.panel().rows.size(), 1u);
+    EXPECT_EQ(f.panel().tools.size(), 1u);
   }
 }
 
@@ -110,15 +150,18 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
     o.notes = {"2 tabs opened"};
     return o;
   };
-  imports::ImportsPanelState panel;
-  panel.rows = {row("/a", ImportRowState::Importing), row("/b", ImportRowState::Importing), row("/c", ImportRowState::Importing),
-                row("/d", ImportRowState::Importing), row("/e", ImportRowState::Importing), row("/idle", ImportRowState::Idle),
-                row("/earlier", ImportRowState::Imported, true, "sp-0")};
+  Applied f;
+  f.edit([](imports::ImportsPanelState& panel) {
+    panel.rows = {row("/a", ImportRowState::Importing),  row("/b", ImportRowState::Importing),
+                  row("/c", ImportRowState::Importing),  row("/d", ImportRowState::Importing),
+                  row("/e", ImportRowState::Importing),  row("/idle", ImportRowState::Idle),
+                  row("/earlier", ImportRowState::Imported, true, "sp-0")};
+  });
   records::ImportResult result;
   result.projects = {outcome("/a", "imported", "sp-a"), outcome("/a", "failed", std::nullopt, "second"),
                      outcome("/b", "Imported", "sp-b"), outcome("/c", "failed", std::nullopt, "not a git repository"),
                      outcome("/d", "imported")};
-  const auto event = imports::apply_import_result(panel, result);
+  const auto event = f.imported(result);
   const std::pair<ImportRowState, const char*> expected[] = {
       {ImportRowState::Imported, "sp-a"},
       {ImportRowState::Failed, "Not imported"},          // "Imported" is not "imported"
@@ -128,6 +171,8 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
       {ImportRowState::Idle, ""},
       {ImportRowState::Imported, "sp-0"},
   };
+  const auto& panel = f.panel();
+  ASSERT_EQ(panel.rows.size(), std::size(expected));
   for (std::size_t i = 0; i < panel.rows.size(); ++i) {
     SCOPED_TRACE(panel.rows[i].project.path);
     EXPECT_EQ(panel.rows[i].state, expected[i].first);
@@ -140,23 +185,25 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
   EXPECT_EQ(event.imported->first, "/a");
   EXPECT_EQ(event.imported->second, "sp-a");
 
-  // A failed call fails every importing row, saying so with its text; an earlier import still
+  // A failed call fails every importing row with the error's own text; an earlier import still
   // names the event.
-  imports::ImportsPanelState failing;
-  failing.rows = {row("/x", ImportRowState::Importing), row("/earlier", ImportRowState::Imported, true, "sp-0"),
+  Applied failing;
+  failing.edit([](imports::ImportsPanelState& panel) {
+    panel.rows = {row("/x", ImportRowState::Importing), row("/earlier", ImportRowState::Imported, true, "sp-0"),
                   row("/y", ImportRowState::Failed, true, "before")};
-  const auto failed = imports::apply_import_result(failing, std::unexpected(core::AppError("the host went away")));
-  EXPECT_EQ(failing.rows[0].state, ImportRowState::Failed);
-  EXPECT_EQ(failing.rows[0].status_text, "Not imported: the host went away");
-  EXPECT_EQ(failing.rows[2].status_text, "before");
+  });
+  const auto failed = failing.imported(std::unexpected(core::AppError("the host went away")));
+  EXPECT_EQ(failing.panel().rows[0].state, ImportRowState::Failed);
+  EXPECT_EQ(failing.panel().rows[0].status_text, "the host went away");
+  EXPECT_EQ(failing.panel().rows[2].status_text, "before");
   ASSERT_TRUE(failed.imported.has_value());
   EXPECT_EQ(failed.imported->first, "/earlier");
 
   // An empty outcome list fails every importing row; nothing imported, nothing named.
-  imports::ImportsPanelState empty;
-  empty.rows = {row("/x", ImportRowState::Importing)};
-  EXPECT_FALSE(imports::apply_import_result(empty, records::ImportResult{}).imported.has_value());
-  EXPECT_EQ(empty.rows[0].status_text, imports::kNoOutcome);
+  Applied empty;
+  empty.edit([](imports::ImportsPanelState& panel) { panel.rows = {row("/x", ImportRowState::Importing)}; });
+  EXPECT_FALSE(empty.imported(records::ImportResult{}).imported.has_value());
+  EXPECT_EQ(empty.panel().rows[0].status_text, imports::kNoOutcome);
 }
 
 TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
@@ -201,12 +248,6 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
 
 // ---- against the host ----
 
-struct Panel {
-  imports::ImportsPanelState state;
-  imports::ImportsPanelState& imports_panel() { return state; }
-  ui::AnyElement render(ui::Window&, ui::Context<Panel>&) { return ui::div().size_full(); }
-};
-
 struct Listener {
   std::vector<imports::ImportsPanelEvent> events;
   ui::Subscription subscription;
@@ -232,8 +273,8 @@ struct Fixture {
       return Response::json(R"({"at": 1766000000000, "imported": 1, "projects": [
         {"path": "/home/me/src/api", "name": "api", "status": "imported", "spaceId": "sp-api", "tabs": 3, "agents": 1}]})");
     });
-    auto [w, v] = h.open<Panel>([](auto&) { return Panel{}; });
-    view = v;
+    view = h.open<Panel>([&](ui::Context<Panel>& cx) { return Panel(views::host_api(h.app()), std::nullopt, false, cx); })
+               .second;
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) {
       Listener l;
       l.subscription = cx.template subscribe<imports::ImportsPanelEvent>(
@@ -243,23 +284,22 @@ struct Fixture {
   }
   template <typename F>
   void act(F f) {
-    view.update(h.app(), [&](Panel& p, ui::Context<Panel>& cx) { f(p, cx, views::host_api(h.app())); });
+    view.update(h.app(), [&](Panel& p, ui::Context<Panel>& cx) { f(p, cx); });
   }
-  const imports::ImportsPanelState& panel() { return view.read(h.app()).state; }
+  const imports::ImportsPanelState& panel() { return view.read(h.app()).state(); }
 };
 
 TEST(ImportsPanel, RefreshThenImportAgainstTheHost) {
-  Fixture f;
-  f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+  Fixture f;  // a new panel asks at once
   EXPECT_EQ(f.panel().load_state, imports::LoadState(imports::Loading{}));
   ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<imports::Loaded>(f.panel().load_state); }));
   ASSERT_EQ(f.panel().rows.size(), 1u);
-  f.act([](Panel& p, auto& cx, auto api) {
-    p.state.workspace_id = "ws-1";
-    p.state.resume_agents = false;
-    imports::import_selected(p, cx, api);
-    imports::import_selected(p, cx, api);    // one import at a time
-    imports::refresh_sources(p, cx, api);    // and no refresh meanwhile
+  f.act([](Panel& p, auto& cx) {
+    p.imports_panel().workspace_id = "ws-1";
+    p.imports_panel().resume_agents = false;
+    p.import_selected(cx);
+    p.import_selected(cx);   // one import at a time
+    p.refresh_sources(cx);   // and no refresh meanwhile
   });
   EXPECT_EQ(f.panel().rows[0].state, ImportRowState::Importing);
   ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].state == ImportRowState::Imported; }));
@@ -289,29 +329,29 @@ TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
   };
   const Case cases[] = {
       {"error status", Response::error(500, "disk full"), Response::error(409, "an import is running"),
-       std::string(imports::kAskFailed) + "the host ran into an error (disk full)."},
+       std::string(imports::kAskFailed) + "disk full"},
       {"an older host", Response::error(404, "not found"), Response::error(404, "not found"), std::string(imports::kOlderHost)},
       {"malformed body", Response::json(R"({"projects": [)"), Response::json(R"({"projects": 3})"),
-       std::string(imports::kAskFailed) + "the host's answer could not be read."},
+       // A parser's words would tell the user nothing: the display text of such an answer.
+       std::string(imports::kAskFailed) + "The host's answer could not be read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
     ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<imports::Loaded>(f.panel().load_state); }));
     f.h.host.route("GET", "/api/setup/imports", [r = c.sources](auto&) { return r; });
     f.h.host.route("POST", "/api/setup/imports", [r = c.import](auto&) { return r; });
-    f.act([](Panel& p, auto& cx, auto api) { imports::import_selected(p, cx, api); });
+    f.act([](Panel& p, auto& cx) { p.import_selected(cx); });
     ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].state == ImportRowState::Failed; }));
     EXPECT_FALSE(f.panel().rows[0].status_text.empty());
-    f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+    f.act([](Panel& p, auto& cx) { p.refresh_sources(cx); });
     // A shown list stays while asking again; the failure then takes its place, rows kept.
     EXPECT_TRUE(std::holds_alternative<imports::Loaded>(f.panel().load_state));
     ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.panel().load_state); }));
     EXPECT_EQ(std::get<std::string>(f.panel().load_state), c.shown);
     EXPECT_EQ(f.panel().rows.size(), 1u);
     // Asking again after a failure shows the loading state.
-    f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+    f.act([](Panel& p, auto& cx) { p.refresh_sources(cx); });
     EXPECT_EQ(f.panel().load_state, imports::LoadState(imports::Loading{}));
     f.h.run_until_idle();
   }

@@ -1,14 +1,18 @@
 #include "views/imports_panel/imports_panel.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/settings/row_cards.hpp"
+#include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/imports_panel/imports_tasks.hpp"
 
@@ -119,9 +123,99 @@ std::string ImportsPanel::failure() const {
   return text ? *text : std::string();
 }
 
-void ImportsPanel::refresh_sources(ui::Context<ImportsPanel>& cx) { tasks::imports::refresh_sources(*this, cx, api_); }
+void ImportsPanel::refresh_sources(ui::Context<ImportsPanel>& cx) {
+  if (state_.busy()) return;
+  if (!std::holds_alternative<tasks::imports::Loaded>(state_.load_state)) state_.load_state = tasks::imports::Loading{};
+  cx.notify();
+  run_host_call(
+      api_, [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
+      [](ImportsPanel& panel, core::Result<records::SetupImports> answer, ui::Context<ImportsPanel>& pcx) {
+        panel.apply_sources(pcx, std::move(answer));
+      },
+      cx);
+}
 
-void ImportsPanel::run(ui::Context<ImportsPanel>& cx) { tasks::imports::import_selected(*this, cx, api_); }
+void ImportsPanel::import_selected(ui::Context<ImportsPanel>& cx) {
+  if (state_.busy()) return;
+  auto request = tasks::imports::begin_import(state_);
+  if (!request) return;
+  cx.notify();
+  run_host_call(
+      api_,
+      [request = std::move(*request)](const api::client::Client& api) {
+        return api::client::import_projects(api, request.paths, request.workspace_id, request.open_sessions,
+                                            request.resume_agents);
+      },
+      [](ImportsPanel& panel, core::Result<records::ImportResult> answer, ui::Context<ImportsPanel>& pcx) {
+        panel.apply_import_result(pcx, std::move(answer));
+      },
+      cx);
+}
+
+void ImportsPanel::apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer) {
+  using namespace tasks::imports;
+  if (!answer) {
+    const core::HostApiError* host = answer.error().host_error();
+    if (host && host->http_status() == 404)
+      state_.load_state = std::string(kOlderHost);
+    else
+      state_.load_state = std::string(kAskFailed) + api::shown_error_text(answer.error());
+    cx.notify();
+    return;
+  }
+  records::SetupImports& setup = *answer;
+  state_.added_count = static_cast<std::uint32_t>(
+      std::count_if(setup.projects.begin(), setup.projects.end(), [](const records::ImportableProject& p) { return p.added; }));
+  state_.rows = collect_projects_to_add(std::move(setup.projects));
+  state_.tools.clear();
+  if (!state_.rows.empty())
+    for (auto& tool : setup.tools)
+      if (tool.projects != 0) state_.tools.push_back(std::move(tool));
+  state_.sources = std::move(setup.sources);
+  state_.last_result = std::move(setup.last);
+  state_.open_sessions = true;
+  state_.resume_agents = true;
+  state_.load_state = Loaded{};
+  cx.notify();
+}
+
+void ImportsPanel::apply_import_result(ui::Context<ImportsPanel>& cx, core::Result<records::ImportResult> answer) {
+  using namespace tasks::imports;
+  for (ImportRow& row : state_.rows) {
+    if (row.state != ImportRowState::Importing) continue;
+    if (!answer) {
+      row.state = ImportRowState::Failed;
+      row.status_text = api::shown_error_text(answer.error());
+      continue;
+    }
+    const auto& outcomes = answer->projects;
+    auto it = std::find_if(outcomes.begin(), outcomes.end(),
+                           [&](const records::ImportOutcome& o) { return o.path == row.project.path; });
+    if (it == outcomes.end()) {
+      row.state = ImportRowState::Failed;
+      row.status_text = std::string(kNoOutcome);
+    } else if (it->status == "imported") {
+      row.state = ImportRowState::Imported;
+      row.status_text = it->space_id.value_or("");
+      row.notes = it->notes;
+      row.tabs_opened = it->tabs;
+      row.agents_resumed = it->agents;
+    } else {
+      row.state = ImportRowState::Failed;
+      row.status_text = it->error.value_or(std::string(kNotImported));
+    }
+  }
+  if (answer) state_.last_result = std::move(*answer);
+  ImportsPanelEvent event;
+  for (const ImportRow& row : state_.rows) {
+    if (row.state == ImportRowState::Imported) {
+      event.imported = std::make_pair(row.project.path, row.status_text);
+      break;
+    }
+  }
+  cx.notify();
+  cx.emit(std::move(event));
+}
 
 void ImportsPanel::toggle_row(std::size_t index, ui::Context<ImportsPanel>& cx) {
   if (state_.busy() || index >= state_.rows.size()) return;
@@ -339,7 +433,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
                                          .primary()
                                          .disabled(busy || n == 0)
                                          .on_click(cx.listener([](ImportsPanel& p, const ui::ClickEvent&, ui::Window&,
-                                                                  ui::Context<ImportsPanel>& pcx) { p.run(pcx); })));
+                                                                  ui::Context<ImportsPanel>& pcx) { p.import_selected(pcx); })));
         body = std::move(body).child(footer(std::move(status), std::move(button)));
       } else {
         std::vector<ui::AnyElement> rows;

@@ -14,8 +14,8 @@
 // Brings the projects that herdr and paseo already know on the host in as spaces: a row with a
 // tick box per importable project, the choice to reopen their sessions and resume their agents,
 // and one request for the ticked ones; each row then shows how it went. Shown by the onboarding
-// (`settings_mode` false) and by the app settings' import section (true). What it knows and its
-// two host calls are `views::tasks::imports`; this is the view around them. After each import
+// (`settings_mode` false) and by the app settings' import section (true). What it knows is
+// `views::tasks::imports`; the view makes the two host calls and applies their answers. After each import
 // answer it emits a `tasks::imports::ImportsPanelEvent`.
 namespace views::imports_panel {
 
@@ -52,8 +52,20 @@ class ImportsPanel {
 
   ui::AnyElement render(ui::Window& window, ui::Context<ImportsPanel>& cx);
 
+  // Asks the host what can be imported; nothing while an import runs. The rows shown stay until
+  // the answer.
   void refresh_sources(ui::Context<ImportsPanel>& cx);
-  void run(ui::Context<ImportsPanel>& cx);
+  // Imports the ticked rows; one import at a time. The panel emits an `ImportsPanelEvent` after
+  // the answer.
+  void import_selected(ui::Context<ImportsPanel>& cx);
+  // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
+  // both options turn on. A 404 says the host is too old; another failure says why; a failure
+  // keeps the rows shown.
+  void apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer);
+  // The host's answer to an import: each importing row is marked imported or failed by the
+  // outcome with its path (the first such), or failed by the call's error; then the event names
+  // the first imported row.
+  void apply_import_result(ui::Context<ImportsPanel>& cx, core::Result<records::ImportResult> answer);
   void toggle_row(std::size_t index, ui::Context<ImportsPanel>& cx);
   void toggle_open_sessions(ui::Context<ImportsPanel>& cx);
   void toggle_resume_agents(ui::Context<ImportsPanel>& cx);

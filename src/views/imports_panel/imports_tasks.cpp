@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "api/failure.hpp"
 
 namespace views::imports_panel {
 
@@ -23,67 +22,6 @@ namespace views::tasks::imports {
 
 bool ImportsPanelState::busy() const {
   return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.state == ImportRowState::Importing; });
-}
-
-void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupImports> answer) {
-  if (!answer) {
-    const core::HostApiError* host = answer.error().host_error();
-    if (host && host->http_status() == 404)
-      panel.load_state = std::string(kOlderHost);
-    else
-      // A parser's words ("EOF while parsing a string at line 1") tell the user nothing.
-      panel.load_state = std::string(kAskFailed) + api::load_failure_reason(answer.error()) + ".";
-    return;
-  }
-  records::SetupImports& setup = *answer;
-  panel.added_count = static_cast<std::uint32_t>(
-      std::count_if(setup.projects.begin(), setup.projects.end(), [](const records::ImportableProject& p) { return p.added; }));
-  panel.rows = imports_panel::collect_projects_to_add(std::move(setup.projects));
-  panel.tools.clear();
-  if (!panel.rows.empty())
-    for (auto& tool : setup.tools)
-      if (tool.projects != 0) panel.tools.push_back(std::move(tool));
-  panel.sources = std::move(setup.sources);
-  panel.last_result = std::move(setup.last);
-  panel.open_sessions = true;
-  panel.resume_agents = true;
-  panel.load_state = Loaded{};
-}
-
-ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<records::ImportResult> answer) {
-  for (ImportRow& row : panel.rows) {
-    if (row.state != ImportRowState::Importing) continue;
-    if (!answer) {
-      row.state = ImportRowState::Failed;
-      row.status_text = std::string(kNotImported) + ": " + api::shown_error_text(answer.error());
-      continue;
-    }
-    const auto& outcomes = answer->projects;
-    auto it = std::find_if(outcomes.begin(), outcomes.end(),
-                           [&](const records::ImportOutcome& o) { return o.path == row.project.path; });
-    if (it == outcomes.end()) {
-      row.state = ImportRowState::Failed;
-      row.status_text = std::string(kNoOutcome);
-    } else if (it->status == "imported") {
-      row.state = ImportRowState::Imported;
-      row.status_text = it->space_id.value_or("");
-      row.notes = it->notes;
-      row.tabs_opened = it->tabs;
-      row.agents_resumed = it->agents;
-    } else {
-      row.state = ImportRowState::Failed;
-      row.status_text = it->error.value_or(std::string(kNotImported));
-    }
-  }
-  if (answer) panel.last_result = std::move(*answer);
-  ImportsPanelEvent event;
-  for (const ImportRow& row : panel.rows) {
-    if (row.state == ImportRowState::Imported) {
-      event.imported = std::make_pair(row.project.path, row.status_text);
-      break;
-    }
-  }
-  return event;
 }
 
 void toggle_open_sessions(ImportsPanelState& panel) { panel.open_sessions = !panel.open_sessions; }

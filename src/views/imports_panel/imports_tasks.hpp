@@ -12,12 +12,10 @@
 #include "api/client_spaces.hpp"
 #include "records/imports.hpp"
 #include "ui/ui.hpp"
-#include "views/host_call.hpp"
-#include "views/tasks/task_frame.hpp"
 
 // What the imports panel knows of the projects other agent tools on the host can hand over, and
-// the two background calls that change it: asking the host what there is, and importing the
-// ticked rows. Every text the user needs is shown in the panel; neither call posts a notice.
+// the steps that pick the rows an import sends. Every text the user needs is shown in the panel;
+// neither of its host calls posts a notice.
 namespace views::tasks::imports {
 
 enum class ImportRowState : std::uint8_t { Idle = 0, Importing = 1, Imported = 2, Failed = 3 };
@@ -76,14 +74,6 @@ std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<recor
 
 namespace views::tasks::imports {
 
-// The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
-// both options turn on. A 404 says the host is too old; another failure says why; a failure keeps
-// the rows shown.
-void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupImports> answer);
-// The host's answer to an import: each importing row is marked imported or failed by the outcome
-// with its path (the first such), or failed by the call's error.
-ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<records::ImportResult> answer);
-
 // "Open their sessions"; "Resume their agents" only changes while sessions open.
 void toggle_open_sessions(ImportsPanelState& panel);
 void toggle_resume_agents(ImportsPanelState& panel);
@@ -102,53 +92,5 @@ std::optional<ImportRequest> begin_import(ImportsPanelState& panel);
 // The rows at `positions` (each inside `rows`) turn importing, a text they carried dropped, even
 // one already importing; their paths, in the positions' order, are what the import sends.
 std::vector<std::string> start_selected_sources(std::span<const std::size_t> positions, std::vector<ImportRow>& rows);
-
-// ---- the panel's tasks ----
-
-template <typename V>
-concept ShowsImports = requires(V& v) {
-  { v.imports_panel() } -> std::same_as<ImportsPanelState&>;
-};
-
-// Asks the host what can be imported; nothing while an import runs. The rows shown stay until
-// the answer.
-template <ShowsImports V>
-void refresh_sources(V& v, ui::Context<V>& cx, api::client::Client api) {
-  ImportsPanelState& panel = v.imports_panel();
-  if (panel.busy()) return;
-  if (!std::holds_alternative<Loaded>(panel.load_state)) panel.load_state = Loading{};
-  cx.notify();
-  run_host_call(
-      std::move(api),
-      [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
-      [](V& view, core::Result<records::SetupImports> answer, ui::Context<V>& vcx) {
-        apply_setup_imports(view.imports_panel(), std::move(answer));
-        vcx.notify();
-      },
-      cx);
-}
-
-// Imports the ticked rows; one import at a time. The panel emits an `ImportsPanelEvent` after the
-// answer.
-template <ShowsImports V>
-void import_selected(V& v, ui::Context<V>& cx, api::client::Client api) {
-  ImportsPanelState& panel = v.imports_panel();
-  if (panel.busy()) return;
-  auto request = begin_import(panel);
-  if (!request) return;
-  cx.notify();
-  run_host_call(
-      std::move(api),
-      [request = std::move(*request)](const api::client::Client& api) {
-        return api::client::import_projects(api, request.paths, request.workspace_id, request.open_sessions,
-                                            request.resume_agents);
-      },
-      [](V& view, core::Result<records::ImportResult> answer, ui::Context<V>& vcx) {
-        auto event = apply_import_result(view.imports_panel(), std::move(answer));
-        vcx.notify();
-        vcx.emit(std::move(event));
-      },
-      cx);
-}
 
 }  // namespace views::tasks::imports
