@@ -5,6 +5,7 @@
 
 #include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "views/blocks/hints.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/workbench/detail/context_bar_hints.hpp"
 
 namespace hint_rows_test {
@@ -99,6 +100,20 @@ TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
       }
     }
   }
+}
+
+// A context meter's card is not one that an open menu silences.
+TEST(HintRows, TheReadoutsCardShowsWhileAMenuIsOpen) {
+  Fixture f;
+  views::workbench::UsagePanel hint;
+  hint.tool = "claude";
+  hint.meters.push_back({std::nullopt, "Context", 40});
+  auto [w, v] = f.open([&](ui::App& app) {
+    views::blocks::note_popup_menu_opened(app);
+    return ui::div().w(ui::px(400)).child(ui::AnyElement(views::workbench::make_context_hint_view(hint, app)));
+  });
+  EXPECT_TRUE(w.find("context-hint"));
+  EXPECT_TRUE(w.find_text("Context"));
 }
 
 }  // namespace

@@ -111,9 +111,7 @@ PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestB
 }
 
 std::string PullRequestCard::badge_line() const {
-  // "Pull request #42 · open": the words say what the number is, as nothing else on the card does.
-  return std::string(wording_for(badge.url).capital_one) + " " + numbered(badge.url, badge.number) + std::string(kDot) +
-         (badge.is_draft ? std::string("Draft") : core::to_lower_ascii(badge.state));
+  return numbered(badge.url, badge.number) + std::string(kDot) + (badge.is_draft ? std::string("Draft") : badge.state);
 }
 
 std::string PullRequestsCardEntry::main_text() const {
@@ -265,7 +263,6 @@ ui::AnyElement PullRequestsCard::render(ui::Window&, ui::Context<PullRequestsCar
 }
 
 ui::AnyElement LastActionHint::render(ui::Window&, ui::Context<LastActionHint>& cx) {
-  if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   auto box = frame(look, "last-action-hint").max_w(look.px(520)).py(look.px(5)).px(ui::rems(0.5f));
   if (detail) box = std::move(box).child(last_action::render_last_action(cx.app(), *detail, std::nullopt, true));

@@ -115,9 +115,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const double now = std::max(
         0.0, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
     readout = ui::kit::with_tooltip("pane-footer-content-tip-" + pane.id, std::move(readout),
-                                    [hint = build_usage_panel(*context, now)](ui::Window&, ui::App& app) {
-                                      return make_context_hint_view(hint, app);
-                                    });
+                                    build_context_hint(build_usage_panel(*context, now)));
   }
   auto bar = ui::div()
                  .id("pane-footer-" + pane.id)

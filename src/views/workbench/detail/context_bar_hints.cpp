@@ -166,7 +166,6 @@ class ContextHint {
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
   explicit ContextHint(UsagePanel hint) : hint_(std::move(hint)) {}
   ui::AnyElement render(ui::Window&, ui::Context<ContextHint>& cx) {
-    if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     const auto& c = look.c();
     std::vector<ui::AnyElement> sections;
@@ -226,6 +225,10 @@ ui::kit::TooltipBuilder AgentDetails::build_tooltip(AgentDetails hint) {
 
 ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app) {
   return ui::AnyView(app.new_view<ContextHint>([&](auto&) { return ContextHint(std::move(hint)); }));
+}
+
+ui::kit::TooltipBuilder build_context_hint(UsagePanel hint) {
+  return [hint = std::move(hint)](ui::Window&, ui::App& app) { return make_context_hint_view(hint, app); };
 }
 
 }  // namespace views::workbench

@@ -55,5 +55,8 @@ UsagePanel build_usage_panel(const records::AgentContext& context, double now_s)
 // The card views, for the tooltips of the bar.
 ui::AnyView make_launch_hint_view(AgentDetails hint, ui::App& app);
 ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app);
+// The tooltip of the bar's readout: each call makes a `ContextHint` view with its own copy of
+// `hint`. It does not look at the tooltip hide flag: the card shows while a menu is open too.
+ui::kit::TooltipBuilder build_context_hint(UsagePanel hint);
 
 }  // namespace views::workbench
