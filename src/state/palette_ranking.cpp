@@ -273,7 +273,7 @@ std::string section_label(const PaletteKey& key, bool studio) {
   return {};
 }
 
-bool is_default_entry_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b) {
+bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b) {
   const auto sa = state_rank(keys[a]), sb = state_rank(keys[b]);
   if (sa != sb) return sa < sb;
   if (keys[a].time != keys[b].time) return keys[a].time > keys[b].time;
@@ -283,7 +283,7 @@ bool is_default_entry_before(const std::vector<PaletteKey>& keys, std::size_t a,
 bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, const PaletteHit& b) {
   const auto order = std::strong_order(a.score, b.score);
   if (order != 0) return order > 0;
-  return is_default_entry_before(keys, a.entry, b.entry);
+  return entry_sorts_before(keys, a.entry, b.entry);
 }
 
 void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits) {
@@ -373,7 +373,7 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
   return labelled(keys, all);
 }
 
-std::uint32_t recency_score(const std::vector<std::uint64_t>& times, std::int64_t now) {
+std::uint32_t usage_score(const std::vector<std::uint64_t>& times, std::int64_t now) {
   std::uint32_t score = 0;
   const std::size_t from = times.size() > 10 ? times.size() - 10 : 0;
   const std::uint64_t at = now < 0 ? 0 : static_cast<std::uint64_t>(now);
@@ -426,7 +426,7 @@ std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
   std::lock_guard guard(s.lock);
   if (!s.path) return 0;
   auto it = s.uses.find(std::string(id));
-  return it == s.uses.end() ? 0 : palette_ranking::recency_score(it->second, now);
+  return it == s.uses.end() ? 0 : palette_ranking::usage_score(it->second, now);
 }
 
 void record_use(std::string_view id, std::int64_t time) {

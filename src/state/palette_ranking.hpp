@@ -59,7 +59,7 @@ struct PaletteHit {
 std::vector<PaletteRow> take_ranked_rows(std::span<const PaletteHit> hits, std::size_t limit);
 // Without text: conversations that need the user first (no state counts as the first), the latest
 // activity first, then the entry's place. A total order over distinct places.
-bool is_default_entry_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b);
+bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b);
 // With text: the higher score first in the total order of floats (+0 before -0), then as above.
 bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, const PaletteHit& b);
 // The hits in that order, equal ones in the order given: each hit's key read once, not at every
@@ -86,7 +86,7 @@ std::optional<float> score_candidate(const PaletteKey& key, std::string_view que
 std::vector<std::string> lowercase_all(const std::vector<std::string>& texts);  // full Unicode
 std::string section_label(const PaletteKey& key, bool studio);
 // Over the newest 10 times: 8 within an hour (or in the future), 4 a day, 2 a week, 1 30 days.
-std::uint32_t recency_score(const std::vector<std::uint64_t>& times, std::int64_t now);
+std::uint32_t usage_score(const std::vector<std::uint64_t>& times, std::int64_t now);
 
 }  // namespace state::palette_ranking
 

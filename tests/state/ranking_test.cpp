@@ -299,7 +299,7 @@ TEST(PaletteUsage, Weights) {
   for (const auto& c : cases) {
     std::vector<std::uint64_t> times;
     for (auto age : c.ages) times.push_back(static_cast<std::uint64_t>(kNow - age));
-    EXPECT_EQ(recency_score(times, kNow), c.score) << c.ages.size();
+    EXPECT_EQ(usage_score(times, kNow), c.score) << c.ages.size();
   }
 }
 

@@ -68,7 +68,7 @@ TEST(PaletteOrder, EntriesWithoutTextAndTheRowsCut) {
       key(EntryKind::Conversation, now, ConversationState::Stopped),
   };
   std::vector<std::size_t> order = {0, 1, 2, 3, 4};
-  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return is_default_entry_before(keys, a, b); });
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return entry_sorts_before(keys, a, b); });
   EXPECT_EQ(order, (std::vector<std::size_t>{1, 0, 2, 3, 4}));
   // No text and no filter: the idle conversation exactly a week old stays, one a millisecond older goes.
   std::vector<std::size_t> listed;

@@ -276,7 +276,7 @@ TEST(StrictWeakOrders, PaletteOrders) {
       entries.push_back(i);
       hits.push_back({r.below(kItems), kScores[r.below(std::size(kScores))]});
     }
-    expect_strict_weak_order(entries, [&](std::size_t a, std::size_t b) { return is_default_entry_before(keys, a, b); });
+    expect_strict_weak_order(entries, [&](std::size_t a, std::size_t b) { return entry_sorts_before(keys, a, b); });
     expect_strict_weak_order(hits, [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
   }
 }
