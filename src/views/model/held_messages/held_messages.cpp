@@ -48,12 +48,14 @@ std::string describe_delivery(std::string_view delivery, std::optional<double> r
   return std::string(explain_delivery(delivery));
 }
 
+bool created_sorts_before(const records::InboxMessage& a, const records::InboxMessage& b) {
+  return views::order::total_order_less(a.created_at, b.created_at);
+}
+
 std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages) {
   std::vector<std::reference_wrapper<const records::InboxMessage>> out(messages.begin(), messages.end());
-  std::stable_sort(out.begin(), out.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
-    return views::order::total_order_less(a.created_at, b.created_at);
-  });
+  std::stable_sort(out.begin(), out.end(), created_sorts_before);
   return out;
 }
 
