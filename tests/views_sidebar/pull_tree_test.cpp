@@ -120,6 +120,21 @@ TEST(PullTree, RankRowsAndGroupRefsKeepTheSortedOrder) {
   EXPECT_EQ(*second[0], (PullRef{1, 1, 1}));
   EXPECT_EQ(*second[1], (PullRef{1, 0, 3}));
   EXPECT_TRUE(state::pull_tree::select_group_refs(refs, 2).empty());
+  // The sections by action: only the ranks with rows, in rank order, each with its rows.
+  using state::pull_tree::RankSection;
+  EXPECT_EQ(state::pull_tree::collect_rank_sections(refs, lists),
+            (std::vector<RankSection>{{1, {{std::nullopt, 0, 1, 1}, {"x", 1, 1, 1}}},
+                                      {3, {{"fix", 1, 0, 3}, {"feat", 0, 0, 3}}}}));
+  EXPECT_TRUE(state::pull_tree::collect_rank_sections({}, lists).empty());
+  // The walk skips ranks without rows and ends when the ranks are used up.
+  const std::uint8_t ranks[] = {0, 3, 2};
+  std::size_t at = 0;
+  const auto first = state::pull_tree::next_rank_section(at, ranks, refs, lists);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rank, 3);
+  EXPECT_EQ(at, 2u);
+  EXPECT_FALSE(state::pull_tree::next_rank_section(at, ranks, refs, lists));
+  EXPECT_EQ(at, 3u);
 }
 
 TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {

@@ -76,9 +76,8 @@ std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull
   };
   static_assert(std::size(kActions) == state::pull_tree::kRankCount);
   std::vector<PullActionGroup> out;
-  for (std::uint8_t rank = 0; rank < state::pull_tree::kRankCount; ++rank)
-    if (auto rows = state::pull_tree::select_rank_rows(refs, lists, rank); !rows.empty())
-      out.push_back({&kActions[rank], std::move(rows)});
+  for (auto& section : state::pull_tree::collect_rank_sections(refs, lists))
+    out.push_back({&kActions[section.rank], std::move(section.rows)});
   return out;
 }
 

@@ -2,7 +2,7 @@
 
 namespace views::sidebar {
 
-std::vector<std::string> collect_row_tab_ids(const std::vector<TabRowPair>& rows) {
+std::vector<std::string> collect_row_tab_ids(const std::vector<TabRow>& rows) {
   std::vector<std::string> out;
   out.reserve(rows.size());
   for (const auto& row : rows) out.push_back(row.tab->id);

@@ -21,7 +21,7 @@
 namespace views::sidebar {
 
 // The tab of every row, also of a row that shows the tab's only pane.
-std::vector<std::string> collect_row_tab_ids(const std::vector<TabRowPair>& rows);
+std::vector<std::string> collect_row_tab_ids(const std::vector<TabRow>& rows);
 // The space of every row of a group, as the sidebar compares it with the selected space.
 std::vector<std::string> collect_row_space_ids(const std::vector<const records::SpaceSummary*>& rows);
 

@@ -10,15 +10,23 @@
 
 namespace views::sidebar {
 
-TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
-                          const std::optional<std::vector<records::TabSummary>>& filter) {
+bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; }
+
+std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs) {
   std::vector<const records::TabSummary*> sorted;
   sorted.reserve(tabs.size());
   for (const auto& t : tabs) sorted.push_back(&t);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->number < b->number; });
-  std::vector<TabRowPair> all;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return number_sorts_before(*a, *b); });
+  std::vector<TabRow> rows;
+  rows.reserve(sorted.size());
   for (const auto* t : sorted)
-    if (!t->panes.empty()) all.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
+    if (!t->panes.empty()) rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
+  return rows;
+}
+
+TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
+                          const std::optional<std::vector<records::TabSummary>>& filter) {
+  const std::vector<TabRow> all = collect_tab_rows(tabs);
   TabRowList out;
   out.ordered_ids = collect_row_tab_ids(all);
   for (const auto& pair : all) {

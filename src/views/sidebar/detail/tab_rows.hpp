@@ -16,19 +16,23 @@ namespace views::sidebar {
 
 // One row of a space's tab list: a tab with its single pane (the pane-style row), or a split tab
 // (`pane` none) whose panes unfold under it.
-struct TabRowPair {
+struct TabRow {
   const records::TabSummary* tab = nullptr;
   const records::PaneSummary* pane = nullptr;
 };
 
 struct TabRowList {
-  std::vector<TabRowPair> rows;
+  std::vector<TabRow> rows;
   // The ids of every tab with a row, in row order, before any filter: what a tab drop reorders.
   std::vector<std::string> ordered_ids;
 };
 
-// The tabs by number (stable: equal numbers keep the host's order), tabs without panes dropped;
-// with a filter only the tabs whose id it holds (an empty filter shows none).
+// Tabs by their number, lower first.
+bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b);
+// The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one
+// pane shows that pane, a tab with more shows itself, a tab without panes has no row.
+std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
+// The rows of `collect_tab_rows`; with a filter only the tabs whose id it holds (an empty filter shows none).
 TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
                           const std::optional<std::vector<records::TabSummary>>& filter = std::nullopt);
 

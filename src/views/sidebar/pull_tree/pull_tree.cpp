@@ -76,6 +76,23 @@ std::vector<PullRankRow> select_rank_rows(const std::vector<PullRef>& refs, cons
   return out;
 }
 
+std::optional<RankSection> next_rank_section(std::size_t& at, std::span<const std::uint8_t> ranks,
+                                             const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups) {
+  while (at < ranks.size()) {
+    const std::uint8_t rank = ranks[at++];
+    if (auto rows = select_rank_rows(refs, groups, rank); !rows.empty()) return RankSection{rank, std::move(rows)};
+  }
+  return std::nullopt;
+}
+
+std::vector<RankSection> collect_rank_sections(const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups) {
+  static constexpr std::array<std::uint8_t, kRankCount> kRanks{0, 1, 2, 3, 4, 5};
+  std::vector<RankSection> out;
+  std::size_t at = 0;
+  while (auto section = next_rank_section(at, kRanks, refs, groups)) out.push_back(std::move(*section));
+  return out;
+}
+
 std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, std::size_t group) {
   std::vector<const PullRef*> out;
   for (const auto& ref : refs)

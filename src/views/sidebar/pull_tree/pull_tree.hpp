@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,18 @@ struct PullRankRow {
 // The sorted refs of one rank, in their order.
 std::vector<PullRankRow> select_rank_rows(const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups,
                                           std::uint8_t rank);
+// One rank's section of the list sorted by action: the rank and its rows.
+struct RankSection {
+  std::uint8_t rank = 0;
+  std::vector<PullRankRow> rows;
+  bool operator==(const RankSection&) const = default;
+};
+// From the rank at `*at` of `ranks` on, the first rank that has rows, as its section; `*at` moves
+// past it. None once the ranks are used up.
+std::optional<RankSection> next_rank_section(std::size_t& at, std::span<const std::uint8_t> ranks,
+                                             const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups);
+// The sections of the ranks 0 to 5 in that order; a rank without rows has none.
+std::vector<RankSection> collect_rank_sections(const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups);
 // The sorted refs of one input list, in their order.
 std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, std::size_t group);
 
