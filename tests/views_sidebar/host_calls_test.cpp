@@ -147,7 +147,7 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
        {"POST /api/tabs/t1/pin"}},
       {"close a tab", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_tab("t1", "build", w().window(), cx); }); },
        {"DELETE /api/tabs/t1"}},
-      {"close a free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_free_terminal_with_confirm(terminal, w().window(), cx); }); },
+      {"close a free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_free_terminal(terminal, w().window(), cx); }); },
        {"DELETE /api/terminals/ft2"}},
   };
   for (const auto& step : steps) {
@@ -192,7 +192,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
       {"new terminal tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          const auto space = space_s1();
-         with_sidebar([&](Sidebar& s, auto& cx) { s.create_terminal_tab_in_space(space, w().window(), cx); });
+         with_sidebar([&](Sidebar& s, auto& cx) { s.start_terminal_in_space(space, w().window(), cx); });
        },
        "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
       {"new agent tab in a space", "POST", "/api/spaces/{id}/tabs",

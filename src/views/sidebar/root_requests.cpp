@@ -121,7 +121,7 @@ void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Con
       window, cx);
 }
 
-void Sidebar::open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
   known_space_ids_.insert(space_id);
   views::run_host_call(
@@ -151,7 +151,7 @@ void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::start_terminal_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
   views::run_host_call(
       api_, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
       [space](Sidebar& s, core::Result<records::TabSummary> made, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -168,7 +168,7 @@ void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, co
   click_space_row(space, made->id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::refresh_space_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   std::string wording(sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id).lower_many);
   views::run_host_call(
       api_, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },

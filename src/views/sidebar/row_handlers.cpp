@@ -73,7 +73,7 @@ void Sidebar::keep_or_adopt_draft_space(const std::string& space_id, bool existi
                                         ui::Context<Sidebar>& cx) {
   window.stop_propagation();
   if (existing)
-    open_existing_space_for_draft(space_id, window, cx);
+    keep_draft_folder(space_id, window, cx);
   else
     keep_draft_space(space_id, window, cx);
 }

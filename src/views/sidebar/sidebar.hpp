@@ -378,7 +378,7 @@ class Sidebar {
   // The changes waiting for a long list a page holds, put in a copy of it on the background pool.
   void copy_issues_with_changes(ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
-  void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void make_terminal_a_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The folder's listed space opened, or the folder made a space of the workspace shown.
@@ -810,13 +810,13 @@ class Sidebar {
   // A draft space kept as a space of its own, or folded into the space its folder already is; the
   // space then opens. Neither is announced as a closed draft.
   void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  void open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The draft space dropped on the host; the lists follow through the common completion.
-  void discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
-  void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  void start_terminal_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The host fetches the space's requests now; the sidebar's request lists follow either way.
-  void refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void refresh_space_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // One workspace's share of the sidebar's lists, on the background executor: its listing, its
   // documents, its vault folder ("@" + id, named after the workspace). None when the call fails:
   // the failure is dropped, so that the other workspaces still show.
@@ -1203,7 +1203,7 @@ class Sidebar {
   static std::vector<menu::MenuEntry> conversation_row_menu(const records::ConversationSummary& conversation,
                                                             ui::WeakView<Sidebar> weak, ui::App& app);
   // Restarts (or resumes) the agent; asks first while it works or waits for the user.
-  void restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
+  void confirm_restart_agent(const records::ConversationSummary& conversation, ui::Window& window,
                                          ui::Context<Sidebar>& cx);
 
  private:

@@ -107,13 +107,13 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
   ++s.listings_replaced_;
 }
 
-void SidebarRender::open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
+void SidebarRender::pick_branch_for_new_worktree(const records::SpaceSummary& space, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   open_branch_picker(cx.weak_view(), space, branch_picker::BranchPickerMode::CreateWorktree,
                      "New worktree from " + space.name, "Create worktree", window);
 }
 
-void SidebarRender::open_switch_branch_picker(const records::SpaceSummary& space, ui::Window& window,
+void SidebarRender::pick_branch_to_switch(const records::SpaceSummary& space, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
   open_branch_picker(cx.weak_view(), space, branch_picker::BranchPickerMode::Switch,
                      "Switch " + space.name + " to another branch", "Switch", window);
@@ -443,7 +443,7 @@ std::vector<menu::MenuEntry> SidebarRender::add_space_create_entries(const recor
       })));
   m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
       on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.create_terminal_tab_in_space(space, w, scx);
+        sb.start_terminal_in_space(space, w, scx);
       })));
   return m;
 }
@@ -462,12 +462,12 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
                     .with_icon(MenuIcon::named("space"))
                     .on_select(on_sidebar(weak, [id = space.id, existing](Sidebar& sb, ui::Window& w,
                                                                            ui::Context<Sidebar>& scx) {
-                      if (existing) sb.open_existing_space_for_draft(id, w, scx);
+                      if (existing) sb.keep_draft_folder(id, w, scx);
                       else sb.keep_draft_space(id, w, scx);
                     })));
     m.push_back(MenuEntry::item("Discard draft").with_icon(MenuIcon::named("close")).as_danger().on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.discard_draft(id, w, scx);
+          sb.discard_draft_space(id, w, scx);
         })));
     m.push_back(MenuEntry::separator());
   }
@@ -477,11 +477,11 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
     if (space.git->is_root)
       m.push_back(MenuEntry::item("New worktree\u2026").with_icon(MenuIcon::named("branch")).on_select(
           on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
-            open_create_worktree_picker(space, w, scx);
+            pick_branch_for_new_worktree(space, w, scx);
           })));
     m.push_back(MenuEntry::item("Switch branch\u2026").with_icon(MenuIcon::named("branch")).on_select(
         on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
-          open_switch_branch_picker(space, w, scx);
+          pick_branch_to_switch(space, w, scx);
         })));
     if (space.git->branch)
       m.push_back(MenuEntry::item("Rename branch\u2026").with_icon(MenuIcon::named("pencil")).on_select(
@@ -491,7 +491,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
     const auto wording = sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space.id);
     m.push_back(MenuEntry::item("Refresh " + std::string(wording.lower_many)).with_icon(MenuIcon::named("pull-request")).on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.refresh_space_pull_requests(id, w, scx);
+          sb.refresh_space_requests(id, w, scx);
         })));
   }
   m.push_back(MenuEntry::separator());

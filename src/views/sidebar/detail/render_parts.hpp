@@ -229,9 +229,9 @@ struct SidebarRender {
   static void confirm_remove_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                    ui::Context<Sidebar>& cx);
   // The branch picker on the space: a new worktree from it, or its checkout switched.
-  static void open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
+  static void pick_branch_for_new_worktree(const records::SpaceSummary& space, ui::Window& window,
                                           ui::Context<Sidebar>& cx);
-  static void open_switch_branch_picker(const records::SpaceSummary& space, ui::Window& window,
+  static void pick_branch_to_switch(const records::SpaceSummary& space, ui::Window& window,
                                         ui::Context<Sidebar>& cx);
   // The icon picker for a group (0), space (1) or workspace (3) and its identity as shown; once it
   // saved, the sidebar fetches its lists again.
