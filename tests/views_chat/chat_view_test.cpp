@@ -412,8 +412,8 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   EXPECT_EQ(h.app().read(chat().input()).text(), "");
   EXPECT_TRUE(chat().reply().awaiting);
   ASSERT_TRUE(wait_for([&] { return shows("chat-retry"); }));
-  ASSERT_TRUE(chat().reply().error_text);
-  EXPECT_EQ(*chat().reply().error_text, "the agent host is restarting");
+  ASSERT_TRUE(chat().reply().error);
+  EXPECT_EQ(*chat().reply().error, "the agent host is restarting");
   save("send-failed");
   // The refused message stays on this computer: a composer opened for the conversation (after a
   // restart) starts from it, and the host taking it takes the draft away.

@@ -45,52 +45,52 @@ TEST(ChatReply, TheFirstAnswerAboveTheSentSeqEndsTheWait) {
       {ChatRole::System, 5, false, false, true},
   };
   for (const auto& c : cases) {
-    PendingReply r;
+    ChatReplyState r;
     apply_stream_event(r, reply_event::Sent{{"hi", {}}, 4});
     EXPECT_TRUE(r.awaiting);
     EXPECT_EQ(r.after_seq, 4u);
-    r.error_text = "earlier";
+    r.error = "earlier";
     apply_stream_event(r, reply_event::Live{message_event(msg("m", c.seq, c.role, c.done))});
     const auto role = static_cast<int>(c.role);
     EXPECT_EQ(r.awaiting, c.still_awaiting) << role << " " << c.seq << " " << c.done;
-    EXPECT_EQ(r.error_text.has_value(), c.error_kept) << role << " " << c.seq << " " << c.done;
+    EXPECT_EQ(r.error.has_value(), c.error_kept) << role << " " << c.seq << " " << c.done;
     ASSERT_TRUE(r.last_sent);
     EXPECT_EQ(r.last_sent->text, "hi");
   }
   // Not awaiting: a user message changes nothing, an assistant message on its way hides the error.
-  PendingReply idle;
-  idle.error_text = "earlier";
+  ChatReplyState idle;
+  idle.error = "earlier";
   apply_stream_event(idle, reply_event::Live{message_event(msg("u", 9, ChatRole::User, false))});
-  EXPECT_TRUE(idle.error_text);
+  EXPECT_TRUE(idle.error);
   apply_stream_event(idle, reply_event::Live{message_event(msg("a", 9, ChatRole::Assistant, false))});
-  EXPECT_FALSE(idle.error_text);
+  EXPECT_FALSE(idle.error);
   EXPECT_FALSE(idle.awaiting);
 }
 
 TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
-  PendingReply r;
+  ChatReplyState r;
   apply_stream_event(r, reply_event::Sent{{"hi", {}}, 0});
   apply_stream_event(r, reply_event::Settled{});  // the user stopped the agent
   apply_stream_event(r, reply_event::SendFailed{"offline"});
-  EXPECT_FALSE(r.error_text);
+  EXPECT_FALSE(r.error);
 
   apply_stream_event(r, reply_event::Sent{{"again", {}}, 0});
   apply_stream_event(r, reply_event::SendFailed{"offline"});
   EXPECT_FALSE(r.awaiting);
-  EXPECT_EQ(r.error_text, "offline");
+  EXPECT_EQ(r.error, "offline");
   EXPECT_EQ(r.last_sent->text, "again");  // kept for Retry
 
   // A live error shows although nothing is awaited; dismissing it keeps a wait that runs.
   apply_stream_event(r, reply_event::Live{ChatLiveEvent::Error{"agent crashed"}});
-  EXPECT_EQ(r.error_text, "agent crashed");
+  EXPECT_EQ(r.error, "agent crashed");
   apply_stream_event(r, reply_event::Sent{{"third", {}}, 7});
   apply_stream_event(r, reply_event::Live{ChatLiveEvent::Error{"agent crashed"}});
   EXPECT_FALSE(r.awaiting);
   apply_stream_event(r, reply_event::Sent{{"fourth", {}}, 8});
-  EXPECT_FALSE(r.error_text);
-  r.error_text = "shown";
+  EXPECT_FALSE(r.error);
+  r.error = "shown";
   apply_stream_event(r, reply_event::ClearError{});
-  EXPECT_FALSE(r.error_text);
+  EXPECT_FALSE(r.error);
   EXPECT_TRUE(r.awaiting);
   EXPECT_EQ(r.after_seq, 8u);
   EXPECT_EQ(r.last_sent->text, "fourth");
@@ -157,7 +157,7 @@ TEST(ChatMessages, BlankWorkingAndShownErrors) {
   EXPECT_FALSE(msg("u", 2, ChatRole::User, true).is_empty_reply());
   EXPECT_FALSE(msg("n", 2, ChatRole::Assistant, false).is_empty_reply());
 
-  PendingReply idle;
+  ChatReplyState idle;
   auto streaming = msg("s", 3, ChatRole::Assistant, false);
   std::vector<const ChatMessage*> ordered = {&streaming};
   EXPECT_TRUE(working_state(ordered, idle).working);

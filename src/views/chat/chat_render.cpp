@@ -171,9 +171,9 @@ struct ChatRender {
 
   ui::AnyElement failure_row(const std::vector<const records::ChatMessage*>& ordered) {
     auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(px(8));
-    if (!error_already_shown(ordered, *v.reply_.error_text))
+    if (!error_already_shown(ordered, *v.reply_.error))
       failure = std::move(failure).child(
-          ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error_text)));
+          ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error)));
     if (v.reply_.last_sent)
       failure = std::move(failure).child(retry_pill(
           "chat-retry", click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_last_sent(vcx); })));
@@ -421,7 +421,7 @@ struct ChatRender {
                                            .text_color(c(colors->fg_faint()))
                                            .child(ui::text("Earlier messages\u2026"))));
     if (v.messages_.empty() && v.loading_) list = std::move(list).child(row(skeleton()));
-    if (!work.working && v.messages_.empty() && !v.loading_ && !v.load_error_ && !v.reply_.error_text)
+    if (!work.working && v.messages_.empty() && !v.loading_ && !v.load_error_ && !v.reply_.error)
       list = std::move(list).child(row(empty_state()));
     // Rows of messages no longer drawn go.
     std::set<std::string> drawn;
@@ -431,7 +431,7 @@ struct ChatRender {
     }
     std::erase_if(v.rows_, [&](const auto& entry) { return !drawn.contains(entry.first); });
     if (work.working && !work.with_parts) list = std::move(list).child(row(thinking_row()));
-    if (v.reply_.error_text) {
+    if (v.reply_.error) {
       if (v.last_sent_refused_ && v.reply_.last_sent && !v.reply_.last_sent->text.empty())
         list = std::move(list).child(row(unsent_bubble(v.reply_.last_sent->text)));
       list = std::move(list).child(row(failure_row(ordered)));
@@ -507,7 +507,11 @@ struct ChatRender {
   }
 };
 
-ui::AnyElement ChatView::render(ui::Window& window, Cx& cx) { return ChatRender{*this, window, cx}.render(); }
+ui::AnyElement render_chat_view(ChatView& view, ui::Window& window, ChatView::Cx& cx) {
+  return ChatRender{view, window, cx}.render();
+}
+
+ui::AnyElement ChatView::render(ui::Window& window, Cx& cx) { return render_chat_view(*this, window, cx); }
 
 ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx) {
   return ChatRender{view, window, cx}.composer();

@@ -162,7 +162,7 @@ class ChatView {
   void add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window, Cx& cx);
 
   const std::string& conversation_id() const { return conversation_id_; }
-  const PendingReply& reply() const { return reply_; }
+  const ChatReplyState& reply() const { return reply_; }
   const MessageMap& messages() const { return messages_; }
   const std::optional<records::ChatHistory>& history() const { return history_; }
   // What the message list says of a failed load: the history's, naming what is missing, or the
@@ -192,9 +192,10 @@ class ChatView {
 
  private:
   friend struct ChatRender;
+  friend ui::AnyElement render_chat_view(ChatView& view, ui::Window& window, ChatView::Cx& cx);
   friend ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);
 
-  PendingReply reply_;
+  ChatReplyState reply_;
   std::optional<records::AgentContext> context_;
   std::string conversation_id_;
   std::vector<PendingAttachment> attachments_;
@@ -253,6 +254,9 @@ class ChatView {
   std::shared_ptr<ui::Bounds> agent_button_bounds_ = std::make_shared<ui::Bounds>();
 };
 
+// The whole chat: the message list with its transient rows, the composer under it and the open
+// menu over both.
+ui::AnyElement render_chat_view(ChatView& view, ui::Window& window, ChatView::Cx& cx);
 // The bottom band of the chat: the agent and model pickers, the staged attachments, the input and
 // its buttons (attach, permission mode, send or stop).
 ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);

@@ -13,16 +13,16 @@
 
 namespace views::chat {
 
-void apply_stream_event(PendingReply& reply, ReplyEvent event) {
+void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
   std::visit(core::Overloaded{
                  [&](reply_event::Sent& e) {
                    reply.awaiting = true;
                    reply.after_seq = e.after_seq;
-                   reply.error_text.reset();
+                   reply.error.reset();
                    reply.last_sent = std::move(e.message);
                  },
                  [&](reply_event::SendFailed& e) {
-                   if (reply.awaiting) reply.error_text = std::move(e.text);
+                   if (reply.awaiting) reply.error = std::move(e.text);
                    reply.awaiting = false;
                  },
                  [&](reply_event::Live& e) {
@@ -34,14 +34,14 @@ void apply_stream_event(PendingReply& reply, ReplyEvent event) {
                        if (message.seq > reply.after_seq) reply.awaiting = false;
                      }
                      // An answer on its way replaces an earlier error line.
-                     if (message.role == records::ChatRole::Assistant && !message.done) reply.error_text.reset();
+                     if (message.role == records::ChatRole::Assistant && !message.done) reply.error.reset();
                    } else if (const auto* err = std::get_if<records::ChatLiveEvent::Error>(&e.event)) {
                      reply.awaiting = false;
-                     reply.error_text = err->text;
+                     reply.error = err->text;
                    }
                  },
                  [&](reply_event::Settled&) { reply.awaiting = false; },
-                 [&](reply_event::ClearError&) { reply.error_text.reset(); },
+                 [&](reply_event::ClearError&) { reply.error.reset(); },
              },
              event);
   // Awaiting needs something that was sent.
@@ -141,7 +141,7 @@ bool error_already_shown(const std::vector<const records::ChatMessage*>& ordered
   return false;
 }
 
-Working working_state(const std::vector<const records::ChatMessage*>& ordered, const PendingReply& reply) {
+Working working_state(const std::vector<const records::ChatMessage*>& ordered, const ChatReplyState& reply) {
   if (!ordered.empty()) {
     const auto& last = *ordered.back();
     if (last.role == records::ChatRole::Assistant && !last.done) return {true, !last.parts.empty()};

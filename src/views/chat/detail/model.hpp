@@ -35,12 +35,12 @@ struct OutgoingMessage {
 };
 
 // The last message sent from the view and whether its answer is still awaited.
-struct PendingReply {
+struct ChatReplyState {
   bool awaiting = false;
   std::uint64_t after_seq = 0;  // the highest seq held when it was sent
-  std::optional<std::string> error_text;
+  std::optional<std::string> error;
   std::optional<OutgoingMessage> last_sent;
-  bool operator==(const PendingReply&) const = default;
+  bool operator==(const ChatReplyState&) const = default;
 };
 
 namespace reply_event {
@@ -58,11 +58,11 @@ struct Settled {};
 struct ClearError {};
 }  // namespace reply_event
 
-using ReplyEvent = std::variant<reply_event::Sent, reply_event::SendFailed, reply_event::Live,
+using ChatReplyEvent = std::variant<reply_event::Sent, reply_event::SendFailed, reply_event::Live,
                                 reply_event::Settled, reply_event::ClearError>;
 
-// The only way `PendingReply` changes.
-void apply_stream_event(PendingReply& reply, ReplyEvent event);
+// The only way `ChatReplyState` changes.
+void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event);
 
 // Messages by id; each id once, a message that comes again replaces the one held.
 using MessageMap = std::map<std::string, records::ChatMessage>;
@@ -106,7 +106,7 @@ struct Working {
   bool working = false;
   bool with_parts = false;
 };
-Working working_state(const std::vector<const records::ChatMessage*>& ordered, const PendingReply& reply);
+Working working_state(const std::vector<const records::ChatMessage*>& ordered, const ChatReplyState& reply);
 
 // "Denied", "Allowed", "Answered", "No longer waiting" for those statuses, else the status itself.
 std::string status_label(std::string_view status);

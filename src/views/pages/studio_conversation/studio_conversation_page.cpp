@@ -50,7 +50,7 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
   if (conversation_id_) refresh_task_ = tasks::studio::refresh_pages(cx, host_, *conversation_id_);
 }
 
-void StudioConversationPage::set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx) {
+void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {
   if (tasks::studio::set_conversation(state_, std::move(summary))) {
     // The chat is fetched from the pool again at the next render: the conversation may have just
     // become a chat, or stopped being one.
@@ -149,7 +149,7 @@ void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::W
   cx.notify();
 }
 
-ui::AnyElement StudioConversationPage::render_empty_state(ui::App& app, std::string title, std::string description,
+ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string title, std::string description,
                                                           std::optional<ui::AnyElement> action) {
   const Look look(app);
   auto notice = ui::div()
@@ -282,7 +282,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
                       });
-    auto notice = render_empty_state(app, "This conversation is not a chat yet",
+    auto notice = render_notice(app, "This conversation is not a chat yet",
                                 "It was started another way. Open it as a chat to continue here.",
                                 ui::AnyElement(std::move(action)));
     if (!open_error_) return std::move(root).child(std::move(notice));
@@ -302,7 +302,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   }
   if (!conversation_id_ || state_.summary_seen)
     return std::move(root).child(
-        render_empty_state(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
+        render_notice(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
   return std::move(root).child(ui::div().flex_grow());
 }
 
@@ -329,7 +329,7 @@ bool push_sidebar_conversation(const ui::AnyView& page, const std::vector<record
   studio->update(app, [&](StudioConversationPage& p, Cx& pcx) {
     // The sidebar notifies on every hover: hand over only what changed.
     p.set_dashboards(std::move(dashboards), pcx);
-    if (p.summary() != summary) p.set_conversation(std::move(summary), pcx);
+    if (p.summary() != summary) p.set_summary(std::move(summary), pcx);
   });
   return true;
 }

@@ -30,7 +30,7 @@ class StudioConversationPage {
 
   // What the root view hands over from the sidebar's lists: the conversation's record (none while
   // unknown or once it is gone) and the workspace's dashboards.
-  void set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx);
+  void set_summary(std::optional<records::ConversationSummary> summary, Cx& cx);
   void set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx);
 
   void apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx);
@@ -69,7 +69,7 @@ class StudioConversationPage {
   // answer.
   static void finish_open_as_chat(StudioConversationPage& page, core::Result<void> result, ui::Window& window, Cx& cx);
 
-  ui::AnyElement render_empty_state(ui::App& app, std::string title, std::string description,
+  ui::AnyElement render_notice(ui::App& app, std::string title, std::string description,
                                     std::optional<ui::AnyElement> action);
   ui::AnyElement render_page_bar(ui::App& app, Cx& cx);
   ui::AnyElement render_chat(ui::Window& window, Cx& cx);
