@@ -138,7 +138,7 @@ TEST(SettingsOrders, GalleryKeepsWhatTheFilterNames) {
                     theme("acme", "Acme", "", "dark", "brands")};
   auto shown = [&](const char* filter) {
     Strings out;
-    for (const auto& s : collect_gallery_sections(gallery, filter))
+    for (const auto& s : group_gallery_themes(gallery, filter))
       for (const auto& g : s.groups)
         for (const auto& r : g.rows) out.push_back(std::string(s.label) + "/" + std::string(g.label) + "/" + std::string(r.label));
     return out;
@@ -148,7 +148,7 @@ TEST(SettingsOrders, GalleryKeepsWhatTheFilterNames) {
   EXPECT_EQ(shown("brands"), (Strings{"Brands/Dark/Acme"}));
   EXPECT_EQ(shown("blue"), (Strings{"Popular/Dark/Night"}));
   EXPECT_TRUE(shown("nothing").empty());
-  EXPECT_EQ(collect_gallery_sections(gallery, "blue")[0].groups[0].rows[0].position, 0u);
+  EXPECT_EQ(group_gallery_themes(gallery, "blue")[0].groups[0].rows[0].position, 0u);
 }
 
 TEST(SettingsOrders, PickerGroupsKeepMatchingGroupsWhole) {

@@ -125,7 +125,7 @@ struct ProviderCard {
     ProviderRowsContext context;
     context.expanded_provider = expanded;
     context.launches_through_seats = false;
-    context.toggle_open_provider = [weak = cx.weak_view()](const std::string& tool, ui::Window&, ui::App& app) {
+    context.toggle_provider = [weak = cx.weak_view()](const std::string& tool, ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ProviderCard& card, ui::Context<ProviderCard>& c) {
         card.expanded = card.expanded == tool ? std::nullopt : std::optional(tool);
         c.notify();

@@ -92,7 +92,7 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedSu
   };
 }
 
-void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                                   const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                                   std::vector<ui::CountedTab>& out) {
   for (std::size_t i = 0; i < available.size(); ++i) {
@@ -317,7 +317,7 @@ struct PanelRender {
                    .bg(hsla(c().control()))
                    .p(px(2));
     std::vector<ui::CountedTab> tabs;
-    ContextPanel::build_view_tab_items(available, 0, shown, p, c(), z(), tabs);
+    ContextPanel::view_tab_specs(available, 0, shown, p, c(), z(), tabs);
     for (std::size_t i = 0; i < tabs.size(); ++i)
       bar = std::move(bar).child(ui::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
     return ui::div()

@@ -110,7 +110,7 @@ std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
   return sort_search_hits(std::move(hits));
 }
 
-bool gallery_theme_matches(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
+bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
                            const state::theme::GalleryGroup& group, std::string_view query) {
   if (theme.section != section.id || theme.scheme != group.id) return false;
   if (query.empty()) return true;
@@ -126,7 +126,7 @@ std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::Gall
   std::vector<GalleryRow> out;
   for (std::size_t i = 0; i < themes.size(); ++i) {
     const auto& t = themes[i];
-    if (gallery_theme_matches(t, section, group, filter))
+    if (theme_passes_filter(t, section, group, filter))
       out.push_back({i, t.label, t.description});
   }
   return out;
@@ -142,7 +142,7 @@ std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme
   return out;
 }
 
-std::vector<GallerySectionRows> collect_gallery_sections(const state::theme::GalleryFile& gallery, std::string_view filter) {
+std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter) {
   const std::string f = lowered_filter(filter);
   std::vector<GallerySectionRows> out;
   for (const auto& s : gallery.sections) {

@@ -105,7 +105,7 @@ struct GallerySectionRows {
 };
 // Whether the theme belongs to this section's group and, unless `query` (trimmed and lower-cased)
 // is empty, holds it in its label, description or id or in the section's or the group's label.
-bool gallery_theme_matches(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
+bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
                            const state::theme::GalleryGroup& group, std::string_view query);
 std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
                                               const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
@@ -114,7 +114,7 @@ std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme
                                                     const state::theme::GallerySection& section, std::string_view filter);
 // The gallery as shown for the typed filter (trimmed and lower-cased here); empty groups and
 // sections left out.
-std::vector<GallerySectionRows> collect_gallery_sections(const state::theme::GalleryFile& gallery, std::string_view filter);
+std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter);
 
 // ---- Grouped pickers ----
 struct PickerItem {

@@ -352,8 +352,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
     ProviderRowsContext context;
     context.expanded_provider = expanded_provider_;
     context.launches_through_seats = launches_through_seats(s.preferences);
-    context.toggle_open_provider = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.toggle_open_provider(tool, pcx); });
+    context.toggle_provider = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.toggle_provider(tool, pcx); });
     };
     context.start_provider_sign_in = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
       (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.start_provider_sign_in(tool, w, pcx); });

@@ -305,7 +305,7 @@ void AppSettingsPage::on_app_mode_option(records::AppMode mode, ui::Context<AppS
   cx.notify();
 }
 
-void AppSettingsPage::toggle_open_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx) {
   if (expanded_provider_ == tool) expanded_provider_.reset();
   else expanded_provider_ = tool;
   cx.notify();

@@ -123,7 +123,7 @@ class AppSettingsPage {
   void on_agent_ask_option(bool ask, ui::Context<AppSettingsPage>& cx) { set_agent_ask(ask, cx); }
   // Swaps the process-wide mode (saved with it), then draws the page again.
   void on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
-  void toggle_open_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
+  void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
   void start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void show_welcome(ui::Context<AppSettingsPage>& cx);
   // After a host setting's answer (but the storage folder's), good or not.

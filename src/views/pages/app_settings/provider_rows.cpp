@@ -162,7 +162,7 @@ ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& 
                     .items_center()
                     .gap(ui::rems(1))
                     .cursor_pointer()
-                    .on_click([tool, toggle = context.toggle_open_provider](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    .on_click([tool, toggle = context.toggle_provider](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       if (toggle) toggle(tool, w, a);
                     })
                     .child(std::move(name))

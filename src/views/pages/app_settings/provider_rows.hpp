@@ -22,7 +22,7 @@ struct ProviderRowsContext {
   std::optional<std::string> expanded_provider;  // the tool whose row is open
   bool launches_through_seats = false;
   // Opens the tool's row, or closes it when it is the open one.
-  std::function<void(const std::string& tool, ui::Window&, ui::App&)> toggle_open_provider;
+  std::function<void(const std::string& tool, ui::Window&, ui::App&)> toggle_provider;
   // Has the host open a terminal that runs the tool's login.
   std::function<void(const std::string& tool, ui::Window&, ui::App&)> start_provider_sign_in;
 };
