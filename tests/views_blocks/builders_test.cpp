@@ -820,11 +820,11 @@ TEST(PageRows, CanvasChoicesOnlyPickOthers) {
   f.zoom(150);
   std::vector<int> picked;
   auto [w, v] = f.open([&](ui::App& app) {
-    auto pick = [&](CanvasLayoutMode l, ui::Window&, ui::App&) { picked.push_back(static_cast<int>(l)); };
+    auto pick = [&](CanvasLayoutKind l, ui::Window&, ui::App&) { picked.push_back(static_cast<int>(l)); };
     return ui::div()
         .flex_row()
-        .child(render_layout_choice(app, CanvasLayoutMode::Grid, CanvasLayoutMode::Grid, pick))
-        .child(render_layout_choice(app, CanvasLayoutMode::Grid, CanvasLayoutMode::Tree, pick))
+        .child(render_layout_choice(app, CanvasLayoutKind::Grid, CanvasLayoutKind::Grid, pick))
+        .child(render_layout_choice(app, CanvasLayoutKind::Grid, CanvasLayoutKind::Tree, pick))
         .child(render_tool_button(app, CanvasTool::Grab, "hand", CanvasTool::Grab, "Grab (H)", {}));
   });
   EXPECT_EQ(size_of(w, "canvas-layout-tree").height, 24.0f);  // fixed pixels at any zoom

@@ -439,10 +439,10 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   ASSERT_TRUE(core::write_atomic(prefs, R"({"expert": true, "layouts": {"space.s9": "tree"}, "canvas_spaces": ["s9"]})"));
   open();
   give(sample_cards());
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutMode::Grid);
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Grid);
   ASSERT_TRUE(window->click("canvas-layout-columns"));
   window->draw();
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutMode::Columns);
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Columns);
   for (const char* lane : {"canvas-lane-blocked", "canvas-lane-working", "canvas-lane-idle", "canvas-lane-other"})
     EXPECT_TRUE(window->find(lane)) << lane;
   EXPECT_FALSE(window->find("canvas-card-space:s1")) << "lanes hold the agents only";
@@ -475,7 +475,7 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   window.reset();
   open();
   give(sample_cards());
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutMode::Tree);
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Tree);
   EXPECT_FALSE(window->find("canvas-card-tab:t1"));
   ASSERT_TRUE(window->click("canvas-layout-grid"));
   EXPECT_FALSE(state::canvas::CanvasPrefs::load(prefs).layouts.contains("overview.s1"));
@@ -732,7 +732,7 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   save("link-picked");
 
   // Laid out freely with no card moved, the link takes the grid's short way below the maker's row.
-  view->update(h.app(), [](AgentCanvas& c, auto& cx) { c.on_layout_option(views::blocks::CanvasLayoutMode::Free, cx); });
+  view->update(h.app(), [](AgentCanvas& c, auto& cx) { c.on_layout_option(views::blocks::CanvasLayoutKind::Free, cx); });
   window->draw();
   ASSERT_EQ(canvas().links().size(), 1u);
   EXPECT_EQ(canvas().links()[0].path, link.path);

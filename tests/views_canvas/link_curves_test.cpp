@@ -10,7 +10,7 @@ TEST(GeometryLists, TheCanvasLinkCurvesRunFor1400Ms) {
   // Gone at 1.4 s, one added after now not begun.
   const auto now = core::now();
   using std::chrono::milliseconds;
-  std::vector<views::canvas::TimedCurve> curves;
+  std::vector<views::canvas::LinkCurve> curves;
   for (int age : {0, 700, 1399, 1400, -50}) curves.push_back({{1, 2}, {}, {}, {}, now - milliseconds(age)});
   const auto drawn = views::canvas::AgentCanvas::compute_curve_progress(curves, now);
   ASSERT_EQ(drawn.size(), 4u);

@@ -34,38 +34,38 @@ ui::Div choice_box(ui::App& app, std::string id, std::string_view label, bool se
 
 }  // namespace
 
-std::string_view canvas_layout_key(CanvasLayoutMode layout) {
+std::string_view canvas_layout_key(CanvasLayoutKind layout) {
   switch (layout) {
-    case CanvasLayoutMode::Grid: return "grid";
-    case CanvasLayoutMode::Tree: return "tree";
-    case CanvasLayoutMode::Columns: return "columns";
-    case CanvasLayoutMode::Free: return "free";
+    case CanvasLayoutKind::Grid: return "grid";
+    case CanvasLayoutKind::Tree: return "tree";
+    case CanvasLayoutKind::Columns: return "columns";
+    case CanvasLayoutKind::Free: return "free";
   }
   return "grid";
 }
 
-std::string_view canvas_layout_label(CanvasLayoutMode layout) {
+std::string_view canvas_layout_label(CanvasLayoutKind layout) {
   switch (layout) {
-    case CanvasLayoutMode::Grid: return "Grid";
-    case CanvasLayoutMode::Tree: return "Tree";
-    case CanvasLayoutMode::Columns: return "Columns";
-    case CanvasLayoutMode::Free: return "Free";
+    case CanvasLayoutKind::Grid: return "Grid";
+    case CanvasLayoutKind::Tree: return "Tree";
+    case CanvasLayoutKind::Columns: return "Columns";
+    case CanvasLayoutKind::Free: return "Free";
   }
   return "Grid";
 }
 
-std::string_view canvas_layout_description(CanvasLayoutMode layout) {
+std::string_view canvas_layout_description(CanvasLayoutKind layout) {
   switch (layout) {
-    case CanvasLayoutMode::Grid: return "Islands in rows that fit the screen";
-    case CanvasLayoutMode::Tree: return "An org chart: creators above what they created";
-    case CanvasLayoutMode::Columns: return "Cards by state: needs you, working, idle";
-    case CanvasLayoutMode::Free: return "Cards where you put them";
+    case CanvasLayoutKind::Grid: return "Islands in rows that fit the screen";
+    case CanvasLayoutKind::Tree: return "An org chart: creators above what they created";
+    case CanvasLayoutKind::Columns: return "Cards by state: needs you, working, idle";
+    case CanvasLayoutKind::Free: return "Cards where you put them";
   }
   return "";
 }
 
-ui::AnyElement render_layout_choice(ui::App& app, CanvasLayoutMode current, CanvasLayoutMode layout,
-                                    CanvasPick<CanvasLayoutMode> pick) {
+ui::AnyElement render_layout_choice(ui::App& app, CanvasLayoutKind current, CanvasLayoutKind layout,
+                                    CanvasPick<CanvasLayoutKind> pick) {
   std::string id = "canvas-layout-";
   id += canvas_layout_key(layout);
   auto box = choice_box(app, id, canvas_layout_label(layout), layout == current)

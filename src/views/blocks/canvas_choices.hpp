@@ -10,13 +10,13 @@
 // canvas mode. Sizes are fixed pixels: the canvas bar does not follow the UI zoom.
 namespace views::blocks {
 
-enum class CanvasLayoutMode : std::uint8_t { Grid = 0, Tree = 1, Columns = 2, Free = 3 };
+enum class CanvasLayoutKind : std::uint8_t { Grid = 0, Tree = 1, Columns = 2, Free = 3 };
 enum class CanvasMode : std::uint8_t { Simple = 0, Expert = 1 };
 enum class CanvasTool : std::uint8_t { Grab = 0, Select = 1 };
 
-std::string_view canvas_layout_key(CanvasLayoutMode layout);
-std::string_view canvas_layout_label(CanvasLayoutMode layout);
-std::string_view canvas_layout_description(CanvasLayoutMode layout);
+std::string_view canvas_layout_key(CanvasLayoutKind layout);
+std::string_view canvas_layout_label(CanvasLayoutKind layout);
+std::string_view canvas_layout_description(CanvasLayoutKind layout);
 
 // Runs when the user picks a choice other than the current one; the canvas applies it (and
 // saves and fits, or only redraws, as the choice needs).
@@ -25,8 +25,8 @@ using CanvasPick = std::function<void(T, ui::Window&, ui::App&)>;
 
 // "canvas-layout-<key>": a 24 px choice, selected on `control-active` in `fg` with a small
 // shadow, else `fg-subtle` (`fg-muted` under the pointer); its description as tooltip.
-ui::AnyElement render_layout_choice(ui::App& app, CanvasLayoutMode current, CanvasLayoutMode layout,
-                                    CanvasPick<CanvasLayoutMode> pick);
+ui::AnyElement render_layout_choice(ui::App& app, CanvasLayoutKind current, CanvasLayoutKind layout,
+                                    CanvasPick<CanvasLayoutKind> pick);
 // "canvas-simple" / "canvas-expert", looking like the layout choices, without a tooltip.
 ui::AnyElement render_mode_choice(ui::App& app, CanvasMode current, CanvasMode mode, CanvasPick<CanvasMode> pick);
 // "canvas-grab" / "canvas-select": a 28 px button with its 14 px icon and tooltip.

@@ -117,9 +117,9 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
   const auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
   if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
     // "grid", or a word this version does not know, leaves the grid.
-    if (it->second == "tree") layout_kind_ = blocks::CanvasLayoutMode::Tree;
-    else if (it->second == "columns") layout_kind_ = blocks::CanvasLayoutMode::Columns;
-    else if (it->second == "free") layout_kind_ = blocks::CanvasLayoutMode::Free;
+    if (it->second == "tree") layout_kind_ = blocks::CanvasLayoutKind::Tree;
+    else if (it->second == "columns") layout_kind_ = blocks::CanvasLayoutKind::Columns;
+    else if (it->second == "free") layout_kind_ = blocks::CanvasLayoutKind::Free;
   }
   if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
     collapsed_.insert(it->second.begin(), it->second.end());
@@ -161,7 +161,7 @@ void AgentCanvas::save_into_canvas_file() {
   (void)prefs.save(prefs_path_);
 }
 
-void AgentCanvas::on_layout_option(blocks::CanvasLayoutMode arrangement, Cx& cx) {
+void AgentCanvas::on_layout_option(blocks::CanvasLayoutKind arrangement, Cx& cx) {
   if (arrangement == layout_kind_) return;
   layout_kind_ = arrangement;
   save_into_canvas_file();
@@ -173,7 +173,7 @@ void AgentCanvas::on_layout_option(blocks::CanvasLayoutMode arrangement, Cx& cx)
 
 void AgentCanvas::reset_layout(Cx& cx) {
   positions_.erase(mode_name());
-  layout_kind_ = blocks::CanvasLayoutMode::Grid;
+  layout_kind_ = blocks::CanvasLayoutKind::Grid;
   save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
@@ -216,7 +216,7 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
         break;
       }
   selected_card_ = card_id;
-  mark_card_seen(card_id, cx);
+  select_card(card_id, cx);
   cx.notify();
 }
 
@@ -271,10 +271,10 @@ std::optional<float> link_curve_progress(double elapsed_ms) {
   return std::min(1.f, static_cast<float>(std::max(0.0, elapsed_ms)) / 1400.f);
 }
 
-std::vector<std::pair<TimedCurve, float>> AgentCanvas::compute_curve_progress(std::vector<TimedCurve>& curves,
+std::vector<std::pair<LinkCurve, float>> AgentCanvas::compute_curve_progress(std::vector<LinkCurve>& curves,
                                                                               core::Instant now) {
-  std::erase_if(curves, [&](const TimedCurve& c) { return !link_curve_progress(core::elapsed_ms(c.started, now)); });
-  std::vector<std::pair<TimedCurve, float>> out;
+  std::erase_if(curves, [&](const LinkCurve& c) { return !link_curve_progress(core::elapsed_ms(c.started, now)); });
+  std::vector<std::pair<LinkCurve, float>> out;
   out.reserve(curves.size());
   for (const auto& c : curves) out.emplace_back(c, *link_curve_progress(core::elapsed_ms(c.started, now)));
   return out;
@@ -311,7 +311,7 @@ void AgentCanvas::relayout() {
 std::vector<sc::CardLink> AgentCanvas::grid_links() const {
   // A freely placed card still belongs to the grid row it was laid out in: its link runs along the
   // gap below that row, as in the grid, and not round the bottom of the whole canvas.
-  if (layout_kind_ == blocks::CanvasLayoutMode::Grid || layout_kind_ == blocks::CanvasLayoutMode::Free)
+  if (layout_kind_ == blocks::CanvasLayoutKind::Grid || layout_kind_ == blocks::CanvasLayoutKind::Free)
     return state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
   return {};
 }
@@ -364,7 +364,7 @@ ui::Div AgentCanvas::with_card_input(ui::Div element, const sc::PlacedCard& plac
                      cx.listener([id = placed.card.id, at = sc::CanvasPoint{placed.x, placed.y}](
                                      AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
                        w.stop_propagation();
-                       v.press_card(id, at, e.position, w, vcx);
+                       v.on_card_press(id, at, e.position, w, vcx);
                      }))
       .on_mouse_down(ui::MouseButton::Right,
                      cx.listener([id = placed.card.id](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
@@ -406,9 +406,9 @@ void AgentCanvas::on_mouse_move(ui::Point pointer, bool alt, Cx& cx) {
 }
 
 // Each choice's click holds the canvas weakly: a canvas closed since its render takes nothing.
-ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayoutMode layout, Cx& cx) {
+ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayoutKind layout, Cx& cx) {
   return blocks::render_layout_choice(cx.app(), layout_kind_, layout,
-                                      [weak = cx.weak_view()](blocks::CanvasLayoutMode picked, ui::Window&, ui::App& app) {
+                                      [weak = cx.weak_view()](blocks::CanvasLayoutKind picked, ui::Window&, ui::App& app) {
                                         (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_layout_option(picked, vcx); });
                                       });
 }
@@ -551,8 +551,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .text_size(ui::px(12))
                  .children([&] {
                    std::vector<ui::AnyElement> choices;
-                   for (auto layout : {blocks::CanvasLayoutMode::Grid, blocks::CanvasLayoutMode::Tree, blocks::CanvasLayoutMode::Columns,
-                                       blocks::CanvasLayoutMode::Free})
+                   for (auto layout : {blocks::CanvasLayoutKind::Grid, blocks::CanvasLayoutKind::Tree, blocks::CanvasLayoutKind::Columns,
+                                       blocks::CanvasLayoutKind::Free})
                      choices.push_back(render_layout_choice(layout, cx));
                    return choices;
                  }())).child(render_mode_bar(cx)));
@@ -670,7 +670,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
 
   // The links from an agent's card to the spaces it created: routed around the cards in the grid
   // and free arrangements; the tree nests such spaces under their creators and joins them itself.
-  links_ = layout_kind_ == blocks::CanvasLayoutMode::Tree ? layout_.links : grid_links();
+  links_ = layout_kind_ == blocks::CanvasLayoutKind::Tree ? layout_.links : grid_links();
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });
@@ -710,7 +710,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   for (auto& label : render_group_labels(layout_.lanes, zoom_, pan_, c)) root = std::move(root).child(std::move(label));
   // The columns mix the cards of every space: with more than one, each card names its space.
   std::unordered_map<std::string, std::string> captions;
-  if (layout_kind_ == blocks::CanvasLayoutMode::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
+  if (layout_kind_ == blocks::CanvasLayoutKind::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
   // Only the cards on screen get elements; a card terminal lives while its card is on screen.
   std::set<std::string> shown;
   if (*viewport_bounds_) {
@@ -744,7 +744,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   auto fit = render_view_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
-  const bool free = layout_kind_ == blocks::CanvasLayoutMode::Free;
+  const bool free = layout_kind_ == blocks::CanvasLayoutKind::Free;
   auto reset = render_view_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));
@@ -785,7 +785,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         }
       }))
       .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
-        v.press_background(e.position, w, vcx);
+        v.on_background_press(e.position, w, vcx);
       }))
       // The middle button pans whatever the tool.
       .on_mouse_down(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
@@ -825,7 +825,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         v.finish_pointer(vcx);
       }))
       .on_scroll_wheel(cx.listener([](AgentCanvas& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
-        v.scroll_canvas(e, vcx);
+        v.on_wheel(e, vcx);
       }));
 }
 

@@ -39,7 +39,7 @@ using LinkEnd = state::canvas::LinkEnd;
 
 // A curve drawn for a moment between the cards of two agents that messaged each other, hanging
 // below both (canvas units).
-struct TimedCurve {
+struct LinkCurve {
   state::canvas::CanvasPoint from, control1, control2, to;
   core::Instant started;
 };
@@ -122,7 +122,7 @@ CardParents map_card_parents(const std::vector<state::canvas::CanvasCard>& roots
 // dashed lines (the highlighted ones in the accent), the running message streaks, the camera.
 struct BackdropPaint {
   std::vector<state::canvas::ConnectorPath> plain, highlighted;
-  std::vector<std::pair<TimedCurve, float>> pulses;  // each curve with its progress
+  std::vector<std::pair<LinkCurve, float>> pulses;  // each curve with its progress
   ui::Hsla dot, line, accent;
   ui::Point pan;
   float zoom = 1;
@@ -155,7 +155,7 @@ class AgentCanvas {
   static constexpr std::string_view kTypeName = "AgentCanvas";
   // Drops the curves that have run their course (1.4 s), then gives each remaining one with its
   // progress at `now`, in order.
-  static std::vector<std::pair<TimedCurve, float>> compute_curve_progress(std::vector<TimedCurve>& curves, core::Instant now);
+  static std::vector<std::pair<LinkCurve, float>> compute_curve_progress(std::vector<LinkCurve>& curves, core::Instant now);
   // The smallest distance from (x, y) to the link lines, each a polyline (a line of one point is
   // that point); distances that are not a number are passed over; infinity for no lines.
   static float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines);
@@ -186,7 +186,7 @@ class AgentCanvas {
   void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
   void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
   // Grid, tree or columns; a new one is saved and fitted to the window.
-  void on_layout_option(blocks::CanvasLayoutMode arrangement, ui::Context<AgentCanvas>& cx);
+  void on_layout_option(blocks::CanvasLayoutKind arrangement, ui::Context<AgentCanvas>& cx);
   // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
   void reset_layout(ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card, keeping the card where it is on screen; kept in the file.
@@ -209,7 +209,7 @@ class AgentCanvas {
   // The step that hands a message's two ends to a canvas the caller holds: the curve between
   // their cards starts there.
   static void apply_link_curve(const ui::View<AgentCanvas>& canvas, const LinkEnd& from, const LinkEnd& to, ui::App& app);
-  const std::vector<TimedCurve>& link_curves() const { return link_curves_; }
+  const std::vector<LinkCurve>& link_curves() const { return link_curves_; }
   // Where the curves read the time: the monotonic clock unless another is given.
   void set_clock(std::function<core::Instant()> clock) { clock_ = std::move(clock); }
   // The agents the cards stand for: whose terminal a card can show, and which are done.
@@ -298,17 +298,17 @@ class AgentCanvas {
   const std::unordered_set<std::string>& highlighted_cards() const { return highlighted_cards_; }
 
   // Pointer input.
-  void press_card(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer, ui::Window& window,
+  void on_card_press(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer, ui::Window& window,
                   ui::Context<AgentCanvas>& cx);
-  void press_background(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
-  void scroll_canvas(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
+  void on_background_press(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void on_wheel(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
   // Asks the owner to open what the card stands for.
   void emit_open_item_event(const state::canvas::CanvasCard& card, ui::Context<AgentCanvas>& cx);
   // A pointer's double click on a card opens it; a single or triple click, or a key, does nothing.
   void on_card_double_click(const state::canvas::CanvasCard& card, const ui::ClickEvent& event,
                             ui::Context<AgentCanvas>& cx);
-  // An idle agent whose steps are all done is marked seen here and on the host.
-  void mark_card_seen(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  // Selecting a card: an idle agent whose steps are all done is marked seen here and on the host.
+  void select_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   void begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size);
 
   // The layout of the cards in the current arrangement, before the places a user gave them.
@@ -331,7 +331,7 @@ class AgentCanvas {
   float zoom() const { return zoom_; }
   ui::Point pan() const { return pan_; }
   const std::string& key() const { return key_; }
-  blocks::CanvasLayoutMode arrangement() const { return layout_kind_; }
+  blocks::CanvasLayoutKind arrangement() const { return layout_kind_; }
   const std::unordered_set<std::string>& collapsed() const { return collapsed_; }
 
  private:
@@ -364,7 +364,7 @@ class AgentCanvas {
                                   ui::Context<AgentCanvas>& cx);
   // The top bar's arrangement and view choices and the tool bar's two tools, each picking its
   // choice on this canvas when clicked.
-  ui::AnyElement render_layout_choice(blocks::CanvasLayoutMode layout, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_layout_choice(blocks::CanvasLayoutKind layout, ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_mode_choice(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_tool_button(std::string_view icon, blocks::CanvasTool tool, std::string_view tooltip,
                                     ui::Context<AgentCanvas>& cx);
@@ -387,7 +387,7 @@ class AgentCanvas {
   std::string key_;
   std::string title_;
   std::filesystem::path prefs_path_;
-  blocks::CanvasLayoutMode layout_kind_ = blocks::CanvasLayoutMode::Grid;
+  blocks::CanvasLayoutKind layout_kind_ = blocks::CanvasLayoutKind::Grid;
   std::unordered_set<std::string> collapsed_;
   std::vector<state::canvas::CanvasCard> cards_;
   std::vector<records::ShellAgent> shell_agents_;
@@ -411,7 +411,7 @@ class AgentCanvas {
   bool fit_pending_ = true;
   // Where the last fit put the camera; none before the first.
   std::optional<Camera> fitted_camera_;
-  std::vector<TimedCurve> link_curves_;
+  std::vector<LinkCurve> link_curves_;
   std::function<core::Instant()> clock_ = &core::now;
 
   std::vector<records::ConversationSummary> conversations_;

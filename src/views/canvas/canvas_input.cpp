@@ -86,12 +86,12 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   }
   const std::vector<sc::CanvasCard>& cards = expert_ ? changed : cards_;
   switch (layout_kind_) {
-    case blocks::CanvasLayoutMode::Tree: {
+    case blocks::CanvasLayoutKind::Tree: {
       // A space an agent created hangs under that agent's card.
       const auto nested = state::canvas_provenance::nest_by_provenance(std::span<const sc::CanvasCard>(cards));
       return sc::layout_tree(nested.roots, nested.hung, collapsed_, nested.parents, sc::grid_aspect(shape));
     }
-    case blocks::CanvasLayoutMode::Columns: return sc::layout_status_columns(cards);
+    case blocks::CanvasLayoutKind::Columns: return sc::layout_status_columns(cards);
     default: return sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape));
   }
 }
@@ -100,7 +100,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   sc::CanvasLayout base = layout_for_kind();
   // Saved places count in the free arrangement; during a drag in any arrangement the cards start
   // from where the arrangement put them.
-  const bool free = layout_kind_ == blocks::CanvasLayoutMode::Free;
+  const bool free = layout_kind_ == blocks::CanvasLayoutKind::Free;
   const bool dragging = card_drag_ && card_drag_->moved;
   if (!free && !dragging) return base;
   std::map<std::string, sc::CanvasPoint> at;
@@ -118,20 +118,20 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   return sc::apply_free_positions(std::move(base), parents, at);
 }
 
-void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,
+void AgentCanvas::on_card_press(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,
                              Cx& cx) {
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (space_held_) {
     pan_drag_ = PanDrag{pointer, pan_};
-  } else if (select_tool_ && (layout_kind_ == blocks::CanvasLayoutMode::Grid || layout_kind_ == blocks::CanvasLayoutMode::Free)) {
+  } else if (select_tool_ && (layout_kind_ == blocks::CanvasLayoutKind::Grid || layout_kind_ == blocks::CanvasLayoutKind::Free)) {
     card_drag_ = CardDrag{card_id, position, pointer, {}, false};
   }
   if (selected_card_ != card_id) selected_card_ = card_id;
-  mark_card_seen(card_id, cx);
+  select_card(card_id, cx);
   cx.notify();
 }
 
-void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx) {
+void AgentCanvas::on_background_press(ui::Point pointer, ui::Window& window, Cx& cx) {
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (!select_tool_ || space_held_) pan_drag_ = PanDrag{pointer, pan_};
   const bool had_selection = selected_card_.has_value();
@@ -142,7 +142,7 @@ void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx
   if (had_selection || link_changed || pan_drag_) cx.notify();
 }
 
-void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
+void AgentCanvas::on_wheel(const ui::ScrollWheelEvent& event, Cx& cx) {
   const ui::Point origin = *viewport_bounds_ ? (*viewport_bounds_)->origin : ui::Point{};
   const Camera next = wheel_camera({zoom_, pan_}, event.delta, event.position - origin,
                                    event.modifiers.control || event.modifiers.platform);
@@ -173,7 +173,7 @@ bool AgentCanvas::drop_dragged_card() {
     // it stands now, one set of places per mode.
     const auto layout = compute_card_layout();
     positions_[mode_name()] = sc::collect_card_values(layout.cards);
-    layout_kind_ = blocks::CanvasLayoutMode::Free;
+    layout_kind_ = blocks::CanvasLayoutKind::Free;
     card_drag_.reset();
     save_into_canvas_file();
   }

@@ -341,8 +341,8 @@ AnyElement canvas_section(ui::App& app, const Look& look) {
     return ui::div().flex_row().items_center().gap(ui::px(2)).rounded(ui::px(8)).bg(hsla(look.c().control())).p(ui::px(2));
   };
   auto layouts = group();
-  for (auto l : {CanvasLayoutMode::Grid, CanvasLayoutMode::Tree, CanvasLayoutMode::Columns, CanvasLayoutMode::Free})
-    layouts = std::move(layouts).child(render_layout_choice(app, CanvasLayoutMode::Tree, l, {}));
+  for (auto l : {CanvasLayoutKind::Grid, CanvasLayoutKind::Tree, CanvasLayoutKind::Columns, CanvasLayoutKind::Free})
+    layouts = std::move(layouts).child(render_layout_choice(app, CanvasLayoutKind::Tree, l, {}));
   auto modes = group()
                    .child(render_mode_choice(app, CanvasMode::Simple, CanvasMode::Simple, {}))
                    .child(render_mode_choice(app, CanvasMode::Simple, CanvasMode::Expert, {}));
