@@ -55,7 +55,7 @@ void AgentsKanban::set_agents(std::vector<records::SpaceSummary> spaces,
   conversations_ = std::move(conversations);
   terminal_agents_ = std::move(terminal_agents);
   workspace_names_ = std::move(workspace_names);
-  rebuild_rows(cx);
+  rebuild_board(cx);
 }
 
 void AgentsKanban::set_issues(std::shared_ptr<const std::vector<records::IssueEntry>> issues, Cx& cx) {
@@ -66,7 +66,7 @@ void AgentsKanban::set_issues(std::shared_ptr<const std::vector<records::IssueEn
   if (issues_ && *issues == *issues_) return;
   pushed_issues_ = issues;
   ui::release_in_background(std::exchange(issues_, std::move(issues)));
-  rebuild_rows(cx);
+  rebuild_board(cx);
 }
 
 void AgentsKanban::set_issues_failure(std::optional<std::string> failure, Cx& cx) {
@@ -90,7 +90,7 @@ void collect_board_agents(std::span<const agent_order::AgentOrderRow> order, std
   }
 }
 
-void AgentsKanban::rebuild_rows(Cx& cx) {
+void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
   auto rows = ab::build_card_entries(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
@@ -127,7 +127,7 @@ void AgentsKanban::rebuild_rows(Cx& cx) {
     }
   }
   row_motion::record_row_changes(row_motion_, flashes, {}, core::now());
-  if (row_motion::next_expiry(row_motion_)) motion_clock_ = tasks::board::run_motion_timer(cx);
+  if (row_motion::next_expiry(row_motion_)) motion_task_ = tasks::board::run_motion_timer(cx);
   cx.notify();
 }
 

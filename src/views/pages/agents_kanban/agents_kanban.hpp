@@ -118,7 +118,7 @@ class AgentsKanban {
   void set_agents_known(bool known, ui::Context<AgentsKanban>& cx);
   bool agents_known() const { return agents_known_; }
   const std::optional<std::string>& issues_failure() const { return issues_failure_; }
-  void rebuild_rows(ui::Context<AgentsKanban>& cx);
+  void rebuild_board(ui::Context<AgentsKanban>& cx);
 
   // The arrows move the selection; "s" starts an agent on the selected issue, "enter" opens it.
   // Keys with control, alt, the platform key or fn held are left alone.
@@ -201,7 +201,7 @@ class AgentsKanban {
   std::optional<std::string> dragged_;
   std::optional<DropTarget> drop_target_;
   ui::FocusHandle focus_;
-  ui::Task<> motion_clock_;
+  ui::Task<> motion_task_;
   api::client::Client host_;
   order::row_motion::RowMotion row_motion_;
   std::optional<std::unordered_map<std::string, std::string>> workspace_names_;
