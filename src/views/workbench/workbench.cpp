@@ -1014,7 +1014,7 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   if (!drag || !focus_.active_tab) return;
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
-  set_split_ratio_in_place(it->layout, drag->split_id, drag->ratio);
+  it->layout = with_split_ratio(it->layout, drag->split_id, drag->ratio);
   cx.notify();
   run_host_call<TabSummary>(
       [tab_id = it->id, split = drag->split_id, ratio = drag->ratio](const api::client::Client& api) {
@@ -1039,7 +1039,7 @@ void Workbench::nudge_split_ratio(bool vertical, bool grow, ui::Window& window, 
   const float length = share * (axis == 0 ? grid_bounds_->w : grid_bounds_->h);
   const auto next = nudged_ratio(enclosing->ratio, axis, length, grow);
   if (!next) return;
-  set_split_ratio_in_place(it->layout, enclosing->split_id, *next);
+  it->layout = with_split_ratio(it->layout, enclosing->split_id, *next);
   cx.notify();
   run_host_call<TabSummary>(
       [tab_id = it->id, split = enclosing->split_id, ratio = *next](const api::client::Client& api) {
