@@ -85,14 +85,14 @@ TEST(PaneGeometry, SiblingPaneAndEnclosingSplit) {
     std::optional<std::string> focus;
   };
   for (const auto& c : std::vector<Case>{{"a", "b"}, {"b", "c"}, {"c", "b"}, {"zz", std::nullopt}})
-    EXPECT_EQ(focus_after_close(l, c.pane), c.focus) << c.pane;
-  EXPECT_EQ(focus_after_close(layout(R"({"kind":"pane","paneId":"a"})"), "a"), std::nullopt);
+    EXPECT_EQ(sibling_pane_of(l, c.pane), c.focus) << c.pane;
+  EXPECT_EQ(sibling_pane_of(layout(R"({"kind":"pane","paneId":"a"})"), "a"), std::nullopt);
   // The sibling of a split is its first pane, following first children down.
   const auto nested = layout(R"({"kind":"split","id":"s1","direction":"right","ratio":0.5,
     "first":{"kind":"split","id":"s2","direction":"down","ratio":0.5,
              "first":{"kind":"pane","paneId":"A"},"second":{"kind":"pane","paneId":"B"}},
     "second":{"kind":"pane","paneId":"C"}})");
-  EXPECT_EQ(focus_after_close(nested, "C"), "A");
+  EXPECT_EQ(sibling_pane_of(nested, "C"), "A");
 
   using records::SplitDirection;
   EXPECT_EQ(enclosing_split(l, "c", SplitDirection::Down), (EnclosingSplit{"s2", 0.25f}));

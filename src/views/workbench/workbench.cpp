@@ -1062,7 +1062,7 @@ void Workbench::ask(Confirmation texts, WorkbenchAction confirmed, ui::Window& w
 
 void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                                         WorkbenchContext& cx) {
-  auto next_pane = focus_after_close(tab.layout, pane.id);
+  auto next_pane = sibling_pane_of(tab.layout, pane.id);
   // A draft kept for the pane (saved, or asked about below) goes with it. Whether the pane is the
   // active one is read when the close is sent: the focus may have moved while a question was open.
   WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, next_pane](Workbench& wb, ui::Window& w,

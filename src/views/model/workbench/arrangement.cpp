@@ -133,13 +133,13 @@ bool contains_pane(const PaneLayout& layout, std::string_view pane_id) {
 
 }  // namespace
 
-std::optional<std::string> focus_after_close(const PaneLayout& layout, std::string_view pane_id) {
+std::optional<std::string> sibling_pane_of(const PaneLayout& layout, std::string_view pane_id) {
   const auto* split = std::get_if<PaneLayout::Split>(&layout);
   if (!split) return std::nullopt;
   if (holds_directly(*split->first, pane_id)) return first_pane_of(*split->second);
   if (holds_directly(*split->second, pane_id)) return first_pane_of(*split->first);
-  if (auto found = focus_after_close(*split->first, pane_id)) return found;
-  return focus_after_close(*split->second, pane_id);
+  if (auto found = sibling_pane_of(*split->first, pane_id)) return found;
+  return sibling_pane_of(*split->second, pane_id);
 }
 
 std::optional<EnclosingSplit> enclosing_split(const PaneLayout& layout, std::string_view pane_id,

@@ -61,7 +61,7 @@ bool set_split_ratio_in_place(records::PaneLayout& layout, std::string_view spli
 // The pane next to `pane_id` in its split: the first pane of its sibling at the split that holds
 // it directly (the pane a close hands the focus to). None for a single pane or a pane that is not
 // in the layout.
-std::optional<std::string> focus_after_close(const records::PaneLayout& layout, std::string_view pane_id);
+std::optional<std::string> sibling_pane_of(const records::PaneLayout& layout, std::string_view pane_id);
 
 // The innermost split of `direction` that encloses the pane; none when the pane is not in the
 // layout or no split of that direction holds it.
