@@ -803,6 +803,10 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     cx.notify();
     cx.app().trim_heap_when_quiet();
   }
+  // A long workspace's listings take milliseconds to free: not on the UI thread, between frames.
+  ui::release_in_background(std::move(old_listing));
+  ui::release_in_background(std::move(old_workspace_listings));
+  ui::release_in_background(std::move(old_tab_listings));
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
