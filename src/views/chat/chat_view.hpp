@@ -99,6 +99,9 @@ class ChatView {
   // agent options have both arrived.
   void open_agent_menu(ui::Window& window, Cx& cx);
   void open_model_menu(ui::Window& window, Cx& cx);
+  // One weak handle to this view that every entry of a menu shares: an entry chosen after the view
+  // was released does nothing.
+  static std::shared_ptr<const ui::WeakView<ChatView>> shared_weak_handle(Cx& cx);
   // A pick from either menu: switched at once in an empty, idle chat; otherwise asked first
   // (a restart on the same tool, or a new chat on another).
   void switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx);
