@@ -69,8 +69,8 @@ TEST(WorkbenchOrders, PaneSelectionsAndParts) {
   EXPECT_EQ(collect_file_paths(panes), (std::vector<std::string_view>{"src/a.cpp"}));
 
   const std::vector<std::optional<std::string>> parts = {"main", "", std::nullopt, "web"};
-  EXPECT_EQ(collect_present_parts(parts), (std::vector<std::string_view>{"main", "web"}));
-  EXPECT_TRUE(collect_present_parts(std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}).empty());
+  EXPECT_EQ(views::tab_strip::collect_present_parts(parts), (std::vector<std::string_view>{"main", "web"}));
+  EXPECT_TRUE(views::tab_strip::collect_present_parts(std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}).empty());
 
 }
 

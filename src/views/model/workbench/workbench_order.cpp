@@ -47,13 +47,6 @@ std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSu
   return out;
 }
 
-std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts) {
-  std::vector<std::string_view> out;
-  for (const auto& p : parts)
-    if (p && !p->empty()) out.push_back(*p);
-  return out;
-}
-
 std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::string_view search) {
   std::vector<JobLogMatch> out;
   for (const auto& job : jobs) {
@@ -89,3 +82,14 @@ std::vector<const records::LibraryItem*> select_of_kind(std::span<const records:
 }
 
 }  // namespace views::order::workbench
+
+namespace views::tab_strip {
+
+std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts) {
+  std::vector<std::string_view> out;
+  for (const auto& p : parts)
+    if (p && !p->empty()) out.push_back(*p);
+  return out;
+}
+
+}  // namespace views::tab_strip

@@ -33,9 +33,6 @@ std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<cons
 std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes);
 std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSummary> panes);
 
-// The parts that are present and not empty, in order.
-std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts);
-
 // ---- The checks pane's log ----
 struct JobLog {
   std::uint64_t key = 0;
@@ -60,3 +57,11 @@ std::vector<const records::LibraryItem*> select_of_kind(std::span<const records:
                                                         std::string_view kind);
 
 }  // namespace views::order::workbench
+
+// What the app tab strip's entries make their second line of.
+namespace views::tab_strip {
+
+// The parts that are present and not empty, in order.
+std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts);
+
+}  // namespace views::tab_strip

@@ -78,7 +78,7 @@ Shown tab_shown(const sidebar::Sidebar& sidebar, const state::AppTab& tab, app::
       }
   }
   std::vector<std::string> shown_parts;
-  for (const std::string_view part : order::workbench::collect_present_parts(parts)) shown_parts.emplace_back(part);
+  for (const std::string_view part : views::tab_strip::collect_present_parts(parts)) shown_parts.emplace_back(part);
   shown.subtitle = core::join(shown_parts, " \u00b7 ");
   return shown;
 }
