@@ -65,7 +65,7 @@ AttachmentFacts attachment_facts(const std::filesystem::path& path) {
   return f;
 }
 
-void delete_pasted_copy(const std::filesystem::path& path, const std::filesystem::path& pasted_folder) {
+void delete_pasted_file(const std::filesystem::path& path, const std::filesystem::path& pasted_folder) {
   if (pasted_folder.empty() || !path.has_parent_path()) return;
   if (!std::ranges::equal(path.parent_path(), pasted_folder)) return;
   std::error_code ec;

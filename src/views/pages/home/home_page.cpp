@@ -362,7 +362,7 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
   if (index < attachments_.size()) {
     const auto path = attachments_[index];
     attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete_pasted_copy(path, pasted_folder());
+    delete_pasted_file(path, pasted_folder());
   }
   save_composer_state(cx);
   cx.notify();
@@ -412,7 +412,7 @@ void HomePage::store_start_in_background(bool value, Cx& cx) {
 
 void HomePage::clear_composer(Cx& cx) {
   // Images pasted into the composer were copies of ours; they go with it.
-  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_copy(path, pasted_folder());
+  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_file(path, pasted_folder());
   composer_notice_.reset();
   clear_composer_text(cx);
   save_composer_state(cx);
@@ -586,7 +586,7 @@ void HomePage::start_answered(bool started, Cx& cx) {
   Starting sent = std::move(*std::exchange(starting_, std::nullopt));
   if (started) {
     // The pasted images went up with it; our copies go.
-    for (const auto& path : sent.attachments) delete_pasted_copy(path, pasted_folder());
+    for (const auto& path : sent.attachments) delete_pasted_file(path, pasted_folder());
   } else {
     const std::string typed = composer_.read(cx.app()).text();
     apply_saved_text(typed.empty() ? sent.text : sent.text + "\n" + typed, cx);
