@@ -239,7 +239,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   // The target-space button names the target, with its group when there are several.
   auto left = ui::div().flex_row().items_center().gap(look.px(6)).flex_shrink(1).min_w(ui::px(0));
   if (!studio) {
-    const auto target = effective_target();
+    const auto target = resolve_target();
     std::string label = "Documents";
     ui::AnyElement icon =
         entity_icon::render_icon(cx.app(), {std::nullopt, label, std::nullopt, entity_icon::IconKind::Brain}, look.zoomed(12));
@@ -369,8 +369,8 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
 ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto target = effective_target();
-  const auto groups = matching_target_groups(cx.app());
+  const auto target = resolve_target();
+  const auto groups = filter_space_groups(cx.app());
   // Its rows keep their height and the list scrolls: rows that gave way to the list's height
   // would squeeze together and leave nothing to scroll.
   auto list = ui::div()
@@ -444,7 +444,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                  .p(look.px(8))
                  .border_b(1)
                  .border_color(hsla(c.menu_line()))
-                 .child(ui::kit::text_input(target_search_).id("home-picker-search").text_size(look.zoomed(13))))
+                 .child(ui::kit::text_input(space_search_).id("home-picker-search").text_size(look.zoomed(13))))
       .child(ui::div().relative().flex_col().min_h(ui::px(0)).flex_shrink(1).child(std::move(list)).child(
           blocks::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
   // It hangs under its button (30 below the button's top) and ends a margin above the page's

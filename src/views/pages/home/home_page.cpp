@@ -129,17 +129,17 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
       composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_composer_event(e, pcx);
       }));
-  target_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
+  space_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Search spaces\u2026");
     return s;
   });
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-      target_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-      target_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
+      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));
   for (const auto& p : prefs.attachments)
@@ -209,7 +209,7 @@ void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {
 void HomePage::reset_space_search(ui::Window& window, Cx& cx) {
   picker_scroll_.set_offset({0, 0});
   picker_highlight_ = 0;
-  target_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
+  space_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
     s.set_text("", icx);
     s.focus(window, icx);
   });
@@ -225,7 +225,7 @@ void HomePage::clear_last_start(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
+void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     std::vector<records::ConversationSummary> chats;
@@ -252,7 +252,7 @@ void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
   if (!core::is_blank(composer_.read(cx.app()).text())) focus_composer_at_end(window, cx);
 }
 
-std::optional<std::string> HomePage::effective_target() const {
+std::optional<std::string> HomePage::resolve_target() const {
   for (const auto& g : lists_.space_groups)
     for (const auto& r : g.rows)
       if (target_ && r.id == *target_) return target_;
@@ -275,8 +275,8 @@ std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view q
   return kept;
 }
 
-std::vector<SpacePickerGroup> HomePage::matching_target_groups(ui::App& app) const {
-  const std::string query = core::to_lower_unicode(core::trim_unicode(target_search_.read(app).text()));
+std::vector<SpacePickerGroup> HomePage::filter_space_groups(ui::App& app) const {
+  const std::string query = core::to_lower_unicode(core::trim_unicode(space_search_.read(app).text()));
   std::vector<SpacePickerGroup> out;
   for (const auto& g : lists_.space_groups)
     if (auto kept = filter_target_group(query, g)) out.push_back(std::move(*kept));
@@ -318,7 +318,7 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
   }
   // Enter goes on to the search field, whose Enter chooses the highlighted match.
   if (key != "down" && key != "up") return false;
-  const auto groups = matching_target_groups(cx.app());
+  const auto groups = filter_space_groups(cx.app());
   std::size_t rows = 0;
   for (const auto& g : groups) rows += g.rows.size();
   if (rows == 0) return true;
@@ -346,7 +346,7 @@ void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   // The first match, unless Down and Up moved the highlight to another.
   std::size_t k = 0;
   std::optional<std::string> chosen;
-  for (const auto& g : matching_target_groups(cx.app()))
+  for (const auto& g : filter_space_groups(cx.app()))
     for (const auto& r : g.rows)
       if (k++ <= picker_highlight_) chosen = r.id;
   if (chosen) choose_target(std::move(*chosen), cx);
@@ -521,7 +521,7 @@ void HomePage::start_from_composer(Cx& cx) {
       }
     }
   } else {
-    target = effective_target();
+    target = resolve_target();
     if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
