@@ -50,7 +50,7 @@ TEST(ListingTable, ColumnIconsMatchWholeTitlesExactly) {
 }
 
 TEST(ListingTable, ThePullRequestTableNamesItsWorkspaceOnlyWhenAskedTo) {
-  auto titles = [](const std::vector<listing::ListingColumn>& columns) {
+  auto titles = [](const std::vector<listing::ListColumn>& columns) {
     std::vector<std::string> out;
     for (const auto& c : columns) out.emplace_back(c.title);
     return out;
@@ -64,7 +64,7 @@ TEST(ListingTable, ThePullRequestTableNamesItsWorkspaceOnlyWhenAskedTo) {
     SCOPED_TRACE(std::string(c.title));
     EXPECT_TRUE(c.sortable);
     EXPECT_FALSE(c.max_width.has_value());
-    EXPECT_FALSE(c.icon.has_value());
+    EXPECT_FALSE(c.header_icon.has_value());
     EXPECT_EQ(c.align_end, c.title == "Updated");
     EXPECT_EQ(c.width.has_value(), c.title != "Title");
   }
@@ -129,7 +129,7 @@ struct Table {
   int opened = 0;
   ui::AnyElement render(ui::Window&, ui::Context<Table>& cx) {
     auto& app = cx.app();
-    const std::vector<listing::ListingColumn> columns = {
+    const std::vector<listing::ListColumn> columns = {
         {96.f, std::nullopt, "Status", std::nullopt, false, true},
         {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
         {80.f, std::nullopt, "Updated", std::nullopt, true, true},

@@ -132,8 +132,8 @@ ui::AnyElement no_matches(ui::App& app) {
 
 std::string conversation_row_label(const records::ConversationSummary& c) { return conversation_label(c); }
 
-std::vector<ListingColumn> document_columns(bool with_workspace) {
-  std::vector<ListingColumn> out = {
+std::vector<ListColumn> document_columns(bool with_workspace) {
+  std::vector<ListColumn> out = {
       {36.f, std::nullopt, "Document", "document", false, false},
       {std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth},
       {160.f, std::nullopt, "Folder", std::nullopt, false, true},
@@ -319,7 +319,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
 }
 
 std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<const ConversationRow> rows,
-                                                                  const std::vector<ListingColumn>& columns,
+                                                                  const std::vector<ListColumn>& columns,
                                                                   bool with_workspace, std::int64_t now_ms, ui::App& app,
                                                                   const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
@@ -416,7 +416,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
 }
 
 std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const DocumentRow> rows,
-                                                              const std::vector<ListingColumn>& columns,
+                                                              const std::vector<ListColumn>& columns,
                                                               bool with_workspace, std::int64_t now_ms, ui::App& app,
                                                               const ui::WeakView<ListingPage>& weak) {
   const Look look(app);

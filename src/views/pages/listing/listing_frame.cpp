@@ -79,13 +79,13 @@ float header_title_width(ui::App& app, std::string_view title, float size) {
 
 }  // namespace
 
-ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
+ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page) {
   const Look look(app);
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
-  const std::optional<std::string_view> title_icon = column.icon ? std::nullopt : column_icon(column.title);
+  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
   auto arrow = [&] {
     return blocks::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
                              hsla(c.fg()));
@@ -99,8 +99,8 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   if (!column.width) {
     // A column that takes the rest pads both sides; its title gives way when it must.
     cell = std::move(cell).px(ui::rems(0.75f)).flex_grow().flex_shrink().flex_basis(ui::px(0));
-    if (column.icon) {
-      cell = std::move(cell).child(blocks::make_icon(*column.icon, look.zoomed(14), color));
+    if (column.header_icon) {
+      cell = std::move(cell).child(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
       if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
       auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
@@ -119,8 +119,8 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
       return ui::div().flex_basis(basis).flex_shrink(yield).min_w(ui::px(0));
     };
     std::vector<ui::AnyElement> content;
-    if (column.icon) {
-      content.push_back(blocks::make_icon(*column.icon, look.zoomed(14), color));
+    if (column.header_icon) {
+      content.push_back(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
       if (active) content.push_back(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
       float least = header_title_width(app, column.title, look.zoomed(12));
@@ -164,7 +164,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>& columns, Cx& cx, bool whole_columns) {
+ui::AnyElement ListingPage::render_table_header(const std::vector<ListColumn>& columns, Cx& cx, bool whole_columns) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto row = ui::div()

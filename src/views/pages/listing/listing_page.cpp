@@ -98,8 +98,8 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
 
 }  // namespace
 
-std::vector<ListingColumn> agent_columns(bool show_workspace) {
-  std::vector<ListingColumn> columns;
+std::vector<ListColumn> agent_columns(bool show_workspace) {
+  std::vector<ListColumn> columns;
   columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
   columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
@@ -761,7 +761,7 @@ ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& records,
                                        const std::optional<state::SpaceWithParent>& place,
-                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
+                                       const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::App& app,
                                        const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
   const auto& c = look.c();

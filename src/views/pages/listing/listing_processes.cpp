@@ -85,7 +85,7 @@ constexpr float kTableHeadHeight = 36.f;
 constexpr float kTallPage = 800.f;
 
 // The processes table's columns.
-std::vector<ListingColumn> process_columns() {
+std::vector<ListColumn> process_columns() {
   return {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
       {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
@@ -309,7 +309,7 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
 
 
 
-ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
+ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
                                                const std::optional<std::string>& agent_label, std::int64_t now_ms,
                                                ui::App& app, const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);

@@ -60,7 +60,7 @@ using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
 std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, const PullRow& row,
-                                                             const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                             const std::vector<ListColumn>& columns, bool with_workspace,
                                                              std::int64_t now) {
   const Look look(app);
   const auto& c = look.c();

@@ -14,8 +14,8 @@ using blocks::Look;
 
 }  // namespace
 
-std::vector<ListingColumn> table_columns(bool with_workspace) {
-  std::vector<ListingColumn> columns;
+std::vector<ListColumn> table_columns(bool with_workspace) {
+  std::vector<ListColumn> columns;
   columns.reserve(7);
   columns.push_back({96.f, std::nullopt, "Status", std::nullopt, false, true});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
@@ -27,7 +27,7 @@ std::vector<ListingColumn> table_columns(bool with_workspace) {
   return columns;
 }
 
-float table_min_width(const std::vector<ListingColumn>& columns) {
+float table_min_width(const std::vector<ListColumn>& columns) {
   float width = 0;
   for (const auto& column : columns) width += column.width.value_or(column.min_width.value_or(0.f));
   return width;
@@ -80,7 +80,7 @@ ui::AnyElement build_yielding_padding() {
   return ui::div().flex_basis(ui::rems(0.75f)).flex_shrink(1000.f).min_w(ui::px(0));
 }
 
-ui::AnyElement render_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content) {
+ui::AnyElement render_table_cell(ui::App& app, const ListColumn& column, ui::AnyElement content) {
   const Look look(app);
   auto cell = ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden();
   if (column.width) {

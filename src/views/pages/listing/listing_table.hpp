@@ -16,16 +16,16 @@ namespace views::pages::listing {
 
 // A table column. Widths are pixels at 100 % zoom; a column without a width takes its share of
 // the room the fixed columns leave.
-struct ListingColumn {
+struct ListColumn {
   std::optional<float> width;
   std::optional<float> max_width;
   std::string_view title;
-  std::optional<std::string_view> icon;  // shown alone in the header instead of the title
+  std::optional<std::string_view> header_icon;  // shown alone in the header instead of the title
   bool align_end = false;
   bool sortable = false;
   // A column without a width is never squeezed below this (the last action needs room to be read).
   std::optional<float> min_width = std::nullopt;
-  bool operator==(const ListingColumn&) const = default;
+  bool operator==(const ListColumn&) const = default;
 };
 
 // The least width a table's own title column keeps however narrow the window: a title cut to a
@@ -34,11 +34,11 @@ inline constexpr float kTitleMinWidth = 220.f;
 
 // The width a table needs to give every column its width or its minimum: narrower than this, it
 // scrolls sideways.
-float table_min_width(const std::vector<ListingColumn>& columns);
+float table_min_width(const std::vector<ListColumn>& columns);
 
 // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
 // shown), Repository, Branch, Author, Updated.
-std::vector<ListingColumn> table_columns(bool with_workspace);
+std::vector<ListColumn> table_columns(bool with_workspace);
 
 // The icon before a header title (exact title), none for a title without one.
 std::optional<std::string_view> column_icon(std::string_view title);
@@ -50,7 +50,7 @@ std::string_view process_kind_icon(std::string_view kind);
 // A cell: its column's width (fixed, or a share of what is left), at least its minimum and at
 // most its maximum, its content at the end for an align-end column, clipped at its edges. A fixed
 // column's padding away from its content gives way before the content is cut.
-ui::AnyElement render_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content);
+ui::AnyElement render_table_cell(ui::App& app, const ListColumn& column, ui::AnyElement content);
 // That padding: 0.75 rem that shrinks to nothing before anything beside it does.
 ui::AnyElement build_yielding_padding();
 
