@@ -77,7 +77,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
       if (!hub_host) return core::fail(hub_host.error().text());
       auto host = registry::host_from_hub_host(*hub_host, reg.local_address, nullptr, nullptr);
       const std::string key = host.key();
-      if (auto stored = registry::store_hub_paired_host(reg.hosts_file, std::move(host)); !stored)
+      if (auto stored = registry::store_hub_host(reg.hosts_file, std::move(host)); !stored)
         return std::unexpected(stored.error());
       return key;
     }
@@ -133,7 +133,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
     host = std::move(*made);
   }
   const std::string key = host->key();
-  if (auto stored = registry::store_paired_host(reg.hosts_file, std::move(*host)); !stored)
+  if (auto stored = registry::merge_paired_host(reg.hosts_file, std::move(*host)); !stored)
     return std::unexpected(stored.error());
   return key;
 }
