@@ -51,6 +51,23 @@ TEST(ShellWords, Tokenise) {
   }
 }
 
+TEST(ShellWords, HereDocumentWord) {
+  struct Case {
+    std::string_view chars, word;
+    std::size_t count;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"EOF\nbody", "EOF", 3},
+                                                   {"END-2_x'", "END-2_x", 7},
+                                                   {"\u00e91 x", "\u00e91", 2},
+                                                   {"$x", "", 0},
+                                                   {" x", "", 0},
+                                                   {"", "", 0}}) {
+    const HeredocWord w = take_heredoc_word(c.chars);
+    EXPECT_EQ(w.word, c.word) << c.chars;
+    EXPECT_EQ(w.chars, c.count) << c.chars;
+  }
+}
+
 TEST(ShellWords, NamesAndReferences) {
   EXPECT_EQ(variable_reference("$HOME"), "HOME");
   EXPECT_EQ(variable_reference("${HOME}"), "HOME");

@@ -171,6 +171,16 @@ TEST(ForgeConvert, Steps) {
   EXPECT_FALSE(is_code_running_address("https://javascript:x"));
 }
 
+TEST(ForgeConvert, BlankTableRowsGoButAHeaderStays) {
+  using Rows = std::vector<std::vector<std::string>>;
+  using state::forge_markdown::drop_blank_table_rows;
+  const Rows rows = {{"", ""}, {"a", ""}, {"", ""}};
+  EXPECT_EQ(drop_blank_table_rows(rows, true), (Rows{{"", ""}, {"a", ""}}));
+  EXPECT_EQ(drop_blank_table_rows(rows, false), (Rows{{"a", ""}}));
+  EXPECT_EQ(drop_blank_table_rows({{}, {"b"}, {}}, true), (Rows{{}, {"b"}}));
+  EXPECT_EQ(drop_blank_table_rows({{}, {"b"}, {}}, false), (Rows{{"b"}}));
+}
+
 // The line and piece lists both markdown modules cut texts into.
 TEST(MarkdownLines, PiecesLinesAndQuotes) {
   using Views = std::vector<std::string_view>;

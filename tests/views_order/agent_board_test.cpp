@@ -72,6 +72,17 @@ TEST(AgentBoard, FillColumnsCutsOnlyDonesMainListPerCode) {
   }
 }
 
+// Only the asked column's cards, each list in board order, the idle ones first.
+TEST(AgentBoard, SplitColumnCardsByIdleFlag) {
+  const auto none = state::agent_board::split_column_cards({}, ColumnKind::Todo);
+  EXPECT_TRUE(none.first.empty() && none.second.empty());
+  const std::vector<BoardCard> cards = {agent_card("a", 0, ColumnKind::Todo, true), agent_card("b", 1, ColumnKind::InReview),
+                                        agent_card("c", 2, ColumnKind::Todo), agent_card("d", 3, ColumnKind::Todo, true)};
+  const auto [idle, main] = state::agent_board::split_column_cards(cards, ColumnKind::Todo);
+  EXPECT_EQ(keys(idle), (std::vector<std::string>{"a", "d"}));
+  EXPECT_EQ(keys(main), (std::vector<std::string>{"c"}));
+}
+
 TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   std::vector<records::IssueEntry> issues = {
       issue(IssuePriority::None, 0),    issue(IssuePriority::Urgent, 2.5), issue(IssuePriority::Urgent, -1),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "views/model/agent_board/agent_board.hpp"
 #include "views/model/agent_order/agent_order.hpp"
@@ -239,14 +240,21 @@ void sort_column_cards(ColumnKind kind, std::vector<views::order::agent_board::B
   }
 }
 
+std::pair<std::vector<views::order::agent_board::BoardCard>, std::vector<views::order::agent_board::BoardCard>>
+split_column_cards(std::span<const views::order::agent_board::BoardCard> cards, ColumnKind kind) {
+  std::pair<std::vector<views::order::agent_board::BoardCard>, std::vector<views::order::agent_board::BoardCard>> out;
+  for (const auto& card : cards)
+    if (card.column == kind) (card.idle ? out.first : out.second).push_back(card);
+  return out;
+}
+
 void fill_columns(std::span<const ColumnKind> kinds, std::span<const views::order::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
   namespace ab = views::order::agent_board;
   out.reserve(out.size() + kinds.size());
   for (const ColumnKind kind : kinds) {
     BoardColumn column;
-    for (const auto& card : cards)
-      if (card.column == kind) (card.idle ? column.idle_cards : column.cards).push_back(card);
+    std::tie(column.idle_cards, column.cards) = split_column_cards(cards, kind);
     sort_column_cards(kind, column.idle_cards, issues);
     sort_column_cards(kind, column.cards, issues);
     if (kind == ColumnKind::Done && column.cards.size() > ab::kDoneLimit) {

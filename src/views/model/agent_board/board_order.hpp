@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "records/agents.hpp"
@@ -116,6 +117,11 @@ namespace state::agent_board {
 // completion, the others by agent order; stable.
 void sort_column_cards(views::order::agent_board::ColumnKind kind, std::vector<views::order::agent_board::BoardCard>& cards,
                        std::span<const records::IssueEntry> issues);
+
+// Copies of the cards whose column is `kind`, in board order, split by their idle flag: the idle
+// ones first, then the others.
+std::pair<std::vector<views::order::agent_board::BoardCard>, std::vector<views::order::agent_board::BoardCard>>
+split_column_cards(std::span<const views::order::agent_board::BoardCard> cards, views::order::agent_board::ColumnKind kind);
 
 // One column per kind, in the order given, appended to `out`: the board's cards of that column
 // (`cards` holds every card of the board, in the order made) split by their idle flag, both lists

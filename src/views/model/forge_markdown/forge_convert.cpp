@@ -256,13 +256,11 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
 
   const bool nested = std::any_of(converted.begin(), converted.end(), [](const Row& r) { return !r.deferred.empty(); });
   if (!nested) {
-    auto any_text = [](const Row& r) {
-      return std::any_of(r.texts.begin(), r.texts.end(), [](const std::string& t) { return !t.empty(); });
-    };
     const bool first_is_header = !converted.empty() && converted.front().header;
-    std::vector<const Row*> kept;
-    for (std::size_t i = 0; i < converted.size(); ++i)
-      if (cx.keep_empty_rows || any_text(converted[i]) || (i == 0 && first_is_header)) kept.push_back(&converted[i]);
+    std::vector<std::vector<std::string>> kept;
+    kept.reserve(converted.size());
+    for (Row& r : converted) kept.push_back(std::move(r.texts));
+    if (!cx.keep_empty_rows) kept = drop_blank_table_rows(std::move(kept), first_is_header);
     if (kept.empty()) return {};
     auto line = [](const std::vector<std::string>& texts) {
       std::string out = "| ";
@@ -275,13 +273,13 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
     std::vector<std::string> header(width);
     std::size_t from = 0;
     if (first_is_header) {
-      header = kept.front()->texts;
+      header = kept.front();
       from = 1;
     }
     std::string out = line(header) + "\n|";
     for (std::size_t i = 0; i < width; ++i) out += i == 0 ? "---" : "|---";
     out += "|";
-    for (std::size_t i = from; i < kept.size(); ++i) out += "\n" + line(kept[i]->texts);
+    for (std::size_t i = from; i < kept.size(); ++i) out += "\n" + line(kept[i]);
     return {std::move(out)};
   }
 
@@ -613,6 +611,19 @@ std::string escape_markdown_text(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+std::vector<std::vector<std::string>> drop_blank_table_rows(std::vector<std::vector<std::string>> rows, bool has_header) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool keep = (i == 0 && has_header) ||
+                      std::any_of(rows[i].begin(), rows[i].end(), [](const std::string& t) { return !t.empty(); });
+    if (!keep) continue;
+    if (kept != i) rows[kept] = std::move(rows[i]);
+    ++kept;
+  }
+  rows.resize(kept);
+  return rows;
 }
 
 std::string collapse_whitespace(std::string_view text) {

@@ -39,6 +39,9 @@ std::string fence_code_block(std::string_view info, std::string_view code);
 std::string wrap_emphasis(std::string_view text, std::string_view marker);
 std::string escape_markdown_text(std::string_view text);
 std::string collapse_whitespace(std::string_view text);
+// The rows of one table that hold some text, in their order and in the storage given: a row whose
+// cells are all empty (or that has none) goes, except the header row when the table has one.
+std::vector<std::vector<std::string>> drop_blank_table_rows(std::vector<std::vector<std::string>> rows, bool has_header);
 std::string tidy_hard_breaks(std::string_view text);
 // The pieces between separators with the Unicode white space on both sides cut off; a text
 // ending in the separator ends in an empty piece, an empty text is one empty piece.

@@ -27,6 +27,14 @@ struct CommandTokens {
 };
 
 CommandTokens tokenize_command(std::string_view text);
+// The delimiter word of a here-document at the front of `chars`: the run of letters and digits
+// (Unicode ones count), "_" and "-". Empty when the first character is none of them, which means
+// the "<<" before it starts no here-document.
+struct HeredocWord {
+  std::string word;
+  std::size_t chars = 0;  // length of `word` in characters, not bytes
+};
+HeredocWord take_heredoc_word(std::string_view chars);
 // Puts inline here-document bodies back where a word holds their placeholders.
 std::string restore_heredoc_placeholders(std::string_view word, const std::vector<std::string>& bodies);
 // NAME of a NAME=value word.

@@ -9,6 +9,13 @@
 
 namespace state::vasdel_command {
 
+HeredocWord take_heredoc_word(std::string_view chars) {
+  HeredocWord out{::strings::take_word_prefix(chars), 0};
+  for (char b : out.word)
+    if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++out.chars;
+  return out;
+}
+
 namespace {
 
 bool is_space_cp(char32_t c) {
@@ -16,8 +23,8 @@ bool is_space_cp(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The end of the run of letters and digits (Unicode letters and numbers count), "-" and "_" at `i`.
-std::size_t delimiter_end(std::string_view s, std::size_t i) { return i + ::strings::take_word_prefix(s.substr(i)).size(); }
+// The end of the here-document word that starts at `i`.
+std::size_t delimiter_end(std::string_view s, std::size_t i) { return i + take_heredoc_word(s.substr(i)).word.size(); }
 
 std::string_view trim_space(std::string_view s) {
   std::size_t b = 0;
