@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using views::onboarding::local_server_checks;
-using views::onboarding::SetupCheck;
+using views::onboarding::SetupCheckRow;
 using views::onboarding::InstallKind;
 using views::onboarding::Platform;
 using K = InstallKind::Kind;
@@ -45,7 +45,7 @@ TEST(LocalServerChecks, Table) {
     std::optional<records::SetupStatus> status;
     InstallKind install;
     bool seats;
-    std::vector<SetupCheck> rows;
+    std::vector<SetupCheckRow> rows;
   };
   const std::vector<Case> cases = {
       {"no answer, default kind", std::nullopt, windows_default, true,

@@ -316,7 +316,7 @@ std::uint8_t Onboarding::effective_launcher() const {
   return setup_.status.agent_launcher && *setup_.status.agent_launcher == "direct" ? kDirect : kSeats;
 }
 
-std::vector<SetupCheck> Onboarding::checks() const {
+std::vector<SetupCheckRow> Onboarding::checks() const {
   switch (setup_.kind) {
     case SetupState::Kind::Loaded:
       return local_server_checks(setup_.status, current_install(), effective_launcher() == kSeats);

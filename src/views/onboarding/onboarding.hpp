@@ -145,7 +145,7 @@ class Onboarding {
   // The readiness rows: as many as the checks or `expected`, whichever is more; a grey row for
   // each one not loaded or not shown yet ("check-skeleton-<i>"), else the check with its pill, its
   // fix to copy, and "Start now" for a script this computer holds; the last row draws no separator.
-  static std::vector<ui::AnyElement> build_check_rows(const std::vector<SetupCheck>& checks, std::size_t expected,
+  static std::vector<ui::AnyElement> build_check_rows(const std::vector<SetupCheckRow>& checks, std::size_t expected,
                                                       bool loaded, std::size_t shown, bool fix_starting,
                                                       ui::Context<Onboarding>& cx);
   static std::vector<ui::AnyElement> build_folder_placeholders(ui::App& app, std::size_t first, std::size_t end);
@@ -216,7 +216,7 @@ class Onboarding {
   // The launcher in force: the choice, else the host's; kUnchosen while neither is known.
   std::uint8_t effective_launcher() const;
   // The machine check's rows as they stand.
-  std::vector<SetupCheck> checks() const;
+  std::vector<SetupCheckRow> checks() const;
   std::string name_text(ui::App& app) const;
   std::string folder_text(ui::App& app) const;
   const ui::View<ui::kit::InputState>& workspace_name_input() const { return workspace_name_input_; }

@@ -870,7 +870,7 @@ std::size_t Onboarding::render_launcher_choices(std::span<const std::uint8_t> la
   return out.size();
 }
 
-std::vector<ui::AnyElement> Onboarding::build_check_rows(const std::vector<SetupCheck>& checks, std::size_t expected,
+std::vector<ui::AnyElement> Onboarding::build_check_rows(const std::vector<SetupCheckRow>& checks, std::size_t expected,
                                                         bool loaded, std::size_t shown, bool fix_starting,
                                                         ui::Context<Onboarding>& cx) {
   ui::App& app = cx.app();
@@ -885,7 +885,7 @@ std::vector<ui::AnyElement> Onboarding::build_check_rows(const std::vector<Setup
                                                       look.zoomed(16), last));
       continue;
     }
-    const SetupCheck& row = checks[i];
+    const SetupCheckRow& row = checks[i];
     std::optional<ui::AnyElement> control;
     if (!row.command) {
       control = render_check_badge(app, !row.ok);

@@ -69,9 +69,9 @@ std::string server_start_command(const InstallKind& install) {
   return {};
 }
 
-std::vector<SetupCheck> local_server_checks(const std::optional<records::SetupStatus>& status,
+std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
                                                const InstallKind& install, bool seats_mode) {
-  std::vector<SetupCheck> rows;
+  std::vector<SetupCheckRow> rows;
   if (!status) {
     rows.push_back({"vasdel server", "Not answering on this computer. Start it, then check again.", {},
                     server_start_command(install), false});
@@ -106,7 +106,7 @@ std::vector<SetupCheck> local_server_checks(const std::optional<records::SetupSt
   return rows;
 }
 
-std::string describe_check(const SetupCheck& row) {
+std::string describe_check(const SetupCheckRow& row) {
   if (row.items.empty()) return row.detail;
   std::string out = row.detail + ": ";
   for (std::size_t i = 0; i < row.items.size(); ++i) out += (i ? ", " : "") + row.items[i];

@@ -44,13 +44,13 @@ Platform current_platform();
 inline constexpr std::string_view kSeatsRepository = "https://github.com/vasdel/seats";
 
 // One line of the machine check.
-struct SetupCheck {
+struct SetupCheckRow {
   std::string title;
   std::string detail;
   std::vector<std::string> items;
   std::optional<std::string> command;  // what fixes it, for the user to copy
   bool ok = false;
-  bool operator==(const SetupCheck&) const = default;
+  bool operator==(const SetupCheckRow&) const = default;
 };
 
 // The command that starts the server for an install kind.
@@ -58,10 +58,10 @@ std::string server_start_command(const InstallKind& install);
 
 // One row without an answer from the server; with one, the server row and then the two rows of
 // seats mode (launcher found, accounts of the default tool) or the agent command's row.
-std::vector<SetupCheck> local_server_checks(const std::optional<records::SetupStatus>& status,
+std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
                                                const InstallKind& install, bool seats_mode);
 
 // The row's description: the detail, then ": " and the items joined with ", " when there are any.
-std::string describe_check(const SetupCheck& row);
+std::string describe_check(const SetupCheckRow& row);
 
 }  // namespace views::onboarding
