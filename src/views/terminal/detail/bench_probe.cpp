@@ -111,7 +111,7 @@ void BenchState::report_throughput(Clock::time_point now) {
     std::lock_guard lock(sent_at_->mutex);
     if (sent_at_->at) elapsed = ms_between(*sent_at_->at, now);
   }
-  const LayoutStats stats = layout_stats();
+  const LayoutStats stats = terminal_layout_stats();
   const double total_ms = static_cast<double>(stats.nanos) / 1e6;
   const double avg = total_ms / static_cast<double>(stats.count ? stats.count : 1);
   const std::string line = fmt::format("BENCH throughput_ms={:.1f} bytes={} frames={} avg_layout_ms={:.3f}", elapsed,

@@ -58,7 +58,7 @@ CellMetrics measure_cells(ui::TextSystem& text, float font_px, float zoom) {
   return out;
 }
 
-LayoutStats& layout_stats() {
+LayoutStats& terminal_layout_stats() {
   thread_local LayoutStats stats;
   return stats;
 }
@@ -193,7 +193,7 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
     frame.cursor = std::move(mark);
   }
 
-  auto& stats = layout_stats();
+  auto& stats = terminal_layout_stats();
   ++stats.count;
   stats.nanos += static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());

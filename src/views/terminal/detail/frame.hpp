@@ -119,6 +119,6 @@ struct LayoutStats {
   std::uint64_t count = 0;
   std::uint64_t nanos = 0;
 };
-LayoutStats& layout_stats();
+LayoutStats& terminal_layout_stats();
 
 }  // namespace views::terminal
