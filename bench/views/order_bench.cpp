@@ -69,7 +69,7 @@ constexpr bool kBySpace = true;
 // What a rebuild of the agents is handed: the agents and the order saved by the previous build.
 struct SavedOrder {
   Agents a;
-  std::vector<agent_order::AgentPlacement> saved;
+  std::vector<agent_order::AgentOrderSlot> saved;
 };
 SavedOrder make_saved_order(std::size_t scale, bool by_space) {
   SavedOrder o{make_agents(scale), {}};
@@ -117,7 +117,7 @@ BENCHMARK(BM_AgentOrderOnlySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMilliseco
 // A finished order and the agents it orders.
 struct FinishedOrder {
   Agents a;
-  std::vector<agent_order::AgentOrderRow> rows;
+  std::vector<agent_order::OrderedAgent> rows;
 };
 FinishedOrder make_finished_order(std::size_t scale) {
   FinishedOrder o{make_agents(scale), {}};

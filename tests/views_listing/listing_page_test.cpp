@@ -3648,7 +3648,7 @@ TEST(ListingTreeEntries, EachRowWithAStarterNamesIt) {
       {"c5", std::string("gone"), 0, StatusRank::Idle}};
   struct Case {
     const char* name;
-    ao::AgentOrderRow row;
+    ao::OrderedAgent row;
     std::optional<std::string> opener;
   };
   const Case cases[] = {
@@ -3660,7 +3660,7 @@ TEST(ListingTreeEntries, EachRowWithAStarterNamesIt) {
   };
   for (const auto& c : cases) {
     std::vector<listing::AgentTreeEntry> out;
-    const std::vector<ao::AgentOrderRow> order{c.row};
+    const std::vector<ao::OrderedAgent> order{c.row};
     listing::collect_tree_entries(order, items, conversations, {}, out);
     ASSERT_EQ(out.size(), 1u) << c.name;
     EXPECT_EQ(out[0].id, items[c.row.index].name) << c.name;

@@ -692,7 +692,7 @@ TEST(ListingTreeEntries, OpenerIsTheLabelOfTheAgentARowStandsUnder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parent);
     const std::vector<ao::AgentOrderEntry> items = {{"top", {}, 0, W}, {"row", std::string(c.parent), 0, I}};
-    const std::vector<ao::AgentOrderRow> order = {{std::nullopt, 0, 0, W}, {std::nullopt, 1, c.depth, I}};
+    const std::vector<ao::OrderedAgent> order = {{std::nullopt, 0, 0, W}, {std::nullopt, 1, c.depth, I}};
     std::vector<listing::AgentTreeEntry> out;
     listing::collect_tree_entries(order, items, conversations, shells, out);
     ASSERT_EQ(out.size(), 2u);

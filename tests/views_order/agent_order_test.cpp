@@ -30,7 +30,7 @@ std::vector<std::string> names_in(const std::vector<std::size_t>& order, const s
   return out;
 }
 
-std::vector<std::string> names_in(const std::vector<AgentOrderRow>& rows, const std::vector<AgentOrderEntry>& entries) {
+std::vector<std::string> names_in(const std::vector<OrderedAgent>& rows, const std::vector<AgentOrderEntry>& entries) {
   std::vector<std::string> out;
   for (const auto& r : rows) out.push_back(std::string(r.depth * 2, ' ') + entries[r.index].name);
   return out;
@@ -40,7 +40,7 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
   struct Case {
     const char* what;
     std::vector<AgentOrderEntry> entries;
-    std::vector<AgentPlacement> saved;
+    std::vector<AgentOrderSlot> saved;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
@@ -100,7 +100,7 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
 TEST(AgentOrder, GroupPicksKeepTheOrderTheyAreGiven) {
   const std::vector<AgentOrderEntry> entries = {
       {"w1", {}, 0, W}, {"b1", {}, 0, B}, {"w2", {}, 0, W}, {"w3", {}, 0, W}, {"w4", {}, 0, W}};
-  const std::vector<AgentPlacement> slots = {{"w3", W}, {"w2", I}, {"w1", W}, {"gone", W}};
+  const std::vector<AgentOrderSlot> slots = {{"w3", W}, {"w2", I}, {"w1", W}, {"gone", W}};
   const auto saved = saved_positions(slots);
   using P = std::vector<std::size_t>;
   const P all = {4, 3, 2, 1, 0};
@@ -159,8 +159,8 @@ TEST(AgentOrder, ForestNestsAgentsUnderTheirParents) {
 
 // The forest as first built, one walk and one set of group picks at a time: each entry's parent
 // walked up to find a cycle, each sibling list split into its groups' known and new members.
-std::vector<AgentOrderRow> reference_parent_order(const std::vector<AgentOrderEntry>& entries,
-                                                 const std::vector<AgentPlacement>& saved, bool allow_cross_rank) {
+std::vector<OrderedAgent> reference_parent_order(const std::vector<AgentOrderEntry>& entries,
+                                                 const std::vector<AgentOrderSlot>& saved, bool allow_cross_rank) {
   const std::size_t n = entries.size();
   std::unordered_map<std::string, std::size_t> by_name;
   for (std::size_t i = 0; i < n; ++i) by_name[entries[i].name] = i;
@@ -214,7 +214,7 @@ std::vector<AgentOrderRow> reference_parent_order(const std::vector<AgentOrderEn
     }
     return out;
   };
-  std::vector<AgentOrderRow> out;
+  std::vector<OrderedAgent> out;
   const std::function<void(const std::vector<std::size_t>&, std::size_t)> walk = [&](const std::vector<std::size_t>& level,
                                                                                       std::size_t depth) {
     for (const std::size_t e : siblings_in_order(level)) {
@@ -243,7 +243,7 @@ TEST(AgentOrder, ForestAgreesWithTheWalkByWalkBuild) {
       e.time = static_cast<std::int64_t>(pick(6)) - (pick(8) == 0 ? 3 : 0);
       e.rank = rank_value(static_cast<int>(pick(9) == 0 ? 4 + pick(3) : pick(4)));
     }
-    std::vector<AgentPlacement> saved;
+    std::vector<AgentOrderSlot> saved;
     for (std::size_t k = pick(n + 2); k > 0; --k)
       saved.push_back({"a" + std::to_string(pick(names)), rank_value(static_cast<int>(pick(4)))});
     const bool cross = pick(2);
@@ -266,7 +266,7 @@ TEST(AgentOrder, LongForestsAgreeWithTheWalkByWalkBuild) {
       e.time = static_cast<std::int64_t>(pick(50));
       e.rank = rank_value(static_cast<int>(pick(4)));
     }
-    std::vector<AgentPlacement> saved;
+    std::vector<AgentOrderSlot> saved;
     for (std::size_t k = pick(n); k > 0; --k)
       saved.push_back({"agent-" + std::to_string(pick(names + names / 4)), rank_value(static_cast<int>(pick(4)))});
     const bool cross = pick(2);
@@ -278,15 +278,15 @@ TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
   const std::vector<AgentOrderEntry> entries = {{"p", {}, 3, W}, {"k", "p", 2, B}, {"s", "p", 1, W}};
   auto rows = build_parent_order(entries, {}, false);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (AgentOrderRow{std::optional<std::size_t>{0}, 1, 0, B}));  // k, blocked, its parent p of another rank
-  EXPECT_EQ(rows[1], (AgentOrderRow{std::nullopt, 0, 0, W}));
-  EXPECT_EQ(rows[2], (AgentOrderRow{std::nullopt, 2, 1, W}));  // s under p: no cross parent below the roots
+  EXPECT_EQ(rows[0], (OrderedAgent{std::optional<std::size_t>{0}, 1, 0, B}));  // k, blocked, its parent p of another rank
+  EXPECT_EQ(rows[1], (OrderedAgent{std::nullopt, 0, 0, W}));
+  EXPECT_EQ(rows[2], (OrderedAgent{std::nullopt, 2, 1, W}));  // s under p: no cross parent below the roots
 
   // A second build with newer times keeps everyone in place, since nobody changed status.
   auto later = entries;
   later.push_back({"q", {}, 1, W});
   later[2].time = 100;
-  std::vector<AgentPlacement> slots;
+  std::vector<AgentOrderSlot> slots;
   state::agent_order::collect_remembered_order(rows, entries, slots);
   EXPECT_EQ(names_in(build_parent_order(later, slots, false), later),
             (std::vector<std::string>{"k", "q", "p", "  s"}));
@@ -317,15 +317,15 @@ TEST(AgentOrder, CrossGroupParentsAreListedParentsOfAnotherGroupNotHonoured) {
 // under. An empty ordering keeps nothing.
 TEST(AgentOrder, SnapshotAndRememberedOrderFollowTheRows) {
   const std::vector<AgentOrderEntry> items = {{"a", {}, 0, W}, {"b", {}, 0, B}};
-  const std::vector<AgentOrderRow> rows = {{std::nullopt, 1, 0, B}, {std::nullopt, 0, 0, I}};
-  std::vector<AgentPlacement> snapshot = {{"kept", N}};
-  std::vector<AgentPlacement> remembered = {{"kept", N}};
+  const std::vector<OrderedAgent> rows = {{std::nullopt, 1, 0, B}, {std::nullopt, 0, 0, I}};
+  std::vector<AgentOrderSlot> snapshot = {{"kept", N}};
+  std::vector<AgentOrderSlot> remembered = {{"kept", N}};
   state::agent_order::collect_status_snapshot(rows, items, snapshot);
   state::agent_order::collect_remembered_order(rows, items, remembered);
-  EXPECT_EQ(snapshot, (std::vector<AgentPlacement>{{"kept", N}, {"b", B}, {"a", W}}));
-  EXPECT_EQ(remembered, (std::vector<AgentPlacement>{{"kept", N}, {"b", B}, {"a", I}}));
+  EXPECT_EQ(snapshot, (std::vector<AgentOrderSlot>{{"kept", N}, {"b", B}, {"a", W}}));
+  EXPECT_EQ(remembered, (std::vector<AgentOrderSlot>{{"kept", N}, {"b", B}, {"a", I}}));
 
-  std::vector<AgentPlacement> empty;
+  std::vector<AgentOrderSlot> empty;
   state::agent_order::collect_status_snapshot({}, items, empty);
   state::agent_order::collect_remembered_order({}, items, empty);
   EXPECT_TRUE(empty.empty());
@@ -359,11 +359,11 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
   std::unordered_map<std::string, std::vector<CellValue>> keys = {
       {"a", {Number{9}}}, {"b", {Number{2}}}, {"c", {Number{1}}}, {"d", {Number{0}}}};
   ColumnSort by_key{&keys, 0, true};
-  const auto row = [](std::size_t index, std::size_t depth) { return AgentOrderRow{std::nullopt, index, depth, W}; };
-  const std::vector<AgentOrderRow> twice_two = {row(0, 0), row(1, 2), row(2, 2)};
+  const auto row = [](std::size_t index, std::size_t depth) { return OrderedAgent{std::nullopt, index, depth, W}; };
+  const std::vector<OrderedAgent> twice_two = {row(0, 0), row(1, 2), row(2, 2)};
   EXPECT_EQ(names_in(resort_rows_as_tree(twice_two, jumps, by_key), jumps),
             (std::vector<std::string>{"a", "    b", "    c"}));
-  const std::vector<AgentOrderRow> deep = {row(0, 0), row(1, 3), row(3, 0)};
+  const std::vector<OrderedAgent> deep = {row(0, 0), row(1, 3), row(3, 0)};
   EXPECT_EQ(names_in(resort_rows_as_tree(deep, jumps, by_key), jumps),
             (std::vector<std::string>{"d", "a", "      b"}));
 }

@@ -17,7 +17,7 @@ namespace agent_tree_test {
 namespace {
 
 using namespace state::agent_tree;
-using views::order::agent_order::AgentOrderRow;
+using views::order::agent_order::OrderedAgent;
 using Node = AgentTreeNode;
 using test_support::ranks::B;
 using test_support::ranks::I;
@@ -25,8 +25,8 @@ using test_support::ranks::N;
 using test_support::ranks::W;
 
 
-std::vector<AgentOrderRow> flat(std::initializer_list<std::size_t> depths) {
-  std::vector<AgentOrderRow> rows;
+std::vector<OrderedAgent> flat(std::initializer_list<std::size_t> depths) {
+  std::vector<OrderedAgent> rows;
   std::size_t i = 0;
   for (std::size_t d : depths) rows.push_back({std::nullopt, i++, d, W});
   return rows;
@@ -69,7 +69,7 @@ TEST(AgentTree, NestFlatOrderTakesEachRowsFollowersAsChildren) {
 
 // The nodes of rows[begin, end) as first nested, by recursion: each row's subtree runs to the
 // next row no deeper than it.
-std::vector<Node> reference_nest(const std::vector<AgentOrderRow>& rows, std::size_t begin, std::size_t end) {
+std::vector<Node> reference_nest(const std::vector<OrderedAgent>& rows, std::size_t begin, std::size_t end) {
   std::vector<Node> out;
   for (std::size_t r = begin; r < end;) {
     std::size_t next = r + 1;
@@ -84,7 +84,7 @@ std::vector<Node> reference_nest(const std::vector<AgentOrderRow>& rows, std::si
 TEST(AgentTree, NestFlatOrderAgreesWithRecursiveNesting) {
   std::mt19937 rng(31);
   for (int run = 0; run < 2000; ++run) {
-    std::vector<AgentOrderRow> rows(rng() % 40);
+    std::vector<OrderedAgent> rows(rng() % 40);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = {std::nullopt, i, rng() % 6, W};
     std::size_t cursor = rows.empty() ? 0 : rng() % (rows.size() + 1);
     const std::size_t min_depth = rng() % 3;
@@ -128,7 +128,7 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   // S, W, S, V, W, S, then an agent in no listed space with a child in S, then an S agent whose
   // child runs in T.
   Agents agents{"S", "W", "S", "V", "W", "S", "nowhere", "S", "S", "T"};
-  std::vector<AgentOrderRow> rows;
+  std::vector<OrderedAgent> rows;
   for (std::size_t i = 0; i < 10; ++i) rows.push_back({std::nullopt, i, 0, W});
   rows[7].depth = 1;  // under "nowhere"
   rows[9].depth = 1;  // T agent under the S agent 8
@@ -165,7 +165,7 @@ namespace {
 
 // The blocks as first dealt, family by family: each family scans the roots for those in its
 // spaces that no earlier family took.
-std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<AgentOrderRow>& rows,
+std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<OrderedAgent>& rows,
                                                       const std::vector<SpaceFamily>& families,
                                                       const std::vector<AgentRef>& agents) {
   auto roots = reference_nest(rows, 0, rows.size());
@@ -250,7 +250,7 @@ TEST(AgentTree, GroupBySpaceAgreesWithAFamilyByFamilyScan) {
       r.space_id = space();
       agents.emplace_back(&r);
     }
-    std::vector<AgentOrderRow> rows(agents.empty() ? 0 : pick(16));
+    std::vector<OrderedAgent> rows(agents.empty() ? 0 : pick(16));
     for (auto& row : rows) row = {std::nullopt, pick(agents.size()), pick(3) ? 0 : pick(3), W};
     ASSERT_EQ(group_by_space(rows, families, agents), reference_group_by_space(rows, families, agents)) << "run " << run;
   }
@@ -258,7 +258,7 @@ TEST(AgentTree, GroupBySpaceAgreesWithAFamilyByFamilyScan) {
 
 TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
   // Roots of ranks 1, 0, 1; the first root's child is blocked but travels with it.
-  const std::vector<AgentOrderRow> rows = {
+  const std::vector<OrderedAgent> rows = {
       {std::nullopt, 0, 0, W}, {std::nullopt, 1, 1, B}, {std::nullopt, 2, 0, B}, {std::nullopt, 3, 0, W},
   };
   const auto groups = group_roots_by_state(rows);
@@ -267,7 +267,7 @@ TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
       {W, {Node::agent(0, {}, {Node::agent(1)}), Node::agent(3)}},
   };
   EXPECT_EQ(groups, expected);
-  const std::vector<AgentOrderRow> idle_only = {{std::nullopt, 0, 0, I}};
+  const std::vector<OrderedAgent> idle_only = {{std::nullopt, 0, 0, I}};
   ASSERT_EQ(group_roots_by_state(idle_only).size(), 1u);
   EXPECT_EQ(group_roots_by_state(idle_only)[0].state, I);
 

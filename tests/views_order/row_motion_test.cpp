@@ -14,7 +14,7 @@ namespace {
 using namespace views::order::row_motion;
 using namespace views::order::listing;
 using views::order::agent_order::AgentOrderEntry;
-using views::order::agent_order::AgentPlacement;
+using views::order::agent_order::AgentOrderSlot;
 using state::agent_status::collect_changes_since;
 using namespace std::chrono_literals;
 using test_support::ranks::B;
@@ -26,8 +26,8 @@ using test_support::ranks::W;
 TEST(StatusChanges, KindFollowsTheNewRankAndFirstBuildsReportNothing) {
   struct Case {
     const char* what;
-    std::vector<AgentPlacement> snapshot;
-    std::vector<AgentPlacement> current;
+    std::vector<AgentOrderSlot> snapshot;
+    std::vector<AgentOrderSlot> current;
     std::vector<StatusChange> expected;
   };
   const std::vector<Case> cases = {

@@ -116,7 +116,7 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(1000 + round);
     std::vector<AgentOrderEntry> entries;
-    std::vector<AgentPlacement> saved;
+    std::vector<AgentOrderSlot> saved;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
     for (std::size_t i = 0; i < kItems; ++i) {
       const std::string name = "agent" + std::to_string(i);
@@ -143,11 +143,11 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
     expect_strict_weak_order(indices, [&](std::size_t a, std::size_t b) { return is_older_entry_before(a, b, entries); });
     expect_strict_weak_order(indices, [&](std::size_t a, std::size_t b) { return is_newer_entry_before(a, b, entries); });
 
-    std::vector<AgentOrderRow> rows;
+    std::vector<OrderedAgent> rows;
     for (std::size_t i = 0; i < kItems; ++i) rows.push_back({std::nullopt, i, 0, entries[i].rank});
     for (bool ascending : {true, false}) {
       const ColumnSort sort{&cells, 0, ascending};
-      expect_strict_weak_order(rows, [&](const AgentOrderRow& a, const AgentOrderRow& b) {
+      expect_strict_weak_order(rows, [&](const OrderedAgent& a, const OrderedAgent& b) {
         return is_tree_row_before(a, b, entries, sort);
       });
     }

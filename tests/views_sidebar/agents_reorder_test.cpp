@@ -20,7 +20,7 @@ namespace agents_reorder_test {
 
 namespace {
 
-using views::order::agent_order::AgentPlacement;
+using views::order::agent_order::AgentOrderSlot;
 using records::AgentActivity;
 using views::sidebar::AgentsModel;
 
@@ -225,8 +225,8 @@ TEST(SidebarAgentsReorder, MovingTheChangedAgentsGivesTheFullOrderAndGroups) {
   const Host host;
   // The tab's order from `from`, then a poll of `to`: moved in place where it can be, ordered
   // again otherwise, it gives what ordering all of `to` gives. Whether it was moved in place.
-  const auto poll = [&](AgentsModel& moved, std::vector<AgentPlacement>& moved_saved, AgentsModel& made,
-                        std::vector<AgentPlacement>& made_saved, const std::vector<Agent>& from,
+  const auto poll = [&](AgentsModel& moved, std::vector<AgentOrderSlot>& moved_saved, AgentsModel& made,
+                        std::vector<AgentOrderSlot>& made_saved, const std::vector<Agent>& from,
                         const std::vector<Agent>& to, std::vector<records::ConversationSummary>& to_records,
                         std::vector<records::ConversationSummary>& made_records, bool by_space) {
     AgentsModel polled = model_of(host, to, to_records);
@@ -264,9 +264,9 @@ TEST(SidebarAgentsReorder, MovingTheChangedAgentsGivesTheFullOrderAndGroups) {
       c.change(after);
 
       AgentsModel moved = model_of(host, before, before_records);
-      std::vector<AgentPlacement> moved_saved;
+      std::vector<AgentOrderSlot> moved_saved;
       views::sidebar::order_agents(moved, moved_saved, by_space);
-      std::vector<AgentPlacement> made_saved = moved_saved;
+      std::vector<AgentOrderSlot> made_saved = moved_saved;
       AgentsModel made;
       const bool in_place =
           poll(moved, moved_saved, made, made_saved, before, after, after_records, made_records, by_space);

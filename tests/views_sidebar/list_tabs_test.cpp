@@ -72,7 +72,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   using views::order::agent_order::StatusRank;
   using Node = state::agent_tree::AgentTreeNode;
   // In the agent order: c2 with p2 started by it, c3, c1, p1.
-  const std::vector<views::order::agent_order::AgentOrderRow> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
+  const std::vector<views::order::agent_order::OrderedAgent> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
                                                                      {std::nullopt, 4, 1, StatusRank::Idle},
                                                                      {std::nullopt, 2, 0, StatusRank::Working},
                                                                      {std::nullopt, 0, 0, StatusRank::Idle},
@@ -91,7 +91,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_EQ(groups[2].nodes, (std::vector<Node>{Node::agent(0)}));
 
   // Only working agents: one group, no empty headings; no agents: none.
-  const auto working = views::sidebar::group_agents_by_status(std::vector<views::order::agent_order::AgentOrderRow>{
+  const auto working = views::sidebar::group_agents_by_status(std::vector<views::order::agent_order::OrderedAgent>{
       {std::nullopt, 2, 0, StatusRank::Working}});
   ASSERT_EQ(working.size(), 1u);
   EXPECT_EQ(working[0].name, "Working");

@@ -1345,7 +1345,7 @@ private:
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
-  std::vector<order::agent_order::AgentPlacement> agent_order_;
+  std::vector<order::agent_order::AgentOrderSlot> agent_order_;
   // That ordering with its groups, made again only when the lists or the grouping change.
   std::shared_ptr<sidebar::AgentsModel> agents_model_;
   std::optional<std::string> error_;

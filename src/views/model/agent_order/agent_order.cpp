@@ -25,7 +25,7 @@ const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
 
 }  // namespace
 
-SavedPositions saved_positions(std::span<const AgentPlacement> saved) {
+SavedPositions saved_positions(std::span<const AgentOrderSlot> saved) {
   SavedPositions map;
   map.reserve(saved.size());
   for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].id] = SavedPosition{i, saved[i].status};
@@ -213,8 +213,8 @@ class NameTable {
 
 }  // namespace
 
-std::vector<AgentOrderRow> build_parent_order(std::span<const AgentOrderEntry> entries,
-                                             std::span<const AgentPlacement> saved, bool allow_cross_rank) {
+std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
+                                             std::span<const AgentOrderSlot> saved, bool allow_cross_rank) {
   // The lists below hold 32-bit indices and a byte or two per entry, so that those of tens of
   // thousands of agents stay in the caches; the entries themselves (names, parents, times) are
   // read in their own order, each name hashed once.
@@ -397,7 +397,7 @@ std::vector<AgentOrderRow> build_parent_order(std::span<const AgentOrderEntry> e
     Index next, end;
     std::size_t depth;
   };
-  std::vector<AgentOrderRow> out;
+  std::vector<OrderedAgent> out;
   out.reserve(sequence.size());
   std::vector<Level> stack;
   if (starts[0] < starts[1]) stack.push_back({starts[0], starts[1], 0});
@@ -411,33 +411,33 @@ std::vector<AgentOrderRow> build_parent_order(std::span<const AgentOrderEntry> e
     const std::size_t d = level.depth;
     std::optional<std::size_t> cross;
     if (d == 0 && p.cross != kNone) cross = p.cross;
-    out.push_back(AgentOrderRow{cross, p.entry, d, p.rank});
+    out.push_back(OrderedAgent{cross, p.entry, d, p.rank});
     const Index begin = starts[p.entry + 1], end = starts[p.entry + 2];
     if (begin < end) stack.push_back({begin, end, d + 1});
   }
   return out;
 }
 
-bool is_tree_row_before(const AgentOrderRow& a, const AgentOrderRow& b, std::span<const AgentOrderEntry> entries,
+bool is_tree_row_before(const OrderedAgent& a, const OrderedAgent& b, std::span<const AgentOrderEntry> entries,
                         const ColumnSort& sort) {
   if (a.rank != b.rank) return a.rank < b.rank;
   const auto o = views::pages::listing::compare_cell_values(cell_of(entries[a.index], sort),
                                                             cell_of(entries[b.index], sort), sort.ascending);
   if (o != 0 || !sort.shown) return o < 0;
-  const auto place = [&](const AgentOrderRow& r) {
+  const auto place = [&](const OrderedAgent& r) {
     const auto it = sort.shown->find(entries[r.index].name);
     return it == sort.shown->end() ? sort.shown->size() : it->second;
   };
   return place(a) < place(b);
 }
 
-void sort_siblings_by_column(std::vector<AgentOrderRow>& siblings, std::span<const AgentOrderEntry> entries,
+void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
                              const ColumnSort& sort) {
   std::stable_sort(siblings.begin(), siblings.end(),
-                   [&](const AgentOrderRow& a, const AgentOrderRow& b) { return is_tree_row_before(a, b, entries, sort); });
+                   [&](const OrderedAgent& a, const OrderedAgent& b) { return is_tree_row_before(a, b, entries, sort); });
 }
 
-std::vector<AgentOrderRow> resort_rows_as_tree(std::span<const AgentOrderRow> rows,
+std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
   // The forest again from the depths: the path from a root to the last row, cut to the row's
   // depth, ends at the row's parent (a row deeper than the path hangs under the last row).
@@ -451,7 +451,7 @@ std::vector<AgentOrderRow> resort_rows_as_tree(std::span<const AgentOrderRow> ro
   // Each agent is one row, so a sorted sibling finds its row again by its entry.
   std::vector<std::size_t> row_of_entry(entries.size());
   for (std::size_t r = 0; r < rows.size(); ++r) row_of_entry[rows[r].index] = r;
-  std::vector<AgentOrderRow> siblings;
+  std::vector<OrderedAgent> siblings;
   const auto sorted = [&](const std::vector<std::size_t>& level) {
     siblings.clear();
     for (std::size_t r : level) siblings.push_back(rows[r]);
@@ -465,7 +465,7 @@ std::vector<AgentOrderRow> resort_rows_as_tree(std::span<const AgentOrderRow> ro
     std::vector<std::size_t> ordered;
     std::size_t next = 0;
   };
-  std::vector<AgentOrderRow> out;
+  std::vector<OrderedAgent> out;
   out.reserve(rows.size());
   std::vector<Level> stack;
   stack.push_back({sorted(roots), 0});
@@ -499,18 +499,18 @@ std::vector<std::optional<std::size_t>> find_cross_group_parents(
 namespace {
 
 using views::order::agent_order::AgentOrderEntry;
-using views::order::agent_order::AgentOrderRow;
+using views::order::agent_order::OrderedAgent;
 
 // A row pointing past the entries it was ordered from is a bug in the caller, not data to skip.
-const AgentOrderEntry& item_of(const AgentOrderRow& row, std::span<const AgentOrderEntry> items) {
+const AgentOrderEntry& item_of(const OrderedAgent& row, std::span<const AgentOrderEntry> items) {
   if (row.index >= items.size()) core::fatal("agent order row out of range");
   return items[row.index];
 }
 
 }  // namespace
 
-void collect_status_snapshot(std::span<const AgentOrderRow> order, std::span<const AgentOrderEntry> items,
-                             std::vector<AgentPlacement>& out) {
+void collect_status_snapshot(std::span<const OrderedAgent> order, std::span<const AgentOrderEntry> items,
+                             std::vector<AgentOrderSlot>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) {
     const auto& item = item_of(row, items);
@@ -518,8 +518,8 @@ void collect_status_snapshot(std::span<const AgentOrderRow> order, std::span<con
   }
 }
 
-void collect_remembered_order(std::span<const AgentOrderRow> order, std::span<const AgentOrderEntry> items,
-                              std::vector<AgentPlacement>& out) {
+void collect_remembered_order(std::span<const OrderedAgent> order, std::span<const AgentOrderEntry> items,
+                              std::vector<AgentOrderSlot>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) out.push_back({item_of(row, items).name, row.rank});
 }

@@ -35,19 +35,19 @@ struct AgentOrderEntry {
 
 // An agent's id with a status rank: one element of a remembered order (the previous build's rows,
 // in row order, each with the rank it was ordered under) or of a status snapshot.
-struct AgentPlacement {
+struct AgentOrderSlot {
   std::string id;
   StatusRank status = StatusRank::Blocked;
-  bool operator==(const AgentPlacement&) const = default;
+  bool operator==(const AgentOrderSlot&) const = default;
 };
 
-struct AgentOrderRow {
+struct OrderedAgent {
   // On a root only: its parent agent, listed but of another rank while such parents are not allowed.
-  std::optional<std::size_t> parent_elsewhere;
+  std::optional<std::size_t> cross_parent;
   std::size_t index = 0;  // into the entries
   std::size_t depth = 0;
   StatusRank rank = StatusRank::Blocked;
-  bool operator==(const AgentOrderRow&) const = default;
+  bool operator==(const OrderedAgent&) const = default;
 };
 
 struct SavedPosition {
@@ -56,7 +56,7 @@ struct SavedPosition {
 };
 // Name to its place in the saved order (of equal names the later slot); borrows the slots' names.
 using SavedPositions = std::unordered_map<std::string_view, SavedPosition>;
-SavedPositions saved_positions(std::span<const AgentPlacement> saved);
+SavedPositions saved_positions(std::span<const AgentOrderSlot> saved);
 
 // The saved position of a known entry's name; a name the map lacks is a broken invariant.
 std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
@@ -110,8 +110,8 @@ std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
 // Builds the forest from the entries' parent links and returns its rows in display order. A parent
 // counts when it names another listed entry (of the same rank unless `allow_cross_rank`) and does
 // not lead back to the entry; every member of a parent cycle is a root.
-std::vector<AgentOrderRow> build_parent_order(std::span<const AgentOrderEntry> entries,
-                                             std::span<const AgentPlacement> saved, bool allow_cross_rank);
+std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
+                                             std::span<const AgentOrderSlot> saved, bool allow_cross_rank);
 
 // The listing's column sort over the agent forest: its rows' cells by agent name, the column and
 // the direction. A name without a row, or a row without that cell, sorts as an empty cell.
@@ -125,13 +125,13 @@ struct ColumnSort {
 };
 
 // Siblings by rank ascending, then by the sort column's cell in the chosen direction.
-bool is_tree_row_before(const AgentOrderRow& a, const AgentOrderRow& b, std::span<const AgentOrderEntry> entries,
+bool is_tree_row_before(const OrderedAgent& a, const OrderedAgent& b, std::span<const AgentOrderEntry> entries,
                         const ColumnSort& sort);
-void sort_siblings_by_column(std::vector<AgentOrderRow>& siblings, std::span<const AgentOrderEntry> entries,
+void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
                              const ColumnSort& sort);
 
 // The rows again, each level's siblings sorted by the column; every agent stays under its parent.
-std::vector<AgentOrderRow> resort_rows_as_tree(std::span<const AgentOrderRow> rows,
+std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
 
 }  // namespace views::order::agent_order
@@ -141,7 +141,7 @@ std::vector<AgentOrderRow> resort_rows_as_tree(std::span<const AgentOrderRow> ro
 // outside them ends the program.
 namespace state::agent_order {
 
-using views::order::agent_order::AgentPlacement;
+using views::order::agent_order::AgentOrderSlot;
 
 // Per entry, its listed parent (`parent_of`: none when it names no parent, names itself or names
 // no listed entry) when parents of another status group are not honoured and that parent's group
@@ -153,14 +153,14 @@ std::vector<std::optional<std::size_t>> find_cross_group_parents(
 
 // Each row's agent with its status as it is now: the next build compares against it to see which
 // agents changed status.
-void collect_status_snapshot(std::span<const views::order::agent_order::AgentOrderRow> order,
+void collect_status_snapshot(std::span<const views::order::agent_order::OrderedAgent> order,
                              std::span<const views::order::agent_order::AgentOrderEntry> items,
-                             std::vector<AgentPlacement>& out);
+                             std::vector<AgentOrderSlot>& out);
 // Each row's agent with the status it was ordered under: handed to the next ordering, so that
 // agents keep their places.
-void collect_remembered_order(std::span<const views::order::agent_order::AgentOrderRow> order,
+void collect_remembered_order(std::span<const views::order::agent_order::OrderedAgent> order,
                               std::span<const views::order::agent_order::AgentOrderEntry> items,
-                              std::vector<AgentPlacement>& out);
+                              std::vector<AgentOrderSlot>& out);
 
 // The names the agent rows go by: each conversation's id, then each terminal agent's pane id.
 void collect_agent_keys(std::span<const records::ConversationSummary> conversations,

@@ -56,7 +56,7 @@ AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std:
   return n;
 }
 
-std::vector<AgentTreeNode> nest_flat_order(std::span<const AgentOrderRow> rows, std::size_t& cursor,
+std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
                                            std::size_t min_depth) {
   // One pass over the rows taken: how many children each takes (the top level counted under
   // `start - 1`), so that every node's list is made once at its size rather than grown and moved
@@ -103,7 +103,7 @@ bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members
   return node.entry >= placed.size() || !placed[node.entry];
 }
 
-std::vector<SpaceAgentBlock> group_by_space(std::span<const AgentOrderRow> rows, std::span<const SpaceFamily> families,
+std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
                                             std::span<const AgentRef> agents) {
   std::size_t cursor = 0;
   std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
@@ -240,7 +240,7 @@ std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode>
   return out;
 }
 
-std::vector<StateGroup> group_roots_by_state(std::span<const AgentOrderRow> rows) {
+std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
   std::size_t cursor = 0;
   const std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
   std::unordered_map<std::size_t, StatusRank> rank_of;

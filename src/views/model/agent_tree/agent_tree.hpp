@@ -23,7 +23,7 @@
 // "By space" mode the top-level agents dealt to the top-level spaces they run under.
 namespace state::agent_tree {
 
-using views::order::agent_order::AgentOrderRow;
+using views::order::agent_order::OrderedAgent;
 using views::order::agent_order::StatusRank;
 
 // One agent of the section: a conversation or a terminal agent. Conversations come first.
@@ -69,7 +69,7 @@ struct SpaceAgentBlock {
 // The rows from `cursor` on whose depth is at least `min_depth`, as nested Agent nodes; the cursor
 // ends on the first row it did not take. A row's children are the rows after it up to the next
 // row of its depth or less.
-std::vector<AgentTreeNode> nest_flat_order(std::span<const AgentOrderRow> rows, std::size_t& cursor,
+std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
                                            std::size_t min_depth);
 
 // One family's members: space id to label.
@@ -85,7 +85,7 @@ bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members
 // The top-level agents by family, each placed once (in the first family that lists its space): an
 // agent of the top-level space as it is, the only agent of a child space labelled with that space,
 // two or more agents of a child space under one Space node. Nested agents follow their root.
-std::vector<SpaceAgentBlock> group_by_space(std::span<const AgentOrderRow> rows, std::span<const SpaceFamily> families,
+std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
                                             std::span<const AgentRef> agents);
 
 // One family's nodes from its top-level agents, in their order, each moved in with the first place
@@ -119,6 +119,6 @@ std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode>
 // The "By state" view: the top-level agents with their subtrees, grouped by their own rank in the
 // order blocked, working, idle; empty groups are left out. The section lists running agents only,
 // so a root that does not run is in no group.
-std::vector<StateGroup> group_roots_by_state(std::span<const AgentOrderRow> rows);
+std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows);
 
 }  // namespace state::agent_tree

@@ -58,10 +58,10 @@ float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduce
 
 namespace state::agent_status {
 
-using views::order::agent_order::AgentPlacement;
+using views::order::agent_order::AgentOrderSlot;
 using namespace views::order::row_motion;
 
-std::optional<StatusChange> classify_change(const PreviousClasses& previous, const AgentPlacement& row) {
+std::optional<StatusChange> classify_change(const PreviousClasses& previous, const AgentOrderSlot& row) {
   const auto& [name, rank] = row;
   if (auto it = previous.find(name); it != previous.end()) {
     if (it->second == rank) return std::nullopt;
@@ -72,8 +72,8 @@ std::optional<StatusChange> classify_change(const PreviousClasses& previous, con
   return std::nullopt;
 }
 
-std::vector<StatusChange> collect_changes_since(std::span<const AgentPlacement> current,
-                                                std::span<const AgentPlacement> snapshot) {
+std::vector<StatusChange> collect_changes_since(std::span<const AgentOrderSlot> current,
+                                                std::span<const AgentOrderSlot> snapshot) {
   std::vector<StatusChange> out;
   if (snapshot.empty()) return out;
   PreviousClasses previous;

@@ -89,13 +89,13 @@ using PreviousClasses = std::unordered_map<std::string_view, StatusRank>;
 // One row of the new build against the previous ranks: none when its rank is the same, or when
 // it is new and does not run; otherwise the row's name with the kind of its change.
 std::optional<views::order::row_motion::StatusChange> classify_change(
-    const PreviousClasses& previous, const views::order::agent_order::AgentPlacement& row);
+    const PreviousClasses& previous, const views::order::agent_order::AgentOrderSlot& row);
 
 // The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
 // the later of two equal names counting), in input order; nothing on the first build (empty
 // snapshot), and nothing for a new agent that does not run.
 std::vector<views::order::row_motion::StatusChange> collect_changes_since(
-    std::span<const views::order::agent_order::AgentPlacement> current,
-    std::span<const views::order::agent_order::AgentPlacement> snapshot);
+    std::span<const views::order::agent_order::AgentOrderSlot> current,
+    std::span<const views::order::agent_order::AgentOrderSlot> snapshot);
 
 }  // namespace state::agent_status

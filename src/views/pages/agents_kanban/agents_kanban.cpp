@@ -81,7 +81,7 @@ void AgentsKanban::set_agents_known(bool known, Cx& cx) {
   cx.notify();
 }
 
-void collect_board_agents(std::span<const agent_order::AgentOrderRow> order, std::span<const ab::BoardAgent> agents,
+void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
                           std::vector<ab::BoardAgent>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) {
@@ -95,10 +95,10 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   auto rows = ab::build_card_entries(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
   const auto ordered = agent_order::build_parent_order(rows.entries, previous_order_, false);
-  std::vector<agent_order::AgentPlacement> remembered;
+  std::vector<agent_order::AgentOrderSlot> remembered;
   state::agent_order::collect_remembered_order(ordered, rows.entries, remembered);
   previous_order_ = std::move(remembered);
-  std::vector<agent_order::AgentPlacement> snapshot;
+  std::vector<agent_order::AgentOrderSlot> snapshot;
   state::agent_order::collect_status_snapshot(ordered, rows.entries, snapshot);
   std::vector<ab::BoardAgent> agents;
   collect_board_agents(ordered, rows.agents, agents);

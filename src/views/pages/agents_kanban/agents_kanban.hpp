@@ -72,7 +72,7 @@ void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, 
 
 // A copy of the board agent of each ordered row, in row order, appended to `out`; a row whose
 // index is outside `agents` ends the program.
-void collect_board_agents(std::span<const order::agent_order::AgentOrderRow> order, std::span<const ab::BoardAgent> agents,
+void collect_board_agents(std::span<const order::agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
                           std::vector<ab::BoardAgent>& out);
 
 // What an issue card carries while it is dragged.
@@ -188,8 +188,8 @@ class AgentsKanban {
   std::vector<records::ConversationSummary> conversations_;
   std::vector<records::ShellAgent> terminal_agents_;
   std::vector<ab::BoardAgent> agents_;
-  std::vector<order::agent_order::AgentPlacement> previous_order_;
-  std::vector<order::agent_order::AgentPlacement> status_snapshot_;
+  std::vector<order::agent_order::AgentOrderSlot> previous_order_;
+  std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
   std::vector<ab::BoardColumn> columns_;
   std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
   // The list the owner pushed last, by identity: the same list pushed again changes nothing.

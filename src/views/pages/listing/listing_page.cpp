@@ -182,14 +182,14 @@ const records::ConversationSummary& record_of(const records::ConversationSummary
 const records::ConversationSummary& record_of(const records::ConversationSummary* c) { return *c; }
 
 template <typename Conversation>
-void collect_tree_entries_of(std::span<const agent_order::AgentOrderRow> order,
+void collect_tree_entries_of(std::span<const agent_order::OrderedAgent> order,
                              std::span<const agent_order::AgentOrderEntry> items, std::span<Conversation> conversations,
                              std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   // The first record of each id, found once rather than searched for every row.
   std::unordered_map<std::string_view, const records::ConversationSummary*> conversation_of;
   std::unordered_map<std::string_view, const records::ShellAgent*> shell_of;
   const bool nested = std::ranges::any_of(
-      order, [](const agent_order::AgentOrderRow& o) { return o.depth > 0 || o.parent_elsewhere.has_value(); });
+      order, [](const agent_order::OrderedAgent& o) { return o.depth > 0 || o.cross_parent.has_value(); });
   if (nested) {
     for (const auto& c : conversations) conversation_of.emplace(record_of(c).id, &record_of(c));
     for (const auto& a : shell_agents) shell_of.emplace(a.pane_id, &a);
@@ -203,9 +203,9 @@ void collect_tree_entries_of(std::span<const agent_order::AgentOrderRow> order,
     // recorded in another status section.
     std::optional<std::string_view> parent;
     if (o.depth > 0 && item.parent) parent = *item.parent;
-    else if (o.parent_elsewhere) {
-      if (*o.parent_elsewhere >= items.size()) core::fatal("agent tree parent out of range");
-      parent = items[*o.parent_elsewhere].name;
+    else if (o.cross_parent) {
+      if (*o.cross_parent >= items.size()) core::fatal("agent tree parent out of range");
+      parent = items[*o.cross_parent].name;
     }
     if (parent) {
       if (const auto c = conversation_of.find(*parent); c != conversation_of.end())
@@ -219,14 +219,14 @@ void collect_tree_entries_of(std::span<const agent_order::AgentOrderRow> order,
 
 }  // namespace
 
-void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
+void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
                           std::span<const agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   collect_tree_entries_of(order, items, conversations, shell_agents, out);
 }
 
-void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
+void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
                           std::span<const agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary* const> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
@@ -1086,7 +1086,7 @@ ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
   made.shown = std::move(ask.shown);
   if (ask.sort.direction != SortDirection::None) {
     std::vector<agent_order::AgentOrderEntry> entries;
-    std::vector<agent_order::AgentOrderRow> rows;
+    std::vector<agent_order::OrderedAgent> rows;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
     entries.reserve(shown.size());
     rows.reserve(shown.size());

@@ -109,12 +109,12 @@ struct AgentTreeEntry {
 // under another is that agent's label: the first conversation of that id (`conversation_label`),
 // else the first terminal agent of that pane id (its display name); none for a top row or a
 // parent in neither list. A row whose index is outside `items` ends the program.
-void collect_tree_entries(std::span<const order::agent_order::AgentOrderRow> order,
+void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> order,
                           std::span<const order::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
 // The same with the conversations pointed to where they are kept.
-void collect_tree_entries(std::span<const order::agent_order::AgentOrderRow> order,
+void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> order,
                           std::span<const order::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary* const> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
@@ -482,7 +482,7 @@ class ListingPage {
     state::SpaceIndex spaces;
     std::vector<AgentRowFacts> conversation_facts, shell_facts;
   };
-  using Placements = std::vector<order::agent_order::AgentPlacement>;
+  using Placements = std::vector<order::agent_order::AgentOrderSlot>;
   // What a build of the agent rows reads. It reads nothing of the page, so it runs on any thread.
   struct AgentRowsAsk {
     std::shared_ptr<const ListingData> data;

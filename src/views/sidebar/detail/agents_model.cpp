@@ -154,7 +154,7 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
   return model;
 }
 
-void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved, bool by_space) {
+void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space) {
   model.grouped_by_space = by_space;
   model.state_groups.clear();
   model.state_counts.clear();
@@ -166,7 +166,7 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlace
   // The agents as a forest, each under the agent that started it, in the order the tab kept.
   model.ordered = order::agent_order::build_parent_order(model.entries, saved, by_space);
   const auto& ordered = model.ordered;
-  std::vector<order::agent_order::AgentPlacement> remembered;
+  std::vector<order::agent_order::AgentOrderSlot> remembered;
   agents::collect_remembered_order(ordered, agents, remembered);
   saved = std::move(remembered);
 

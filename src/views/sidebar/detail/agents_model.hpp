@@ -71,7 +71,7 @@ struct AgentsModel {
   // its parent or is named so by one; empty when two entries share a name.
   std::optional<std::vector<std::uint8_t>> linked;
   // The order the groups below were made from.
-  std::vector<order::agent_order::AgentOrderRow> ordered;
+  std::vector<order::agent_order::OrderedAgent> ordered;
   // The grouping the groups below were made for (by space or not), none before the first; the
   // other grouping's groups are empty.
   std::optional<bool> grouped_by_space;
@@ -88,7 +88,7 @@ inline constexpr std::uint32_t kNoSpaceGroup = ~std::uint32_t{0};
 // The model's agents ordered and grouped again from its entries, for the grouping `by_space` (by
 // space, the families and the spaces by id made before); `saved` is the order the tab kept, and
 // becomes the one made.
-void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved, bool by_space);
+void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space);
 
 // The same made from the order in place, for a poll that changed some agents' statuses and nothing
 // else the order reads: the entries are the ones the order was made from (times and ranks read
@@ -97,7 +97,7 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlace
 // they were, when the order in place is not that one or the change is one this does not follow
 // (two agents of one name; "By state", an agent that changed status while it has a listed parent
 // or is one): `order_agents` then makes it all.
-bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentPlacement>& saved);
+bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved);
 
 // The same for a poll where, beside statuses, a few agents came or went or moved to another space:
 // `model` holds the new agents and entries, with the order and groups `before` was made with (moved
@@ -108,7 +108,7 @@ bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentPla
 // agent that came or went has a listed parent or is one, an agent's parent changed, one that came
 // shares a name, or one of those `reorder_agents` leaves. `order_agents` then makes it all.
 bool follow_agents_change(AgentsModel& model, const AgentsModel& before,
-                          std::vector<order::agent_order::AgentPlacement>& saved);
+                          std::vector<order::agent_order::AgentOrderSlot>& saved);
 
 // A space group for one of the model's families, with no nodes.
 AgentSpaceGroup make_space_group(const AgentsModel& model, std::size_t family);

@@ -20,8 +20,8 @@ namespace views::sidebar {
 namespace {
 
 using order::agent_order::AgentOrderEntry;
-using order::agent_order::AgentOrderRow;
-using order::agent_order::AgentPlacement;
+using order::agent_order::OrderedAgent;
+using order::agent_order::AgentOrderSlot;
 using order::agent_order::SiblingKey;
 using order::agent_order::StatusRank;
 using state::agent_tree::AgentTreeNode;
@@ -55,7 +55,7 @@ struct Block {
 // order; those whose status changed, and the rows `arrived` marks (agents new to the list), are
 // new to their group and stand where the order puts new ones, by their time. False when the
 // siblings do not stand by status.
-bool reorder_siblings(std::span<const AgentOrderRow> rows, std::span<const AgentOrderEntry> entries,
+bool reorder_siblings(std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries,
                       std::span<const std::uint8_t> arrived, std::vector<Block>& siblings) {
   std::array<std::vector<Block>, kRanks> stayed;
   struct Fresh {
@@ -66,7 +66,7 @@ bool reorder_siblings(std::span<const AgentOrderRow> rows, std::span<const Agent
   std::vector<Fresh> fresh;
   std::size_t last = 0;
   for (const Block& b : siblings) {
-    const AgentOrderRow& row = rows[b.begin];
+    const OrderedAgent& row = rows[b.begin];
     const AgentOrderEntry& entry = entries[row.index];
     if (entry.rank != row.rank || (!arrived.empty() && arrived[b.begin])) {
       fresh.push_back({order::agent_order::sibling_key(entry.rank, entry.time, nullptr),
@@ -97,7 +97,7 @@ bool reorder_siblings(std::span<const AgentOrderRow> rows, std::span<const Agent
 }
 
 // The children of the rows in `region` at `depth`, each with the rows below it.
-std::vector<Block> child_blocks(std::span<const AgentOrderRow> rows, Block region, std::size_t depth) {
+std::vector<Block> child_blocks(std::span<const OrderedAgent> rows, Block region, std::size_t depth) {
   std::vector<Block> out;
   for (std::uint32_t r = region.begin; r < region.end; ++r)
     if (rows[r].depth == depth) {
@@ -110,7 +110,7 @@ std::vector<Block> child_blocks(std::span<const AgentOrderRow> rows, Block regio
 // The rows in the new order, as places in the old one; empty when the old one does not stand as
 // its siblings should. `arrived` marks the rows of agents new to the list (none when empty). `reordered` marks the rows whose children move (bit 2) and the rows above
 // those (bit 1); the roots move when `roots_move`.
-std::vector<std::uint32_t> emit_rows(std::span<const AgentOrderRow> rows, std::span<const AgentOrderEntry> entries,
+std::vector<std::uint32_t> emit_rows(std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries,
                                      std::span<const std::uint8_t> arrived, std::span<const std::uint8_t> reordered,
                                      bool roots_move) {
   std::vector<std::uint32_t> from;
@@ -146,7 +146,7 @@ std::vector<std::uint32_t> emit_rows(std::span<const AgentOrderRow> rows, std::s
 }
 
 // Where each row at depth 0 stands among the roots of its own status, by row.
-std::vector<std::uint32_t> places_among_rank(std::span<const AgentOrderRow> rows) {
+std::vector<std::uint32_t> places_among_rank(std::span<const OrderedAgent> rows) {
   std::vector<std::uint32_t> place(rows.size(), kNone);
   std::array<std::uint32_t, kRanks> seen{};
   for (std::size_t j = 0; j < rows.size(); ++j) {
@@ -257,7 +257,7 @@ SpacePlaces place_spaces(std::span<const state::agent_tree::SpaceFamily> familie
 // rows in `after`, by the rule the whole grouping deals them with. A family left with no agent
 // loses its group; one that gains its first has one made, in its place among them.
 void regroup_families(AgentsModel& model, std::vector<std::uint32_t> touched, std::span<const std::uint32_t> joining,
-                      std::span<const AgentOrderRow> after, std::span<const std::uint32_t> row_of_entry,
+                      std::span<const OrderedAgent> after, std::span<const std::uint32_t> row_of_entry,
                       const SpacePlaces& places) {
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
@@ -377,11 +377,11 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
                    std::span<const std::uint32_t> came, std::span<const std::uint32_t> moved_space,
                    const std::optional<std::vector<std::uint8_t>>& was_linked,
                    const std::optional<std::unordered_map<std::size_t, std::size_t>>& was_under,
-                   std::vector<AgentPlacement>& saved) {
+                   std::vector<AgentOrderSlot>& saved) {
   if (!model.grouped_by_space) return false;
   const bool by_space = *model.grouped_by_space;
   const bool same = new_of_old.empty();
-  const std::span<const AgentOrderRow> rows = model.ordered;
+  const std::span<const OrderedAgent> rows = model.ordered;
   const std::span<const AgentOrderEntry> entries = model.entries;
   const std::size_t n0 = rows.size(), n = entries.size();
   if (n0 != was.size() || saved.size() != n0 || n0 >= kNone || n >= kNone) return false;
@@ -393,7 +393,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
   {
     std::size_t depth = 0;
     for (std::uint32_t j = 0; j < n0; ++j) {
-      const AgentOrderRow& row = rows[j];
+      const OrderedAgent& row = rows[j];
       if (row.index >= n0 || row.depth > depth || saved[j].status != row.rank || saved[j].id != was[row.index].name)
         return false;
       depth = row.depth + 1;
@@ -401,7 +401,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
   }
   // The rows as they stand, of the entries that stayed (renumbered), then each that came as a root
   // of its own, new to the order: `arrived` marks those, `old_row` gives each the row it had.
-  std::vector<AgentOrderRow> mid;
+  std::vector<OrderedAgent> mid;
   std::vector<std::uint32_t> old_row;
   std::vector<std::uint8_t> arrived;
   if (same) {
@@ -416,12 +416,12 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
         if (rows[j].depth != 0 || (j + 1 < n0 && rows[j + 1].depth != 0)) return false;
         continue;
       }
-      AgentOrderRow row = rows[j];
+      OrderedAgent row = rows[j];
       row.index = e;
-      if (row.parent_elsewhere) {
-        const std::uint32_t p = new_of_old[*row.parent_elsewhere];
+      if (row.cross_parent) {
+        const std::uint32_t p = new_of_old[*row.cross_parent];
         if (p == kNone) return false;
-        row.parent_elsewhere = p;
+        row.cross_parent = p;
       }
       mid.push_back(std::move(row));
       old_row.push_back(j);
@@ -476,7 +476,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
   }
   const auto from = emit_rows(mid, entries, arrived, reordered, roots_move);
   if (from.empty()) return false;
-  std::vector<AgentOrderRow> after(n);
+  std::vector<OrderedAgent> after(n);
   std::vector<std::uint32_t> row_of_entry(n, kNone);
   for (std::uint32_t j = 0; j < n; ++j) {
     after[j] = mid[from[j]];
@@ -586,7 +586,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
     if (!touched.empty()) regroup_families(model, std::move(touched), joining, after, row_of_entry, *model.space_places);
   }
 
-  std::vector<AgentPlacement> kept(n);
+  std::vector<AgentOrderSlot> kept(n);
   for (std::uint32_t j = 0; j < n; ++j) {
     const std::uint32_t r = same ? from[j] : old_row[from[j]];
     kept[j] = {r == kNone ? entries[after[j].index].name : std::move(saved[r].id), after[j].rank};
@@ -599,11 +599,11 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
 
 }  // namespace
 
-bool reorder_agents(AgentsModel& model, std::vector<AgentPlacement>& saved) {
+bool reorder_agents(AgentsModel& model, std::vector<AgentOrderSlot>& saved) {
   return follow_change(model, model.entries, {}, {}, {}, model.linked, model.under, saved);
 }
 
-bool follow_agents_change(AgentsModel& model, const AgentsModel& before, std::vector<AgentPlacement>& saved) {
+bool follow_agents_change(AgentsModel& model, const AgentsModel& before, std::vector<AgentOrderSlot>& saved) {
   const std::span<const AgentOrderEntry> was = before.entries, now = model.entries;
   if (before.agents.size() != was.size() || model.agents.size() != now.size()) return false;
   std::vector<std::uint32_t> new_of_old, came;

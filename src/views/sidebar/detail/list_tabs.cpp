@@ -36,7 +36,7 @@ std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank r
   return AgentStatusGroup{kKinds[index].first, kKinds[index].second, {}};
 }
 
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows) {
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows) {
   std::vector<AgentStatusGroup> out;
   for (auto& group : state::agent_tree::group_roots_by_state(rows)) {
     auto kind = status_group_of(group.state);

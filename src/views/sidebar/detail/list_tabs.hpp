@@ -39,7 +39,7 @@ struct AgentStatusGroup {
   records::AgentActivity activity;
   std::vector<state::agent_tree::AgentTreeNode> nodes;
 };
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows);
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows);
 // The group of a status rank ("Needs you", "Working", "Idle"), with no nodes; none for a rank
 // that has no group.
 std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank rank);
