@@ -57,18 +57,18 @@ void set_highlight_connection(ui::App& app, api::client::Client connection) {
   app.global<HighlightCache>().connection = std::move(connection);
 }
 
-std::optional<api::client::Client> begin_highlight_request(ui::App& app, const HighlightKey& key) {
+std::optional<api::client::Client> begin_highlight(ui::App& app, const HighlightKey& key) {
   auto& cache = app.global<HighlightCache>();
   if (!cache.connection || cache.entries.contains(key)) return std::nullopt;
   cache.entries.emplace(key, nullptr);
   return cache.connection;
 }
 
-void store_highlighted_code(ui::App& app, const HighlightKey& key, records::HighlightedCode code) {
+void store_highlight_answer(ui::App& app, const HighlightKey& key, records::HighlightedCode code) {
   app.global<HighlightCache>().entries[key] = std::make_shared<const records::HighlightedCode>(std::move(code));
 }
 
-SharedCode cached_highlighted_code(ui::App& app, std::string_view code) {
+SharedCode lookup_highlight(ui::App& app, std::string_view code) {
   const auto& entries = app.global<HighlightCache>().entries;
   auto it = entries.find(HighlightKey{current_scheme(app), std::string(code)});
   return it == entries.end() ? nullptr : it->second;
@@ -81,7 +81,7 @@ core::Result<records::HighlightedCode> fetch_highlight(const api::client::Client
 
 void store_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer) {
   if (!answer) return;
-  store_highlighted_code(app, key, std::move(*answer));
+  store_highlight_answer(app, key, std::move(*answer));
   app.refresh_windows();
 }
 
@@ -89,7 +89,7 @@ void request_highlight(ui::App& app, std::string code, std::string file_name) {
   // Only a shell command is highlighted, as a script: other texts carry no file name.
   if (file_name.empty()) return;
   HighlightKey key{current_scheme(app), std::move(code)};
-  auto connection = begin_highlight_request(app, key);
+  auto connection = begin_highlight(app, key);
   if (!connection) return;
   tasks::start_app_task(
       app,
@@ -114,19 +114,19 @@ bool measured_tall(float height, float zoom) { return zoom > 0 && height / zoom 
 
 void record_overflow(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds) {
   const bool now_tall = measured_tall(bounds.size.height, theme::ui_zoom_factor(app));
-  const auto before = record_block_tall(app, block_key, now_tall);
+  const auto before = set_overflow(app, block_key, now_tall);
   // The fade and "View more" follow on the next frame.
   if (!before || *before != now_tall) window.refresh();
 }
 
-std::optional<bool> record_block_tall(ui::App& app, const std::string& block_key, bool tall) {
+std::optional<bool> set_overflow(ui::App& app, const std::string& block_key, bool tall) {
   auto& flags = app.global<OverflowFlags>().flags;
   auto [it, inserted] = flags.try_emplace(block_key, tall);
   if (inserted) return std::nullopt;
   return std::exchange(it->second, tall);
 }
 
-bool is_block_tall(ui::App& app, const std::string& block_key) {
+bool get_overflow(ui::App& app, const std::string& block_key) {
   const auto& flags = app.global<OverflowFlags>().flags;
   auto it = flags.find(block_key);
   return it != flags.end() && it->second;
@@ -184,7 +184,7 @@ bool run_sorts_before(const HighlightRun& a, const HighlightRun& b) { return a.s
 
 void sort_highlight_runs(std::vector<HighlightRun>& runs) { std::stable_sort(runs.begin(), runs.end(), run_sorts_before); }
 
-void mark_cli_calls(std::vector<HighlightRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+void mark_cli_invocations(std::vector<HighlightRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                     ui::Hsla color) {
   for (const auto& [start, end] : ranges) {
     std::erase_if(runs, [&](const HighlightRun& r) { return r.start < end && r.end > start; });
@@ -246,7 +246,7 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
   using Kind = state::last_action::LastActionKind;
   const blocks::Look look(app);
   PreparedActionText out;
-  const SharedCode answer = kind == Kind::Command ? cached_highlighted_code(app, shown_text) : nullptr;
+  const SharedCode answer = kind == Kind::Command ? lookup_highlight(app, shown_text) : nullptr;
   if (answer) {
     std::tie(out.text, out.runs) = highlighted_text(*answer);
   } else {
@@ -257,7 +257,7 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
     auto calls = state::vasdel_command::find_cli_invocations(shown_text);
     // Found in the command as written: a call the highlighted text does not reach is not marked.
     std::erase_if(calls, [&](const auto& range) { return range.second > out.text.size(); });
-    mark_cli_calls(out.runs, calls, blocks::hsla(look.c().accent()));
+    mark_cli_invocations(out.runs, calls, blocks::hsla(look.c().accent()));
   }
   return out;
 }
@@ -430,7 +430,7 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
   const auto parsed = state::last_action::parse_last_action(last_action);
   const auto content = block_content(last_action, command);
   const std::string key = block_key(last_action, command);
-  const bool tall = is_block_tall(app, key);
+  const bool tall = get_overflow(app, key);
   // The tile's own background, which the fade of a tall block ends in.
   const ui::Hsla code_bg = blocks::hsla(c.control());
 
@@ -483,7 +483,7 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
 
 std::optional<ui::AnyElement> render_view_more_link(const std::string& last_action, const std::optional<std::string>& command,
                                                ui::App& app) {
-  if (!is_block_tall(app, block_key(last_action, command))) return std::nullopt;
+  if (!get_overflow(app, block_key(last_action, command))) return std::nullopt;
   const blocks::Look look(app);
   const auto& c = look.c();
   return ui::AnyElement(ui::div()
