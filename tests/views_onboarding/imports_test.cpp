@@ -230,7 +230,7 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
   std::vector<imports::ImportRow> marked = {row("/a", ImportRowState::Importing), row("/b", ImportRowState::Failed, true, "why"),
                                             row("/c", ImportRowState::Idle)};
   const std::size_t positions[] = {1, 0};
-  EXPECT_EQ(imports::start_selected_sources(positions, marked), (std::vector<std::string>{"/b", "/a"}));
+  EXPECT_EQ(ImportsPanel::mark_sources_busy(positions, marked), (std::vector<std::string>{"/b", "/a"}));
   EXPECT_EQ(marked[0].state, ImportRowState::Importing);
   EXPECT_EQ(marked[1].state, ImportRowState::Importing);
   EXPECT_TRUE(marked[1].status_text.empty());

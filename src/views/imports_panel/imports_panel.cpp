@@ -152,6 +152,18 @@ void ImportsPanel::import_selected(ui::Context<ImportsPanel>& cx) {
       cx);
 }
 
+std::vector<std::string> ImportsPanel::mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
+  std::vector<std::string> paths;
+  paths.reserve(positions.size());
+  for (const std::size_t i : positions) {
+    ImportRow& row = rows[i];
+    row.state = ImportRowState::Importing;
+    row.status_text.clear();
+    paths.push_back(row.project.path);
+  }
+  return paths;
+}
+
 void ImportsPanel::apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer) {
   using namespace tasks::imports;
   if (!answer) {

@@ -1,5 +1,7 @@
 #include "views/imports_panel/imports_tasks.hpp"
 
+#include "views/imports_panel/imports_panel.hpp"
+
 #include <algorithm>
 
 
@@ -16,6 +18,16 @@ std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<recor
   return rows;
 }
 
+std::vector<std::size_t> collect_selected_sources(const std::vector<tasks::imports::ImportRow>& rows) {
+  using tasks::imports::ImportRowState;
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const tasks::imports::ImportRow& row = rows[i];
+    if (row.checked && row.state != ImportRowState::Imported && row.state != ImportRowState::Importing) chosen.push_back(i);
+  }
+  return chosen;
+}
+
 }  // namespace views::imports_panel
 
 namespace views::tasks::imports {
@@ -30,32 +42,11 @@ void toggle_resume_agents(ImportsPanelState& panel) {
   if (panel.open_sessions) panel.resume_agents = !panel.resume_agents;
 }
 
-std::vector<std::string> start_selected_sources(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
-  std::vector<std::string> paths;
-  paths.reserve(positions.size());
-  for (const std::size_t i : positions) {
-    ImportRow& row = rows[i];
-    row.state = ImportRowState::Importing;
-    row.status_text.clear();
-    paths.push_back(row.project.path);
-  }
-  return paths;
-}
-
-std::vector<std::size_t> collect_selected_sources(const std::vector<ImportRow>& rows) {
-  std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ImportRow& row = rows[i];
-    if (row.checked && row.state != ImportRowState::Imported && row.state != ImportRowState::Importing) chosen.push_back(i);
-  }
-  return chosen;
-}
-
 std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
-  const std::vector<std::size_t> chosen = collect_selected_sources(panel.rows);
+  const std::vector<std::size_t> chosen = imports_panel::collect_selected_sources(panel.rows);
   if (chosen.empty()) return std::nullopt;
   ImportRequest request;
-  request.paths = start_selected_sources(chosen, panel.rows);
+  request.paths = imports_panel::ImportsPanel::mark_sources_busy(chosen, panel.rows);
   request.workspace_id = panel.workspace_id;
   request.open_sessions = panel.open_sessions;
   request.resume_agents = panel.resume_agents && panel.open_sessions;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -70,6 +69,8 @@ struct ImportsPanelEvent {
 namespace views::imports_panel {
 // The projects not yet spaces, each taken over as a new ticked row, in host order.
 std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
+// The positions of the rows checked for import that are neither imported nor importing yet.
+std::vector<std::size_t> collect_selected_sources(const std::vector<tasks::imports::ImportRow>& rows);
 }  // namespace views::imports_panel
 
 namespace views::tasks::imports {
@@ -86,11 +87,6 @@ struct ImportRequest {
   bool open_sessions = false;
   bool resume_agents = false;
 };
-// The positions of the rows checked for import that are neither imported nor importing yet.
-std::vector<std::size_t> collect_selected_sources(const std::vector<ImportRow>& rows);
 std::optional<ImportRequest> begin_import(ImportsPanelState& panel);
-// The rows at `positions` (each inside `rows`) turn importing, a text they carried dropped, even
-// one already importing; their paths, in the positions' order, are what the import sends.
-std::vector<std::string> start_selected_sources(std::span<const std::size_t> positions, std::vector<ImportRow>& rows);
 
 }  // namespace views::tasks::imports
