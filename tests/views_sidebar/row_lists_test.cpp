@@ -71,7 +71,8 @@ TEST(RecordLists, OneOpenInNewTabPerMenu) {
       std::move(rest), views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {});
   std::vector<std::string> labels;
   for (const auto& e : menu) labels.push_back(e.is_separator() ? "-" : e.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "-", "open in new tab", "Rename"}));
+  // The row's separator, now right after the entry's own, is not drawn twice.
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "open in new tab", "Rename"}));
 }
 
 }  // namespace

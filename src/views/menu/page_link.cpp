@@ -28,12 +28,21 @@ ui::AnyView build_page_ghost(std::string title, ui::App& app) {
   return ui::AnyView(app.new_view<PageGhost>([&](auto&) { return PageGhost(std::move(title)); }));
 }
 
+std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries) {
+  std::vector<MenuEntry> out;
+  out.reserve(entries.size() + 2);
+  out.push_back(MenuEntry::item("Open in new tab").with_icon(MenuIcon::named("open")).on_select(
+      [target = std::move(target)](ui::Window& window, ui::App& app) {
+        if (target) (*target)(window, app);
+      }));
+  out.push_back(MenuEntry::separator());
+  for (auto& e : entries) out.push_back(std::move(e));
+  return normalize_separators(out);
+}
+
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open) {
-  std::vector<MenuEntry> entries;
-  if (open)
-    entries.push_back(MenuEntry::item("Open in new tab").with_icon(MenuIcon::named("open")).on_select(
-        [open](ui::Window& window, ui::App& app) { (*open)(window, app); }));
-  return entries;
+  if (!open) return {};
+  return prepend_open_in_new_tab(open, {});
 }
 
 ui::AnyElement add_page_link_actions(std::string id, ui::AnyElement child, PageOpenAction open,

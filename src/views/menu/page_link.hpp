@@ -27,6 +27,13 @@ struct PageDrag {
 // What follows the pointer while a page is dragged: its title in a chip.
 ui::AnyView build_page_ghost(std::string title, ui::App& app);
 
+// What an "Open in new tab" entry runs when clicked; held by the entry, released with its menu.
+using OpenInNewTabTarget = PageOpenAction;
+// "Open in new tab" (icon "open") running `target`, a separator, then `entries` in order, with
+// the separators tidied: none first, none twice in a row, none last (so without entries the menu
+// is that entry alone).
+std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries);
+
 // The right-click entries of a page link: "Open in new tab" when it can be opened, else none.
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open);
 

@@ -52,15 +52,11 @@ std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::Me
 
 std::vector<menu::MenuEntry> add_open_in_new_tab_entry(std::vector<menu::MenuEntry> rest, NavTarget target,
                                                        ui::WeakView<Sidebar> sidebar) {
-  std::vector<menu::MenuEntry> out;
-  out.push_back(menu::MenuEntry::item("Open in new tab")
-                    .with_icon(menu::MenuIcon::named("open"))
-                    .on_select([sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
-                      open_in_new_tab(sidebar, target, app);
-                    }));
-  out.push_back(menu::MenuEntry::separator());
-  for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));
-  return out;
+  auto open = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+      [sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
+        open_in_new_tab(sidebar, target, app);
+      });
+  return menu::prepend_open_in_new_tab(std::move(open), remove_open_in_new_tab_entries(std::move(rest)));
 }
 
 namespace {
