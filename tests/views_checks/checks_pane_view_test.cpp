@@ -649,6 +649,66 @@ TEST(ChecksPaneView, ALongLogsRowsComeFromAnotherThreadForTheFoldsAsTheyAre) {
   EXPECT_TRUE(o.window.find_text("test case_0 ... ok").has_value());
 }
 
+// A log too long to search within a frame is searched on another thread: the count shown is
+// always that of the text typed (none while it is searched), and Enter finds the match of it.
+TEST(ChecksPaneView, ALongLogIsSearchedOnAnotherThreadAndCountsWhatIsTyped) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-5").has_value();
+  }));
+  records::CheckJobLog log;
+  log.job_id = 72;
+  log.complete = true;
+  log.available = true;
+  auto& step = log.steps.emplace_back();
+  step.number = 2;
+  step.name = "Run tests";
+  for (std::size_t i = 0; i < Pane::kRowsMadeAtOnce + 20'000; ++i) {
+    auto& line = step.lines.emplace_back();
+    line.n = static_cast<std::uint32_t>(i + 1);
+    line.text = fmt::format("test case_{} ... ok", i);
+  }
+  o.view.update(h.app(), [&](Pane& p, ui::Context<Pane>& cx) {
+    views::tasks::checks::apply_job_log(p.checks_pane(), 72, core::Result<records::CheckJobLog>(std::move(log)));
+    cx.notify();
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.pane().rows_pending() && o.window.find_text("test case_0 ... ok").has_value();
+  }));
+  const auto count_shown = [&]() -> std::optional<std::string> {
+    if (!o.window.find("pr-checks-search-count")) return std::nullopt;
+    for (const char* text : {"111", "11", "1 / 11"})
+      if (o.window.find_text(text)) return text;
+    return "another";
+  };
+  ASSERT_TRUE(o.window.click("pr-checks-search-input"));
+  o.window.type("case_1199");  // lines 1199, 11990 to 11999 and 119900 to 119999
+  o.window.draw();
+  EXPECT_TRUE(o.pane().search_pending());
+  EXPECT_EQ(count_shown(), std::nullopt) << "no count before the matches are in";
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return count_shown() == "111";
+  }));
+  o.window.type("9");  // lines 11999 and 119990 to 119999
+  o.window.draw();
+  EXPECT_NE(count_shown(), "111") << "the last text's count is not shown for this one";
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return count_shown() == "11";
+  }));
+  o.window.type("x");
+  o.window.key("backspace");
+  o.window.key("enter");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return count_shown() == "1 / 11" && o.window.find_text("test case_11999 ... ok").has_value();
+  }));
+}
+
 // The failed job of a log too long to make at once still opens at its error line, far down, once
 // the rows made on another thread are in.
 TEST(ChecksPaneView, ALongLogStillOpensAtItsErrorLine) {

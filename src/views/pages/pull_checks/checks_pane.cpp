@@ -304,9 +304,76 @@ void ChecksPane::set_search_query(std::string query, Cx& cx) {
   cx.notify();
 }
 
+ChecksPane::MatchesKey ChecksPane::matches_key_now() const {
+  return std::make_pair(std::string(core::trim(search_query_)), log_refs());
+}
+
+std::size_t ChecksPane::count_loaded_lines() const {
+  std::size_t lines = 0;
+  if (const records::CheckWorkflowRun* run = state_.selected())
+    for (const auto& job : run->jobs)
+      if (const records::CheckJobLog* log = loaded_log(state_, job.id))
+        for (const auto& step : log->steps) lines += step.lines.size();
+  return lines;
+}
+
+void ChecksPane::search_long_logs(Cx& cx) {
+  const records::CheckWorkflowRun* run = state_.selected();
+  MatchesKey key = matches_key_now();
+  if (!run || matches_key_ == key || key.first.empty()) {
+    searching_key_.reset();
+    search_task_.reset();
+    return;
+  }
+  if (searching_key_ == key || count_loaded_lines() <= kRowsMadeAtOnce) return;
+  // A search through a million lines (and the lowered copy of a log searched for the first time)
+  // takes longer than a frame: another thread finds the matches, from the logs themselves (shared,
+  // never changed) and a copy of the pane's state. The text typed since is searched anew.
+  std::map<std::uint64_t, std::shared_ptr<const state::pull_checks::LoweredLog>> known;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const records::CheckJobLog>>> to_lower;
+  for (const auto& job : run->jobs) {
+    auto it = state_.job_logs.find(job.id);
+    if (it == state_.job_logs.end()) continue;
+    const auto* shared = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second);
+    if (!shared || !*shared) continue;
+    if (auto l = lowered_.find(job.id); l != lowered_.end() && l->second.log == shared->get() && l->second.text)
+      known[job.id] = l->second.text;
+    else
+      to_lower.emplace_back(job.id, *shared);
+  }
+  searching_key_ = key;
+  search_task_ = tasks::start_view_task(
+      cx,
+      [key = std::move(key), run = *run, state = state_, known = std::move(known), to_lower = std::move(to_lower)]() mutable {
+        auto made = std::make_shared<MatchesMade>();
+        for (auto& [job, log] : to_lower) {
+          auto text = std::make_shared<const state::pull_checks::LoweredLog>(state::pull_checks::lower_log(*log));
+          known[job] = text;
+          made->lowered.emplace_back(job, Lowered{log, log.get(), std::move(text)});
+        }
+        const auto lowered = [&known](std::uint64_t job) -> const state::pull_checks::LoweredLog* {
+          auto it = known.find(job);
+          return it == known.end() ? nullptr : it->second.get();
+        };
+        made->matches = std::make_shared<const RunMatches>(collect_log_matches(run, state, key.first, lowered));
+        made->key = std::move(key);
+        return made;
+      },
+      [](ChecksPane& pane, std::shared_ptr<MatchesMade> made, Cx& pcx) {
+        pane.searching_key_.reset();
+        for (auto& [job, lowered] : made->lowered)
+          if (auto& entry = pane.lowered_[job]; entry.log != lowered.log || !entry.text) entry = std::move(lowered);
+        pane.matches_ = std::move(made->matches);
+        pane.matches_key_ = std::move(made->key);
+        pcx.notify();
+      });
+}
+
 const RunMatches& ChecksPane::matches() {
   const records::CheckWorkflowRun* run = state_.selected();
-  auto key = std::make_pair(std::string(core::trim(search_query_)), log_refs());
+  auto key = matches_key_now();
+  // On their way from the other thread: the last matches stand until then.
+  if (matches_key_ != key && searching_key_ == key) return *matches_;
   if (matches_key_ != key) {
     const auto lowered = [this](std::uint64_t job) { return lowered_log(job); };
     matches_ = std::make_shared<const RunMatches>(run ? collect_log_matches(*run, state_, key.first, lowered) : RunMatches{});
@@ -334,6 +401,9 @@ void ChecksPane::on_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next
 void ChecksPane::next_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
+  // Enter asks for a match of the text as typed: one still being searched for is found now.
+  searching_key_.reset();
+  search_task_.reset();
   const RunMatches& found = matches();
   if (found.all.empty()) return;
   const std::size_t next = state_.current_match ? (*state_.current_match + 1) % found.all.size() : 0;
@@ -427,12 +497,7 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
   RowsKey key = rows_key();
   if (built_rows_key_ == key) return false;
   const records::CheckWorkflowRun* run = state_.selected();
-  std::size_t lines = 0;
-  if (run)
-    for (const auto& job : run->jobs)
-      if (const records::CheckJobLog* log = loaded_log(state_, job.id))
-        for (const auto& step : log->steps) lines += step.lines.size();
-  if (!at_once && lines > kRowsMadeAtOnce) {
+  if (!at_once && count_loaded_lines() > kRowsMadeAtOnce) {
     if (building_rows_key_ == key) return false;
     // A million lines' rows take longer than a frame to make: another thread makes them from a
     // copy of the pane's state (the logs themselves are shared, never changed), and measures the
@@ -637,6 +702,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
         cx.app(), "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
   if (state_.selected()) {
     fetch_open_job_logs(cx);
+    search_long_logs(cx);
     bool again = rebuild_log_rows(cx);
     again = apply_reveal() || again;
     if (again) window.request_animation_frame();
@@ -911,7 +977,8 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
                     .child(ui::AnyElement(blocks::make_icon("search", look.zoomed(12), hsla(c.fg_subtle()))))
                     .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(
                         ui::kit::text_input(*search_input_).id("pr-checks-search-input").appearance(false).text_size(look.zoomed(12)))));
-  if (!core::trim(search_query_).empty()) {
+  // While a long log is searched, no count: the last search's would be the wrong one.
+  if (!core::trim(search_query_).empty() && !search_pending()) {
     const RunMatches& found = matches();
     std::string count = found.all.empty() ? std::string("0")
                         : state_.current_match && *state_.current_match < found.all.size()

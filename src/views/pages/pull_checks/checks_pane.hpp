@@ -131,8 +131,13 @@ class ChecksPane {
   float log_scroll_max() const { return log_scroll_max_; }
   const std::string& search_query() const { return search_query_; }
   std::optional<ui::View<ui::kit::InputState>> search_input() const { return search_input_; }
-  // The matches of the search in the selected run's loaded logs.
+  // The matches of the search in the selected run's loaded logs. While the search of logs longer
+  // than `kRowsMadeAtOnce` lines runs on another thread (`search_pending`), the last matches stand.
   const RunMatches& matches();
+  bool search_pending() const { return searching_key_.has_value(); }
+  // Starts that search when the search text or the logs changed; the pane is notified when the
+  // matches are in.
+  void search_long_logs(ui::Context<ChecksPane>& cx);
 
  private:
   void fetch_open_job_logs(ui::Context<ChecksPane>& cx);
@@ -249,8 +254,20 @@ class ChecksPane {
   // Takes rows made for the state as it is now: the list is told what changed, the sideways
   // scroll follows the widest line; false when they are the rows shown.
   bool take_rows(std::vector<LogRow> rows);
-  std::optional<std::pair<std::string, std::vector<LogRef>>> matches_key_;
+  using MatchesKey = std::pair<std::string, std::vector<LogRef>>;
+  MatchesKey matches_key_now() const;
+  std::optional<MatchesKey> matches_key_;
   std::shared_ptr<const RunMatches> matches_ = std::make_shared<const RunMatches>();
+  // Matches found on another thread, with the lowered copies of the logs made for them.
+  struct MatchesMade {
+    MatchesKey key;
+    std::shared_ptr<const RunMatches> matches;
+    std::vector<std::pair<std::uint64_t, Lowered>> lowered;
+  };
+  std::optional<MatchesKey> searching_key_;
+  std::optional<ui::Task<>> search_task_;
+  // The lines of the selected run's loaded logs.
+  std::size_t count_loaded_lines() const;
 };
 
 // The words, icon and colour of a check state, as the rows draw it.
