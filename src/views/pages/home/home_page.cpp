@@ -245,7 +245,28 @@ void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
   for (const auto& [pr, space] : open.ordered) (state::is_gitlab_url(pr->url) ? open.gitlab_links : open.other_links) = true;
   ho::sort_pull_requests_by_update(open.ordered);
   open_requests_ = std::move(open);
+  shown_ = pick_shown_rows(lists_);
   cx.notify();
+}
+
+HomePage::ShownRows HomePage::pick_shown_rows(const HomeLists& lists) {
+  namespace ho = views::order::home;
+  std::unordered_set<std::string> listed;
+  collect_spaces(lists.spaces, listed);
+  ShownRows shown;
+  auto open_conversations = ho::select_open_terminal_conversations(lists.conversations, listed);
+  ho::sort_refs_by_last_activity(open_conversations);
+  shown.waiting_conversations = ho::select_blocked_conversations(open_conversations);
+  shown.working_conversations = ho::select_working_conversations(open_conversations);
+  const auto listed_agents = ho::select_entries_with_ids_in_set(lists.shell_agents, listed);
+  shown.waiting_agents = ho::select_blocked_shell_agents(listed_agents);
+  shown.working_agents = ho::select_working_shell_agents(listed_agents);
+  shown.recent = ho::select_recent_conversations(
+      lists.conversations, listed, ho::collect_shown_conversation_ids(shown.waiting_conversations, shown.working_conversations));
+  shown.documents = ho::select_documents(lists.documents);
+  ho::insertion_sort_by_updated_at(shown.documents);
+  if (shown.documents.size() > kRowLimit) shown.documents.resize(kRowLimit);
+  return shown;
 }
 
 void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {

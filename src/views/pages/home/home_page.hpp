@@ -336,6 +336,19 @@ class HomePage {
     bool other_links = false;
   };
   OpenRequests open_requests_;
+  // The rows the agent, recent and document sections show of `lists_`, picked and ordered when
+  // the lists arrive: a host of a hundred thousand conversations took frames to sort on every
+  // render.
+  struct ShownRows {
+    views::order::home::ConversationRefs waiting_conversations;
+    views::order::home::ConversationRefs working_conversations;
+    std::vector<const records::ShellAgent*> waiting_agents;
+    std::vector<const records::ShellAgent*> working_agents;
+    views::order::home::ConversationRefs recent;
+    std::vector<const records::DocumentEntry*> documents;
+  };
+  ShownRows shown_;
+  static ShownRows pick_shown_rows(const HomeLists& lists);
   // The page's scroll area, and the agent sections that can run to thousands of rows on a long
   // host: only their rows near sight are built.
   ui::ScrollHandle scroll_;

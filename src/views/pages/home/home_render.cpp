@@ -81,22 +81,13 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     opened_at_ = std::chrono::steady_clock::now();
   }
 
-  std::unordered_set<std::string> listed;
-  collect_spaces(lists_.spaces, listed);
-  namespace ho = views::order::home;
-  auto open_conversations = ho::select_open_terminal_conversations(lists_.conversations, listed);
-  ho::sort_refs_by_last_activity(open_conversations);
-  const auto waiting_conv = ho::select_blocked_conversations(open_conversations);
-  const auto working_conv = ho::select_working_conversations(open_conversations);
-  const auto listed_agents = ho::select_entries_with_ids_in_set(lists_.shell_agents, listed);
-  const auto waiting_agents = ho::select_blocked_shell_agents(listed_agents);
-  const auto working_agents = ho::select_working_shell_agents(listed_agents);
-  const auto recent = ho::select_recent_conversations(lists_.conversations, listed,
-                                                      ho::collect_shown_conversation_ids(waiting_conv, working_conv));
+  const auto& waiting_conv = shown_.waiting_conversations;
+  const auto& working_conv = shown_.working_conversations;
+  const auto& waiting_agents = shown_.waiting_agents;
+  const auto& working_agents = shown_.working_agents;
+  const auto& recent = shown_.recent;
   const auto& open_requests = open_requests_.ordered;
-  auto documents = ho::select_documents(lists_.documents);
-  ho::insertion_sort_by_updated_at(documents);
-  if (documents.size() > kRowLimit) documents.resize(kRowLimit);
+  const auto& documents = shown_.documents;
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
                              open_requests.size(), lists_.agents_failure,
