@@ -119,13 +119,20 @@ void Sidebar::close_brain_view(ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-docs::BrainAgents Sidebar::collect_brain_agents() const {
-  docs::BrainScope scope;
-  scope.all_workspaces = all_workspaces_;
-  scope.workspaces = workspaces_;
-  scope.workspace_listings = workspace_listings_;
-  scope.current_listing = space_listing_ ? &*space_listing_ : nullptr;
-  return docs::collect_brain_agents(scope, conversations(), lists_.shell_agents);
+const docs::BrainAgents& Sidebar::collect_brain_agents() const {
+  const auto source = std::tuple{listings_replaced_, all_workspaces_, static_cast<const void*>(conversations_.get()),
+                                 lists_.shell_agents_revision};
+  if (!brain_agents_ || brain_agents_source_ != source) {
+    docs::BrainScope scope;
+    scope.all_workspaces = all_workspaces_;
+    scope.workspaces = workspaces_;
+    scope.workspace_listings = workspace_listings_;
+    scope.current_listing = space_listing_ ? &*space_listing_ : nullptr;
+    ui::release_in_background(std::exchange(
+        brain_agents_, std::make_shared<const docs::BrainAgents>(docs::collect_brain_agents(scope, conversations(), lists_.shell_agents))));
+    brain_agents_source_ = source;
+  }
+  return *brain_agents_;
 }
 
 std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std::string> workspace,

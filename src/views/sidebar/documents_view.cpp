@@ -104,7 +104,7 @@ std::vector<menu::MenuEntry> Sidebar::build_section_menu(std::string_view key, u
 
 ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto brain = s.collect_brain_agents();
+  const auto& brain = s.collect_brain_agents();
   auto row = sidebar::nav_row_base(look, "brain-view")
                  .child(blocks::make_icon("brain", look.zoomed(14), hsla(look.c().fg_subtle())))
                  .child(ui::div().flex_1().child(ui::text("Documents")));

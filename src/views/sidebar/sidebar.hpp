@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <tuple>
 #include <vector>
 
 #include "api/client.hpp"
@@ -902,8 +903,9 @@ class Sidebar {
   void close_brain_view(ui::Context<Sidebar>& cx);
   // The sidebar's copy of the documents: one list per loaded workspace, in the host's order.
   const std::vector<sidebar::WorkspaceDocuments>& documents() const { return lists_.document_groups; }
-  // The conversations and terminal agents of the brain spaces in view, with their counts.
-  sidebar::documents::BrainAgents collect_brain_agents() const;
+  // The conversations and terminal agents of the brain spaces in view, with their counts; made
+  // again only when a list they are made of was replaced.
+  const sidebar::documents::BrainAgents& collect_brain_agents() const;
   // "New document" and "New folder" for the workspace (none: the current one) inside `parent`
   // (none: the top level); empty without a workspace.
   std::vector<menu::MenuEntry> build_new_document_menu(std::optional<std::string> workspace,
@@ -1348,6 +1350,11 @@ private:
   std::vector<order::agent_order::AgentOrderSlot> agent_order_;
   // That ordering with its groups, made again only when the lists or the grouping change.
   std::shared_ptr<sidebar::AgentsModel> agents_model_;
+  // The brain spaces' agents with what they were made from (the listings replaced, the mode, the
+  // conversations' list, the terminal agents' revision): a long host's took a frame's time to make,
+  // and the Documents row shows their counts on every render.
+  mutable std::shared_ptr<const sidebar::documents::BrainAgents> brain_agents_;
+  mutable std::tuple<std::uint64_t, bool, const void*, std::uint64_t> brain_agents_source_{};
   std::optional<std::string> error_;
   std::optional<core::AppError> spaces_failure_;
   // The passes begun when the spaces' Retry was pressed, until a later pass answers.
