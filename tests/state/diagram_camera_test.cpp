@@ -128,7 +128,7 @@ TEST(DiagramCamera, ScalesOnlyTheRootTagsSize) {
       {R"(<html width="100">)", 2, R"(<html width="100">)"},
       {R"(<svg width="100)", 2, R"(<svg width="100)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(scale_svg(c.svg, c.factor), c.expected) << c.svg;
+  for (const auto& c : cases) EXPECT_EQ(scale_svg_size(c.svg, c.factor), c.expected) << c.svg;
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                   const std::uint32_t factor = camera_ops::raster_factor(cam->zoom, scale, natural);
                   if (raster->factor != factor || !raster->svg) {
                     raster->factor = factor;
-                    raster->svg = factor == 1 ? svg : std::make_shared<const std::string>(camera_ops::scale_svg(*svg, factor));
+                    raster->svg = factor == 1 ? svg : std::make_shared<const std::string>(camera_ops::scale_svg_size(*svg, factor));
                     raster->id = std::hash<std::string>{}(*raster->svg);
                   }
                   w.paint_svg(picture, raster->svg, raster->id, std::nullopt, 0.0f);

@@ -120,7 +120,7 @@ std::uint32_t raster_factor(float zoom, float scale, ui::Size natural) {
   return std::max<std::uint32_t>(1, std::min(k, limit));
 }
 
-std::string scale_svg(std::string_view svg, std::uint32_t factor) {
+std::string scale_svg_size(std::string_view svg, std::uint32_t factor) {
   if (factor <= 1) return std::string(svg);
   const auto open = svg.find("<svg");
   if (open == std::string_view::npos) return std::string(svg);

@@ -62,6 +62,6 @@ std::uint32_t raster_factor(float zoom, float scale, ui::Size natural);
 
 // The SVG with its root element's "width" and "height" multiplied by `factor` (written without a
 // unit); 0 or 1, a text without a root tag, or a value that is not a number change nothing.
-std::string scale_svg(std::string_view svg, std::uint32_t factor);
+std::string scale_svg_size(std::string_view svg, std::uint32_t factor);
 
 }  // namespace state::diagram_camera
