@@ -92,7 +92,7 @@ std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records
   return out;
 }
 
-std::vector<std::shared_ptr<const std::string>> make_hunk_labels(const std::vector<records::DiffHunk>& hunks) {
+std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<records::DiffHunk>& hunks) {
   std::vector<std::shared_ptr<const std::string>> out;
   out.reserve(hunks.size());
   for (const auto& h : hunks) {
@@ -128,7 +128,7 @@ FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hi
                          std::make_shared<const std::string>(std::move(text)), line.no_newline, line.kind});
     }
   }
-  r.hunk_labels = make_hunk_labels(r.shown.hunks);
+  r.hunk_labels = hunk_headers(r.shown.hunks);
   r.gutter_digits = decimal_digits(std::max<std::uint64_t>(largest, 1));
   r.source = std::move(diff);
   return r;

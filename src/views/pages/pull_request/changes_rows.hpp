@@ -66,7 +66,7 @@ struct FileRendering {
 // deletion's old number); any other run is kept whole.
 std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks);
 // "@@ -1,4 +1,5 @@ fn main" per hunk, trailing white space removed.
-std::vector<std::shared_ptr<const std::string>> make_hunk_labels(const std::vector<records::DiffHunk>& hunks);
+std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<records::DiffHunk>& hunks);
 // The code's default colour: exactly "#" and six hex digits, else grey 0x888888.
 std::uint32_t parse_default_color(std::string_view foreground);
 FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes);
