@@ -149,19 +149,4 @@ bool text_hit_sorts_before(const TextHit& a, const TextHit& b) {
   return a.text < b.text;
 }
 
-std::vector<TextHit> best_matches(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
-  auto hits = collect_text_hits(texts, query);
-  std::stable_sort(hits.begin(), hits.end(), text_hit_sorts_before);
-  if (hits.size() > limit) hits.resize(limit);
-  return hits;
-}
-
-std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
-  const auto hits = best_matches(texts, query, limit);
-  std::vector<std::string> out;
-  out.reserve(hits.size());
-  for (const auto& hit : hits) out.emplace_back(hit.text);
-  return out;
-}
-
 }  // namespace state::fuzzy

@@ -33,10 +33,6 @@ std::vector<TextHit> collect_text_hits(std::span<const std::string> texts, std::
 // The higher score first; equal scores (or a NaN on either side) go by the texts, bytewise, a
 // text that is a prefix of the other first.
 bool text_hit_sorts_before(const TextHit& a, const TextHit& b);
-// The best `limit` hits with their scores, best first; hits that compare equal keep their list order.
-std::vector<TextHit> best_matches(std::span<const std::string> texts, std::string_view query, std::size_t limit);
-// Copies of the texts of `best_matches`.
-std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit);
 
 // Lower-cased (full Unicode), then the accented Latin letters as their plain letters (ß "ss",
 // æ "ae", œ "oe", ł "l", ...) and the combining marks U+0300 to U+036F dropped; every other

@@ -48,43 +48,6 @@ TEST(FuzzyScore, RunsWordStartsGapsAndLength) {
   }
 }
 
-// The context panel's file filter: best score first, equal scores in byte order of the texts (a
-// prefix first), cut at the limit.
-TEST(FuzzyRankTexts, ScoreThenBytesThenTheLimit) {
-  using state::fuzzy::rank_texts;
-  using Texts = std::vector<std::string>;
-  const Texts texts = {"src/main.txt", "a/c.txt", "src", "a/b.txt", "zzz"};
-  // "" scores every text 0: the ties go by bytes.
-  EXPECT_EQ(rank_texts(texts, "", 10), (Texts{"a/b.txt", "a/c.txt", "src", "src/main.txt", "zzz"}));
-  EXPECT_EQ(rank_texts(texts, "", 2), (Texts{"a/b.txt", "a/c.txt"}));
-  EXPECT_TRUE(rank_texts(texts, "qqq", 10).empty());
-  // "a/b\u00e9" and "a/zz" have as many characters, not as many bytes.
-  EXPECT_EQ(rank_texts(Texts{"a/zz", "a/b\u00e9"}, "a", 200), (Texts{"a/b\u00e9", "a/zz"}));
-  Texts many;
-  for (int i = 0; i < 250; ++i) many.push_back("src/file" + std::to_string(i) + ".cpp");
-  many.push_back("docs/readme.md");
-  EXPECT_EQ(rank_texts(many, "file", 200).size(), 200u);
-  EXPECT_EQ(rank_texts(many, "readme", 200), Texts{"docs/readme.md"});
-  // A better match comes first whatever its place in the list.
-  const auto best = rank_texts(Texts{"docs/a_main.md", "main.cpp"}, "main", 200);
-  ASSERT_EQ(best.size(), 2u);
-  EXPECT_EQ(best.front(), "main.cpp");
-}
-
-TEST(FuzzyRankTexts, BestMatchesCarryTheirScoresBestFirst) {
-  using Texts = std::vector<std::string>;
-  const Texts files = {"src/main.cpp", "src/app/main_window.cpp", "README.md", "docs/manual.md"};
-  const auto best = state::fuzzy::best_matches(files, "main", 2);
-  ASSERT_EQ(best.size(), 2u);
-  EXPECT_EQ(best[0].text, "src/main.cpp");
-  EXPECT_EQ(best[0].score, state::fuzzy::score_match("main", "src/main.cpp"));
-  EXPECT_GT(best[0].score, best[1].score);
-  EXPECT_TRUE(state::fuzzy::best_matches(files, "zzz", 10).empty());
-  const auto all = state::fuzzy::best_matches(files, "", 10);
-  ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(all.front().text, "README.md");  // equal scores by text
-}
-
 TEST(FuzzyMatch, FindsCharactersInOrder) {
   EXPECT_EQ(state::fuzzy::score_match("", "anything"), 0.0f);
   EXPECT_TRUE(state::fuzzy::score_match("fl", "Fix login"));

@@ -876,3 +876,40 @@ TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
 }  // namespace window_panels_test
 
 }  // namespace panel_test
+
+// The file filter: best score first, equal scores in byte order of the paths (a prefix first),
+// at most the panel's limit.
+TEST(ContextPanelFileMatches, ScoreThenBytesThenTheLimit) {
+  using Texts = std::vector<std::string>;
+  const auto matches = [](const Texts& paths, std::string_view filter) { return views::context::ContextPanel::file_matches(paths, filter); };
+  const Texts texts = {"src/main.txt", "a/c.txt", "src", "a/b.txt", "zzz"};
+  // "" scores every path 0: the ties go by bytes.
+  EXPECT_EQ(matches(texts, ""), (Texts{"a/b.txt", "a/c.txt", "src", "src/main.txt", "zzz"}));
+  EXPECT_TRUE(matches(texts, "qqq").empty());
+  // "a/b\u00e9" and "a/zz" have as many characters, not as many bytes.
+  EXPECT_EQ(matches(Texts{"a/zz", "a/b\u00e9"}, "a"), (Texts{"a/b\u00e9", "a/zz"}));
+  Texts many;
+  for (int i = 0; i < 250; ++i) many.push_back("src/file" + std::to_string(i) + ".cpp");
+  many.push_back("docs/readme.md");
+  EXPECT_EQ(matches(many, "file").size(), views::context::ContextPanel::kMatchLimit);
+  EXPECT_EQ(matches(many, "readme"), Texts{"docs/readme.md"});
+  // A better match comes first whatever its place in the list.
+  const auto best = matches(Texts{"docs/a_main.md", "main.cpp"}, "main");
+  ASSERT_EQ(best.size(), 2u);
+  EXPECT_EQ(best.front(), "main.cpp");
+}
+
+TEST(ContextPanelFileMatches, SortedMatchesCarryTheirScoresBestFirst) {
+  using Texts = std::vector<std::string>;
+  const Texts files = {"src/main.cpp", "src/app/main_window.cpp", "README.md", "docs/manual.md"};
+  auto best = state::fuzzy::collect_text_hits(files, "main");
+  views::context::ContextPanel::sort_file_matches(best);
+  ASSERT_GE(best.size(), 2u);
+  EXPECT_EQ(best[0].text, "src/main.cpp");
+  EXPECT_EQ(best[0].score, state::fuzzy::score_match("main", "src/main.cpp"));
+  EXPECT_GT(best[0].score, best[1].score);
+  auto all = state::fuzzy::collect_text_hits(files, "");
+  views::context::ContextPanel::sort_file_matches(all);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all.front().text, "README.md");  // equal scores by path
+}

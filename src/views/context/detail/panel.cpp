@@ -2,6 +2,7 @@
 // of its requests (the command's targets, the space's file listing, the agent's library).
 #include "views/context/detail/panel.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -494,14 +495,30 @@ void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<
   cx.notify();
 }
 
+void ContextPanel::sort_file_matches(std::vector<state::fuzzy::TextHit>& matches) {
+  std::stable_sort(matches.begin(), matches.end(), state::fuzzy::text_hit_sorts_before);
+}
+
+std::vector<std::string> ContextPanel::file_matches(std::span<const std::string> paths, std::string_view filter) {
+  auto matches = state::fuzzy::collect_text_hits(paths, filter);
+  sort_file_matches(matches);
+  if (matches.size() > kMatchLimit) matches.resize(kMatchLimit);
+  std::vector<std::string> out;
+  out.reserve(matches.size());
+  for (const auto& m : matches) out.emplace_back(m.text);
+  return out;
+}
+
 std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
   if (!codebase_ || !codebase_->loaded() || codebase_->space_id != space_id) return {};
-  std::string_view query = codebase_filter_text_;
-  while (!query.empty() && std::isspace(static_cast<unsigned char>(query.front()))) query.remove_prefix(1);
-  while (!query.empty() && std::isspace(static_cast<unsigned char>(query.back()))) query.remove_suffix(1);
-  if (!query.empty()) {
+  std::string_view trimmed = codebase_filter_text_;
+  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front()))) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.remove_suffix(1);
+  if (!trimmed.empty()) {
+    // Only blank text shows the whole tree; what is typed is matched as it stands.
+    const std::string& query = codebase_filter_text_;
     if (!match_cache_ || match_cache_->first != query)
-      match_cache_.emplace(std::string(query), state::fuzzy::rank_texts((*codebase_->listing)->files, query, kMatchLimit));
+      match_cache_.emplace(query, file_matches((*codebase_->listing)->files, query));
     // Every folder on the way to a match is open.
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }

@@ -5,7 +5,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "records/library.hpp"
 #include "records/preferences.hpp"
 #include "state/details_prefs.hpp"
+#include "state/fuzzy.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "theme/colors.hpp"
@@ -225,6 +228,11 @@ class ContextPanel {
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
+  // The file filter's matches: every path `state::fuzzy::score_match` accepts for `filter` as
+  // typed, best first (`sort_file_matches`), the first `kMatchLimit` of them.
+  static std::vector<std::string> file_matches(std::span<const std::string> paths, std::string_view filter);
+  // Higher score first; equal scores (or a NaN) by path, bytewise, a prefix first. Stable.
+  static void sort_file_matches(std::vector<state::fuzzy::TextHit>& matches);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
   const std::string& filter_text() const { return codebase_filter_text_; }
   bool library_loaded() const { return library_loaded_; }
