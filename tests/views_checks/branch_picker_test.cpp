@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,26 @@ TEST(BranchRules, RowsFilterByTheQueryAndOfferANewBranch) {
   EXPECT_EQ(rules.current_rows()[1].note, "origin/feature/a");
 }
 
-TEST(BranchRules, RankedRowsDropMissesAndKeepTheListedOrderOnEqualScores) {
-  const auto row = [](std::string label, std::optional<std::string> note = std::nullopt) {
+TEST(BranchRules, ScoredRowsSortBestFirstAndKeepTheListedOrderOnEqualScores) {
+  const auto hit = [](std::string label, float score) {
     BranchRow r;
     r.name = label;
     r.label = std::move(label);
-    r.note = std::move(note);
-    return r;
+    return bp::BranchPicker::BranchHit{std::move(r), score};
   };
-  const auto hits = bp::BranchPicker::rank_rows(
-      {row("release"), row("mainline"), row("main", "first"), row("zeta"), row("main", "second")}, "main");
-  std::vector<std::string> got;
-  for (const auto& h : hits) got.push_back(h.row.label + (h.row.note ? ":" + *h.row.note : ""));
-  EXPECT_EQ(got, (std::vector<std::string>{"main:first", "main:second", "mainline"}));
-  for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_GE(hits[i - 1].score, hits[i].score);
-  EXPECT_TRUE(bp::BranchPicker::rank_rows({row("zeta")}, "main").empty());
+  const auto labels = [](const std::vector<bp::BranchPicker::BranchHit>& hits) {
+    std::vector<std::string> got;
+    for (const auto& h : hits) got.push_back(h.row.label);
+    return got;
+  };
+  std::vector<bp::BranchPicker::BranchHit> hits{hit("first", 2.5f), hit("best", 7.0f), hit("second", 2.5f)};
+  bp::BranchPicker::sort_by_score(hits);
+  EXPECT_EQ(labels(hits), (std::vector<std::string>{"best", "first", "second"}));
+  // In the total order of floats a positive NaN is above every score and a negative one below.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  hits = {hit("low", -1.0f), hit("-nan", -nan), hit("+nan", nan), hit("high", 3.0f)};
+  bp::BranchPicker::sort_by_score(hits);
+  EXPECT_EQ(labels(hits), (std::vector<std::string>{"+nan", "high", "low", "-nan"}));
 }
 
 TEST(BranchRules, CheckoutNotesAndBases) {

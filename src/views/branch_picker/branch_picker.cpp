@@ -62,8 +62,12 @@ std::vector<BranchRow> PickerRules::current_rows() const {
   }
   const std::string trimmed(core::trim_unicode(query));
   if (trimmed.empty()) return rows;
+  std::vector<BranchPicker::BranchHit> hits;
+  for (auto& row : rows)
+    if (const auto score = state::fuzzy::score_match(trimmed, row.label)) hits.push_back({std::move(row), *score});
+  BranchPicker::sort_by_score(hits);
   std::vector<BranchRow> out;
-  for (auto& hit : BranchPicker::rank_rows(std::move(rows), trimmed)) out.push_back(std::move(hit.row));
+  for (auto& hit : hits) out.push_back(std::move(hit.row));
   const bool exists = listing->find_local(trimmed) ||
                       std::ranges::any_of(out, [&](const BranchRow& r) { return r.label == trimmed; });
   if (!exists) {
@@ -98,15 +102,11 @@ std::vector<BranchRow> BranchPicker::build_rows(std::span<const std::string> nam
   return rows;
 }
 
-std::vector<BranchPicker::BranchHit> BranchPicker::rank_rows(std::vector<BranchRow> rows, std::string_view query) {
-  std::vector<BranchHit> kept;
-  for (auto& row : rows)
-    if (const auto score = state::fuzzy::score_match(query, row.label)) kept.push_back({std::move(row), *score});
+void BranchPicker::sort_by_score(std::vector<BranchHit>& hits) {
   // The total order of floats, so a NaN score sorts somewhere fixed rather than breaking the sort.
-  std::ranges::stable_sort(kept, [](const BranchHit& a, const BranchHit& b) {
+  std::ranges::stable_sort(hits, [](const BranchHit& a, const BranchHit& b) {
     return std::strong_order(a.score, b.score) == std::strong_ordering::greater;
   });
-  return kept;
 }
 
 std::string PickerRules::default_base() const {

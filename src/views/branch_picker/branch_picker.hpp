@@ -93,13 +93,13 @@ class BranchPicker {
 
   ui::AnyElement render(ui::Window& window, ui::Context<BranchPicker>& cx);
 
-  // The rows whose branch matches the trimmed, non-empty query, each with its score, best first
-  // (equal scores keep the listed order); rows that do not match are dropped.
+  // A row whose branch matched the trimmed, non-empty query, with its score.
   struct BranchHit {
     BranchRow row;
     float score = 0;
   };
-  static std::vector<BranchHit> rank_rows(std::vector<BranchRow> rows, std::string_view query);
+  // Best score first in the total order of floats; equal scores keep the listed order.
+  static void sort_by_score(std::vector<BranchHit>& hits);
 
   // One row per branch of the remote `remote`, in order: a branch that is also local is chosen as
   // the local one, noted "current" (when `current_listing` and it is the listing's current

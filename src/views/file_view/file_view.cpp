@@ -282,8 +282,7 @@ bool FileView::banner_shown(ui::App& app) const {
 void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   if (options_menu_.is_open()) {
-    options_menu_.close(&window, cx.app());
-    cx.notify();
+    close_view_options(cx);
     return;
   }
   const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
@@ -324,7 +323,16 @@ void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& w
     entries.push_back(std::move(open));
   }
   menu::open_popup_menu(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
-                        look.zoomed(240));
+                        look.zoomed(240), [weak](ui::Window&, ui::App& app) {
+                          (void)weak.update(app, [](FileView& v, Cx& vcx) { v.close_view_options(vcx); });
+                        });
+  cx.notify();
+}
+
+void FileView::close_view_options(Cx& cx) {
+  // Without a window the slot runs no dismiss callback: this is the callback, or its caller is
+  // the view itself.
+  options_menu_.close(nullptr, cx.app());
   cx.notify();
 }
 

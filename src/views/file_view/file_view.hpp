@@ -102,6 +102,8 @@ class FileView {
   void on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
   void toggle_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<FileView>& cx);
+  // Drops the view-options menu (the menu's own dismissal comes here too) and redraws.
+  void close_view_options(ui::Context<FileView>& cx);
 
   // ---- for the tasks ----
   tasks::file_view::FileViewState& file_view() { return state_; }

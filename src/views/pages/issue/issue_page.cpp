@@ -17,6 +17,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <span>
 
 #include "api/client_host.hpp"
 #include "api/client_issues.hpp"
@@ -332,7 +333,12 @@ const std::vector<records::IssueEntry>& IssuePage::issues() const {
 void IssuePage::set_context(std::shared_ptr<const std::vector<records::IssueEntry>> issues,
                             std::vector<records::DocumentEntry> documents, records::SpaceListing spaces, Cx& cx) {
   const auto count = [](const records::SpaceListing& l) { return l.groups.size() + l.ungrouped.size(); };
-  const bool changed = issues != issues_ || documents != documents_ || count(spaces) != count(spaces_);
+  const auto entries = [](const std::shared_ptr<const std::vector<records::IssueEntry>>& list) {
+    return list ? std::span<const records::IssueEntry>(*list) : std::span<const records::IssueEntry>();
+  };
+  // A new list with the same entries is no change: the app hands the lists again on every sync.
+  const bool same_issues = issues == issues_ || std::ranges::equal(entries(issues), entries(issues_));
+  const bool changed = !same_issues || documents != documents_ || count(spaces) != count(spaces_);
   // The list let go may be the last of a long one: freed off the UI thread.
   if (issues != issues_) ui::release_in_background(std::exchange(issues_, std::move(issues)));
   documents_ = std::move(documents);
