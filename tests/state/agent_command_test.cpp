@@ -101,6 +101,30 @@ TEST(ShellWords, EchoedMessageWords) {
   for (const auto& c : cases) EXPECT_EQ(collect_echo_words(c.words), c.kept) << c.words.front();
 }
 
+TEST(ShellWords, CurlRequestBodies) {
+  const struct {
+    Words words;
+    std::vector<std::string_view> bodies;
+  } cases[] = {
+      {{"curl", "-d", "body", "-X", "POST"}, {"body"}},
+      // A flag as the last word sends an empty body.
+      {{"curl", "--data"}, {""}},
+      {{"curl", "--json={}"}, {"{}"}},
+      {{"curl", "--data-urlencode=x"}, {}},
+      {{"curl", "--data="}, {""}},
+      // The word after a flag is looked at again in its own right.
+      {{"-d", "-d", "x"}, {"-d", "x"}},
+      {{"curl", "--data-raw", "a", "--data-binary=b"}, {"a", "b"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> got;
+    std::size_t at = 0;
+    while (const auto body = next_curl_data_payload(c.words, at)) got.push_back(*body);
+    EXPECT_EQ(got, c.bodies);
+  }
+}
+
 TEST(ToolCalls, Parse) {
   struct Case {
     std::string text;

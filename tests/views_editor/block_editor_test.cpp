@@ -1639,9 +1639,8 @@ TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
   EXPECT_EQ(calls->load(), 0) << "the host is not asked to draw what no block holds";
 }
 
-TEST(ImageEntries, OnlyImageRecordsEachOnceInBlockOrder) {
+TEST(ImageEntries, OnlyImageRecordsNotYetRequestedInBlockOrder) {
   using state::blocks::BlockKind;
-  using views::block_editor::BlockEditor;
   using views::block_editor::EditorBlock;
   using views::block_editor::ImageEntry;
   auto attachment = [](std::string id) { return EditorBlock{BlockKind{Tag::Attachment, 0, false, std::move(id)}, {}, 0}; };
@@ -1656,20 +1655,27 @@ TEST(ImageEntries, OnlyImageRecordsEachOnceInBlockOrder) {
     table[id] = a;
   }
   const ImageEntry shot{"shot", "/f/shot", "shot.png"}, plan{"plan", "/f/plan", "plan.png"};
+  views::block_editor::RequestedImages asked;
+  asked["plan"] = {};
   const struct {
     std::vector<EditorBlock> blocks;
+    views::block_editor::RequestedImages requested;
     std::vector<ImageEntry> wanted;
   } cases[] = {
       // Another case of "image", a file, an id the table lacks and a paragraph give nothing; the
-      // picture two blocks show comes once, where it is first shown.
+      // picture two blocks show comes for each, since nothing asked for it yet.
       {{attachment("shot"), attachment("caps"), attachment("notes"), attachment("gone"),
         EditorBlock{BlockKind::paragraph(), {}, 0}, attachment("plan"), attachment("shot")},
-       {shot, plan}},
-      {{attachment("plan"), attachment("plan"), attachment("shot")}, {plan, shot}},
-      {{attachment("notes"), attachment("gone")}, {}},
-      {{}, {}},
+       {},
+       {shot, plan, shot}},
+      {{attachment("plan"), attachment("plan"), attachment("shot")}, {}, {plan, plan, shot}},
+      // A picture already asked for is not given again.
+      {{attachment("plan"), attachment("shot"), attachment("plan")}, asked, {shot}},
+      {{attachment("notes"), attachment("gone")}, {}, {}},
+      {{}, {}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(BlockEditor::collect_image_entries(c.blocks, table), c.wanted);
+  for (const auto& c : cases)
+    EXPECT_EQ(views::block_editor::collect_image_attachments_to_load(c.blocks, table, c.requested), c.wanted);
 }
 
 // A render numbers only the items it builds: every stretch of blocks gets the numbers the whole

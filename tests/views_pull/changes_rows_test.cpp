@@ -182,6 +182,21 @@ TEST(PullRequestRows, FileRowsByBody) {
   EXPECT_FALSE(sp::file_at_row({}, 0).has_value());
 }
 
+// The walk gives one position per call, a folder's files before the next node, and then stops
+// for good.
+TEST(PullRequestTree, FileTreeWalkYieldsPositionsOneByOneThenEnds) {
+  sp::FolderNode tree;
+  sp::FolderNode src;
+  src.files = {{"b.rs", "src/b.rs", 3}, {"c.rs", "src/c.rs", 0}};
+  tree.folders = {src, sp::FolderNode{}};
+  tree.files = {{"a.md", "a.md", 1}};
+  sp::FileTreeCursor cursor(tree);
+  std::vector<std::uint64_t> got;
+  while (const auto p = sp::next_file_tree_position(cursor)) got.push_back(*p);
+  EXPECT_EQ(got, (std::vector<std::uint64_t>{3, 0, 1}));
+  EXPECT_EQ(sp::next_file_tree_position(cursor), std::nullopt);
+}
+
 TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
   const auto files_at = [](const std::vector<std::string>& paths) {
     std::vector<records::PullRequestFileEntry> files;

@@ -429,14 +429,6 @@ class BlockEditor {
                                    std::string label, bool primary, AttachmentAction payload,
                                    ui::Context<BlockEditor>& cx);
 
-  // The document's pictures: one step of the walk over the blocks from block `next` on (moved past
-  // the blocks looked at) gives the next attachment block whose record is an "image" not yet in
-  // `yielded`, and adds it there; the whole walk gives each picture once, in block order.
-  static std::optional<ImageEntry> next_image_entry(std::span<const EditorBlock> blocks, std::size_t& next,
-                                                    const AttachmentMap& attachments,
-                                                    std::unordered_set<std::string>& yielded);
-  static std::vector<ImageEntry> collect_image_entries(std::span<const EditorBlock> blocks,
-                                                       const AttachmentMap& attachments);
 
  private:
   EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,
@@ -632,5 +624,18 @@ class BlockEditor {
   // The field that shows the placeholder, if any: no other field holds one.
   ui::WeakView<rich_text::RichField> placeholder_field_;
 };
+
+// The attachment ids whose pictures were already asked for, with what came of asking.
+using RequestedImages = std::unordered_map<std::string, BlockEditor::AttachmentPreview>;
+// The document's pictures still to fetch: one step of the walk over the blocks from block `next`
+// on (moved past the blocks looked at) gives the next attachment block whose record is an
+// "image" whose id is not in `requested`. It only reads the set, so a picture two blocks show is
+// given for each block until it is asked for.
+std::optional<ImageEntry> next_image_attachment_to_load(std::span<const EditorBlock> blocks, std::size_t& next,
+                                                        const AttachmentMap& attachments,
+                                                        const RequestedImages& requested);
+std::vector<ImageEntry> collect_image_attachments_to_load(std::span<const EditorBlock> blocks,
+                                                          const AttachmentMap& attachments,
+                                                          const RequestedImages& requested);
 
 }  // namespace views::block_editor

@@ -48,33 +48,35 @@ std::optional<FetchedImage> fetch_image(const BlockEditor::FileFetcher& fetch, c
 
 }  // namespace
 
-std::optional<ImageEntry> BlockEditor::next_image_entry(std::span<const EditorBlock> blocks, std::size_t& next,
+std::optional<ImageEntry> next_image_attachment_to_load(std::span<const EditorBlock> blocks, std::size_t& next,
                                                         const AttachmentMap& attachments,
-                                                        std::unordered_set<std::string>& yielded) {
+                                                        const RequestedImages& requested) {
   while (next < blocks.size()) {
     const auto& kind = blocks[next++].kind;
     if (kind.tag != state::blocks::BlockKind::Tag::Attachment) continue;
     const auto it = attachments.find(kind.text);
     if (it == attachments.end() || it->second.kind != "image") continue;
-    if (!yielded.insert(it->second.id).second) continue;
-    return ImageEntry{it->second.id, it->second.url, it->second.name};
+    ImageEntry entry{it->second.id, it->second.url, it->second.name};
+    if (requested.contains(entry.id)) continue;
+    return entry;
   }
   return std::nullopt;
 }
 
-std::vector<ImageEntry> BlockEditor::collect_image_entries(std::span<const EditorBlock> blocks,
-                                                           const AttachmentMap& attachments) {
+std::vector<ImageEntry> collect_image_attachments_to_load(std::span<const EditorBlock> blocks,
+                                                          const AttachmentMap& attachments,
+                                                          const RequestedImages& requested) {
   std::vector<ImageEntry> out;
-  std::unordered_set<std::string> yielded;
   std::size_t next = 0;
-  while (auto entry = next_image_entry(blocks, next, attachments, yielded)) out.push_back(std::move(*entry));
+  while (auto entry = next_image_attachment_to_load(blocks, next, attachments, requested)) out.push_back(std::move(*entry));
   return out;
 }
 
 void BlockEditor::preview_upkeep(Cx& cx) {
   if (!file_fetcher_ || !attachments_) return;
-  for (auto& wanted : collect_image_entries(blocks_, *attachments_)) {
-    // A picture already asked for is not fetched again, whatever its answer was.
+  for (auto& wanted : collect_image_attachments_to_load(blocks_, *attachments_, image_previews_)) {
+    // A picture already asked for is not fetched again, whatever its answer was; two blocks
+    // showing one picture ask once.
     if (image_previews_.contains(wanted.id)) continue;
     const std::string id = wanted.id;
     AttachmentPreview loading;

@@ -388,6 +388,48 @@ void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& 
                              window);
 }
 
+namespace {
+// The next workspace from `position` on other than `excluded`, as an entry with its name and
+// identity; the caller attaches what choosing it does.
+std::optional<std::pair<menu::MenuEntry, std::string>> next_move_workspace_target(const Sidebar& s, std::size_t& position,
+                                                                                  const std::optional<std::string>& excluded) {
+  const auto& workspaces = s.workspaces();
+  while (position < workspaces.size()) {
+    const auto& ws = workspaces[position++];
+    if (excluded && ws.id == *excluded) continue;
+    return std::pair{menu::MenuEntry::item(ws.name).with_icon(menu::MenuIcon::identity(
+                         sidebar::describe_workspace_identity(workspaces, s.icon_images(), ws.id))),
+                     ws.id};
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<menu::MenuEntry> next_group_move_workspace_entry(const Sidebar& s, std::size_t& position,
+                                                               const std::optional<std::string>& excluded,
+                                                               const std::shared_ptr<const std::string>& moved,
+                                                               const Weak& weak) {
+  auto target = next_move_workspace_target(s, position, excluded);
+  if (!target) return std::nullopt;
+  return std::move(target->first)
+      .on_select(on_sidebar(weak, [moved, to = target->second](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.run_host_call(
+            [id = *moved, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); }, w, scx);
+      }));
+}
+
+std::optional<menu::MenuEntry> next_space_move_workspace_entry(const Sidebar& s, std::size_t& position,
+                                                               const std::optional<std::string>& excluded,
+                                                               const std::shared_ptr<const std::string>& moved,
+                                                               const Weak& weak) {
+  auto target = next_move_workspace_target(s, position, excluded);
+  if (!target) return std::nullopt;
+  return std::move(target->first)
+      .on_select(on_sidebar(weak, [moved, to = target->second](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.move_space(*moved, MoveTarget{MoveTarget::Workspace{to}}, w, scx);
+      }));
+}
+
 std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const records::GroupListing& group,
                                                      ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
@@ -401,19 +443,9 @@ std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const r
         prompt_new_space(sb, std::pair(id, name), std::nullopt, w, scx);
       })));
   std::vector<MenuEntry> moves;
-  for (const auto& ws : s.workspaces_)
-    if (ws.id != own)
-      moves.push_back(MenuEntry::item(ws.name)
-                          .with_icon(MenuIcon::identity(
-                              sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id)))
-                          .on_select(on_sidebar(
-                              weak, [id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-                                sb.run_host_call(
-                                    [id, to](const Client& api) {
-                                      return sidebar::send_move_group_to_workspace(api, id, to);
-                                    },
-                                    w, scx);
-                              })));
+  const auto moved = std::make_shared<const std::string>(id);
+  std::size_t workspace_at = 0;
+  while (auto entry = next_group_move_workspace_entry(s, workspace_at, own, moved, weak)) moves.push_back(std::move(*entry));
   if (!moves.empty())
     m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
   m.push_back(MenuEntry::separator());
@@ -501,12 +533,9 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
           prompt_move_to_group(sb, space, group_name, w, scx);
         })));
     std::vector<MenuEntry> moves;
-    for (const auto& ws : s.workspaces_)
-      if (ws.id != own)
-        moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id))).on_select(
-            on_sidebar(weak, [id = space.id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-              sb.move_space(id, MoveTarget{MoveTarget::Workspace{to}}, w, scx);
-            })));
+    const auto moved = std::make_shared<const std::string>(space.id);
+    std::size_t workspace_at = 0;
+    while (auto entry = next_space_move_workspace_entry(s, workspace_at, own, moved, weak)) moves.push_back(std::move(*entry));
     if (!moves.empty())
       m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
   }

@@ -1,6 +1,7 @@
 // The context bar at the foot of an agent's pane: its tool, model, context and usage meters, cost
 // and account, and from 75 % of the context the offer to compact.
 
+#include <array>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -51,13 +52,20 @@ ui::AnyElement build_pane_usage_item(const Look& look, const ContextChip& c) {
   return row;
 }
 
-ui::AnyElement placeholder(const Look& look, std::optional<std::string> label, float width) {
-  auto row = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
-  if (label) row = std::move(row).child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(*label)));
-  return std::move(row).child(ui::div().w(look.px(width)).h(look.px(8)).rounded(look.px(3)).bg(hsla(look.c().control())));
-}
-
 }  // namespace
+
+std::optional<ui::AnyElement> next_usage_meter_placeholder(std::span<const UsageMeterPlaceholder> entries,
+                                                           std::span<const bool> fits, std::size_t& position,
+                                                           const Look& look) {
+  while (position < entries.size() && position < fits.size() && !fits[position]) ++position;
+  if (position >= entries.size() || position >= fits.size()) return std::nullopt;
+  const auto& entry = entries[position++];
+  auto row = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
+  if (entry.label)
+    row = std::move(row).child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(*entry.label)));
+  return std::move(row).child(
+      ui::div().w(look.px(entry.bar_width)).h(look.px(8)).rounded(look.px(3)).bg(hsla(look.c().control())));
+}
 
 PaintProbe record_pane_bounds(std::shared_ptr<std::map<std::string, ui::Bounds>> boxes, std::string pane_id) {
   return [boxes = std::move(boxes), pane_id = std::move(pane_id)](ui::Bounds b, ui::Window&, ui::App&) {
@@ -143,17 +151,23 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                                    .child(ui::text("Could not load the agent's details: " + failure->second + ".").truncate()));
   } else if (!context) {
     // Grey shapes of what is coming, as many as fit.
+    static const std::array<UsageMeterPlaceholder, 4> entries{{
+        {std::nullopt, 56, 68, UsageMeterPlaceholder::Model},
+        {"ctx", 30, 64, UsageMeterPlaceholder::Context},
+        {"5h", 30, 58, UsageMeterPlaceholder::FiveHour},
+        {"7d", 30, 58, UsageMeterPlaceholder::Weekly},
+    }};
+    // The context shape is tried first, then five-hour, model and weekly; the first that does
+    // not fit ends the trying.
     float budget = width > 0 ? width - 27 : 1e9f;
-    bool ctx = false, five = false, model = false, week = false;
-    for (auto [flag, cost] : {std::pair{&ctx, 64.0f}, {&five, 58.0f}, {&model, 68.0f}, {&week, 58.0f}}) {
-      if (cost > budget) break;
-      *flag = true;
-      budget -= cost;
+    std::array<bool, 4> fits{};
+    for (std::size_t at : {1, 2, 0, 3}) {
+      if (entries[at].needed_width > budget) break;
+      fits[at] = true;
+      budget -= entries[at].needed_width;
     }
-    if (model) bar = std::move(bar).child(placeholder(look, std::nullopt, 56));
-    if (ctx) bar = std::move(bar).child(placeholder(look, "ctx", 30));
-    if (five) bar = std::move(bar).child(placeholder(look, "5h", 30));
-    if (week) bar = std::move(bar).child(placeholder(look, "7d", 30));
+    std::size_t position = 0;
+    while (auto row = next_usage_meter_placeholder(entries, fits, position, look)) bar = std::move(bar).child(std::move(*row));
     if (budget >= 70)
       bar = std::move(bar).child(
           ui::div().ml_auto().w(look.px(56)).h(look.px(16)).rounded_full().bg(hsla(look.c().control())));

@@ -80,17 +80,26 @@ std::string shorten_command(std::string_view line, std::size_t max_chars) {
   return out;
 }
 
-std::vector<std::string_view> drop_redirections(std::string_view command) {
-  std::vector<std::string_view> out;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = command.find(' ', start);
-    const std::string_view word = command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+std::optional<std::string_view> next_command_word_without_redirect(CommandWords& words) {
+  while (!words.done) {
+    const std::size_t start = words.position;
+    const std::size_t end = words.command.find(' ', start);
+    const std::string_view word =
+        words.command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (end == std::string_view::npos) words.done = true;
+    else words.position = end + 1;
     const bool short_form = word.size() == 3 && word.starts_with(">&") && is_digit(word[2]);
     const bool long_form = word.size() == 4 && is_digit(word[0]) && word.substr(1, 2) == ">&" && is_digit(word[3]);
-    if (!short_form && !long_form) out.push_back(word);
-    if (end == std::string_view::npos) return out;
-    start = end + 1;
+    if (!short_form && !long_form) return word;
   }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> drop_redirections(std::string_view command) {
+  std::vector<std::string_view> out;
+  CommandWords words{command};
+  while (const auto word = next_command_word_without_redirect(words)) out.push_back(*word);
+  return out;
 }
 
 std::string strip_fd_redirections(std::string_view text) {

@@ -23,8 +23,16 @@ std::optional<std::string> unwrap_shell_wrapper(std::string_view line);
 // At most `max_chars` characters: a longer text keeps `max_chars - 1` and gains "…".
 std::string shorten_command(std::string_view line, std::size_t max_chars);
 
-// A command's words at every single space (empty words kept), less the file-descriptor
-// redirections ">&2" and "2>&1".
+// The next word of `command` from byte `position` on, split at every single space (empty words
+// kept), that is no file-descriptor redirection such as ">&2" or "2>&1"; `position` moves past
+// the words looked at. None at the end.
+struct CommandWords {
+  std::string_view command;
+  std::size_t position = 0;
+  bool done = false;
+};
+std::optional<std::string_view> next_command_word_without_redirect(CommandWords& words);
+// All of those words.
 std::vector<std::string_view> drop_redirections(std::string_view command);
 // Those words joined by single spaces and trimmed.
 std::string strip_fd_redirections(std::string_view text);

@@ -452,6 +452,20 @@ std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& arg
   return std::nullopt;
 }
 
+std::optional<std::string_view> next_curl_data_payload(const std::vector<std::string>& words, std::size_t& position) {
+  while (position < words.size()) {
+    const std::size_t i = position++;
+    const std::string& a = words[i];
+    // A flag as the last word sends an empty body; the word after a flag is looked at again in
+    // its own right.
+    if (a == "-d" || a == "--data" || a == "--json" || a == "--data-raw" || a == "--data-binary")
+      return i + 1 < words.size() ? std::string_view(words[i + 1]) : std::string_view();
+    for (std::string_view p : {"--data=", "--data-raw=", "--data-binary=", "--json="})
+      if (a.starts_with(p)) return std::string_view(a).substr(p.size());
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // A decoded argument that is not UTF-8 stays as written.
@@ -476,19 +490,6 @@ std::optional<std::string> tabs_space_id(std::string_view arg) {
   tail = tail.substr(0, std::min(tail.find('?'), tail.find('#')));
   if (tail != "tabs" && tail != "tabs/") return std::nullopt;
   return decode_argument(id);
-}
-
-std::vector<std::string> request_bodies(const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    // A flag as the last word sends an empty body.
-    if (a == "-d" || a == "--data" || a == "--json" || a == "--data-raw" || a == "--data-binary")
-      out.push_back(i + 1 < args.size() ? args[i + 1] : std::string());
-    for (std::string_view p : {"--data=", "--data-raw=", "--data-binary=", "--json="})
-      if (a.starts_with(p)) out.push_back(a.substr(p.size()));
-  }
-  return out;
 }
 
 bool body_asks_for_agent(std::string_view body) {
@@ -537,8 +538,9 @@ ScanResult scan_agent_start(const CommandTokens& t) {
       for (const auto& a : args)
         if ((space = tabs_space_id(a))) break;
       if (space) {
-        for (const auto& body : request_bodies(args))
-          if (body_asks_for_agent(body)) return {std::nullopt, space};
+        std::size_t at = 0;
+        while (const auto body = next_curl_data_payload(args, at))
+          if (body_asks_for_agent(*body)) return {std::nullopt, space};
       }
     }
   }

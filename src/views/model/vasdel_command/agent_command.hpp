@@ -48,6 +48,12 @@ bool keep_echo_argument(std::size_t index, std::string_view word);
 // word such as -n or -nE in the first place, nor a redirection such as >, 2>&1 or >out.
 std::vector<std::string_view> collect_echo_words(std::span<const std::string> words);
 
+// The next request body of a curl command's words from `position` on (moved past the words
+// looked at): the word after "-d", "--data", "--json", "--data-raw" or "--data-binary" (empty
+// after a last flag), or what follows "=" in "--data=", "--data-raw=", "--data-binary=" or
+// "--json="; none at the end.
+std::optional<std::string_view> next_curl_data_payload(const std::vector<std::string>& words, std::size_t& position);
+
 // ---- calls of the program's own tool ----
 
 struct CliCall {

@@ -2,6 +2,7 @@
 
 #include "views/blocks/document_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -71,10 +72,20 @@ bool has_listed_extension(std::string_view name, bool images) {
   return !images && lower.ends_with(".yml");
 }
 
+std::optional<std::string> next_path_part(std::string_view path, std::size_t& position) {
+  while (position < path.size()) {
+    const std::size_t end = std::min(path.find('/', position), path.size());
+    const std::string_view piece = path.substr(position, end - position);
+    position = end + 1;
+    if (!piece.empty()) return std::string(piece);
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> path_parts(std::string_view path) {
   std::vector<std::string> out;
-  for (const std::string_view piece : core::split(path, '/'))
-    if (!piece.empty()) out.emplace_back(piece);
+  std::size_t position = 0;
+  while (auto part = next_path_part(path, position)) out.push_back(std::move(*part));
   return out;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/client.hpp"
@@ -27,6 +29,9 @@ struct DocumentCrumb {
   bool operator==(const DocumentCrumb&) const = default;
 };
 // The non-empty pieces of a path between "/"s: leading, trailing and doubled slashes give none.
+// The next non-empty piece of `path` between "/" from byte `position` on (moved past it), as its
+// own text; none at the end.
+std::optional<std::string> next_path_part(std::string_view path, std::size_t& position);
 std::vector<std::string> path_parts(std::string_view path);
 std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map<std::string, std::string>& names);
 // What a vault note draws: its front matter as a table above the text, wiki links rewritten.

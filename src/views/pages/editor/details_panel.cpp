@@ -62,6 +62,30 @@ std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(
 
 }  // namespace
 
+std::optional<ui::AnyElement> next_backlink_document_row(const std::optional<records::DocumentBacklinks>& backlinks,
+                                                         std::size_t& position, const blocks::Look& look,
+                                                         const ui::WeakView<EditorPage>& page) {
+  if (!backlinks || position >= backlinks->documents.size()) return std::nullopt;
+  const std::size_t i = position++;
+  const auto& d = backlinks->documents[i];
+  auto icon = ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(look.c().fg_subtle())));
+  return ui::AnyElement(blocks::render_link_row(look, fmt::format("details-back-{}", i), std::move(icon), d.title)
+                            .on_click(open_on_click(page, PageLocation(page_location::Document{d.id}))));
+}
+
+std::optional<ui::AnyElement> next_backlink_issue_row(const std::optional<records::DocumentBacklinks>& backlinks,
+                                                      std::size_t& position, std::size_t& row_number, ui::App& app,
+                                                      const blocks::Look& look, const ui::WeakView<EditorPage>& page) {
+  if (!backlinks || position >= backlinks->issues.size()) return std::nullopt;
+  const auto& issue = backlinks->issues[position++];
+  const std::size_t n = row_number++;
+  return ui::AnyElement(
+      blocks::render_link_row(look, fmt::format("details-issue-{}", n),
+                              ui::AnyElement(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14))),
+                              fmt::format("{}  {}", issue.identifier, issue.title))
+          .on_click(open_on_click(page, PageLocation(page_location::Issue{issue.identifier}))));
+}
+
 ui::AnyElement DocumentDetailsView::render(ui::Window& window, ui::Context<DocumentDetailsView>& cx) {
   auto box = ui::div().id("document-details-view").w_full();
   if (auto page = page_.upgrade()) {
@@ -278,7 +302,6 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                                       render_outline_rows(std::span(facts->outline).subspan(from, to - from), min_level,
                                                           from, weak, l, rows);
                                     });
-  auto document_icon = [&] { return ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))); };
   auto link_rows = rows_in_sight("details-links-rows", facts->links.size(),
                                  [facts, weak](std::size_t from, std::size_t to, const blocks::Look& l,
                                                std::vector<ui::AnyElement>& rows) {
@@ -287,21 +310,11 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                                  });
 
   std::vector<ui::AnyElement> back_rows, issue_rows;
-  if (backlinks_) {
-    for (std::size_t i = 0; i < backlinks_->documents.size(); ++i) {
-      const auto& d = backlinks_->documents[i];
-      back_rows.push_back(ui::AnyElement(blocks::render_link_row(look, fmt::format("details-back-{}", i), document_icon(), d.title)
-                                             .on_click(open_on_click(weak, PageLocation(page_location::Document{d.id})))));
-    }
-    for (std::size_t i = 0; i < backlinks_->issues.size(); ++i) {
-      const auto& issue = backlinks_->issues[i];
-      issue_rows.push_back(ui::AnyElement(
-          blocks::render_link_row(look, fmt::format("details-issue-{}", i),
-                          ui::AnyElement(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14))),
-                          fmt::format("{}  {}", issue.identifier, issue.title))
-              .on_click(open_on_click(weak, PageLocation(page_location::Issue{issue.identifier})))));
-    }
-  }
+  std::size_t back_position = 0;
+  while (auto row = next_backlink_document_row(backlinks_, back_position, look, weak)) back_rows.push_back(std::move(*row));
+  std::size_t issue_position = 0, issue_number = 0;
+  while (auto row = next_backlink_issue_row(backlinks_, issue_position, issue_number, app, look, weak))
+    issue_rows.push_back(std::move(*row));
   const std::size_t outline_count = facts->outline.size(), links_count = facts->links.size();
   const std::size_t back_count = backlinks_ ? backlinks_->documents.size() : 0;
   const std::size_t issue_count = backlinks_ ? backlinks_->issues.size() : 0;

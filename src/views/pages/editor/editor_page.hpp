@@ -17,6 +17,7 @@
 #include "state/drafts_file.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
@@ -322,5 +323,16 @@ std::optional<ui::AnyView> build_editor_page(const PageRequest& request, ui::App
 bool push_place_context(const ui::AnyView& page, PlaceContext context, ui::App& app);
 // The editor page's details view, when `page` is an editor page.
 std::optional<ui::AnyView> details_view_of(const ui::AnyView& page, ui::App& app);
+
+// The "Backlinks" rows of the document details, one per call from `position` on (moved past the
+// entry given); none at the end and while the backlinks are not loaded. A document row is
+// "details-back-<position>", an issue row "details-issue-<row number>" (the number counts up);
+// a click has the page open the document or the issue.
+std::optional<ui::AnyElement> next_backlink_document_row(const std::optional<records::DocumentBacklinks>& backlinks,
+                                                         std::size_t& position, const blocks::Look& look,
+                                                         const ui::WeakView<EditorPage>& page);
+std::optional<ui::AnyElement> next_backlink_issue_row(const std::optional<records::DocumentBacklinks>& backlinks,
+                                                      std::size_t& position, std::size_t& row_number, ui::App& app,
+                                                      const blocks::Look& look, const ui::WeakView<EditorPage>& page);
 
 }  // namespace views::pages::editor

@@ -161,6 +161,32 @@ void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx&
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
 }
 
+std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const std::vector<records::IssueActivity>& activity,
+                                                                         std::size_t& position, const Look& look,
+                                                                         std::int64_t now_ms, ui::App& app) {
+  const auto& c = look.c();
+  while (position < activity.size()) {
+    const std::size_t index = position++;
+    const auto& a = activity[index];
+    if (a.type == "content") continue;
+    auto row = ui::div()
+                   .id("issue-activity-" + std::to_string(index))
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .pl(ui::rems(0.25f))
+                   .text_size(look.px(12))
+                   .text_color(hsla(c.fg_subtle()))
+                   .child(blocks::render_author_badge(app, a.actor))
+                   .child(ui::div().flex_none().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(a.actor))))
+                   .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(
+                       state::issues::describe_activity(a.type, a.from, a.to) + " \u00b7 " +
+                       state::relative_time::format_ago(a.at, now_ms))));
+    return std::pair{a.at, ui::AnyElement(std::move(row))};
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // How far into the description editor its blocks' text starts: the column's other parts start there.
@@ -250,24 +276,14 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   const auto now = state::relative_time::now_millis();
   std::vector<std::pair<std::int64_t, ui::AnyElement>> comment_blocks;
   render_comments(detail_->comments, look, now, comment_blocks, cx);
+  std::vector<std::pair<std::int64_t, ui::AnyElement>> activity_rows;
+  std::size_t activity_at = 0;
+  while (auto row = next_activity_row(detail_->activity, activity_at, look, now, cx.app()))
+    activity_rows.push_back(std::move(*row));
   auto entries = ui::div().flex_col().gap(look.px(10));
   for (const auto& t : timeline(*detail_)) {
     if (!t.comment) {
-      const auto& a = detail_->activity[t.index];
-      entries = std::move(entries).child(
-          ui::div()
-              .id("issue-activity-" + std::to_string(t.index))
-              .flex_row()
-              .items_center()
-              .gap(ui::rems(0.5f))
-              .pl(ui::rems(0.25f))
-              .text_size(look.px(12))
-              .text_color(hsla(c.fg_subtle()))
-              .child(blocks::render_author_badge(cx.app(), a.actor))
-              .child(ui::div().flex_none().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(a.actor))))
-              .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(state::issues::describe_activity(a.type, a.from, a.to) +
-                                                                          " \u00b7 " +
-                                                                          state::relative_time::format_ago(a.at, now)))));
+      entries = std::move(entries).child(std::move(activity_rows[t.index].second));
       continue;
     }
     entries = std::move(entries).child(std::move(comment_blocks[t.index].second));

@@ -120,26 +120,46 @@ std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, A
   return out;
 }
 
+std::optional<MenuEntry> next_link_document_entry(const std::vector<records::DocumentEntry>& documents,
+                                                  std::size_t& position, std::size_t& given,
+                                                  const std::string& workspace_id,
+                                                  const Choose<records::IssueLink>& add_link) {
+  while (given < kMaxLinkDocuments && position < documents.size()) {
+    const auto& d = documents[position++];
+    if (d.workspace_id != workspace_id || d.kind == records::DocumentKind::Folder) continue;
+    ++given;
+    return MenuEntry::item(d.title.empty() ? "Untitled" : d.title).on_select(
+        [add_link, id = d.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Document{id}, w, a); });
+  }
+  return std::nullopt;
+}
+
+std::optional<MenuEntry> next_link_space_entry(const std::vector<const records::SpaceSummary*>& spaces,
+                                               std::size_t& position, const Choose<records::IssueLink>& add_link) {
+  while (position < spaces.size()) {
+    const auto* s = spaces[position++];
+    // Drafts are not spaces yet, and the brain space holds no code: nothing to link to.
+    if (s->draft || s->kind == records::SpaceKind::Brain) continue;
+    return MenuEntry::item(s->name).on_select(
+        [add_link, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); });
+  }
+  return std::nullopt;
+}
+
 std::vector<MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
                                             const std::string& workspace_id, const Choose<records::IssueLink>& add_link) {
   std::vector<MenuEntry> docs;
-  for (const auto& d : documents) {
-    if (docs.size() == kMaxLinkDocuments) break;
-    if (d.workspace_id != workspace_id || d.kind == records::DocumentKind::Folder) continue;
-    docs.push_back(MenuEntry::item(d.title.empty() ? "Untitled" : d.title).on_select(
-        [add_link, id = d.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Document{id}, w, a); }));
-  }
+  std::size_t position = 0, given = 0;
+  while (auto entry = next_link_document_entry(documents, position, given, workspace_id, add_link))
+    docs.push_back(std::move(*entry));
   return docs;
 }
 
 std::vector<MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
                                             const Choose<records::IssueLink>& add_link) {
   std::vector<MenuEntry> space_rows;
-  for (const auto* s : spaces)
-    // Drafts are not spaces yet, and the brain space holds no code: nothing to link to.
-    if (!s->draft && s->kind != records::SpaceKind::Brain)
-      space_rows.push_back(MenuEntry::item(s->name).on_select(
-          [add_link, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); }));
+  std::size_t position = 0;
+  while (auto entry = next_link_space_entry(spaces, position, add_link)) space_rows.push_back(std::move(*entry));
   return space_rows;
 }
 

@@ -61,6 +61,17 @@ std::vector<menu::MenuEntry> make_due_shortcut_entry(std::vector<menu::MenuEntry
                                                      Day today, DueDateSetter set);
 std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set,
                                          Action custom);
+// The entry of the next document from `position` on (moved past it) that belongs to the
+// workspace and is no folder, "Untitled" for a blank title; none at the end or once `given`
+// (counted up here) reaches 40.
+std::optional<menu::MenuEntry> next_link_document_entry(const std::vector<records::DocumentEntry>& documents,
+                                                        std::size_t& position, std::size_t& given,
+                                                        const std::string& workspace_id,
+                                                        const Choose<records::IssueLink>& add_link);
+// The entry of the next space from `position` on (moved past it) that is neither a draft nor the
+// documents space; none at the end.
+std::optional<menu::MenuEntry> next_link_space_entry(const std::vector<const records::SpaceSummary*>& spaces,
+                                                     std::size_t& position, const Choose<records::IssueLink>& add_link);
 // The first 40 documents of the workspace that are no folders, "Untitled" for a blank title.
 std::vector<menu::MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
                                                   const std::string& workspace_id,

@@ -304,6 +304,12 @@ class IssueProperties {
 // The issue page's properties, which the window shows in its context column; none for another page.
 std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& app);
 
+// The next activity from `position` on (moved past it) that is no description edit, as its time
+// and its row ("issue-activity-<index>"): who did it and what, with how long ago; none at the end.
+std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const std::vector<records::IssueActivity>& activity,
+                                                                         std::size_t& position, const blocks::Look& look,
+                                                                         std::int64_t now_ms, ui::App& app);
+
 // The page factory's entry for an issue location.
 std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::App& app);
 

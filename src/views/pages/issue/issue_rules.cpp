@@ -83,8 +83,9 @@ std::string creator_name(std::string_view created_by) {
 
 std::vector<TimelineEntry> timeline(const records::IssueDetail& detail) {
   std::vector<TimelineEntry> out;
-  for (std::size_t i = 0; i < detail.activity.size(); ++i)
-    if (detail.activity[i].type != "content") out.push_back({false, i, detail.activity[i].at});
+  std::size_t shown = 0;
+  for (const auto& a : detail.activity)
+    if (a.type != "content") out.push_back({false, shown++, a.at});
   for (std::size_t i = 0; i < detail.comments.size(); ++i) out.push_back({true, i, detail.comments[i].created_at});
   order::issues::sort_timeline(out);
   return out;

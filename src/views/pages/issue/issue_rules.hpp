@@ -34,7 +34,8 @@ std::string actor_name(std::string_view actor);
 // The same within a sentence ("Created by you", "… by an agent", "… by dana").
 std::string creator_name(std::string_view created_by);
 
-// One entry of the timeline: an activity (its index) or a comment (its index), at a time.
+// One entry of the timeline: an activity (its place among the activities shown) or a comment
+// (its index), at a time.
 struct TimelineEntry {
   bool comment = false;
   std::size_t index = 0;

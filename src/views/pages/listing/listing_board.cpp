@@ -129,14 +129,21 @@ void ListingPage::forward_board_data(ui::App& app) {
   // Conversations that could not be read are not "no agent runs": the line above the canvas says why.
   if (cards.empty() && host_.conversations_failure) return;
   std::vector<records::TabSummary> tabs;
-  for (const auto& space : host_.spaces) {
-    auto its_tabs = canvas::tabs_of_tree(space);
-    tabs.insert(tabs.end(), std::make_move_iterator(its_tabs.begin()), std::make_move_iterator(its_tabs.end()));
-  }
+  SpaceTabWalk walk{&host_.spaces};
+  while (auto tab = next_space_tab_copy(walk)) tabs.push_back(std::move(*tab));
   canvas_->update(app, [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
     v.set_tabs(std::move(tabs), vcx);
     v.set_agents(std::move(cards), data_->conversations, data_->shell_agents, vcx);
   });
+}
+
+std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk) {
+  while (walk.at >= walk.pending.size()) {
+    if (walk.space >= walk.spaces->size()) return std::nullopt;
+    walk.pending = canvas::tabs_of_tree((*walk.spaces)[walk.space++]);
+    walk.at = 0;
+  }
+  return std::move(walk.pending[walk.at++]);
 }
 
 void ListingPage::watch_shell_agents() { shell_agents_waiting_ = host_.spaces_loaded && !host_.agents_loaded; }

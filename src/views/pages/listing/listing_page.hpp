@@ -226,6 +226,21 @@ std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::s
   return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
 }
 
+class ListingPage;
+// Where the pull-request table's virtual list stands: the rows, the shown order (indexes into the
+// rows) and the positions of that order still to draw, [at, end).
+struct VisibleRowWalk {
+  std::shared_ptr<const std::vector<PullRow>> rows;
+  std::shared_ptr<const std::vector<std::size_t>> order;
+  std::size_t at = 0;
+  std::size_t end = 0;
+};
+// The row of the next position of the walk that the order and the rows hold: its cells at `now`
+// in a row that opens the request's page; none at the end.
+std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListColumn>& columns,
+                                               bool with_workspace, std::int64_t now,
+                                               const ui::WeakView<ListingPage>& page, ui::App& app);
+
 class ListingPage {
  public:
   static constexpr std::string_view kTypeName = "ListingPage";
@@ -624,6 +639,9 @@ class ListingPage {
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   // The cells of one pull request's row under the pull columns: its state, title, workspace (when
   // shown), repository, branch, author and age at `now`.
+  friend std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListColumn>& columns,
+                                                        bool with_workspace, std::int64_t now,
+                                                        const ui::WeakView<ListingPage>& page, ui::App& app);
   static std::vector<ui::AnyElement> render_pull_row_cells(ui::App& app, const PullRow& row,
                                                           const std::vector<ListColumn>& columns, bool with_workspace,
                                                           std::int64_t now);
@@ -934,6 +952,18 @@ ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_vie
 
 // One problem line of the running listing: the text in the danger colour over a faint rule.
 ui::AnyElement build_problem_line(ui::App& app, std::string text);
+
+// Where a walk over the tabs of the listed spaces stands: the listed space to take next and the
+// copies of the tabs of the space being drained (it and its nested spaces, each before its
+// children) with the next one to give.
+struct SpaceTabWalk {
+  const std::vector<records::SpaceSummary>* spaces = nullptr;
+  std::size_t space = 0;
+  std::vector<records::TabSummary> pending{};
+  std::size_t at = 0;
+};
+// A copy of the next tab, listed space by listed space; none at the end.
+std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk);
 
 // The listing page of a `List` location: its kind's own page with its stored filters and search
 // field; none for another location.

@@ -124,6 +124,25 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
   return wrapped;
 }
 
+std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListColumn>& columns,
+                                               bool with_workspace, std::int64_t now,
+                                               const ui::WeakView<ListingPage>& page, ui::App& app) {
+  while (walk.at < walk.end && walk.at < walk.order->size()) {
+    const std::size_t index = (*walk.order)[walk.at++];
+    if (index >= walk.rows->size()) continue;
+    const PullRow& row = (*walk.rows)[index];
+    const PageLocation target = page_location::PullRequest{row.space_id(), row.number};
+    auto open = [page, target](ui::Window&, ui::App& a) {
+      (void)page.update(a, [&](ListingPage&, ui::Context<ListingPage>& pcx) {
+        pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}});
+      });
+    };
+    return render_pull_row(app, row, ListingPage::render_pull_row_cells(app, row, columns, with_workspace, now),
+                           std::move(open));
+  }
+  return std::nullopt;
+}
+
 ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui::AnyElement> cells,
                                std::function<void(ui::Window&, ui::App&)> open) {
   // A link to the request's page: it drags as that page, and its right click offers it in a new
@@ -199,17 +218,9 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                     [rows, visible, columns, with_workspace, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
                       const std::int64_t now = std::max<std::int64_t>(0, state::relative_time::now_millis());
                       std::vector<ui::AnyElement> out;
-                      for (std::size_t i = range.start; i < range.end && i < visible->size(); ++i) {
-                        const std::size_t index = (*visible)[i];
-                        if (index >= rows->size()) continue;
-                        const PullRow& row = (*rows)[index];
-                        const PageLocation target = page_location::PullRequest{row.space_id(), row.number};
-                        auto open = [weak, target](ui::Window&, ui::App& a) {
-                          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
-                        };
-                        out.push_back(render_pull_row(app, row, render_pull_row_cells(app, row, columns, with_workspace, now),
-                                                      std::move(open)));
-                      }
+                      VisibleRowWalk walk{rows, visible, range.start, range.end};
+                      while (auto row = next_visible_row(walk, columns, with_workspace, now, weak, app))
+                        out.push_back(std::move(*row));
                       return out;
                     })
                     .track_scroll(scroll_)

@@ -179,6 +179,43 @@ std::vector<CellValue> pull_sort_values(const PullRow& row) {
   return out;
 }
 
+namespace {
+// The place the rows of `group` share: its top space, that space's label ("Repository" when it is
+// not listed) and, while every workspace is shown, its workspace.
+std::shared_ptr<const PullRowPlace> group_place(const records::PullRequestGroup& group, const PullRowPlaces& places) {
+  const auto top = places.top_of.find(group.space_id);
+  const std::string& space_id = top == places.top_of.end() ? group.space_id : top->second;
+  const auto label = places.label_of.find(space_id);
+  auto place = std::make_shared<PullRowPlace>();
+  place->space_id = space_id;
+  place->repository = label == places.label_of.end() ? std::string("Repository") : label->second;
+  if (places.workspace_names)
+    if (const auto ws = places.workspace_of.find(space_id); ws != places.workspace_of.end())
+      if (const auto name = places.workspace_names->find(ws->second); name != places.workspace_names->end()) {
+        place->workspace_id = ws->second;
+        place->workspace = name->second;
+        place->workspace_icon = find_workspace_icon(places.workspace_icons, ws->second);
+      }
+  return place;
+}
+}  // namespace
+
+std::optional<PullRow> next_pull_request_row(PullRowWalk& walk) {
+  const auto& groups = *walk.groups;
+  while (walk.group < groups.size()) {
+    const auto& group = groups[walk.group];
+    if (walk.index >= group.pull_requests.size()) {
+      ++walk.group;
+      walk.index = 0;
+      walk.place.reset();
+      continue;
+    }
+    if (!walk.place) walk.place = group_place(group, *walk.places);
+    return build_pull_request_row(group.pull_requests[walk.index++], walk.place, walk.with_workspace);
+  }
+  return std::nullopt;
+}
+
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace) {
   // Tens of thousands of rows: each list sized once, to what it holds.
@@ -186,23 +223,8 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
   std::size_t total = 0;
   for (const auto& group : groups) total += group.pull_requests.size();
   rows.reserve(total);
-  for (const auto& group : groups) {
-    const auto top = places.top_of.find(group.space_id);
-    const std::string& space_id = top == places.top_of.end() ? group.space_id : top->second;
-    const auto label = places.label_of.find(space_id);
-    auto place = std::make_shared<PullRowPlace>();
-    place->space_id = space_id;
-    place->repository = label == places.label_of.end() ? std::string("Repository") : label->second;
-    if (places.workspace_names)
-      if (const auto ws = places.workspace_of.find(space_id); ws != places.workspace_of.end())
-        if (const auto name = places.workspace_names->find(ws->second); name != places.workspace_names->end()) {
-          place->workspace_id = ws->second;
-          place->workspace = name->second;
-          place->workspace_icon = find_workspace_icon(places.workspace_icons, ws->second);
-        }
-    const std::shared_ptr<const PullRowPlace> shared = std::move(place);
-    for (const auto& pr : group.pull_requests) rows.push_back(build_pull_request_row(pr, shared, with_workspace));
-  }
+  PullRowWalk walk{&groups, &places, with_workspace};
+  while (auto row = next_pull_request_row(walk)) rows.push_back(std::move(*row));
   ListingPage::sort_pull_rows_newest_first(rows);
   return rows;
 }

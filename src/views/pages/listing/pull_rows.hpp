@@ -133,6 +133,19 @@ wording::RequestWording wording_for_request(std::string_view url);
 PullRow build_pull_request_row(const records::PullRequestSummary& pr, std::shared_ptr<const PullRowPlace> place,
                                bool with_workspace);
 
+// Where a walk over the requests of the groups stands: the group and the request in it to build
+// next, and the place the group's rows share (made once per group, when its first row is built).
+struct PullRowWalk {
+  const std::vector<records::PullRequestGroup>* groups = nullptr;
+  const PullRowPlaces* places = nullptr;
+  bool with_workspace = false;
+  std::size_t group = 0;
+  std::size_t index = 0;
+  std::shared_ptr<const PullRowPlace> place = nullptr;
+};
+// The row of the next request, groups in order and requests in order; none at the end.
+std::optional<PullRow> next_pull_request_row(PullRowWalk& walk);
+
 // Every request of the groups, most recently updated first (stable); the rows point into `groups`. The workspace is given only
 // while every workspace's requests are shown and both the space's workspace and its name are known.
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,

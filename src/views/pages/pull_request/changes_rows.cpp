@@ -257,17 +257,28 @@ void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t d
   for (const auto& file : folder.files) out.push_back({false, file.name, {}, file.index, depth, true});
 }
 
-namespace {
-// A folder gives the positions of its folders' files, then of its own files; nothing for itself.
-void add_file_tree_positions(const state::pull_request::FolderNode& folder, std::vector<std::uint64_t>& out) {
-  for (const auto& sub : folder.folders) add_file_tree_positions(sub, out);
-  for (const auto& file : folder.files) out.push_back(file.index);
+std::optional<std::uint64_t> next_file_tree_position(FileTreeCursor& cursor) {
+  const auto& folders = cursor.tree->folders;
+  const auto& files = cursor.tree->files;
+  for (;;) {
+    if (cursor.sub_at < cursor.sub.size()) return cursor.sub[cursor.sub_at++];
+    cursor.sub.clear();
+    cursor.sub_at = 0;
+    // The tree shows a folder's folders before its files.
+    if (cursor.node < folders.size()) {
+      cursor.sub = collect_tree_positions(folders[cursor.node++]);
+    } else if (cursor.node < folders.size() + files.size()) {
+      return files[cursor.node++ - folders.size()].index;
+    } else {
+      return std::nullopt;
+    }
+  }
 }
-}  // namespace
 
 std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::FolderNode& tree) {
   std::vector<std::uint64_t> out;
-  add_file_tree_positions(tree, out);
+  FileTreeCursor cursor(tree);
+  while (const auto position = next_file_tree_position(cursor)) out.push_back(*position);
   return out;
 }
 

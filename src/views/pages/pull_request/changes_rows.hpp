@@ -169,6 +169,18 @@ struct TreeRow {
 // whose path is in `collapsed`. A file's row carries its index in the request's file list.
 void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t depth,
                   const std::set<std::string>& collapsed, std::vector<TreeRow>& out);
+// Where a walk over a file tree's nodes stands: the next node of `tree` and, while a folder
+// node is being drained, the positions of its files still to give.
+struct FileTreeCursor {
+  explicit FileTreeCursor(const state::pull_request::FolderNode& walked) : tree(&walked) {}
+  const state::pull_request::FolderNode* tree;
+  std::size_t node = 0;
+  std::vector<std::uint64_t> sub;
+  std::size_t sub_at = 0;
+};
+// The next file position in tree order (a folder gives its files' positions, nothing for
+// itself); none once the tree is walked.
+std::optional<std::uint64_t> next_file_tree_position(FileTreeCursor& cursor);
 // The file indices of the tree walked in full: the display order of the files.
 std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::FolderNode& tree);
 

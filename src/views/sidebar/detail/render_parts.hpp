@@ -2,10 +2,12 @@
 
 #include <map>
 #include <memory>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "records/hosts.hpp"
 #include "records/workspaces.hpp"
 #include "views/menu/popup.hpp"
 #include "ui/ui.hpp"
@@ -49,6 +51,22 @@ float hover_card_body_height(float room, bool footer);
 std::optional<float> scroll_hover_card(float scroll, float content_height, float viewport_height, float delta);
 // After layout: the element's bounds kept under (a copy of) its id, over any earlier ones.
 void record_element_bounds(std::map<std::string, ui::Bounds>& bounds, const std::string& id, ui::Bounds element);
+
+// The "Move to workspace" entries of a group's and of a space's context menu: the next
+// workspace from `position` on (moved past it) other than `excluded` (every one when it is
+// none), labelled with its name and identity; choosing it moves `moved` there. None at the end.
+std::optional<menu::MenuEntry> next_group_move_workspace_entry(const Sidebar& sidebar, std::size_t& position,
+                                                               const std::optional<std::string>& excluded,
+                                                               const std::shared_ptr<const std::string>& moved,
+                                                               const ui::WeakView<Sidebar>& weak);
+std::optional<menu::MenuEntry> next_space_move_workspace_entry(const Sidebar& sidebar, std::size_t& position,
+                                                               const std::optional<std::string>& excluded,
+                                                               const std::shared_ptr<const std::string>& moved,
+                                                               const ui::WeakView<Sidebar>& weak);
+// The "Remove host" entries of the host switcher: the next host from `position` on (moved past
+// it) other than this computer's, with the trash icon; choosing it asks to remove that host.
+std::optional<menu::MenuEntry> next_remove_host_entry(const std::vector<records::Host>& hosts,
+                                                      std::size_t& position, const ui::WeakView<Sidebar>& weak);
 
 struct SidebarRender {
   static void close_menu(Sidebar& s, ui::Window& window);

@@ -55,12 +55,24 @@ bool is_pull_ref_before(const PullRef& a, const PullRef& b, const std::vector<co
   return (*groups[a.group])[a.index].updated_at > (*groups[b.group])[b.index].updated_at;
 }
 
+std::optional<PullRef> next_ranked_pull_ref(PullRefWalk& walk) {
+  const auto& groups = *walk.groups;
+  while (walk.group < groups.size()) {
+    if (walk.index >= groups[walk.group]->size()) {
+      ++walk.group;
+      walk.index = 0;
+      continue;
+    }
+    const std::size_t g = walk.group, i = walk.index++;
+    if (const auto rank = action_rank((*groups[g])[i], walk.focus, walk.now)) return PullRef{g, i, *rank};
+  }
+  return std::nullopt;
+}
+
 std::vector<PullRef> collect_sorted_pull_refs(const std::vector<const PullList*>& groups, std::int64_t now) {
-  const bool personal = personal_filter(groups);
+  PullRefWalk walk{&groups, now, personal_filter(groups)};
   std::vector<PullRef> refs;
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    for (std::size_t i = 0; i < groups[g]->size(); ++i)
-      if (const auto rank = action_rank((*groups[g])[i], personal, now)) refs.push_back({g, i, *rank});
+  while (const auto ref = next_ranked_pull_ref(walk)) refs.push_back(*ref);
   std::stable_sort(refs.begin(), refs.end(), [&](const PullRef& a, const PullRef& b) { return is_pull_ref_before(a, b, groups); });
   return refs;
 }

@@ -30,6 +30,20 @@ struct PullRef {
   bool operator==(const PullRef&) const = default;
 };
 
+// Where a walk over the requests of the groups stands: the group and the request in it to look
+// at next, the time now (milliseconds since the epoch) and whether the user's own requests and
+// those asking for the user's review are put apart (`focus`).
+struct PullRefWalk {
+  const std::vector<const PullList*>* groups = nullptr;
+  std::int64_t now = 0;
+  bool focus = false;
+  std::size_t group = 0;
+  std::size_t index = 0;
+};
+// The next request, groups in order and requests in order, that gets a rank, with its place and
+// rank; closed requests and those merged more than seven days ago get none. None at the end.
+std::optional<PullRef> next_ranked_pull_ref(PullRefWalk& walk);
+
 // By rank, then the request changed last first.
 bool is_pull_ref_before(const PullRef& a, const PullRef& b, const std::vector<const PullList*>& groups);
 // Every request that gets a rank, sorted by rank, then newest update first, then input order.

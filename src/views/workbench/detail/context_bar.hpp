@@ -4,12 +4,16 @@
 // context window is, the account's usage windows, its cost and its account, fitted to the pane's
 // width by estimate so the bar lays out in one pass.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "records/agents.hpp"
+#include "ui/element.hpp"
+#include "views/blocks/look.hpp"
 
 namespace views::workbench {
 
@@ -39,5 +43,20 @@ std::vector<ContextChip> build_chips(const records::AgentContext& context);
 std::vector<ContextChip> fit_chips(const std::vector<ContextChip>& chips, float width);
 // "<$0.01", "$0.00", "$1.50"; a cost that is not a number reads "$0.00".
 std::string format_cost(double usd);
+
+// A grey shape the pane header shows for a usage meter while it has no usage data: an optional
+// label, the bar's width and the width the shape needs in the header (pixels before zoom).
+struct UsageMeterPlaceholder {
+  enum Kind : std::uint8_t { Model, Context, FiveHour, Weekly };
+  std::optional<std::string> label;
+  float bar_width = 0;
+  float needed_width = 0;
+  Kind kind = Model;
+};
+// The next entry from `position` on whose fit flag is set, as a row of its label in fg-faint and
+// an empty control-coloured bar; none at the end. `position` moves past the entry given.
+std::optional<ui::AnyElement> next_usage_meter_placeholder(std::span<const UsageMeterPlaceholder> entries,
+                                                           std::span<const bool> fits, std::size_t& position,
+                                                           const views::blocks::Look& look);
 
 }  // namespace views::workbench
