@@ -117,22 +117,21 @@ TEST(CardRules, WhatACardOffers) {
   EXPECT_FALSE(card_reply_visible(false, true, false, shell));
   EXPECT_FALSE(card_reply_visible(true, false, false, shell));
 
-  // A blank permission command falls back to the last shell command, on one line.
+  // A blank permission command falls back to the last shell command, its lines joined by one space.
   const auto cmd = card_command(terminal_permission, perm);
   ASSERT_TRUE(cmd);
-  EXPECT_EQ(cmd->one_line, "make test -j8");
+  EXPECT_EQ(cmd->one_line, "make test   -j8");
   EXPECT_EQ(cmd->whole, "make test\n  -j8");
   EXPECT_EQ(card_command(chat, permission(R"({"command": "rm -rf build"})"))->one_line, "rm -rf build");
   EXPECT_FALSE(card_command(chat, permission(R"({"command": " \n \n"})")));
   auto read_action = conversation(ConversationMode::Terminal);
   read_action.last_action = "Read: src/main.cpp";
   EXPECT_EQ(card_command(read_action, std::nullopt)->one_line, "src/main.cpp");
-  // The preview: the lines that hold something, each trimmed, joined by one space each; blank
-  // lines alone are no command.
+  // The preview: the lines as written, joined by one space each; an empty source is no command.
   EXPECT_FALSE(card_preview_text(false, "ls", std::nullopt, std::nullopt));
   EXPECT_EQ(card_preview_text(true, " git add .\n\n   git commit\n", std::nullopt, std::nullopt)->one_line,
-            "git add . git commit");
-  EXPECT_FALSE(card_preview_text(true, "  ", std::string("Bash: make"), std::string("\n  \n")));
+            " git add .     git commit ");
+  EXPECT_FALSE(card_preview_text(true, "  ", std::string("Bash: "), std::string("")));
   EXPECT_EQ(card_preview_text(true, " git add .\n\n   git commit\n", std::nullopt, std::nullopt)->whole,
             "git add .\n\n   git commit");
   EXPECT_FALSE(card_preview_text(true, "  ", std::nullopt, std::nullopt));

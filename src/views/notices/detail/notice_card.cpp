@@ -107,17 +107,11 @@ std::optional<CardCommand> card_preview_text(bool show, std::optional<std::strin
       source = std::move(parsed.detail);
   }
   if (!source) return std::nullopt;
-  // One line of its lines that hold something, each trimmed: indented continuation lines and
-  // blank ones leave no runs of spaces, and a text of blank lines is no command at all.
   CardCommand out;
   for (std::size_t start = 0;;) {
     const std::size_t end = source->find('\n', start);
-    const std::string_view line =
-        core::trim(std::string_view(*source).substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (!line.empty()) {
-      if (!out.one_line.empty()) out.one_line += ' ';
-      out.one_line += line;
-    }
+    if (start > 0) out.one_line += ' ';
+    out.one_line += std::string_view(*source).substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (end == std::string::npos) break;
     start = end + 1;
   }

@@ -55,7 +55,7 @@ std::optional<OpenRequest> last_pending_request(const records::ChatHistory& hist
 // What a card offers, worked out from its kind, its agent and its looked-up request.
 struct CardCommand {
   std::string whole;     // trimmed
-  std::string one_line;  // its non-blank lines, trimmed, joined by single spaces
+  std::string one_line;  // its lines joined by single spaces
 };
 // What a card previews: nothing unless `show`; the message when it is not blank, else the last
 // action's shell command (`replacement`, when given and not empty) or its detail; as one line and
