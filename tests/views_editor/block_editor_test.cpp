@@ -2532,7 +2532,7 @@ TEST(WritingAssistantPhases, EventsAndTheEndOfTheStreamMoveThePhase) {
     SCOPED_TRACE(c.name);
     AiPhase phase = AiPhase::writing(false);
     for (const auto& s : c.steps) {
-      if (s.event) views::block_editor::ai::apply_event(phase, *s.event);
+      if (s.event) phase.apply_event(*s.event);
       if (s.finished) views::block_editor::ai::apply_finished(phase, s.error);
     }
     EXPECT_EQ(phase, c.expected);
@@ -2540,17 +2540,16 @@ TEST(WritingAssistantPhases, EventsAndTheEndOfTheStreamMoveThePhase) {
 }
 
 TEST(WritingAssistantPhases, OnlyAFinishedAnswerThatIsNotBlankIsTaken) {
-  using views::block_editor::ai::finished_text;
   AiPhase phase = AiPhase::writing(false);
-  views::block_editor::ai::apply_event(phase, text_event(" Hi\n"));
-  EXPECT_EQ(finished_text(phase), std::nullopt) << "still running";
-  views::block_editor::ai::apply_event(phase, done_event(0, std::nullopt));
-  EXPECT_EQ(finished_text(phase), " Hi\n");
+  phase.apply_event(text_event(" Hi\n"));
+  EXPECT_EQ(phase.finished_text(), std::nullopt) << "still running";
+  phase.apply_event(done_event(0, std::nullopt));
+  EXPECT_EQ(phase.finished_text(), " Hi\n");
   AiPhase blank = AiPhase::writing(false);
-  views::block_editor::ai::apply_event(blank, text_event(" \n\u00a0"));
+  blank.apply_event(text_event(" \n\u00a0"));
   views::block_editor::ai::apply_finished(blank, std::nullopt);
-  EXPECT_EQ(finished_text(blank), std::nullopt);
-  EXPECT_EQ(finished_text(AiPhase::failed("refused")), std::nullopt);
+  EXPECT_EQ(blank.finished_text(), std::nullopt);
+  EXPECT_EQ(AiPhase::failed("refused").finished_text(), std::nullopt);
 }
 
 TEST(WritingAssistantPhases, WhatEnterAsksAndWhichChipsAreOffered) {

@@ -175,7 +175,7 @@ void BlockEditor::apply_writing_message(ai::WritingMessage message, std::uint64_
   if (!ai_prompt_ || ai_prompt_->serial != serial || ai_prompt_->request_number != number ||
       ai_prompt_->phase.kind == Phase::Asking)
     return;
-  if (message.event) ai::apply_event(ai_prompt_->phase, *message.event);
+  if (message.event) ai_prompt_->phase.apply_event(*message.event);
   if (message.finished) {
     ai::apply_finished(ai_prompt_->phase, message.error);
     // Answered: the prompt that was asked has done its work, unless it was typed over since.
@@ -257,7 +257,7 @@ std::size_t BlockEditor::insert_blocks_at(std::size_t index, const std::vector<s
 }
 
 void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
-  const auto text = ai_prompt_ ? ai::finished_text(ai_prompt_->phase) : std::nullopt;
+  const auto text = ai_prompt_ ? ai_prompt_->phase.finished_text() : std::nullopt;
   if (!text) return;
   const std::string answer = trimmed(*text);
   const ui::EntityId field = ai_prompt_->field;

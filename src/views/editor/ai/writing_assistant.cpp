@@ -29,7 +29,8 @@ std::shared_ptr<WritingBackend> host_writing_backend(api::client::Client client)
   return std::make_shared<HostWritingBackend>(std::move(client));
 }
 
-void apply_event(AiPhase& phase, const records::WritingEvent& event) {
+void AiPhase::apply_event(const records::WritingEvent& event) {
+  AiPhase& phase = *this;
   using K = AiPhase::Kind;
   if (const auto* e = std::get_if<records::WritingEvent::Error>(&event)) {
     phase = AiPhase::failed(e->message);
@@ -61,9 +62,9 @@ void apply_finished(AiPhase& phase, const std::optional<std::string>& error) {
   }
 }
 
-std::optional<std::string> finished_text(const AiPhase& phase) {
-  if (phase.kind != AiPhase::Kind::Answered || is_blank(phase.text)) return std::nullopt;
-  return phase.text;
+std::optional<std::string> AiPhase::finished_text() const {
+  if (kind != Kind::Answered || is_blank(text)) return std::nullopt;
+  return text;
 }
 
 const std::vector<ActionChip>& action_chips() {

@@ -53,6 +53,13 @@ struct AiPhase {
   static AiPhase writing(bool local) { return AiPhase{Kind::Writing, {}, {}, local, {}, {}}; }
   static AiPhase failed(std::string message) { return AiPhase{Kind::Failed, {}, {}, false, {}, std::move(message)}; }
   bool operator==(const AiPhase&) const = default;
+
+  // One event of the answer applied to the phase: "start" names the model, "text" grows the
+  // answer, "done" completes it with its cost, "error" fails it in any phase.
+  void apply_event(const records::WritingEvent& event);
+  // The answer of a finished run when it is not blank; none while it runs, after a failure, or
+  // for an answer of only white space.
+  std::optional<std::string> finished_text() const;
 };
 
 struct WritingStatusLoad {
@@ -76,15 +83,9 @@ struct WritingMessage {
   std::optional<std::string> error;
 };
 
-// One event of the answer applied to the phase: "start" names the model, "text" grows the
-// answer, "done" completes it with its cost, "error" fails it in any phase.
-void apply_event(AiPhase& phase, const records::WritingEvent& event);
 // The end of the stream: without an error a running answer is complete (without usage); with one
 // every phase but an earlier failure fails.
 void apply_finished(AiPhase& phase, const std::optional<std::string>& error);
-// The answer of a finished run when it is not blank; none while it runs, after a failure, or for
-// an answer of only white space.
-std::optional<std::string> finished_text(const AiPhase& phase);
 
 struct ActionChip {
   std::string_view id;
