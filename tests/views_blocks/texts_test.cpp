@@ -46,16 +46,16 @@ TEST(SmallTexts, RunnerWords) {
   records::RunnerJob job;
   job.refused = true;
   job.finished_at = 5;
-  EXPECT_EQ(runner_job_outcome_label(job), "Refused (fork)");
+  EXPECT_EQ(job_state_label(job), "Refused (fork)");
   job.refused = false;
   job.finished_at.reset();
-  EXPECT_EQ(runner_job_outcome_label(job), "Running");
+  EXPECT_EQ(job_state_label(job), "Running");
   job.finished_at = 5;
-  EXPECT_EQ(runner_job_outcome_label(job), "Done");
+  EXPECT_EQ(job_state_label(job), "Done");
   for (auto [conclusion, want] : {std::pair{"cancelled", "Cancelled"}, {"success", "Succeeded"}, {"failure", "Failed"},
                                   {"timed_out", "Timed out"}, {"action_required", "Action required"}}) {
     job.conclusion = conclusion;
-    EXPECT_EQ(runner_job_outcome_label(job), want);
+    EXPECT_EQ(job_state_label(job), want);
   }
   EXPECT_EQ(runner_state_label(records::RunnerState::AwaitingToken, true), "Awaiting token (last seen)");
   EXPECT_EQ(runner_state_label(records::RunnerState::Unknown, false), "Unknown");
@@ -84,8 +84,8 @@ TEST(SmallTexts, RunnerWords) {
 TEST(SmallTexts, LocalTimes) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
-  EXPECT_EQ(format_short_local_time(1'700'000'000'000), "Nov 14, 10:13 PM");
-  EXPECT_EQ(format_short_local_time(std::numeric_limits<std::int64_t>::max()), "");
+  EXPECT_EQ(format_local_time_ms(1'700'000'000'000), "Nov 14, 10:13 PM");
+  EXPECT_EQ(format_local_time_ms(std::numeric_limits<std::int64_t>::max()), "");
 }
 
 TEST(SmallTexts, WritingUsage) {

@@ -367,7 +367,7 @@ TEST(RunnersBlock, JobOutcomesLinksAndDetailLines) {
     job.refused = o.refused;
     job.finished_at = o.finished;
     job.conclusion = o.conclusion;
-    EXPECT_EQ(views::blocks::runner_job_outcome_label(job), o.label);
+    EXPECT_EQ(views::blocks::job_state_label(job), o.label);
   }
 
   records::RunnerSummary runner;
@@ -400,7 +400,7 @@ TEST(RunnersBlock, JobOutcomesLinksAndDetailLines) {
   job.finished_at = 50;
   EXPECT_EQ(l::runner_job_link(runner, job, host), "http://box:4780/processes?log=runner-job:rh/acme/api/77");
   EXPECT_EQ(l::runner_job_link(runner, job, std::nullopt), job.url);
-  EXPECT_EQ(views::blocks::format_short_local_time(std::numeric_limits<std::int64_t>::max()), "");
+  EXPECT_EQ(views::blocks::format_local_time_ms(std::numeric_limits<std::int64_t>::max()), "");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ std::string runner_state_label(records::RunnerState state, bool last_seen) {
   return word;
 }
 
-std::string runner_job_outcome_label(const records::RunnerJob& job) {
+std::string job_state_label(const records::RunnerJob& job) {
   if (job.refused) return "Refused (fork)";
   if (!job.finished_at) return "Running";
   if (!job.conclusion || job.conclusion->empty()) return "Done";
@@ -113,7 +113,7 @@ std::string manager_summary(const records::RunnersOverview* overview) {
   return "Manager id " + overview->manager_id + kDot + gh_part;
 }
 
-std::string format_short_local_time(std::int64_t ms) {
+std::string format_local_time_ms(std::int64_t ms) {
   // Floor division: an instant before 1970 keeps its second.
   std::int64_t secs = ms / 1000;
   if (ms % 1000 < 0) --secs;

@@ -39,13 +39,13 @@ LimitInput parse_positive_limit(std::string_view text, std::uint32_t max);
 std::string runner_state_label(records::RunnerState state, bool last_seen);
 // "Refused (fork)", "Running", "Done", "Cancelled", "Succeeded", "Failed", or the conclusion in
 // words ("timed_out" -> "Timed out").
-std::string runner_job_outcome_label(const records::RunnerJob& job);
+std::string job_state_label(const records::RunnerJob& job);
 // "Manager id <id> · gh: logged in as <user>" (or "gh: <reason>"), or the hint to turn the
 // manager on.
 std::string manager_summary(const records::RunnersOverview* overview);
 
 // "Mar 5, 02:07 PM" in local time; empty outside the years -262143 to 262143.
-std::string format_short_local_time(std::int64_t ms);
+std::string format_local_time_ms(std::int64_t ms);
 // "999 B", "1 KB", "1.5 KB", "1.23 MB", "1000 KB" (the unit is chosen before rounding).
 std::string format_byte_size(std::uint64_t bytes);
 
