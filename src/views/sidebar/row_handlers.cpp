@@ -8,10 +8,6 @@
 
 namespace views::sidebar {
 
-void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) {
-  toggle_collapse_key(key, cx);
-}
-
 void Sidebar::toggle_tree_row(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx) {
   // The caret sits on its row, whose own click would open or fold it a second time.
   window.stop_propagation();

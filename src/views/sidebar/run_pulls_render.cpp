@@ -109,11 +109,11 @@ ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, 
 
 RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::string key, bool open_by_default) {
   if (open_by_default) {
-    const bool open = !s.toggled_rows_.contains(key);
+    const bool open = !s.collapsed_.contains(key);
     return {std::move(key), open};
   }
   std::string stored = "open:" + key;
-  const bool open = s.toggled_rows_.contains(stored);
+  const bool open = s.collapsed_.contains(stored);
   return {std::move(stored), open};
 }
 
@@ -131,7 +131,7 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
     head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
       cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.toggle_collapsed_section(key, scx);
+        sb.toggle_collapse_key(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
   col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), id, *g.hint))

@@ -136,7 +136,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   const auto& c = look.c();
   const auto kind = sidebar::classify_space_row(space);
   const std::string fold = sidebar::space_fold_key(space.id);
-  const bool collapsed = s.toggled_rows_.contains(fold);
+  const bool collapsed = s.collapsed_.contains(fold);
   const auto sel = selection(s);
   const bool selected = sel.space == space.id;
   const std::string hover_group = "space-row-" + space.id;
@@ -266,7 +266,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
     row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapsed_section(fold, scx);
+      sb.toggle_collapse_key(fold, scx);
     }));
   } else {
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);

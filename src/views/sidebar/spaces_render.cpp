@@ -149,7 +149,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     return lazy.measured(key, std::move(row));
   };
   // A folded section shows none of its blocks: they are not built.
-  const bool section_open = !s.toggled_rows_.contains(sidebar::section_fold_key("spaces"));
+  const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
     if (!section_open) {
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
@@ -161,7 +161,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       bool first = true;
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
-        const bool open = !s.toggled_rows_.contains(key);
+        const bool open = !s.collapsed_.contains(key);
         // The header's block comes first in the pass: the rows under it are placed after it.
         (void)lazy.build("workspace-block:" + id);
         // Open, its groups and spaces or the row of an empty workspace; folded, its space shown
@@ -209,22 +209,21 @@ ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vec
   const Look look(cx.app());
   const std::string key = sidebar::workspace_collapse_key(id);
   // One reading of the fold decides the caret and the body.
-  const bool open = !toggled_rows_.contains(key);
+  const bool open = !collapsed_.contains(key);
   std::vector<ui::AnyElement> body = open ? std::move(open_body) : std::move(folded_body);
   // Each workspace reads as a section of its own: a wider step above its header (a quarter rem
   // above the first) and between the header and its rows than between two rows. The rows stay
-  // single blocks of the lazily built pass, so the steps are padding on the header's block, less
-  // the one pixel the section puts between the header and its rows.
+  // single blocks of the lazily built pass, so the steps are padding on the header's block.
   auto header = ui::div()
                     .id("workspace-frame:" + id)
                     .w_full()
                     .pt(first ? ui::rems(0.25f) : look.px(2))
                     .child(draggable_workspace_header(*this, id, render_workspace_header(id, key, cx), cx));
   if (!body.empty())
-    header = std::move(header).flex_col().pb(look.px(1)).child(
+    header = std::move(header).flex_col().child(
         ui::div().id("workspace-body-step:" + id).flex_none().h(ui::rems(0.25f)));
   const std::string block = "workspace-block:" + id;
-  auto section = ui::div().id("workspace-section:" + id).flex_col().gap(look.px(1));
+  auto section = ui::div().id("workspace-section:" + id).flex_col().gap(look.px(2));
   section = std::move(section).child(lazy ? lazy->measured(block, std::move(header)) : ui::AnyElement(std::move(header)));
   // Its rows hang under the header in one indented column, as a tree's children do; none, and the
   // header stands alone.
@@ -322,7 +321,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const auto sel = selection(s);
   const auto visible = sidebar::select_movable_spaces(group.spaces);
   const std::string fold = sidebar::group_fold_key(group.id);
-  const bool collapsed = s.toggled_rows_.contains(fold);
+  const bool collapsed = s.collapsed_.contains(fold);
   SpaceListContext list{group.id, group.name,
                         std::make_shared<const std::vector<std::string>>(sidebar::collect_row_space_ids(visible))};
 
@@ -345,7 +344,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .child(blocks::make_truncated_text(group.name))
                     .child(blocks::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.toggle_collapsed_section(fold, scx);
+                      sb.toggle_collapse_key(fold, scx);
                     }))
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,

@@ -50,7 +50,7 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
                                                     })
                                      .child(std::move(*trailing)));
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.toggle_collapsed_section(key, scx);
+    sb.toggle_collapse_key(key, scx);
   }));
   auto section = ui::div().flex_col().gap(look.px(1)).child(std::move(head));
   if (open) section = std::move(section).child(std::move(body));

@@ -142,7 +142,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                  .flex_1()
                  .min_w(ui::px(0))
                  .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                   sb.toggle_collapsed_section(key, scx);
+                   sb.toggle_collapse_key(key, scx);
                  }));
   auto create = render_create_button("create-" + key, "bar-" + key, std::move(open_create), cx);
   return ui::div()
@@ -178,7 +178,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                                 ui::Context<Sidebar>& cx, std::optional<sidebar::CreateEntries> create) {
   const blocks::Look look(cx.app());
   const std::string fold = sidebar::section_fold_key(key);
-  const bool open = override_key ? is_folder_open(*override_key) : !toggled_rows_.contains(fold);
+  const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
   // the pointer, no fill, as tall as its row.
   static const blocks::DisclosureStyle kSectionTitle{
