@@ -85,7 +85,7 @@ std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<
   else std::iota(order.begin(), order.end(), 0);
   if (sort.direction == SortDirection::None) return order;
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return views::pages::listing::is_row_index_before(rows, sort, a, b); });
+                   [&](std::size_t a, std::size_t b) { return views::pages::listing::is_row_before(rows, sort, a, b); });
   return order;
 }
 

@@ -106,8 +106,8 @@ namespace views::pages::listing {
 std::weak_ordering compare_rows_by_column(std::span<const std::vector<CellValue>> rows,
                                           const views::order::listing::ListSort& sort, std::size_t i, std::size_t j);
 // Whether row `i` comes before row `j` in that order.
-inline bool is_row_index_before(std::span<const std::vector<CellValue>> rows, const views::order::listing::ListSort& sort,
-                                std::size_t i, std::size_t j) {
+inline bool is_row_before(std::span<const std::vector<CellValue>> rows, const views::order::listing::ListSort& sort,
+                          std::size_t i, std::size_t j) {
   return compare_rows_by_column(rows, sort, i, j) < 0;
 }
 
