@@ -781,8 +781,8 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   EXPECT_EQ(page().opened_changes(), (std::set<std::string>{"1.4.1", "1.5.0"}));
 
   ASSERT_TRUE(window->click("check-updates"));
-  EXPECT_TRUE(page().app_settings().updates.checking);
-  ASSERT_TRUE(settle([&] { return !page().app_settings().updates.checking; }));
+  EXPECT_TRUE(page().app_settings().updates.checking_updates);
+  ASSERT_TRUE(settle([&] { return !page().app_settings().updates.checking_updates; }));
   EXPECT_EQ(h.requests_to("POST /api/updates/check"), 1u);
   for (const auto& r : h.host.seen_requests()) {
     if (r.target == "/api/updates/check") {
@@ -809,7 +809,7 @@ TEST_F(Settings, ACheckForUpdatesSaysWhyItFailed) {
   const auto checks = h.requests_to("POST /api/updates/check");
   ASSERT_TRUE(window->click("check-updates"));
   ASSERT_TRUE(settle([&] {
-    return h.requests_to("POST /api/updates/check") > checks && !page().app_settings().updates.checking;
+    return h.requests_to("POST /api/updates/check") > checks && !page().app_settings().updates.checking_updates;
   }));
   EXPECT_FALSE(page().app_settings().updates.check_note);
   EXPECT_FALSE(window->find("check-updates-note"));
@@ -833,7 +833,7 @@ TEST_F(Settings, TheCheckButtonKeepsToTheRightEdgeAtAnyWidth) {
     open(AppSettingsSection::updates, {width, 900});
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(window->click("check-updates"));
-    ASSERT_TRUE(settle([&] { return window->find("check-updates-note").has_value() && !page().app_settings().updates.checking; }));
+    ASSERT_TRUE(settle([&] { return window->find("check-updates-note").has_value() && !page().app_settings().updates.checking_updates; }));
     const auto row = window->bounds("version-row");
     const auto button = window->bounds("check-updates");
     const auto note = window->bounds("check-updates-note");

@@ -117,8 +117,8 @@ TEST(SelfUpdate, TwoChecksBeforeTheAnswerSendOneRequest) {
   Fixture f;
   f.check();
   f.check();
-  EXPECT_TRUE(f.state().checking);
-  ASSERT_TRUE(f.h.run_until([&] { return !f.state().checking; }));
+  EXPECT_TRUE(f.state().checking_updates);
+  ASSERT_TRUE(f.h.run_until([&] { return !f.state().checking_updates; }));
   f.h.run_until_idle();
   EXPECT_EQ(f.h.requests_to("POST /api/updates/check"), 1u);
 }
@@ -142,7 +142,7 @@ TEST(SelfUpdate, AFailedCheckKeepsTheStatusShown) {
     f.view.update(f.h.app(), [](Settings& s, auto&) { s.updates.status.emplace().current = "1.4.0"; });
     f.h.host.route("POST", "/api/updates/check", [answer = c.answer](auto&) { return answer; });
     f.check();
-    ASSERT_TRUE(f.h.run_until([&] { return !f.state().checking; }));
+    ASSERT_TRUE(f.h.run_until([&] { return !f.state().checking_updates; }));
     ASSERT_TRUE(f.state().status.has_value());
     EXPECT_EQ(f.state().status->current, c.current_after);
     EXPECT_TRUE(f.notices().empty());

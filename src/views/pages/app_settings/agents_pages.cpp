@@ -131,7 +131,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
 
   std::vector<ui::AnyElement> launch;
   if (!prefs) {
-    launch.push_back(render_load_state_row(cx, "launcher"));
+    launch.push_back(render_pref_row_or_placeholder(cx, "launcher"));
   } else if (!prefs->agent_launcher) {
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents", "This host starts agents its own way (an older server)", std::nullopt, true)));
@@ -150,7 +150,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
                                                             true, {}, ui::AnyElement(settings::render_settings_card(app, std::move(launch))))));
 
   std::vector<ui::AnyElement> capacity;
-  if (!prefs) capacity.push_back(render_load_state_row(cx, "limit"));
+  if (!prefs) capacity.push_back(render_pref_row_or_placeholder(cx, "limit"));
   else if (!prefs->agent_limit)
     capacity.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Agents at once", "This host has no agent limit yet (an older server)", std::nullopt, true)));
@@ -295,7 +295,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
 
   std::vector<ui::AnyElement> defaults;
   if (!prefs) {
-    defaults.push_back(render_load_state_row(cx, "agent-default"));
+    defaults.push_back(render_pref_row_or_placeholder(cx, "agent-default"));
   } else if (!prefs->agent_default) {
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Default agent", "This host keeps its own default agent (an older server)", std::nullopt, true)));
@@ -323,7 +323,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
                                           .child(row_texts(look, "Default agent", description))
                                           .child(std::move(chips))));
     auto ask = settings::render_segmented_choice(
-        app, "agent-ask", kOffOn, ask_agent_ ? 1 : 0,
+        app, "agent-ask", kOffOn, ask_which_agent_ ? 1 : 0,
         on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_agent_ask_option(v == "true", pcx); }));
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Ask which agent when starting one",
@@ -341,7 +341,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
     auto again = ui::kit::button("providers-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)
                      .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
-                       tasks::load_providers_again(p, pcx, p.api_);
+                       tasks::load_providers_again(p, pcx, p.connection_);
                      }));
     providers.push_back(
         ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.providers_error, ui::AnyElement(std::move(again)), true)));
@@ -375,7 +375,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
   const auto& prefs = settings_.preferences;
   std::vector<ui::AnyElement> rows;
   if (!prefs) {
-    rows.push_back(render_load_state_row(cx, "vasdel-first"));
+    rows.push_back(render_pref_row_or_placeholder(cx, "vasdel-first"));
   } else {
     const bool stop_row = prefs->agent_stop_jobs.has_value();
     if (!prefs->agent_vasdel_first) {

@@ -68,10 +68,10 @@ bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection secti
 
 AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection section, std::filesystem::path agent_ask_path,
                                  ui::Context<AppSettingsPage>& cx)
-    : api_(std::move(api)),
+    : connection_(std::move(api)),
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
-      ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
+      ask_which_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
   storage_input_ = common::make_form_input(cx.app(), "");
   limit_input_ = common::make_form_input(cx.app(), "");
   theme_filter_input_ = common::make_form_input(cx.app(), "Filter themes");
@@ -106,7 +106,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
 
   // What a new page loads, in this order; the providers only for a page that opens on them.
   run_capacity_load(cx);
-  tasks::load_update_status(cx, api_);
+  tasks::load_update_status(cx, connection_);
   run_preferences_load(cx);
   spawn_optimizations_load(cx);
   if (section_ == AppSettingsSection::providers) spawn_background_job(cx);
@@ -169,7 +169,7 @@ void AppSettingsPage::select_section(AppSettingsSection section, ui::Context<App
   }
   if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) spawn_background_job(cx);
   // Another section opens at its top, not where the one before was left.
-  if (section != section_) scroll_.set_offset({0, 0});
+  if (section != section_) scroll_handle_.set_offset({0, 0});
   section_ = section;
   cx.notify();
 }
@@ -219,30 +219,30 @@ void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSetting
 }
 
 void AppSettingsPage::set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_storage_dir(*this, cx, api_, std::move(folder));
+  tasks::save_storage_dir(*this, cx, connection_, std::move(folder));
 }
 
 void AppSettingsPage::set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_tab_naming(*this, cx, api_, std::move(naming));
+  tasks::save_tab_naming(*this, cx, connection_, std::move(naming));
 }
 void AppSettingsPage::set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_launcher(*this, cx, api_, std::move(launcher));
+  tasks::save_agent_launcher(*this, cx, connection_, std::move(launcher));
 }
 void AppSettingsPage::set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_default(*this, cx, api_, std::move(agent));
+  tasks::save_agent_default(*this, cx, connection_, std::move(agent));
 }
 void AppSettingsPage::set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_vasdel_first(*this, cx, api_, on);
+  tasks::save_agent_vasdel_first(*this, cx, connection_, on);
 }
 void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_stop_jobs(*this, cx, api_, on);
+  tasks::save_agent_stop_jobs(*this, cx, connection_, on);
 }
 void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_memory(*this, cx, api_, on);
+  tasks::save_agent_memory(*this, cx, connection_, on);
 }
-void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, api_, on); }
+void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, connection_, on); }
 void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_caveman(*this, cx, api_, std::move(level));
+  tasks::save_agent_caveman(*this, cx, connection_, std::move(level));
 }
 
 AgentLimitInput AppSettingsPage::read_agent_limit_input(ui::App& app) const {
@@ -263,22 +263,22 @@ void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPa
 }
 
 void AppSettingsPage::set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_limit(*this, cx, api_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
+  tasks::save_agent_limit(*this, cx, connection_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
 }
 
-void AppSettingsPage::run_capacity_load(ui::Context<AppSettingsPage>& cx) { tasks::load_capacity(cx, api_); }
-void AppSettingsPage::run_preferences_load(ui::Context<AppSettingsPage>& cx) { tasks::load_preferences(cx, api_); }
-void AppSettingsPage::spawn_optimizations_load(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, api_); }
-void AppSettingsPage::spawn_background_job(ui::Context<AppSettingsPage>& cx) { tasks::load_providers(cx, api_); }
+void AppSettingsPage::run_capacity_load(ui::Context<AppSettingsPage>& cx) { tasks::load_capacity(cx, connection_); }
+void AppSettingsPage::run_preferences_load(ui::Context<AppSettingsPage>& cx) { tasks::load_preferences(cx, connection_); }
+void AppSettingsPage::spawn_optimizations_load(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, connection_); }
+void AppSettingsPage::spawn_background_job(ui::Context<AppSettingsPage>& cx) { tasks::load_providers(cx, connection_); }
 
 void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
   tasks::check_optimizations_again(*this, cx, [&] { spawn_optimizations_load(cx); });
 }
 
-void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, api_); }
+void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, connection_); }
 
 void AppSettingsPage::install_update(std::string version, ui::Context<AppSettingsPage>& cx) {
-  tasks::install_update(cx, api_, std::move(version));
+  tasks::install_update(cx, connection_, std::move(version));
 }
 
 void AppSettingsPage::toggle_change(const std::string& version, ui::Context<AppSettingsPage>& cx) {
@@ -294,7 +294,7 @@ void AppSettingsPage::toggle_all_changes(ui::Context<AppSettingsPage>& cx) {
 // ---- choices kept on this computer ----
 
 void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) {
-  ask_agent_ = ask;
+  ask_which_agent_ = ask;
   // A failed write keeps the choice for this page; the file is read again next time.
   (void)state::page_prefs::save_agent_ask_flag(ask, agent_ask_path_);
   cx.notify();
@@ -312,7 +312,7 @@ void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSe
 }
 
 void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window&, ui::Context<AppSettingsPage>& cx) {
-  tasks::sign_in_provider(cx, api_, tool);
+  tasks::sign_in_provider(cx, connection_, tool);
 }
 
 // ---- appearance ----
@@ -408,7 +408,7 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
   return host_profile::get_display_name(app, host);
 }
 
-ui::AnyElement AppSettingsPage::render_load_state_row(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
+ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
   ui::App& app = cx.app();
   // A failed load is said where its rows would be; the page loads again when it is opened again.
   if (settings_.preferences_error)
@@ -474,13 +474,13 @@ void AppSettingsPage::scroll_to_jump_target(ui::Window& window, ui::Context<AppS
     jump_cell_.reset();
     jump_offset_.reset();
   } else if (jump_cell_ && (*jump_cell_)[3] > 0) {
-    const float now = scroll_.offset().y;
+    const float now = scroll_handle_.offset().y;
     const bool user_scrolled = jump_offset_ && std::abs(now - *jump_offset_) > 0.5f;
-    const ui::Bounds view = scroll_.bounds();
+    const ui::Bounds view = scroll_handle_.bounds();
     const auto& b = *jump_cell_;
-    auto offset = settings::centred_scroll_offset(view.top(), view.size.height, now, b[1], b[3], scroll_.max_offset().y);
+    auto offset = settings::centred_scroll_offset(view.top(), view.size.height, now, b[1], b[3], scroll_handle_.max_offset().y);
     if (!user_scrolled && offset) {
-      scroll_.set_offset({scroll_.offset().x, *offset});
+      scroll_handle_.set_offset({scroll_handle_.offset().x, *offset});
       jump_offset_ = *offset;
     }
   }
@@ -499,7 +499,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   const bool own_view = section_ == AppSettingsSection::writing || section_ == AppSettingsSection::shortcuts ||
                         section_ == AppSettingsSection::notifications || section_ == AppSettingsSection::hosts ||
                         section_ == AppSettingsSection::runners || section_ == AppSettingsSection::import;
-  if (own_view) settings::follow_jump_target(scroll_, window, cx);
+  if (own_view) settings::follow_jump_target(scroll_handle_, window, cx);
   else scroll_to_jump_target(window, cx);
   const Look look(cx.app());
   const auto page = page_for_section(section_);
@@ -537,7 +537,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     default: {
       auto it = section_views_.find(section_);
       if (it == section_views_.end()) {
-        if (auto made = make_section_view(section_, api_, scroll_, window, cx.app())) {
+        if (auto made = make_section_view(section_, connection_, scroll_handle_, window, cx.app())) {
           it = section_views_.emplace(section_, *made).first;
         }
       }
@@ -557,13 +557,13 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       settings::render_page_heading(cx.app(), page, std::nullopt, host_name))))));
   for (auto& e : content) children.push_back(in_column(std::move(e)));
   children.push_back(ui::AnyElement(ui::div().h(look.px(80)).flex_none()));
-  if (jump_section) scroll_.scroll_to_item(1 + *jump_section);
+  if (jump_section) scroll_handle_.scroll_to_item(1 + *jump_section);
   return ui::div()
       .id("app-settings")
       .size_full()
       .flex_col()
       .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
-      .child(blocks::render_scroll_area("app-settings-scroll", scroll_, std::move(children)));
+      .child(blocks::render_scroll_area("app-settings-scroll", scroll_handle_, std::move(children)));
 }
 
 }  // namespace views::pages::app_settings

@@ -48,7 +48,7 @@ class AppSettingsPage {
   tasks::UpdateState& update_state() { return settings_.updates; }
   AppSettingsSection section() const { return section_; }
   const std::optional<std::string>& expanded_provider() const { return expanded_provider_; }
-  bool ask_agent() const { return ask_agent_; }
+  bool ask_agent() const { return ask_which_agent_; }
   const ThemeSetting& theme_setting() const { return theme_; }
   std::optional<std::size_t> hovered_token() const { return hovered_token_; }
   const std::vector<ui::View<ui::kit::ColorPicker>>& color_pickers() const { return color_pickers_; }
@@ -58,7 +58,7 @@ class AppSettingsPage {
   const ui::View<ui::kit::InputState>& storage_input() const { return storage_input_; }
   const ui::View<ui::kit::InputState>& limit_input() const { return limit_input_; }
   const ui::View<ui::kit::InputState>& theme_filter_input() const { return theme_filter_input_; }
-  float scroll_offset() const { return scroll_.offset().y; }
+  float scroll_offset() const { return scroll_handle_.offset().y; }
   // The view of a section drawn by a view of its own, once it has been shown.
   std::optional<ui::AnyView> section_view(AppSettingsSection section) const;
 
@@ -181,7 +181,7 @@ class AppSettingsPage {
   std::vector<ui::AnyElement> render_no_optimization_rows(ui::App& app) const;
   ui::AnyElement render_custom_theme(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   // The loading row under `id`, or "Not loaded" with the load's error.
-  ui::AnyElement render_load_state_row(ui::Context<AppSettingsPage>& cx, std::string_view id) const;
+  ui::AnyElement render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const;
   // The display name of the host on screen when it is not this computer's.
   std::optional<std::string> remote_host_name(ui::App& app) const;
   void hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx);
@@ -192,12 +192,12 @@ class AppSettingsPage {
   void clear_token_highlight(ui::App& app);
   void store_theme(ThemeSetting setting, ui::Context<AppSettingsPage>& cx);
 
-  api::client::Client api_;
+  api::client::Client connection_;
   AppSettingsSection section_;
   std::filesystem::path agent_ask_path_;
   tasks::AppSettingsState settings_;
   std::optional<std::string> expanded_provider_;
-  bool ask_agent_ = false;
+  bool ask_which_agent_ = false;
   bool show_all_changes_ = false;
   std::set<std::string> opened_changes_;
 
@@ -221,7 +221,7 @@ class AppSettingsPage {
   std::shared_ptr<std::array<float, 4>> jump_cell_;       // the jumped row's bounds as last painted
   std::optional<float> jump_offset_;                      // the offset the page last set for it
   std::vector<ui::Subscription> subscriptions_;
-  ui::ScrollHandle scroll_;
+  ui::ScrollHandle scroll_handle_;
   // The section's own view (shortcuts, notifications, writing), made when first drawn.
   std::optional<ui::AnyView> section_view_;
 };

@@ -75,7 +75,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
     auto again = ui::kit::button("updates-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)
                      .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
-                       tasks::load_update_status_again(p, pcx, p.api_);
+                       tasks::load_update_status_again(p, pcx, p.connection_);
                      }));
     out.push_back(ui::AnyElement(ui::div().id("version-row").flex_col().child(settings::render_setting_row(
         app, "Version", *settings_.updates_error, ui::AnyElement(std::move(again)), true))));
@@ -100,12 +100,12 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
   // Version.
   std::optional<ui::AnyElement> check;
   if (is.can_check)
-    check = ui::AnyElement(ui::kit::button("check-updates", settings_.updates.checking ? "Checking\u2026" : "Check for updates")
+    check = ui::AnyElement(ui::kit::button("check-updates", settings_.updates.checking_updates ? "Checking\u2026" : "Check for updates")
                                .size(ui::kit::ButtonSize::Small)
                                .on_click(on_page([](AppSettingsPage& p, auto& pcx) { p.check_for_updates(pcx); })));
   // Under the button, what the last check came to: a check that found the same status leaves
   // the rest of the section as it was.
-  if (check && settings_.updates.check_note && !settings_.updates.checking) {
+  if (check && settings_.updates.check_note && !settings_.updates.checking_updates) {
     const auto& note = *settings_.updates.check_note;
     check = ui::AnyElement(ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(*check)).child(
         ui::div()

@@ -31,7 +31,7 @@ struct CheckNote {
 
 struct UpdateState {
   std::optional<records::UpdateStatus> status;  // none until the host answered once
-  bool checking = false;
+  bool checking_updates = false;
   // Why the last check the user asked for could not be made, said under the version: a failed
   // check would otherwise look like one that found nothing new. None after a check the host
   // answered (its status is shown) and before the first.
@@ -85,7 +85,7 @@ ui::Task<> follow_install(views::tasks::ViewTask<V> task, api::client::Client ap
 template <ShowsUpdates V>
 void apply_update_check(V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& cx) {
   UpdateState& s = page.update_state();
-  s.checking = false;
+  s.checking_updates = false;
   s.check_note = describe_check(answer);
   if (answer) s.status = std::move(*answer);
   cx.notify();
@@ -96,8 +96,8 @@ void apply_update_check(V& page, core::Result<records::UpdateStatus> answer, ui:
 template <ShowsUpdates V>
 void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
   UpdateState& state = v.update_state();
-  if (state.checking) return;
-  state.checking = true;
+  if (state.checking_updates) return;
+  state.checking_updates = true;
   state.check_note.reset();
   cx.notify();
   run_host_call(
