@@ -3,6 +3,15 @@
 #include "ui/kit/button.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/children.hpp"
+
+namespace views::ui {
+
+::ui::AnyElement render_description_line(std::string_view line) {
+  return ::ui::AnyElement(::ui::div().child(::ui::text(std::string(line))));
+}
+
+}  // namespace views::ui
 
 namespace views::blocks {
 
@@ -50,10 +59,6 @@ ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_vi
   return std::move(button).child(ui::text(std::move(label)));
 }
 
-ui::AnyElement render_description_line(std::string_view line) {
-  return ui::AnyElement(ui::div().child(ui::text(std::string(line))));
-}
-
 ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string title,
                            const std::vector<std::string_view>& description, std::vector<ui::AnyElement> actions) {
   const Look look(app);
@@ -65,7 +70,8 @@ ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string titl
                    .text_size(look.px(13))
                    .line_height(look.px(20))
                    .text_color(hsla(c.fg_subtle()));
-  for (auto line : description) lines = std::move(lines).child(render_description_line(line));
+  views::ui::extend_children_from_items(lines.child_elements(), description,
+                                        [](std::string_view line, std::size_t) { return views::ui::render_description_line(line); });
   auto column = ui::div()
                     .w(look.px(340))
                     .max_w(ui::relative(1))

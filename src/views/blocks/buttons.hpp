@@ -6,6 +6,15 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
+
+namespace views::ui {
+
+// One line of an empty state's description: a plain box, so each line starts its own row and
+// takes the description column's text style.
+::ui::AnyElement render_description_line(std::string_view line);
+
+}  // namespace views::ui
 
 // The pill button every page draws its actions with, and the empty state a page shows when it
 // has nothing to show.
@@ -22,10 +31,6 @@ enum class ButtonStyle : std::uint8_t { Accent, Control, ControlBordered, Select
 // in the icon's place while what it started is under way.
 ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
                       ButtonStyle style, bool busy = false);
-
-// One line of an empty state's description: a plain box, so each line starts its own row and
-// takes the description column's text style.
-ui::AnyElement render_description_line(std::string_view line);
 
 // Centred: the icon in its ring, the title, one line per description and, when there are any,
 // the actions in a wrapping row.

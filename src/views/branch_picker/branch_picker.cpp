@@ -17,6 +17,7 @@
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::branch_picker {
 
@@ -449,9 +450,10 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
   std::vector<std::optional<std::string>> scopes = {std::nullopt};
   if (loaded)
     for (const auto& r : loaded->remotes) scopes.emplace_back(r.name);
-  for (const auto& scope : scopes) {
-    header = std::move(header).child(build_scope_pill(cx.app(), scope, remote_, cx.weak_view()));
-  }
+  views::ui::extend_children_from_items(header.child_elements(), scopes,
+                                        [&](const std::optional<std::string>& scope, std::size_t) {
+                                          return build_scope_pill(cx.app(), scope, remote_, cx.weak_view());
+                                        });
   if (remote_)
     header = std::move(header).child(ui::AnyElement(
         ui::div()

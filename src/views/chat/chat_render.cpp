@@ -16,6 +16,7 @@
 #include "views/chat/chat_view.hpp"
 #include "views/blocks/anim.hpp"
 #include "views/common/picker_bar.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::chat {
 
@@ -27,19 +28,15 @@ constexpr float kOlderMargin = 300;
 
 }  // namespace
 
-std::vector<ui::AnyElement> render_attachment_chips(ui::App& app, const std::vector<PendingAttachment>& attachments,
-                                                    ui::WeakView<ChatView> view) {
-  std::vector<ui::AnyElement> chips;
-  chips.reserve(attachments.size());
-  for (std::size_t i = 0; i < attachments.size(); ++i)
-    chips.push_back(ui::AnyElement(ui::div()
-                                       .id("attachment-" + std::to_string(i))
-                                       .cursor_pointer()
-                                       .on_click([view, i](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                                         (void)view.update(a, [&](ChatView& v, ChatView::Cx& vcx) { v.remove_attachment(i, vcx); });
-                                       })
-                                       .child(render_attachment_chip(app, attachments[i].name))));
-  return chips;
+ui::AnyElement ChatView::render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
+                                                   std::size_t position, ui::WeakView<ChatView> view) {
+  return ui::AnyElement(ui::div()
+                            .id("attachment-" + std::to_string(position))
+                            .cursor_pointer()
+                            .on_click([view, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                              (void)view.update(a, [&](ChatView& v, ChatView::Cx& vcx) { v.remove_attachment(position, vcx); });
+                            })
+                            .child(render_attachment_chip(app, attachment.name)));
 }
 
 // The render of the chat view and its handlers, kept apart from the state.
@@ -249,9 +246,14 @@ struct ChatRender {
                    .bg(c(colors->panel()))
                    .py(ui::rems(0.5f))
                    .px(ui::rems(0.75f));
-    if (!v.attachments_.empty())
-      box = std::move(box).child(
-          ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f)).children(render_attachment_chips(app, v.attachments_, cx.weak_view())));
+    if (!v.attachments_.empty()) {
+      auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
+      views::ui::extend_children_from_items(chips.child_elements(), v.attachments_,
+                                            [&](const PendingAttachment& attachment, std::size_t position) {
+                                              return ChatView::render_pending_attachment(app, attachment, position, cx.weak_view());
+                                            });
+      box = std::move(box).child(std::move(chips));
+    }
     box = std::move(box).child(
         ui::kit::text_input(v.input_).id("chat-input").appearance(false).text_size(14 * z).line_height(24 * z));
 

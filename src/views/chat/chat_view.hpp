@@ -84,6 +84,10 @@ class ChatView {
   // Takes the attachment at `index` off the message; an index past the list (it shrank since the
   // chip was drawn) does nothing.
   void remove_attachment(std::size_t index, Cx& cx);
+  // One staged attachment's chip, the one at `position` ("attachment-<position>"): the attachment
+  // pill for its name; a click removes that attachment through the weak handle.
+  static ui::AnyElement render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
+                                                  std::size_t position, ui::WeakView<ChatView> view);
   void retry_last_sent(Cx& cx);
   void dismiss_failure(Cx& cx);
   // Retry under a history that could not load: asks for it again, the placeholder shown meanwhile.
@@ -263,10 +267,6 @@ ui::AnyElement render_chat_view(ChatView& view, ui::Window& window, ChatView::Cx
 // The bottom band of the chat: the agent and model pickers, the staged attachments, the input and
 // its buttons (attach, permission mode, send or stop).
 ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);
-// The staged attachments' chips, in order: chip i ("attachment-<i>") shows the attachment pill for
-// its name; a click removes attachment i through the weak handle.
-std::vector<ui::AnyElement> render_attachment_chips(ui::App& app, const std::vector<PendingAttachment>& attachments,
-                                                    ui::WeakView<ChatView> view);
 
 // The background half of attaching: each file read and uploaded in turn; the first failure ends
 // the pass (and what was uploaded before it is not staged).

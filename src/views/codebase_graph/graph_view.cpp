@@ -46,6 +46,7 @@
 #include "views/common/texts.hpp"
 #include "views/page_event.hpp"
 #include "views/tasks/task_frame.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::codebase_graph {
 
@@ -872,8 +873,9 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
   // The strip of one switch: a segment per choice, in table order.
   auto strip = [&](std::string_view prefix, std::span<const GraphChoice> choices, std::uint8_t current, ChoiceSetter setter) {
     auto d = frame(ui::div());
-    for (std::size_t i = 0; i < choices.size(); ++i)
-      d = std::move(d).child(render_choice_segment(choices[i], i, prefix, current, colours(app), weak, setter));
+    views::ui::extend_children_from_items(d.child_elements(), choices, [&](const GraphChoice& choice, std::size_t i) {
+      return render_choice_segment(choice, i, prefix, current, colours(app), weak, setter);
+    });
     return d;
   };
   auto bar = ui::div()

@@ -14,6 +14,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/last_action_block.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::common {
 
@@ -128,7 +129,7 @@ std::string PullRequestsCardEntry::subtitle() const {
 
 // ---- Drawing ----
 
-ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
+ui::AnyElement PullRequestCard::render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
                                         const std::string& space_id, std::uint32_t number) {
   const Look look(app);
   const auto& c = look.c();
@@ -241,8 +242,10 @@ ui::AnyElement PullRequestCard::render(ui::Window&, ui::Context<PullRequestCard>
             .child(ui::div().flex_none().text_color(muted).child(
                 ui::text(card->status_label + std::string(kDot) + card->summary_line)));
   if (card->checks_line) box = std::move(box).child(ui::div().text_color(muted).child(ui::text("Checks  " + *card->checks_line)));
-  for (std::size_t i = 0; i < card->failing_checks.size(); ++i)
-    box = std::move(box).child(render_failing_check_row(cx.app(), card->failing_checks[i], i, space_id, card->number));
+  views::ui::extend_children_from_items(box.child_elements(), card->failing_checks,
+                                        [&](const records::FailingCheck& check, std::size_t i) {
+                                          return render_failing_check_row(cx.app(), check, i, space_id, card->number);
+                                        });
   if (card->more_failing_checks > 0)
     box = std::move(box).child(ui::div().pl(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text("+" + std::to_string(card->more_failing_checks) + " more")));
@@ -255,8 +258,9 @@ ui::AnyElement PullRequestsCard::render(ui::Window&, ui::Context<PullRequestsCar
   const Look look(cx.app());
   const auto& c = look.c();
   auto box = frame(look, "prs-card").w(look.px(360)).gap(look.px(2)).p(look.px(4));
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    box = std::move(box).child(render_pull_requests_card_row(cx.app(), entries[i], i, space_id));
+  views::ui::extend_children_from_items(box.child_elements(), entries, [&](const PullRequestsCardEntry& entry, std::size_t i) {
+    return render_pull_requests_card_row(cx.app(), entry, i, space_id);
+  });
   box = std::move(box).child(
       ui::div().px(look.px(4)).text_color(hsla(c.fg_faint())).child(ui::text("Click a row to open its review")));
   return in_room(look, 360, std::move(box));

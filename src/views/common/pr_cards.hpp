@@ -37,6 +37,10 @@ class PullRequestCard {
   // host sent it).
   std::string badge_line() const;
   ui::AnyElement render(ui::Window& window, ui::Context<PullRequestCard>& cx);
+  // One failing check of a request's card ("pr-card-check.<i>"): its name in the failure red, an
+  // open button for its page; a click asks the window to open the request's checks there.
+  static ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
+                                                 const std::string& space_id, std::uint32_t number);
 };
 
 struct PullRequestsCardEntry {
@@ -117,10 +121,5 @@ ui::AnyElement render_request_title_line(std::string_view prefix, std::string_vi
 // card's space.
 ui::AnyElement render_pull_requests_card_row(ui::App& app, const PullRequestsCardEntry& entry, std::size_t position,
                                              const std::string& space_id);
-
-// One failing check of a request's card ("pr-card-check.<i>"): its name in the failure red, an
-// open button for its page; a click asks the window to open the request's checks there.
-ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
-                                        const std::string& space_id, std::uint32_t number);
 
 }  // namespace views::common

@@ -24,6 +24,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/word_lists/word_lists.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::issues {
 
@@ -754,8 +755,9 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                      .max_h(look.px(8 * 32))
                      .overflow_y_scroll()
                      .track_scroll(repo_scroll_);
-    for (const auto& s : request_.spaces)
-      repos = std::move(repos).child(render_start_repository_row(s, space_id_, look, cx.weak_view()));
+    views::ui::extend_children_from_items(repos.child_elements(), request_.spaces, [&](const RepositoryChoice& s, std::size_t) {
+      return render_start_repository_row(s, space_id_, look, cx.weak_view());
+    });
     auto repo_box = ui::div().relative().flex_col().child(std::move(repos));
     if (request_.spaces.size() > 8)
       repo_box = std::move(repo_box).child(blocks::render_overlay_scrollbar("start-repos-scrollbar", repo_scroll_));

@@ -23,6 +23,7 @@
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 #include "views/model/text/path_text.hpp"
 #include "views/model/forge_markdown/forge_convert.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::forge_text {
 
@@ -471,8 +472,9 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
                    .text_size(look.px(13))
                    .line_height(look.px(24))
                    .text_color(hsla(c.fg_muted()));
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    inner = std::move(inner).child(render_code_line(lines[i], highlight ? &highlight->lines[i] : nullptr, fallback));
+  views::ui::extend_children_from_items(inner.child_elements(), lines, [&](const auto& line, std::size_t i) {
+    return render_code_line(line, highlight ? &highlight->lines[i] : nullptr, fallback);
+  });
   return ui::AnyElement(ui::div()
                             .id(fmt::format("forge-code-{}", hash_texts({code, file.value_or("")})))
                             .w_full()

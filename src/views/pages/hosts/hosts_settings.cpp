@@ -18,6 +18,7 @@
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/tasks/task_frame.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::pages::hosts {
 
@@ -366,8 +367,8 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
       app, "Icon", "A glyph or its initial on a colour, or an image; the monitor otherwise", ui::AnyElement(std::move(icon_row)), local)));
   if (!local) {
     auto addresses = ui::div().flex_col().items_end();
-    for (const auto& url : host.collect_urls())
-      addresses = std::move(addresses).child(build_address_line(app, url));
+    views::ui::extend_children_from_items(addresses.child_elements(), host.collect_urls(),
+                                          [&](const std::string& url, std::size_t) { return build_address_line(app, url); });
     rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Addresses", "Tried in this order; the last one that answered first",
                                                                ui::AnyElement(std::move(addresses)), false)));
     rows.push_back(ui::AnyElement(settings::render_setting_row(

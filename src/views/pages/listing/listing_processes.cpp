@@ -58,6 +58,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/pages/listing/listing_kinds.hpp"
 #include "views/sidebar/runner_pairs.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::pages::listing {
 
@@ -400,7 +401,8 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
                       .child(ui::text(status).truncate()));
   auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
-  for (const auto port : row.ports()) ports = std::move(ports).child(build_port_pill(app, port, key, host_name_));
+  views::ui::extend_children_from_items(ports.child_elements(), row.ports(),
+                                        [&](std::uint16_t port, std::size_t) { return build_port_pill(app, port, key, host_name_); });
   cells.push_back(std::move(ports));
   auto faint = [&](std::optional<std::string> text) {
     return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
@@ -711,9 +713,9 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
                .flex_1();
   }
   auto column = ui::div().flex_1().min_h(ui::px(0)).flex_col();
-  for (std::size_t i = 0; i < errors.size(); ++i)
-    column = std::move(column).child(
-        ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), errors[i])));
+  views::ui::extend_children_from_items(column.child_elements(), errors, [&](const std::string& error, std::size_t i) {
+    return ui::AnyElement(ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), error)));
+  });
   // The runners take at most half of the page; in a short window, whose half leaves the table a
   // few rows, at most a third of the window.
   const float window_height = window.viewport_size().height;

@@ -27,6 +27,7 @@
 #include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/common/page_header.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::pages::pull_request {
 
@@ -464,14 +465,15 @@ ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThr
               .child(ui::text("Resolved"))));
     card = std::move(card).child(ui::AnyElement(std::move(header)));
   }
-  for (std::size_t i = 0; i < thread.comments.size(); ++i) {
-    const auto& comment = thread.comments[i];
-    card = std::move(card).child(render_thread_comment(
-        comment, i, now,
-        render_avatar(comment.author ? std::optional(comment.author->login) : std::nullopt,
-                      comment.author ? comment.author->avatar_url : std::nullopt, look.zoomed(16), app),
-        app));
-  }
+  views::ui::extend_children_from_items(card.child_elements(), thread.comments,
+                                        [&](const records::ThreadComment& comment, std::size_t i) {
+                                          return render_thread_comment(
+                                              comment, i, now,
+                                              render_avatar(comment.author ? std::optional(comment.author->login) : std::nullopt,
+                                                            comment.author ? comment.author->avatar_url : std::nullopt,
+                                                            look.zoomed(16), app),
+                                              app);
+                                        });
   return ui::AnyElement(std::move(card));
 }
 

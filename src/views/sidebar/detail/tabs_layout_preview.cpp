@@ -12,6 +12,7 @@
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::sidebar {
 
@@ -138,7 +139,9 @@ ui::AnyElement LayoutPreview::render(ui::Window&, ui::Context<LayoutPreview>& cx
   const Look look(cx.app());
   const auto& c = look.c();
   auto miniature = ui::div().id("layout-preview-panes").relative().w(look.px(kWidth)).h(look.px(kHeight));
-  for (const auto& pane : panes) miniature = std::move(miniature).child(render_layout_pane_tile(cx.app(), pane));
+  views::ui::extend_children_from_items(miniature.child_elements(), panes, [&](const LayoutPreviewPane& pane, std::size_t) {
+    return render_layout_pane_tile(cx.app(), pane);
+  });
   auto card = ui::div()
                   .id("layout-preview")
                   .flex_col()
