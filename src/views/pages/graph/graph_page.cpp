@@ -99,31 +99,12 @@ float node_radius(const records::WorkspaceGraphNode& node) {
   return std::sqrt(static_cast<float>(node.degree)) * 1.6f + base_radius(node.kind);
 }
 
-std::vector<records::WorkspaceGraphNode> select_shown_nodes(std::span<const records::WorkspaceGraphNode> nodes,
-                                                            const HiddenKinds& hidden) {
-  std::vector<records::WorkspaceGraphNode> out;
-  for (const auto& node : nodes) {
-    const auto k = kind_index(node.kind);
-    if (!k || hidden[*k]) continue;
-    out.push_back(node);
-  }
-  return out;
-}
-
-std::vector<records::WorkspaceGraphEdge> select_shown_edges(std::span<const records::WorkspaceGraphEdge> edges,
-                                                            const std::unordered_set<std::string_view>& shown) {
-  std::vector<records::WorkspaceGraphEdge> out;
-  for (const auto& edge : edges)
-    if (shown.contains(edge.source) && shown.contains(edge.target)) out.push_back(edge);
-  return out;
-}
-
 WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const HiddenKinds& hidden) {
   WorkspaceGraph out;
-  out.nodes = select_shown_nodes(graph.nodes, hidden);
+  out.nodes = GraphPage::collect_visible_nodes(graph.nodes, hidden);
   std::unordered_set<std::string_view> ids;
   for (const auto& node : out.nodes) ids.insert(node.id);
-  out.edges = select_shown_edges(graph.edges, ids);
+  out.edges = GraphPage::collect_visible_edges(graph.edges, ids);
   return out;
 }
 
@@ -833,10 +814,8 @@ void GraphPage::place_in_background(std::shared_ptr<const WorkspaceGraph> graph,
       [graph = std::move(graph), hidden = hidden_, previous = std::move(previous)]() mutable {
         auto made = std::make_shared<Placed>();
         made->visible = visible_graph(*graph, hidden);
-        std::vector<std::string> ids;
-        ids.reserve(made->visible.nodes.size());
-        for (const auto& node : made->visible.nodes) ids.push_back(node.id);
-        made->next = gl::GraphLayout::make(std::move(ids), made->visible.edges, previous ? &*previous : nullptr);
+        made->next = gl::GraphLayout::make(GraphPage::collect_node_ids(made->visible.nodes), made->visible.edges,
+                                           previous ? &*previous : nullptr);
         made->shape = std::make_shared<const GraphShape>(made->visible);
         made->graph = std::move(graph);
         made->hidden = hidden;
@@ -885,6 +864,36 @@ struct DropOnExit {
 
 }  // namespace
 
+std::vector<records::WorkspaceGraphNode> GraphPage::collect_visible_nodes(std::span<const records::WorkspaceGraphNode> nodes,
+                                                                          const HiddenKinds& hidden) {
+  std::vector<records::WorkspaceGraphNode> out;
+  for (const auto& node : nodes) {
+    const auto k = kind_index(node.kind);
+    if (!k || hidden[*k]) continue;
+    out.push_back(node);
+  }
+  return out;
+}
+
+bool GraphPage::edge_has_both_ends(const records::WorkspaceGraphEdge& edge, const std::unordered_set<std::string_view>& shown) {
+  return shown.contains(edge.source) && shown.contains(edge.target);
+}
+
+std::vector<records::WorkspaceGraphEdge> GraphPage::collect_visible_edges(std::span<const records::WorkspaceGraphEdge> edges,
+                                                                          const std::unordered_set<std::string_view>& shown) {
+  std::vector<records::WorkspaceGraphEdge> out;
+  for (const auto& edge : edges)
+    if (edge_has_both_ends(edge, shown)) out.push_back(edge);
+  return out;
+}
+
+std::vector<std::string> GraphPage::collect_node_ids(std::span<const records::WorkspaceGraphNode> nodes) {
+  std::vector<std::string> ids;
+  ids.reserve(nodes.size());
+  for (const auto& node : nodes) ids.push_back(node.id);
+  return ids;
+}
+
 void GraphPage::rebuild_layout(Cx& cx) {
   if (!graph_) return;
   if (graph_->nodes.size() > kNodesPlacedAtOnce) {
@@ -892,10 +901,7 @@ void GraphPage::rebuild_layout(Cx& cx) {
     return;
   }
   auto visible = visible_graph(*graph_, hidden_);
-  std::vector<std::string> ids;
-  ids.reserve(visible.nodes.size());
-  for (const auto& node : visible.nodes) ids.push_back(node.id);
-  auto next = gl::GraphLayout::make(std::move(ids), visible.edges, layout_ ? &*layout_ : nullptr);
+  auto next = gl::GraphLayout::make(collect_node_ids(visible.nodes), visible.edges, layout_ ? &*layout_ : nullptr);
   place_layout(std::move(visible), std::move(next), cx);
 }
 

@@ -39,13 +39,6 @@ float base_radius(GraphNodeKind kind);
 // √degree × 1.6 + the kind's base radius, in layout units.
 float node_radius(const records::WorkspaceGraphNode& node);
 
-// The nodes whose kind's legend entry is not hidden; a kind this client does not know counts as
-// "Other".
-std::vector<records::WorkspaceGraphNode> select_shown_nodes(std::span<const records::WorkspaceGraphNode> nodes,
-                                                            const HiddenKinds& hidden);
-// The edges whose two ends are both shown.
-std::vector<records::WorkspaceGraphEdge> select_shown_edges(std::span<const records::WorkspaceGraphEdge> edges,
-                                                            const std::unordered_set<std::string_view>& shown);
 // What is drawn: the nodes of shown kinds and the edges between them.
 records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const HiddenKinds& hidden);
 
@@ -204,6 +197,15 @@ class GraphPage {
   void toggle_hidden_kind(GraphNodeKind kind, ui::Context<GraphPage>& cx);
   void open_hovered_node(ui::Context<GraphPage>& cx);
   void rebuild_layout(ui::Context<GraphPage>& cx);
+  // The steps of choosing what is laid out. The nodes whose kind's legend entry is not hidden (a
+  // kind this client does not know counts as "Other"); the edges whose two ends are both among
+  // the ids shown; the shown nodes' ids in node order, repeats kept.
+  static std::vector<records::WorkspaceGraphNode> collect_visible_nodes(
+      std::span<const records::WorkspaceGraphNode> nodes, const HiddenKinds& hidden);
+  static bool edge_has_both_ends(const records::WorkspaceGraphEdge& edge, const std::unordered_set<std::string_view>& shown);
+  static std::vector<records::WorkspaceGraphEdge> collect_visible_edges(std::span<const records::WorkspaceGraphEdge> edges,
+                                                                        const std::unordered_set<std::string_view>& shown);
+  static std::vector<std::string> collect_node_ids(std::span<const records::WorkspaceGraphNode> nodes);
 
   // The graph last loaded; none before the first answer.
   const records::WorkspaceGraph* graph() const { return graph_.get(); }
