@@ -139,7 +139,7 @@ std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std:
                                                               std::optional<std::string> parent, Weak weak) const {
   using menu::MenuEntry;
   using menu::MenuIcon;
-  if (!workspace) workspace = workspace_;
+  if (!workspace) workspace = current_workspace_id_;
   if (!workspace) return {};
   auto entry = [&](std::string label, std::string_view icon, bool folder) {
     return MenuEntry::item(std::move(label))
@@ -160,7 +160,7 @@ docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_
       if (id == workspace_id) return docs::link_targets_of_listing(&listing);
     return {};
   }
-  if (!workspace_ || *workspace_ != workspace_id || !space_listing_) return {};
+  if (!current_workspace_id_ || *current_workspace_id_ != workspace_id || !space_listing_) return {};
   return docs::link_targets_of_listing(&*space_listing_);
 }
 
@@ -180,7 +180,7 @@ docs::WorkspaceDocumentContext Sidebar::workspace_document_context(std::string_v
 std::vector<docs::LinkedDocument> Sidebar::documents_linked_to_space(std::string_view space_id) const {
   std::vector<std::string> scope;
   if (all_workspaces_) scope = workspace_ids_;
-  else if (workspace_) scope.push_back(*workspace_);
+  else if (current_workspace_id_) scope.push_back(*current_workspace_id_);
   return docs::documents_linked_to_space(lists_.document_groups, scope, space_id);
 }
 

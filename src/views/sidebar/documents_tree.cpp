@@ -63,8 +63,8 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
     return out;
   }
   if (!s.all_workspaces_) {
-    if (!s.workspace_) return sidebar::render_without_workspace(s, "documents", cx);
-    return render_workspace_documents(s, *s.workspace_, cx);
+    if (!s.current_workspace_id_) return sidebar::render_without_workspace(s, "documents", cx);
+    return render_workspace_documents(s, *s.current_workspace_id_, cx);
   }
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;

@@ -192,7 +192,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       s.render_section("conversations", "Conversations", std::move(conversations), {}, std::nullopt, cx)));
   out.push_back(ui::AnyElement(s.render_section("documents", "Documents", render_documents_section(s, cx), {}, std::nullopt, cx)));
 
-  const auto vault = vault_rows(s.lists_.vault_tree, s.workspace_, s.all_workspaces_);
+  const auto vault = vault_rows(s.lists_.vault_tree, s.current_workspace_id_, s.all_workspaces_);
   if (!vault.empty()) {
     const auto* shown_doc = s.shown_ ? std::get_if<page_location::Doc>(&*s.shown_) : nullptr;
     std::vector<ui::AnyElement> rows;

@@ -54,7 +54,7 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
     entries = sidebar::pair_workspace_listings(workspace_listings_);
   } else {
     // One workspace: only its own listing, and only once both it and its id are known.
-    for (const auto& [id, listing] : sidebar::borrow_workspace_listings(workspace_, space_listing_, {}))
+    for (const auto& [id, listing] : sidebar::borrow_workspace_listings(current_workspace_id_, space_listing_, {}))
       entries.emplace_back(std::string(id), listing);
   }
   std::optional<records::Pin> selected;

@@ -154,7 +154,7 @@ void visit_listing(const records::SpaceListing& listing,
 
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
                  std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx)
-    : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
+    : api_(std::move(api)), current_workspace_id_(std::move(workspace)), all_workspaces_(all_workspaces) {
   // The home page is what a new window shows first.
   shown_ = page_location::Home{};
   // Held before the main loop starts: its first listing opens the space.
@@ -171,7 +171,7 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
-  return views::sidebar::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
+  return views::sidebar::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, current_workspace_id_);
 }
 
 void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window,
@@ -321,7 +321,7 @@ const sidebar::ListingBlocks& Sidebar::listing_blocks(const records::SpaceListin
 }
 
 std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
-  if (!all_workspaces_) return workspace_;
+  if (!all_workspaces_) return current_workspace_id_;
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
     return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::tree_contains(s, id); });
   };
@@ -389,8 +389,8 @@ SidebarEvent Sidebar::open_event_from(const NavTarget& target) {
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
   // Choosing the workspace already shown reloads it: the same scope, fetched anew.
-  const bool changed = all_workspaces_ || workspace_ != workspace;
-  workspace_ = std::move(workspace);
+  const bool changed = all_workspaces_ || current_workspace_id_ != workspace;
+  current_workspace_id_ = std::move(workspace);
   all_workspaces_ = false;
   space_listing_.reset();
   // What was gathered from the listings left (the shown spaces, their blocks) is not shown in the
@@ -399,7 +399,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   // A space asked for in the scope left is not looked for in the new one.
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
-  if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
+  if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
   state::changes::bump_topic(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();
@@ -408,7 +408,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
 void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   if (all_workspaces_) return;
   all_workspaces_ = true;
-  workspace_.reset();
+  current_workspace_id_.reset();
   space_listing_.reset();
   workspace_listings_.clear();
   ++listings_replaced_;

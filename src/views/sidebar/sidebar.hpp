@@ -180,7 +180,7 @@ class Sidebar {
   static void run_settings_chord(ui::Window& window, ui::App& app);
   static void run_switch_workspace_chord(ui::Window& window, ui::App& app);
 
-  const std::optional<std::string>& current_workspace() const { return workspace_; }
+  const std::optional<std::string>& current_workspace() const { return current_workspace_id_; }
   bool all_workspaces() const { return all_workspaces_; }
   // A space asked to open before the lists held it: it opens once they do.
   bool has_pending_space_open() const { return pending_space_open_.has_value(); }
@@ -1253,7 +1253,7 @@ private:
   void sync_hover_card_target(const sidebar::HoverCardState::Step& step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
-  std::optional<std::string> workspace_;
+  std::optional<std::string> current_workspace_id_;
   bool all_workspaces_ = false;
   std::vector<records::WorkspaceSummary> workspaces_;
   std::vector<std::string> workspace_ids_;

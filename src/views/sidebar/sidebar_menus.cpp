@@ -249,7 +249,7 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
   o.title = "New group";
   o.placeholder = "Group name";
   o.submit_label = "Create group";
-  if (!workspace) workspace = s.workspace_;
+  if (!workspace) workspace = s.current_workspace_id_;
   prompt_host_call(
       s, std::move(o),
       [workspace](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
@@ -304,7 +304,7 @@ void Sidebar::open_space_icon_picker(const std::string& space_id, std::string di
 void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
                                      std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace && group) workspace = s.workspace_of_space(group->first);
-  if (!workspace) workspace = s.workspace_;
+  if (!workspace) workspace = s.current_workspace_id_;
   const std::string title = group ? "New space in " + group->second : "New space";
   std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
   // This computer's own folders are chosen in the system's dialog; a remote host's are typed.
@@ -614,7 +614,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_new_item_menu(Sidebar& s, ui::
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
-  const auto workspace = s.all_workspaces_ ? std::nullopt : s.workspace_;
+  const auto workspace = s.all_workspaces_ ? std::nullopt : s.current_workspace_id_;
   std::vector<MenuEntry> m;
   if (with_terminal)
     m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(

@@ -98,7 +98,7 @@ sidebar::Selection SidebarRender::selection(const Sidebar& s) {
 std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
   using menu::MenuEntry;
   using menu::MenuIcon;
-  const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.workspace_;
+  const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.current_workspace_id_;
   std::vector<MenuEntry> out;
   out.reserve(s.workspaces_.size());
   for (const auto& w : s.workspaces_)
@@ -118,7 +118,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::
   using menu::MenuIcon;
   if (workspace_menu_open_) return SidebarRender::close_menu(*this, window);
   auto weak = cx.weak_view();
-  const auto current = all_workspaces_ ? std::optional<std::string>() : workspace_;
+  const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_id_;
   std::vector<MenuEntry> m;
   if (current) {
     const PageLocation settings = page_location::Settings{*current};
@@ -157,9 +157,9 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
 
   // The workspace's label and icon.
   const records::WorkspaceSummary* record = nullptr;
-  if (s.workspace_)
+  if (s.current_workspace_id_)
     for (const auto& w : s.workspaces_)
-      if (w.id == *s.workspace_) record = &w;
+      if (w.id == *s.current_workspace_id_) record = &w;
   std::string label = s.all_workspaces_ ? "General" : record ? record->name : "vasdel";
   ui::AnyElement icon;
   if (s.all_workspaces_) {

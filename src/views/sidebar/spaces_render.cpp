@@ -184,7 +184,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     }
   } else {
     auto discovered = discovered_rows(s, cx);
-    const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
+    const bool all_mode = s.lists_.discovery_listing && s.current_workspace_id_ && s.lists_.discovery_listing->first == *s.current_workspace_id_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.space_listing_) {
       // Spaces on their way are shown coming, not as a blank section.

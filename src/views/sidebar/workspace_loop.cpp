@@ -683,13 +683,13 @@ void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> work
   // The same list the pass's own answer brings later: shown now, the rest of the pass unchanged.
   // With no workspace chosen yet (a first start), the pass settles on the first one listed: taken
   // now, its name and the lists of it need not wait for its spaces, which may be slow to come.
-  const bool choose = !all_workspaces_ && !workspace_ && !workspaces.empty();
+  const bool choose = !all_workspaces_ && !current_workspace_id_ && !workspaces.empty();
   if (workspaces == workspaces_ && !choose) return;
   workspaces_ = std::move(workspaces);
   workspace_ids_ = state::collect_ids(workspaces_);
   if (choose) {
-    workspace_ = workspaces_.front().id;
-    cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
+    current_workspace_id_ = workspaces_.front().id;
+    cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
   }
   cx.notify();
 }
@@ -704,7 +704,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // What the sidebar shows before the pass: a host that answers the same again costs no frame.
   // The lists a pass replaces are moved aside and compared with what took their place, not
   // copied first: a long host's lists are most of what the client holds.
-  const auto before = std::tuple{workspaces_, workspace_, error_};
+  const auto before = std::tuple{workspaces_, current_workspace_id_, error_};
   // A pass begun after the spaces' Retry ends its wait, whatever it brings; one begun before it
   // does not (the Retry's own pass is still out).
   const bool retry_answered = spaces_retry_pass_ && result.pass > *spaces_retry_pass_;
@@ -724,13 +724,13 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // and the conversations: a slow answer for a workspace left never lands in the new one, and the
   // switch's own signal brings the next pass.
   // A workspace taken from the list the pass handed over early is the one it settled on: not a switch.
-  const bool switched = workspace_ != result.asked_for && workspace_ != result.resolved;
+  const bool switched = current_workspace_id_ != result.asked_for && current_workspace_id_ != result.resolved;
   if (!all_workspaces_) {
     if (!workspace_listings_.empty()) old_workspace_listings = std::exchange(workspace_listings_, {});
     if (!switched) {
-      if (result.resolved && result.resolved != workspace_) {
-        workspace_ = result.resolved;
-        cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
+      if (result.resolved && result.resolved != current_workspace_id_) {
+        current_workspace_id_ = result.resolved;
+        cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
       }
       if (!result.spaces) {
         // Until the workspace list is asked again, a list that could not be read stays named.
@@ -748,8 +748,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         spaces_failure_.reset();
         old_listing = std::exchange(space_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
         // The drafts of a workspace left are still on the host, only listed in their own workspace.
-        if (draft_paths_workspace_ != workspace_) draft_paths_.clear();
-        draft_paths_workspace_ = workspace_;
+        if (draft_paths_workspace_ != current_workspace_id_) draft_paths_.clear();
+        draft_paths_workspace_ = current_workspace_id_;
         for (auto& path : sidebar::take_closed_drafts(*space_listing_, draft_paths_, known_space_ids_))
           cx.emit(SidebarEvent{sidebar::event::DraftSpaceClosed{std::move(path)}});
       }
@@ -792,7 +792,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       pending_space_open_ = std::move(request);
     }
   }
-  const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded || retry_answered ||
+  const bool changed = std::tie(workspaces_, current_workspace_id_, error_) != before || refolded || retry_answered ||
                        was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != space_listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||

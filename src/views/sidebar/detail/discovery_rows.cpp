@@ -95,10 +95,10 @@ order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak)
 }  // namespace
 
 void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!workspace_) return;
+  if (!current_workspace_id_) return;
   views::run_host_call(
       api_,
-      [path = std::move(path), workspace = *workspace_](const api::client::Client& api) {
+      [path = std::move(path), workspace = *current_workspace_id_](const api::client::Client& api) {
         return sidebar::discovered::open_task(api, workspace, path);
       },
       [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
@@ -129,10 +129,10 @@ void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar
 }
 
 void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!workspace_) return;
+  if (!current_workspace_id_) return;
   views::run_host_call(
       api_,
-      [path = std::move(path), hidden, workspace = *workspace_](const api::client::Client& api) {
+      [path = std::move(path), hidden, workspace = *current_workspace_id_](const api::client::Client& api) {
         return sidebar::discovered::hide_task(api, workspace, path, hidden);
       },
       [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w,
@@ -176,7 +176,7 @@ ui::AnyElement SidebarRender::render_discovered_worktree_row(const records::Disc
 std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
   const auto& held = s.lists_.discovery_listing;
-  if (!held || !s.workspace_ || held->first != *s.workspace_ || s.all_workspaces_) return rows;
+  if (!held || !s.current_workspace_id_ || held->first != *s.current_workspace_id_ || s.all_workspaces_) return rows;
   const auto& listing = held->second;
   const auto mode = listing.config.mode;
   if (mode == records::DiscoveryMode::Curated) return rows;

@@ -322,7 +322,7 @@ void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, con
 
 void Sidebar::create_space_from_folder(std::string folder, std::optional<std::string> workspace,
                                        std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!workspace) workspace = workspace_;
+  if (!workspace) workspace = current_workspace_id_;
   auto call = [folder = std::move(folder), workspace = std::move(workspace), group = std::move(group)](
                   const api::client::Client& api) { return sidebar::create_space_in_group(api, folder, workspace, group); };
   run_action(api_, window, cx, std::move(call),
