@@ -579,7 +579,7 @@ std::vector<ui::AnyElement> FileView::build_code_rows(ui::App& app, const std::v
     // A wrapped line grows with its text from the top, never below one line.
     r = layout.wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
     if (layout.gutter)
-      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(*layout.gutter)).pr(ui::px(16.0f * zoom)).flex_row().justify_end()
+      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(*layout.gutter)).pr(ui::rems(1)).flex_row().justify_end()
                                                 .whitespace_nowrap().font_family(kMono).text_size(ui::px(font * zoom))
                                                 .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
     auto text = ui::styled_text(*row.text, code_row_runs(row));

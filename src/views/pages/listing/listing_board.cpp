@@ -98,16 +98,16 @@ void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
   cx.notify();
 }
 
-void ListingPage::toggle_history(bool shown, Cx& cx) {
-  show_history_ = !shown;
+void ListingPage::toggle_history(bool open, Cx& cx) {
+  show_history_ = open;
   reveal_history_ = show_history_;
-  if (show_history_) load_history(cx);
   if (!view_prefs_file_.empty()) {
     // The file's other members stay as they are.
     auto prefs = agents_kanban::load_agents_view_prefs(view_prefs_file_);
     prefs.history = show_history_;
     (void)agents_kanban::save_agents_view_prefs(prefs, view_prefs_file_);
   }
+  if (show_history_) load_history(cx);
   rebuild_rows(cx);
   cx.notify();
 }

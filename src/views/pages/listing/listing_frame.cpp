@@ -54,6 +54,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/pages/listing/listing_kinds.hpp"
 #include "views/common/page_header.hpp"
+#include "views/blocks/ui/children.hpp"
 
 namespace views::pages::listing {
 
@@ -85,7 +86,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::s
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
-  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
+  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon_for_title(column.title);
   auto arrow = [&] {
     return blocks::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
                              hsla(c.fg()));
@@ -176,8 +177,9 @@ ui::AnyElement ListingPage::render_table_header(const std::vector<ListColumn>& c
                  .border_b(1)
                  .border_color(hsla(c.line()).scale_alpha(0.6f));
   if (whole_columns) row = keep_whole_columns(std::move(row), look.px(36));
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    row = std::move(row).child(render_header_cell(cx.app(), columns[i], i, sort_, cx.weak_view()));
+  views::ui::extend_children_from_items(row.child_elements(), columns, [&](const ListColumn& column, std::size_t i) {
+    return render_header_cell(cx.app(), column, i, sort_, cx.weak_view());
+  });
   return row;
 }
 

@@ -903,10 +903,10 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   if (canvas_ && view == 0 && !view_prefs_file_.empty())
     actions = std::move(actions).child(common::render_agents_history_header(
         cx.app(),
-        // The click turns the state this draw showed over: two clicks before the next draw ask
-        // for the same state twice.
-        [weak = cx.weak_view(), shown = show_history_](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [shown](ListingPage& p, Cx& pcx) { p.toggle_history(shown, pcx); });
+        // The click asks for the opposite of the state this draw showed: two clicks before the
+        // next draw ask for the same state twice.
+        [weak = cx.weak_view(), open = !show_history_](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [open](ListingPage& p, Cx& pcx) { p.toggle_history(open, pcx); });
         },
         show_history_));
   if (canvas_) {

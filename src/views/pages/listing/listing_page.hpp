@@ -435,9 +435,9 @@ class ListingPage {
   // An overview's rows: its words for an empty list, then its space tree's agents.
   void set_overview_rows(EmptyTexts texts, ListingData data, ui::Context<ListingPage>& cx);
   void set_show_history(bool show, ui::Context<ListingPage>& cx);
-  // The "History" toggle of the agents page: the opposite of `shown` (what the clicked draw showed),
-  // kept in the page's preferences file.
-  void toggle_history(bool shown, ui::Context<ListingPage>& cx);
+  // The "History" toggle of the agents page: `open` is the section's new state (the opposite of
+  // what the clicked draw showed), kept in the page's preferences file.
+  void toggle_history(bool open, ui::Context<ListingPage>& cx);
   bool is_agent_section_collapsed(state::agent_status::StatusRank lane) const;
   void save_agent_section_state(state::agent_status::StatusRank lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.

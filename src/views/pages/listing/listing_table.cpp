@@ -44,7 +44,7 @@ ui::Div keep_whole_columns(ui::Div row, ui::Length height) {
       .child(ui::div().flex_none().w(ui::px(0)).h(height));
 }
 
-std::optional<std::string_view> column_icon(std::string_view title) {
+std::optional<std::string_view> column_icon_for_title(std::string_view title) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kIcons = {{
       {"Name", "text"},
       {"Title", "text"},

@@ -41,7 +41,7 @@ float table_min_width(const std::vector<ListColumn>& columns);
 std::vector<ListColumn> table_columns(bool with_workspace);
 
 // The icon before a header title (exact title), none for a title without one.
-std::optional<std::string_view> column_icon(std::string_view title);
+std::optional<std::string_view> column_icon_for_title(std::string_view title);
 
 // The icon of a process-kind filter value ("servers", "builds", "other"; anything else is a
 // container).
