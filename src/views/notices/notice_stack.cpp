@@ -179,14 +179,29 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   // Until the host has answered for both kinds of agent, states missing from a list are not news:
   // nothing is compared or raised, but the cards of agents the lists no longer hold still leave.
   if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded()) {
+    last_pass_.reset();
     sync_notices({}, sidebar, window, cx);
     return;
   }
 
+  const auto held = sidebar.host_lists().pull_request_groups.shared();
+  std::vector<PipelineWatch> batches;
+  const auto& batch_list = sidebar.host_lists().integration_batches;
+  if (batch_list)
+    for (const auto& b : *batch_list) batches.push_back(watch_batch(b));
+  // The same lists as the last pass read: nothing to raise or withdraw.
+  const auto& conversations = sidebar.shared_conversations();
+  if (last_pass_ && last_pass_->conversations.lock() == conversations &&
+      last_pass_->shell_agents == sidebar.host_lists().shell_agents_revision && last_pass_->pulls.lock() == held &&
+      last_pass_->pulls_held == static_cast<bool>(held) &&
+      last_pass_->batches == (batch_list ? std::optional(batches) : std::nullopt))
+    return;
+  last_pass_ = PassInputs{conversations, sidebar.host_lists().shell_agents_revision, held, static_cast<bool>(held),
+                          batch_list ? std::optional(batches) : std::nullopt};
+
   const auto agents = build_candidates(sidebar.conversations(), sidebar.shell_agents());
   // The requests are watched anew only when a new list of them came (the sidebar notifies on
   // every hover), and only those an agent works on: no other can raise or withdraw a notice.
-  const auto held = sidebar.host_lists().pull_request_groups.shared();
   const auto* groups = held.get();
   if (!held) {
     pull_watches_.clear();
@@ -199,10 +214,6 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     watched_groups_ = held;
   }
   const std::vector<PullWatch>& pulls = pull_watches_;
-  std::vector<PipelineWatch> batches;
-  const auto& batch_list = sidebar.host_lists().integration_batches;
-  if (batch_list)
-    for (const auto& b : *batch_list) batches.push_back(watch_batch(b));
 
   // A list that arrives after the first pass counts as already known: what it holds was there
   // before, so it raises nothing on its own arrival.

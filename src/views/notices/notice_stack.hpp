@@ -155,6 +155,17 @@ class NoticeStack {
   std::weak_ptr<const std::vector<records::PullRequestGroup>> watched_groups_;
   std::vector<AgentNotice> shown_;
   std::uint64_t pass_ = 0;
+  // What the last pass read. The sidebar notifies on every hover and selection; a change that left
+  // all of this as it was raises and withdraws nothing, and with a hundred thousand agents a pass
+  // takes tens of milliseconds.
+  struct PassInputs {
+    std::weak_ptr<const std::vector<records::ConversationSummary>> conversations;
+    std::uint64_t shell_agents = 0;
+    std::weak_ptr<const std::vector<records::PullRequestGroup>> pulls;
+    bool pulls_held = false;
+    std::optional<std::vector<PipelineWatch>> batches;
+  };
+  std::optional<PassInputs> last_pass_;
 };
 
 }  // namespace views::notices

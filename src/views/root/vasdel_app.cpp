@@ -374,6 +374,11 @@ void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
   if (!sidebar.has_space_listing() && sidebar.workspace_listings().empty()) return;
+  const auto& conversations = sidebar.shared_conversations();
+  const std::uint64_t shell_agents = sidebar.host_lists().shell_agents_revision;
+  if (alert_snapshot_ && alert_conversations_.lock() == conversations && alert_shell_agents_ == shell_agents) return;
+  alert_conversations_ = conversations;
+  alert_shell_agents_ = shell_agents;
   auto current = sounds::build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
   const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_,
                                                  notifications::Notifications::ensure_global(cx.app()).muted_agents);

@@ -496,6 +496,11 @@ class VasdelApp {
   bool window_active_ = true;
   // The agents as the previous alert sound pass saw them; none before the first pass.
   std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;
+  // The lists the snapshot was taken of: the sidebar notifies on every hover and selection, and
+  // lists that did not change sound nothing, though with a hundred thousand agents comparing them
+  // takes a frame's time.
+  std::weak_ptr<const std::vector<records::ConversationSummary>> alert_conversations_;
+  std::uint64_t alert_shell_agents_ = 0;
 };
 
 }  // namespace views

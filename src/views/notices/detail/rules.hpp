@@ -57,6 +57,7 @@ struct PipelineWatch {
   std::string name;
   std::string stage_text;
   std::optional<std::string> conversation_id;
+  bool operator==(const PipelineWatch&) const = default;
 };
 
 struct AgentMemory {
