@@ -263,6 +263,15 @@ HomePage::ShownRows HomePage::pick_shown_rows(const HomeLists& lists) {
   shown.working_agents = ho::select_working_shell_agents(listed_agents);
   shown.recent = ho::select_recent_conversations(
       lists.conversations, listed, ho::collect_shown_conversation_ids(shown.waiting_conversations, shown.working_conversations));
+  const auto row_keys = [](const ho::ConversationRefs& conversations, const std::vector<const records::ShellAgent*>& agents) {
+    std::vector<std::string> keys;
+    keys.reserve(conversations.size() + agents.size());
+    for (const auto* c : conversations) keys.push_back("c:" + c->id);
+    for (const auto* a : agents) keys.push_back("a:" + a->pane_id);
+    return keys;
+  };
+  shown.waiting_keys = row_keys(shown.waiting_conversations, shown.waiting_agents);
+  shown.working_keys = row_keys(shown.working_conversations, shown.working_agents);
   shown.documents = ho::select_documents(lists.documents);
   ho::insertion_sort_by_updated_at(shown.documents);
   if (shown.documents.size() > kRowLimit) shown.documents.resize(kRowLimit);

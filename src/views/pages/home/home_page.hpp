@@ -346,6 +346,9 @@ class HomePage {
     std::vector<const records::ShellAgent*> working_agents;
     views::order::home::ConversationRefs recent;
     std::vector<const records::DocumentEntry*> documents;
+    // The keys the lazy lists know the waiting and working rows by, conversations first.
+    std::vector<std::string> waiting_keys;
+    std::vector<std::string> working_keys;
   };
   ShownRows shown_;
   static ShownRows pick_shown_rows(const HomeLists& lists);

@@ -179,16 +179,18 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   // The rows of an agent section, those far out of sight standing in as empty boxes of their
   // height. The card's dividers lie between its rows: 1 px tall with 2 px above and below.
   const auto agent_rows = [&](const std::shared_ptr<blocks::LazyList>& list, const auto& conversations,
-                              const auto& agents) {
+                              const auto& agents, const std::vector<std::string>& keys) {
     std::vector<ui::AnyElement> rows;
     blocks::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id());
-    const auto add = [&](const std::string& key, auto build) {
+    std::size_t next_key = 0;
+    const auto add = [&](auto build) {
+      const std::string& key = keys[next_key++];
       if (!lazy.build(key)) return;
       if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
       rows.push_back(lazy.measured(key, build()));
     };
-    for (const auto* conv : conversations) add("c:" + conv->id, [&] { return render_conversation_row(*conv, cx); });
-    for (const auto* a : agents) add("a:" + a->pane_id, [&] { return render_shell_agent_row(*a, cx); });
+    for (const auto* conv : conversations) add([&] { return render_conversation_row(*conv, cx); });
+    for (const auto* a : agents) add([&] { return render_shell_agent_row(*a, cx); });
     if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
     return rows;
   };
@@ -212,11 +214,11 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   }
   if (counts.waiting > 0) {
-    auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents);
+    auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents, shown_.waiting_keys);
     column = std::move(column).child(render_section(cx.app(), "Waiting for you", counts.waiting, std::nullopt, std::move(rows)));
   }
   if (counts.working > 0) {
-    auto rows = agent_rows(lazy_working_, working_conv, working_agents);
+    auto rows = agent_rows(lazy_working_, working_conv, working_agents, shown_.working_keys);
     column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
                                                     studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
