@@ -2804,6 +2804,24 @@ TEST(ListingFromRoot, TheHomePageAndTheListingShareTheSidebarsRequests) {
   fs::remove_all(dir, ec);
 }
 
+// The listing's Refresh is the user asking: the host is told to ask the forge again, not only
+// read out what it holds.
+TEST(ListingFromRoot, TheRequestsRefreshAsksTheForgeAgain) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-refresh");
+  auto opened = open_sample_root(h, dir, "");
+  ASSERT_TRUE(opened);
+  opened->view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::pulls}, opened->window.window(), cx);
+  });
+  ASSERT_TRUE(h.run_until_shown(opened->window, "pulls-page-refresh"));
+  const auto refreshed = h.requests_to("POST /api/pull-requests/refresh");
+  ASSERT_TRUE(opened->window.click("pulls-page-refresh"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/pull-requests/refresh") > refreshed; }));
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
+}
+
 // A list of agents that failed (the conversations or the terminal agents) is said over the agents
 // page in each of its views, above the agents it still shows, and its Retry brings them once the
 // host mends.

@@ -106,7 +106,8 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
             if (const auto* action = std::get_if<pages::listing::ProcessAction>(&e.event))
               s.request_process_action(*action, *w, scx);
             else
-              s.refresh_pull_requests(scx);
+              // The user asked: the forge is asked again, not only the host's copy read.
+              s.refresh_pull_requests(scx, true);
           });
         });
   }
