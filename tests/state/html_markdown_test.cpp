@@ -43,6 +43,27 @@ TEST(HtmlMarkdown, PiecesOfInlineText) {
   EXPECT_EQ(alt_text(nullptr), std::nullopt);
 }
 
+// A quote's lines: a line end goes with one "\r" before it, an empty line is ">" alone, and no
+// empty line follows a last line end.
+TEST(HtmlMarkdown, QuotedLines) {
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\n\nb", {"> a", ">", "> b"}},
+      {"a\r\nb\n", {"> a", "> b"}},
+      {"\n", {">"}},
+      {"last", {"> last"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    QuotedLines lines{c.text};
+    while (auto line = next_quoted_line(lines)) got.push_back(*line);
+    EXPECT_EQ(got, c.lines) << c.text;
+  }
+}
+
 TEST(HtmlMarkdown, Documents) {
   struct Case {
     const char* name;

@@ -167,6 +167,18 @@ TEST(MarkdownBlocks, Tables) {
   for (const auto& a : aligns) EXPECT_EQ(state::blocks::parse_alignment_row(a.line), a.aligns) << a.line;
 }
 
+// A table's body ends at the first line that ends it, and stays ended: later lines that would be
+// rows are not read.
+TEST(MarkdownBlocks, TableBodyRowsStopForGood) {
+  const std::vector<std::string_view> lines = {"| a | b |", "words", "> quoted", "| c | d |"};
+  state::blocks::TableBodyLines body{lines};
+  using Row = std::vector<std::string>;
+  EXPECT_EQ(state::blocks::next_table_body_row(body), (Row{"a", "b"}));
+  EXPECT_EQ(state::blocks::next_table_body_row(body), (Row{"words"}));
+  EXPECT_EQ(state::blocks::next_table_body_row(body), std::nullopt);
+  EXPECT_EQ(state::blocks::next_table_body_row(body), std::nullopt);
+}
+
 TEST(MarkdownBlocks, MovingBetweenTableCells) {
   const std::string text = "| a | b |\n| --- | --- |\n| c |  |";
   using Range = std::optional<std::pair<std::size_t, std::size_t>>;

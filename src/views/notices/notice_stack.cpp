@@ -208,9 +208,9 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     watched_groups_.reset();
   } else if (watched_groups_.lock() != held) {
     pull_watches_.clear();
-    for (const auto& g : *held)
-      for (const auto& p : g.pull_requests)
-        if (p.conversation_id) pull_watches_.push_back(watch_pull(p));
+    PullWatchWalk walk{*held};
+    while (auto watch = next_pull_watch(walk))
+      if (watch->conversation_id) pull_watches_.push_back(std::move(*watch));
     watched_groups_ = held;
   }
   const std::vector<PullWatch>& pulls = pull_watches_;

@@ -664,31 +664,21 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
 
 // ---- drawing ----
 
-std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
-  const blocks::Look look(app);
+std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
+                                         const TextRunSettings& settings, const blocks::Look& look) {
   const auto& c = look.c();
-  const ui::kit::Theme& kit = ui::kit::theme(app);
-  const std::string family = style_.code ? kit.mono_font_family : kit.font_family;
-  const ui::Hsla color = tone_color(c, style_.color);
-  const float hairline = look.zoomed(1.0f);
-  const ui::Hsla link = blocks::hsla(c.accent_bright());
-  std::vector<ui::TextRun> out;
-  // A composition is underlined on its own, so its ends cut the runs like any mark's.
-  auto bounds = state::rich::collect_span_boundaries(*content_);
-  if (marked_range_) {
-    for (const std::size_t at : {marked_range_->first, marked_range_->second})
-      if (at <= content_->text.size()) bounds.push_back(at);
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-  }
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+  while (walk.at + 1 < walk.bounds.size()) {
+    const std::size_t a = walk.bounds[walk.at], b = walk.bounds[walk.at + 1];
+    ++walk.at;
+    if (b <= a) continue;
+    const float hairline = look.zoomed(1.0f);
+    const ui::Hsla link = blocks::hsla(c.accent_bright());
     ui::TextRun run;
-    run.len = bounds[i + 1] - bounds[i];
-    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.weight)}, ui::FontStyle::Normal};
-    run.color = color;
+    run.len = b - a;
+    run.font = ui::Font{settings.family, settings.weight, ui::FontStyle::Normal};
+    run.color = settings.color;
     bool code = false, linked = false, struck = false;
-    // A code field keeps the marks its text came with but draws none of them.
-    for (const RichMark& m : style_.code ? std::vector<RichMark>{} : state::rich::collect_marks_at(content_->spans, bounds[i])) {
+    for (const RichMark& m : settings.draws_marks ? state::rich::collect_marks_at(spans, a) : std::vector<RichMark>{}) {
       switch (m.kind) {
         case RichMark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
         case RichMark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
@@ -706,14 +696,37 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
       run.underline = ui::Decoration{hairline, link.scale_alpha(0.4f)};
     }
     if (code) {
-      run.font.family = kit.mono_font_family;
+      run.font.family = settings.mono_family;
       if (!linked) run.color = blocks::hsla(c.fg());
       run.background = blocks::hsla(c.control_active());
     }
-    if (marked_range_ && marked_range_->first <= bounds[i] && bounds[i + 1] <= marked_range_->second && marked_range_->first < marked_range_->second)
-      run.underline = ui::Decoration{hairline, color};
-    out.push_back(std::move(run));
+    const auto& marked = settings.marked_range;
+    if (marked && marked->first <= a && b <= marked->second && marked->first < marked->second)
+      run.underline = ui::Decoration{hairline, settings.color};
+    return run;
   }
+  return std::nullopt;
+}
+
+std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const ui::kit::Theme& kit = ui::kit::theme(app);
+  const std::string family = style_.code ? kit.mono_font_family : kit.font_family;
+  const ui::Hsla color = tone_color(c, style_.color);
+  std::vector<ui::TextRun> out;
+  // A composition is underlined on its own, so its ends cut the runs like any mark's.
+  auto bounds = state::rich::collect_span_boundaries(*content_);
+  if (marked_range_) {
+    for (const std::size_t at : {marked_range_->first, marked_range_->second})
+      if (at <= content_->text.size()) bounds.push_back(at);
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  }
+  const TextRunSettings settings{family, kit.mono_font_family, ui::FontWeight{static_cast<int>(style_.weight)}, color,
+                                 marked_range_, !style_.code};
+  TextRunWalk walk{bounds};
+  while (auto run = next_text_run(walk, content_->spans, settings, look)) out.push_back(std::move(*run));
   if (out.empty()) {
     ui::TextRun run;
     run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.weight)}, ui::FontStyle::Normal};

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/input_handler.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
 #include "views/model/blocks/blocks.hpp"
 #include "views/model/blocks/markdown_blocks.hpp"
 #include "views/model/rich/rich_text.hpp"
@@ -147,6 +150,27 @@ struct RichTextStyle {
 std::pair<std::size_t, std::size_t> convert_to_utf16_range(std::string_view text, std::size_t a, std::size_t b);
 // Byte offsets of two UTF-16 offsets: past the end is the end, inside a character its end.
 std::pair<std::size_t, std::size_t> convert_from_utf16_range(std::string_view text, std::size_t a, std::size_t b);
+
+// What a field's runs are drawn with beside the marks: its font family and the code font, its
+// weight and text colour, the range being composed through the input method, and whether the
+// marks are drawn at all (a code field keeps its marks but draws none of them).
+struct TextRunSettings {
+  std::string family;
+  std::string mono_family;
+  ui::FontWeight weight;
+  ui::Hsla color;
+  std::optional<std::pair<std::size_t, std::size_t>> marked_range;
+  bool draws_marks = true;
+};
+// Where the walk over a field's run boundaries stands: the sorted offsets, walked as pairs.
+struct TextRunWalk {
+  std::span<const std::size_t> bounds;
+  std::size_t at = 0;
+};
+// The run of the next pair of boundaries (a, b) with b > a: the font, colours, underline and
+// strike line that the marks covering a give it; none at the end.
+std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
+                                         const TextRunSettings& settings, const blocks::Look& look);
 
 class RichField {
  public:

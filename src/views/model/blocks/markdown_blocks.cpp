@@ -36,30 +36,44 @@ std::vector<std::string> row_cells(std::string_view line) {
 
 }  // namespace
 
+namespace {
+// The next piece of the walk's text up to the next "\n" (the rest at the end, also when empty);
+// none once the last piece was given.
+std::optional<std::string_view> next_line_piece(LineWalk& walk) {
+  if (walk.done) return std::nullopt;
+  const std::size_t nl = walk.text.find('\n', walk.position);
+  const std::string_view piece =
+      walk.text.substr(walk.position, nl == std::string_view::npos ? std::string_view::npos : nl - walk.position);
+  if (nl == std::string_view::npos) walk.done = true;
+  else walk.position = nl + 1;
+  return piece;
+}
+}  // namespace
+
+std::optional<std::string_view> next_line_without_cr(LineWalk& walk) {
+  auto line = next_line_piece(walk);
+  if (line && line->ends_with('\r')) line->remove_suffix(1);
+  return line;
+}
+
+std::optional<std::string> next_quoted_line(LineWalk& walk) {
+  const auto piece = next_line_piece(walk);
+  if (!piece) return std::nullopt;
+  return piece->empty() ? std::string(">") : "> " + std::string(*piece);
+}
+
 std::vector<std::string_view> lines_without_cr(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
+  LineWalk walk{text};
+  while (const auto line = next_line_without_cr(walk)) lines.push_back(*line);
   return lines;
 }
 
 std::vector<std::string> quoted_lines(std::string_view text) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = text.find('\n', start);
-    const std::string_view piece = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    out.push_back(piece.empty() ? std::string(">") : "> " + std::string(piece));
-    if (nl == std::string_view::npos) return out;
-    start = nl + 1;
-  }
+  LineWalk walk{text};
+  while (auto line = next_quoted_line(walk)) out.push_back(std::move(*line));
+  return out;
 }
 
 // ---- line readers ----
@@ -357,13 +371,24 @@ std::optional<std::pair<BlockKind, std::size_t>> detect_block_shortcut(std::stri
 
 // ---- tables ----
 
+std::optional<std::vector<std::string>> next_table_body_row(TableBodyLines& body) {
+  if (body.stopped || body.position >= body.lines.size()) return std::nullopt;
+  const std::string_view line = body.lines[body.position++];
+  if (starts_block(line)) {
+    body.stopped = true;
+    return std::nullopt;
+  }
+  return row_cells(line);
+}
+
 std::optional<Table> parse_table(std::string_view text) {
   const std::vector<std::string_view> lines = lines_without_cr(text);
   if (!is_table_start(lines, 0)) return std::nullopt;
   Table table;
   table.header = *split_table_row(lines[0]);
   table.aligns = *parse_alignment_row(lines[1]);
-  for (std::size_t k = 2; k < lines.size() && !starts_block(lines[k]); ++k) table.rows.push_back(row_cells(lines[k]));
+  TableBodyLines body{std::span<const std::string_view>(lines).subspan(2)};
+  while (auto row = next_table_body_row(body)) table.rows.push_back(std::move(*row));
   return table;
 }
 

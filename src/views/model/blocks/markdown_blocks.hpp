@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,18 @@ std::size_t first_part_end(std::string_view markdown, std::size_t at_least);
 std::vector<Block> parse_markdown(std::string_view markdown);
 std::string write_markdown(const std::vector<Block>& blocks);
 
+// Where a walk over the lines of a text stands: the byte the next line starts at, and whether
+// the last line (the rest after the last "\n", also when empty) was given.
+struct LineWalk {
+  std::string_view text;
+  std::size_t position = 0;
+  bool done = false;
+};
+// The next line, less one "\r" at its end; none after the last.
+std::optional<std::string_view> next_line_without_cr(LineWalk& walk);
+// The next line as a quote line: "> " and the line, ">" alone for an empty one; none after the last.
+std::optional<std::string> next_quoted_line(LineWalk& walk);
+
 // The lines the reader takes, split at every "\n" with one "\r" dropped from a line's end, so
 // "\r\n" text reads like "\n" text; a text ending in "\n" ends in an empty line, an empty text
 // is one empty line.
@@ -84,6 +97,16 @@ std::vector<std::string> quoted_lines(std::string_view text);
 // kind it makes and how many bytes of the text it takes.
 std::optional<std::pair<BlockKind, std::size_t>> detect_block_shortcut(std::string_view text);
 
+// Where the reading of a table's body stands: its lines after the header and separator lines,
+// the next one to read, and whether a line that ends the table was met.
+struct TableBodyLines {
+  std::span<const std::string_view> lines;
+  std::size_t position = 0;
+  bool stopped = false;
+};
+// The cells of the next body line; none from the first line that ends the table (blank, a quote,
+// a fence or the start of another block) on. A line without a bar is one cell, trimmed.
+std::optional<std::vector<std::string>> next_table_body_row(TableBodyLines& body);
 std::optional<Table> parse_table(std::string_view text);
 std::string write_table(const Table& table);
 // Widens the header (with empty titles) to reach a row's last written cell, so that writing the

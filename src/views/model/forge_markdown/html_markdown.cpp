@@ -411,17 +411,10 @@ std::string prefix_lines(std::string_view text, std::string_view first, std::str
 
 std::string quote_block(const std::string& text) {
   std::string out;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (!out.empty() || start > 0) out += '\n';
-    const std::string_view line(text.data() + start, end - start);
-    if (line.empty()) out += ">";
-    else {
-      out += "> ";
-      out += line;
-    }
-    start = end + 1;
+  QuotedLines lines{text};
+  for (bool first = true; auto line = next_quoted_line(lines); first = false) {
+    if (!first) out += '\n';
+    out += *line;
   }
   return out;
 }
@@ -515,9 +508,8 @@ std::string table_block(ConvertContext& cx, const HtmlNode& table) {
   if (width == 1) {
     // One column reads better as the cells' own blocks than as a table.
     std::vector<std::string> blocks;
-    for (const auto& row : rows)
-      for (const auto& cell : row.cells)
-        for (auto& b : convert_children_to_blocks(cx, *cell)) blocks.push_back(std::move(b));
+    TableCellBlocks cells{rows};
+    while (auto block = next_table_cell_block(cells, cx)) blocks.push_back(std::move(*block));
     return join_blocks(blocks, "\n\n");
   }
   std::vector<std::string> lines;
@@ -735,6 +727,35 @@ std::string html_to_markdown(std::string_view html) {
   const HtmlNodePtr root = parse_html(text.empty() ? html : std::string_view(text));
   ConvertContext cx;
   return join_blocks(convert_children_to_blocks(cx, *root), "\n\n");
+}
+
+std::optional<std::string> next_quoted_line(QuotedLines& lines) {
+  const std::string_view text = lines.text;
+  if (lines.position >= text.size()) return std::nullopt;
+  const std::size_t nl = text.find('\n', lines.position);
+  std::string_view line = text.substr(lines.position, nl == std::string_view::npos ? std::string_view::npos : nl - lines.position);
+  if (nl == std::string_view::npos) {
+    lines.position = text.size();
+  } else {
+    lines.position = nl + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+  }
+  return line.empty() ? std::string(">") : "> " + std::string(line);
+}
+
+std::optional<std::string> next_table_cell_block(TableCellBlocks& walk, ConvertContext& cx) {
+  while (walk.at >= walk.pending.size()) {
+    if (walk.row >= walk.rows.size()) return std::nullopt;
+    const auto& cells = walk.rows[walk.row].cells;
+    if (walk.cell >= cells.size()) {
+      ++walk.row;
+      walk.cell = 0;
+      continue;
+    }
+    walk.pending = convert_children_to_blocks(cx, *cells[walk.cell++]);
+    walk.at = 0;
+  }
+  return std::move(walk.pending[walk.at++]);
 }
 
 }  // namespace state::forge_markdown

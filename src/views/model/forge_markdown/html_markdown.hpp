@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,27 @@ std::optional<std::string> alt_text(HtmlNodePtr node);
 // The markdown blocks (paragraphs, headings, lists, quotes, code, tables, rules) made of the
 // node's children, in order; runs of inline content between blocks become paragraphs.
 std::vector<std::string> convert_children_to_blocks(ConvertContext& cx, const HtmlNode& node);
+
+// Where a walk over the lines of a text stands: the byte the next line starts at.
+struct QuotedLines {
+  std::string_view text;
+  std::size_t position = 0;
+};
+// The next line (up to "\n", which goes with one "\r" before it) as a quote line: "> " and the
+// line, ">" alone for an empty one. No empty line follows a last "\n"; an empty text has none.
+std::optional<std::string> next_quoted_line(QuotedLines& lines);
+
+// Where a walk over the cells of a table's rows stands: the row and cell to convert next and the
+// blocks of the cell being drained.
+struct TableCellBlocks {
+  std::span<const TableRow> rows;
+  std::size_t row = 0;
+  std::size_t cell = 0;
+  std::vector<std::string> pending{};
+  std::size_t at = 0;
+};
+// The next markdown block of the cells, row by row and cell by cell; none at the end.
+std::optional<std::string> next_table_cell_block(TableCellBlocks& walk, ConvertContext& cx);
 
 // The whole text: its blocks joined by a blank line.
 std::string html_to_markdown(std::string_view html);

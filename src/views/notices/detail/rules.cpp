@@ -91,6 +91,16 @@ PullWatch watch_pull(const records::PullRequestSummary& p) {
   return PullWatch{p.url, p.title, p.conversation_id, p.number, pull_state(p.status, p.checks)};
 }
 
+std::optional<PullWatch> next_pull_watch(PullWatchWalk& walk) {
+  while (walk.group < walk.groups.size()) {
+    const auto& pulls = walk.groups[walk.group].pull_requests;
+    if (walk.index < pulls.size()) return watch_pull(pulls[walk.index++]);
+    ++walk.group;
+    walk.index = 0;
+  }
+  return std::nullopt;
+}
+
 PipelineWatch watch_batch(const records::IntegrationBatch& b) {
   return PipelineWatch{b.id, b.version, b.state, b.agent_conversation_id};
 }

@@ -191,6 +191,14 @@ std::vector<std::pair<std::string_view, records::AgentActivity>> build_activity_
     std::span<const records::ConversationSummary> conversations, std::span<const records::ShellAgent> shell_agents);
 PullState pull_state(records::PullRequestStatus status, std::optional<records::ChecksState> checks);
 PullWatch watch_pull(const records::PullRequestSummary& p);
+// Where a walk over the requests of the pull request groups stands.
+struct PullWatchWalk {
+  std::span<const records::PullRequestGroup> groups;
+  std::size_t group = 0;
+  std::size_t index = 0;
+};
+// The watch of the next request, group by group and request by request; none at the end.
+std::optional<PullWatch> next_pull_watch(PullWatchWalk& walk);
 PipelineWatch watch_batch(const records::IntegrationBatch& b);
 
 // Compares the current lists with the previous pass. The first pass (no memory) only records.

@@ -596,8 +596,7 @@ void PullRequestPage::open_view_options(std::optional<ui::Point> press, ui::Wind
   const ui::Point at{view_options_anchor_->origin.x + view_options_anchor_->size.width,
                      view_options_anchor_->origin.y + view_options_anchor_->size.height + look.zoomed(4)};
   if (view_options_menu_.is_open()) {
-    view_options_menu_.close(&window, cx.app());
-    cx.notify();
+    dismiss_view_options_menu(cx);
     return;
   }
   if (menu::consume_recent_dismissal(cx.app(), press)) {
@@ -628,7 +627,16 @@ void PullRequestPage::open_view_options(std::optional<ui::Point> press, ui::Wind
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : common::build_text_size_menu_items(after_click)) entries.push_back(std::move(e));
   menu::open_popup_menu(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
-                        look.zoomed(240));
+                        look.zoomed(240), [weak](ui::Window&, ui::App& app) {
+                          (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.dismiss_view_options_menu(pcx); });
+                        });
+  cx.notify();
+}
+
+void PullRequestPage::dismiss_view_options_menu(Cx& cx) {
+  // Without a window the slot runs no dismiss callback: this is the callback, or its caller is
+  // the page itself.
+  view_options_menu_.close(nullptr, cx.app());
   cx.notify();
 }
 

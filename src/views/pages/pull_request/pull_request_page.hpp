@@ -162,6 +162,8 @@ class PullRequestPage {
   void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void open_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<PullRequestPage>& cx);
+  // Drops the view options menu (its own dismissal comes here too) and redraws.
+  void dismiss_view_options_menu(ui::Context<PullRequestPage>& cx);
 
   // The orders of the page's threads: the placed ones of each file in the order the list shows
   // the files, by line (none counting 0); the ones not on the current diff, in the host's order.
