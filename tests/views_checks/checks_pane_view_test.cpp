@@ -595,6 +595,23 @@ TEST(ChecksPaneView, ALongLineScrollsUntilItsEndShowsAndABarSaysItScrolls) {
   }
 }
 
+// Job 72's log of `lines` lines "test case_{i} ... ok" in its step 2, "Run tests".
+records::CheckJobLog long_test_log(std::size_t lines) {
+  records::CheckJobLog log;
+  log.job_id = 72;
+  log.complete = true;
+  log.available = true;
+  auto& step = log.steps.emplace_back();
+  step.number = 2;
+  step.name = "Run tests";
+  for (std::size_t i = 0; i < lines; ++i) {
+    auto& line = step.lines.emplace_back();
+    line.n = static_cast<std::uint32_t>(i + 1);
+    line.text = fmt::format("test case_{} ... ok", i);
+  }
+  return log;
+}
+
 // A log longer than the pane makes rows of at once: the rows shown stay while another thread
 // makes the new ones, the rows that end up shown are those of the folds as they are, and the
 // lines show once they are in.
@@ -606,19 +623,8 @@ TEST(ChecksPaneView, ALongLogsRowsComeFromAnotherThreadForTheFoldsAsTheyAre) {
     return o.window.find("pr-checks-line-72-2-5").has_value();
   }));
   const std::size_t shown = o.pane().log_rows()->size();
-  records::CheckJobLog log;
-  log.job_id = 72;
-  log.complete = true;
-  log.available = true;
-  auto& step = log.steps.emplace_back();
-  step.number = 2;
-  step.name = "Run tests";
   const std::size_t lines = Pane::kRowsMadeAtOnce + 20'000;
-  for (std::size_t i = 0; i < lines; ++i) {
-    auto& line = step.lines.emplace_back();
-    line.n = static_cast<std::uint32_t>(i + 1);
-    line.text = fmt::format("test case_{} ... ok", i);
-  }
+  records::CheckJobLog log = long_test_log(lines);
   const auto line_rows = [&] {
     return std::ranges::count_if(*o.pane().log_rows(), [](const vc::LogRow& r) { return r.kind == vc::LogRow::Kind::Line; });
   };
@@ -658,18 +664,7 @@ TEST(ChecksPaneView, ALongLogIsSearchedOnAnotherThreadAndCountsWhatIsTyped) {
     o.window.draw();
     return o.window.find("pr-checks-line-72-2-5").has_value();
   }));
-  records::CheckJobLog log;
-  log.job_id = 72;
-  log.complete = true;
-  log.available = true;
-  auto& step = log.steps.emplace_back();
-  step.number = 2;
-  step.name = "Run tests";
-  for (std::size_t i = 0; i < Pane::kRowsMadeAtOnce + 20'000; ++i) {
-    auto& line = step.lines.emplace_back();
-    line.n = static_cast<std::uint32_t>(i + 1);
-    line.text = fmt::format("test case_{} ... ok", i);
-  }
+  records::CheckJobLog log = long_test_log(Pane::kRowsMadeAtOnce + 20'000);
   o.view.update(h.app(), [&](Pane& p, ui::Context<Pane>& cx) {
     views::tasks::checks::apply_job_log(p.checks_pane(), 72, core::Result<records::CheckJobLog>(std::move(log)));
     cx.notify();
