@@ -71,11 +71,11 @@ TEST(AgentRows, ByTabThenPaneConversationsLeadTablessLast) {
     EXPECT_EQ(got, c.order) << c.name;
   }
   // The keys a row sorts by: the largest value stands for no tab.
-  const auto none = views::sidebar::TabSortKey::of(conversations[1]);
+  const auto none = views::sidebar::AgentRowKey::of(conversations[1]);
   EXPECT_TRUE(none.no_tab);
   EXPECT_EQ(none.tab, std::numeric_limits<std::uint32_t>::max());
   EXPECT_EQ(none.pane, std::numeric_limits<std::uint32_t>::max());
-  const auto agent = views::sidebar::TabSortKey::of(agents[0]);
+  const auto agent = views::sidebar::AgentRowKey::of(agents[0]);
   EXPECT_FALSE(agent.no_tab);
   EXPECT_EQ(std::pair(agent.tab, agent.pane), std::pair(3u, 1u));
 }

@@ -73,6 +73,13 @@ TEST(TerminalLinks, ACandidateEndsAtWhiteSpaceQuotesBracketsAndTheBoxBar) {
       {"q\"r", U"q"},
   };
   for (const auto& c : cases) EXPECT_EQ(std::u32string(collect_link_chars(u(c.text))), c.expected) << c.text;
+  // Once the link has ended the walk gives nothing more, whatever follows the stop.
+  const std::u32string line = U"ab<cd";
+  UrlChars walk{line};
+  EXPECT_EQ(next_url_char(walk), U'a');
+  EXPECT_EQ(next_url_char(walk), U'b');
+  EXPECT_EQ(next_url_char(walk), std::nullopt);
+  EXPECT_EQ(next_url_char(walk), std::nullopt);
 }
 
 TEST(TerminalLinks, PathsTheirNumbersAndWhatIsNoPath) {

@@ -7,33 +7,37 @@
 
 namespace views::sidebar {
 
-TabSortKey TabSortKey::of(const records::ConversationSummary& conversation) {
-  if (!conversation.tab) return TabSortKey{kNone, true, kNone, &conversation};
-  return TabSortKey{conversation.tab->number, false, conversation.tab->pane, &conversation};
+AgentRowKey AgentRowKey::of(const records::ConversationSummary& conversation) {
+  if (!conversation.tab) return AgentRowKey{kNone, true, kNone, &conversation};
+  return AgentRowKey{conversation.tab->number, false, conversation.tab->pane, &conversation};
 }
 
-TabSortKey TabSortKey::of(const records::ShellAgent& agent) {
-  return TabSortKey{agent.tab_number, false, agent.pane, &agent};
+AgentRowKey AgentRowKey::of(const records::ShellAgent& agent) {
+  return AgentRowKey{agent.tab_number, false, agent.pane, &agent};
 }
 
-std::vector<TabSortKey> build_tab_sort_keys(std::span<const records::ConversationSummary* const> conversations,
+std::vector<AgentRowKey> build_agent_row_keys(std::span<const records::ConversationSummary* const> conversations,
                                             std::span<const records::ShellAgent* const> shell_agents) {
-  std::vector<TabSortKey> keys;
+  std::vector<AgentRowKey> keys;
   keys.reserve(conversations.size() + shell_agents.size());
-  for (const auto* c : conversations) keys.push_back(TabSortKey::of(*c));
-  for (const auto* a : shell_agents) keys.push_back(TabSortKey::of(*a));
+  for (const auto* c : conversations) keys.push_back(AgentRowKey::of(*c));
+  for (const auto* a : shell_agents) keys.push_back(AgentRowKey::of(*a));
   return keys;
 }
 
-std::vector<TabSortKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+std::vector<AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
                                      std::span<const records::ShellAgent* const> shell_agents) {
-  auto keys = build_tab_sort_keys(conversations, shell_agents);
-  std::ranges::stable_sort(keys, [](const TabSortKey& a, const TabSortKey& b) {
+  auto keys = build_agent_row_keys(conversations, shell_agents);
+  sort_agent_rows(keys);
+  return keys;
+}
+
+void sort_agent_rows(std::vector<AgentRowKey>& keys) {
+  std::ranges::stable_sort(keys, [](const AgentRowKey& a, const AgentRowKey& b) {
     if (a.no_tab != b.no_tab) return !a.no_tab;
     if (a.tab != b.tab) return a.tab < b.tab;
     return a.pane < b.pane;
   });
-  return keys;
 }
 
 std::unordered_map<std::size_t, std::size_t> map_rows_under(

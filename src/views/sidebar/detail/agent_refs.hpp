@@ -28,22 +28,24 @@ std::vector<AgentRef> collect_agent_refs(const std::vector<records::Conversation
                                          const std::vector<records::ShellAgent>& shell_agents);
 
 // Where an agent sits, as the lists that mix conversations and terminal agents order them.
-struct TabSortKey {
+struct AgentRowKey {
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t tab = kNone;
   bool no_tab = true;  // only a conversation without a tab
   std::uint32_t pane = kNone;
   AgentRef item;
 
-  static TabSortKey of(const records::ConversationSummary& conversation);
-  static TabSortKey of(const records::ShellAgent& agent);
+  static AgentRowKey of(const records::ConversationSummary& conversation);
+  static AgentRowKey of(const records::ShellAgent& agent);
 };
 // One key per conversation, then one per terminal agent, in the order given.
-std::vector<TabSortKey> build_tab_sort_keys(std::span<const records::ConversationSummary* const> conversations,
+std::vector<AgentRowKey> build_agent_row_keys(std::span<const records::ConversationSummary* const> conversations,
                                             std::span<const records::ShellAgent* const> shell_agents);
 // The agents with a tab first, by tab number, then pane; the others keep their order behind them.
 // Equal places keep their order, so a conversation leads a terminal agent on the same pane.
-std::vector<TabSortKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+void sort_agent_rows(std::vector<AgentRowKey>& keys);
+// The keys of the conversations, then of the terminal agents, sorted so.
+std::vector<AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
                                      std::span<const records::ShellAgent* const> shell_agents);
 
 // The row each row hangs under, by position: the listed agent that opened its tab (the tab's

@@ -59,10 +59,26 @@ std::size_t trimmed_end(std::u32string_view chars, bool keep_brace) {
 
 }  // namespace
 
+std::optional<char32_t> next_url_char(UrlChars& walk) {
+  if (walk.done || walk.position >= walk.chars.size()) {
+    walk.done = true;
+    return std::nullopt;
+  }
+  const char32_t c = walk.chars[walk.position];
+  if (is_space(c) || is_stop(c)) {
+    walk.done = true;
+    return std::nullopt;
+  }
+  ++walk.position;
+  return c;
+}
+
 std::u32string_view collect_link_chars(std::u32string_view chars) {
-  std::size_t end = 0;
-  while (end < chars.size() && !is_space(chars[end]) && !is_stop(chars[end])) ++end;
-  return chars.substr(0, end);
+  // The characters given are the link's first ones, so the link is a view of the line.
+  UrlChars walk{chars};
+  while (next_url_char(walk)) {
+  }
+  return chars.substr(0, walk.position);
 }
 
 std::string to_utf8(std::u32string_view chars) {

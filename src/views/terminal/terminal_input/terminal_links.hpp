@@ -24,6 +24,16 @@ struct TerminalLink {
   bool operator==(const TerminalLink&) const = default;
 };
 
+// Where a walk over a link's characters stands: the line from the link's start, the next
+// character, and whether the character that ends the link was met.
+struct UrlChars {
+  std::u32string_view chars;
+  std::size_t position = 0;
+  bool done = false;
+};
+// The next character of the link; none from the first white space, quote, apostrophe, angle
+// bracket, grave accent or box-drawing bar on (and at the end of the line).
+std::optional<char32_t> next_url_char(UrlChars& walk);
 // The characters of a link candidate, from its first one up to (not including) the first white
 // space, quotation mark, apostrophe, angle bracket, grave accent or box-drawing bar.
 std::u32string_view collect_link_chars(std::u32string_view chars);

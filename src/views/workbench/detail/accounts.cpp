@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/workbench/seats/seats.hpp"
 
 namespace views::workbench {
+
+void SeatGroup::sort_current_tool_first(std::vector<SeatGroup>& groups, std::string_view tool) {
+  std::ranges::stable_sort(groups,
+                           [&](const SeatGroup& a, const SeatGroup& b) { return (a.tool != tool) < (b.tool != tool); });
+}
 
 std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats, const std::string& current,
                                            const std::string& tool) {
@@ -20,7 +24,7 @@ std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccoun
     e.switchable = s.tool == tool && !e.current;
     it->entries.push_back(std::move(e));
   }
-  order::seats::sort_seat_groups_current_first(groups, tool);
+  SeatGroup::sort_current_tool_first(groups, tool);
   return groups;
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct SeatGroup {
   std::string tool;
   std::vector<SeatEntry> entries;
   bool operator==(const SeatGroup&) const = default;
+  // The group of `tool` (the agent's own) first; the others keep the order their tool first
+  // appeared in. Stable.
+  static void sort_current_tool_first(std::vector<SeatGroup>& groups, std::string_view tool);
 };
 
 // The host's seats by tool, in the host's order, the conversation's own tool first.
