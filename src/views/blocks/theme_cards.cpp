@@ -192,9 +192,9 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
   return card;
 }
 
-ui::AnyElement render_indexed_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                  std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
-                                  const state::theme::CustomTheme* custom) {
+ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
+                                      const state::theme::CustomTheme* custom) {
   (void)theme::get_or_build_current(app);
   const std::size_t n = std::max<std::size_t>(columns, 1);
   const ThemeGridContext context{current, std::move(on_choose), custom};
@@ -213,7 +213,7 @@ ui::AnyElement render_indexed_row(ui::App& app, const ThemeMode& current, const 
 ui::AnyElement render_theme_card_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
                                      const state::theme::CustomTheme* custom) {
-  return ui::div().flex_col().py(ui::rems(1)).child(render_indexed_row(app, current, entries, columns, std::move(on_choose), custom));
+  return ui::div().flex_col().py(ui::rems(1)).child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }
 
 ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const std::vector<ThemeCardEntry>& entries,
@@ -230,7 +230,7 @@ ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const 
                  .font_weight(500)
                  .text_color(hsla(look.c().fg_subtle()))
                  .child(ui::text(std::string(label))))
-      .child(render_indexed_row(app, current, entries, columns, std::move(on_choose), custom));
+      .child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }
 
 }  // namespace views::blocks

@@ -45,9 +45,9 @@ theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode, const sta
 // and bordered in the accent colour; a click on any other card calls the choice handler.
 ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry);
 // Rows of `columns` cards (0 as 1), the last row filled up with empty slots so its cards line up.
-ui::AnyElement render_indexed_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                  std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
-                                  const state::theme::CustomTheme* custom = nullptr);
+ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
+                                      const state::theme::CustomTheme* custom = nullptr);
 // The grid of a fixed list of cards with 1 rem of room above and below it: the settings' theme
 // choice and the onboarding's.
 ui::AnyElement render_theme_card_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,

@@ -299,9 +299,9 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
   static const std::unordered_map<std::string, std::optional<std::string>> senders{{"m1", "codex"}, {"m2", std::nullopt}};
   views::sidebar::AgentLineContext cx{conv, records::AgentActivity::Working, kNow, senders};
   auto lines = col(look, 4).w(look.px(300)).pl(look.px(28)).text_size(look.px(12));
-  lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneStepsLine{{conv.steps[0], conv.steps[1]}}));
-  lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{2, true}));
-  lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{3, false}));
+  lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneSteps{{conv.steps[0], conv.steps[1]}}));
+  lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::Step{2, true}));
+  lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::Step{3, false}));
   lines = std::move(lines).child(views::sidebar::render_agent_row_line(
       app, cx, views::sidebar::HeldMessageRow{"m1", "reviewer", "Please also cover the refresh path", double(kNow - 7 * 60'000), 1, false}));
   lines = std::move(lines).child(views::sidebar::render_agent_row_line(
@@ -526,7 +526,7 @@ AnyElement themes_section(ui::App& app, const Look& look) {
       {records::ThemeMode{records::ThemeMode::Kind::Light, 0}, "Light", "Always light"},
   };
   return section(look, "THEMES",
-                 ui::div().w(look.px(460)).child(render_indexed_row(app, records::ThemeMode{records::ThemeMode::Kind::Dark, 0},
+                 ui::div().w(look.px(460)).child(render_theme_card_grid(app, records::ThemeMode{records::ThemeMode::Kind::Dark, 0},
                                                                         entries, 3, nullptr)));
 }
 
