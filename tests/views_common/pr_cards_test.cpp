@@ -282,7 +282,7 @@ TEST(PullRequestBadges, OrderKeepsTheLastOfAnAddressAndTheNeediestFirst) {
     if (!choice) continue;
     EXPECT_EQ(choice->badge.number, c.order.front().first);
     EXPECT_EQ(choice->badge.state, c.order.front().second);
-    EXPECT_EQ((std::pair<int, std::size_t>{static_cast<int>(choice->category), choice->others}), *c.chosen);
+    EXPECT_EQ((std::pair<int, std::size_t>{static_cast<int>(choice->rank), choice->others}), *c.chosen);
   }
 }
 

@@ -100,14 +100,14 @@ TEST(HeldRows, AConversationsLinesAreItsStepsWithItsHeldMessagesUnderTheCurrentO
   const std::vector<records::InboxMessage> held{message("m2", 20), message("m1", 10)};
   auto lines = views::sidebar::build_agent_row_lines(c, held);
   ASSERT_EQ(lines.size(), 5u);
-  const auto* fix = std::get_if<views::sidebar::StepLine>(&lines[0]);
+  const auto* fix = std::get_if<views::sidebar::Step>(&lines[0]);
   ASSERT_TRUE(fix);
   EXPECT_EQ(fix->step, 1u);
   EXPECT_TRUE(fix->current);
   EXPECT_EQ(std::get<HeldMessageRow>(lines[1]).id, "m1");
   EXPECT_EQ(std::get<HeldMessageRow>(lines[2]).id, "m2");
-  EXPECT_EQ(std::get<views::sidebar::StepLine>(lines[3]).step, 2u);
-  const auto& done = std::get<views::sidebar::DoneStepsLine>(lines[4]);
+  EXPECT_EQ(std::get<views::sidebar::Step>(lines[3]).step, 2u);
+  const auto& done = std::get<views::sidebar::DoneSteps>(lines[4]);
   ASSERT_EQ(done.steps.size(), 2u);
   EXPECT_EQ(done.steps[0].text, "read");
   EXPECT_EQ(done.steps[1].text, "plan");
@@ -116,7 +116,7 @@ TEST(HeldRows, AConversationsLinesAreItsStepsWithItsHeldMessagesUnderTheCurrentO
   c.ended = records::ConversationEnded{5, std::nullopt};
   lines = views::sidebar::build_agent_row_lines(c, held);
   EXPECT_EQ(std::get<HeldMessageRow>(lines[0]).id, "m1");
-  EXPECT_FALSE(std::get<views::sidebar::StepLine>(lines[2]).current);
+  EXPECT_FALSE(std::get<views::sidebar::Step>(lines[2]).current);
 }
 
 TEST(HeldMessages, RowsFromInboxMessages) {

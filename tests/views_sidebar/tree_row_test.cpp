@@ -244,9 +244,9 @@ TEST(PageRows, AgentLinesTones) {
   auto [w, v] = f.open([&](ui::App& app) {
     views::sidebar::AgentLineContext cx{conv, records::AgentActivity::Working, 10'000'000, senders};
     auto col = ui::div().flex_col().w(ui::px(320));
-    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneStepsLine{{conv.steps[0], conv.steps[1]}}));
-    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{2, true}));
-    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{3, false}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneSteps{{conv.steps[0], conv.steps[1]}}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::Step{2, true}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::Step{3, false}));
     col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::HeldMessageRow{"m2", "reviewer", "", 9'000'000, 1, true}));
     return col;
   });

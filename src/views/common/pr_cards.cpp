@@ -337,7 +337,7 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   } else {
     // Shown beside others, its colour says whether it wants a look before its state.
     ui::Hsla colour = blocks::pull_request_chip_color(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
-    if (first.category == state::pr_card::PullRequestCategory::NeedsAttention) colour = blocks::hsla(c.pull_closed());
+    if (first.rank == state::pr_card::PullRequestCategory::NeedsAttention) colour = blocks::hsla(c.pull_closed());
     else if (auto cached = state::pr_card::lookup_cached_card(first.badge.url)) {
       switch (cached->status) {
         case records::PullRequestStatus::Open: colour = blocks::hsla(c.done()); break;

@@ -91,7 +91,7 @@ std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
 // first) and how many other distinct requests the row has. None for no rows.
 struct BadgeChoice {
   records::PullRequestBadge badge;
-  state::pr_card::PullRequestCategory category = state::pr_card::PullRequestCategory::Waiting;
+  state::pr_card::PullRequestCategory rank = state::pr_card::PullRequestCategory::Waiting;  // lower is shown first
   std::size_t others = 0;
   bool operator==(const BadgeChoice&) const = default;
 };

@@ -83,7 +83,7 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
   std::optional<std::string> trailing;
   bool held = false;
 
-  if (auto* step = std::get_if<StepLine>(&line)) {
+  if (auto* step = std::get_if<Step>(&line)) {
     text = context.conversation.steps.at(step->step).text;
     if (step->current) {
       lead = blocks::make_agent_status_icon(app, context.status, look.zoomed(12));
@@ -92,7 +92,7 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
       lead = blocks::make_icon("issue-todo", look.zoomed(12), hsla(c.status_todo()));
       tone = Tone::Pending;
     }
-  } else if (auto* done = std::get_if<DoneStepsLine>(&line)) {
+  } else if (auto* done = std::get_if<DoneSteps>(&line)) {
     lead = blocks::make_icon("issue-done", look.zoomed(12), hsla(c.status_done()));
     text = std::to_string(done->steps.size()) + " done";
   } else {

@@ -33,14 +33,14 @@ HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t i
 std::vector<HeldMessageRow> make_held_rows(std::span<const std::reference_wrapper<const records::InboxMessage>> messages,
                                            std::size_t first = 0);
 
-struct StepLine {
+struct Step {
   std::size_t step = 0;  // index into the conversation's steps
   bool current = false;
 };
-struct DoneStepsLine {
+struct DoneSteps {
   std::vector<records::ConversationStep> steps;
 };
-using AgentRowLine = std::variant<StepLine, DoneStepsLine, HeldMessageRow>;
+using AgentRowLine = std::variant<Step, DoneSteps, HeldMessageRow>;
 
 struct AgentLineContext {
   const records::ConversationSummary& conversation;

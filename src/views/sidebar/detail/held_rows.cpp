@@ -49,9 +49,9 @@ std::vector<AgentRowLine> build_agent_row_lines(const records::ConversationSumma
   lines.reserve(rows.size());
   for (const auto& row : rows) {
     if (const auto* entry = std::get_if<EntryRow>(&row)) {
-      lines.emplace_back(StepLine{entry->index, entry->marked});
+      lines.emplace_back(Step{entry->index, entry->marked});
     } else if (const auto* group = std::get_if<GroupRow>(&row)) {
-      DoneStepsLine done;
+      DoneSteps done;
       for (const auto i : group->indices) done.steps.push_back(steps[i]);
       lines.emplace_back(std::move(done));
     } else {

@@ -27,7 +27,7 @@ std::vector<std::string> collect_row_space_ids(const std::vector<const records::
 
 // ---- A conversation's step lines ----
 // Steps named by their index only, for comparing and ordering; the lines a row draws, which carry
-// the steps themselves, are sidebar/agent_row_lines.hpp's StepLine and DoneStepsLine.
+// the steps themselves, are sidebar/agent_row_lines.hpp's Step and DoneSteps.
 // The step that is under way: the first not done with `current` set; none unless asked for.
 std::optional<std::size_t> choose_current_step(const std::vector<records::ConversationStep>& steps, bool ask);
 struct StepIndexLine {
