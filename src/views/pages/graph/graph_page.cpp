@@ -1103,6 +1103,32 @@ ui::Size legend_corner(std::size_t rows, float rem) {
           kLegendInset * rem + 2 * (kLegendPadding * rem + 1) + kLegendRow * static_cast<float>(rows)};
 }
 
+ui::AnyElement GraphPage::render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  auto dot = ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999));
+  dot = hidden ? std::move(dot).border_1().border_color(slot(c, 12)) : std::move(dot).bg(slot(c, kind_swatch(kind)));
+  return ui::AnyElement(
+      ui::div()
+          .id("legend-" + std::string(kind_label(kind)))
+          .h(ui::px(kLegendRow))
+          .px(ui::rems(0.5f))
+          .gap(ui::rems(0.5f))
+          .flex_row()
+          .items_center()
+          .rounded(ui::px(6))
+          .cursor_pointer()
+          .hover(ui::HoverStyle().bg(slot(c, 6)))
+          .text_size(look.px(12))
+          .text_color(slot(c, hidden ? 12 : 10))
+          .on_click(cx.listener([kind](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.toggle_hidden_kind(kind, pcx); }))
+          .child(std::move(dot))
+          .child(std::string(kind_label(kind)))
+          .child(ui::div().text_color(slot(c, 12)).child(std::to_string(count))));
+}
+
+void GraphPage::emit_open_graph(Cx& cx) { cx.emit(PageEvent{page_event::Open{page_location::Graph{}}}); }
+
 ui::AnyElement GraphPage::render_legend(Cx& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
@@ -1119,31 +1145,8 @@ ui::AnyElement GraphPage::render_legend(Cx& cx) {
                     .border_color(slot(c, 2))
                     .bg(slot(c, 1))
                     .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
-  for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    const auto kind = kKinds[k];
-    const auto count = kind_counts_[k];
-    if (count == 0) continue;
-    const bool hidden = hidden_[k];
-    auto dot = ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999));
-    dot = hidden ? std::move(dot).border_1().border_color(slot(c, 12)) : std::move(dot).bg(slot(c, kind_swatch(kind)));
-    legend = std::move(legend).child(
-        ui::div()
-            .id("legend-" + std::string(kind_label(kind)))
-            .h(ui::px(kLegendRow))
-            .px(ui::rems(0.5f))
-            .gap(ui::rems(0.5f))
-            .flex_row()
-            .items_center()
-            .rounded(ui::px(6))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().bg(slot(c, 6)))
-            .text_size(look.px(12))
-            .text_color(slot(c, hidden ? 12 : 10))
-            .on_click(cx.listener([kind](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.toggle_hidden_kind(kind, pcx); }))
-            .child(std::move(dot))
-            .child(std::string(kind_label(kind)))
-            .child(ui::div().text_color(slot(c, 12)).child(std::to_string(count))));
-  }
+  for (std::size_t k = 0; k < kKinds.size(); ++k)
+    if (kind_counts_[k] > 0) legend = std::move(legend).child(render_legend_chip(kKinds[k], kind_counts_[k], hidden_[k], cx));
   return legend;
 }
 
@@ -1154,7 +1157,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   auto weak = cx.weak_view();
   common::Crumb title{"Graph",
                       [weak](ui::Window&, ui::App& a) {
-                        (void)weak.update(a, [](GraphPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Graph{}}}); });
+                        (void)weak.update(a, [](GraphPage& p, Cx& pcx) { p.emit_open_graph(pcx); });
                       },
                       // It stands for the page: it drags as it, and a middle click opens it in a new tab.
                       page_location::Graph{}};

@@ -254,6 +254,11 @@ class GraphPage {
   void hover_at(ui::Point p, ui::Context<GraphPage>& cx);
   void zoom_at_cursor(const ui::ScrollWheelEvent& e, ui::Context<GraphPage>& cx);
   ui::AnyElement render_legend(ui::Context<GraphPage>& cx);
+  // One kind's row of the legend: its swatch (an empty ring while hidden), its label and how many
+  // nodes of it the graph holds; a click shows or hides the kind.
+  ui::AnyElement render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden, ui::Context<GraphPage>& cx);
+  // The title crumb: the root view opens the graph page.
+  void emit_open_graph(ui::Context<GraphPage>& cx);
 
   api::client::Client api_;
   std::filesystem::path prefs_path_;
