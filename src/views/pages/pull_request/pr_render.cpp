@@ -772,7 +772,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   std::tm today{};
   localtime_r(&today_t, &today);
   // One day's group, made on every draw: the local day, its heading and the commits' indices.
-  struct CommitDay {
+  struct CommitDayGroup {
     struct Date {
       int year = 0, yday = -1;
       bool operator==(const Date&) const = default;
@@ -780,21 +780,20 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     std::string heading;
     std::vector<std::size_t> commits;
   };
-  std::vector<CommitDay> days;
+  std::vector<CommitDayGroup> days;
   for (std::size_t i = 0; i < n; ++i) {
     const auto local = local_heading((*commits)[i].authored_at, today.tm_year);
     if (!local) continue;
-    const CommitDay::Date date{local->first.tm_year, local->first.tm_yday};
+    const CommitDayGroup::Date date{local->first.tm_year, local->first.tm_yday};
     if (!days.empty() && days.back().date == date) {
       days.back().commits.push_back(i);
       continue;
     }
     days.push_back({date, local->second, {i}});
   }
-  for (const auto& day : days) {
-    column = std::move(column).child(
-        build_commit_day_group(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx)));
-  }
+  views::ui::extend_children_from_items(column.child_elements(), days, [&](const CommitDayGroup& day, std::size_t) {
+    return build_commit_day_group(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx));
+  });
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));
 }
