@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
@@ -14,6 +15,8 @@
 #include "views/blocks/runs.hpp"
 #include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
+
+#include <iterator>
 #include "views/blocks/anim.hpp"
 #include "views/common/picker_bar.hpp"
 #include "views/blocks/ui/children.hpp"
@@ -37,6 +40,15 @@ ui::AnyElement ChatView::render_pending_attachment(ui::App& app, const PendingAt
                               (void)view.update(a, [&](ChatView& v, ChatView::Cx& vcx) { v.remove_attachment(position, vcx); });
                             })
                             .child(render_attachment_chip(app, attachment.name)));
+}
+
+std::vector<ui::AnyElement> render_attachment_chips(ui::App& app, const std::vector<PendingAttachment>& attachments,
+                                                    ui::WeakView<ChatView> view) {
+  ui::ElementList chips;
+  views::ui::extend_children_from_items(chips, attachments, [&](const PendingAttachment& attachment, std::size_t position) {
+    return ChatView::render_pending_attachment(app, attachment, position, view);
+  });
+  return std::vector<ui::AnyElement>(std::make_move_iterator(chips.begin()), std::make_move_iterator(chips.end()));
 }
 
 // The render of the chat view and its handlers, kept apart from the state.
@@ -246,14 +258,9 @@ struct ChatRender {
                    .bg(c(colors->panel()))
                    .py(ui::rems(0.5f))
                    .px(ui::rems(0.75f));
-    if (!v.attachments_.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
-      views::ui::extend_children_from_items(chips.child_elements(), v.attachments_,
-                                            [&](const PendingAttachment& attachment, std::size_t position) {
-                                              return ChatView::render_pending_attachment(app, attachment, position, cx.weak_view());
-                                            });
-      box = std::move(box).child(std::move(chips));
-    }
+    if (!v.attachments_.empty())
+      box = std::move(box).child(
+          ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f)).children(render_attachment_chips(app, v.attachments_, cx.weak_view())));
     box = std::move(box).child(
         ui::kit::text_input(v.input_).id("chat-input").appearance(false).text_size(14 * z).line_height(24 * z));
 

@@ -268,6 +268,10 @@ ui::AnyElement render_chat_view(ChatView& view, ui::Window& window, ChatView::Cx
 // its buttons (attach, permission mode, send or stop).
 ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);
 
+// The staged attachments' chips, in order, each drawn by `ChatView::render_pending_attachment`.
+std::vector<ui::AnyElement> render_attachment_chips(ui::App& app, const std::vector<PendingAttachment>& attachments,
+                                                    ui::WeakView<ChatView> view);
+
 // The background half of attaching: each file read and uploaded in turn; the first failure ends
 // the pass (and what was uploaded before it is not staged).
 core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
