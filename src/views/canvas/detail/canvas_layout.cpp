@@ -641,9 +641,7 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
 
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
   AgentSummary s;
-  std::vector<const CanvasCard*> agents;
-  for (const auto& top : cards) flatten_cards(top.children, agents);
-  for (const auto* a : agents) {
+  for (const auto* a : collect_descendant_cards(cards)) {
     // A pane that reports no activity, or shows a file, runs no agent.
     if (a->status == CardStatus::NoActivity || a->status == CardStatus::FilePane) continue;
     ++s.active;

@@ -43,9 +43,20 @@ std::unordered_set<std::string> collect_card_ids(std::span<const CanvasCard> top
   return out;
 }
 
+std::optional<const CanvasCard*> next_nested_card(NestedCardWalk& walk) {
+  while (walk.sub_at >= walk.sub.size()) {
+    if (walk.next >= walk.tops.size()) return std::nullopt;
+    walk.sub.clear();
+    walk.sub_at = 0;
+    flatten_cards(walk.tops[walk.next++].children, walk.sub);
+  }
+  return walk.sub[walk.sub_at++];
+}
+
 std::vector<const CanvasCard*> collect_descendant_cards(std::span<const CanvasCard> tops) {
   std::vector<const CanvasCard*> out;
-  for (const auto& t : tops) flatten_cards(t.children, out);
+  NestedCardWalk walk{tops};
+  while (const auto card = next_nested_card(walk)) out.push_back(*card);
   return out;
 }
 

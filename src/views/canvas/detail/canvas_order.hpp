@@ -42,6 +42,17 @@ std::vector<CanvasCard> take_root_cards_in_tab_order(std::span<const records::Ta
 // ---- Layout passes ----
 // Every card of the trees, each id once.
 std::unordered_set<std::string> collect_card_ids(std::span<const CanvasCard> tops);
+// Where a walk over the listed cards' nested cards stands: the next listed card and the nested
+// cards of the one being drained.
+struct NestedCardWalk {
+  std::span<const CanvasCard> tops;
+  std::size_t next = 0;
+  std::vector<const CanvasCard*> sub{};
+  std::size_t sub_at = 0;
+};
+// The next nested card, listed card by listed card: what `flatten_cards` gives for its children;
+// the listed cards themselves are not given. None at the end.
+std::optional<const CanvasCard*> next_nested_card(NestedCardWalk& walk);
 // The flattened children of each top-level card (`flatten_cards`), not the top-level cards.
 std::vector<const CanvasCard*> collect_descendant_cards(std::span<const CanvasCard> tops);
 
