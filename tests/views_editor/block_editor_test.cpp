@@ -1801,9 +1801,9 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
     });
   });
   window->window().refresh();
-  const std::string frame = "image-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-inline";
+  const std::string frame = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-inline";
   // A button of the bar: "<frame>-<button>-<inline or full>".
-  const std::string base = "image-frame-" + std::to_string(ed().blocks()[0].field.id().value);
+  const std::string base = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
   auto inline_button = [&](const char* name) { return base + "-inline-" + name; };
   ASSERT_TRUE(h.run_until_shown(*window, frame));
   window->draw();
@@ -1883,7 +1883,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   h.run_until_idle();
   window->draw();
   ASSERT_TRUE(ed().diagram_expanded(h.app()));
-  const std::string frame_id = "image-frame-" + std::to_string(ed().blocks()[0].field.id().value);
+  const std::string frame_id = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
   const auto overlay = window->find(frame_id + "-overlay");
   ASSERT_TRUE(overlay.has_value());
   EXPECT_EQ(overlay->bounds.size, (ui::Size{640, 480}));

@@ -1776,7 +1776,7 @@ std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::s
   } else {
     drawn = cached_diagram(field, app.read(b.field).text());
     if (!drawn) return std::nullopt;
-    stem = "image-frame-" + std::to_string(field.value);
+    stem = "diagram-frame-" + std::to_string(field.value);
     title = "Diagram";
     natural = ui::Size{drawn->width, drawn->height};
   }

@@ -585,7 +585,7 @@ class BlockEditor {
   // when first needed and handed the block's current picture; none while there is no picture.
   std::optional<ui::View<diagram::DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
   struct PictureFrame {
-    std::string stem;  // "image-frame-" and the diagram's field or the attachment
+    std::string stem;  // "diagram-frame-" and the diagram's field, or "image-frame-" and the attachment
     ui::View<diagram::DiagramFrame> view;
     ui::Subscription clicked;
   };
