@@ -554,9 +554,10 @@ TEST(SidebarWorktrees, AWorktreeDroppedOnASiblingTakesItsPlace) {
   EXPECT_FALSE(view.read(h.app()).drop_hover());
 }
 
-// A tab dropped on a tab row of its own space takes the place before or after it at once. Dropped
-// on another space's row it stays in its own space's list and the host is asked, with the index
-// that row gives, all the same; a refusal says "Not saved". Dropped on its own row it stays.
+// A tab dropped on a tab row of its own space takes the place before or after it at once. Over
+// another space's row it shows no bar and drops nowhere; handed to that row's drop step all the
+// same, it stays in its own space's list and the host is asked, with the index that row gives; a
+// refusal says "Not saved". Dropped on its own row it stays.
 TEST(SidebarTabDrops, ATabDroppedOnAnyOtherTabRowReachesTheHostAndOnItsOwnRowStays) {
   views_test::ViewHarness h;
   auto space = [](const char* id, const char* first, const char* second) {
@@ -608,6 +609,12 @@ TEST(SidebarTabDrops, ATabDroppedOnAnyOtherTabRowReachesTheHostAndOnItsOwnRowSta
   ASSERT_TRUE(h.run_until([&] { return tabs_of("sa") == std::vector<std::string>{"a1", "a2"}; }));
 
   drop("tab-row.b1", "tab-row.a2", false);
+  h.run_until_idle();
+  EXPECT_EQ(writes().size(), 1u) << "a tab of another space drops nowhere";
+  EXPECT_FALSE(view.read(h.app()).drop_hover());
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.drop_tab_on_tab_row({"a1", "a2"}, "a2", "sa", "b1", 0, window.window(), cx);
+  });
   EXPECT_EQ(tabs_of("sa"), (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(tabs_of("sb"), (std::vector<std::string>{"b1", "b2"}));
   ASSERT_TRUE(h.run_until([&] { return writes().size() == 2; }));

@@ -347,15 +347,15 @@ std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<rec
   return out;
 }
 
-void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
+void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
                                    const ui::DragMoveEvent<SidebarDrag>& e,
                                    ui::Context<Sidebar>& cx) {
-  // Over the row's upper half a tab drops before it, over the lower half after. A tab of another
-  // space is not taken into this one: the host is asked to put it at that index among its own.
-  // Over its own row a tab has nowhere to go.
+  // Over the row's upper half a tab drops before it, over the lower half after. Over its own row
+  // a tab has nowhere to go, and a tab of another space has no place among this space's tabs:
+  // neither shows a bar.
   std::optional<DropPosition> position;
   const auto* dragged = e.payload ? std::get_if<sidebar::drag::SpaceTab>(&e.drag().item) : nullptr;
-  if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id)
+  if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
     position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
   s.track_drop_hover(key, position, e.bounds, cx);
 }
@@ -368,10 +368,10 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
       std::move(row),
       SidebarDrag{sidebar::drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
   row = std::move(row).on_drag_move<SidebarDrag>(
-      [weak = cx.weak_view(), key, tab_id = tab.id](const ui::DragMoveEvent<SidebarDrag>& e, ui::Window&,
-                                                    ui::App& app) {
+      [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDrag>& e,
+                                                                         ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          SidebarRender::track_tab_drag(sb, key, tab_id, e, scx);
+          SidebarRender::track_tab_drag(sb, key, tab_id, space_id, e, scx);
         });
       });
   register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](

@@ -121,9 +121,10 @@ struct SidebarRender {
                                                 ui::Context<Sidebar>& cx);
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
-  // A pointer move of a sidebar drag over the tab row keyed `key`: the drop hover before or after
-  // it for another tab, cleared (when it is this row's) otherwise.
-  static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
+  // A pointer move of a sidebar drag over the tab row keyed `key` (the tab `tab_id` of the space
+  // `space_id`): the drop hover before or after it for another tab of the same space, cleared
+  // (when it is this row's) otherwise.
+  static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
                              const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
   static ui::AnyElement render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
