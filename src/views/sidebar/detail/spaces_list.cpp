@@ -34,12 +34,26 @@ std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const
   }
   std::vector<const records::SpaceSummary*> out;
   out.reserve(n);
-  for (const auto* listing : listings) {
-    for (const auto& g : listing->groups)
-      for (const auto& s : g.spaces) out.push_back(&s);
-    for (const auto& s : listing->ungrouped) out.push_back(&s);
-  }
+  ListedSpaceWalk walk{listings};
+  while (const auto space = next_listed_space(walk)) out.push_back(*space);
   return out;
+}
+
+std::optional<const records::SpaceSummary*> next_listed_space(ListedSpaceWalk& walk) {
+  while (walk.listing < walk.listings.size()) {
+    const records::SpaceListing& listing = *walk.listings[walk.listing];
+    const bool ungrouped = walk.group >= listing.groups.size();
+    const auto& spaces = ungrouped ? listing.ungrouped : listing.groups[walk.group].spaces;
+    if (walk.space < spaces.size()) return &spaces[walk.space++];
+    walk.space = 0;
+    if (ungrouped) {
+      ++walk.listing;
+      walk.group = 0;
+    } else {
+      ++walk.group;
+    }
+  }
+  return std::nullopt;
 }
 
 bool listing_is_empty(const records::SpaceListing& listing) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,17 @@ std::string legacy_group_id(std::string_view id);
 
 // The spaces that can be moved, in their order: all but the brain spaces.
 std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces);
+// Where a walk over space listings stands: the listing, its group (its group count for the
+// ungrouped spaces) and the space in it to give next.
+struct ListedSpaceWalk {
+  std::span<const records::SpaceListing* const> listings;
+  std::size_t listing = 0;
+  std::size_t group = 0;
+  std::size_t space = 0;
+};
+// The next top-level space, listing by listing: the spaces of its groups in order, then its
+// ungrouped ones; child spaces are not given. None at the end.
+std::optional<const records::SpaceSummary*> next_listed_space(ListedSpaceWalk& walk);
 // The top-level spaces of the listings, in order: per listing each group's spaces (groups in
 // order), then its ungrouped ones.
 std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings);
