@@ -1243,23 +1243,17 @@ TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   }));
 }
 
-// A file the host refuses to add is told in the alert dialog with the host's words; nothing opens.
-TEST_F(RootView, AFileTheHostRefusesToAddIsToldInTheAlert) {
+// A file the host refuses to add is told in a notice with the host's words; nothing opens.
+TEST_F(RootView, AFileTheHostRefusesToAddIsToldInANotice) {
   h.host.route("POST", "/api/spaces/{space}/files", [](const test_support::Request&) {
     return test_support::Response::error(422, "the file is outside the space");
   });
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
   open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "../notes.md"});
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.window.find("alert-ok").has_value();
-  }));
-  EXPECT_TRUE(o.window.find_text("the file is outside the space").has_value());
+  ASSERT_TRUE(h.run_until([&] { return views_test::shows_text(o.window, "the file is outside the space"); }));
+  EXPECT_FALSE(o.window.find("alert-ok").has_value()) << "a notice, not a dialog to close";
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
-  ASSERT_TRUE(o.window.click("alert-ok"));
-  o.window.draw();
-  EXPECT_FALSE(o.window.find("alert-ok").has_value());
 }
 
 // The context panel's file requests go where their kind says: a file the agent wrote shows in the

@@ -142,8 +142,8 @@ void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> 
 
 void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer, ui::Window& window,
                                        ui::Context<VasdelApp>& cx) {
-  // The user asked for this file and waits for it: a refusal is told in a dialog they must close.
-  if (!answer) return dialogs::alert(api::failure_sentence(answer.error()), window);
+  // A refusal is told in a notice, in the host's own words.
+  if (!answer) return tasks::notify_text(window, api::shown_error_text(answer.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
   open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
