@@ -84,7 +84,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
       // The host need not tell of the tab and conversation it made: the sidebar's lists are asked
       // for now, so the new agent is listed at once.
       root.wake_sidebar_refresh(rcx.app());
-      root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
+      root.open_space_by_path(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
   };
   request.preselected_seat = std::move(seat);
@@ -146,7 +146,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
   if (!answer) return tasks::notify_text(window, api::shown_error_text(answer.error()));
   state::changes::bump_topic(state::changes::ChangeTopic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
-  open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
+  open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
 
 void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window,
