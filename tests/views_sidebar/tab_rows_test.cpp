@@ -142,9 +142,10 @@ TEST(TabRows, TitlesAndTooltips) {
   EXPECT_EQ(sb::describe_tab_row_hint(t, t.panes[0], "/src/app"), "Build");
   EXPECT_EQ(sb::describe_tab_row_hint(numbered, agent, "/src/app"), "coder \u00B7 started in terminal Tab 2");
   EXPECT_EQ(sb::describe_tab_row_hint(numbered, unknown, "/src/app"), std::nullopt);
+  // An agent's pane whose conversation the sidebar does not know still says what runs in it.
   auto agent_conversation = agent;
   agent_conversation.conversation_id = "c9";
-  EXPECT_EQ(sb::describe_tab_row_hint(numbered, agent_conversation, "/src/app"), std::nullopt);
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, agent_conversation, "/src/app"), "coder \u00B7 started in terminal Tab 2");
 }
 
 ConversationSummary conversation(std::string_view json_text) {

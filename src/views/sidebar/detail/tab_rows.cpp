@@ -63,10 +63,11 @@ TitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming
 std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                  std::string_view space_path) {
   if (pane.file) return pane.file->path;
-  // A pane of a conversation is that conversation's, whatever tool it runs in.
-  if (pane.conversation_id) return std::nullopt;
-  if (!pane.tool) return tab.label_source == records::LabelSource::Number ? std::string(space_path) : tab.label;
-  return pane.title.value_or(*pane.tool) + " \u00B7 started in terminal " + tab.label;
+  if (!pane.conversation_id && !pane.tool)
+    return tab.label_source == records::LabelSource::Number ? std::string(space_path) : tab.label;
+  // An agent says what it runs, though the sidebar may not know its conversation yet.
+  if (pane.tool) return pane.title.value_or(*pane.tool) + " \u00B7 started in terminal " + tab.label;
+  return std::nullopt;
 }
 
 std::string tab_row_key(std::string_view tab_id) { return "tab." + std::string(tab_id); }

@@ -48,8 +48,8 @@ TitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming
 
 // The tooltip of a single-pane tab row: the file's path; for a plain terminal the tab's label (the
 // space's folder when the tab is labelled by number); for an agent started in a terminal "{title
-// or tool} · started in terminal {label}"; none for a pane of a conversation (its row shows the
-// conversation), whatever tool it runs in.
+// or tool} · started in terminal {label}", also when the sidebar does not know its conversation;
+// none for a pane of a conversation without a tool.
 std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                  std::string_view space_path);
 
