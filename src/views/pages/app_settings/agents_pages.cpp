@@ -323,7 +323,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
                                           .child(row_texts(look, "Default agent", description))
                                           .child(std::move(chips))));
     auto ask = settings::render_segmented_choice(
-        app, "agent-ask", kOffOn, ask_which_agent_ ? 1 : 0,
+        app, "agent-ask", kOffOn, ask_agent() ? 1 : 0,
         on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_agent_ask_option(v == "true", pcx); }));
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Ask which agent when starting one",

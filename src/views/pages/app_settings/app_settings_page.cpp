@@ -71,7 +71,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
     : connection_(std::move(api)),
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
-      ask_which_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
+      ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
   storage_input_ = common::make_form_input(cx.app(), "");
   limit_input_ = common::make_form_input(cx.app(), "");
   theme_filter_input_ = common::make_form_input(cx.app(), "Filter themes");
@@ -294,7 +294,7 @@ void AppSettingsPage::toggle_all_changes(ui::Context<AppSettingsPage>& cx) {
 // ---- choices kept on this computer ----
 
 void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) {
-  ask_which_agent_ = ask;
+  ask_agent_ = ask;
   // A failed write keeps the choice for this page; the file is read again next time.
   (void)state::page_prefs::save_agent_ask_flag(ask, agent_ask_path_);
   cx.notify();

@@ -48,7 +48,7 @@ class AppSettingsPage {
   tasks::UpdateState& update_state() { return settings_.updates; }
   AppSettingsSection section() const { return section_; }
   const std::optional<std::string>& expanded_provider() const { return expanded_provider_; }
-  bool ask_agent() const { return ask_which_agent_; }
+  bool ask_agent() const { return ask_agent_; }
   const ThemeSetting& theme_setting() const { return theme_; }
   std::optional<std::size_t> hovered_token() const { return hovered_token_; }
   const std::vector<ui::View<ui::kit::ColorPicker>>& color_pickers() const { return color_pickers_; }
@@ -197,7 +197,7 @@ class AppSettingsPage {
   std::filesystem::path agent_ask_path_;
   tasks::AppSettingsState settings_;
   std::optional<std::string> expanded_provider_;
-  bool ask_which_agent_ = false;
+  bool ask_agent_ = false;
   bool show_all_changes_ = false;
   std::set<std::string> opened_changes_;
 
