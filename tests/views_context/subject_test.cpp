@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "views/context/detail/subject.hpp"
+#include "views/context/window_panels.hpp"
 
 namespace {
 
@@ -289,6 +290,38 @@ TEST(ContextSubject, AFilePaneStandsForTheAgentThatWroteIt) {
   // A pane that shows no file stands for itself.
   const auto self = pick_context_pane(tabs, tabs[0], tabs[0].panes[1], "p-writer", all);
   EXPECT_EQ(self.pane->id, "p-shell");
+}
+
+// The workbench's subject is its focused pane's: without a focused pane, or with one its focused
+// tab does not hold, there is none.
+TEST(ContextSubject, AWorkbenchWithoutItsFocusedPaneGivesNoSubject) {
+  records::SpaceSummary space;
+  space.id = "s1";
+  records::TabSummary tab;
+  tab.id = "t1";
+  tab.panes = {agent_pane("c1")};
+  tab.panes.push_back(agent_pane("c2"));
+  tab.panes.back().id = "p2";
+  const std::vector<records::TabSummary> tabs = {tab};
+  const std::vector<records::ConversationSummary> none;
+  const struct {
+    std::optional<std::string> tab, pane;
+    std::optional<std::string> conversation;
+  } cases[] = {
+      {"t1", "p2", "c2"},
+      {"t1", std::nullopt, std::nullopt},
+      {"t1", "gone", std::nullopt},
+      {"other", "p2", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const WorkbenchFocus focus{&space, &tabs, c.tab, c.pane, std::nullopt, nullptr};
+    const auto subject = workbench_subject(focus, none);
+    SCOPED_TRACE(c.pane.value_or("no pane"));
+    ASSERT_EQ(subject.has_value(), c.conversation.has_value());
+    if (subject) {
+      EXPECT_EQ(subject->conversation_id, c.conversation);
+    }
+  }
 }
 
 // What an agent waits for shows only while its pane is idle.

@@ -78,11 +78,12 @@ std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& wb,
   const auto& tabs = *wb.tabs;
   auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == *tab_id; });
   if (tab == tabs.end()) return std::nullopt;
+  // Without a focused pane, or with one its tab does not hold, there is no agent to describe.
   const std::optional<std::string>& pane_id = wb.active_pane;
+  if (!pane_id) return std::nullopt;
   const records::PaneSummary* pane = nullptr;
   for (const auto& p : tab->panes)
-    if (pane_id && p.id == *pane_id) pane = &p;
-  if (!pane && !tab->panes.empty()) pane = &tab->panes.front();
+    if (p.id == *pane_id) pane = &p;
   if (!pane) return std::nullopt;
   // A file pane stands for the agent that wrote the file (or the agent pane the user was last on).
   const auto chosen = pick_context_pane(tabs, *tab, *pane, wb.subject_pane, conversations);
