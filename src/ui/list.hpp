@@ -124,7 +124,10 @@ class ListState {
   // Replaces the items of `old_range` with `count` new ones (unmeasured).
   void splice(ItemRange old_range, std::size_t count);
   void reset(std::size_t count);
-  // Forgets every measured height; all items are measured again when shown.
+  // Forgets every measured height; all items are measured again when shown. For when the items
+  // changed, not for every frame: the items in sight are measured each frame anyway, and those out
+  // of sight would count at a guessed height, so a long list of tall items would stop short of its
+  // end.
   void remeasure();
   ListOffset logical_scroll_top() const;
   // The position in pixels from the top (items not measured yet count at the average height) and
