@@ -548,6 +548,34 @@ TEST_F(IssuePageTest, ARefusedChangeIsReportedAndTheHostsValueComesBack) {
   ASSERT_TRUE(h.run_until([&] { return p().issue()->priority == records::IssuePriority::High; }));
 }
 
+// A change the host holds is not shown as done: the header says "Saving…" for as long as the
+// host keeps it, and once the host gives up the header keeps saying it was not saved after the
+// value went back and the notice left; the next change starts afresh.
+TEST_F(IssuePageTest, AnUnansweredChangeShowsAsSavingAndItsFailureStaysSaid) {
+  open("i2");
+  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::hang(); });
+  click("issue-priority");
+  click("menu-row-Low");
+  ASSERT_TRUE(sent_count(1));
+  draw();
+  EXPECT_TRUE(w().find("issue-save-state").has_value());
+  EXPECT_TRUE(w().find_text("Saving\u2026"));
+
+  h.host.drop_unanswered();
+  ASSERT_TRUE(h.run_until([&] { return p().pending_patches() == 0 && p().issue()->priority == records::IssuePriority::High; }));
+  draw();
+  EXPECT_TRUE(shows_text_starting("Not saved: ")) << "the header tells of the change that went back";
+  EXPECT_FALSE(w().find_text("Saving\u2026"));
+
+  click("issue-priority");
+  click("menu-row-Urgent");
+  ASSERT_TRUE(sent_count(2));
+  draw();
+  EXPECT_FALSE(shows_text_starting("Not saved: ")) << "a new change is on its way";
+  EXPECT_TRUE(w().find_text("Saving\u2026"));
+  h.host.drop_unanswered();
+}
+
 // "Open together": each linked request without an error opens once, in the answer's order,
 // through the window's page opener (a tab of its own each), not one page over another.
 TEST_F(IssuePageTest, OpenTogetherOpensEachLinkedRequestOnce) {

@@ -77,14 +77,18 @@ ui::AnyElement IssuePage::render_actions(Cx& cx) {
   const auto& c = look.c();
   const auto& issue = detail_->issue;
   auto row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
-  if (save_state_.kind != SaveState::Kind::Idle) {
-    const bool failed = save_state_.kind == SaveState::Kind::Failed;
+  // A property change the host has not answered yet is not saved either: it says so until the
+  // answer comes (a host that never answers keeps it for the whole wait), rather than look done.
+  std::optional<std::string> failure;
+  if (save_state_.kind == SaveState::Kind::Failed) failure = save_state_.message;
+  else if (save_state_.kind == SaveState::Kind::Idle && pending_patches_ == 0) failure = change_failure_;
+  const bool saving = !failure && (save_state_.kind == SaveState::Kind::Saving || pending_patches_ > 0);
+  if (failure || saving)
     row = std::move(row).child(ui::div()
                                    .id("issue-save-state")
                                    .text_size(look.px(12))
-                                   .text_color(hsla(failed ? c.danger() : c.fg_faint()))
-                                   .child(ui::text(failed ? "Not saved: " + save_state_.message : "Saving\u2026")));
-  }
+                                   .text_color(hsla(failure ? c.danger() : c.fg_faint()))
+                                   .child(ui::text(failure ? "Not saved: " + *failure : "Saving\u2026")));
   const bool early = issue.status == records::IssueStatus::Backlog || issue.status == records::IssueStatus::Todo;
   const bool has_agent = std::any_of(issue.links.begin(), issue.links.end(), [](const records::IssueLink& l) {
     return std::holds_alternative<records::issue_link::Conversation>(l);

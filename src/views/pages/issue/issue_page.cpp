@@ -589,6 +589,7 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
   if (!detail_) return;
   apply(detail_->issue);
   cx.emit(PageEvent{page_event::IssueChanged{detail_->issue}});
+  change_failure_.reset();
   ++pending_patches_;
   cx.notify();
   run_host_call(
@@ -605,6 +606,7 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
 void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window&, Cx& cx) {
   if (pending_patches_ > 0) --pending_patches_;
   // A failure is not rolled back here: the reload below brings the host's value.
+  if (!answer) change_failure_ = api::failure_with_detail(answer.error());
   if (answer && pending_patches_ == 0) {
     // Only the last answer is taken: an earlier one lacks the changes sent after it,
     // which the held record already shows.

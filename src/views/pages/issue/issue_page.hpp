@@ -256,6 +256,10 @@ class IssuePage {
   }
   ui::View<IssueProperties> properties_;
   std::uint32_t pending_patches_ = 0;
+  // Why the last property change the host refused was not saved: the notice of it leaves after a
+  // moment, while the value it changed has gone back by then; the header keeps saying so until
+  // the next change.
+  std::optional<std::string> change_failure_;
   // Numbers the loads: only the newest one's answer is shown, so an older answer that comes in
   // late cannot bring back what a later change replaced.
   std::uint64_t load_seq_ = 0;
