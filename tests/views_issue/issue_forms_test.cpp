@@ -275,6 +275,25 @@ TEST_F(IssueForms, PressesInTheNewIssueFormKeepTheKeyboardInIt) {
   EXPECT_NE(body(0).find(R"("title":"Keep mecat")"), std::string::npos) << body(0);
 }
 
+// Typing the description, a press on "Create more" hands the keyboard back to the description:
+// what is typed next goes on there, not into the title.
+TEST_F(IssueForms, CreateMoreLeavesTheKeyboardInTheFieldBeingTyped) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("Fix the login");
+  ASSERT_TRUE(w().key("tab"));
+  w().type("Steps");
+  ASSERT_TRUE(w().click("new-issue-more"));
+  w().draw();
+  w().type(" to follow");
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  EXPECT_NE(body(0).find(R"("title":"Fix the login")"), std::string::npos) << body(0);
+  EXPECT_NE(body(0).find(R"("content":"Steps to follow")"), std::string::npos) << body(0);
+}
+
 // Tab in the title goes on to the description, Shift+Tab comes back: what is typed after each
 // lands in that field, never run on into the other.
 TEST_F(IssueForms, TabMovesBetweenTheTitleAndTheDescription) {

@@ -242,6 +242,14 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
       description_input_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
         form.keep_draft(fcx.app());
       });
+  title_focus_ = cx.subscribe<ui::kit::InputFocusEvent>(
+      title_input_, [](NewIssueState& form, const auto&, const ui::kit::InputFocusEvent&, ui::Context<NewIssueState>&) {
+        form.in_description_ = false;
+      });
+  description_focus_ = cx.subscribe<ui::kit::InputFocusEvent>(
+      description_input_, [](NewIssueState& form, const auto&, const ui::kit::InputFocusEvent&, ui::Context<NewIssueState>&) {
+        form.in_description_ = true;
+      });
 }
 
 std::string NewIssueState::draft_key() const {
@@ -577,9 +585,10 @@ void NewIssueState::render_dialog(DialogContent& content, ui::kit::Dialog& dialo
 
 void NewIssueState::on_create_more_click(const ui::ClickEvent&, ui::Window& window, ui::Context<NewIssueState>& cx) {
   toggle_create_more(cx);
-  // The press took the keyboard from the field it was in: it goes back to the title, so that
-  // what is typed next lands in the form rather than nowhere.
-  focus_title(window, cx.app());
+  // The press took the keyboard from the field it was in: it goes back to that field, so that
+  // what is typed next goes on where the user was typing rather than nowhere or into the title.
+  const auto& field = in_description_ ? description_input_ : title_input_;
+  cx.app().update_in(field, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
 }
 
 // ---- Start an agent

@@ -143,6 +143,10 @@ class NewIssueState {
   ui::Subscription title_changes_;
   ui::View<ui::kit::InputState> description_input_;
   ui::Subscription description_changes_;
+  // Which of the two fields had the keyboard last: a press on a control of the form takes it
+  // from the field, and the click hands it back there.
+  ui::Subscription title_focus_, description_focus_;
+  bool in_description_ = false;
   std::string sent_title_, sent_description_;  // what the submit on its way sent
   bool create_more_ = false;
   bool submitting_ = false;
