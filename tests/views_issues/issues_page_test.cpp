@@ -224,6 +224,54 @@ TEST_F(IssuesPageTest, ANarrowRowKeepsItsTitleAndDatesAndDropsWholeMarks) {
   EXPECT_TRUE(title);
 }
 
+// A narrow row keeps its title readable beside the "Not reviewed" badge: the badge is one of the
+// marks that give way whole before the title is cut to its least, and wherever the row has room
+// for it, it stands whole inside the marks' box and takes little more than its own width.
+TEST_F(IssuesPageTest, TheNotReviewedBadgeGivesWayBeforeTheTitle) {
+  open("active", {760, 600});
+  const std::string title = "Write the release notes for the spring version of the desktop app";
+  const std::string key = "status:in_progress/3";
+  struct Seen {
+    float title = 0;
+    std::optional<ui::Bounds> badge, marks;
+  };
+  const auto look_at = [&](bool by_agent, float width) {
+    auto issues = sample();
+    issues[2].title = title;
+    issues[2].created_by = by_agent ? "agent:claude" : "owner";
+    hand_over(issues);
+    w().resize({width, 600});
+    draw();
+    draw();
+    Seen seen;
+    for (const auto& e : w().all())
+      if (e.text == title) seen.title = e.bounds.size.width;
+    seen.badge = w().bounds("issue-unreviewed-" + key);
+    seen.marks = w().bounds("issue-marks-" + key);
+    return seen;
+  };
+  bool shown = false, gone = false;
+  for (float width = 420; width <= 1100; width += 20) {
+    SCOPED_TRACE(width);
+    const Seen plain = look_at(false, width);
+    const Seen marked = look_at(true, width);
+    ASSERT_GT(plain.title, 0);
+    ASSERT_TRUE(marked.badge && marked.marks);
+    const bool on_line = marked.badge->top() < marked.marks->bottom() - 0.5f;
+    if (!on_line) {
+      gone = true;
+      // Its box still counts in how the row shares its shortfall, but the badge's room is not taken.
+      EXPECT_GE(marked.title, plain.title - marked.badge->size.width / 2) << "a badge out of sight takes the title's room";
+      continue;
+    }
+    shown = true;
+    EXPECT_GE(marked.badge->left(), marked.marks->left() - 0.5f) << "the badge is cut";
+    EXPECT_LE(marked.badge->right(), marked.marks->right() + 0.5f) << "the badge is cut";
+    EXPECT_GE(marked.title, plain.title - marked.badge->size.width - 16) << "the title gave more than the badge's room";
+  }
+  EXPECT_TRUE(shown && gone) << "the widths tried reach both sides";
+}
+
 // The marks' box clips what pokes past it, so a request chip squeezed below its own width read
 // "#10(" and a branch chip a lone icon with a sliver: at every width each chip stands inside the
 // box, the number whole and the branch with the first letters of its name, or has gone to the

@@ -159,22 +159,24 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
     div = std::move(div).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
                                                          row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
   }
-  if (issue.created_by.starts_with("agent:") && !issue.reviewed_at)
-    div = std::move(div).child(ui::div()
-                                   .flex_none()
-                                   .px(look.px(6))
-                                   .rounded_full()
-                                   .bg(faded(hsla(c.accent()), 0.15f))
-                                   .text_size(look.px(10))
-                                   .font_weight(500)
-                                   .text_color(hsla(c.accent()))
-                                   .child(ui::text("Not reviewed").whitespace_nowrap()));
-  // Labels, agent, branch, request, workspace and due date share what the title leaves. Short of
-  // room they give way whole, from their start, so the ones nearest the dates stay longest: laid
-  // out from the end on one line of their own, what does not fit goes onto a line that is never
-  // shown. The dates themselves never give way.
+  // The "Not reviewed" badge, labels, agent, branch, request, workspace and due date share what
+  // the title leaves. Short of room they give way whole, from their start, so the ones nearest the
+  // dates stay longest: laid out from the end on one line of their own, what does not fit goes
+  // onto a line that is never shown. The dates themselves never give way. The badge is one of
+  // them: standing on its own beside the title, it cut a narrow row's title to its least.
   std::vector<ui::AnyElement> marks;
   const auto add_mark = [&](auto mark) { marks.push_back(ui::AnyElement(std::move(mark))); };
+  if (issue.created_by.starts_with("agent:") && !issue.reviewed_at)
+    add_mark(ui::div()
+                 .id("issue-unreviewed-" + row.key)
+                 .flex_none()
+                 .px(look.px(6))
+                 .rounded_full()
+                 .bg(faded(hsla(c.accent()), 0.15f))
+                 .text_size(look.px(10))
+                 .font_weight(500)
+                 .text_color(hsla(c.accent()))
+                 .child(ui::text("Not reviewed").whitespace_nowrap()));
   if (has_property(state, IssueProperty::Labels)) {
     std::size_t at = 0;
     while (auto chip = next_label_chip(issue.label_ids, at, page, app)) marks.push_back(std::move(*chip));
