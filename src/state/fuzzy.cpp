@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
@@ -53,24 +54,9 @@ namespace {
 
 
 
-// The pick list's folding: the basic accented vowels and ç, then lower case.
-std::u32string fold_accents_basic(std::string_view text) {
-  std::u32string out;
-  for (char32_t c : core::utf8_to_u32(text)) {
-    switch (c) {
-      case U'à': case U'á': case U'â': case U'ã': case U'ä': c = U'a'; break;
-      case U'ç': c = U'c'; break;
-      case U'è': case U'é': case U'ê': case U'ë': c = U'e'; break;
-      case U'ì': case U'í': case U'î': case U'ï': c = U'i'; break;
-      case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': c = U'o'; break;
-      case U'ù': case U'ú': case U'û': case U'ü': c = U'u'; break;
-      default: break;
-    }
-    out.push_back(c);
-  }
-  std::string utf8;
-  for (char32_t c : out) core::append_utf8(utf8, c);
-  return core::utf8_to_u32(core::to_lower_unicode(utf8));
+// The pick list's folding: the shared fold of the basic accented vowels and ç, then lower case.
+std::u32string fold_for_match(std::string_view text) {
+  return core::utf8_to_u32(core::to_lower_unicode(strings::fold_latin_accents(text)));
 }
 
 }  // namespace
@@ -118,9 +104,9 @@ std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, 
   while (!q.empty() && core::is_unicode_space(q.back())) q.pop_back();
   std::string trimmed;
   for (char32_t c : q) core::append_utf8(trimmed, c);
-  q = fold_accents_basic(trimmed);
+  q = fold_for_match(trimmed);
   if (q.empty()) return {true, 0};
-  const std::u32string e = fold_accents_basic(entry);
+  const std::u32string e = fold_for_match(entry);
   if (e.starts_with(q)) return {true, 0};
   std::size_t start = 0;
   for (std::size_t i = 0; i <= e.size(); ++i) {
@@ -129,7 +115,7 @@ std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, 
     start = i + 1;
   }
   for (const auto& k : keywords)
-    if (fold_accents_basic(k).starts_with(q)) return {true, 2};
+    if (fold_for_match(k).starts_with(q)) return {true, 2};
   if (e.find(q) != std::u32string::npos) return {true, 3};
   std::size_t at = 0;
   for (char32_t c : e)

@@ -180,11 +180,11 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     };
   });
   // The list choices kept in "layout.json": into the sidebar now, back into the file on a change
-  // (`on_sidebar_changed`).
+  // (`on_sidebar_notify`).
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
     restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<sidebar::Sidebar>&, ui::Context<VasdelApp>& acx) {
-    app.on_sidebar_changed(acx);
+    app.on_sidebar_notify(acx);
   }));
 
   // 9. The notice shown while the host does not answer. When the host is back, whatever changed
@@ -294,16 +294,17 @@ SessionWriter& session_writer() {
 
 }  // namespace
 
-void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
+void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
+  build_active_page(cx);
   // The context panels show the sidebar's agents: they follow here too, not through a frame of
   // the whole window.
-  refresh_page_from_sidebar(cx);
+  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
   // The page history and the session follow whatever the change did to the page shown; an
   // unchanged page records nothing.
   record_page_visit(cx);
   sync_running_flags(cx);
   sync_pulls_by_space(cx);
-  sound_agent_alerts(cx);
+  play_attention_sounds(cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();
@@ -370,7 +371,7 @@ void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const sideb
     collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
 }
 
-void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
+void VasdelApp::play_attention_sounds(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
   if (!sidebar.has_space_listing() && sidebar.workspace_listings().empty()) return;

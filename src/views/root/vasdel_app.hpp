@@ -369,14 +369,14 @@ class VasdelApp {
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
-  void on_sidebar_changed(ui::Context<VasdelApp>& cx);
+  void on_sidebar_notify(ui::Context<VasdelApp>& cx);
   // The sidebar's Run tab choices (by kind, the program's own processes) and its pull requests'
   // grouping, each written to "layout.json" when the sidebar's differs from the layout's.
   void sync_running_flags(ui::Context<VasdelApp>& cx);
   void sync_pulls_by_space(ui::Context<VasdelApp>& cx);
   // The alert sound of a change of the sidebar's lists: at most one, for the agents that
   // finished or started needing the user since the previous pass, as the sound settings allow.
-  void sound_agent_alerts(ui::Context<VasdelApp>& cx);
+  void play_attention_sounds(ui::Context<VasdelApp>& cx);
   // The window's actions handled on its root: toggles, commands, pages and the window's own.
   static ui::Div with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx);
   // What lies over the window's columns: the agent cards, the reconnecting notice, the palette,
