@@ -116,8 +116,9 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
       library_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
   last_action::set_highlight_connection(cx.app(), connection_);
-  // The details show no library: only the context panel keeps one up to date.
-  if (!details_mode_) run_library_refresh(cx);
+  // Each panel keeps its own loop; one that has nothing to load asks the host nothing and only
+  // waits to be woken.
+  library_refresh_loop(cx);
   load_home_dir(cx);
 }
 
@@ -527,7 +528,7 @@ std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id
   return tree_rows(codebase_->file_tree, open);
 }
 
-void ContextPanel::run_library_refresh(ui::Context<ContextPanel>& cx) {
+void ContextPanel::library_refresh_loop(ui::Context<ContextPanel>& cx) {
   library_task_ = tasks::spawn_view_task(
       cx, [api = connection_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
         for (;;) {
@@ -561,7 +562,9 @@ void ContextPanel::run_library_refresh(ui::Context<ContextPanel>& cx) {
 }
 
 std::optional<std::string> ContextPanel::take_library_request() const {
-  if (!open_ || !subject_) return std::nullopt;
+  // The details column draws no library: it would be fetched, and fetched again every minute,
+  // for no one to see.
+  if (!open_ || !subject_ || details_mode_) return std::nullopt;
   return subject_->conversation_id;
 }
 

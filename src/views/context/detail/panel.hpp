@@ -255,7 +255,7 @@ class ContextPanel {
                           ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
-  void run_library_refresh(ui::Context<ContextPanel>& cx);
+  void library_refresh_loop(ui::Context<ContextPanel>& cx);
   // What the loop loads: the subject's conversation while the panel shows and the subject has
   // one; none otherwise.
   std::optional<std::string> take_library_request() const;
