@@ -347,7 +347,7 @@ class LibraryPictures : public views_test::RootedTest<ContextPanel> {
 TEST_F(LibraryPictures, PicturesShowInTheirRowsAndOpenInTheViewer) {
   ASSERT_TRUE(drawn_until([&] { return w().find(thumb("shot-1", "1000") + "-picture").has_value(); }));
   // shot-2 has no picture on the host: failed, and not asked for again however often it draws.
-  ASSERT_TRUE(drawn_until([&] { return panel().thumbnails().size() == 2 && picture_requests() == 2; }));
+  ASSERT_TRUE(drawn_until([&] { return panel().library_images().size() == 2 && picture_requests() == 2; }));
   for (int i = 0; i < 3; ++i) w().draw();
   EXPECT_EQ(picture_requests(), 2u);
   EXPECT_FALSE(w().find(thumb("shot-2", "2000") + "-picture"));
@@ -382,9 +382,9 @@ TEST_F(LibraryPictures, PicturesShowInTheirRowsAndOpenInTheViewer) {
 }
 
 TEST_F(LibraryPictures, APictureWhoseThumbnailFailedIsAskedForAgainOnAClick) {
-  ASSERT_TRUE(drawn_until([&] { return picture_requests() == 2 && panel().thumbnails().size() == 2; }));
+  ASSERT_TRUE(drawn_until([&] { return picture_requests() == 2 && panel().library_images().size() == 2; }));
   ASSERT_TRUE(drawn_until([&] {
-    for (const auto& [key, entry] : panel().thumbnails())
+    for (const auto& [key, entry] : panel().library_images())
       if (entry.state == LookupState<ui::ImageData>::State::Loading) return false;
     return true;
   }));
@@ -427,7 +427,7 @@ TEST_F(LibraryPictures, AnotherAgentForgetsThePicturesAndANewerVersionIsAskedFor
   other.space_id = "s1";
   other.conversation_id = "c2";
   view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(other, cx); });
-  EXPECT_TRUE(panel().thumbnails().empty());
+  EXPECT_TRUE(panel().library_images().empty());
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
   // are the same for every agent and stay known.
   if (agent_changed) {
     library_items_.clear();
-    thumbnails_.clear();
+    library_images_.clear();
     library_loaded_ = false;
     library_error_.reset();
     library_wakeup_->send();
@@ -294,7 +294,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
   const float z = theme::ui_zoom_factor(cx.app());
   viewer.width = std::min(0.8f * size.width, 1200 * z);
   viewer.height = std::min(0.7f * size.height, 900 * z);
-  if (auto it = thumbnails_.find(*key); it != thumbnails_.end() && it->second.value) {
+  if (auto it = library_images_.find(*key); it != library_images_.end() && it->second.value) {
     viewer.image = ui::ImageSource::from_data(*it->second.value);
     return dialogs::open_image_viewer(std::move(viewer), window);
   }
@@ -371,13 +371,13 @@ const LookupState<ui::ImageData>* ContextPanel::ensure_library_image(const recor
                                                                      ui::Context<ContextPanel>& cx) {
   const auto key = library_image_key(item);
   if (!key) return nullptr;
-  if (auto it = thumbnails_.find(*key); it != thumbnails_.end()) return &it->second;
-  thumbnails_[*key] = {};
-  fetch_thumbnail(*key, key->substr(0, key->find('\0')), item.key, cx);
-  return &thumbnails_[*key];
+  if (auto it = library_images_.find(*key); it != library_images_.end()) return &it->second;
+  library_images_[*key] = {};
+  load_library_image(*key, key->substr(0, key->find('\0')), item.key, cx);
+  return &library_images_[*key];
 }
 
-void ContextPanel::fetch_thumbnail(const std::string& key, const std::string& conversation_id,
+void ContextPanel::load_library_image(const std::string& key, const std::string& conversation_id,
                                       const std::string& item_key, ui::Context<ContextPanel>& cx) {
   run_host_call(
       connection_,
@@ -385,16 +385,16 @@ void ContextPanel::fetch_thumbnail(const std::string& key, const std::string& co
         return load_item_image_in_background(api, conversation_id, item_key);
       },
       [key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
-        p.store_thumbnail(key, std::move(answer), pcx);
+        p.store_library_image(key, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::store_thumbnail(const std::string& key, core::Result<api::client::Picture> answer,
+void ContextPanel::store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
                                        ui::Context<ContextPanel>& cx) {
   // Another agent's pictures were forgotten meanwhile.
-  auto it = thumbnails_.find(key);
-  if (it == thumbnails_.end()) return;
+  auto it = library_images_.find(key);
+  if (it == library_images_.end()) return;
   LookupState<ui::ImageData> entry;
   std::optional<ui::ImageData> data;
   if (answer) data = picture_data(std::move(*answer));
@@ -404,7 +404,7 @@ void ContextPanel::store_thumbnail(const std::string& key, core::Result<api::cli
   cx.notify();
 }
 
-void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,
+void ContextPanel::store_tab_target(const std::string& id, core::Result<records::TabTarget> answer,
                                     ui::Context<ContextPanel>& cx) {
   LookupState<records::TabTarget> entry;
   if (answer) {
@@ -417,7 +417,7 @@ void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records
   cx.notify();
 }
 
-void ContextPanel::store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
+void ContextPanel::store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
                                        ui::Context<ContextPanel>& cx) {
   LookupState<std::string> entry;
   if (answer) {
@@ -447,7 +447,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
   run_host_call(
       connection_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_fetched_tab(tab_id, std::move(answer), pcx);
+        p.store_tab_target(tab_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -456,7 +456,7 @@ void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<Con
   run_host_call(
       connection_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_fetched_issue(issue_id, std::move(answer), pcx);
+        p.store_issue_title(issue_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -476,12 +476,12 @@ void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Contex
   run_host_call(
       connection_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.apply_file_listing(space_id, std::move(answer), pcx);
+        p.store_codebase_listing(space_id, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+void ContextPanel::store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                                       ui::Context<ContextPanel>& cx) {
   if (!codebase_ || codebase_->space_id != space_id) return;
   codebase_->loading = false;

@@ -186,10 +186,10 @@ class ContextPanel {
   const records::DetailsPrefs& prefs() const { return details_prefs_; }
 
   // ---- Answers of the panel's requests.
-  void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
-  void store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
+  void store_tab_target(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
+  void store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
                            ui::Context<ContextPanel>& cx);
-  void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+  void store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                           ui::Context<ContextPanel>& cx);
   // One library load: the library, and the host's conversations when the scope reaches past the
   // agent (none: not asked).
@@ -222,9 +222,9 @@ class ContextPanel {
   std::optional<std::string> library_image_key(const records::LibraryItem& item) const;
   // The picture of an image item, asked for once per key; none while it has no key.
   const LookupState<ui::ImageData>* ensure_library_image(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
-  void store_thumbnail(const std::string& key, core::Result<api::client::Picture> answer,
+  void store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
                            ui::Context<ContextPanel>& cx);
-  const std::map<std::string, LookupState<ui::ImageData>>& thumbnails() const { return thumbnails_; }
+  const std::map<std::string, LookupState<ui::ImageData>>& library_images() const { return library_images_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
@@ -251,7 +251,7 @@ class ContextPanel {
   // Each asks the host once for what the render met missing; the render has put `Loading` in.
   void load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx);
   void load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx);
-  void fetch_thumbnail(const std::string& key, const std::string& conversation_id, const std::string& item_key,
+  void load_library_image(const std::string& key, const std::string& conversation_id, const std::string& item_key,
                           ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
@@ -300,7 +300,7 @@ class ContextPanel {
   std::uint8_t shown_scope_ = 0;
   std::uint8_t library_scope_ = 0;
   std::map<std::string, std::string> conversation_titles_;
-  std::map<std::string, LookupState<ui::ImageData>> thumbnails_;
+  std::map<std::string, LookupState<ui::ImageData>> library_images_;
   menu::OpenMenu scope_menu_;
   // Sent to by whatever changes what the loop asks for: shown, scope, agent.
   std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
