@@ -7,6 +7,7 @@
 #include <compare>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "api/client_agents.hpp"
 #include "api/failure.hpp"
@@ -157,17 +158,16 @@ void wake_badge(std::optional<core::Sender<std::monostate>> wake) {
   if (wake) (void)wake->send({});
 }
 
+// One operating-system thread per request, never joined: it holds only its own copies of the ids,
+// the connection and the wake sender, so it may outlive the view that asked.
 template <typename Job>
-void spawn_inbox_job(ui::App& app, Job job) {
+void spawn_inbox_job(Job job) {
   auto& s = inbox_state();
   if (!s.connection) return;
   // Nothing waits for the answer: the inbox loop shows what the host now holds.
-  tasks::start_app_task(
-      app, [job = std::move(job), connection = *s.connection, wake = s.wake]() mutable { return job(connection, std::move(wake)); },
-      [](std::monostate, ui::App&) {
-        // The inbox changed on the host: every watcher of the topic fetches again.
-        state::changes::bump_topic(state::changes::ChangeTopic::inbox);
-      });
+  std::thread([job = std::move(job), connection = *s.connection, wake = s.wake]() mutable {
+    (void)job(connection, std::move(wake));
+  }).detach();
 }
 
 }  // namespace
@@ -208,13 +208,13 @@ void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id) {
           tasks::notify_text(w, "Could not deliver the messages: " + api::failure_with_detail(outcome.error()) + ".");
       });
 }
-void spawn_discard_entry(ui::App& app, std::string entry_id) {
-  spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
+void spawn_discard_entry(std::string entry_id) {
+  spawn_inbox_job([id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return dismiss_job(id, c, std::move(wake));
   });
 }
-void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id) {
-  spawn_inbox_job(app, [id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c, auto wake) {
+void spawn_discard_message(std::string entry_id, std::string message_id) {
+  spawn_inbox_job([id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c, auto wake) {
     return delete_message_job(id, m, c, std::move(wake));
   });
 }
@@ -394,7 +394,7 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
                     .on_select([id = entry.id](ui::Window& w, ui::App& app) { spawn_deliver(w, app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_discard_entry(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App&) { spawn_discard_entry(id); }));
   return out;
 }
 
@@ -495,8 +495,8 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
   });
 }
 
-void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
-  spawn_discard_message(app, waiting.entry.id, waiting.message.id);
+void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, ui::App&) {
+  spawn_discard_message(waiting.entry.id, waiting.message.id);
   ui::kit::close_dialog(window);
 }
 

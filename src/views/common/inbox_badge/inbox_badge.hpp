@@ -21,7 +21,7 @@ struct Dialog;
 // The messages the host holds for an agent until it can take them: the UI thread's copy of the
 // host's inbox with the tab of every pane, conversation or tab it names, the loop that keeps it
 // current, the badge a row shows for its agent's waiting messages, the held-message dialog, and
-// the deliver and discard requests (each an app task that wakes the loop when it ends).
+// the deliver and discard requests (each wakes the loop when it ends).
 namespace views::inbox_badge {
 
 using records::InboxEntry;
@@ -70,10 +70,9 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
 // should run.
 ui::Task<> start_inbox_refresh(api::client::Client connection, ui::App& app, std::function<bool(ui::App&, bool)> on_pass);
 
-// Host requests on the background executor, each an app task of its own; the loop is woken when they
-// end. Nothing without a connection; the refetch shows the host's real state.
 // The host calls behind the badge's menu, each run off the UI thread (a failure leaves the entry
-// listed at the next fetch; a refused delivery is also told), then one wake of the badge's loop:
+// listed at the next fetch; a refused delivery is also told), then one wake of the badge's loop.
+// Nothing without a connection; the refetch shows the host's real state.
 // POST /api/inbox/{id}/deliver; DELETE /api/inbox/{id}; DELETE /api/inbox/{id}/messages/{message}.
 core::Result<void> deliver_job(std::string entry_id, api::client::Client connection,
                                std::optional<core::Sender<std::monostate>> wake);
@@ -81,11 +80,12 @@ std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
                            std::optional<core::Sender<std::monostate>> wake);
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
-// Each starts its job when the badge holds a connection; without one nothing is sent.
-// A refused delivery is told in `window` ("Could not deliver the messages: ...").
+// Each starts its job when the badge holds a connection; without one nothing is sent. A discard
+// runs on a detached thread of its own; a delivery is an app task, so that a refused one can be
+// told in `window` ("Could not deliver the messages: ...").
 void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id);
-void spawn_discard_entry(ui::App& app, std::string entry_id);
-void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
+void spawn_discard_entry(std::string entry_id);
+void spawn_discard_message(std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
 // "inbox-indicator-<id_text>"; a click runs `on_click` with the menu's position (12 left of and 12
