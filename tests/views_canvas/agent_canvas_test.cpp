@@ -122,9 +122,10 @@ TEST(CanvasCards, SpaceTreeFromTabsPanesAndParentTabs) {
 }
 
 TEST(CanvasLayout, ConnectorsStraightenWhenNearlyAligned) {
-  EXPECT_EQ(sc::parent_to_child_connector(100, 68, 111.5f, 124).segments.size(), 1u);
+  EXPECT_EQ(sc::parent_to_child_connector(100, 68, 111.5f, 124).segments.size(), 2u);
   const auto bent = sc::parent_to_child_connector(100, 68, 112, 124);
-  ASSERT_EQ(bent.segments.size(), 5u);
+  ASSERT_EQ(bent.segments.size(), 6u);
+  EXPECT_EQ(bent.segments.front(), sc::move_to({100, 68}));
   EXPECT_EQ(bent.segments.back().to, (sc::CanvasPoint{112, 124}));
 }
 
@@ -544,11 +545,11 @@ TEST(CanvasLayout, TreeRowsBelowTheFirstAreReachedRoundTheLeft) {
     SCOPED_TRACE(i);
     EXPECT_EQ(tree.cards[i + 1].y, tops[i]);
     const auto& path = tree.connectors[i];
-    EXPECT_EQ(path.from, (sc::CanvasPoint{132.f, 68.f}));
     ASSERT_FALSE(path.segments.empty());
+    EXPECT_EQ(path.segments.front(), sc::move_to({132.f, 68.f}));
     EXPECT_EQ(path.segments.back().to, (sc::CanvasPoint{132.f, tops[i]}));
     const bool round_the_left = std::ranges::any_of(path.segments, [](const sc::PathSegment& s) {
-      return s.to.x == -12.f || (s.curve && s.control.x == -12.f);
+      return s.to.x == -12.f || (s.kind == sc::SegmentKind::Quad && s.control.x == -12.f);
     });
     EXPECT_EQ(round_the_left, i > 0);
   }
@@ -694,9 +695,9 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   EXPECT_EQ(link.id, "tab:t1>space:s2");
   // The middle of the link's run along the bus line below every card, in window pixels.
   float bus = -INFINITY, from_x = INFINITY, to_x = -INFINITY;
-  for (const auto& line : sc::flatten_segments(link.path))
+  for (const auto& line : sc::flatten_segments(link.path.segments))
     for (const auto& p : line) bus = std::max(bus, p.y);
-  for (const auto& line : sc::flatten_segments(link.path))
+  for (const auto& line : sc::flatten_segments(link.path.segments))
     for (const auto& p : line)
       if (p.y == bus) from_x = std::min(from_x, p.x), to_x = std::max(to_x, p.x);
   ASSERT_GT(to_x - from_x, 24) << "a run long enough to point at";

@@ -91,7 +91,7 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   ASSERT_EQ(shifted.connectors.size(), grid.connectors.size());
   for (std::size_t i = 0; i < grid.connectors.size(); ++i) {
     ASSERT_EQ(shifted.connectors[i].segments.size(), grid.connectors[i].segments.size()) << "the shape is kept";
-    EXPECT_EQ(shifted.connectors[i].from.x, grid.connectors[i].from.x + 50);
+    EXPECT_EQ(shifted.connectors[i].segments.front().to.x, grid.connectors[i].segments.front().to.x + 50);
     EXPECT_EQ(shifted.connectors[i].segments.back().to.y, grid.connectors[i].segments.back().to.y + 80);
   }
 
@@ -103,10 +103,10 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
     if (one.edges[i].second == "tab:b") to_b = i;
   ASSERT_LT(to_b, one.connectors.size());
   const auto& path = one.connectors[to_b];
-  ASSERT_EQ(path.segments.size(), 2u);
-  EXPECT_TRUE(path.segments[0].curve && path.segments[1].curve);
-  EXPECT_EQ(path.from, (sc::CanvasPoint{group.x + group.width / 2, group.y + group.height}));
-  EXPECT_EQ(path.segments[1].to, (sc::CanvasPoint{b.x + 300 + b.width / 2, b.y + 200}));
+  ASSERT_EQ(path.segments.size(), 3u);
+  EXPECT_TRUE(path.segments[1].kind == sc::SegmentKind::Quad && path.segments[2].kind == sc::SegmentKind::Quad);
+  EXPECT_EQ(path.segments[0], sc::move_to({group.x + group.width / 2, group.y + group.height}));
+  EXPECT_EQ(path.segments[2].to, (sc::CanvasPoint{b.x + 300 + b.width / 2, b.y + 200}));
   // With no places at all the cards and connectors are as they were.
   EXPECT_EQ(apply_free_positions(grid, parents, {}).connectors, grid.connectors);
 }
@@ -507,7 +507,7 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
   EXPECT_EQ(links[0].id, "tab:A>space:C");
   const auto& maker = placed(grid, "tab:A");
   const auto& made = placed(grid, "space:C");
-  EXPECT_EQ(links[0].path.from, (sc::CanvasPoint{maker.x + maker.width, maker.y + 20})) << "out of the maker's right side";
+  EXPECT_EQ(links[0].path.segments.front(), sc::move_to({maker.x + maker.width, maker.y + 20})) << "out of the maker's right side";
   EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x, made.y + 20}))
       << "in at the left of a card that does not head its row, 20 below its top";
   // Both trees share the first grid row (its blocks reach 232): the link runs 36 below it.
@@ -606,16 +606,15 @@ TEST(CanvasPaths, RoundingCleansTheRouteAndCapsTheRadius) {
   };
   const Case cases[] = {
       {"a duplicate point is dropped", {{0, 0}, {0, 0.3f}, {10, 0}, {10, 10}},
-       {{false, {}, {5, 0}}, {true, {10, 0}, {10, 5}}, {false, {}, {10, 10}}}},
+       {sc::move_to({0, 0}), sc::line_to({5, 0}), sc::quad_to({10, 0}, {10, 5}), sc::line_to({10, 10})}},
       {"the middle of a straight run is dropped", {{0, 0}, {5, 0}, {10, 0}, {10, 20}},
-       {{false, {}, {5, 0}}, {true, {10, 0}, {10, 5}}, {false, {}, {10, 20}}}},
+       {sc::move_to({0, 0}), sc::line_to({5, 0}), sc::quad_to({10, 0}, {10, 5}), sc::line_to({10, 20})}},
       {"long legs get the full radius", {{0, 0}, {40, 0}, {40, 40}},
-       {{false, {}, {34, 0}}, {true, {40, 0}, {40, 6}}, {false, {}, {40, 40}}}},
-      {"one point is a move and a line to it", {{3, 4}}, {{false, {}, {3, 4}}}},
+       {sc::move_to({0, 0}), sc::line_to({34, 0}), sc::quad_to({40, 0}, {40, 6}), sc::line_to({40, 40})}},
+      {"one point is a move and a line to it", {{3, 4}}, {sc::move_to({3, 4}), sc::line_to({3, 4})}},
   };
   for (const auto& c : cases) {
     const auto path = prov::round_corners(c.route);
-    EXPECT_EQ(path.from, c.route.front()) << c.name;
     EXPECT_EQ(path.segments, c.segments) << c.name;
   }
   EXPECT_TRUE(prov::round_corners({}).segments.empty());
@@ -634,14 +633,20 @@ TEST(CanvasPaths, FlatteningAndDashing) {
     return true;
   };
   // A quarter curve adds six points ending at its end point.
-  const auto flat = sc::flatten_segments(sc::ConnectorPath{{0, 0}, {{true, {10, 0}, {10, 10}}, {false, {}, {10, 20}}}});
+  const std::vector<sc::PathSegment> quarter = {sc::move_to({0, 0}), sc::quad_to({10, 0}, {10, 10}),
+                                                sc::line_to({10, 20})};
+  const auto flat = sc::flatten_segments(quarter);
   ASSERT_EQ(flat.size(), 1u);
   ASSERT_EQ(flat[0].size(), 8u);
   EXPECT_NEAR(flat[0][3].x, 7.5f, 1e-4f);  // t = 1/2: (1/2)·10 + (1/4)·10
   EXPECT_NEAR(flat[0][3].y, 2.5f, 1e-4f);
   EXPECT_EQ(flat[0][6].x, 10);
   EXPECT_EQ(flat[0][6].y, 10);
-  EXPECT_TRUE(sc::flatten_segments(sc::ConnectorPath{}).empty());
+  EXPECT_TRUE(sc::flatten_segments({}).empty());
+  // Each move starts a stroke of its own; what comes before the first move is not drawn.
+  const std::vector<sc::PathSegment> two = {sc::line_to({9, 9}), sc::quad_to({9, 0}, {9, 9}), sc::move_to({0, 0}),
+                                            sc::line_to({1, 0}), sc::move_to({5, 5}), sc::line_to({5, 6})};
+  EXPECT_TRUE(same(sc::flatten_segments(two), {{{0, 0}, {1, 0}}, {{5, 5}, {5, 6}}}));
 
   const std::vector<P> line{{0, 0}, {10, 0}};
   EXPECT_TRUE(same(sc::split_dashes(line, 4, 2), {{{0, 0}, {4, 0}}, {{6, 0}, {10, 0}}}));
@@ -680,18 +685,22 @@ TEST(CanvasProvenance, WalksFindNodesListDescendantsAndMapParents) {
 }
 
 TEST(CanvasLinks, DistanceToADrawnPath) {
-  const sc::ConnectorPath dot{{3, 4}, {}};
-  const sc::ConnectorPath line{{0, 0}, {{false, {}, {10, 0}}}};
+  using Segments = std::vector<sc::PathSegment>;
+  const Segments dot{sc::move_to({3, 4})};
+  const Segments line{sc::move_to({0, 0}), sc::line_to({10, 0})};
   // A quarter turn from (0, 0) to (10, 10) over the corner (10, 0): drawn through six points.
-  const sc::ConnectorPath bend{{0, 0}, {{true, {10, 0}, {10, 10}}}};
+  const Segments bend{sc::move_to({0, 0}), sc::quad_to({10, 0}, {10, 10})};
+  // Two strokes: the point is measured to the nearer.
+  const Segments strokes{sc::move_to({0, 0}), sc::line_to({10, 0}), sc::move_to({0, 20}), sc::line_to({10, 20})};
   struct Case {
     const char* name;
-    const sc::ConnectorPath& path;
+    const Segments& path;
     sc::CanvasPoint at;
     float distance;
   };
   const Case cases[] = {
-      {"a path of its start alone", dot, {0, 0}, 5},
+      {"a single move", dot, {0, 0}, 5},
+      {"the nearer of two strokes", strokes, {5, 18}, 2},
       {"onto the piece", line, {4, 3}, 3},
       {"beyond its end, to the end", line, {13, 4}, 5},
       {"before its start, to the start", line, {-3, -4}, 5},
@@ -701,11 +710,14 @@ TEST(CanvasLinks, DistanceToADrawnPath) {
   for (const auto& c : cases) EXPECT_NEAR(sc::distance_to_path(c.path, c.at.x, c.at.y), c.distance, 0.05f) << c.name;
   // The curve's middle point (t = 1/2) is one the painter draws through.
   EXPECT_NEAR(sc::distance_to_path(bend, 7.5f, 2.5f), 0, 1e-4f);
+  EXPECT_EQ(sc::distance_to_path({}, 1, 1), std::numeric_limits<float>::infinity()) << "an empty path";
+  EXPECT_EQ(sc::distance_to_path(Segments{sc::line_to({1, 1})}, 1, 1), std::numeric_limits<float>::infinity())
+      << "a line before any move is not drawn";
 }
 
 TEST(CanvasLinks, TheNearestLinkWithinReachIsHoveredAndASelectedOneLightsItsCards) {
   auto link = [](std::string id, float y) {
-    return sc::CardLink{id, "from", "to", {}, sc::ConnectorPath{{0, y}, {{false, {}, {100, y}}}}};
+    return sc::CardLink{id, "from", "to", {}, sc::ConnectorPath{{sc::move_to({0, y}), sc::line_to({100, y})}}};
   };
   const std::vector<sc::CardLink> links = {link("far", 0), link("near", 10), link("tie", 14)};
   EXPECT_EQ(sc::nearest_link(links, {50, 11}, 6), 1u);
@@ -801,10 +813,11 @@ TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
   EXPECT_EQ(std::pair(shifted[1].x, shifted[1].y), std::pair(5.f, 6.f));
 
   // A line's control point is none of its points: only a curve's moves.
-  const sc::ConnectorPath path{{1, 2}, {sc::PathSegment{false, {7, 7}, {1, 10}}, sc::PathSegment{true, {1, 12}, {3, 12}}}};
+  const sc::ConnectorPath path{{sc::move_to({1, 2}), sc::PathSegment{sc::SegmentKind::Line, {7, 7}, {1, 10}},
+                                sc::quad_to({1, 12}, {3, 12})}};
   EXPECT_EQ(sc::translate_shapes(path, 10, 100),
-            (sc::ConnectorPath{{11, 102},
-                               {sc::PathSegment{false, {7, 7}, {11, 110}}, sc::PathSegment{true, {11, 112}, {13, 112}}}}));
+            (sc::ConnectorPath{{sc::move_to({11, 102}), sc::PathSegment{sc::SegmentKind::Line, {7, 7}, {11, 110}},
+                                sc::quad_to({11, 112}, {13, 112})}}));
 }
 
 }  // namespace canvas_free_test

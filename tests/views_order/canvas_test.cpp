@@ -515,8 +515,8 @@ TEST(CanvasOrders, LayoutAndLinkPasses) {
 
 TEST(CanvasOrders, LinksSplitByEmphasis) {
   using views::canvas::AgentCanvas;
-  const std::vector<sc::ConnectorPath> paths = {sc::ConnectorPath{{1, 0}, {}}, sc::ConnectorPath{{2, 0}, {}},
-                                                sc::ConnectorPath{{3, 0}, {}}, sc::ConnectorPath{{4, 0}, {}}};
+  const std::vector<sc::ConnectorPath> paths = {sc::ConnectorPath{{sc::move_to({1, 0})}}, sc::ConnectorPath{{sc::move_to({2, 0})}},
+                                                sc::ConnectorPath{{sc::move_to({3, 0})}}, sc::ConnectorPath{{sc::move_to({4, 0})}}};
   const std::vector<std::pair<std::string, std::string>> pairs = {{"space:C", "tab:C1"}, {"space:A", "tab:A"},
                                                                   {"space:C", "tab:C2"}};
   const sc::TextPairs emphasised = {{"space:C", "tab:C2"}, {"space:C", "tab:C1"}, {"tab:C1", "space:C"}};

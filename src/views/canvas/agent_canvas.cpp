@@ -39,7 +39,7 @@ template <typename Place>
 ui::Path dashed_path(const sc::ConnectorPath& c, float zoom, const Place& place, float dash, float gap) {
   ui::Path path;
   std::vector<state::canvas_provenance::Point> placed;
-  for (const auto& line : sc::flatten_segments(c)) {
+  for (const auto& line : sc::flatten_segments(c.segments)) {
     placed.clear();
     for (const auto& p : line) {
       const ui::Point q = place({p.x * zoom, p.y * zoom});

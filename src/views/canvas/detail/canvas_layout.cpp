@@ -296,20 +296,20 @@ std::pair<float, float> measure_card(const CanvasCard& card) {
 
 ConnectorPath parent_to_child_connector(float px, float pb, float cx, float ct) {
   ConnectorPath path;
-  path.from = {px, pb};
+  path.segments.push_back(move_to({px, pb}));
   const float bend = pb + 28;
   if (std::abs(cx - px) < 12) cx = px;
   if (std::abs(cx - px) < 1) {
-    path.segments.push_back({false, {}, {px, ct}});
+    path.segments.push_back(line_to({px, ct}));
     return path;
   }
   const float r = std::min({std::abs(cx - px) / 2, 6.f, 28.f, ct - bend});
   const float s = cx > px ? 1.f : -1.f;
-  path.segments.push_back({false, {}, {px, bend - r}});
-  path.segments.push_back({true, {px, bend}, {px + s * r, bend}});
-  path.segments.push_back({false, {}, {cx - s * r, bend}});
-  path.segments.push_back({true, {cx, bend}, {cx, bend + r}});
-  path.segments.push_back({false, {}, {cx, ct}});
+  path.segments.push_back(line_to({px, bend - r}));
+  path.segments.push_back(quad_to({px, bend}, {px + s * r, bend}));
+  path.segments.push_back(line_to({cx - s * r, bend}));
+  path.segments.push_back(quad_to({cx, bend}, {cx, bend + r}));
+  path.segments.push_back(line_to({cx, ct}));
   return path;
 }
 
@@ -381,9 +381,8 @@ ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy) {
     p.x += dx;
     p.y += dy;
   };
-  move(path.from);
   for (auto& s : path.segments) {
-    if (s.curve) move(s.control);
+    if (s.kind == SegmentKind::Quad) move(s.control);
     move(s.to);
   }
   return path;
@@ -470,7 +469,7 @@ CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parent
       const auto& b = layout.cards[c->second];
       const CanvasPoint f{a.x + a.width / 2, a.y + a.height}, t{b.x + b.width / 2, b.y};
       const CanvasPoint m{(f.x + t.x) / 2, (f.y + t.y) / 2};
-      path = ConnectorPath{f, {PathSegment{true, {f.x, m.y}, m}, PathSegment{true, {t.x, m.y}, t}}};
+      path = ConnectorPath{{move_to(f), quad_to({f.x, m.y}, m), quad_to({t.x, m.y}, t)}};
     }
     connectors.push_back(std::move(path));
     edges.push_back(layout.edges[i]);
@@ -544,10 +543,10 @@ CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std:
           parent_id = col.entries[*d.parent].card->id;
         }
         ConnectorPath branch;
-        branch.from = {ax + 16, ay + ah};
-        branch.segments.push_back({false, {}, {ax + 16, y + 14}});
-        branch.segments.push_back({true, {ax + 16, y + 20}, {ax + 22, y + 20}});
-        branch.segments.push_back({false, {}, {dx, y + 20}});
+        branch.segments.push_back(move_to({ax + 16, ay + ah}));
+        branch.segments.push_back(line_to({ax + 16, y + 14}));
+        branch.segments.push_back(quad_to({ax + 16, y + 20}, {ax + 22, y + 20}));
+        branch.segments.push_back(line_to({dx, y + 20}));
         out.connectors.push_back(std::move(branch));
         out.edges.emplace_back(parent_id, d.card->id);
         entry_pos.emplace_back(dx, y);

@@ -119,16 +119,20 @@ struct CanvasPoint {
   float x = 0, y = 0;
   bool operator==(const CanvasPoint&) const = default;
 };
-// A connector: move to the first point, then each segment a line (one point) or a quadratic curve
-// (control point, end point).
+// One piece of a drawn path: a move to a point (which starts a new stroke), a line to a point, or
+// a quadratic curve through a control point to its end point (`control` is used by curves only).
+enum class SegmentKind : std::uint8_t { Move, Line, Quad };
 struct PathSegment {
-  bool curve = false;
+  SegmentKind kind = SegmentKind::Line;
   CanvasPoint control;
   CanvasPoint to;
   bool operator==(const PathSegment&) const = default;
 };
+constexpr PathSegment move_to(CanvasPoint to) { return {SegmentKind::Move, {}, to}; }
+constexpr PathSegment line_to(CanvasPoint to) { return {SegmentKind::Line, {}, to}; }
+constexpr PathSegment quad_to(CanvasPoint control, CanvasPoint to) { return {SegmentKind::Quad, control, to}; }
+// A connector: a move to where it leaves its card, then its lines and curves.
 struct ConnectorPath {
-  CanvasPoint from;
   std::vector<PathSegment> segments;
   bool operator==(const ConnectorPath&) const = default;
 };

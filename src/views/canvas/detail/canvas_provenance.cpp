@@ -13,6 +13,10 @@
 
 namespace state::canvas_provenance {
 
+using state::canvas::line_to;
+using state::canvas::move_to;
+using state::canvas::quad_to;
+
 bool matches_creator(const CanvasCard& card, const records::Creator& creator) {
   if (card.kind == state::canvas::kGroupCard) return false;
   if (creator.conversation_id) return card.conversation_id == creator.conversation_id;
@@ -271,15 +275,15 @@ ConnectorPath round_corners(std::span<const CanvasPoint> points) {
   }
   ConnectorPath path;
   if (route.empty()) return path;
-  path.from = route.front();
+  path.segments.push_back(move_to(route.front()));
   for (std::size_t i = 1; i + 1 < route.size(); ++i) {
     const auto a = route[i - 1], p = route[i], b = route[i + 1];
     const float la = std::hypot(p.x - a.x, p.y - a.y), lb = std::hypot(b.x - p.x, b.y - p.y);
     const float r = std::min({la / 2, 6.f, lb / 2});
-    path.segments.push_back({false, {}, {p.x - r * (p.x - a.x) / la, p.y - r * (p.y - a.y) / la}});
-    path.segments.push_back({true, p, {p.x + r * (b.x - p.x) / lb, p.y + r * (b.y - p.y) / lb}});
+    path.segments.push_back(line_to({p.x - r * (p.x - a.x) / la, p.y - r * (p.y - a.y) / la}));
+    path.segments.push_back(quad_to(p, {p.x + r * (b.x - p.x) / lb, p.y + r * (b.y - p.y) / lb}));
   }
-  path.segments.push_back({false, {}, route.back()});
+  path.segments.push_back(line_to(route.back()));
   return path;
 }
 

@@ -20,15 +20,18 @@ TextPairs collect_text_pairs(const std::string& text, std::span<const std::strin
   return pairs;
 }
 
-std::vector<state::canvas_provenance::Polyline> flatten_segments(const ConnectorPath& path) {
+std::vector<state::canvas_provenance::Polyline> flatten_segments(std::span<const PathSegment> segments) {
   namespace prov = state::canvas_provenance;
-  // A connector always starts with its move, so the only path without one is the empty path.
   std::vector<prov::Polyline> out;
-  if (path.segments.empty()) return out;
-  out.push_back({{path.from.x, path.from.y}});
-  for (const auto& s : path.segments) {
+  for (const auto& s : segments) {
+    if (s.kind == SegmentKind::Move) {
+      out.push_back({{s.to.x, s.to.y}});
+      continue;
+    }
+    // Nothing to draw from before the first move.
+    if (out.empty()) continue;
     auto& line = out.back();
-    if (!s.curve) {
+    if (s.kind == SegmentKind::Line) {
       line.push_back({s.to.x, s.to.y});
       continue;
     }
@@ -81,18 +84,16 @@ std::vector<state::canvas_provenance::Polyline> split_dashes(std::span<const sta
   return out;
 }
 
-float distance_to_path(const ConnectorPath& path, float x, float y) {
+float distance_to_path(std::span<const PathSegment> segments, float x, float y) {
   // The same points the painter strokes, so that what is hovered is what is seen.
-  auto lines = flatten_segments(path);
-  if (lines.empty()) lines.push_back({{path.from.x, path.from.y}});
-  return views::canvas::AgentCanvas::distance_to_links(x, y, lines);
+  return views::canvas::AgentCanvas::distance_to_links(x, y, flatten_segments(segments));
 }
 
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach) {
   std::optional<std::size_t> best;
   float best_distance = reach;
   for (std::size_t i = 0; i < links.size(); ++i) {
-    const float d = distance_to_path(links[i].path, point.x, point.y);
+    const float d = distance_to_path(links[i].path.segments, point.x, point.y);
     if (d <= reach && (!best || d < best_distance)) {
       best = i;
       best_distance = d;

@@ -26,7 +26,7 @@ TextPairs collect_text_pairs(const std::string& text, std::span<const std::strin
 
 // The path as the polylines it is drawn with: each move starts one, a line adds its point and a
 // quadratic curve six points along it (t = 1/6 … 1). Lines and curves before any move are dropped.
-std::vector<state::canvas_provenance::Polyline> flatten_segments(const ConnectorPath& path);
+std::vector<state::canvas_provenance::Polyline> flatten_segments(std::span<const PathSegment> segments);
 // The polyline cut into dashes of `dash` length with gaps of `gap` between them, measured along
 // the line and carried across its corners; the first dash starts at the first point. A dash left
 // open at the end is kept when it holds two points.
@@ -34,8 +34,9 @@ std::vector<state::canvas_provenance::Polyline> split_dashes(std::span<const sta
                                                              float dash, float gap);
 
 // The distance from (x, y) to the path as drawn: a curve counts as the six points the painter
-// draws it through; a path of its start alone is at that point's distance.
-float distance_to_path(const ConnectorPath& path, float x, float y);
+// draws it through; a path of a single move is at that point's distance, an empty path at
+// +infinity.
+float distance_to_path(std::span<const PathSegment> segments, float x, float y);
 
 // The link whose path passes within `reach` of the point and nearest to it (the earlier on a tie).
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach);
