@@ -236,9 +236,12 @@ TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
   }
   for (const auto& c : list(at(*original, "conversations"))) original_commands.insert(text(c, "lastCommand"));
   EXPECT_GT(commands.size(), original_commands.size() + 2) << "what the agents ran last varies";
-  // Five times the agents run on a machine that lets five times as many run at once.
+  // Five times the agents run on a machine that lets five times as many run at once, and five
+  // times the heavy commands in five times the queue's slots.
+  EXPECT_EQ(list(at(at(*scaled, "heavy"), "commands")).size(), 5 * list(at(at(*original, "heavy"), "commands")).size());
   for (const auto& [collection, member] : std::vector<std::pair<const char*, const char*>>{
-           {"preferences", "agentLimit"}, {"machine-capacity", "suggestedLimit"}, {"machine-capacity", "maxLimit"}})
+           {"preferences", "agentLimit"}, {"machine-capacity", "suggestedLimit"}, {"machine-capacity", "maxLimit"},
+           {"heavy", "slots"}})
     EXPECT_EQ(at(at(*scaled, collection), member).as_unsigned(), 5 * at(at(*original, collection), member).as_unsigned())
         << collection << " " << member;
 

@@ -759,6 +759,12 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
       for (const char* k : {"cores", "totalMemory", "availableMemory", "suggestedLimit", "warningAbove", "dangerAbove", "maxLimit"})
         times(machine->as_object().find(k));
   }
+  // The heavy queue's commands N times over run in N times its slots: the queue then reads
+  // "200 of 200 slots", a queue that can be, not 200 running in the sample's 2.
+  if (scaled("heavy"))
+    if (Value* heavy = top.find("heavy"); heavy && heavy->is_object())
+      if (Value* slots = heavy->as_object().find("slots"); slots && slots->kind() == Value::Kind::Unsigned)
+        *slots = Value(slots->as_unsigned() * scale);
   return json::write_compact(root);
 }
 
