@@ -940,6 +940,12 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   });
   EXPECT_NE((*entries[3].state_query)(w().window()).checked, subs);
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
+  // The open menu draws them as switches that follow the view.
+  ASSERT_TRUE(p().menu_slot().is_open());
+  draw();
+  EXPECT_TRUE(w().find("menu-switch-on-Show empty groups"));
+  EXPECT_TRUE(w().find(std::string(subs ? "menu-switch-off-" : "menu-switch-on-") + "Show sub-issues"));
+  EXPECT_FALSE(w().find("menu-switch-off-Show empty groups"));
 
   // Choosing a grouping, an ordering or a direction hands that one to the page.
   using state::issue_view::IssueGrouping, state::issue_view::IssueOrdering, state::issue_view::SortDirection;

@@ -80,6 +80,8 @@ struct MenuEntry {
   bool disabled = false;
   bool toggle = false;  // choosing it runs it and keeps the menu open
   Check check_state = Check::NotCheckable;
+  // Its on/off state drawn as a switch at the row's end rather than a check mark.
+  bool switch_look = false;
   // The entry of a dropdown list that stands for the current choice: drawn on the hover colour.
   bool selected = false;
 
@@ -110,6 +112,12 @@ struct MenuEntry {
   [[nodiscard]] MenuEntry with_chord(std::string c) &&;
   [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
   [[nodiscard]] MenuEntry with_check(bool on) && { check_state = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
+  // An on/off setting: a switch, on while `on`.
+  [[nodiscard]] MenuEntry with_switch(bool on) && {
+    check_state = on ? Check::Checked : Check::Unchecked;
+    switch_look = true;
+    return std::move(*this);
+  }
   // A dropdown list's choice: checked, and on the hover colour, when it is the current one.
   [[nodiscard]] MenuEntry as_choice(bool current) && {
     check_state = current ? Check::Checked : Check::Unchecked;

@@ -143,7 +143,24 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   row = std::move(row).child(ui::div().flex_1().min_w(ui::px(0)).overflow_x_hidden().child(std::move(label)));
   if (entry.detail) row = std::move(row).child(ui::text(*entry.detail).text_size(look.px(12)).text_color(faint));
   if (entry.hint) row = std::move(row).child(ui::text(*entry.hint).text_size(look.px(12)).text_color(faint));
-  if (entry.check_state == Check::Checked) row = std::move(row).child(blocks::make_icon("check", look.zoomed(16), muted));
+  if (entry.switch_look) {
+    const bool on = entry.check_state == Check::Checked;
+    auto knob = ui::div().size(look.px(12)).rounded_full().bg(hsla(on ? c.on_accent() : c.fg_subtle()));
+    row = std::move(row).child(ui::div()
+                                   .id(std::string(on ? "menu-switch-on-" : "menu-switch-off-") + entry.label)
+                                   .flex_none()
+                                   .flex_row()
+                                   .items_center()
+                                   .when(on, [](ui::Div d) { return std::move(d).justify_end(); })
+                                   .w(look.px(28))
+                                   .h(look.px(16))
+                                   .px(look.px(2))
+                                   .rounded_full()
+                                   .bg(hsla(on ? c.accent() : c.line()))
+                                   .child(std::move(knob)));
+  } else if (entry.check_state == Check::Checked) {
+    row = std::move(row).child(blocks::make_icon("check", look.zoomed(16), muted));
+  }
   if (!entry.children.empty()) row = std::move(row).child(blocks::make_icon("chevron", look.zoomed(12), faint));
   if (entry.tooltip) {
     const std::string key = "menu-tip-" + entry.label;

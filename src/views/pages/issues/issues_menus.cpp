@@ -439,11 +439,11 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
     };
   };
   out.push_back(MenuEntry::item("Show sub-issues")
-                    .with_check(s.show_sub_issues)
+                    .with_switch(s.show_sub_issues)
                     .with_state(live_flag(&IssuesPage::shows_sub_issues))
                     .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_sub_issues(pcx); })));
   out.push_back(MenuEntry::item("Show empty groups")
-                    .with_check(s.show_empty_groups)
+                    .with_switch(s.show_empty_groups)
                     .with_state(live_flag(&IssuesPage::shows_empty_groups))
                     .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_empty_groups(pcx); })));
   out.push_back(MenuEntry::item("Properties").with_icon(MenuIcon::colored("list", icon)).with_children(std::move(properties)));
