@@ -99,7 +99,7 @@ TEST(ViewState, MembersFallBackOneByOne) {
 }
 
 TEST(FilterRules, ReadAndNarrowed) {
-  auto rule = [](std::string_view text) { return IssueFilterRule::read_from_value(*json::parse(text)); };
+  auto rule = [](std::string_view text) { return read_filter_rule(*json::parse(text)); };
   const auto status = rule(R"({"field":"status","op":"isnot","values":["todo","Todo","",5]})");
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->negated);

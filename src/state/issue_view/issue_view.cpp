@@ -167,7 +167,7 @@ std::vector<std::string> IssueFilterRule::read_values(const json::Array& items, 
   return out;
 }
 
-std::optional<IssueFilterRule> IssueFilterRule::read_from_value(const json::Value& value) {
+std::optional<IssueFilterRule> read_filter_rule(const json::Value& value) {
   if (!value.is_object()) return std::nullopt;
   const auto field = enum_of<IssueFilterField>(kFieldWords, member(value, "field"));
   if (!field) return std::nullopt;
@@ -176,7 +176,7 @@ std::optional<IssueFilterRule> IssueFilterRule::read_from_value(const json::Valu
   const json::Value* op = member(value, "op");
   rule.negated = op && op->is_string() && op->as_string() == "is-not";
   if (const json::Value* values = member(value, "values"); values && values->is_array()) {
-    rule.values = read_values(values->as_array(), kMaxValues);
+    rule.values = IssueFilterRule::read_values(values->as_array(), kMaxValues);
   }
   retain_valid_filter_values(rule.values, rule.field);
   return rule;
@@ -185,7 +185,7 @@ std::optional<IssueFilterRule> IssueFilterRule::read_from_value(const json::Valu
 std::vector<IssueFilterRule> read_filter_rules(const json::Array& values) {
   std::vector<IssueFilterRule> rules;
   for (std::size_t i = 0; i < values.size() && i < kMaxRules; ++i) {
-    if (auto rule = IssueFilterRule::read_from_value(values[i])) rules.push_back(std::move(*rule));
+    if (auto rule = read_filter_rule(values[i])) rules.push_back(std::move(*rule));
   }
   return rules;
 }

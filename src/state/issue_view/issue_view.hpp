@@ -48,8 +48,6 @@ struct IssueFilterRule {
   // The texts among `items` that are not empty and have at most 200 characters, the first
   // `limit` of them; other items are skipped.
   static std::vector<std::string> read_values(const json::Array& items, std::size_t limit = 200);
-  // A rule from its stored object, or nothing when it names no field.
-  static std::optional<IssueFilterRule> read_from_value(const json::Value& value);
 };
 
 struct IssueViewState {
@@ -90,6 +88,8 @@ std::optional<std::string> normalize_view_name(std::string_view name);
 
 // Removes, in place and in order, the values that are not valid for the field.
 void retain_valid_filter_values(std::vector<std::string>& values, IssueFilterField field);
+// A rule from its stored object, or nothing when it names no field.
+std::optional<IssueFilterRule> read_filter_rule(const json::Value& value);
 // The rules among the first 20 elements.
 std::vector<IssueFilterRule> read_filter_rules(const json::Array& values);
 // The properties a view shows, turned on one more: every code that is on, in code order, once.
