@@ -1,14 +1,14 @@
 #include "records/issues.hpp"
 
-#include <array>
-
 namespace records {
 
-std::optional<IssueStatus> parse_issue_status_word(std::string_view word) {
-  static constexpr std::array<std::string_view, 6> kWords = {"backlog", "todo", "in_progress",
-                                                             "in_review", "done", "canceled"};
-  for (std::size_t i = 0; i < kWords.size(); ++i) {
-    if (kWords[i] == word) return static_cast<IssueStatus>(i);
+std::optional<IssueStatus> issue_status::parse_word(std::string_view word) {
+  for (auto status : {IssueStatus::Backlog, IssueStatus::Todo, IssueStatus::InProgress,
+                      IssueStatus::InReview, IssueStatus::Done, IssueStatus::Canceled}) {
+    const std::string quoted = json::write_compact(status);
+    if (quoted.size() >= 2 && std::string_view(quoted).substr(1, quoted.size() - 2) == word) {
+      return status;
+    }
   }
   return std::nullopt;
 }

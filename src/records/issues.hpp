@@ -15,8 +15,11 @@
 
 namespace records {
 
-// The status named by a word, compared exactly with the six words; nothing for any other text.
-std::optional<IssueStatus> parse_issue_status_word(std::string_view word);
+namespace issue_status {
+// The status whose JSON word is exactly `word`, trying the statuses in declaration order;
+// nothing for any other text (case and white space matter).
+std::optional<IssueStatus> parse_word(std::string_view word);
+}  // namespace issue_status
 
 namespace issue_link {
 struct Document {

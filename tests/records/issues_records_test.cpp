@@ -199,8 +199,8 @@ TEST(IssueBodies, PatchAndNewIssue) {
   issue.status = IssueStatus::Canceled;
   EXPECT_EQ(json::write_compact(issue),
             R"({"workspaceId":"w","title":"Fix it","status":"canceled","priority":"none","parentId":"p"})");
-  EXPECT_EQ(parse_issue_status_word("in_progress"), IssueStatus::InProgress);
-  EXPECT_EQ(parse_issue_status_word("Done"), std::nullopt);
+  EXPECT_EQ(issue_status::parse_word("in_progress"), IssueStatus::InProgress);
+  EXPECT_EQ(issue_status::parse_word("Done"), std::nullopt);
 }
 
 constexpr std::string_view kDocument =

@@ -217,10 +217,10 @@ TEST(SavedPageCheck, KeepsWhatIsStillThere) {
 
 TEST(SavedPageCheck, IssueStatusWords) {
   using records::IssueStatus;
-  EXPECT_EQ(state::saved_page_check::parse_issue_status_word("in_review"), IssueStatus::InReview);
-  EXPECT_EQ(state::saved_page_check::parse_issue_status_word("canceled"), IssueStatus::Canceled);
+  EXPECT_EQ(records::issue_status::parse_word("in_review"), IssueStatus::InReview);
+  EXPECT_EQ(records::issue_status::parse_word("canceled"), IssueStatus::Canceled);
   for (const char* bad : {"In review", "in-review", "", " todo"}) {
-    EXPECT_EQ(state::saved_page_check::parse_issue_status_word(bad), std::nullopt) << bad;
+    EXPECT_EQ(records::issue_status::parse_word(bad), std::nullopt) << bad;
   }
 }
 

@@ -77,16 +77,4 @@ Presence space_presence(const core::Result<records::SpaceListing>& listing, std:
   return holds_space(listing->ungrouped, space) ? Presence::present : Presence::gone;
 }
 
-std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word) {
-  using records::IssueStatus;
-  for (auto status : {IssueStatus::Backlog, IssueStatus::Todo, IssueStatus::InProgress,
-                      IssueStatus::InReview, IssueStatus::Done, IssueStatus::Canceled}) {
-    const std::string quoted = json::write_compact(status);
-    if (quoted.size() >= 2 && std::string_view(quoted).substr(1, quoted.size() - 2) == word) {
-      return status;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace state::saved_page_check

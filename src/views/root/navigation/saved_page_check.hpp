@@ -38,7 +38,4 @@ Presence document_presence(const core::Result<records::DocumentDetail>& answer, 
 Presence issue_presence(const core::Result<records::IssueDetail>& answer, std::string_view workspace);
 Presence space_presence(const core::Result<records::SpaceListing>& listing, std::string_view space);
 
-// The status whose word is exactly `word`.
-std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word);
-
 }  // namespace state::saved_page_check
