@@ -741,3 +741,8 @@ class ValueIn {
 Value unbuffer(Value&& v);
 
 }  // namespace json::detail
+
+namespace json_reader {
+// The phrase a type error names where a variant name is not text, appended to `sink`.
+void write_expected_variant_name(std::string& sink);
+}  // namespace json_reader

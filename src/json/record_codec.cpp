@@ -391,7 +391,11 @@ bool match_tag(const TaggedInfo& info, std::string_view word, std::uint32_t& ind
 bool read_tag_text(TextIn& in, const TaggedInfo& info, std::uint32_t& index) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
-  if (c != '"') return in.peek_invalid_type("variant identifier");
+  if (c != '"') {
+    std::string expected;
+    json_reader::write_expected_variant_name(expected);
+    return in.peek_invalid_type(expected);
+  }
   in.eat();
   // As match_tag matches: the fallback's own word is one it takes like any unknown word.
   if (info.plain && in.take_word(info.words, info.count, info.fallback, index)) return true;
@@ -420,7 +424,9 @@ bool read_tag_value(ValueIn& in, Value& v, const TaggedInfo& info, std::uint32_t
     index = static_cast<std::uint32_t>(v.as_unsigned());
     return true;
   }
-  return in.fail(invalid_type(found_of(v), "variant identifier"));
+  std::string expected;
+  json_reader::write_expected_variant_name(expected);
+  return in.fail(invalid_type(found_of(v), expected));
 }
 
 std::string tagged_expectation(const TaggedInfo& info) {
@@ -816,3 +822,5 @@ bool json_reader::check_buffered_unit_variant(ValueIn& in, Value& rest,
                                               std::string_view variant_of, void* out) {
   return json::detail::read_record_value_impl(in, rest, info, variant_of, out);
 }
+
+void json_reader::write_expected_variant_name(std::string& sink) { sink += "variant identifier"; }
