@@ -353,7 +353,7 @@ Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_add
   host.public_key = hub_host.public_key;
   host.relay_url = hub_host.relay_url;
   host.last_url = hub_host.last_url;
-  host.appearance = hub_host.appearance;
+  if (hub_host.appearance) host.appearance = hub_host.appearance->clone_record();
   host.via = std::string(local_address);
   // Without a picture the path is not kept either, so the next synchronisation fetches again.
   if (hub_host.icon && picture) {

@@ -62,6 +62,9 @@ struct IconAppearance {
   std::optional<std::string> color;
   std::optional<IconFill> fill;
   bool operator==(const IconAppearance&) const = default;
+
+  // An independent copy: every text and nested value is new, and this one stays usable.
+  IconAppearance clone_record() const { return *this; }
 };
 
 }  // namespace records

@@ -159,6 +159,9 @@ struct TabTarget {
   std::string pane_id;
   std::optional<std::string> kind;
   bool operator==(const TabTarget&) const = default;
+
+  // An independent copy of the target with every text, list and nested record of its tab.
+  TabTarget duplicate() const { return *this; }
 };
 
 struct PtySize {

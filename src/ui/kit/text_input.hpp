@@ -173,4 +173,11 @@ class TextInput : public Component {
 
 inline TextInput text_input(View<InputState> state) { return TextInput(std::move(state)); }
 
+// The input's whole content as one new text that the caller owns, taken in order from its start.
+inline std::string copy_input_text_for_panels(const InputState& input) {
+  std::string out;
+  out.append(input.text());
+  return out;
+}
+
 }  // namespace ui::kit

@@ -96,7 +96,7 @@ entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Ho
     }
     return identity;
   }
-  identity.appearance = host.appearance;
+  if (host.appearance) identity.appearance = host.appearance->clone_record();
   if (host.icon && !host.icon->empty()) identity.picture = icon_image_for(app, *host.icon);
   return identity;
 }
@@ -139,7 +139,7 @@ core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistr
   profile.id = entry->id;
   profile.name = entry->name;
   profile.default_name = entry->default_name;
-  profile.appearance = entry->appearance;
+  if (entry->appearance) profile.appearance = entry->appearance->clone_record();
   if (entry->icon && !entry->icon->empty()) {
     auto api = open_local_host_api(registry);
     if (auto picture = api::client::fetch_image(api, *entry->icon)) {

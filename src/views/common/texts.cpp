@@ -41,7 +41,9 @@ ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
       .child(ui::text(std::string(message)));
 }
 
-std::string read_trimmed_input_text(const ui::kit::InputState& input) { return std::string(core::trim_unicode(input.text())); }
+std::string read_trimmed_input_text(const ui::kit::InputState& input) {
+  return std::string(core::trim_unicode(ui::kit::copy_input_text_for_panels(input)));
+}
 
 ui::Div build_section_row(ui::App& app, std::string id, float side, bool indented) {
   const Look look(app);

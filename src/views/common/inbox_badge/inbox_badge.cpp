@@ -294,15 +294,16 @@ ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& t
 PartyDescription describe_party(const std::vector<std::optional<std::string>>& keys,
                                 const std::optional<std::string>& fallback_name, const std::optional<std::string>& tool) {
   PartyDescription out;
-  const std::optional<records::TabTarget>* target = nullptr;
+  // A copy, so a refresh of the table while the description is in use changes nothing here.
+  std::optional<records::TabTarget> target;
   for (const auto& k : keys) {
     if (!k || k->empty()) continue;
     const auto& targets = inbox_state().targets;
-    if (auto it = targets.find(*k); it != targets.end() && it->second) target = &it->second;
+    if (auto it = targets.find(*k); it != targets.end() && it->second) target = it->second->duplicate();
     break;
   }
   if (target) {
-    const auto& t = **target;
+    const auto& t = *target;
     for (const auto& p : t.tab.panes)
       if (p.id == t.pane_id && p.tool) out.tool = p.tool;
     // The tab's title parts: its label, and its number beside it only where the label does not
@@ -422,7 +423,7 @@ std::optional<ChipTarget> first_inbox_target(const std::vector<std::optional<std
     const auto& targets = inbox_state().targets;
     auto it = targets.find(*k);
     if (it == targets.end() || !it->second) return std::nullopt;
-    const auto& t = *it->second;
+    const records::TabTarget t = it->second->duplicate();
     return ChipTarget{t.tab.id, t.tab.space_id, t.pane_id.empty() ? std::nullopt : std::optional(t.pane_id)};
   }
   return std::nullopt;
