@@ -112,7 +112,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
     const auto shown = kept ? Sidebar::sum_row_counts(*kept, {}, &Sidebar::count_row_agents, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
-    EXPECT_EQ(sb::CollapsedSpaceRows::hidden_agent_counts(*kept, {}), c.hidden) << c.name;
+    EXPECT_EQ(Sidebar::count_unlisted_agents(*kept, {}), c.hidden) << c.name;
     std::vector<std::string> ids;
     for (const auto& t : kept->tabs) ids.push_back(t.id);
     EXPECT_EQ(ids, *c.tabs) << c.name;
@@ -125,8 +125,8 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   records::ConversationSummary finished;
   finished.id = "c2";
   finished.steps = {{"read", true, false}};
-  const auto kept = sb::CollapsedSpaceRows::collect(finished_space, {"a", "t2"}, {});
-  EXPECT_EQ(sb::CollapsedSpaceRows::hidden_agent_counts(kept, {finished}), (records::AgentCounts{1, 0, 1, 0}));
+  const auto kept = Sidebar::collapsed_space_content(finished_space, {"a", "t2"}, {});
+  EXPECT_EQ(Sidebar::count_unlisted_agents(kept, {finished}), (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
 }
@@ -183,7 +183,7 @@ TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
       {"both", {"r", "t1"}, {{"w", "tw"}}, {"w"}, true, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const auto kept = sb::CollapsedSpaceRows::collect(repo, c.selection, c.pins);
+    const auto kept = Sidebar::collapsed_space_content(repo, c.selection, c.pins);
     EXPECT_TRUE(kept.tabs.empty()) << c.name;
     std::vector<std::string> children;
     for (const auto& child : kept.children) {
@@ -192,7 +192,7 @@ TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
     }
     EXPECT_EQ(children, c.children) << c.name;
     EXPECT_EQ(kept.keep_branch_row, c.branch_row) << c.name;
-    EXPECT_EQ(sb::CollapsedSpaceRows::hidden_agent_counts(kept, {}), c.unlisted) << c.name;
+    EXPECT_EQ(Sidebar::count_unlisted_agents(kept, {}), c.unlisted) << c.name;
   }
   // Without the flag a row's tabs count pane by pane: none kept, none counted.
   EXPECT_EQ(Sidebar::count_tab_agents(repo, {}, {}, false), (records::AgentCounts{}));

@@ -1161,6 +1161,16 @@ class Sidebar {
                            ui::Context<Sidebar>& cx);
   // The agents of the panes of `tabs`, or the space's own counts when `own_counts` and its row
   // stands for its one agent.
+  // What a space row inside a folded container still lists: its child spaces that hold the
+  // selection or a pin (each narrowed the same way), its tabs that are the active one or pinned
+  // (none when the row stands for its one agent), and whether its branch row still shows.
+  static sidebar::CollapsedSpaceRows collapsed_space_content(const records::SpaceSummary& space,
+                                                             const sidebar::Selection& selection,
+                                                             const std::vector<records::Pin>& pins);
+  // The agents of a folded space and its children that its listed rows do not show, each lane
+  // floored at 0: what the folded row's marker counts.
+  static records::AgentCounts count_unlisted_agents(const sidebar::CollapsedSpaceRows& kept,
+                                                    const std::vector<records::ConversationSummary>& conversations);
   static records::AgentCounts count_tab_agents(const records::SpaceSummary& space,
                                                std::span<const records::TabSummary> tabs,
                                                const std::vector<records::ConversationSummary>& conversations,

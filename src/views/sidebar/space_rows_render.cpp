@@ -150,10 +150,10 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (!kept && kind.expandable && collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
-    kept = CollapsedSpaceRows::collect(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
+    kept = Sidebar::collapsed_space_content(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
   }
   records::AgentCounts hidden;
-  if (kept) hidden = CollapsedSpaceRows::hidden_agent_counts(*kept, s.conversations());
+  if (kept) hidden = Sidebar::count_unlisted_agents(*kept, s.conversations());
 
   auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));

@@ -116,7 +116,7 @@ std::vector<CollapsedSpaceRows> keep_marked_spaces(std::span<const records::Spac
                                             const Selection& selection, const std::vector<records::Pin>& pins) {
   std::vector<CollapsedSpaceRows> out;
   for (const auto* space : spaces)
-    if (holds_mark(*space, selection, pins)) out.push_back(CollapsedSpaceRows::collect(*space, selection, pins));
+    if (holds_mark(*space, selection, pins)) out.push_back(Sidebar::collapsed_space_content(*space, selection, pins));
   return out;
 }
 
@@ -155,8 +155,9 @@ records::AgentCounts subtract_counts(const records::AgentCounts& all, const reco
 
 namespace views::sidebar {
 
-sidebar::CollapsedSpaceRows CollapsedSpaceRows::collect(const records::SpaceSummary& space, const sidebar::Selection& selection,
-                                          const std::vector<records::Pin>& pins) {
+sidebar::CollapsedSpaceRows Sidebar::collapsed_space_content(const records::SpaceSummary& space,
+                                                             const sidebar::Selection& selection,
+                                                             const std::vector<records::Pin>& pins) {
   sidebar::CollapsedSpaceRows kept{space, {}, {}, false};
   std::vector<const records::SpaceSummary*> children;
   children.reserve(space.children.size());
@@ -212,8 +213,8 @@ records::AgentCounts Sidebar::sum_row_counts(const sidebar::CollapsedSpaceRows& 
   return start;
 }
 
-records::AgentCounts CollapsedSpaceRows::hidden_agent_counts(const CollapsedSpaceRows& kept,
-                                                     const std::vector<records::ConversationSummary>& conversations) {
+records::AgentCounts Sidebar::count_unlisted_agents(const sidebar::CollapsedSpaceRows& kept,
+                                                    const std::vector<records::ConversationSummary>& conversations) {
   return sidebar::subtract_counts(sidebar::total_agents(kept.space),
                                   Sidebar::sum_row_counts(kept, {}, &Sidebar::count_row_agents, conversations));
 }

@@ -66,7 +66,7 @@ struct Selection {
 bool holds_selection_or_pin(const records::SpaceSummary& space, const Selection& selection,
                             const std::vector<records::Pin>& pins);
 
-// What a folded list keeps of a space (`CollapsedSpaceRows::collect`): a copy of it, its kept
+// What a folded list keeps of a space (`Sidebar::collapsed_space_content`): a copy of it, its kept
 // child spaces, the tabs it still lists (the active tab of the space shown and the pinned ones;
 // none for a row that stands for its one agent) and `keep_branch_row`, whether its branch row still
 // shows: a repository on a branch with child spaces that holds the selection or a pin itself.
@@ -75,16 +75,6 @@ struct CollapsedSpaceRows {
   std::vector<CollapsedSpaceRows> children;
   std::vector<records::TabSummary> tabs;
   bool keep_branch_row = false;
-
-  // What a space row inside a folded container still lists: its child spaces that hold the
-  // selection or a pin (each narrowed the same way), its tabs that are the active one or pinned
-  // (none when the row stands for its one agent), and whether its branch row still shows.
-  static CollapsedSpaceRows collect(const records::SpaceSummary& space, const Selection& selection,
-                             const std::vector<records::Pin>& pins);
-  // The agents of a folded space and its children that its listed rows do not show, each lane
-  // floored at 0: what the folded row's marker counts.
-  static records::AgentCounts hidden_agent_counts(const CollapsedSpaceRows& kept,
-                                                  const std::vector<records::ConversationSummary>& conversations);
 };
 // The spaces a folded list still shows, in order: each that holds the selection or a pin, and each
 // with a child space that stays, so that the way down to it shows too.
