@@ -315,11 +315,11 @@ std::uint64_t HostFile::save_count() { return host_file_saves.load(); }
 core::Result<void> HostFile::save(const std::filesystem::path& path, const TokenSeal& seal) const {
   // Counted before the write: a reader that looks between the two reads again next time.
   host_file_saves.fetch_add(1);
-  auto text = to_file_text(seal);
-  if (!text) return std::unexpected(text.error());
   if (path.has_parent_path()) {
     if (auto made = core::create_private_directories(path.parent_path()); !made) return made;
   }
+  auto text = to_file_text(seal);
+  if (!text) return std::unexpected(text.error());
   return core::write_private(path, *text);
 }
 
