@@ -34,19 +34,6 @@ InstallLocation install_location::detect(Platform platform, const std::filesyste
   return {InstallLocation::None{}};
 }
 
-InstallLocation install_location::current() {
-#if defined(_WIN32)
-  constexpr Platform kPlatform = Platform::Windows;
-#elif defined(__APPLE__)
-  constexpr Platform kPlatform = Platform::MacOs;
-#else
-  constexpr Platform kPlatform = Platform::Other;
-#endif
-  // A function-local static: worked out once, and first callers wait for it.
-  static const InstallLocation location = detect(kPlatform, running_program_path().value_or(std::filesystem::path()));
-  return location;
-}
-
 std::optional<std::filesystem::path> running_program_path() {
   std::error_code ec;
   auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -40,9 +40,6 @@ struct InstallLocation {
 // bundle's outside one); else none.
 namespace install_location {
 InstallLocation detect(Platform platform, const std::filesystem::path& program);
-// This program's own location, detected once per process from its path on the system it runs
-// on; readers get a copy.
-InstallLocation current();
 }  // namespace install_location
 
 // The running program's own path; none when the system does not tell it.

@@ -51,7 +51,8 @@ Platform current_platform() {
 }
 
 InstallKind current_install() {
-  static const InstallKind kind = install_kind(hosts::install_location::current(), current_platform());
+  // Worked out once per process from where this program itself lies.
+  static const InstallKind kind = classify_install(hosts::running_program_path(), current_platform());
   return kind;
 }
 
