@@ -316,9 +316,9 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                        s.all_workspaces() ? std::optional<std::string>("general") : s.current_workspace();
                    if (!key) return;
                    auto folds = s.folds();
-                   auto& kept = session_.folds[*key];
-                   if (kept == folds) return;
-                   kept = std::move(folds);
+                   if (const auto kept = session_.folds.find(*key); kept != session_.folds.end() && kept->second == folds)
+                     return;
+                   session_.folds.insert_or_assign(*key, std::move(folds));
                    save_session();
                  },
                  [&](const sidebar::event::TogglePalette&) { toggle_palette(PaletteMode::Search, window, cx); },
