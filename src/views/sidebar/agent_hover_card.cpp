@@ -200,7 +200,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                        .absolute()
                        .inset(ui::px(0)))
             .on_hover([weak = cx.weak_view(), key](bool hovered, ui::Window&, ui::App& app) {
-              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_hovered_row(key, hovered, scx); });
+              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_row(key, hovered, scx); });
             });
   // The card never takes the pointer: the wheel over its row scrolls its steps, when they are
   // taller than the card's room (with Shift held, it scrolls the list as ever).

@@ -758,12 +758,12 @@ class Sidebar {
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
   // The pointer entered or left a row with a preview (its hover key).
-  void set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
+  void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   // A press on a row with a preview, or Escape anywhere in the window: the preview goes at once.
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   // The end of a hover delay for `key`: an open that is still pending shows, a close that is still
   // pending hides and records the close time; a late delay changes nothing.
-  void finish_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
+  void settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
   const sidebar::HoverCardState& hover_card() const { return hover_card_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
@@ -1260,7 +1260,7 @@ private:
   void start_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
   // After a hover step: empties the card's content when it went away, redraws when what is shown
   // changed.
-  void sync_hover_card_target(const sidebar::HoverCardState::Step& step, ui::Context<Sidebar>& cx);
+  void finish_hover_change(const sidebar::HoverCardState::Step& step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> current_workspace_id_;

@@ -574,18 +574,18 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
   return entries;
 }
 
-void Sidebar::set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
+void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
   const auto step = entered ? hover_card_.enter(key, hover_millis_now()) : hover_card_.leave(key);
   if (step.start_delay) start_hover_card_timer(key, *step.start_delay, cx);
-  sync_hover_card_target(step, cx);
+  finish_hover_change(step, cx);
 }
 
-void Sidebar::finish_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
-  sync_hover_card_target(hover_card_.settle(key, closing, hover_millis_now()), cx);
+void Sidebar::settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
+  finish_hover_change(hover_card_.settle(key, closing, hover_millis_now()), cx);
 }
 
 void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) {
-  sync_hover_card_target(hover_card_.dismiss(hover_millis_now()), cx);
+  finish_hover_change(hover_card_.dismiss(hover_millis_now()), cx);
 }
 
 void Sidebar::start_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
@@ -593,11 +593,11 @@ void Sidebar::start_hover_card_timer(const std::string& key, bool closing, ui::C
     co_await task.app().background_timer(closing ? sidebar::HoverCardState::kCloseDelay
                                                  : sidebar::HoverCardState::kOpenDelay);
     (void)task.update(
-        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.finish_hover_card_timer(key, closing, scx); });
+        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.settle_hover(key, closing, scx); });
   });
 }
 
-void Sidebar::sync_hover_card_target(const sidebar::HoverCardState::Step& step, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_hover_change(const sidebar::HoverCardState::Step& step, ui::Context<Sidebar>& cx) {
   // A card put away forgets its row and how far its steps were scrolled: the next card, of this
   // row or another, starts at the top (the room the window leaves stays as measured).
   if (step.clear_content && hover_card_target_) {
