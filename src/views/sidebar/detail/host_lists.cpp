@@ -442,8 +442,10 @@ bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWo
   const auto retained = state::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
   auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
   auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
-  const bool spaces_changed = replace_if_changed(lists.other_workspace_spaces, std::move(spaces));
-  return replace_if_changed(lists.other_workspace_documents, std::move(documents)) || spaces_changed;
+  // Every applied answer replaces both lists, equal or not.
+  ui::release_in_background(std::exchange(lists.other_workspace_spaces, std::move(spaces)));
+  ui::release_in_background(std::exchange(lists.other_workspace_documents, std::move(documents)));
+  return true;
 }
 
 // ---- Running ----
