@@ -359,7 +359,7 @@ class StripHost {
                 [](const views::pages::issues::IssueDrag& d, ui::Point, ui::Window&, ui::App& a) {
                   return views::menu::build_page_ghost(d.title, a);
                 }))
-            .child(sidebar_row("sidebar-tab-row", views::sidebar::drag::SpaceTab{"s1", "t2"}))
+            .child(sidebar_row("sidebar-tab-row", views::sidebar::drag::Tab{"s1", "t2"}))
             .child(sidebar_row("sidebar-folder-row", views::sidebar::drag::Document{"f1", "w1", true}));
     return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement()).child(std::move(sources));
   }
@@ -652,13 +652,12 @@ TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
   const Case cases[] = {
       {drag::Space{"s1"}, SavedPage(records::saved_page::Space{"s1", std::nullopt, std::nullopt})},
       {drag::Worktree{"s1-wt"}, SavedPage(records::saved_page::Space{"s1-wt", std::nullopt, std::nullopt})},
-      {drag::SpaceTab{"s1", "t2"}, SavedPage(records::saved_page::Space{"s1", "t2", std::nullopt})},
+      {drag::Tab{"s1", "t2"}, SavedPage(records::saved_page::Space{"s1", "t2", std::nullopt})},
       {drag::Document{"d1", "w1", false}, SavedPage(records::saved_page::Document{"d1"})},
       {drag::Document{"f1", "w1", true}, nothing},
       {drag::Group{"g1"}, nothing},
       {drag::Workspace{"w1"}, nothing},
-      {drag::CreateIn{0, 2}, nothing},
-      {drag::Conversation{"c1"}, nothing},
+      {drag::Section{"spaces"}, nothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item.index());

@@ -248,7 +248,7 @@ TEST(SidebarSections, WhereADragOverASectionsRowLands) {
       {"a space", item(drag::Space{"s1"}), "spaces", true, true, std::nullopt},
       {"a worktree", item(drag::Worktree{"s1"}), "spaces", true, true, std::nullopt},
       {"a workspace", item(drag::Workspace{"w1"}), "spaces", true, true, std::nullopt},
-      {"a tab", item(drag::SpaceTab{"s1", "t1"}), "documents", true, false, std::nullopt},
+      {"a tab", item(drag::Tab{"s1", "t1"}), "documents", true, false, std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(views::sidebar::section_drop_position(order, c.key, c.drag, c.inside, c.upper), c.expected) << c.what;

@@ -620,7 +620,7 @@ TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
        },
        R"(PATCH /api/groups/gA {"index":1})"},
       {"a tab row on the ungroup zone takes its space out of its group",
-       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_to_ungroup(item(d::SpaceTab{"s1", "t1"}), w, cx); },
+       [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.drop_space_to_ungroup(item(d::Tab{"s1", "t1"}), w, cx); },
        R"(POST /api/spaces/s1/group {"groupId":null})"},
       {"a workspace on the lower half of the last header does not count itself",
        [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
@@ -641,9 +641,6 @@ TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
   act([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
     s.drop_group_on_tree_row(item(d::Space{"s1"}), w, cx);
     s.drop_workspace_in_switcher(item(d::Group{"gA"}), w, cx);
-    s.drop_space_to_ungroup(item(d::CreateIn{0, 0}), w, cx);
-    s.drop_space_on_group("gB", top, item(d::CreateIn{0, 1}), DropPosition::Into, w, cx);
-    s.drop_on_space_row("s2", std::string("g1"), {"s1", "s2"}, item(d::CreateIn{0, 2}), DropPosition::Before, w, cx);
   });
   std::size_t seen = writes().size();
   for (const auto& c : cases) {

@@ -41,21 +41,19 @@ std::optional<std::string> workspace_of_group(const std::vector<sidebar::Workspa
   return std::nullopt;
 }
 
-// The id a dragged row carries: its space, group, workspace, document, conversation or section;
-// a tab row carries its space. A place to create in carries none.
+// The id a dragged row carries: its space, group, workspace, document or section; a tab row
+// carries its space.
 std::optional<std::string> dragged_id(const SidebarDrag& item) {
   return std::visit(
       [](const auto& d) -> std::optional<std::string> {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<T, sidebar::drag::Space> || std::is_same_v<T, sidebar::drag::SpaceTab> ||
+        if constexpr (std::is_same_v<T, sidebar::drag::Space> || std::is_same_v<T, sidebar::drag::Tab> ||
                       std::is_same_v<T, sidebar::drag::Worktree>)
           return d.space;
         else if constexpr (std::is_same_v<T, sidebar::drag::Group>) return d.group;
         else if constexpr (std::is_same_v<T, sidebar::drag::Workspace>) return d.workspace;
-        else if constexpr (std::is_same_v<T, sidebar::drag::Document> || std::is_same_v<T, sidebar::drag::Conversation>)
-          return d.id;
-        else if constexpr (std::is_same_v<T, sidebar::drag::Section>) return d.key;
-        else return std::nullopt;
+        else if constexpr (std::is_same_v<T, sidebar::drag::Document>) return d.id;
+        else return d.key;
       },
       item.item);
 }

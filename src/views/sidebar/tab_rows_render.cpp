@@ -354,7 +354,7 @@ void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std
   // a tab has nowhere to go, and a tab of another space has no place among this space's tabs:
   // neither shows a bar.
   std::optional<DropPosition> position;
-  const auto* dragged = e.payload ? std::get_if<sidebar::drag::SpaceTab>(&e.drag().item) : nullptr;
+  const auto* dragged = e.payload ? std::get_if<sidebar::drag::Tab>(&e.drag().item) : nullptr;
   if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
     position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
   s.track_drop_hover(key, position, e.bounds, cx);
@@ -366,7 +366,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   const std::string key = "tab:" + tab.id;
   row = make_drag_source(
       std::move(row),
-      SidebarDrag{sidebar::drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
+      SidebarDrag{sidebar::drag::Tab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
   row = std::move(row).on_drag_move<SidebarDrag>(
       [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDrag>& e,
                                                                          ui::Window&, ui::App& app) {
@@ -377,7 +377,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
                          Sidebar& sb, const SidebarDrag& item, DropPosition position, ui::Window& w,
                          ui::Context<Sidebar>& scx) {
-    const auto* dragged = std::get_if<sidebar::drag::SpaceTab>(&item.item);
+    const auto* dragged = std::get_if<sidebar::drag::Tab>(&item.item);
     // On its own row the tab would leave its list and come back at the end.
     if (!dragged || dragged->tab == tab_id) return;
     sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab, position == DropPosition::Before ? 0 : 1, w, scx);
