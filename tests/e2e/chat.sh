@@ -55,7 +55,7 @@ settle_sidebar
 # The space's first tab is the streaming conversation; its row in the sidebar opens it.
 snap home
 asked_before=$(asked "/api/conversations/conv-1")
-drive "clickid tab-row.w-acme-api-login-fix-t1"
+drive "clickid tab.w-acme-api-login-fix-t1"
 for _ in $(seq 1 300); do [ "$(asked "/api/conversations/conv-1")" -gt "$asked_before" ] && break; sleep 0.1; done
 [ "$(asked "/api/conversations/conv-1")" -gt "$asked_before" ] || fail "the conversation's chat was never asked for"
 changed opened home "$PAGE" "the conversation did not open"

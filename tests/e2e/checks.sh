@@ -57,7 +57,7 @@ REQUEST_ROW="click 118 298"
 CHECKS="click 1362 157"
 SEARCH_FIELD="click 1005 199"
 RERUN="click 1198 199"
-README_ROW="clickid tab-row.w-acme-api-login-fix-t3"
+README_ROW="clickid tab.w-acme-api-login-fix-t3"
 EDIT="click 1272 125"
 
 drive "wait 10"

@@ -39,7 +39,7 @@ ROWS=230x800+80+100 HEADER=1170x55+345+52 PANEL=260x890+1258+52
 pane=pane-header-w-acme-api-login-fix-t1
 drive "wait 10"
 settle start "$ROWS"
-drive "clickid tab-row.w-acme-api-login-fix-t1"
+drive "clickid tab.w-acme-api-login-fix-t1"
 step opened start "$HEADER" "the agent's tab did not open"
 drive "clickid context-toggle"
 layout_has '"context_open":true'

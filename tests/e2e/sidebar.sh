@@ -95,7 +95,7 @@ settle start
 
 # Close the api space's first tab from its row's menu.
 [ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
-drive "rclickid tab-row.w-acme-api-t1"
+drive "rclickid tab.w-acme-api-t1"
 step tab-menu start "the tab row's menu did not open"
 clicks "clickid menu-row-Close tab"
 for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
@@ -184,7 +184,7 @@ key enter"
 host_has groups '^Releases: w-acme-mobile=mobile-app$'
 step renamed rename-prompt "the renamed space's row did not show" into-group
 # The web space's tab row opens its page; folded, the Product group keeps that tab in sight.
-drive "clickid tab-row.w-acme-web-t1"
+drive "clickid tab.w-acme-web-t1"
 for _ in $(seq 1 50); do session | grep -q '"space":"w-acme-web"' && break; sleep 0.1; done
 session | grep -q '"space":"w-acme-web"' || fail "the tab row's page did not open"
 drive "click 67 303

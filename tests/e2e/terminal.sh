@@ -47,7 +47,7 @@ e2e_screen terminal
 # Where things are in the 1440 × 900 window (from its screenshots): the sidebar row of the web
 # space's first tab; the middle of the pane's first terminal row, its first cell and the cell
 # size.
-TAB_ROW="tab-row.w-acme-web-t1"
+TAB_ROW="tab.w-acme-web-t1"
 ROW0_Y=121 X0=274 LINE=20 CELL=9
 # The pane's text area in the screenshots (the window stands at 79, 49 on the screen), the pane's
 # header and the cursor's line left out; the sidebar's rows.

@@ -46,7 +46,7 @@ drive "wait 10"
 settle home "$ROWS"
 # The space is opened from its first tab's row in the sidebar (picked in the palette it would
 # start a new conversation in it).
-drive "clickid tab-row.w-acme-web-t1"
+drive "clickid tab.w-acme-web-t1"
 step opened home "$PAGE" "the space did not open"
 host_has '"id":"w-acme-web-t1-p1"'
 
@@ -95,7 +95,7 @@ start_client
 drive "wait 10"
 # The root view starts on its home page here; the space is opened again as at first.
 settle home-again "$ROWS"
-drive "clickid tab-row.w-acme-web-t1
+drive "clickid tab.w-acme-web-t1
 move 120 700"
 same restarted renamed "$GRID_CROP" "the panes did not show as before the restart"
 [ "$(tabs)" = "$before" ] || fail "the host's tabs changed across the restart"

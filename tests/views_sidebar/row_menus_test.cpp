@@ -56,7 +56,7 @@ class SidebarRowMenus : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_space_listing() && window->find("tab-row.t1").has_value();
+      return sidebar().has_space_listing() && window->find("tab.t1").has_value();
     }));
   }
 
@@ -94,14 +94,14 @@ TEST_F(SidebarRowMenus, TheHostsTabsShowUnderTheirSpaceAndAClosedTabsRowGoes) {
   EXPECT_EQ(sidebar().find_space("s1")->tabs.size(), 2u);
   EXPECT_EQ(sidebar().find_space("s1")->tab_count, 2u);
   EXPECT_TRUE(sidebar().find_space("s2")->tabs.empty());
-  EXPECT_TRUE(w().find("tab-row.t2"));
+  EXPECT_TRUE(w().find("tab.t2"));
 
   view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab("t1", "build", w().window(), cx); });
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return !w().find("tab-row.t1").has_value();
+    return !w().find("tab.t1").has_value();
   }));
-  EXPECT_TRUE(w().find("tab-row.t2"));
+  EXPECT_TRUE(w().find("tab.t2"));
   const auto kept = *h.host.records_text("tabs");
   EXPECT_EQ(kept.find("\"t1\""), std::string::npos);
   EXPECT_NE(kept.find("\"t2\""), std::string::npos);
@@ -241,7 +241,7 @@ TEST(SidebarInAShortWindow, KeepsItsFooterOnScreen) {
   auto w = std::move(rooted.window);
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
-    return w.find("tab-row.t2").has_value();
+    return w.find("tab.t2").has_value();
   }));
   const auto footer = w.bounds("app-settings");
   ASSERT_TRUE(footer);

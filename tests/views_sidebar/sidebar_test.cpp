@@ -578,7 +578,7 @@ TEST(SidebarTabDrops, ATabDroppedOnAnyOtherTabRowReachesTheHostAndOnItsOwnRowSta
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); }, {260, 600});
   auto root = ui::kit::make_root(window.window(), h.app(), ui::AnyView(view));
   h.host.route("PATCH", "/api/tabs/{id}/position", [](const Request&) { return Response::error(500, "down"); });
-  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("tab-row.a1") && window.find("tab-row.b2"); }));
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("tab.a1") && window.find("tab.b2"); }));
   const auto writes = [&] {
     std::vector<std::string> out;
     for (const auto& r : h.host.seen_requests())
@@ -599,8 +599,8 @@ TEST(SidebarTabDrops, ATabDroppedOnAnyOtherTabRowReachesTheHostAndOnItsOwnRowSta
     window.drag({a->left() + 40, a->center().y}, {b->center().x, lower ? b->bottom() - 3 : b->top() + 3});
   };
 
-  drop("tab-row.a1", "tab-row.a1", true);
-  drop("tab-row.a1", "tab-row.a2", true);
+  drop("tab.a1", "tab.a1", true);
+  drop("tab.a1", "tab.a2", true);
   EXPECT_EQ(tabs_of("sa"), (std::vector<std::string>{"a2", "a1"}));
   ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
   EXPECT_EQ(writes()[0], R"(PATCH /api/tabs/a1/position {"index":1})");
@@ -608,7 +608,7 @@ TEST(SidebarTabDrops, ATabDroppedOnAnyOtherTabRowReachesTheHostAndOnItsOwnRowSta
   // Refused, the move gives way to the host's order at the refresh that follows.
   ASSERT_TRUE(h.run_until([&] { return tabs_of("sa") == std::vector<std::string>{"a1", "a2"}; }));
 
-  drop("tab-row.b1", "tab-row.a2", false);
+  drop("tab.b1", "tab.a2", false);
   h.run_until_idle();
   EXPECT_EQ(writes().size(), 1u) << "a tab of another space drops nowhere";
   EXPECT_FALSE(view.read(h.app()).drop_hover());

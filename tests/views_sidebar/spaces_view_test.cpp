@@ -414,11 +414,11 @@ TEST_F(SidebarView, ShowsHeaderSpacesInTheHostsOrderAndFooter) {
   ASSERT_TRUE(pull);
   EXPECT_TRUE(w().find_text("12"));
   EXPECT_GT(pull->left(), w().bounds("row.b")->center().x);
-  EXPECT_TRUE(w().find("tab-row.t1"));
+  EXPECT_TRUE(w().find("tab.t1"));
   // A tab an agent runs in offers its space's create entries from a "+" at the row's right end.
   const auto tab_plus = w().bounds("create-in-tab.t1");
   ASSERT_TRUE(tab_plus);
-  EXPECT_NEAR(tab_plus->right(), w().bounds("tab-row.t1")->right() - 4, 0.5f);
+  EXPECT_NEAR(tab_plus->right(), w().bounds("tab.t1")->right() - 4, 0.5f);
 
   // The header's buttons stay inside the column; the footer sits at the bottom.
   const auto create = w().bounds("create");
@@ -1306,17 +1306,17 @@ TEST(SidebarBranchRow, ARepositoryListsItsCheckoutsTabsUnderItsBranchRowBeforeIt
     return b ? b->top() : -1.0f;
   };
   EXPECT_LT(top("row.r"), top("branch.r"));
-  EXPECT_LT(top("branch.r"), top("tab-row.t1"));
-  EXPECT_LT(top("tab-row.t2"), top("row.r-fix"));
+  EXPECT_LT(top("branch.r"), top("tab.t1"));
+  EXPECT_LT(top("tab.t2"), top("row.r-fix"));
   EXPECT_TRUE(w.find_text("main"));
   (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-branch-row.png");
 
   // Its click folds its tabs away under "branch.<id>" and leaves the worktrees; the marker counts
   // the working agent it hides. A second click brings them back.
   ASSERT_TRUE(w.click("branch.r"));
-  ASSERT_TRUE(h.run_until([&] { w.draw(); return !w.find("tab-row.t1").has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { w.draw(); return !w.find("tab.t1").has_value(); }));
   EXPECT_TRUE(sidebar.read(h.app()).is_collapsed("branch.r"));
-  EXPECT_FALSE(w.find("tab-row.t2"));
+  EXPECT_FALSE(w.find("tab.t2"));
   EXPECT_TRUE(w.find("row.r-fix"));
   const auto branch = w.bounds("branch.r");
   ASSERT_TRUE(branch);
@@ -1343,7 +1343,7 @@ TEST(SidebarBranchRow, ARepositoryListsItsCheckoutsTabsUnderItsBranchRowBeforeIt
   w.draw();
   (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-branch-row-folded.png");
   ASSERT_TRUE(w.click("branch.r"));
-  ASSERT_TRUE(h.run_until([&] { w.draw(); return w.find("tab-row.t1").has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { w.draw(); return w.find("tab.t1").has_value(); }));
   EXPECT_FALSE(sidebar.read(h.app()).is_collapsed("branch.r"));
 }
 

@@ -149,8 +149,8 @@ class SidebarTabRows : public ::testing::Test {
 TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   // By number: the terminal tab 1, the split tab 2, the conversation's tab 3; the split tab is
   // folded, with its caret and the working pane's badge.
-  EXPECT_LT(top_of("tab-row.t1"), top_of("tab-row.t2"));
-  EXPECT_LT(top_of("tab-row.t2"), top_of("conversation.c1"));
+  EXPECT_LT(top_of("tab.t1"), top_of("tab.t2"));
+  EXPECT_LT(top_of("tab.t2"), top_of("conversation.c1"));
   EXPECT_TRUE(w().find("caret.tab.t2"));
   EXPECT_FALSE(w().find("pane.p2"));
   // The conversation's row shows its step count and its context meter's level.
@@ -173,7 +173,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   save("tab-rows");
 
   // Resting on the split tab shows its layout in miniature.
-  const auto row = w().bounds("tab-row.t2");
+  const auto row = w().bounds("tab.t2");
   ASSERT_TRUE(row);
   w().mouse_move({1, 1});  // the caret's press closed the row's tooltip until the pointer left it
   w().mouse_move({row->origin.x + 40, row->center().y});
@@ -208,7 +208,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   save("tab-rows-selected");
 
   // The single-pane tab row passes no pane; the conversation's row passes its conversation.
-  ASSERT_TRUE(w().click("tab-row.t1"));
+  ASSERT_TRUE(w().click("tab.t1"));
   ASSERT_TRUE(w().click("conversation.c1"));
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.opens().size() >= 3; }));
   opens = events.opens();
@@ -253,7 +253,7 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
   const Case cases[] = {
       {"pane.p3", records::SavedPage(records::saved_page::Space{"s1", "t2", "p3"})},
       {"pane.p2", records::SavedPage(records::saved_page::Space{"s1", "t2", "p2"})},
-      {"tab-row.t1", std::nullopt},
+      {"tab.t1", std::nullopt},
   };
   auto& win = w().window();
   for (const auto& c : cases) {
@@ -273,7 +273,7 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
     } else {
       const auto* item = win.active_drag<views::sidebar::SidebarDrag>();
       ASSERT_NE(item, nullptr);
-      EXPECT_TRUE(std::holds_alternative<views::sidebar::drag::SpaceTab>(item->item));
+      EXPECT_TRUE(std::holds_alternative<views::sidebar::drag::Tab>(item->item));
     }
     w().mouse_up({1, 1});
     EXPECT_FALSE(win.has_active_drag());
@@ -287,7 +287,7 @@ TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
   ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
   const auto space = w().bounds("row.s1");
   ASSERT_TRUE(space);
-  for (const std::string id : {"tab-row.t1", "tab-row.t2", "pane.p3", "pane.p2", "conversation.c1"}) {
+  for (const std::string id : {"tab.t1", "tab.t2", "pane.p3", "pane.p2", "conversation.c1"}) {
     std::size_t seen = 0;
     for (const auto& e : w().all()) {
       if (e.id != id) continue;
@@ -298,7 +298,7 @@ TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
     EXPECT_GT(seen, 0u) << id;
   }
   // Pressed at its far end, well past its title, the terminal tab's row opens that tab.
-  const auto tab = w().bounds("tab-row.t1");
+  const auto tab = w().bounds("tab.t1");
   ASSERT_TRUE(tab);
   w().click(ui::Point{space->right() - 6, tab->center().y});
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.opens().empty(); }));
@@ -312,7 +312,7 @@ TEST_F(SidebarTabRows, ABadgeDiscMatchesTheSidebarUnderIt) {
   const auto sidebar_box = w().find("sidebar");
   ASSERT_TRUE(sidebar_box && sidebar_box->style && sidebar_box->style->background);
   const ui::Hsla background = sidebar_box->style->background->color;
-  const auto row = w().bounds("tab-row.t2");
+  const auto row = w().bounds("tab.t2");
   ASSERT_TRUE(row);
   const float disc = 11 * theme::ui_zoom_factor(h.app());
   std::vector<ui::Hsla> discs;
@@ -515,7 +515,7 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   EXPECT_EQ(deletes->size(), 1u);
 
   // A tab with one pane has no "Close pane"; its "Close tab" closes it at once.
-  right_click("tab-row.t1");
+  right_click("tab.t1");
   EXPECT_TRUE(w().find("menu-row-Close tab"));
   EXPECT_FALSE(w().find("menu-row-Close pane"));
   pick("Close tab");

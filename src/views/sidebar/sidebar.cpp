@@ -52,8 +52,8 @@
 // - Rows under a space (`sidebar/detail/tab_rows.hpp` for what they show, `tab_rows_render.cpp` for the
 //   elements): tabs by number, a tab with one pane as one row (the conversation's row when the sidebar
 //   knows the conversation), a split tab with a caret whose pane rows unfold (its key "tab." + id in
-//   the saved `open_folders`); a tab's row is the element "tab-row." + id, apart from the tab bar's
-//   box "tab." + id; each row has its "Open in new tab" menu, its middle-button press and its
+//   the saved `open_folders`); a tab's row is the element "tab." + id, like the tab bar's box of
+//   the same tab in the workbench's view; each row has its "Open in new tab" menu, its middle-button press and its
 //   tab drag. Agent rows show their card after the pointer rests on them (`agent_hover_card.cpp`). A
 //   conversation's menu ends with its tab's section (`sidebar/detail/tab_section.hpp`: "Keep open" or
 //   the splits, "Rename tab…" through `last_action::open_rename_tab_prompt` (`common/last_action/tab_rename.hpp`), "Copy tab ID", "Close tab").

@@ -108,7 +108,7 @@ struct SidebarRender {
                                    const std::optional<std::vector<records::TabSummary>>& kept_tabs,
                                    ui::Context<Sidebar>& cx);
   // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
-  // A split tab: its row ("tab-row." + id, unfolded under "tab." + id) and, unfolded or selected, its pane rows.
+  // A split tab: its row ("tab." + id, unfolded under the same key) and, unfolded or selected, its pane rows.
   static ui::AnyElement render_tab_row(Sidebar& s, const records::TabSummary& tab,
                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.

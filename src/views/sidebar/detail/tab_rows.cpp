@@ -72,7 +72,7 @@ std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab,
 
 std::string tab_row_key(std::string_view tab_id) { return "tab." + std::string(tab_id); }
 
-std::string tab_row_element_id(std::string_view tab_id) { return "tab-row." + std::string(tab_id); }
+std::string tab_row_element_id(std::string_view tab_id) { return "tab." + std::string(tab_id); }
 
 const records::ConversationSummary* find_conversation(const std::vector<records::ConversationSummary>& conversations,
                                                       std::string_view id) {

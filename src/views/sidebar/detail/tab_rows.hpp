@@ -56,8 +56,8 @@ std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab,
 // The key of a split tab row in the sidebar's set of unfolded rows ("tab." + id, as the saved folds
 // hold it).
 std::string tab_row_key(std::string_view tab_id);
-// The element id of a tab's row ("tab-row." + id): the tab bar's box of the same tab is
-// "tab." + id, and a lookup by id finds each one alone.
+// The element id of a tab's row ("tab." + id, as the tab bar's box of the same tab in another
+// view; element state is kept per view, so the two never share it).
 std::string tab_row_element_id(std::string_view tab_id);
 
 // The first conversation with that id.
