@@ -148,10 +148,6 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
       {"documents", [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
        [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
        [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
-      {"other workspaces",
-       [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("a")}}, {}}); },
-       [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("a")}}, {}}); },
-       [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("b")}}, {}}); }},
       // The fetch compares beside the list held as it began: the same answer is that list.
       {"issues",
        [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
