@@ -90,12 +90,12 @@ struct ChatRender {
                      .gap(px(4))
                      .text_size(px(12))
                      .text_color(c(colors->fg_faint()))
-                     .child(render_key_cap(cx.app(), "Enter"))
+                     .child(render_key_cap(*colors, z, "Enter"))
                      .child(ui::text("sends \u00b7"))
-                     .child(render_key_cap(cx.app(), "Shift"))
-                     .child(render_key_cap(cx.app(), "Enter"))
+                     .child(render_key_cap(*colors, z, "Shift"))
+                     .child(render_key_cap(*colors, z, "Enter"))
                      .child(ui::text("adds a line \u00b7"))
-                     .child(render_key_cap(cx.app(), "Esc"))
+                     .child(render_key_cap(*colors, z, "Esc"))
                      .child(ui::text("stops the agent"));
     auto column = ui::div().id("chat-empty").flex_col().gap(px(8)).pb(px(8));
     if (v.tool_) column = std::move(column).child(blocks::make_agent_tool_logo(cx.app(), *v.tool_, 20 * z));

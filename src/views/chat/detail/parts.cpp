@@ -372,16 +372,16 @@ ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part) {
       .child(ui::text(notice->text));
 }
 
-ui::AnyElement render_key_cap(ui::App& app, std::string_view key) {
-  const Look k(app);
+ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key) {
   return ui::div()
-      .px(k.px(4))
-      .rounded(k.px(4))
+      .px(ui::rems(0.25f))
+      .py(ui::rems(0.25f))
+      .rounded(ui::px(4 * zoom))
       .border(1)
-      .border_color(k.c(k.colors->line()))
-      .bg(k.c(k.colors->control()))
-      .text_size(k.px(11))
-      .text_color(k.c(k.colors->fg_subtle()))
+      .border_color(theme::to_ui(colors.line()))
+      .bg(theme::to_ui(colors.control()))
+      .text_size(ui::px(11 * zoom))
+      .text_color(theme::to_ui(colors.fg_subtle()))
       .child(ui::text(std::string(key)));
 }
 

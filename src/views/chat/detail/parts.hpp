@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/chat.hpp"
+#include "theme/colors.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/chat/detail/model.hpp"
@@ -52,7 +53,9 @@ ui::Div render_request_card(ui::App& app, ui::AnyElement title, std::vector<ui::
                             std::optional<ui::AnyElement> footer);
 ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool);
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
-ui::AnyElement render_key_cap(ui::App& app, std::string_view key);
+// The chat list's short label (a key name in the hints): its colours from the theme it is given,
+// its text at 11 scaled by the UI zoom.
+ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key);
 
 class MessageView {
  public:

@@ -55,13 +55,33 @@ ui::AnyElement render_skeleton_rows(const Look& look, std::string id, std::initi
   return ui::AnyElement(std::move(col));
 }
 
-ui::AnyElement render_empty_row(const Look& look, std::string text, std::optional<std::string> id) {
+ui::AnyElement render_empty_row(const Look& look, std::string text, std::optional<std::string> id,
+                                std::optional<EmptyRowAction> create) {
   auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(4))
+                 .min_w(ui::px(0))
                  .px(ui::rems(0.5f))
                  .py(ui::rems(0.25f))
                  .text_size(look.px(12))
                  .text_color(hsla(look.c().fg_faint()))
-                 .child(ui::text(std::move(text)));
+                 .child(blocks::make_truncated_text(std::move(text)).flex_1());
+  if (create) {
+    // The section has nothing yet: the way to make its first item sits on the message itself.
+    row = std::move(row).child(ui::div()
+                                   .id(std::move(create->id))
+                                   .flex_none()
+                                   .flex_row()
+                                   .items_center()
+                                   .rounded(look.px(6))
+                                   .py(look.px(2))
+                                   .px(look.px(6))
+                                   .cursor_pointer()
+                                   .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+                                   .on_click(std::move(create->on_click))
+                                   .child(blocks::make_icon("plus", 12 * look.z, hsla(look.c().fg_subtle()))));
+  }
   if (id) row = std::move(row).id(std::move(*id));
   return row;
 }

@@ -43,9 +43,16 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
 // rounded, weight 500 in fg-subtle, the hover background; the caller adds its icon and label.
 ui::Div nav_row_base(const blocks::Look& look, std::string id);
 
+// The button at the end of an empty section's row that makes the section's first item.
+struct EmptyRowAction {
+  std::string id;
+  ui::Handler<ui::ClickEvent> on_click;
+};
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
-// with the id a test or the driver looks for when given.
-ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
+// with the id a test or the driver looks for when given, and a "plus" button when the section
+// can make its first item.
+ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt,
+                                std::optional<EmptyRowAction> create = std::nullopt);
 // A "Retry" button on a row of its own, at the rows' indent, whose click calls `retry`.
 ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
                                 ui::Context<Sidebar>& cx);
