@@ -43,7 +43,7 @@ struct MenuHost {
             .h(ui::px(28))
             .child(ui::canvas([cell = button](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; }).absolute().inset(ui::px(0)))
             .on_click(cx.listener([](MenuHost& h, const ui::ClickEvent& e, ui::Window& w, ui::Context<MenuHost>& cx) {
-              if (views::menu::consume_recent_dismissal(cx.app(), views::menu::click_press(e))) return;
+              if (views::menu::check_recent_dismissal(cx.app(), views::menu::click_press(e))) return;
               // Opens above the button, from its left end.
               views::menu::open_popup_menu(h.menu, {h.button->left(), h.button->top() - 4}, ui::Corner::BottomLeft,
                                            h.entries(), w, cx, h.width);
@@ -57,7 +57,7 @@ struct MenuHost {
         .child(std::move(wide_button))
         .on_mouse_down(ui::MouseButton::Right, cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev,
                                                               ui::Window& w, ui::Context<MenuHost>& cx) {
-          if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
+          if (views::menu::check_recent_dismissal(cx.app(), ev.position)) return;
           views::menu::open_popup_menu(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx, h.width,
                                        [&h](ui::Window&, ui::App&) { ++h.dismissed; });
           cx.notify();
@@ -354,9 +354,9 @@ TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyPressWithinHalfASecond) {
   for (const auto& c : cases) {
     theme::set_ui_zoom_percent(h.app(), c.zoom_percent);
     views::menu::record_menu_dismissal(h.app(), press, t0);
-    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
+    EXPECT_EQ(views::menu::check_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
     // Swallowed: used up. Not swallowed: still there for the press itself.
-    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
+    EXPECT_EQ(views::menu::check_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
   }
 }
 

@@ -287,7 +287,7 @@ void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& w
   }
   const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
                      options_button_bounds_->origin.y + options_button_bounds_->size.height + look.zoomed(4)};
-  if (menu::consume_recent_dismissal(cx.app(), press)) {
+  if (menu::check_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }

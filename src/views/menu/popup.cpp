@@ -6,7 +6,7 @@
 // open, `MenuEntry::separator()`, `MenuEntry::heading(...)`) handed to `views::menu::new_popup_menu`
 // (`views/menu/popup.hpp`). A view keeps a `views::menu::OpenMenu` slot, opens with
 // `open_popup_menu(slot, point, corner, entries, window, cx)` after asking
-// `consume_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
+// `check_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
 // a press within 24 px x zoom closed a menu less than 500 ms ago; open nothing), and
 // adds `render_open_menu(app, slot)` to its render; a right-click menu on any element with an id is
 // `with_context_menu(id, child, make_entries)`. Rows get the id "menu-row-" + label; submenus open
@@ -255,7 +255,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_menu_dismissal = MenuDismissal{at, point};
 }
 
-bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
+bool check_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
   const auto last = last_menu_dismissal(app);
   if (!last || !press) return false;
   // A second click on the opener lands near, not always exactly on, the press that closed it.
@@ -569,7 +569,7 @@ void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app) {
   if (callback && window) callback(*window, app);
 }
 
-void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
+void record_dismissal(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
                            ui::WindowHandle handle, const DismissEvent& event, ui::App& a) {
   auto st = weak.lock();
   if (!st || !st->menu) return;
@@ -609,7 +609,7 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
   s->dismissed = app.add_subscriber(
       menu.id(), typeid(DismissEvent),
       [weak, changed = std::move(changed), handle = window.handle()](const void* ev, ui::App& a) {
-        handle_menu_dismissed(weak, changed, handle, *static_cast<const DismissEvent*>(ev), a);
+        record_dismissal(weak, changed, handle, *static_cast<const DismissEvent*>(ev), a);
       });
   s->menu = menu;
   s->on_dismiss = std::move(on_dismiss);

@@ -40,7 +40,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = cor
 // pressing the button of an open menu closes it and its click must not open it again, however
 // wide the button; a press farther off, and a click from the keyboard (no press), opens. Every
 // opener asks first and opens nothing on true.
-bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
+bool check_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
 // The press of a click for the guard above: none for a click from the keyboard.
 std::optional<ui::Point> click_press(const ui::ClickEvent& e);
 
@@ -149,7 +149,7 @@ void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app);
 // What an open menu's dismissal does to the slot that holds it: notes a dismissing press for the
 // reopen guard (a dismissal without one clears the note), empties the slot, then runs `changed`
 // and the slot's dismiss callback in the window `handle`.
-void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& slot, const std::function<void(ui::App&)>& changed,
+void record_dismissal(const std::weak_ptr<OpenMenu::Slot>& slot, const std::function<void(ui::App&)>& changed,
                            ui::WindowHandle handle, const ui::kit::DismissEvent& event, ui::App& app);
 
 // Opens a top-level menu of `entries` in `slot` at a window point by `corner` (closing what the

@@ -139,7 +139,7 @@ NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client
                                                                       ui::Context<NoticeStack>& scx) {
     if (ui::Window* w = scx.app().window(handle)) s.raise_agent_notifications(*w, scx);
   });
-  notifications_observer_ = cx.app().observe_global<Notifications>([weak = cx.weak_view()](ui::App& app) {
+  prefs_observer_ = cx.app().observe_global<Notifications>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](NoticeStack&, ui::Context<NoticeStack>& scx) { scx.notify(); });
   });
 }

@@ -139,7 +139,7 @@ class NoticeStack {
   std::shared_ptr<std::map<std::string, float>> heights_ = std::make_shared<std::map<std::string, float>>();
   ui::Subscription sidebar_observer_;
   // The preferences decide how many cards show: a change there lays the pile out again.
-  ui::Subscription notifications_observer_;
+  ui::Subscription prefs_observer_;
   bool hovered_ = false;
   bool dragging_ = false;
   bool held_ = false;

@@ -599,7 +599,7 @@ void PullRequestPage::open_view_options(std::optional<ui::Point> press, ui::Wind
     dismiss_view_options_menu(cx);
     return;
   }
-  if (menu::consume_recent_dismissal(cx.app(), press)) {
+  if (menu::check_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }

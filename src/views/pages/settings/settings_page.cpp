@@ -232,7 +232,7 @@ void SettingsPage::open_workspace_icon_menu(std::optional<ui::Point> press, ui::
   // The menu hangs under the button, right edges aligned.
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (menu::check_recent_dismissal(cx.app(), press)) return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::MenuEntry::item("Change icon\u2026")

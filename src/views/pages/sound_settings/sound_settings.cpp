@@ -127,7 +127,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point> pre
     return;
   }
   // The press that closed a menu on this very click, on either select, opens nothing.
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (menu::check_recent_dismissal(cx.app(), press)) return;
   const Look look(cx.app());
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
