@@ -73,7 +73,7 @@ struct Counts {
 
 std::vector<MenuEntry> sample_entries(Counts& c) {
   std::vector<MenuEntry> out;
-  out.push_back(MenuEntry::heading("Space"));
+  out.push_back(MenuEntry::heading_item("Space"));
   out.push_back(MenuEntry::item("Open")
                     .with_icon(views::menu::MenuIcon::named("open"))
                     .with_chord("g o")

@@ -29,7 +29,7 @@ TEST(ConversationMenu, EntriesFollowTheAgentsState) {
   running.terminal_open = true;
   records::ConversationSummary ended = running;
   ended.ended = records::ConversationEnded{};
-  const std::vector<MenuEntry> tab = {MenuEntry::heading("build"), MenuEntry::item("Rename tab\u2026"),
+  const std::vector<MenuEntry> tab = {MenuEntry::heading_item("build"), MenuEntry::item("Rename tab\u2026"),
                                       MenuEntry::separator(), MenuEntry::item("Close tab")};
 
   struct Case {

@@ -128,7 +128,7 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
 
   std::vector<MenuEntry> entries;
   if (tab) {
-    entries.push_back(MenuEntry::heading(tab->label));
+    entries.push_back(MenuEntry::heading_item(tab->label));
     // The long wording: the card's menu is about its agent too.
     menu::TabMenuHandlers handlers;
     const auto runs = [weak](auto f) {
@@ -149,7 +149,7 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
     auto tab_entries = menu::build_tab_context_menu(*tab, true, handlers);
     entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
     entries.push_back(MenuEntry::separator());
-    entries.push_back(MenuEntry::heading(conversation ? "Conversation" : agent ? "Agent" : "Terminal"));
+    entries.push_back(MenuEntry::heading_item(conversation ? "Conversation" : agent ? "Agent" : "Terminal"));
   }
   const bool group = card.kind == sc::kGroupCard;
   entries.push_back(on_canvas(item(group ? "Open space" : "Open tab", "open"), weak,

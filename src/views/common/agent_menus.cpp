@@ -63,7 +63,7 @@ void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& pr
 std::vector<MenuEntry> build_agent_launch_menu(const records::AgentOptionsCatalog& catalog, const AgentPick& pick,
                                                bool for_chat, PickCallback callback) {
   std::vector<MenuEntry> m;
-  m.push_back(MenuEntry::heading("Provider"));
+  m.push_back(MenuEntry::heading_item("Provider"));
   for (const auto& p : catalog.providers) {
     const bool own = p.tool == pick.tool;
     if (for_chat && !own && !(p.available && p.chat)) continue;
@@ -135,7 +135,7 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
   if (provider == providers.end()) return m;
   const auto style = state::agent_pick::model_input_style(*provider);
   if (style != "none") {
-    m.push_back(MenuEntry::heading("Model"));
+    m.push_back(MenuEntry::heading_item("Model"));
     AgentPick no_model = pick;
     no_model.model.reset();
     m.push_back(picks(MenuEntry::item("Default").with_description("The CLI's own choice").with_check(!pick.model),
@@ -156,7 +156,7 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
   }
   if (!provider->efforts.empty()) {
     if (!m.empty()) m.push_back(MenuEntry::separator());
-    m.push_back(MenuEntry::heading("Effort"));
+    m.push_back(MenuEntry::heading_item("Effort"));
     AgentPick no_effort = pick;
     no_effort.effort.reset();
     m.push_back(picks(MenuEntry::item("Default").with_check(!pick.effort), std::move(no_effort), callback));

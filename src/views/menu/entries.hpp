@@ -76,7 +76,7 @@ struct MenuEntry {
   std::shared_ptr<std::function<EntryState(ui::Window&)>> state_query;  // asked at each render
   std::shared_ptr<std::function<ui::AnyElement()>> leading;
   bool danger = false;
-  bool label_row = false;
+  bool heading = false;  // a quiet heading line: no hover, no handler
   bool disabled = false;
   bool toggle = false;  // choosing it runs it and keeps the menu open
   Check check_state = Check::NotCheckable;
@@ -96,9 +96,9 @@ struct MenuEntry {
     return e;
   }
   // A quiet, non-interactive heading line.
-  static MenuEntry heading(std::string label) {
+  static MenuEntry heading_item(std::string label) {
     MenuEntry e = item(std::move(label));
-    e.label_row = true;
+    e.heading = true;
     return e;
   }
   bool is_separator() const { return kind == Kind::Separator; }

@@ -3,7 +3,7 @@
 // Every context, "+" and options menu is a list of `views::menu::MenuEntry` values
 // (`views/menu/entries.hpp`: `MenuEntry::item("Rename…").on_select(...)`, `.with_check(b)`,
 // `.with_chord("g s")`, `.with_children({...})`, `.on_toggle(...)` for entries that keep the menu
-// open, `MenuEntry::separator()`, `MenuEntry::heading(...)`) handed to `views::menu::new_popup_menu`
+// open, `MenuEntry::separator()`, `MenuEntry::heading_item(...)`) handed to `views::menu::new_popup_menu`
 // (`views/menu/popup.hpp`). A view keeps a `views::menu::OpenMenu` slot, opens with
 // `open_popup_menu(slot, point, corner, entries, window, cx)` after asking
 // `check_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
@@ -353,7 +353,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       if (!menu.items().empty() && menu.items().back().kind != PopupMenu::Item::Kind::Separator) menu.separator();
       continue;
     }
-    if (e.label_row) {
+    if (e.heading) {
       menu.element_item([e](ui::Window&, ui::App& a) { return render_heading_row(a, e); }).disabled();
       continue;
     }

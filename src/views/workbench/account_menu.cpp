@@ -69,7 +69,7 @@ void Workbench::show_account_menu(const std::string& conversation,
   auto weak = cx.weak_view();
   std::vector<MenuEntry> entries;
   if (context.pending_seat) {
-    entries.push_back(MenuEntry::heading("Moves to " + *context.pending_seat));
+    entries.push_back(MenuEntry::heading_item("Moves to " + *context.pending_seat));
     entries.push_back(MenuEntry::item("Switch now")
                           .with_description("Interrupts what it is doing")
                           .on_select(choose(weak, conversation, account_choice::SwitchNow{*context.pending_seat})));
@@ -80,7 +80,7 @@ void Workbench::show_account_menu(const std::string& conversation,
   if (groups.empty()) entries.push_back(MenuEntry::item("No seats").as_disabled());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) entries.push_back(MenuEntry::separator());
-    entries.push_back(MenuEntry::heading(state::parse_agent_seat(groups[g].tool).display_name)
+    entries.push_back(MenuEntry::heading_item(state::parse_agent_seat(groups[g].tool).display_name)
                           .with_icon(MenuIcon::tool_logo(groups[g].tool)));
     for (const auto& seat : groups[g].entries) {
       auto entry = MenuEntry::item(seat.label).with_detail(seat.seat).with_check(seat.current);

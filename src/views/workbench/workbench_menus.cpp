@@ -197,7 +197,7 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
   const auto groups = group_seats_by_tool(offered, "", catalog.default_tool);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) entries.push_back(MenuEntry::separator());
-    entries.push_back(MenuEntry::heading(std::string(records::agent_tool_display_name(groups[g].tool)))
+    entries.push_back(MenuEntry::heading_item(std::string(records::agent_tool_display_name(groups[g].tool)))
                           .with_icon(MenuIcon::tool_logo(groups[g].tool)));
     for (const auto& seat : groups[g].entries)
       entries.push_back(MenuEntry::item(seat.label)

@@ -90,7 +90,7 @@ std::vector<MenuEntry> label_entries(const std::vector<records::IssueLabel>& lab
   for (const auto& group : labels) {
     if (!group.is_group) continue;
     out.push_back(MenuEntry::separator());
-    out.push_back(MenuEntry::heading(group.name));
+    out.push_back(MenuEntry::heading_item(group.name));
     for (const auto& l : labels)
       if (l.group_id == group.id) out.push_back(views::order::issues::make_menu_entry(l, chosen, choose));
   }

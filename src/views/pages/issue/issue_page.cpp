@@ -1022,7 +1022,7 @@ void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& win
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); }));
   if (labels_failure_) {
     std::vector<menu::MenuEntry> failed;
-    failed.push_back(menu::MenuEntry::heading("Could not load the labels: " + *labels_failure_ + "."));
+    failed.push_back(menu::MenuEntry::heading_item("Could not load the labels: " + *labels_failure_ + "."));
     failed.push_back(menu::MenuEntry::item("Retry").on_select(
         on_page_action(weak, [](IssuePage& p, ui::Window&, Cx& c) { p.load_labels(c); })));
     failed.push_back(menu::MenuEntry::separator());

@@ -268,7 +268,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
   if (field == IssueFilterField::Label && !label_failures_.empty()) {
     // Labels the host could not send are not labels the workspace lacks: say so above the choices.
     std::vector<MenuEntry> failed;
-    failed.push_back(MenuEntry::heading("Could not load the labels: " + label_failures_.begin()->second + "."));
+    failed.push_back(MenuEntry::heading_item("Could not load the labels: " + label_failures_.begin()->second + "."));
     failed.push_back(MenuEntry::item("Retry").on_select(on_page(cx.weak_view(), [](IssuesPage& p, ui::Window&, Cx& pcx) {
       std::vector<std::string> ids;
       for (const auto& [id, reason] : p.label_failures_) ids.push_back(id);

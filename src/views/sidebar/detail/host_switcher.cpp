@@ -135,7 +135,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
   // The hosts this computer's server keeps come with its answer: when it did not answer, the list
   // above may lack them, and says so.
   if (auto failure = host_profile::read_sync_failure(cx.app()))
-    m.push_back(MenuEntry::heading("Could not load the other hosts: " + *failure + ".")
+    m.push_back(MenuEntry::heading_item("Could not load the other hosts: " + *failure + ".")
                     .with_row_max_width(theme::ui_zoom_factor(cx.app()) * 236));
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Add host\u2026").with_icon(MenuIcon::named("plus")).on_select([weak](ui::Window& w, ui::App& app) {

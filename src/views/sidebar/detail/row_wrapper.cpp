@@ -126,7 +126,7 @@ std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, cons
                        {wording.capital_many, "pull-request"},
                        {"Processes and containers", "container"}};
   std::vector<menu::MenuEntry> out;
-  out.push_back(menu::MenuEntry::heading("Tabs"));
+  out.push_back(menu::MenuEntry::heading_item("Tabs"));
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string key(kListTabKeys[i]);
     out.push_back(menu::MenuEntry::item(std::string(tabs[i].title))

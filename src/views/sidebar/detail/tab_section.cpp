@@ -23,7 +23,7 @@ using menu::MenuEntry;
 std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                         ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
-  entries.push_back(MenuEntry::heading(tab.label));
+  entries.push_back(MenuEntry::heading_item(tab.label));
   // The long wording: the row sits among the space's other rows.
   menu::TabMenuHandlers handlers;
   handlers.keep_open = menu::tab_menu_action([weak, id = tab.id](ui::Window& w, ui::App& app) {
