@@ -15,7 +15,7 @@ TEST(WritingTexts, SeatLabels) {
       {"claude:team", "Claude Code \u00b7 seat team"}, {"gemini", "gemini"}, {"codex:", "Codex \u00b7 seat "},
       {"claude", "Claude Code"}, {"Claude", "Claude"}, {"codex:a:b", "Codex \u00b7 seat a:b"},
   };
-  for (const auto& [seat, label] : cases) EXPECT_EQ(seat_label(seat), label) << seat;
+  for (const auto& [seat, label] : cases) EXPECT_EQ(state::agent_seat::display_label(seat), label) << seat;
 }
 
 TEST(WritingTexts, SeatsAndTheirOptions) {

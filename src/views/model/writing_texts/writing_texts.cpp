@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-namespace state::writing_texts {
+namespace state::agent_seat {
 
-std::string seat_label(std::string_view seat) {
+std::string display_label(std::string_view seat) {
   const std::size_t colon = seat.find(':');
   const std::string_view tool = seat.substr(0, colon);
   std::string label = tool == "codex" ? "Codex" : tool == "claude" ? "Claude Code" : std::string(tool);
@@ -18,6 +18,10 @@ std::string seat_label(std::string_view seat) {
   return label;
 }
 
+}  // namespace state::agent_seat
+
+namespace state::writing_texts {
+
 std::string effective_seat(const records::WritingStatus& status) {
   if (status.settings.agent_seat) return *status.settings.agent_seat;
   if (status.agent) return status.agent->default_seat;
@@ -27,23 +31,23 @@ std::string effective_seat(const records::WritingStatus& status) {
 std::vector<SeatOption> label_seats(const std::vector<std::string>& seats) {
   std::vector<SeatOption> out;
   out.reserve(seats.size());
-  for (const auto& seat : seats) out.push_back({seat, seat_label(seat)});
+  for (const auto& seat : seats) out.push_back({seat, agent_seat::display_label(seat)});
   return out;
 }
 
 std::vector<SeatOption> seat_options(const records::WritingStatus& status) {
   std::vector<SeatOption> out;
   const std::string fallback = status.agent ? status.agent->default_seat : "claude";
-  out.push_back({"", "Host default (" + seat_label(fallback) + ")"});
+  out.push_back({"", "Host default (" + agent_seat::display_label(fallback) + ")"});
   if (status.agent)
     for (const auto& tool : status.agent->tools) {
-      out.push_back({tool.tool, seat_label(tool.tool) + (tool.available ? "" : " (not found)")});
+      out.push_back({tool.tool, agent_seat::display_label(tool.tool) + (tool.available ? "" : " (not found)")});
       std::ranges::move(label_seats(tool.seats), std::back_inserter(out));
     }
   const auto& chosen = status.settings.agent_seat;
   if (chosen && !chosen->empty() &&
       std::none_of(out.begin(), out.end(), [&](const SeatOption& o) { return o.value == *chosen; }))
-    out.push_back({*chosen, seat_label(*chosen)});
+    out.push_back({*chosen, agent_seat::display_label(*chosen)});
   return out;
 }
 

@@ -11,10 +11,15 @@
 
 // The words of the writing assistant's setup (the writing settings page and the AI panel) and the
 // body of a generation request. Pure functions of the host's `WritingStatus`.
-namespace state::writing_texts {
+namespace state::agent_seat {
 
 // "claude:work" -> "Claude Code · seat work"; "codex" -> "Codex"; other tools unchanged.
-std::string seat_label(std::string_view seat);
+std::string display_label(std::string_view seat);
+
+}  // namespace state::agent_seat
+
+namespace state::writing_texts {
+
 // The settings' seat (an empty one too), else the agent's default seat, else "claude".
 std::string effective_seat(const records::WritingStatus& status);
 
@@ -23,7 +28,7 @@ struct SeatOption {
   std::string label;
   bool operator==(const SeatOption&) const = default;
 };
-// Each seat key with its label (`seat_label`), in order.
+// Each seat key with its label (`agent_seat::display_label`), in order.
 std::vector<SeatOption> label_seats(const std::vector<std::string>& seats);
 // "Host default (…)", each tool (" (not found)" when missing) and its seats, then the chosen seat
 // when none of those is it.

@@ -417,14 +417,14 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
       const std::string seat = texts::effective_seat(status);
       const std::string tool(seat_tool(seat));
       const std::string value = status.settings.agent_seat.value_or("");
-      std::string label = texts::seat_label(seat);
+      std::string label = state::agent_seat::display_label(seat);
       for (const auto& choice : texts::seat_options(status))
         if (choice.value == value) label = choice.label;
       const bool available = !status.agent || status.agent->available;
       const std::string description =
           available ? "The official CLI, unmodified, run once per request with no tools, started like your agents (seats "
                       "or its own command). vasdel never reads, stores or forwards its login."
-                    : texts::seat_label(seat) + " was not found on this host. Install it and sign in, or pick another provider.";
+                    : state::agent_seat::display_label(seat) + " was not found on this host. Install it and sign in, or pick another provider.";
       auto select =
           blocks::make_select_button(cx.app(), "writing-agent",
                                      ui::AnyElement(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))),
