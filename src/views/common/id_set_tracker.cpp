@@ -32,4 +32,10 @@ IdSetChange IdSetTracker::sync(std::span<const IdSetItem> items) {
   return change;
 }
 
+void IdSetTracker::replace(std::unordered_set<std::string> ids) {
+  count_ = ids.size();
+  ids_ = std::move(ids);
+  synced_ = true;
+}
+
 }  // namespace views::common

@@ -335,6 +335,8 @@ class Sidebar {
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
   // Taken from the blocked conversations of the list in place and the terminal agents now.
   void rebuild_blocked_agents();
+  // Replaces the known keys by those of `rows` (`collect_blocked_keys`) and keeps their number.
+  void sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows);
   const common::IdSetTracker& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }
