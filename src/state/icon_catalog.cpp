@@ -1,5 +1,6 @@
 #include "state/icon_catalog.hpp"
 
+#include "core/strings.hpp"
 #include "state/catalog.hpp"
 #include "state/embedded.hpp"
 
@@ -30,11 +31,7 @@ std::string glyph_svg(const CatalogGlyph& glyph) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
       "fill=\"none\" stroke=\"#000000\" stroke-width=\"2\" stroke-linecap=\"round\" "
       "stroke-linejoin=\"round\">";
-  for (const auto& d : glyph.paths) {
-    out += "<path d=\"";
-    out += d;
-    out += "\"/>";
-  }
+  out += svg::join_path_elements(glyph.paths);
   out += "</svg>";
   return out;
 }

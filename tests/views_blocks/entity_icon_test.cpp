@@ -135,6 +135,19 @@ TEST(EntityIcon, EveryShapeIsASquareOfTheAskedSize) {
   h.save_both_themes(window, std::string(VASDEL_BINARY_DIR) + "/entity-icons");
 }
 
+TEST(CatalogGlyphs, IndexKeepsTheLastGlyphOfAnIdAndDrawsAnEmptyGlyphAsABareRoot) {
+  using state::icon_catalog::CatalogGlyph;
+  const std::vector<CatalogGlyph> glyphs{
+      {"star", "Star", {"M1 1L2 2"}}, {"empty", "Empty", {}}, {"star", "Star again", {"M3 3", "M4 4"}}};
+  std::unordered_map<std::string, std::string> svgs;
+  views::blocks::index_catalog_glyph_svgs(glyphs, svgs);
+  ASSERT_EQ(svgs.size(), 2u);
+  EXPECT_EQ(svgs.at("star"), state::icon_catalog::glyph_svg(glyphs[2]));
+  EXPECT_NE(svgs.at("star").find("<path d=\"M3 3\"/><path d=\"M4 4\"/></svg>"), std::string::npos);
+  EXPECT_EQ(svgs.at("empty").find("<path"), std::string::npos);
+  EXPECT_TRUE(svgs.at("empty").ends_with("stroke-linejoin=\"round\"></svg>"));
+}
+
 }  // namespace
 
 }  // namespace entity_icon_test

@@ -20,15 +20,14 @@ const embedded::AssetFile* find(std::string_view path) {
   return &*it;
 }
 
-// The catalog's glyphs by id, made on first use.
-const state::icon_catalog::CatalogGlyph* glyph_by_id(std::string_view id) {
+// Every glyph of the catalog as its SVG document, made once for the whole process.
+const std::unordered_map<std::string, std::string>& catalog_glyph_svgs() {
   static const auto map = [] {
-    std::unordered_map<std::string_view, const state::icon_catalog::CatalogGlyph*> out;
-    for (const auto& g : state::icon_catalog::get_catalog().glyphs) out.try_emplace(g.id, &g);
+    std::unordered_map<std::string, std::string> out;
+    index_catalog_glyph_svgs(state::icon_catalog::get_catalog().glyphs, out);
     return out;
   }();
-  const auto it = map.find(id);
-  return it == map.end() ? nullptr : it->second;
+  return map;
 }
 
 class EmbeddedAssets final : public ui::AssetSource {
@@ -51,9 +50,16 @@ std::optional<std::string> find_catalog_glyph(std::string_view path) {
   constexpr std::string_view suffix = ".svg";
   if (path.size() < prefix.size() + suffix.size() || !path.starts_with(prefix) || !path.ends_with(suffix))
     return std::nullopt;
-  const auto* glyph = glyph_by_id(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
-  if (!glyph) return std::nullopt;
-  return state::icon_catalog::glyph_svg(*glyph);
+  const auto& svgs = catalog_glyph_svgs();
+  const auto it = svgs.find(std::string(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size())));
+  if (it == svgs.end()) return std::nullopt;
+  return it->second;
+}
+
+void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph> glyphs,
+                              std::unordered_map<std::string, std::string>& out) {
+  // A later glyph of the same id stands for it.
+  for (const auto& g : glyphs) out.insert_or_assign(g.id, state::icon_catalog::glyph_svg(g));
 }
 
 std::shared_ptr<ui::AssetSource> embedded_assets() {

@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "state/icon_catalog.hpp"
 #include "ui/app.hpp"
 
 // The icons and logos the views draw, compiled into the program from assets/icons and
@@ -22,5 +25,9 @@ std::vector<std::string> collect_paths_with_prefix(std::string_view prefix);
 // "glyphs/<id>.svg": the icon catalog's glyph of that id drawn as a picture; none for another path
 // or an id the catalog lacks, so that the loader goes on to its other sources.
 std::optional<std::string> find_catalog_glyph(std::string_view path);
+// Puts each glyph's SVG document (`state::icon_catalog::glyph_svg`) into `out` under its id, in
+// order: a later glyph of an id replaces the earlier one.
+void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph> glyphs,
+                              std::unordered_map<std::string, std::string>& out);
 
 }  // namespace views::blocks
