@@ -63,6 +63,21 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   EXPECT_TRUE(collect_available_views(std::nullopt).empty());
 }
 
+TEST(ContextSubject, ThePaneIsNamedByItsTitleElseItsNameElseItsLabel) {
+  struct Case {
+    std::optional<std::string> title, name;
+    std::string want;
+  };
+  const Case cases[] = {{"Fix login", "claude", "Fix login"}, {std::nullopt, "claude", "claude"}, {std::nullopt, std::nullopt, "Terminal 2"}};
+  for (const auto& c : cases) {
+    auto pane = agent_pane("c1");
+    pane.label = "Terminal 2";
+    pane.title = c.title;
+    pane.name = c.name;
+    EXPECT_EQ(build_focused_subject({}, {}, pane, {}).pane_name, c.want) << c.want;
+  }
+}
+
 // The badges say what the loaded requests know of each request; the conversation's own references
 // know only that it was opened, so they read as the wire's open state, which the badges colour.
 TEST(ContextSubject, PullRequestBadgesComeFromTheLoadedRequests) {

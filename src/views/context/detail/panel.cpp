@@ -184,7 +184,7 @@ void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPane
   cx.notify();
 }
 
-std::vector<menu::MenuEntry> ContextPanel::build_scope_menu(const std::vector<std::uint8_t>& codes, std::uint8_t current,
+std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,
                                                          const ui::WeakView<ContextPanel>& weak) {
   std::vector<menu::MenuEntry> entries;
   for (std::uint8_t n : codes) {
@@ -202,7 +202,7 @@ std::vector<menu::MenuEntry> ContextPanel::build_scope_menu(const std::vector<st
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (menu::check_recent_dismissal(cx.app(), at)) return;
   menu::open_popup_menu(scope_menu_, at, ui::Corner::TopRight,
-                        build_scope_menu(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
+                        scope_entries(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
   cx.notify();
 }
 

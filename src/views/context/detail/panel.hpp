@@ -178,7 +178,7 @@ class ContextPanel {
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
   // The scope pill's menu: one entry per scope code ("This agent", "This worktree", "This space", "This workspace"),
   // `current` checked; a pick sets the panel's scope.
-  static std::vector<menu::MenuEntry> build_scope_menu(const std::vector<std::uint8_t>& codes, std::uint8_t current,
+  static std::vector<menu::MenuEntry> scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,
                                                     const ui::WeakView<ContextPanel>& weak);
   void open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx);
   // A picture in the image viewer, a page or file through the owner, else its address.

@@ -78,6 +78,7 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
                                      const std::vector<records::ConversationSummary>& conversations,
                                      const records::PullRequestsByConversation* pull_requests) {
   FocusedSubject s;
+  s.pane_name = pane.title ? *pane.title : pane.name ? *pane.name : pane.label;
   s.space_id = space.id;
   s.icon_key = space.id;
   s.space_label = space.name;

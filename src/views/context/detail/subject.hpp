@@ -35,6 +35,8 @@ struct AgentStep {
 };
 
 struct FocusedSubject {
+  // The pane it describes by its title, else its name, else its label.
+  std::string pane_name;
   std::string space_id;
   std::string icon_key;
   std::optional<std::string> conversation_id;
