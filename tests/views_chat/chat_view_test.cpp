@@ -203,9 +203,9 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
 
 // Send answer sends the card as it stands: a single-choice question nothing is ticked for goes as
 // "", a multi-choice one as [], and a question answered in words as its words (blank words as "").
-// Once sent, the card says so until the host settles it; an answer the host refused gives the card
-// back with what was ticked and written.
-TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndSaysItWasSent) {
+// The card stays as it was until the host settles it; an answer the host refused is said in a
+// notification, the card keeping what was ticked and written.
+TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndStaysUntilTheHostSettlesIt) {
   std::atomic<int> refusals{1};
   h.host.route("POST", "/api/conversations/{id}/chat/answers", [this, &refusals](const Request& r) {
     {
@@ -231,10 +231,9 @@ TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndSaysItWasSent) {
   window->type("   ");
   window->draw();
   EXPECT_TRUE(click("answer-q-1"));
-  EXPECT_TRUE(shows("answer-sent-q-1"));
-  EXPECT_FALSE(shows("answer-q-1"));
-  ASSERT_TRUE(wait_for([&] { return shows("answer-q-1"); }));
-  EXPECT_FALSE(notices().empty());
+  EXPECT_TRUE(shows("answer-q-1"));
+  ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
+  EXPECT_TRUE(shows("answer-q-1"));
   ASSERT_EQ(seen().size(), 1u);
   EXPECT_EQ(seen()[0],
             R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"","Also?":["docs"],"Anything else?":""}})");
@@ -256,9 +255,7 @@ TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndSaysItWasSent) {
   EXPECT_TRUE(click("answer-q-2"));
   ASSERT_TRUE(wait_for([&] { return seen().size() == 3; }));
   window->draw();
-  EXPECT_TRUE(shows("answer-sent-q-2"));
-  EXPECT_FALSE(shows("answer-q-2"));
-  EXPECT_EQ(window->find_all_text("Answer sent. Waiting for the agent to go on.").size(), 2u);
+  EXPECT_TRUE(shows("answer-q-2"));
   EXPECT_EQ(seen()[2],
             R"(POST /api/conversations/c1/chat/answers {"requestId":"q-2","behavior":"allow","answers":{"Which timeout?":"45 s on mobile"}})");
 
@@ -267,7 +264,7 @@ TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndSaysItWasSent) {
   q.status = "answered";
   q.answers = *json::parse(R"({"Which timeout?": "45 s on mobile"})");
   act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{asked}, cx); });
-  EXPECT_FALSE(shows("answer-text-q-2-Which timeout?") || shows("answer-sent-q-2"));
+  EXPECT_FALSE(shows("answer-text-q-2-Which timeout?") || shows("answer-q-2"));
   EXPECT_TRUE(window->find_text("45 s on mobile"));
 }
 

@@ -199,7 +199,6 @@ struct ChatRender {
       folds.insert(*f);
     QuestionChoices choices;
     std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
-    std::map<std::string, bool> sent;
     for (const auto& part : m.parts)
       if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) {
         if (auto a = v.answers_.find(q->id); a != v.answers_.end()) choices.insert(*a);
@@ -220,11 +219,10 @@ struct ChatRender {
                         .first;
           free_answers.emplace(std::move(key), field->second);
         }
-        if (auto s = v.answers_sent_.find(q->id); s != v.answers_sent_.end()) sent.insert(*s);
       }
     // A row whose message, folds or choices changed is drawn by a new view in this very frame;
     // the others keep their cached elements and layout.
-    MessageRow wanted{m, std::move(folds), std::move(choices), studio, std::move(free_answers), std::move(sent)};
+    MessageRow wanted{m, std::move(folds), std::move(choices), studio, std::move(free_answers)};
     const bool fresh = it == v.rows_.end();
     if (fresh || !(cx.app().read(it->second).row() == wanted)) {
       MessageRow row = std::move(wanted);

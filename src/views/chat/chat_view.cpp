@@ -265,26 +265,22 @@ void ChatView::handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx)
 
 void ChatView::answer_request(std::string request_id, bool allow, std::optional<json::Value> answers,
                               ui::Window& window, Cx& cx) {
-  // The card says the answer went out until the host's settled request arrives; a refused answer
-  // gives the card back as it was, with the failure in a notification.
-  answers_sent_[request_id] = allow;
-  cx.notify();
+  // The card stays as it is until the host's settled request arrives in the transcript; a refused
+  // answer is said in a notification, the card's choices still there to send again.
   run_host_call(
       host_,
       [id = conversation_id_, request_id, allow, answers = std::move(answers)](const api::client::Client& host) {
         return api::client::answer_chat_request(host, id, request_id, allow, answers);
       },
-      [request_id](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
-        view.finish_answer(request_id, std::move(result), w, vcx);
+      [](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
+        view.finish_answer(std::move(result), w, vcx);
       },
       window, cx);
 }
 
-void ChatView::finish_answer(const std::string& request_id, core::Result<void> result, ui::Window& window, Cx& cx) {
+void ChatView::finish_answer(core::Result<void> result, ui::Window& window, Cx&) {
   if (result) return;
-  answers_sent_.erase(request_id);
   show_request_failure(window, result.error());
-  cx.notify();
 }
 
 QuestionSelections ChatView::card_selections(const records::ChatPart::Question& part, const ui::App& app) const {

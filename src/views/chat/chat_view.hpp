@@ -161,7 +161,7 @@ class ChatView {
   void apply_send_result(std::optional<core::AppError> error, const std::string& text, Cx& cx);
   // The host's answers to a send, a question or permission answer, a mode change and an interrupt.
   void finish_send(const std::string& text, core::Result<void> result, Cx& cx);
-  void finish_answer(const std::string& request_id, core::Result<void> result, ui::Window& window, Cx& cx);
+  void finish_answer(core::Result<void> result, ui::Window& window, Cx& cx);
   void finish_mode_change(core::Result<void> result, ui::Window& window, Cx& cx);
   void finish_interrupt(core::Result<void> result, ui::Window& window, Cx& cx);
   // The drafts' key of what the composer holds and what it sent unanswered (`views/drafts.hpp`).
@@ -179,9 +179,6 @@ class ChatView {
   const std::vector<PendingAttachment>& attachments() const { return attachments_; }
   const std::set<std::string>& expanded() const { return expanded_; }
   const QuestionChoices& answers() const { return answers_; }
-  // The requests answered from this view that the host took and has not settled yet: request id ->
-  // whether they were allowed (an answer sent) or not (dismissed, denied).
-  const std::map<std::string, bool>& answers_sent() const { return answers_sent_; }
   const std::optional<std::string>& tool() const { return tool_; }
   const std::optional<records::AgentContext>& context() const { return context_; }
   bool loading() const { return loading_; }
@@ -233,7 +230,6 @@ class ChatView {
   MessageMap messages_;
   LiveReplay live_replay_;
   QuestionChoices answers_;
-  std::map<std::string, bool> answers_sent_;
   // What is written to the questions that offer no options, by `free_answer_key`; sent with the
   // card's other choices.
   std::map<std::string, ui::View<ui::kit::InputState>> free_answers_;

@@ -207,16 +207,7 @@ ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<C
     rows.push_back(std::move(block));
   }
   std::optional<ui::AnyElement> footer;
-  const auto sent = row.sent.find(q.id);
-  if (pending && sent != row.sent.end()) {
-    // The host took the answer; the card settles when the agent's side of it arrives.
-    footer = ui::div()
-                 .id("answer-sent-" + q.id)
-                 .text_size(k.px(12))
-                 .text_color(k.c(k.colors->fg_subtle()))
-                 .child(ui::text(sent->second ? "Answer sent. Waiting for the agent to go on."
-                                              : "Dismissed. Waiting for the agent to go on."));
-  } else if (pending) {
+  if (pending) {
     std::vector<ui::AnyElement> buttons;
     buttons.push_back(button(k, "answer-" + q.id, "Send answer", true)
                           .on_click(on_chat(chat, [q](ChatView& v, ui::Window& w, ChatView::Cx& cx) {

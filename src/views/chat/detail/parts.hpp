@@ -31,8 +31,6 @@ struct MessageRow {
   bool studio = false;
   // The answer fields of the pending questions that offer no options, by `free_answer_key`.
   std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
-  // The cards whose answer went out (request id -> allowed).
-  std::map<std::string, bool> sent;
   bool operator==(const MessageRow&) const = default;
 };
 
