@@ -85,7 +85,11 @@ struct Page {
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [w, v] = t.open<listing::ListingPage>(
-        kWindow, [this](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::agents, dir / "view.json", cx); });
+        kWindow, [this](Context<listing::ListingPage>& cx) {
+          listing::ListingPage p(views::ListingKind::agents, cx);
+          p.set_view_prefs_file(dir / "view.json", cx);
+          return p;
+        });
     win.emplace(std::move(w));
     view.emplace(v);
     t.app().update_in(*view, &win->window(), [&](listing::ListingPage& p, Context<listing::ListingPage>& cx) {

@@ -160,7 +160,7 @@ struct Fixture {
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [win, view] = t.open<listing::ListingPage>(
-        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
+        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, cx); });
     w.emplace(win);
     page = view;
     w->draw();
@@ -192,7 +192,7 @@ auto open_pulls_page(harness::TestApp& t) {
   views::blocks::install_assets(t.app());
   (void)theme::get_or_build_current(t.app());
   auto opened = t.open<listing::ListingPage>(
-      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
+      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, cx); });
   opened.first.draw();
   return opened;
 }

@@ -138,7 +138,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [win, view] =
-        t.open<listing::ListingPage>(kWindow, [kind](Context<listing::ListingPage>& cx) { return listing::ListingPage(kind, {}, cx); });
+        t.open<listing::ListingPage>(kWindow, [kind](Context<listing::ListingPage>& cx) { return listing::ListingPage(kind, cx); });
     win.draw();
     const std::size_t before = heap_in_use();
     auto data = sample;
@@ -210,7 +210,7 @@ void BM_ListingProcessesDeliveredAgain(benchmark::State& state) {
   views::blocks::install_assets(t.app());
   (void)theme::get_or_build_current(t.app());
   auto [win, view] = t.open<listing::ListingPage>(
-      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::processes, {}, cx); });
+      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::processes, cx); });
   win.draw();
   const auto deliver = [&] {
     auto data = sample;

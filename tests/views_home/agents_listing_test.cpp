@@ -12,6 +12,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "theme/theme.hpp"
+#include "views/common/shared/section_folds.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
@@ -217,7 +218,7 @@ TEST(AgentColumns, EightColumnsWithoutWorkspaceNineWith) {
 class AgentsListingTest : public ::testing::Test {
  protected:
   void open(listing::ListingData data, std::size_t width = 1280) {
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); },
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(views::ListingKind::agents, cx); p.set_view_prefs_file(dir / "overview.json", cx); return p; },
                                       {static_cast<float>(width), 520});
     window.emplace(std::move(w));
     view.emplace(v);
@@ -245,7 +246,7 @@ class AgentsListingTest : public ::testing::Test {
     (void)window->save_png(VASDEL_BINARY_DIR "/views-agents-listing-" + name + ".png");
   }
 
-  test_support::TestFolder folder{"vasdel-agents-listing-test"};
+  test_support::AppDataFolder folder{"vasdel-agents-listing-test"};
   const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
@@ -272,11 +273,13 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   ASSERT_TRUE(parent);
   save("dark");
 
-  // The folded section still counts its rows and opens on a click, which is kept in the file.
+  // The folded section still counts its rows and opens on a click, which is kept in "sections.json"
+  // with the agents page's folds; the view file keeps only the view and the history.
   ASSERT_TRUE(window->click("list-section-ended"));
   window->draw();
   EXPECT_TRUE(window->find("list-conversation-c6"));
-  EXPECT_TRUE(json::parse(core::read_file(dir / "overview.json").value_or(""))->find("ended_open")->as_bool());
+  EXPECT_EQ(views::shared::load_json_map_file(views::shared::resolve_sections_path()).open.at("agents.ended"), true);
+  EXPECT_FALSE(std::filesystem::exists(dir / "overview.json"));
   ASSERT_TRUE(window->click("list-section-needs-you"));
   window->draw();
   EXPECT_FALSE(window->find("list-conversation-c2"));
@@ -341,7 +344,7 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
   std::optional<ui::View<so::SpaceOverviewPage>> page;
   auto win = h.t.open_any({1200, 600}, [&](ui::Window&, ui::App& app) {
     so::OverviewViews parts;
-    parts.listing = app.new_view<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); });
+    parts.listing = app.new_view<ListingPage>([&](auto& cx) { ListingPage p(views::ListingKind::agents, cx); p.set_view_prefs_file(dir / "overview.json", cx); return p; });
     page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
       return so::SpaceOverviewPage("api", views::host_api(app), dir / "overview.json", std::move(parts), cx);
     });

@@ -46,7 +46,7 @@ class SpaceOverviewTest : public ::testing::Test {
       so::OverviewViews views;
       if (with_listing)
         views.listing = app.new_view<views::pages::listing::ListingPage>(
-            [&](auto& cx) { return views::pages::listing::ListingPage(dir / "listing.json", cx); });
+            [&](auto& cx) { views::pages::listing::ListingPage p(views::ListingKind::agents, cx); p.set_view_prefs_file(dir / "listing.json", cx); return p; });
       if (with_canvas)
         views.make_canvas = [this](const std::string& space_id, ui::App& a) {
           return a.new_view<views::canvas::AgentCanvas>([&](auto& cx) {

@@ -117,7 +117,7 @@ records::RunningListing running_listing() {
 class ListingPageTest : public ::testing::Test {
  protected:
   void open(ListingKind kind, listing::ListingHostData data, float width = 1280, float height = 600) {
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, height});
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, cx); }, {width, height});
     window.emplace(std::move(w));
     view.emplace(v);
     heard_pages.emplace_back(h.app(), *view, page_events);
@@ -136,7 +136,7 @@ class ListingPageTest : public ::testing::Test {
   std::pair<ui::harness::TestWindow, ui::View<ListingPage>> open_agents_board(const listing::ListingHostData& data,
                                                                                 float width) {
     auto [w, v] = h.open<ListingPage>(
-        [&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); }, {width, 600});
+        [&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; }, {width, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
       p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
@@ -161,7 +161,7 @@ class ListingPageTest : public ::testing::Test {
   }
   void save(const std::string& name) { h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-listing-" + name); }
 
-  test_support::TestFolder folder{"vasdel-listing-page-test"};
+  test_support::AppDataFolder folder{"vasdel-listing-page-test"};
   const std::filesystem::path& dir = folder.path;
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
@@ -171,6 +171,22 @@ class ListingPageTest : public ::testing::Test {
   std::vector<views::PageEvent> page_events;
   std::vector<listing::ListingPageEvent> listing_events;
 };
+
+// A toggle is in "filters.json" once clicked, after a search typed just before it, not before it.
+TEST_F(ListingPageTest, AFilterToggleIsSavedAtOnceAfterTheSearchTypedBeforeIt) {
+  open(ListingKind::pulls, pull_data());
+  ASSERT_TRUE(window->click("listing-search"));
+  window->type("tidy");
+  window->draw();
+  ASSERT_TRUE(window->click("pulls-with-agents"));
+  auto stored = state::listing::load_list_filters(dir / "filters.json");
+  EXPECT_TRUE(stored.pulls.with_agents);
+  EXPECT_EQ(stored.pulls.query, "tidy");
+  views::tasks::listing::finish_filter_writes();
+  stored = state::listing::load_list_filters(dir / "filters.json");
+  EXPECT_TRUE(stored.pulls.with_agents);
+  EXPECT_EQ(stored.pulls.query, "tidy");
+}
 
 TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   open(ListingKind::pulls, pull_data());
@@ -980,7 +996,7 @@ TEST_F(ListingPageTest, BreadcrumbsByKindAndThroughAFoldersParents) {
     if (c.gitlab_only)
       for (auto& g : data.pull_groups.edit()) g.forge = records::Forge::Gitlab;
     if (c.workspace_names) data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme"}};
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(c.kind, {}, cx); });
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(c.kind, cx); });
     v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       if (c.folder) p.show_folder(*c.folder);
       p.set_host_data(std::move(data), cx);
@@ -1013,7 +1029,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   w.draw();
   EXPECT_TRUE(w.find_text("No matches"));
 
-  auto [empty, ev] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); });
+  auto [empty, ev] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, cx); });
   ev.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.show_folder("f2");
     p.set_host_data(data, cx);
@@ -1023,7 +1039,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   EXPECT_FALSE(empty.find("listing-new-document"));
 
   // Every document: one at the top level has a dash for its folder.
-  auto [all, av] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
+  auto [all, av] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, cx); }, {1280, 600});
   av.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   all.draw();
   const auto row_texts = [&](const std::string& id) {
@@ -1421,7 +1437,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
                         agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2),
                         agent("c3", "api", "Tidy the docs", records::AgentActivity::Idle, "claude:work", 3)};
   data.pull_groups.edit()[0].pull_requests[0].conversation_id = "c3";
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
@@ -1487,7 +1503,7 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorksp
                         agent("c3", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 3)};
   data.space_workspaces = {{"api", "w-acme"}, {"notes", "w-acme"}, {"web", "w-globex"}};
   data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1400, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
@@ -1528,7 +1544,7 @@ TEST_F(ListingPageTest, TheAgentsSpaceChoiceOffersEverySpaceOfTheChosenWorkspace
                         agent("c3", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 3)};
   data.space_workspaces = {{"api", "w-acme"}, {"quiet", "w-acme"}, {"web", "w-globex"}};
   data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1400, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
@@ -1568,7 +1584,7 @@ TEST(ProcessDetailsDialog, ShowDetailsListsThePairsAndCopiesTheText) {
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
   auto rooted = h.open_in_root<ListingPage>(
-      [](auto& cx) { return ListingPage(ListingKind::processes, {}, cx); }, {1600, 700});
+      [](auto& cx) { return ListingPage(ListingKind::processes, cx); }, {1600, 700});
   view = rooted.view;
   root = rooted.root;
   auto window = std::move(rooted.window);
@@ -1612,7 +1628,7 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   // A listing without the board and canvas views (the space overview's) offers no History.
   {
     auto [bare, bv] = h.open<ListingPage>(
-        [&](auto& cx) { return ListingPage(ListingKind::agents, dir / "overview.json", cx); }, {1280, 600});
+        [&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "overview.json", cx); return p; }, {1280, 600});
     h.app().update_in(bv, &bare.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
     bare.draw();
     EXPECT_TRUE(bare.find("list-conversation-c1"));
@@ -1685,7 +1701,7 @@ TEST_F(ListingPageTest, HistoryListsEachConversationOnceAndMakersComeFromEverySp
                         agent("m1", "ops", "Plan the split", records::AgentActivity::Working, "claude:work", 2),
                         flagged,
                         agent("c1", "api", "Live one", records::AgentActivity::Working, "claude:work", 1)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
@@ -1724,10 +1740,12 @@ namespace {
 
 // In the agents table too an archived agent (shown with the history) opens its note, not its space.
 TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
+  // The fold opened below is written into the app's data folder: this test's own.
+  test_support::AppDataFolder app_data{"vasdel-archived-agent-note"};
   views_test::ViewHarness h;
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
-  auto rooted = h.open_in_root<ListingPage>([](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); },
+  auto rooted = h.open_in_root<ListingPage>([](auto& cx) { return ListingPage(ListingKind::agents, cx); },
                                             {1280, 600});
   view = rooted.view;
   root = rooted.root;
@@ -1760,7 +1778,7 @@ TEST(ConversationRows, StatusByStateAndAnArchivedOneOpensItsNote) {
   std::optional<ui::View<ListingPage>> view;
   std::optional<ui::View<ui::kit::Root>> root;
   auto rooted = h.open_in_root<ListingPage>(
-      [](auto& cx) { return ListingPage(ListingKind::conversations, {}, cx); }, {1280, 600});
+      [](auto& cx) { return ListingPage(ListingKind::conversations, cx); }, {1280, 600});
   view = rooted.view;
   root = rooted.root;
   auto window = std::move(rooted.window);
@@ -1966,7 +1984,7 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
   data.issues = std::make_shared<const std::vector<records::IssueEntry>>();
   data.agents_loaded = true;
   const auto open_page = [&](std::uint8_t requested) {
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                       {1280, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
@@ -2014,7 +2032,7 @@ TEST_F(ListingPageTest, ANarrowWindowDropsTheAgentsCountBeforeThePageName) {
   for (const auto& c : {Case{1280, true, true}, Case{760, false, true}, Case{500, false, true}, Case{490, false, false},
                         Case{470, false, false}}) {
     SCOPED_TRACE(c.width);
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                       {c.width, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
@@ -2053,7 +2071,7 @@ TEST_F(ListingPageTest, TheAgentsCanvasShowsTheKnownAgentsAndFitsInTheShellAgent
   const auto known = data;
   for (const bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "the user moved the camera" : "the camera as the canvas fitted it");
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                       {1280, 600});
     auto deliver = [&](const listing::ListingHostData& d) {
       h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
@@ -2105,6 +2123,19 @@ TEST_F(ListingPageTest, TheAgentsCanvasShowsTheKnownAgentsAndFitsInTheShellAgent
 
 namespace {
 
+TEST_F(ListingPageTest, ANewPageReadsTheFoldsSavedInSectionsJson) {
+  views::shared::SectionsState saved;
+  saved.path = views::shared::resolve_sections_path();
+  views::shared::save_section_open_state(saved, "agents.idle", false);
+  views::shared::save_section_open_state(saved, "agents.ended", true);
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
+  using state::agent_status::StatusRank;
+  const auto& page = v.read(h.app());
+  EXPECT_TRUE(page.is_agent_section_collapsed(StatusRank::Idle));
+  EXPECT_FALSE(page.is_agent_section_collapsed(StatusRank::NotRunning));
+  EXPECT_FALSE(page.is_agent_section_collapsed(StatusRank::Working));
+}
+
 TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateShowsOpen) {
   auto data = pull_data();
   auto ended = agent("e1", "api", "Old migration", records::AgentActivity::Idle, "claude:work", 9);
@@ -2115,7 +2146,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   closed.terminal_open = false;
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1), ended,
                         closed};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     views::shared::SectionsState sections;
     sections.path = dir / "sections.json";
@@ -2154,7 +2185,7 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Idle, "claude:work", 1),
                         agent("c2", "api", "Tidy the docs", records::AgentActivity::Working, "claude:work", 2)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(v.read(h.app()).row_motion().flashes.empty()) << "nothing on the first build";
@@ -2204,7 +2235,7 @@ TEST_F(ListingPageTest, OtherKindsBuildNoAgentRowsAndNoMotions) {
     data.spaces = {space("api", "api", "main")};
     data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Idle, "claude:work", 1),
                           agent("c2", "api", "Tidy the docs", records::AgentActivity::Working, "claude:work", 2)};
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); }, {1280, 600});
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "overview.json", cx); return p; }, {1280, 600});
     v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
       p.set_scope(kind, cx);
       p.set_sidebar_data(data, cx);
@@ -2361,7 +2392,7 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
   add_tab_opened_by_c1(data);
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "api", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(w.find("list-from-c2"));
@@ -2387,7 +2418,7 @@ TEST_F(ListingPageTest, ATerminalAgentNamesTheMakerOfTheTabInItsOwnSpace) {
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "web", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
   data.shell_agents = {terminal_agent("web", "tab-p1", "p1")};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   ASSERT_TRUE(w.find("list-status-p1"));
@@ -2403,7 +2434,7 @@ TEST_F(ListingPageTest, ANarrowTitleColumnCutsTheMakerNotTheTitle) {
   data.conversations = {agent("c1", "api", maker, records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "api", "Add rate limits", records::AgentActivity::Working, "claude:work", 2)};
   auto title_in = [&](float width) {
-    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {width, 600});
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {width, 600});
     v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
     w.draw();
     const auto title = w.find_text("Add rate limits");
@@ -2427,7 +2458,7 @@ TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {
   data.spaces[1].created_by->conversation_id = "c1";
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c3", "web", "Check the web build", records::AgentActivity::Working, "claude:work", 2)};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(w.find("list-from-c3"));
@@ -2456,7 +2487,7 @@ TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspac
       const auto web = listing::lookup_linked_entry(data, "web");
       EXPECT_EQ(web, every ? std::optional(std::pair<std::string, std::string>("w-globex", "Globex")) : std::nullopt);
       EXPECT_EQ(listing::lookup_linked_entry(data, "nowhere"), std::nullopt);
-      auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {1400, 600});
+      auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, cx); }, {1400, 600});
       v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
       w.draw();
       EXPECT_EQ(static_cast<bool>(w.find_text("Workspace")), every);

@@ -160,14 +160,12 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
   const std::uint8_t requested_view = canvas ? 2 : 255;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {
     if (folder) return ListingPage::new_for_folder(folder->id, cx);
-    return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
+    return ListingPage(kind, cx);
   });
   app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
+    if (kind == ListingKind::agents) p.set_view_prefs_file(agents_kanban::resolve_agents_view_path(), cx);
     // Process ports are opened on the host's machine, which is this computer only for a local host.
     p.set_host_name(process_host_name(host_session(app).host.urls));
-    auto sections = shared::load_json_map_file(shared::resolve_sections_path());
-    sections.path = shared::resolve_sections_path();
-    p.use_sections(std::move(sections));
     p.use_sort_file(resolve_sort_path());
     p.setup_filters_and_search(state::listing::resolve_filters_path(), window, cx);
     if (kind == ListingKind::processes) p.set_connection(host_api(app), cx);

@@ -116,13 +116,8 @@ std::string list_title(ListingKind kind, const std::vector<records::PullRequestG
   return "Agents";
 }
 
-ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx& cx)
-    : ListingPage(std::move(prefs_path), cx) {
-  kind_ = kind;
-}
-
 ListingPage ListingPage::new_for_folder(std::string folder_id, Cx& cx) {
-  ListingPage page(ListingKind::documents, {}, cx);
+  ListingPage page(ListingKind::documents, cx);
   page.folder_id_ = std::move(folder_id);
   return page;
 }
@@ -184,7 +179,16 @@ void ListingPage::scroll_rows_to_top() {
 
 void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on, Cx& cx) {
   set(filters_, on);
-  apply_filter_change(cx);
+  if (filters_file_) {
+    // A click is saved at once. A search typed just before may still wait to be written with the
+    // filters before this click: it goes first, so that the file ends holding the click.
+    tasks::listing::finish_filter_writes();
+    tasks::listing::store_filters(filters_file_, kind_, filters_);
+  }
+  apply_agent_filters(cx);
+  // The agents' search and order are the agent filters' own, made just now.
+  if (kind_ != ListingKind::agents) apply_search_and_order(cx);
+  cx.notify();
 }
 
 void ListingPage::clear_search_query(Cx& cx) {

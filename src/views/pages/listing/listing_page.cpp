@@ -28,6 +28,7 @@
 #include "core/error.hpp"
 #include "api/failure.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
@@ -233,15 +234,16 @@ void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
   collect_tree_entries_of(order, items, conversations, shell_agents, out);
 }
 
-ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : view_prefs_file_(std::move(prefs_path)) {
-  if (!view_prefs_file_.empty()) {
-    const auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
-    // Idle agents show unless the user folded them; ended ones only once asked for.
-    collapsed_[rank_index(StatusRank::Idle)] = false;
-    collapsed_[rank_index(StatusRank::NotRunning)] = !prefs.ended_open;
-    show_history_ = prefs.history;
-    if (show_history_) load_history(cx);
-  }
+ListingPage::ListingPage(ListingKind kind, Cx&) : kind_(kind) {
+  // A missing or unreadable file leaves every fold at its default: only the ended ones closed.
+  sections_ = shared::load_json_map_file(shared::resolve_sections_path());
+  sections_.path = shared::resolve_sections_path();
+}
+
+void ListingPage::set_view_prefs_file(std::filesystem::path path, Cx& cx) {
+  view_prefs_file_ = std::move(path);
+  show_history_ = agents_kanban::load_agents_view_prefs(view_prefs_file_).history;
+  if (show_history_) load_history(cx);
 }
 
 void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
@@ -310,26 +312,13 @@ void ListingPage::set_show_history(bool show, Cx& cx) {
 
 bool ListingPage::is_agent_section_collapsed(StatusRank lane) const {
   if (rank_index(lane) >= kLaneCount) return false;
-  // The agents page keeps its folds in "sections.json" ("agents." and the lane's word; the ended
-  // section starts folded); the space overview in its own file.
-  if (!fixed_scope_) return !sections_.is_open(order::listing::section_key(lane));
-  return collapsed_[rank_index(lane)];
+  // "agents." and the lane's word in "sections.json"; unsaved, only the ended section is folded.
+  return !sections_.is_open(order::listing::section_key(lane));
 }
 
 void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   if (rank_index(lane) >= kLaneCount) return;
-  if (!fixed_scope_) {
-    shared::save_section_open_state(sections_, order::listing::section_key(lane), open);
-    cx.notify();
-    return;
-  }
-  collapsed_[rank_index(lane)] = !open;
-  if (!view_prefs_file_.empty() && lane == StatusRank::NotRunning) {
-    // A read-modify-write of the one flag: the page's view and history in the same file stay.
-    auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
-    prefs.ended_open = open;
-    (void)state::page_prefs::save_overview_prefs(prefs, view_prefs_file_);
-  }
+  shared::save_section_open_state(sections_, order::listing::section_key(lane), open);
   cx.notify();
 }
 

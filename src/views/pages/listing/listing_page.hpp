@@ -245,11 +245,9 @@ class ListingPage {
  public:
   static constexpr std::string_view kTypeName = "ListingPage";
 
-  // `prefs_path` keeps whether the Idle and Ended sections are open ("overview.json" for the
-  // space overview); empty keeps nothing on disk.
-  ListingPage(std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
-  // A listing page of its own (not the overview's list): its header, its filter bar and its kind.
-  ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+  // A page listing `kind`, with nothing listed until the host's data comes; the section folds are
+  // read from "sections.json". Starts nothing.
+  ListingPage(ListingKind kind, ui::Context<ListingPage>& cx);
   // A folder's page: the documents listing of that folder.
   static ListingPage new_for_folder(std::string folder_id, ui::Context<ListingPage>& cx);
   // Rows still shown or being made on another thread may point into the page's records: those
@@ -341,7 +339,8 @@ class ListingPage {
   void apply_filter_change(ui::Context<ListingPage>& cx);
   // Back to the first rows: a changed search or filter shows its results from the top.
   void scroll_rows_to_top();
-  // A filter toggle: `set` writes the new value into its field, then the change steps run.
+  // A filter toggle: `set` writes the new value into its field, the filters file gets it at once,
+  // and the rows are filtered, searched and ordered again.
   void apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on,
                            ui::Context<ListingPage>& cx);
   state::ListingFilters& filters_mut() { return filters_; }
@@ -414,6 +413,10 @@ class ListingPage {
   void choose_agents_view(std::size_t index, ui::Context<ListingPage>& cx);
   std::uint8_t agents_view() const { return canvas_ ? agents_view_ : 0; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
+  // Where the page keeps how its agents are viewed ("agents-view.json" for the agents page,
+  // "overview.json" for the space overview's list): its history flag is taken, and the history
+  // asked for when it is on.
+  void set_view_prefs_file(std::filesystem::path path, ui::Context<ListingPage>& cx);
   // The open states of the collapsible sections, and where they are saved ("sections.json").
   void use_sections(shared::SectionsState sections) { sections_ = std::move(sections); }
   // Whether the section of `key` ("processes." and a group's key) shows open.
@@ -924,8 +927,6 @@ class ListingPage {
   // stands, once that section is listed, so that the click shows what it added.
   bool reveal_history_ = false;
   std::optional<EmptyTexts> empty_texts_;
-  // Needs you, Working, Idle, Ended: whether each section is folded.
-  bool collapsed_[kLaneCount] = {false, false, false, true};
   order::listing::ListSort sort_;
   // Where each row stood when last shown sorted: the next sort starts from it.
   order::listing::ShownOrder shown_order_;

@@ -367,7 +367,10 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
     return a.new_view<canvas::AgentCanvas>(
         [&](auto& cx) { return canvas::AgentCanvas::new_overview(space_id, state::canvas::resolve_canvas_file_path(), cx); });
   };
-  views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::resolve_overview_path(), cx); });
+  views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(ListingKind::agents, cx); });
+  views.listing->update(app, [](listing::ListingPage& p, ui::Context<listing::ListingPage>& cx) {
+    p.set_view_prefs_file(prefs::resolve_overview_path(), cx);
+  });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
     return SpaceOverviewPage(location->space, host_api(app), prefs::resolve_overview_path(), std::move(views), cx);
   }));
