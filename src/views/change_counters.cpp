@@ -10,13 +10,14 @@
 #include "ui/executor.hpp"
 
 namespace views::change_counters {
-namespace {
 
 std::uint64_t sum_of(const std::vector<ChangeTopic>& topics) {
   std::uint64_t total = 0;
   for (ChangeTopic t : topics) total += state::changes::current_count(t);
   return total;
 }
+
+namespace {
 
 // The waits asleep, by the order in which they began to sleep. A wait is taken out on the UI
 // thread; a test may count from another.
@@ -81,18 +82,25 @@ std::size_t asleep_since(std::uint64_t mark) {
   return static_cast<std::size_t>(std::distance(s.ids.upper_bound(mark), s.ids.end()));
 }
 
-ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout) {
-  const std::uint64_t baseline = sum_of(topics);
+}  // namespace views::change_counters
+
+// Declared with the counters' module it waits on; it lives with the views because it sleeps on
+// the UI framework's timers, which the state layer does not link.
+namespace state::changes {
+
+ui::Task<> wait_for_change(std::chrono::milliseconds time_limit, std::vector<ChangeTopic> topics) {
+  const std::uint64_t baseline = views::change_counters::sum_of(topics);
   const core::Instant start = core::now();
   for (;;) {
     const auto elapsed = std::max(core::MonoClock::duration::zero(), core::now() - start);
-    if (elapsed >= timeout || sum_of(topics) != baseline) co_return;
-    // Rounded up: a wake a little early would only look and sleep again.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(timeout - elapsed);
+    if (elapsed >= time_limit) co_return;
+    // Every step is the whole check step (or the limit when that is shorter), not what is left of
+    // the limit: the last step may run past it by up to one step.
     // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
-    ChangeWake wake(left, nullptr);
+    views::change_counters::ChangeWake wake(time_limit, nullptr);
     co_await wake;
+    if (views::change_counters::sum_of(topics) != baseline) co_return;
   }
 }
 
-}  // namespace views::change_counters
+}  // namespace state::changes

@@ -23,11 +23,8 @@ using state::changes::ChangeTopic;
 // step, however many changes came meanwhile.
 inline constexpr std::chrono::milliseconds kCheckStep{250};
 
-// Finishes when the sum of the watched topics' counters differs from its value when the wait
-// began, or when `timeout` has passed (the caller cannot tell which). It looks at the sum, then
-// sleeps at most `kCheckStep` (less when less time is left) and looks again. A zero time-out
-// finishes without sleeping; dropping the task leaves nothing behind.
-ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout);
+// The sum, wrapping, of the watched topics' counters (a topic listed twice counts twice).
+std::uint64_t sum_of(const std::vector<ChangeTopic>& topics);
 
 // Awaited by a task on the UI thread: resumes it there after `limit` or `kCheckStep`, whichever is
 // shorter, or when `also` (if any) fires; at once, without sleeping, when `over()` holds once the
@@ -64,3 +61,14 @@ std::uint64_t sleep_mark();
 std::size_t asleep_since(std::uint64_t mark);
 
 }  // namespace views::change_counters
+
+namespace state::changes {
+
+// Finishes when the sum of the watched topics' counters differs from its value when the wait
+// began, or once `time_limit` has passed (the caller cannot tell which). It sleeps one step
+// (`kCheckStep`, or the limit when that is shorter) before each look, so it never finishes before
+// its first step unless the limit is zero, and at the latest one step after the limit. Dropping
+// the task leaves nothing behind.
+ui::Task<> wait_for_change(std::chrono::milliseconds time_limit, std::vector<ChangeTopic> topics);
+
+}  // namespace state::changes

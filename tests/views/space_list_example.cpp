@@ -33,7 +33,7 @@ void SpaceList::reload(ui::Context<SpaceList>& cx) {
           const bool applied = task.update(
               [&](SpaceList& list, ui::Context<SpaceList>& vcx) { list.apply(std::move(listing), vcx); });
           if (!applied) co_return;  // the view is gone
-          co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+          co_await state::changes::wait_for_change(60s, kWatched);
         }
       });
 }

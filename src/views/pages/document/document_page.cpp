@@ -269,7 +269,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
               else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
             }))
           co_return;
-        auto wait = change_counters::wait_for_change_or_timeout({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
+        auto wait = state::changes::wait_for_change(std::chrono::seconds(60), {state::changes::ChangeTopic::vault});
         co_await wait;
       }
     });
