@@ -523,7 +523,7 @@ struct PanelRender {
                     .items_center()
                     .justify_center()
                     .cursor_pointer()
-                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window&, ui::App& a) { open(item, a); });
+                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(item, w, a); });
     if (const auto* picture = p.ensure_library_image(item, cx)) {
       if (picture->value)
         tile = std::move(tile).child(ui::img(ui::ImageSource::from_data(*picture->value))
@@ -538,7 +538,7 @@ struct PanelRender {
 
   // The rows' and tiles' click, made once per render from the subject shown.
   const LibraryOpen& library_open() {
-    if (!library_open_) library_open_ = make_library_item_open_handler(*p.subject_, window, cx);
+    if (!library_open_) library_open_ = make_library_item_open_handler(*p.subject_, cx);
     return *library_open_;
   }
   std::optional<LibraryOpen> library_open_;
@@ -547,7 +547,7 @@ struct PanelRender {
     const std::string id = "library-" + item.conversation_id.value_or("") + "-" + item.kind + "-" + item.key;
     auto row = views::library::render_item_row(cx.app(), id, item, p.describe_agent_in_space(item), state::relative_time::now_millis(), false,
                                                hsla(c().panel()))
-                   .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window&, ui::App& a) { open(item, a); });
+                   .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(item, w, a); });
     // A path under the host's home folder reads from "~", as the panel's other paths do.
     std::string tip = item.title;
     if (item.url)

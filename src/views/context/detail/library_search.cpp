@@ -13,7 +13,7 @@
 #include "views/blocks/library/item_row.hpp"
 #include "state/page_prefs.hpp"
 
-namespace views::context {
+namespace views::library {
 
 using blocks::hsla;
 
@@ -78,12 +78,12 @@ bool LibrarySearch::move_selection(std::string_view key, ui::Context<LibrarySear
   return true;
 }
 
-void LibrarySearch::pick(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx) {
+void LibrarySearch::choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx) {
   const auto found = matches();
   if (index >= found.size()) return;
   const records::LibraryItem item = *found[index];
   ui::kit::close_dialog(window);
-  if (open_item_) open_item_(item, cx.app());
+  if (open_item_) open_item_(item, window, cx.app());
 }
 
 std::size_t LibrarySearch::render_result_rows(const std::vector<const records::LibraryItem*>& results, std::size_t start,
@@ -107,7 +107,7 @@ std::size_t LibrarySearch::render_result_rows(const std::vector<const records::L
                    .on_click(cx.listener([i](LibrarySearch& s, const ui::ClickEvent&, ui::Window& w,
                                              ui::Context<LibrarySearch>& scx) {
                      s.index_ = i;
-                     s.pick(i, w, scx);
+                     s.choose_row(i, w, scx);
                    }));
     out.push_back(ui::AnyElement(std::move(row)));
   }
@@ -132,7 +132,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
       .gap(look.px(8))
       .text_size(look.px(13))
       .capture_action<ui::kit::input::Enter>(cx.listener([](LibrarySearch& s, const ui::kit::input::Enter&, ui::Window& w,
-                                                            ui::Context<LibrarySearch>& scx) { s.pick(s.index_, w, scx); }))
+                                                            ui::Context<LibrarySearch>& scx) { s.choose_row(s.index_, w, scx); }))
       .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window& w,
                                                            ui::Context<LibrarySearch>& scx) {
         if (!s.move_selection("down", scx)) w.propagate();
@@ -153,7 +153,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
 // ---- opening it from the panel
 
 std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std::vector<records::LibraryItem>& items,
-                                                                       const ContextPanel& panel) {
+                                                                       const context::ContextPanel& panel) {
   std::map<std::string, std::string> out;
   for (const auto& item : items) {
     if (!item.conversation_id) continue;
@@ -162,15 +162,17 @@ std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std
   return out;
 }
 
-LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx) {
-  return [weak = cx.weak_view(), handle = window.handle(), space = subject.space_id,
-          conversation = subject.conversation_id](const records::LibraryItem& item, ui::App& app) {
-    (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-        const auto& now = p.subject();
-        if (!now || now->space_id != space || now->conversation_id != conversation) return;
-        p.open_library_item(item, w, pcx);
-      });
+}  // namespace views::library
+
+namespace views::context {
+
+LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Context<ContextPanel>& cx) {
+  return [weak = cx.weak_view(), space = subject.space_id, conversation = subject.conversation_id](
+             const records::LibraryItem& item, ui::Window& window, ui::App& app) {
+    (void)weak.update_in(app, window, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+      const auto& now = p.subject();
+      if (!now || now->space_id != space || now->conversation_id != conversation) return;
+      p.open_library_item(item, window, pcx);
     });
   };
 }
@@ -178,7 +180,7 @@ LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Wi
 void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   auto labels = LibrarySearch::collect_agent_labels(library_items_, *this);
-  LibraryOpen open = make_library_item_open_handler(*subject_, window, cx);
+  LibraryOpen open = make_library_item_open_handler(*subject_, cx);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";
   auto items = library_items_;
@@ -188,7 +190,7 @@ void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPa
   // Each opening is a new dialog, whose first draw focuses the field again.
   ui::kit::open_dialog(window, [search, focused = std::make_shared<bool>(false)](ui::kit::Dialog& d, ui::Window& w,
                                                                                   ui::App& a) {
-    build_library_search_dialog(search, focused, d, w, a);
+    library::build_library_search_dialog(search, focused, d, w, a);
   });
 }
 

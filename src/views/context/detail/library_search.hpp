@@ -16,16 +16,14 @@
 // The library search: a dialog over the window that finds items of an agent's library by text.
 // It holds its own copy of the items, taken when it opened.
 namespace views::context {
-
-using LibraryOpen = std::function<void(const records::LibraryItem&, ui::App&)>;
-
 class ContextPanel;
 struct FocusedSubject;
+}  // namespace views::context
 
-// What a click on a library item does, made from the subject the library was loaded for: the item
-// opens by its kind through the panel (`ContextPanel::open_library_item`) in `window`, while the
-// panel still shows that space and agent; nothing once the panel is gone or shows another.
-LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx);
+namespace views::library {
+
+// What choosing a library item does: given the item, the window it was chosen in and the app.
+using LibraryOpen = std::function<void(const records::LibraryItem&, ui::Window&, ui::App&)>;
 
 class LibrarySearch {
  public:
@@ -41,9 +39,9 @@ class LibrarySearch {
   // "up" and "down" move the highlight without wrapping; false when the key should go on to the
   // next handler: any other key, and "down" with nothing to move over.
   bool move_selection(std::string_view key, ui::Context<LibrarySearch>& cx);
-  // Filters the items by the query again, closes the dialog and hands the index-th result to the
-  // pick callback; nothing happens past the last result.
-  void pick(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
+  // Filters the items by the query again, closes the dialog and hands a copy of the index-th
+  // result to the choose callback; nothing happens past the last result.
+  void choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
   // One library item row per result, "library-search-" + its position (from `start`), with the
   // place of its conversation when `places` names it; hovering highlights it, a click picks it.
   // Appended to `out`; returns the new length.
@@ -55,7 +53,7 @@ class LibrarySearch {
   // Each conversation id among the items to the panel's label of its agent
   // (`ContextPanel::describe_agent_in_space`); items without one are skipped.
   static std::map<std::string, std::string> collect_agent_labels(const std::vector<records::LibraryItem>& items,
-                                                                 const ContextPanel& panel);
+                                                                 const context::ContextPanel& panel);
 
  private:
   friend void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEvent& event,
@@ -81,5 +79,18 @@ void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEve
 // input the keyboard focus (`focused` remembers that it did); later draws leave the focus alone.
 void build_library_search_dialog(const ui::View<LibrarySearch>& search, const std::shared_ptr<bool>& focused,
                                  ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
+
+}  // namespace views::library
+
+namespace views::context {
+
+using library::LibraryOpen;
+using library::LibrarySearch;
+
+// What a click on a library item does, made from the subject the library was loaded for: the item
+// opens by its kind through the panel (`ContextPanel::open_library_item`) in the window it was
+// chosen in, while the panel still shows that space and agent; nothing once the panel is gone or
+// shows another.
+LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Context<ContextPanel>& cx);
 
 }  // namespace views::context
