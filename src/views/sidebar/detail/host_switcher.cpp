@@ -89,14 +89,14 @@ struct PairedSlot {
 
 }  // namespace
 
-std::optional<menu::MenuEntry> next_remove_host_entry(const std::vector<records::Host>& hosts, std::size_t& position,
+std::optional<menu::MenuEntry> next_remove_host_entry(ui::App& app, const std::vector<records::Host>& hosts, std::size_t& position,
                                                       const ui::WeakView<Sidebar>& weak) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   while (position < hosts.size()) {
     const auto& h = hosts[position++];
     if (h.id == "local") continue;
-    const std::string name = sidebar::host_display_name(h);
+    const std::string name = host_profile::get_display_name(app, h);
     return MenuEntry::item(name).with_icon(MenuIcon::named("trash")).on_select(
         [weak, key = h.key(), name, hub = h.via.has_value()](ui::Window& w, ui::App& app) {
           (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.confirm_remove_host(key, name, hub, w, scx); });
@@ -143,7 +143,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
   }));
   std::vector<MenuEntry> removable;
   std::size_t host_at = 0;
-  while (auto entry = next_remove_host_entry(hosts, host_at, weak)) removable.push_back(std::move(*entry));
+  while (auto entry = next_remove_host_entry(cx.app(), hosts, host_at, weak)) removable.push_back(std::move(*entry));
   if (!removable.empty())
     m.push_back(MenuEntry::item("Remove host").with_icon(MenuIcon::named("trash")).with_children(std::move(removable)));
   host_menu_open_ = true;

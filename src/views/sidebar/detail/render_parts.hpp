@@ -64,8 +64,9 @@ std::optional<menu::MenuEntry> next_space_move_workspace_entry(const Sidebar& si
                                                                const std::shared_ptr<const std::string>& moved,
                                                                const ui::WeakView<Sidebar>& weak);
 // The "Remove host" entries of the host switcher: the next host from `position` on (moved past
-// it) other than this computer's, with the trash icon; choosing it asks to remove that host.
-std::optional<menu::MenuEntry> next_remove_host_entry(const std::vector<records::Host>& hosts,
+// it) other than this computer's, labelled with its display name (`host_profile::get_display_name`)
+// and the trash icon; choosing it asks to remove that host.
+std::optional<menu::MenuEntry> next_remove_host_entry(ui::App& app, const std::vector<records::Host>& hosts,
                                                       std::size_t& position, const ui::WeakView<Sidebar>& weak);
 
 struct SidebarRender {
