@@ -1593,7 +1593,7 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
   };
   for (const auto& c : cases) EXPECT_EQ(link_label(c.link, {doc}, tree, c.studio), c.label) << c.label.text;
 
-  // Who did it: the user, the program, an agent, or the person the host names, as it names them.
+  // Who did it: the user, the program, or else an agent, whatever word the host gives.
   struct Who {
     const char* word;
     const char* actor;    // heading an activity or a comment
@@ -1603,8 +1603,8 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
                                                              {"system", "vasdel", "vasdel"},
                                                              {"agent:claude", "An agent", "an agent"},
                                                              {"", "An agent", "an agent"},
-                                                             {"dana", "dana", "dana"},
-                                                             {"Owner", "Owner", "Owner"}}) {
+                                                             {"dana", "An agent", "an agent"},
+                                                             {"Owner", "An agent", "an agent"}}) {
     EXPECT_EQ(actor_name(word), actor) << word;
     EXPECT_EQ(creator_name(word), creator) << word;
   }

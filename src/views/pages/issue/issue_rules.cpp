@@ -70,15 +70,15 @@ LinkLabel link_label(const records::IssueLink& link, const std::vector<records::
 std::string actor_name(std::string_view actor) {
   if (actor == "owner") return "You";
   if (actor == "system") return "vasdel";
-  // An agent is "agent:" and its name; any other word is the person the host names.
-  if (actor.empty() || actor.starts_with("agent:")) return "An agent";
-  return std::string(actor);
+  // The host writes "owner" for the user and "system" for itself; whatever else it writes is one
+  // of the agents.
+  return "An agent";
 }
 
 std::string creator_name(std::string_view created_by) {
   if (created_by == "owner") return "you";
-  if (created_by.empty() || created_by.starts_with("agent:")) return "an agent";
-  return actor_name(created_by);
+  if (created_by == "system") return "vasdel";
+  return "an agent";
 }
 
 std::vector<TimelineEntry> timeline(const records::IssueDetail& detail) {

@@ -28,10 +28,9 @@ struct LinkLabel {
 LinkLabel link_label(const records::IssueLink& link, const std::vector<records::DocumentEntry>& documents,
                      const records::SpaceListing& spaces, bool studio);
 
-// "You" for the owner, the product's name for the system, "An agent" for an agent ("agent:" and
-// its name, or nothing), and the name the host gives for a person.
+// "You" for the owner, the product's name for the system, "An agent" for anything else.
 std::string actor_name(std::string_view actor);
-// The same within a sentence ("Created by you", "… by an agent", "… by dana").
+// The same within a sentence ("Created by you", "… by an agent").
 std::string creator_name(std::string_view created_by);
 
 // One entry of the timeline: an activity (its place among the activities shown) or a comment
