@@ -470,14 +470,21 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
   const auto panel = o.window.bounds("pr-files-panel");
   ASSERT_TRUE(panel);
   EXPECT_FLOAT_EQ(panel->size.width, 200);
-  // The key hints under the narrow file list keep each one's words on one line, inside the panel.
+  // The key hints under the narrow file list keep to one line inside the panel, each hint whole:
+  // the first ones shown on it, one that does not fit left out (below the line, clipped away).
   const auto hints = o.window.bounds("pr-key-hints");
   ASSERT_TRUE(hints);
   EXPECT_LE(hints->right(), panel->right() + 0.5f);
+  // A border, the padding, one line of badges and the padding again.
+  EXPECT_LT(hints->size.height, 1 + 8 + 18 + 8 + 0.5f) << "the hints run onto a second line";
   for (const char* words : {"files \u00b7", "threads", "viewed"}) {
     const auto text = o.window.find_text(words);
     ASSERT_TRUE(text) << words;
     EXPECT_LT(text->bounds.size.height, 11 * 2.0f) << words << " runs onto a second line";
+    if (text->bounds.top() >= hints->top() + 1 + 8 + 18 - 0.5f) {
+      EXPECT_STREQ(words, "viewed") << words << " is left out before a later hint";
+      continue;
+    }
     EXPECT_LE(text->bounds.right(), hints->right()) << words;
   }
   // The three filters stay whole in the narrow panel, and the count of files viewed stands whole
@@ -587,8 +594,9 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
 // Each way the sample host's faults misbehave on the request's own answer: one that fails says
 // why in the user's words (the host's own after an error of its own, never that a host which
 // answered did not) over a Retry that asks again once the host mends; a slow one shows the page
-// coming until it is whole, and one that never comes shows it coming for as long as its request
-// runs (once its time is up the page says the host did not answer, below).
+// coming until it is whole, and one that never comes shows it coming, saying after a while that it
+// still waits, for as long as its request runs (once its time is up the page says the host did
+// not answer, below).
 TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   struct Case {
     const char* fault;
@@ -616,9 +624,13 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
     if (!c.said) {
       ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-changes-loading").has_value(); }));
       if (std::string_view(c.fault) == "never") {
-        // The tree and the diffs answer; the request itself stays on its way.
+        // The tree and the diffs answer; the request itself stays on its way, and after a while
+        // the page says it is still waiting rather than only showing the page coming.
         ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/") > 0; }));
         EXPECT_FALSE(o.window.find("pr-failure").has_value());
+        ASSERT_TRUE(h.run_until_shown(o.window, "pr-waiting"));
+        EXPECT_TRUE(o.window.find_text("Still waiting for the host to send this pull request\u2026").has_value());
+        EXPECT_TRUE(o.window.find("pr-changes-loading").has_value());
         continue;
       }
       ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));

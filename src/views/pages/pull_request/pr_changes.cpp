@@ -102,30 +102,40 @@ ui::AnyElement key_badge(ui::App& app, std::string_view key) {
 ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
   const Look look(app);
   const auto& c = look.c();
-  // Each hint keeps its keys and words on one line; a panel too narrow for all of them puts the
-  // next hint on a line of its own rather than breaking a word off its keys.
+  // Each hint keeps its keys and words together, and the bar keeps to one line: a panel too narrow
+  // for all of them (a narrow window's) leaves the last hints out whole, onto a line the bar clips
+  // away, rather than breaking a word off its keys or growing a second line under the tree.
   const auto hint = [&](std::vector<std::string_view> keys, std::string words, std::optional<std::string> lead = {}) {
     auto row = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).whitespace_nowrap();
     if (lead) row = std::move(row).child(ui::text(std::move(*lead)));
     for (const auto key : keys) row = std::move(row).child(key_badge(app, key));
     return std::move(row).child(ui::text(std::move(words)));
   };
+  // One line as high as a key badge; what does not fit wraps onto a line the bar never shows.
+  auto line = ui::div()
+                  .flex_1()
+                  .min_w(ui::px(0))
+                  .h(look.px(18))
+                  .overflow_hidden()
+                  .flex_row()
+                  .flex_wrap()
+                  .items_center()
+                  .gap(ui::rems(0.25f))
+                  .child(hint({"j", "k"}, "files \u00b7"))
+                  .child(hint({"n", "p"}, "threads"));
+  if (!hide_viewed) line = std::move(line).child(hint({"v"}, "viewed", "\u00b7"));
   auto bar = ui::div()
                  .id("pr-key-hints")
                  .flex_none()
                  .flex_row()
-                 .flex_wrap()
                  .items_center()
-                 .gap(ui::rems(0.25f))
                  .border_t(1)
                  .border_color(hsla(c.panel_line()))
                  .px(ui::rems(0.75f))
                  .py(ui::rems(0.5f))
                  .text_size(look.px(11))
                  .text_color(hsla(c.fg_faint()))
-                 .child(hint({"j", "k"}, "files \u00b7"))
-                 .child(hint({"n", "p"}, "threads"));
-  if (!hide_viewed) bar = std::move(bar).child(hint({"v"}, "viewed", "\u00b7"));
+                 .child(std::move(line));
   return ui::AnyElement(std::move(bar));
 }
 

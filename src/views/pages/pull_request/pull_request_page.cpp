@@ -72,6 +72,11 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
   layout_ = state::page_prefs::load_diff_layout(resolve_prefs_path());
 
   load_pull_request(cx);
+  tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
+    if (!std::holds_alternative<Loading>(page.pull_request_)) return;
+    page.request_slow_ = true;
+    pcx.notify();
+  }).detach();
   load_threads(cx);
   all_files_requested_ = true;
   run_host_call(
@@ -607,7 +612,7 @@ bool PullRequestPage::leave_checks(Cx& cx) {
   return true;
 }
 
-void PullRequestPage::set_diff_layout(DiffLayout layout, Cx& cx) {
+void PullRequestPage::set_layout(DiffLayout layout, Cx& cx) {
   if (layout_ == layout) return;
   layout_ = layout;
   // A failed write keeps the layout for this page; the next page reads what the file holds.
@@ -621,7 +626,7 @@ void PullRequestPage::set_view(PageView view, Cx& cx) {
   cx.notify();
 }
 
-void PullRequestPage::choose_diff_layout(DiffLayout layout, Cx& cx) { set_diff_layout(layout, cx); }
+void PullRequestPage::choose_diff_layout(DiffLayout layout, Cx& cx) { set_layout(layout, cx); }
 
 void PullRequestPage::choose_section(std::size_t index, Cx& cx) {
   static constexpr std::array<PageView, 3> kSections{PageView::Conversation, PageView::Changes, PageView::Commits};

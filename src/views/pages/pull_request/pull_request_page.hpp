@@ -145,7 +145,7 @@ class PullRequestPage {
   // that lives until the list scrolls) and the page is drawn again, even when none was held.
   void clear_scroll_text(ui::Context<PullRequestPage>& cx);
   // The diff layout, kept in "pull-request.json"; the same layout again writes nothing.
-  void set_diff_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
+  void set_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
   void set_view(PageView view, ui::Context<PullRequestPage>& cx);
   // The "Split" / "Unified" control's choice.
   void choose_diff_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
@@ -411,6 +411,10 @@ class PullRequestPage {
   ui::ScrollHandle commits_scroll_;
 
   ui::Task<> refresh_task_;
+  // Set once the first answer for the request has been awaited `tasks::kLoadPatience`: the page
+  // then says it is still waiting, rather than only showing the page coming (a host that keeps
+  // the request may take its whole time, and a GET its second try, before the failure is known).
+  bool request_slow_ = false;
   // Made on the first visit to the checks view and kept for later ones.
   std::optional<ui::View<pull_checks::ChecksPane>> checks_pane_;
 };
