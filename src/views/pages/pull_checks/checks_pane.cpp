@@ -1324,6 +1324,18 @@ ui::AnyElement ChecksPane::wrap_log_row(const LogRowContext& ctx, std::size_t in
 }
 
 
+void ChecksPane::keep_rows_under_rerun_error() {
+  if (!state_.rerun_error) *rerun_line_height_ = 0.0f;
+  const float wanted = *rerun_line_height_;
+  if (wanted == rerun_line_for_) return;
+  // A line that goes gives back what its coming scrolled (a list at its end scrolled less).
+  const float delta = wanted > 0.0f ? wanted - rerun_line_for_ : -rerun_line_scrolled_;
+  const float before = log_list_.scroll_top_px();
+  log_list_.scroll_by(delta);
+  rerun_line_scrolled_ = wanted > 0.0f ? rerun_line_scrolled_ + (log_list_.scroll_top_px() - before) : 0.0f;
+  rerun_line_for_ = wanted;
+}
+
 ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1334,9 +1346,23 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
         cx.app(), "pr-checks-pick",
         view.supported ? "Pick a check on the left to open its page." : "GitLab pipelines open on GitLab: pick it on the left.")));
   side = std::move(side).child(render_run_header(view, *run, cx));
-  if (state_.rerun_error)
+  keep_rows_under_rerun_error();
+  if (state_.rerun_error) {
+    // Measured as drawn; the next frame scrolls the rows by what the line took.
+    auto measure = ui::canvas([height = rerun_line_height_, weak = cx.weak_view()](ui::Bounds b, ui::Window&, ui::App& a) {
+                     // The box's bottom border lies outside what the measure fills.
+                     const float taken = b.size.height + 1.0f;
+                     if (taken == *height) return;
+                     *height = taken;
+                     a.defer([weak](ui::App& aa) { (void)weak.update(aa, [](ChecksPane&, Cx& pcx) { pcx.notify(); }); });
+                   })
+                       .absolute()
+                       .top(ui::px(0))
+                       .left(ui::px(0))
+                       .size_full();
     side = std::move(side).child(ui::AnyElement(ui::div()
                                                     .id("pr-checks-rerun-error")
+                                                    .relative()
                                                     .flex_none()
                                                     .py(ui::rems(0.5f))
                                                     .px(ui::rems(1))
@@ -1344,7 +1370,9 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                                                     .border_color(hsla(c.panel_line()))
                                                     .text_size(look.px(12))
                                                     .text_color(hsla(c.danger()))
-                                                    .child(ui::text(*state_.rerun_error).whitespace_normal())));
+                                                    .child(ui::text(*state_.rerun_error).whitespace_normal())
+                                                    .child(ui::AnyElement(std::move(measure)))));
+  }
   if (run->jobs.empty())
     return ui::AnyElement(std::move(side).child(pane_message(cx.app(), "pr-checks-no-jobs", "This run has no jobs yet.")));
   if (log_widest_chars_ > 0) {

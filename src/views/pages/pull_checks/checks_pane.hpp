@@ -165,6 +165,8 @@ class ChecksPane {
   static ui::AnyElement render_tree_row(const ChecksTreeContext& context, std::size_t index,
                                         const ui::WeakView<ChecksPane>& weak, ui::Window& window, ui::App& app);
   ui::AnyElement render_run_side(const records::ChecksView& view, ui::Window& window, ui::Context<ChecksPane>& cx);
+  // Scrolls the run view by the height the re-run error line came to take (or gave back).
+  void keep_rows_under_rerun_error();
   ui::AnyElement render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run,
                                    ui::Context<ChecksPane>& cx);
   std::shared_ptr<const LogRowContext> build_row_context(const records::CheckWorkflowRun& run);
@@ -177,6 +179,13 @@ class ChecksPane {
   bool narrow_ = false;
   std::string search_query_;
   ui::ListState log_list_;
+  // The height the re-run error line took when last drawn (0 while none is shown), the height the
+  // run view was last scrolled for and how far it did scroll: the line's coming (after a click on
+  // the header's button) moves the list down, and the list scrolls by as much, so that the rows
+  // stay where the pointer may be about to click them (`keep_rows_under_rerun_error`).
+  std::shared_ptr<float> rerun_line_height_ = std::make_shared<float>(0.0f);
+  float rerun_line_for_ = 0.0f;
+  float rerun_line_scrolled_ = 0.0f;
   std::shared_ptr<const std::vector<LogRow>> log_rows_ = std::make_shared<const std::vector<LogRow>>();
   std::shared_ptr<float> log_scroll_x_ = std::make_shared<float>(0.0f);
   float log_scroll_max_ = 0;
