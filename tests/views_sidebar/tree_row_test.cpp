@@ -69,8 +69,8 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
 // Under the pointer a row gives its buttons their room: its label, and its detail when it has one,
 // end in "…" before the buttons' strip (its fade included) instead of running under them, and a
 // trailing chip (a running row's port) lies whole before it. An ordinary row gives up its detail
-// first; a row whose detail tells it from its neighbours (a running row's space) cuts its label
-// first and keeps the detail whole beside the buttons.
+// first; a row whose detail tells it from its neighbours (a running row's space) keeps the detail
+// beside its label, before the chip.
 TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
   struct Case {
     const char* what;
@@ -115,16 +115,18 @@ TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
   }
 }
 
-// A hovered running row whose space tells it from its neighbours: the space reads whole beside the
-// port chip while the command can give it room, a long space name as well as a short one, and a
-// short one leaves the room it does not need to the command.
-TEST(TreeRow, AHoveredRowKeepsItsSpaceWholeWhileItsCommandCanGiveWay) {
+// A hovered running row whose space tells it from its neighbours keeps both its space and its
+// command readable beside the port chip: the space takes what it needs up to half of the room the
+// two share (cut with "…" past that), the command the rest, so a long space never leaves the
+// command a bare "…" or nothing, and a short one leaves the room it does not need to the command.
+TEST(TreeRow, AHoveredRowKeepsItsSpaceAndItsCommandReadable) {
   struct Case {
     const char* space;
     float row_width;
   };
   const std::string command = "vite --host --port 5173";
-  for (const Case& c : {Case{"notifications", 250}, Case{"crm-sync-3", 230}, Case{"api", 200}}) {
+  for (const Case& c : {Case{"notifications-and-sounds", 250}, Case{"notifications", 250}, Case{"crm-sync-3", 230},
+                        Case{"api", 230}, Case{"a-space-with-a-long-name", 400}}) {
     SCOPED_TRACE(c.space);
     Fixture f;
     auto [w, v] = f.open([&](ui::App& app) {
@@ -143,20 +145,23 @@ TEST(TreeRow, AHoveredRowKeepsItsSpaceWholeWhileItsCommandCanGiveWay) {
     const auto row = w.bounds("run-p-1");
     ASSERT_TRUE(row);
     w.mouse_move({row->left() + 20, row->center().y});
-    const auto space_whole = [&] {
+    const auto both_readable = [&] {
       w.draw();
       const auto strip = w.bounds("run-p-1.actions");
       const auto chip = w.bounds("chip");
       const auto label = w.find_text(command);
       const auto detail = w.find_text(c.space);
       if (!strip || !chip || !label || !detail || chip->right() > strip->left() + 0.5f) return false;
-      if (detail->bounds.top() > row->center().y || detail->bounds.size.width < whole - 0.5f) return false;
-      // The command, cut, reaches to the gap before the space's text, or goes whole (onto the
-      // line the row never shows) where only a bare "…" of it would be left.
-      if (label->bounds.top() > row->center().y) return true;
-      return label->bounds.right() <= detail->bounds.left() + 0.5f && detail->bounds.left() - label->bounds.right() <= 8.5f;
+      // Both on the row's line (a text left out lies on a line below it that its box clips away).
+      if (detail->bounds.top() > row->center().y || label->bounds.top() > row->center().y) return false;
+      if (label->bounds.right() > detail->bounds.left() + 0.5f || detail->bounds.right() > chip->left() + 0.5f) return false;
+      const float space = std::min(detail->bounds.size.width, whole);
+      const float kept = label->bounds.size.width;
+      // The command (longer than any share here) keeps as much room as the space, but for the
+      // gap between them.
+      return kept + 8.5f >= space && kept >= 24.0f;
     };
-    EXPECT_TRUE(f.run_until(space_whole));
+    EXPECT_TRUE(f.run_until(both_readable));
   }
 }
 

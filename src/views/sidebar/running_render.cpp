@@ -135,8 +135,8 @@ using MenuMaker = std::function<std::vector<menu::MenuEntry>(const Sidebar&, ui:
 
 // The tree row with the menu on a secondary click.
 ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> weak, MenuMaker make) {
-  // Rows of one command ("vite --host" in each space) are told apart by their space: the command
-  // is cut before it.
+  // Rows of one command ("vite --host" in each space) are told apart by their space: it keeps up to
+  // half of the room it shares with the command.
   row.detail_first = true;
   std::string id = row.id;
   return menu::with_context_menu(std::move(id), sidebar::render_tree_row(app, std::move(row)),

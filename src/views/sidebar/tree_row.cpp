@@ -97,7 +97,8 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   // never shows) rather than leaving a lone "…", and takes its gap with it for the detail.
   auto pair = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center();
   if (detail_first) {
-    pair = std::move(pair).child(one_line_or_none(look).child(blocks::make_truncated_text(std::move(row.label))
+    // The label takes what the detail leaves, which is at least half the pair.
+    pair = std::move(pair).child(one_line_or_none(look).flex_1().child(blocks::make_truncated_text(std::move(row.label))
                                                 .min_w(look.px(kLabelMinWidth))
                                                 .mr(ui::rems(0.5f))));
     if (row.badge)
@@ -117,10 +118,12 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
     const float least = std::min(look.zoomed(kDetailMinWidth),
                                  std::ceil(app.text_system().line_width(*row.detail, font, look.z * 12)));
     auto box = one_line_or_none(look).ml_auto().justify_end();
-    // A detail that comes first takes the room it needs, as much of the row as the label can give
-    // up (its share of the shrinking too small to cut a letter while the label has any to give);
-    // an ordinary one takes at most 45 % and gives way before the label.
-    box = detail_first ? std::move(box).flex_shrink(1e-6f) : std::move(box).max_w(ui::relative(0.45f)).flex_shrink(3);
+    // A detail that comes first takes the room it needs up to half of what it shares with the
+    // label, and keeps it: both stay readable, the detail cut with "…" past its half rather than
+    // leaving the label a bare "…" (or nothing). An ordinary one takes at most 45 % and gives way
+    // before the label.
+    box = detail_first ? std::move(box).flex_none().max_w(ui::relative(0.5f))
+                       : std::move(box).max_w(ui::relative(0.45f)).flex_shrink(3);
     box = std::move(box).child(ui::text(std::move(*row.detail))
                          .min_w(ui::px(least))
                          .flex_shrink(1)

@@ -32,7 +32,8 @@ struct TreeRow {
   bool selected = false;
   bool dim = false;
   // The detail is what tells the row from its neighbours (a running row's space beside a command
-  // that many rows share): the label is cut first, and the detail keeps its room under the pointer.
+  // that many rows share): it comes right after the label and takes the room it needs up to half
+  // of theirs, the label the rest, so that both stay readable under the pointer.
   bool detail_first = false;
 
   // The row with its trailing elements replaced.
