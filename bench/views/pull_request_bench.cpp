@@ -225,7 +225,7 @@ void BM_PullRequestLayoutSwitch(benchmark::State& state) {
     unified = !unified;
     const double ms = timed_ms([&] {
       (void)b.view->update(b.t.app(), [&](pr::PullRequestPage& p, Cx& cx) {
-        p.set_diff_layout(unified ? pr::DiffLayout::Unified : pr::DiffLayout::Split, cx);
+        p.set_layout(unified ? pr::DiffLayout::Unified : pr::DiffLayout::Split, cx);
       });
       b.window->draw();
     });
