@@ -69,7 +69,7 @@ void BM_SidebarChangedListReplacedAndPainted(benchmark::State& state) {
     state.PauseTiming();
     auto answer = fetched;
     state.ResumeTiming();
-    state::changes::bump_topic(state::changes::ChangeTopic::spaces);
+    state::changes::bump(state::changes::ChangeTopic::spaces);
     (void)s.view->update(s.t.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) {
       sb.apply_workspace_state(std::move(answer), cx);
     });

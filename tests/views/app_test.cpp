@@ -2545,7 +2545,7 @@ TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
     r.run_command(std::move(command), w, cx);
   });
   ASSERT_TRUE(h.host.seed(spaces(home + "," + late)));
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   auto sidebar = root(o).sidebar();
   sidebar.update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh(scx); });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/late/tabs") == 1; }));

@@ -155,7 +155,7 @@ TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
   act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "not found"); });
-  state::changes::bump_topic(state::changes::ChangeTopic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   ASSERT_TRUE(wait_for([&] { return !shows("studio-page-bar"); }));
   EXPECT_TRUE(page().pages().empty());
   // The chat stays; its transcript may come a frame after the bar goes.

@@ -142,10 +142,10 @@ TEST(StudioPageTasks, ThePagesFollowTheLibrary) {
   f.act([](Page& p, auto& cx, auto api) { p.load = studio::refresh_pages(cx, api, "c1"); });
   ASSERT_TRUE(f.h.run_until([&] { return !f.view.read(f.h.app()).state.pages.empty(); }));
   EXPECT_EQ(f.view.read(f.h.app()).state.pages[0].name, "Weekly report");
-  state::changes::bump_topic(state::changes::ChangeTopic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/conversations/c1/pages") == 2; }));
   f.view.update(f.h.app(), [](Page& p, auto&) { p.load = {}; });
-  state::changes::bump_topic(state::changes::ChangeTopic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.h.requests_to("GET /api/conversations/c1/pages"), 2u);
 }

@@ -147,7 +147,7 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
   h.host.clear_requests();
   subject("c2");
   subject("c1");
-  state::changes::bump_topic(state::changes::ChangeTopic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
 }
@@ -183,7 +183,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   open(true);
   subject("c1");
   ASSERT_TRUE(h.run_until([&] { return panel().library_loaded(); }));
-  state::changes::bump_topic(state::changes::ChangeTopic::context);
+  state::changes::bump(state::changes::ChangeTopic::context);
   ASSERT_TRUE(h.run_until([&] { return loads("agent") == 2; }));
   h.host.route("GET", "/api/conversations/{id}/library", [](const Request&) { return Response::error(503, "busy"); });
   subject("c-none");
@@ -198,7 +198,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   EXPECT_TRUE(panel().library_items().empty());
   window->draw();
   EXPECT_TRUE(window->find("library-retry").has_value());
-  state::changes::bump_topic(state::changes::ChangeTopic::conversations);
+  state::changes::bump(state::changes::ChangeTopic::conversations);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 2; }));
   ASSERT_TRUE(window->click("library-retry"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 3; }));
@@ -258,13 +258,13 @@ TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
   const std::vector<Case> cases = {
       {"a message already waiting", true, 60s, nullptr, WaitEnd::WokenUp},
       {"a message sent meanwhile", false, 60s, [](views::Wakeup& w) { w.send(); }, WaitEnd::WokenUp},
-      {"a watched topic changes", false, 60s, [](views::Wakeup&) { state::changes::bump_topic(ChangeTopic::library); },
+      {"a watched topic changes", false, 60s, [](views::Wakeup&) { state::changes::bump(ChangeTopic::library); },
        WaitEnd::Changed},
       {"the time limit passes", false, 150ms, nullptr, WaitEnd::TimedOut},
       {"another topic changes, then a message comes", false, 60s,
        [&](views::Wakeup& w) {
          const auto mark = views::change_counters::sleep_mark();
-         state::changes::bump_topic(ChangeTopic::issues);
+         state::changes::bump(ChangeTopic::issues);
          // The race has looked at its counters since the bump, found no change of its own and sleeps on.
          EXPECT_TRUE(t.run_until([&] { return end.has_value() || views::change_counters::asleep_since(mark) > 0; }));
          w.send();

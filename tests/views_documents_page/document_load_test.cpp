@@ -150,23 +150,23 @@ TEST(DocumentLoad, ATextFileFollowsTheVaultAndKeepsWhatItShows) {
 
   // The host down: the text stays.
   f.vault->set(Response::error(500, "internal error"));
-  state::changes::bump_topic(state::changes::ChangeTopic::vault);
+  state::changes::bump(state::changes::ChangeTopic::vault);
   ASSERT_TRUE(f.h.run_until([&] { return f.documents() == 2; }));
   f.h.run_until_idle();
   EXPECT_TRUE(std::holds_alternative<doc::Text>(f.state()));
 
   // A change of another topic does not fetch again; deleting the file on the host shows it.
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.documents(), 2u);
   f.vault->set(Response::error(404, "no such file"));
-  state::changes::bump_topic(state::changes::ChangeTopic::vault);
+  state::changes::bump(state::changes::ChangeTopic::vault);
   ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Missing>(f.state()); }));
 
   // Closing the page ends the loop.
   f.view.update(f.h.app(), [](Page& p, auto&) { p.load = {}; });
   const auto asked = f.documents();
-  state::changes::bump_topic(state::changes::ChangeTopic::vault);
+  state::changes::bump(state::changes::ChangeTopic::vault);
   ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.documents(), asked);
 }
@@ -205,7 +205,7 @@ TEST(DocumentLoad, APictureIsFetchedOnceAndOtherFilesNever) {
   ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Image>(f.state()); }));
   EXPECT_EQ(std::get<doc::Image>(f.state()).data.format, "jpeg");
   EXPECT_EQ(std::get<doc::Image>(f.state()).data.bytes->size(), 8u);
-  for (int i = 0; i < 3; ++i) state::changes::bump_topic(state::changes::ChangeTopic::vault);
+  for (int i = 0; i < 3; ++i) state::changes::bump(state::changes::ChangeTopic::vault);
   ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.h.requests_to("GET /api/vault/raw"), 1u);
 

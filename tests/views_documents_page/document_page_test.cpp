@@ -243,7 +243,7 @@ TEST_F(DocumentPageScreen, AFileThatCouldNotLoadSaysWhyAndTheNextLoadShowsIt) {
     EXPECT_TRUE(window->find_text(c.said).has_value());
     EXPECT_FALSE(window->find_text("Retry").has_value());
     ASSERT_EQ(h.host.set_faults(""), "");
-    state::changes::bump_topic(state::changes::ChangeTopic::vault);
+    state::changes::bump(state::changes::ChangeTopic::vault);
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return window->find_text("key: value\n").has_value();

@@ -384,7 +384,7 @@ TEST_F(DocumentsTree, ALongTreeBuildsWhatIsNearSightAndTheRestAsItComes) {
       "links": [], "position": 1, "createdAt": 1, "updatedAt": 1})";
   open(std::string("w1"), false);
   h.host.set_records("documents", R"({"w1": [)" + docs + "]}");
-  state::changes::bump_topic(state::changes::ChangeTopic::documents);
+  state::changes::bump(state::changes::ChangeTopic::documents);
   ASSERT_TRUE(h.run_until([&] { return sidebar().documents()[0].second.size() == 301; }));
   open_documents_view();
   EXPECT_TRUE(h.run_until_shown(w(), "doc-n0"));
@@ -417,7 +417,7 @@ TEST_F(DocumentsTree, AnOpenFolderOfHundredsBuildsWhatIsNearSight) {
                         i, i, i, i);
   open(std::string("w1"), false);
   h.host.set_records("documents", R"({"w1": [)" + docs + "]}");
-  state::changes::bump_topic(state::changes::ChangeTopic::documents);
+  state::changes::bump(state::changes::ChangeTopic::documents);
   ASSERT_TRUE(h.run_until([&] { return sidebar().documents()[0].second.size() == 301; }));
   open_documents_view();
   click("doc-big");

@@ -107,7 +107,7 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   EXPECT_TRUE(notices().empty());
 
   answer = 1;
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(shows("* Release health"));  // the icon, a blank, the title
   EXPECT_TRUE(window->find_text("Updated just now"));
   EXPECT_TRUE(window->find("dashboard-open"));
@@ -118,12 +118,12 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   // A malformed answer keeps the record; a 404 turns the page into "not found".
   answer = 2;
   const auto asked = h.requests_to("GET /api/dashboards/d1");
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
   ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_TRUE(page().dashboard());
   answer = 3;
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(shows("Dashboard not found"));
   EXPECT_TRUE(window->find_text("It may have been deleted."));
   EXPECT_FALSE(page().dashboard());
@@ -367,7 +367,7 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
   int n = 0;
   for (const auto& c : cases) {
     serve(c.title, c.icon);
-    state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+    state::changes::bump(state::changes::ChangeTopic::dashboards);
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return page().dashboard() && page().dashboard()->title == c.title;
@@ -389,7 +389,7 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
     answer = R"({"id": "d1", "workspaceId": "w1", "title": "bad )" "\xff\xfe" R"( bytes", "createdAt": 1, "updatedAt": 1})";
   }
   const auto asked = h.requests_to("GET /api/dashboards/d1");
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
   ASSERT_TRUE(h.run_until_started_work_done());
   ASSERT_TRUE(page().dashboard());

@@ -179,7 +179,7 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
       home.view.update(home.h.app(), [&](VasdelApp& app, auto&) {
         app.sidebar().update(home.h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.retry_conversations(scx); });
       });
-    else state::changes::bump_topic(c.topic);
+    else state::changes::bump(c.topic);
     ASSERT_TRUE(home.shows(c.comes));
     EXPECT_FALSE(home.window->find(c.waiting));
     home.TearDown();

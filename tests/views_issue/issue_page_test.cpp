@@ -793,7 +793,7 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   for (int i = 0; i < 3; ++i) {
     const std::size_t armed = asleep_since(0);
     const auto mark = views::change_counters::sleep_mark();
-    state::changes::bump_topic(state::changes::ChangeTopic::issues);
+    state::changes::bump(state::changes::ChangeTopic::issues);
     // Every wait, the page's refresh loop among them, has looked since the bump and waits again.
     ASSERT_TRUE(h.run_until([&] { return asleep_since(mark) >= armed; }));
     w().draw();
@@ -831,7 +831,7 @@ TEST_F(IssuePageTest, ARefreshAfterAFailureKeepsItShownUntilItsOwnAnswer) {
   }));
   using views::change_counters::asleep_since;
   ASSERT_TRUE(h.run_until([&] { return asleep_since(0) > 0; })) << "the refresh loop never waited";
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 2; }));
   w().draw();
   EXPECT_EQ(p().load_state(), IssueLoadState::Failed);
@@ -974,7 +974,7 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
                                            28, "Login fails on every network");
   h.host.set_records("issues", renamed);
   const auto gets = h.requests_to("GET /api/issues/i2");
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   ASSERT_TRUE(h.run_until([&] { return p().issue()->title == "Login fails on every network"; }));
   EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks") << "the focused input keeps its text";
@@ -983,7 +983,7 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
   page.update(h.app(), [&](IssuePage&, IssuePage::Cx&) {});
   h.app().update_in(page, &w().window(), [&](IssuePage&, IssuePage::Cx&) {});
   w().click("issue-activity");
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.app().read(p().title_input()).text() == "Login fails on every network"; }));
 }
 
@@ -1002,7 +1002,7 @@ TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantI
   details.replace(details.find("- open the app"), 14, "- open the app on 3G");
   h.host.set_records("issue-details", details);
   const auto gets = h.requests_to("GET /api/issues/i2");
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   // The open prompt keeps the page busy: what is waited for is the answer's fetch and its handling.
   ASSERT_TRUE(h.run_until_step_done());
@@ -1327,7 +1327,7 @@ TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
 
   const auto gets = h.requests_to("GET /api/issues/i2");
   h.begin_step();  // the post the host holds is not waited for
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   ASSERT_TRUE(h.run_until_step_drawn(w()));
   EXPECT_TRUE(w().find("issue-comment-sending").has_value()) << "a reload keeps the comment on its way";
@@ -1385,7 +1385,7 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
       // The page it was sent from loads the issue again while the host holds the post.
       const auto gets = h.requests_to("GET /api/issues/i2");
       h.begin_step();
-      state::changes::bump_topic(state::changes::ChangeTopic::issues);
+      state::changes::bump(state::changes::ChangeTopic::issues);
       // The pages of the cases before may ask too: with the host's comment, this page has it.
       ASSERT_TRUE(h.run_until([&] {
         if (h.requests_to("GET /api/issues/i2") <= gets) return false;
@@ -1491,7 +1491,7 @@ TEST_F(IssuePageTest, AnIssueAnAgentMadeIsMarkedReviewedOncePerPage) {
   const auto gets = h.requests_to("GET /api/issues/i3");
   h.host.route("POST", "/api/issues/{id}/review", [](const test_support::Request&) { return test_support::Response::empty(); });
   h.host.set_records("issues", std::string(h.host.records_text("issues").value()));
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i3") > gets; }));
   draw();
   EXPECT_EQ(h.requests_to("POST /api/issues/i3/review"), 1u);

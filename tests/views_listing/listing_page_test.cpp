@@ -1868,7 +1868,7 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
   h.host.route("GET", "/api/runners", [](const test_support::Request&) {
     return test_support::Response::error(500, "gh is not logged in");
   });
-  state::changes::bump_topic(state::changes::ChangeTopic::runners);
+  state::changes::bump(state::changes::ChangeTopic::runners);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/runners") > asked && !view->read(h.app()).runners(); }));
   window->draw();
   EXPECT_FALSE(window->find("runners-fold"));

@@ -416,7 +416,7 @@ TEST_F(SidebarFooter, ALongQueueIsCrossedByTheDialogsScrollbar) {
                 R"(, "command": "make test", "cwd": "/src/api", "queuedAt": )" + std::to_string(now - 200'000 + i) +
                 R"(, "state": "queued"})";
   ASSERT_TRUE(h.host.seed(R"({"heavy": {"slots": 1, "commands": [)" + commands + "]}}"));
-  state::changes::bump_topic(state::changes::ChangeTopic::heavy);
+  state::changes::bump(state::changes::ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     const auto& q = sidebar().host_lists().heavy_queue;
@@ -565,7 +565,7 @@ TEST_F(SidebarFooter, AQueueTheHostCouldNotGiveKeepsItsIndicatorAndSaysWhy) {
     h.host.route("GET", "/api/heavy", [broken, answer = c.answer, healthy](const Request&) {
       return *broken ? answer : Response::json(healthy);
     });
-    state::changes::bump_topic(state::changes::ChangeTopic::heavy);
+    state::changes::bump(state::changes::ChangeTopic::heavy);
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return shows("heavy-queue-failed");

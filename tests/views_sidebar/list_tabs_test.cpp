@@ -330,7 +330,7 @@ TEST_F(SidebarListTabsView, AFailedTerminalAgentsListIsSaidOverTheAgentsShown) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/shell-agents=") + c.fault), "");
-    state::changes::bump_topic(state::changes::ChangeTopic::shell_agents);
+    state::changes::bump(state::changes::ChangeTopic::shell_agents);
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return w().find("shell-agents-retry").has_value();
@@ -430,7 +430,7 @@ TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne
 
   // The terminal agent leaves the host's list, and the tab.
   h.host.set_records("shell-agents", "[]");
-  state::changes::bump_topic(state::changes::ChangeTopic::shell_agents);
+  state::changes::bump(state::changes::ChangeTopic::shell_agents);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return !w().find("shell-agent.p9");

@@ -836,18 +836,18 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   h.host.clear_requests();
 
   const auto mark = views::change_counters::sleep_mark();
-  state::changes::bump_topic(ChangeTopic::inbox);  // nobody watches it
+  state::changes::bump(ChangeTopic::inbox);  // nobody watches it
   // The update status is asked by its period alone, not when the sidebar's own changes (or the
   // host's) bump the workspaces.
-  state::changes::bump_topic(ChangeTopic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   // Every loop has looked at its counters since, and sleeps on.
   ASSERT_TRUE(h.run_until([&] { return loops_asleep(mark); }));
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 
-  state::changes::bump_topic(ChangeTopic::heavy);
+  state::changes::bump(ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));
-  state::changes::bump_topic(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
+  state::changes::bump(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 3s));
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
@@ -904,7 +904,7 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   open();
   ASSERT_TRUE(h.run_until([&] { return started(); }));
   slow_on = true;
-  state::changes::bump_topic(ChangeTopic::vault);
+  state::changes::bump(ChangeTopic::vault);
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
   h.host.clear_requests();
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
@@ -951,10 +951,10 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   ASSERT_TRUE(h.run_until_step_done());
   slow = true;
   const int before = asked;
-  state::changes::bump_topic(ChangeTopic::issues);
+  state::changes::bump(ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return asked > before; }, 5s));
   const int out = asked;  // held on its way
-  state::changes::bump_topic(ChangeTopic::issues);
+  state::changes::bump(ChangeTopic::issues);
   slow = false;
   EXPECT_EQ(h.host.release_held(), 1u);
   EXPECT_TRUE(h.run_until([&] { return asked > out; }, 5s));
@@ -1006,7 +1006,7 @@ TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   // is waited for is the work the close and the changes below set going.
   ASSERT_TRUE(h.run_until_step_done());
   h.host.clear_requests();
-  state::changes::bump_all_topics();
+  state::changes::bump_all();
   // No loop sleeps any more: none is left to look at the changes.
   ASSERT_TRUE(h.run_until([] { return views::change_counters::asleep_since(0) == 0; }));
   ASSERT_TRUE(h.run_until_step_done());

@@ -541,7 +541,7 @@ TEST_F(SidebarTabRows, DiscoveredWorktreesShowTheirBranchOrFolderWithTheirMenu) 
       "repositories": [{"name": "tools", "path": "/src/tools", "branch": "main", "root": "/src", "hidden": false,
         "worktrees": [{"path": "/src/tools-fix", "branch": "fix/flaky"}, {"path": "/src/app-feature"}]}]})");
   });
-  state::changes::bump_topic(state::changes::ChangeTopic::spaces);
+  state::changes::bump(state::changes::ChangeTopic::spaces);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find("discovered.%2Fsrc%2Fapp-feature").has_value();

@@ -191,7 +191,7 @@ TEST(PromptActions, ANewWorkspaceIsSwitchedToOnlyWhenMade) {
                                    if (auto id = created.take()) s.switched.push_back(*id);
                                    ++s.follow_ups;
                                    // As the sidebar's common follow-up does.
-                                   state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+                                   state::changes::bump(state::changes::ChangeTopic::workspaces);
                                  })
           .detach();
     });

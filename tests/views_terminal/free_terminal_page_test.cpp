@@ -120,7 +120,7 @@ TEST_F(FreeTerminalPageTest, FollowsTheHostsList) {
 
   // An empty list: the page says it shows nothing.
   h.host.set_records("terminals", "[]");
-  state::changes::bump_topic(state::changes::ChangeTopic::terminals);
+  state::changes::bump(state::changes::ChangeTopic::terminals);
   ASSERT_TRUE(h.run_until([&] {
     return events.size() == 2 && !std::get<FreeTerminalEvent::Showing>(events[1].event).terminal_id;
   }));

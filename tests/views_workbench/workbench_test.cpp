@@ -848,7 +848,7 @@ TEST_F(WorkbenchScreen, AContextThatCouldNotLoadSaysSoInTheFooter) {
   EXPECT_TRUE(views_test::text_within(*window, "pane-footer-failed-p1").starts_with("Could not load the agent's details: "));
   EXPECT_FALSE(window->find_text("ctx")) << "no placeholder beside the failure";
   ASSERT_EQ(h.host.set_faults(""), "");
-  state::changes::bump_topic(state::changes::ChangeTopic::context);
+  state::changes::bump(state::changes::ChangeTopic::context);
   ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); }));
   EXPECT_FALSE(window->find("pane-footer-failed-p1").has_value());
   EXPECT_TRUE(window->find_text("81%"));

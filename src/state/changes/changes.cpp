@@ -22,11 +22,11 @@ std::uint64_t current_count(ChangeTopic topic) {
   return COUNTERS[static_cast<std::size_t>(topic)].load(std::memory_order_relaxed);
 }
 
-void bump_topic(ChangeTopic topic) {
+void bump(ChangeTopic topic) {
   COUNTERS[static_cast<std::size_t>(topic)].fetch_add(1, std::memory_order_relaxed);
 }
 
-void bump_all_topics() {
+void bump_all() {
   for (auto& c : COUNTERS) c.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -42,7 +42,7 @@ std::optional<ChangeTopic> bump_topic_counter(const json::Value& event) {
   const json::Value* name = event.find("topic");
   if (!name || !name->is_string()) return std::nullopt;
   const auto topic = topic_named(name->as_string());
-  if (topic) bump_topic(*topic);
+  if (topic) bump(*topic);
   return topic;
 }
 

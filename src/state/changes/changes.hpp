@@ -42,9 +42,9 @@ inline constexpr std::array<std::string_view, kTopicCount> kTopicNames = {
 std::optional<ChangeTopic> topic_named(std::string_view name);
 
 std::uint64_t current_count(ChangeTopic topic);
-void bump_topic(ChangeTopic topic);
+void bump(ChangeTopic topic);
 // Every counter, one after the other: after a change whose effects may show anywhere.
-void bump_all_topics();
+void bump_all();
 // The wrapping sum of the listed topics' counters (a topic listed twice counts twice).
 std::uint64_t sum(std::initializer_list<ChangeTopic> topics);
 

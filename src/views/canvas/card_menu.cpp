@@ -138,7 +138,7 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
     handlers.keep_open = runs([id = tab->id](AgentCanvas& c, ui::Window& w, Cx& cx) { c.pin_tab(id, w, cx); });
     handlers.rename = runs([t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
       auto request = last_action::open_rename_tab_prompt(host_api(cx.app()), t)
-                         .then([](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::ChangeTopic::tabs); });
+                         .then([](ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::tabs); });
       request.select_all = true;
       dialogs::open_prompt(std::move(request), w);
     });
@@ -228,8 +228,8 @@ void AgentCanvas::finish_host_call(std::string_view failure_title, const core::A
                                    Cx& cx) {
   if (failure) notify_card_failure(window, failure_title, *failure);
   // The owner's lists are fetched again either way: a failed change may still have been made.
-  state::changes::bump_topic(state::changes::ChangeTopic::tabs);
-  state::changes::bump_topic(state::changes::ChangeTopic::conversations);
+  state::changes::bump(state::changes::ChangeTopic::tabs);
+  state::changes::bump(state::changes::ChangeTopic::conversations);
   cx.emit(CanvasEvent{CanvasEvent::Refresh{}});
 }
 

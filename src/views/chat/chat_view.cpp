@@ -192,7 +192,7 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
     apply_stream_event(reply_, reply_event::SendFailed{failure_text(*error)});
     last_sent_refused_ = shown && reply_.last_sent && reply_.last_sent->text == text;
   }
-  state::changes::bump_topic(state::changes::ChangeTopic::conversations);
+  state::changes::bump(state::changes::ChangeTopic::conversations);
   cx.notify();
 }
 

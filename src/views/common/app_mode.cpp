@@ -10,7 +10,7 @@ void set_app_mode(records::AppMode mode, ui::App& app) {
   // Written even when unchanged: the file then says what the app does, whatever it held.
   (void)state::page_prefs::save_app_mode(mode, state::page_prefs::resolve_mode_file_path());
   if (before == mode) return;
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   app.refresh_windows();
 }
 

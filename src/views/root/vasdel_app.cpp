@@ -192,7 +192,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   reconnecting_ = cx.new_view<Reconnecting>([&](ui::Context<Reconnecting>& rcx) { return Reconnecting(api_, rcx); });
   subscriptions_.push_back(cx.template subscribe<HostRecovered>(
       reconnecting_, [](VasdelApp& app, ui::View<Reconnecting>&, const HostRecovered&, ui::Context<VasdelApp>& acx) {
-        state::changes::bump_all_topics();
+        state::changes::bump_all();
         app.sidebar_.update(acx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
       }));
 

@@ -331,7 +331,7 @@ void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, 
     return;
   }
   if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) list->push_back(*made);
-  state::changes::bump_topic(state::changes::ChangeTopic::documents);
+  state::changes::bump(state::changes::ChangeTopic::documents);
   select_and_open_page(page_location::Document{made->id}, false, cx);
   reload_documents(workspace_id, window, cx);
 }

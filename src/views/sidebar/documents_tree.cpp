@@ -52,7 +52,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
   if (const auto& failed = s.lists_.documents_failure)
     return sidebar::render_failed_rows("documents-error", api::load_failure_sentence("documents", *failed),
                                        [](Sidebar&, ui::Context<Sidebar>&) {
-                                         state::changes::bump_topic(state::changes::ChangeTopic::documents);
+                                         state::changes::bump(state::changes::ChangeTopic::documents);
                                        },
                                        cx);
   // Before the first answer the documents are coming, not missing; so are those of every

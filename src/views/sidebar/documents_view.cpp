@@ -220,7 +220,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                                            // Asked again, the vault is on its way again.
                                            sb.host_lists().vault_late.reset();
                                            sb.host_lists().vault_settled = false;
-                                           state::changes::bump_topic(state::changes::ChangeTopic::vault);
+                                           state::changes::bump(state::changes::ChangeTopic::vault);
                                            scx.notify();
                                          },
                                          cx);

@@ -96,7 +96,7 @@ void Sidebar::close_terminal(const records::FreeTerminal& terminal, ui::Window& 
                  closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
                     const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
                 window, cx);
-  state::changes::bump_topic(state::changes::ChangeTopic::terminals);
+  state::changes::bump(state::changes::ChangeTopic::terminals);
 }
 
 void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -127,9 +127,9 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
                                          ui::Context<Sidebar>& cx) {
   // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
   if (!made) return notify_failure(window, "Not made a space", made.error());
-  state::changes::bump_topic(state::changes::ChangeTopic::terminals);
+  state::changes::bump(state::changes::ChangeTopic::terminals);
   // The views that list spaces outside the sidebar learn of the new one too.
-  state::changes::bump_topic(state::changes::ChangeTopic::spaces);
+  state::changes::bump(state::changes::ChangeTopic::spaces);
   finish_host_call(nullptr, window, cx);
   // The terminal is now a space: its page opens once the listing has it, on the space's own
   // first tab (the tab in the answer is that one).

@@ -105,7 +105,7 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
 void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (!started) return tasks::notify_text(window, api::failure_sentence(started.error()));
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   // The draft shows at once, before the next listing brings the host's own record of it.
@@ -137,7 +137,7 @@ void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Co
 void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not kept", made.error());
   known_space_ids_.insert(made->id);
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
@@ -145,7 +145,7 @@ void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::W
 
 void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not opened", made.error());
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
@@ -163,7 +163,7 @@ void Sidebar::start_terminal_in_space(const records::SpaceSummary& space, ui::Wi
 void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                       ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   click_space_row(space, made->id, std::nullopt, std::nullopt, cx);
 }
@@ -186,7 +186,7 @@ void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedP
   else if (answer->error) tasks::notify_text(window, "Could not refresh " + wording + ": " + *answer->error);
   // Whatever the answer, the lists catch up with what the host now has.
   refresh_pull_requests(cx);
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
 }
 
@@ -210,7 +210,7 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
 void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
-  state::changes::bump_topic(state::changes::ChangeTopic::terminals);
+  state::changes::bump(state::changes::ChangeTopic::terminals);
   // Listed at once: the terminals loop brings the host's own list later.
   lists_.free_terminals.push_back(*made);
   // Selected as well as opened, so its row shows as the page on screen.

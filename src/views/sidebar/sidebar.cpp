@@ -177,7 +177,7 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
 void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);
-  state::changes::bump_topic(ChangeTopic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
 }
@@ -400,7 +400,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
   if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
-  state::changes::bump_topic(ChangeTopic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();
 }
@@ -415,7 +415,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{std::nullopt}});
-  state::changes::bump_topic(ChangeTopic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();
 }

@@ -75,7 +75,7 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
 
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
 void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
-  state::changes::bump_topic(state::changes::ChangeTopic::spaces);
+  state::changes::bump(state::changes::ChangeTopic::spaces);
   (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
 }
 
@@ -132,7 +132,7 @@ void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, ic
 }
 
 void Sidebar::refresh_after_pick(ui::Context<Sidebar>& cx) {
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
 }
@@ -287,7 +287,7 @@ void Sidebar::finish_add_space(core::Result<records::Created> outcome, const std
   // The host's own words, as every other making action of the sidebar says why it failed; the
   // refusal changed nothing, so nothing is fetched again.
   if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_icon_picker(outcome->id, display_name, window, cx);

@@ -212,7 +212,7 @@ void Sidebar::spawn_studio_host_call(std::string_view failure_text, StudioHostCa
 
 void Sidebar::complete_studio_host_call(const tasks::ViewTask<Sidebar>& task, std::string_view failure_text,
                                         const core::Result<void>& outcome) {
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   (void)task.update_in_window([&](Sidebar&, ui::Window& w, ui::Context<Sidebar>& cx) {
     if (!outcome) notify_failure(w, failure_text, outcome.error());
     cx.notify();

@@ -315,7 +315,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     auto rows = sidebar::render_failed_rows("studio-dashboards-error",
                                             api::load_failure_sentence("the dashboards", *failed),
                                             [](Sidebar&, ui::Context<Sidebar>&) {
-                                              state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+                                              state::changes::bump(state::changes::ChangeTopic::dashboards);
                                             },
                                             cx);
     out.items.push_back(

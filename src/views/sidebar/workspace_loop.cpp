@@ -634,7 +634,7 @@ void Sidebar::retry_spaces(ui::Context<Sidebar>& cx) {
   refresh(cx);
 }
 
-void Sidebar::retry_shell_agents() { state::changes::bump_topic(state::changes::ChangeTopic::shell_agents); }
+void Sidebar::retry_shell_agents() { state::changes::bump(state::changes::ChangeTopic::shell_agents); }
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto [tx, rx] = core::channel<std::monostate>();
@@ -743,7 +743,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       } else {
         // The host is back: the changes it reported while unreachable were missed, so every
         // list that watches a topic fetches again now rather than at its period.
-        if (error_) state::changes::bump_all_topics();
+        if (error_) state::changes::bump_all();
         error_.reset();
         spaces_failure_.reset();
         old_listing = std::exchange(space_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
@@ -756,7 +756,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     }
   } else if (result.per_workspace) {
     old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
-    if (error_) state::changes::bump_all_topics();
+    if (error_) state::changes::bump_all();
     error_.reset();
     spaces_failure_.reset();
   } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {

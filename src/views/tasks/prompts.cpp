@@ -136,7 +136,7 @@ Action create_workspace(api::client::Client api, ResultSlot<std::string> created
 Action rename_dashboard(api::client::Client api, std::string dashboard_id) {
   return [api = std::move(api), dashboard_id = std::move(dashboard_id)](const std::string& text) {
     auto renamed = api::client::rename_dashboard(api, dashboard_id, text);
-    state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+    state::changes::bump(state::changes::ChangeTopic::dashboards);
     return done(std::move(renamed));
   };
 }

@@ -203,7 +203,7 @@ void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id) {
         return deliver_job(id, connection, std::move(wake));
       },
       [](core::Result<void> outcome, ui::Window& w, ui::App&) {
-        state::changes::bump_topic(state::changes::ChangeTopic::inbox);
+        state::changes::bump(state::changes::ChangeTopic::inbox);
         if (!outcome)
           tasks::notify_text(w, "Could not deliver the messages: " + api::failure_with_detail(outcome.error()) + ".");
       });

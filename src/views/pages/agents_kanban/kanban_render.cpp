@@ -527,7 +527,7 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
         cx.app(), "the issues", *issues_failure_,
         cx.listener([](AgentsKanban&, const ui::ClickEvent&, ui::Window&, Cx&) {
           // The issues come with the owner's lists: its loop fetches them again on this bump.
-          state::changes::bump_topic(state::changes::ChangeTopic::issues);
+          state::changes::bump(state::changes::ChangeTopic::issues);
         }),
         "kanban-issues-failed");
   const bool empty = std::ranges::all_of(columns_, [](const ab::BoardColumn& c) { return c.cards.empty() && c.idle_cards.empty(); });

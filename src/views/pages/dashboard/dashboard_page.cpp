@@ -54,7 +54,7 @@ void DashboardPage::retry_load(Cx& cx) {
   if (!load_failure_) return;
   load_failure_.reset();
   // The page's loop reads the dashboard again on this bump.
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
   cx.notify();
 }
 
@@ -119,7 +119,7 @@ void DashboardPage::apply_refresh_result(core::Result<records::Dashboard> result
     not_found_ = false;
     if (changed) cx.emit(DashboardPageEvent{std::nullopt});
     // The page's own loop and every other view of dashboards fetch again.
-    state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+    state::changes::bump(state::changes::ChangeTopic::dashboards);
   } else {
     notify_failure(window, "Could not refresh the dashboard", result.error());
   }

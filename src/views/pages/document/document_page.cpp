@@ -189,7 +189,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
     if (tree_failure_)
       return blocks::render_load_failed(
           cx.app(), "the documents", *tree_failure_,
-          [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::ChangeTopic::vault); },
+          [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::vault); },
           "document-tree-failed");
     return ui::AnyElement(ui::div().id("document-loading").text_color(hsla(c.fg_faint())).child(ui::text("Loading the documents\u2026")));
   }

@@ -244,7 +244,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                          blocks::ButtonStyle::Control)
                        .flex_none()
                        .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
-                         state::changes::bump_topic(state::changes::ChangeTopic::shell_agents);
+                         state::changes::bump(state::changes::ChangeTopic::shell_agents);
                        }))));
     column = std::move(column).child(render_section(cx.app(), "Terminal agents", std::nullopt, std::nullopt, std::move(rows)));
   } else if (lists_.shell_agents_pending && ready) {
@@ -305,7 +305,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     rows.push_back(blocks::render_load_failed(
         cx.app(), "documents", *lists_.documents_failure,
         cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx&) {
-          state::changes::bump_topic(state::changes::ChangeTopic::documents);
+          state::changes::bump(state::changes::ChangeTopic::documents);
         }),
         "home-documents-failed"));
     column = std::move(column).child(render_section(cx.app(), "Recent documents", std::nullopt, std::nullopt, std::move(rows)));

@@ -159,7 +159,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
           drafts::Drafts::confirm_sent(a, key, fields);
           // No page is left to hand the answer on: the lists that show the issue (the sidebar's
           // among them) read it again.
-          state::changes::bump_topic(state::changes::ChangeTopic::issues);
+          state::changes::bump(state::changes::ChangeTopic::issues);
         });
   });
   properties_ = cx.new_view<IssueProperties>(

@@ -185,7 +185,7 @@ void IssuesPage::retry_issues(Cx& cx) {
   issues_failure_.reset();
   // The issues come with the sidebar's lists: its loop fetches them again on this bump, and the
   // workspaces they are listed by too when those are what failed.
-  state::changes::bump_topic(state::changes::ChangeTopic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   cx.emit(PageEvent{page_event::RetryWorkspaces{}});
   cx.notify();
 }

@@ -585,7 +585,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
     body = ui::div().id("listing-documents-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
         cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
-          state::changes::bump_topic(state::changes::ChangeTopic::documents);
+          state::changes::bump(state::changes::ChangeTopic::documents);
         })));
   } else if ((rows->empty() && !host_.documents_loaded) || coming) {
     // Before the host's first answer, or while a long list's first rows are made, the documents

@@ -148,7 +148,7 @@ std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk) {
 
 void ListingPage::watch_shell_agents() { shell_agents_waiting_ = host_.spaces_loaded && !host_.agents_loaded; }
 
-void ListingPage::retry_shell_agents() { state::changes::bump_topic(state::changes::ChangeTopic::shell_agents); }
+void ListingPage::retry_shell_agents() { state::changes::bump(state::changes::ChangeTopic::shell_agents); }
 
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
   const auto* list = std::get_if<page_location::List>(&location);

@@ -74,7 +74,7 @@ void apply_add_runner_result(RunnersSectionState& section, const std::string& ke
 // The load loop's answer: a failure keeps the overview shown and marks the load failed.
 void apply_overview(RunnersSectionState& section, core::Result<records::RunnersOverview> answer);
 
-inline void bump_runners() { state::changes::bump_topic(state::changes::ChangeTopic::runners); }
+inline void bump_runners() { state::changes::bump(state::changes::ChangeTopic::runners); }
 
 // ---- the section's tasks ----
 

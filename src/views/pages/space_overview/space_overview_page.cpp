@@ -290,7 +290,7 @@ ui::AnyElement under_list_failures(Cx& cx, const std::optional<std::string>& con
   if (shell_agents)
     column = std::move(column).child(blocks::render_load_failed(
         app, "the terminal agents", *shell_agents,
-        [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::ChangeTopic::shell_agents); },
+        [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::shell_agents); },
         "overview-shell-agents-failed"));
   return ui::AnyElement(std::move(column).child(std::move(body)));
 }

@@ -141,7 +141,7 @@ void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::W
     chat_view_.reset();
     chat_subscription_ = {};
     open_error_.reset();
-    state::changes::bump_topic(state::changes::ChangeTopic::conversations);
+    state::changes::bump(state::changes::ChangeTopic::conversations);
     // The record in chat mode comes with the app's next list of conversations, asked for now:
     // the host may never say that it changed.
     cx.emit(PageEvent{page_event::ConversationsChanged{}});

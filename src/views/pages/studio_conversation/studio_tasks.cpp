@@ -17,7 +17,7 @@ void apply_saved_dashboard(StudioPageState& page, const core::Result<records::Da
   if (!answer) return;
   page.dashboards.push_back(*answer);
   page.saved_dashboard = *answer;
-  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
 }
 
 bool set_dashboards(StudioPageState& page, std::vector<records::Dashboard> dashboards) {

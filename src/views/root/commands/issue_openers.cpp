@@ -78,8 +78,8 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
   request.branch = issues::proposed_branch(issue);
   request.issue = std::move(issue);
   request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window& w, ui::App& app) {
-    state::changes::bump_topic(state::changes::ChangeTopic::issues);
-    state::changes::bump_topic(state::changes::ChangeTopic::tabs);
+    state::changes::bump(state::changes::ChangeTopic::issues);
+    state::changes::bump(state::changes::ChangeTopic::tabs);
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
       // The host need not tell of the tab and conversation it made: the sidebar's lists are asked
       // for now, so the new agent is listed at once.
@@ -144,7 +144,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
                                        ui::Context<VasdelApp>& cx) {
   // A refusal is told in a notice, in the host's own words.
   if (!answer) return tasks::notify_text(window, api::shown_error_text(answer.error()));
-  state::changes::bump_topic(state::changes::ChangeTopic::tabs);
+  state::changes::bump(state::changes::ChangeTopic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
   open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }

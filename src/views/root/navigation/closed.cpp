@@ -62,9 +62,9 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
   using state::changes::ChangeTopic;
   if (result) {
     if (*result) {
-      state::changes::bump_all_topics();
+      state::changes::bump_all();
     } else {
-      state::changes::bump_topic(ChangeTopic::terminals);
+      state::changes::bump(ChangeTopic::terminals);
     }
     wake_sidebar_refresh(cx.app());
     const auto& tab = *result;

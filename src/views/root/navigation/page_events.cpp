@@ -29,7 +29,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             });
           },
           [&](const pe::TabsChanged&) {
-            state::changes::bump_topic(state::changes::ChangeTopic::tabs);
+            state::changes::bump(state::changes::ChangeTopic::tabs);
             with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
           },
           [&](const pe::SwitchWorkspace& e) {
@@ -200,7 +200,7 @@ void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<
 void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
   if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
-  state::changes::bump_all_topics();
+  state::changes::bump_all();
   open_when_space_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
 }
 
@@ -244,7 +244,7 @@ void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent&
                                        ui::Context<VasdelApp>& cx) {
   if (event.open) return open_page_location(*event.open, window, cx);
   if (!event.workspaces_changed && !event.deleted_workspace) return;
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   std::optional<std::string> next;
   if (event.deleted_workspace)
     for (const auto& w : sidebar_.read(cx.app()).workspaces())

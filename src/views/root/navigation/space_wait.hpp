@@ -52,7 +52,7 @@ ui::Task<> wait_for_space(ui::WeakView<V> view, ui::AsyncApp app, SpaceWait wait
 
 // What `open_when_space_listed` does at once and at each nudge: the workspaces are counted as
 // changed, so the sidebar's loop fetches them at its next look.
-inline void nudge_workspaces() { state::changes::bump_topic(state::changes::ChangeTopic::workspaces); }
+inline void nudge_workspaces() { state::changes::bump(state::changes::ChangeTopic::workspaces); }
 
 // The notice of a closed tab or terminal the host no longer has: its label between typographic
 // quotes, then "is gone; reopening the one before it".

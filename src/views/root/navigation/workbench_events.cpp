@@ -15,7 +15,7 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
   namespace we = workbench::workbench_event;
   // A host operation of the workbench changed its tabs: the sidebar's tab rows follow at once.
   if (std::holds_alternative<we::Changed>(event.event)) {
-    state::changes::bump_topic(state::changes::ChangeTopic::tabs);
+    state::changes::bump(state::changes::ChangeTopic::tabs);
     sidebar_.update(cx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
     return;
   }

@@ -32,8 +32,8 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   onboarding_subscription_.reset();
   onboarding_.reset();
   // What the onboarding made (a renamed workspace, a first project and its tabs) shows at once.
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
-  state::changes::bump_topic(state::changes::ChangeTopic::tabs);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::tabs);
   sidebar_.update(cx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
   // The keyboard comes back to the window's own handle, unless the user is in another window.
   if (window.is_active()) focus_handle_.focus(window);

@@ -120,7 +120,7 @@ void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return notify_failure(window, "Could not open the repository", outcome.error());
   if (outcome->second) lists_.discovery_listing = std::move(outcome->second);
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});

@@ -237,7 +237,7 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                       .child(blocks::render_button(cx.app(), "heavy-queue-retry", std::nullopt, "Retry",
                                                    blocks::ButtonStyle::Control)
                                  .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
-                                   state::changes::bump_topic(state::changes::ChangeTopic::heavy);
+                                   state::changes::bump(state::changes::ChangeTopic::heavy);
                                  }));
     return ui::AnyElement(std::move(failed));
   }

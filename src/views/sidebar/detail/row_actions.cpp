@@ -312,7 +312,7 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
 void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   if (!open) return;
   std::optional<std::string> conversation;
@@ -331,7 +331,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
                  dialogs::alert(api::failure_sentence(outcome.error()), w);
                  return;
                }
-               state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+               state::changes::bump(state::changes::ChangeTopic::workspaces);
                s.refresh(scx);
                scx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
              });

@@ -43,7 +43,7 @@ std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary
 
 void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window) {
   auto request = last_action::open_rename_tab_prompt(host_api(window.app()), tab).then(
-      [](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::ChangeTopic::tabs); });
+      [](ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::tabs); });
   request.select_all = true;
   dialogs::open_prompt(std::move(request), window);
 }
@@ -80,7 +80,7 @@ void Sidebar::finish_split_pane(core::Result<records::TabSummary> outcome, const
   const records::PaneSummary* added = nullptr;
   for (const auto& p : outcome->panes)
     if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_by_id(*outcome, added, cx);

@@ -139,7 +139,7 @@ void store_status(Sidebar& s, std::optional<records::UpdateStatus> answer, ui::C
 void finish_flow(Sidebar& s, std::optional<records::UpdateStatus> last, ui::Context<Sidebar>& cx) {
   s.host_lists().update_action_running = false;
   store_status(s, std::move(last), cx);
-  state::changes::bump_topic(state::changes::ChangeTopic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   s.refresh(cx);
 }
 
