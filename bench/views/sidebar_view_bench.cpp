@@ -7,6 +7,8 @@
 // than the host; fold and hover under 4 ms; under 40 MB. At 50 times the host (50,000 agents), a
 // click on "By space" lands that order in the frame it draws, under 16 ms, and a frame of the tab
 // after another change costs what it does at the host's size.
+// The tab opened for the first time at that size orders every agent in its click: beside it, a
+// sort of the agents by rank and activity.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -28,6 +30,7 @@
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace {
@@ -240,6 +243,45 @@ void BM_SidebarAgentsBySpaceRebuild(benchmark::State& state) { run_agents_rebuil
 BENCHMARK(BM_SidebarAgentsBySpaceRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 void BM_SidebarAgentsByStateRebuild(benchmark::State& state) { run_agents_rebuild(state, 0); }
 BENCHMARK(BM_SidebarAgentsByStateRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The agents tab opened for the first time at 50 times the host (50,000 agents), "By state": the
+// click with the frame it draws, which orders and groups every agent the lists hold. Each
+// iteration starts from a sidebar that has not shown the tab. Beside it, the least an order of
+// those agents costs: each conversation's rank and last activity read into a list and sorted.
+void BM_SidebarAgentsTabFirstOpen(benchmark::State& state) {
+  double baseline_ms = 0, agents = 0;
+  for (auto _ : state) {
+    SidebarFrame f(50);
+    const auto& listed = f.sidebar().conversations();
+    agents = static_cast<double>(listed.size());
+    baseline_ms += SidebarFrame::timed([&] {
+      struct Key {
+        state::agent_status::StatusRank rank;
+        std::int64_t time;
+        std::size_t index;
+      };
+      std::vector<Key> keys;
+      keys.reserve(listed.size());
+      for (std::size_t i = 0; i < listed.size(); ++i)
+        keys.push_back({state::agent_status::live_rank(listed[i].activity), listed[i].last_activity_at, i});
+      std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.time > b.time;
+      });
+      benchmark::DoNotOptimize(keys.data());
+    });
+    const double ms = SidebarFrame::timed([&] {
+      if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
+      f.window->draw();
+      f.paint();
+      benchmark::DoNotOptimize(f.image.constBits());
+    });
+    state.SetIterationTime(ms / 1000.0);
+    f.report(state);
+  }
+  state.counters["agents"] = agents;
+  state.counters["baseline_ms"] = baseline_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SidebarAgentsTabFirstOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A list of conversations made ready on the background pool, as the sidebar's call makes it: its
 // records then come from the pool's memory, not the UI thread's.

@@ -47,23 +47,49 @@ std::unordered_map<std::size_t, std::size_t> map_rows_under(
     if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return (*shell)->pane_id;
     return std::get<const records::ConversationSummary*>(row)->id;
   };
-  const auto tab_of = [](const AgentRef& row) -> std::optional<std::string> {
-    if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return (*shell)->tab_id;
+  const auto tab_id_of = [](const AgentRef& row) -> const std::string* {
+    if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return &(*shell)->tab_id;
     const auto* conversation = std::get<const records::ConversationSummary*>(row);
-    return conversation->tab ? std::optional(conversation->tab->id) : std::nullopt;
+    return conversation->tab ? &conversation->tab->id : nullptr;
   };
-  std::unordered_set<std::string> listed;
-  std::unordered_map<std::string, std::size_t> position;
-  std::unordered_map<std::string, std::string> row_of_tab;
+  // Only a row in a listed tab can hang under another, and only an agent that tab's creator names,
+  // or the agent of the tab it was opened from, can be its parent. Over tens of thousands of rows
+  // those are few: the tables `find_parent_agent` reads hold them alone, and answer for them as
+  // tables of every row would.
+  std::vector<std::size_t> in_listed_tabs;
+  std::unordered_set<std::string_view> parent_tabs;
+  std::unordered_set<std::string_view> named;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& name = name_of(rows[i]);
-    listed.insert(name);
-    position.try_emplace(name, i);
-    if (auto tab = tab_of(rows[i])) row_of_tab.try_emplace(std::move(*tab), name);
+    const auto* tab_id = tab_id_of(rows[i]);
+    if (!tab_id) continue;
+    const auto tab = tabs.find(*tab_id);
+    if (tab == tabs.end() || !tab->second) continue;
+    in_listed_tabs.push_back(i);
+    if (const auto& creator = tab->second->created_by; creator && (creator->conversation_id || creator->pane_id))
+      named.insert(creator->conversation_id ? *creator->conversation_id : *creator->pane_id);
+    else if (tab->second->parent_tab_id)
+      parent_tabs.insert(*tab->second->parent_tab_id);
   }
+  if (in_listed_tabs.empty()) return {};
+  // The first row on a tab stands for it.
+  std::unordered_map<std::string, std::string> row_of_tab;
+  if (!parent_tabs.empty())
+    for (const auto& row : rows)
+      if (const auto* tab_id = tab_id_of(row); tab_id && parent_tabs.contains(*tab_id))
+        if (row_of_tab.try_emplace(*tab_id, name_of(row)).second) named.insert(name_of(row));
+  std::unordered_set<std::string> listed;
+  std::unordered_map<std::string_view, std::size_t> position;
+  if (!named.empty())
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (const auto& name = name_of(rows[i]); named.contains(name)) {
+        listed.insert(name);
+        position.try_emplace(name, i);
+      }
   std::unordered_map<std::size_t, std::size_t> under;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (const auto parent = state::agent_tree::find_parent_agent(name_of(rows[i]), tab_of(rows[i]), tabs, row_of_tab, listed))
+  if (listed.empty()) return under;
+  for (const auto i : in_listed_tabs)
+    if (const auto parent = state::agent_tree::find_parent_agent(name_of(rows[i]), std::optional(*tab_id_of(rows[i])), tabs,
+                                                                 row_of_tab, listed))
       under.emplace(i, position.at(*parent));
   return under;
 }
