@@ -571,7 +571,16 @@ std::unordered_map<std::string, std::string> map_nested_parents(std::span<const 
   }
   // Each id is one card's: its parent is the one in its own tree, or for a card that moves, its
   // creator card, whatever order they are filed in.
-  parents.reserve(nesting.creators.nodes.size());
+  // Made at its size: grown as it fills, the table would be built again at each doubling, every
+  // entry moved to a bucket of the larger one.
+  const auto count_below = [](const auto& self, const CanvasCard& card) -> std::size_t {
+    std::size_t n = card.children.size();
+    for (const auto& child : card.children) n += self(self, child);
+    return n;
+  };
+  std::size_t entries = nesting.moves.size();
+  for (const auto& root : cards) entries += count_below(count_below, root);
+  parents.reserve(entries);
   for (const auto& root : cards) map_parents(root, parents);
   for (const auto& [i, c] : nesting.moves) parents.insert_or_assign(cards[i].id, nesting.creator_id(c));
   return parents;
