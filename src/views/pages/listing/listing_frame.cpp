@@ -203,7 +203,7 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
     return crumbs;
   }
   // Its parents, the root first; a parent that is not listed ends the walk.
-  for (const auto& ancestor : order::document_tree::collect_ancestors(host_.documents, *folder_id_))
+  for (const auto& ancestor : records::DocumentEntry::collect_ancestors(host_.documents, *folder_id_))
     crumbs.push_back({title_of(ancestor), page_location::Folder{ancestor.id}});
   crumbs.push_back({title_of(*folder->second), page_location::Folder{*folder_id_}});
   return crumbs;
@@ -357,7 +357,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
         filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
-    const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_label);
+    const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has);
     controls.push_back(render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
     const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {
