@@ -5,8 +5,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "json/json.hpp"
+
+namespace views::sidebar {
+struct UpdateNotice;
+}
 
 namespace records {
 
@@ -52,6 +57,8 @@ struct SelfUpdateProgress {
   std::optional<std::string> command;
   std::optional<std::string> message;
   bool operator==(const SelfUpdateProgress&) const = default;
+  // The text of the install's current step, as the app settings page shows it.
+  std::string describe_phase() const;
 };
 
 struct SelfUpdate {
@@ -76,6 +83,12 @@ struct UpdateStatus {
   std::optional<RunningRelease> running;
   std::optional<SelfUpdate> self_update;
   bool operator==(const UpdateStatus&) const = default;
+  // The app settings page's summary line: how the host is installed and whether it is up to date.
+  std::string describe_install() const;
+  // What the sidebar's update notice offers, for this client's own version and whether the host
+  // is the one on this computer; none when there is nothing to offer (updates off, nothing newer).
+  std::optional<views::sidebar::UpdateNotice> choose_sidebar_notice(std::string_view client_version,
+                                                                    bool local_host) const;
 };
 
 }  // namespace records

@@ -48,7 +48,7 @@ TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
     pause();
     _exit(0);
   }
-  ASSERT_TRUE(views::app::start_detached(views::app::build_restart_command(static_cast<std::uint32_t>(old), program.string())));
+  ASSERT_TRUE(views::app::start_detached(views::sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(old), program.string())));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(marker)) << "started before the old process ended";
   kill(old, SIGTERM);

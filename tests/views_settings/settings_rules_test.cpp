@@ -144,7 +144,7 @@ TEST(SettingsRules, InstallLineAndPhaseWords) {
     if (c.checked) s.checked_at = 1;
     if (c.latest) s.latest = records::LatestRelease{"2.0.0", "u", std::nullopt, false, ""};
     s.update_available = c.available;
-    EXPECT_EQ(as::describe_install(s), c.line);
+    EXPECT_EQ(s.describe_install(), c.line);
   }
 
   struct Phase {
@@ -173,7 +173,7 @@ TEST(SettingsRules, InstallLineAndPhaseWords) {
     progress.received = p.received;
     progress.total = p.total;
     progress.prompt = p.prompt;
-    EXPECT_EQ(as::describe_phase(progress), p.text);
+    EXPECT_EQ(progress.describe_phase(), p.text);
   }
 }
 

@@ -60,15 +60,15 @@ TEST(UpdateNoticeChoice, FirstRuleThatAppliesWins) {
       {"nothing newer", R"({"enabled": true, "current": "1.0.0"})", false, std::nullopt, ""},
       {"installer at work",
        R"({"enabled": true, "restartRequired": true, "selfUpdate": {"available": true, "progress": {"version": "2.0.0", "phase": "downloading"}}})",
-       false, UpdateNotice{UpdateNotice::Updating{"2.0.0", false}}, "Updating to 2.0.0\u2026"},
+       false, UpdateNotice{UpdateNotice::InProgress{"2.0.0", false}}, "Updating to 2.0.0\u2026"},
       {"installer waits for the user",
        R"({"enabled": true, "selfUpdate": {"progress": {"version": "2.0.0", "phase": "waiting", "command": "sudo x"}}})",
-       false, UpdateNotice{UpdateNotice::Updating{"2.0.0", true}}, "Updating to 2.0.0: needs you"},
+       false, UpdateNotice{UpdateNotice::InProgress{"2.0.0", true}}, "Updating to 2.0.0: needs you"},
       {"a failed install falls through to the restart",
        R"({"enabled": true, "installed": "2.0.0", "restartRequired": true, "selfUpdate": {"progress": {"version": "2.0.0", "phase": "failed"}}})",
-       false, UpdateNotice{UpdateNotice::RestartServer{"2.0.0"}}, "Restart to update"},
+       false, UpdateNotice{UpdateNotice::RestartRequired{"2.0.0"}}, "Restart to update"},
       {"a local host on another version", R"({"enabled": true, "current": "0.1.6"})", true,
-       UpdateNotice{UpdateNotice::ReopenApp{"0.1.6"}}, "Restart the app"},
+       UpdateNotice{UpdateNotice::ClientBehind{"0.1.6"}}, "Restart the app"},
       {"a remote host on another version is no reason", R"({"enabled": true, "current": "0.1.6"})", false,
        std::nullopt, ""},
       {"the host installs it itself",
@@ -79,13 +79,13 @@ TEST(UpdateNoticeChoice, FirstRuleThatAppliesWins) {
        "vasdel 2.0.0 is available"},
   };
   for (const auto& c : cases) {
-    const auto got = UpdateNotice::from_status(status_from(c.status), views::sidebar::kClientVersion, c.local);
+    const auto got = status_from(c.status).choose_sidebar_notice(views::sidebar::kClientVersion, c.local);
     EXPECT_EQ(got, c.notice) << c.name;
     if (got) {
       EXPECT_EQ(got->title(), c.label) << c.name;
     }
   }
-  EXPECT_EQ(UpdateNotice{UpdateNotice::RestartServer{"2.0.0"}}.detail(),
+  EXPECT_EQ(UpdateNotice{UpdateNotice::RestartRequired{"2.0.0"}}.detail(),
             "2.0.0 is installed: restart the server to run it (terminals and agents keep running)");
   EXPECT_EQ(views::sidebar::copied_update_command_text("sudo x"),
             "Copied. Run it in a terminal on the host; the update goes on once it has run:\n\nsudo x");
@@ -94,7 +94,7 @@ TEST(UpdateNoticeChoice, FirstRuleThatAppliesWins) {
 TEST(UpdateNoticeChoice, ARestartIntoTheSameBuildIsNotOfferedAgain) {
   using views::sidebar::Reopened;
   const std::string client(views::sidebar::kClientVersion);
-  const UpdateNotice reopen{UpdateNotice::ReopenApp{"1.4.0"}};
+  const UpdateNotice reopen{UpdateNotice::ClientBehind{"1.4.0"}};
   struct Case {
     const char* name;
     UpdateNotice notice;
@@ -106,7 +106,7 @@ TEST(UpdateNoticeChoice, ARestartIntoTheSameBuildIsNotOfferedAgain) {
       {"restarted for this server, still this client", reopen, Reopened{"1.4.0", client}, true},
       {"the server moved on since", reopen, Reopened{"1.3.0", client}, false},
       {"restarted as another client", reopen, Reopened{"1.4.0", "0.1.4"}, false},
-      {"other notices are not restarts of the app", UpdateNotice{UpdateNotice::RestartServer{"1.4.0"}},
+      {"other notices are not restarts of the app", UpdateNotice{UpdateNotice::RestartRequired{"1.4.0"}},
        Reopened{"1.4.0", client}, false},
   };
   for (const auto& c : cases)

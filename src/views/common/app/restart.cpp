@@ -13,14 +13,18 @@
 
 extern char** environ;
 
-namespace views::app {
+namespace views::sidebar::updates {
 
-RestartCommand build_restart_command(std::uint32_t pid, const std::string& program) {
-  return RestartCommand{
+app::RestartCommand build_relaunch_command(std::uint32_t pid, const std::string& program) {
+  return app::RestartCommand{
       "/bin/sh",
       {"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"", "vasdel-restart",
        std::to_string(pid), program}};
 }
+
+}  // namespace views::sidebar::updates
+
+namespace views::app {
 
 core::Result<void> start_detached(const RestartCommand& command) {
   posix_spawn_file_actions_t actions;
@@ -58,7 +62,7 @@ void restart_app(ui::Window& window, ui::App& app, const RestartSteps& steps) {
     return;
   }
   const std::string launch = core::lossy_utf8(state::resolve_current_program_path(*program).string());
-  const auto command = build_restart_command(static_cast<std::uint32_t>(::getpid()), launch);
+  const auto command = sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(::getpid()), launch);
   if (auto started = steps.start(command); !started) {
     tasks::notify_text(window, "Could not restart the app: " + started.error().message());
     return;

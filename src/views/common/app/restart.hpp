@@ -19,11 +19,6 @@ struct RestartCommand {
   std::vector<std::string> args;
 };
 
-// A shell that waits until process `pid` is gone, then starts `program`. The id and the path go
-// in as the script's own arguments, never into its text, so no character of the path can change
-// what the script does.
-RestartCommand build_restart_command(std::uint32_t pid, const std::string& program);
-
 // Starts `command` in a session of its own with its standard streams on /dev/null, without
 // waiting for it.
 core::Result<void> start_detached(const RestartCommand& command);
@@ -43,3 +38,12 @@ struct RestartSteps {
 void restart_app(ui::Window& window, ui::App& app, const RestartSteps& steps = {});
 
 }  // namespace views::app
+
+namespace views::sidebar::updates {
+
+// The command that starts the app again once this process has ended: a shell that waits until
+// process `pid` is gone, then starts `program`. The id and the path go in as the script's own
+// arguments, never into its text, so no character of the path can change what the script does.
+app::RestartCommand build_relaunch_command(std::uint32_t pid, const std::string& program);
+
+}  // namespace views::sidebar::updates

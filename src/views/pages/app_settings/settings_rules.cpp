@@ -15,6 +15,36 @@
 #include "views/pages/app_settings/optimization_text/optimization_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
+std::string records::UpdateStatus::describe_install() const {
+  const UpdateStatus& s = *this;
+  std::string kind;
+  if (s.install_mode) kind = *s.install_mode == "checkout" ? "Source checkout" : "Installed package";
+  else kind = s.enabled ? "Installed package" : "Source checkout";
+  std::string state;
+  if (!s.enabled) state = "update it with git";
+  else if (!s.checked_at) state = "not checked yet";
+  else if (!s.latest)
+    state = "no release could be read: checking needs the GitHub CLI (gh) signed in on the host with access to vasdel";
+  else if (s.update_available) state = s.latest->version + " is available";
+  else state = "up to date";
+  return kind + " \u00b7 " + state;
+}
+
+std::string records::SelfUpdateProgress::describe_phase() const {
+  const SelfUpdateProgress& p = *this;
+  if (p.phase == "waiting") return "Waiting for the command below";
+  if (p.phase == "verifying") return "Checking the files against the release's SHA256SUMS";
+  if (p.phase == "installing") return p.prompt ? "Installing: enter your password in the prompt" : "Installing";
+  if (p.phase == "restarting") return "Restarting into " + p.version;
+  if (p.phase == "downloading") {
+    if (!(p.total > 0)) return "Downloading";
+    constexpr double kMiB = 1048576.0;
+    const double received = std::clamp(p.received, 0.0, p.total);
+    return fmt::format("Downloading {:.1f} MB of {:.1f} MB", received / kMiB, p.total / kMiB);
+  }
+  return "Updating to " + p.version + " failed";
+}
+
 namespace views::pages::app_settings {
 
 state::settings_nav::Page page_for_section(AppSettingsSection section) {
@@ -90,34 +120,6 @@ std::optional<std::string> caveman_level(const std::optional<std::optional<std::
   if (!stored || !*stored) return std::nullopt;
   if (**stored == "caveman" || **stored == "ultracave") return **stored;
   return std::nullopt;
-}
-
-std::string describe_install(const records::UpdateStatus& s) {
-  std::string kind;
-  if (s.install_mode) kind = *s.install_mode == "checkout" ? "Source checkout" : "Installed package";
-  else kind = s.enabled ? "Installed package" : "Source checkout";
-  std::string state;
-  if (!s.enabled) state = "update it with git";
-  else if (!s.checked_at) state = "not checked yet";
-  else if (!s.latest)
-    state = "no release could be read: checking needs the GitHub CLI (gh) signed in on the host with access to vasdel";
-  else if (s.update_available) state = s.latest->version + " is available";
-  else state = "up to date";
-  return kind + " \u00b7 " + state;
-}
-
-std::string describe_phase(const records::SelfUpdateProgress& p) {
-  if (p.phase == "waiting") return "Waiting for the command below";
-  if (p.phase == "verifying") return "Checking the files against the release's SHA256SUMS";
-  if (p.phase == "installing") return p.prompt ? "Installing: enter your password in the prompt" : "Installing";
-  if (p.phase == "restarting") return "Restarting into " + p.version;
-  if (p.phase == "downloading") {
-    if (!(p.total > 0)) return "Downloading";
-    constexpr double kMiB = 1048576.0;
-    const double received = std::clamp(p.received, 0.0, p.total);
-    return fmt::format("Downloading {:.1f} MB of {:.1f} MB", received / kMiB, p.total / kMiB);
-  }
-  return "Updating to " + p.version + " failed";
 }
 
 UpdateConditions update_conditions(const records::UpdateStatus* s) {

@@ -63,11 +63,6 @@ std::optional<std::string> caveman_level(const std::optional<std::optional<std::
 
 // ---- the host's self-update ----
 
-// "{kind} · {state}" of the version row.
-std::string describe_install(const records::UpdateStatus& status);
-// The step of an install under way.
-std::string describe_phase(const records::SelfUpdateProgress& progress);
-
 struct UpdateConditions {
   bool can_check = false;
   bool newer_release = false;

@@ -120,7 +120,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
   out.push_back(ui::AnyElement(settings::apply_jump_highlight(
       app, "Version",
       ui::div().id("version-row").flex_col().child(
-          settings::render_setting_row(app, "vasdel " + status->current, describe_install(*status), std::move(check), false)))));
+          settings::render_setting_row(app, "vasdel " + status->current, status->describe_install(), std::move(check), false)))));
 
   // Restart.
   if (status->enabled && status->restart_required && !is.failed_install)
@@ -260,7 +260,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
     std::optional<std::string> detail;
     if (!is.failed_install) detail = progress.message;
     auto block = ui::div().id("update-progress").flex_col().pb(ui::rems(1)).child(
-        settings::render_setting_row(app, describe_phase(progress), detail, std::move(retry), true));
+        settings::render_setting_row(app, progress.describe_phase(), detail, std::move(retry), true));
     if (progress.command && progress.phase == "waiting")
       block = std::move(block).child(
           ui::div()

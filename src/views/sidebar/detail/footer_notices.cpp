@@ -43,7 +43,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
   if (lists.update_status) {
     const auto& api = s.connection();
     const bool local = !api || remote::connection::is_local_host(*api);
-    auto notice = UpdateNotice::from_status(*lists.update_status, kClientVersion, local);
+    auto notice = lists.update_status->choose_sidebar_notice(kClientVersion, local);
     if (notice && already_reopened(*notice, reopened_record(), kClientVersion)) notice.reset();
     if (notice) {
       const std::string label = lists.update_restarting ? std::string("Restarting\u2026") : notice->title();

@@ -18,27 +18,26 @@
 #include "views/sidebar/updates_install.hpp"
 #include "views/tasks/task_frame.hpp"
 
-namespace views::sidebar {
-
-std::optional<UpdateNotice> UpdateNotice::from_status(const records::UpdateStatus& status, std::string_view client_version,
-                                                 bool local_host) {
-  if (!status.enabled) return std::nullopt;
-  if (status.self_update && status.self_update->progress && status.self_update->progress->phase != "failed") {
-    const auto& p = *status.self_update->progress;
-    return UpdateNotice{Updating{p.version, p.phase == "waiting"}};
+std::optional<views::sidebar::UpdateNotice> records::UpdateStatus::choose_sidebar_notice(std::string_view client_version,
+                                                                                       bool local_host) const {
+  using views::sidebar::UpdateNotice;
+  if (!enabled) return std::nullopt;
+  if (self_update && self_update->progress && self_update->progress->phase != "failed") {
+    const auto& p = *self_update->progress;
+    return UpdateNotice{UpdateNotice::InProgress{p.version, p.phase == "waiting"}};
   }
-  if (status.restart_required) return UpdateNotice{RestartServer{status.installed}};
-  if (local_host && !status.current.empty() && status.current != client_version)
-    return UpdateNotice{ReopenApp{status.current}};
-  if (status.latest && status.update_available)
-    return UpdateNotice{Available{status.latest->version, status.latest->url,
-                                  status.self_update && status.self_update->available}};
+  if (restart_required) return UpdateNotice{UpdateNotice::RestartRequired{installed}};
+  if (local_host && !current.empty() && current != client_version) return UpdateNotice{UpdateNotice::ClientBehind{current}};
+  if (latest && update_available)
+    return UpdateNotice{UpdateNotice::Available{latest->version, latest->url, self_update && self_update->available}};
   return std::nullopt;
 }
 
+namespace views::sidebar {
+
 bool already_reopened(const UpdateNotice& notice, const std::optional<Reopened>& reopened, std::string_view client_version) {
-  const auto* r = std::get_if<UpdateNotice::ReopenApp>(&notice.kind);
-  return r && reopened && reopened->server == r->version && reopened->client == client_version;
+  const auto* r = std::get_if<UpdateNotice::ClientBehind>(&notice.kind);
+  return r && reopened && reopened->server == r->current && reopened->client == client_version;
 }
 
 std::optional<Reopened> read_reopened(const std::filesystem::path& file) {
@@ -84,11 +83,11 @@ std::string UpdateNotice::title() const {
     std::string operator()(const Available& a) const {
       return a.can_install ? "Update to " + a.version : "vasdel " + a.version + " is available";
     }
-    std::string operator()(const Updating& p) const {
-      return "Updating to " + p.version + (p.needs_you ? ": needs you" : "\u2026");
+    std::string operator()(const InProgress& p) const {
+      return "Updating to " + p.version + (p.waiting ? ": needs you" : "\u2026");
     }
-    std::string operator()(const RestartServer&) const { return "Restart to update"; }
-    std::string operator()(const ReopenApp&) const { return "Restart the app"; }
+    std::string operator()(const RestartRequired&) const { return "Restart to update"; }
+    std::string operator()(const ClientBehind&) const { return "Restart the app"; }
   };
   return std::visit(Visit{}, kind);
 }
@@ -100,15 +99,15 @@ std::string UpdateNotice::detail() const {
                                  ", then restart into it (terminals and agents keep running)"
                            : "Open the release page to download it";
     }
-    std::string operator()(const Updating& p) const {
-      return p.needs_you ? "Copy the command to run in a terminal; the update goes on once it has run"
+    std::string operator()(const InProgress& p) const {
+      return p.waiting ? "Copy the command to run in a terminal; the update goes on once it has run"
                        : "Follow it in Settings \u203a Updates";
     }
-    std::string operator()(const RestartServer& r) const {
-      return r.version + " is installed: restart the server to run it (terminals and agents keep running)";
+    std::string operator()(const RestartRequired& r) const {
+      return r.installed + " is installed: restart the server to run it (terminals and agents keep running)";
     }
-    std::string operator()(const ReopenApp& r) const {
-      return "The server runs " + r.version + ": reopen the app to update it too";
+    std::string operator()(const ClientBehind& r) const {
+      return "The server runs " + r.current + ": reopen the app to update it too";
     }
   };
   return std::visit(Visit{}, kind);
@@ -215,8 +214,8 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
         .detach();
     return;
   }
-  if (const auto* p = std::get_if<N::Updating>(&notice.kind)) {
-    if (!p->needs_you) return;
+  if (const auto* p = std::get_if<N::InProgress>(&notice.kind)) {
+    if (!p->waiting) return;
     const auto command = sidebar::waiting_update_command(lists_.update_status);
     if (!command) return;
     cx.app().clipboard().write_text(*command);
@@ -225,7 +224,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     ui::kit::push_notification(window, std::move(copied));
     return;
   }
-  if (std::holds_alternative<N::RestartServer>(notice.kind)) {
+  if (std::holds_alternative<N::RestartRequired>(notice.kind)) {
     if (lists_.update_restarting) return;
     lists_.update_restarting = true;
     lists_.update_action_running = true;
@@ -235,12 +234,12 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     }).detach();
     return;
   }
-  const auto* reopen = std::get_if<N::ReopenApp>(&notice.kind);
+  const auto* reopen = std::get_if<N::ClientBehind>(&notice.kind);
   if (!reopen) return;
   // Quitting closes every window: asked first.
   dialogs::open_confirm(
       ConfirmRequest::with_detail("Restart the app?", notice.detail() + ". vasdel closes and opens again.", "Restart"),
-      [server = reopen->version](ui::Window& w, ui::App& app) {
+      [server = reopen->current](ui::Window& w, ui::App& app) {
         (void)sidebar::remember_reopened(sidebar::Reopened{server, std::string(sidebar::kClientVersion)});
         // Text the host has not confirmed is asked about first, as for a quit.
         if (drafts::ask_before_closing(w, app, "Restart", [](ui::Window& rw, ui::App& ra) { views::app::restart_app(rw, ra); }))

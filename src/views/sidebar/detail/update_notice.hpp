@@ -24,28 +24,25 @@ struct UpdateNotice {
     bool can_install = false;
     bool operator==(const Available&) const = default;
   };
-  // The host installs `version`; `needs_you`: its installer waits for a command run on the host.
-  struct Updating {
+  // The host installs `version`; `waiting`: its installer waits for a command run on the host.
+  struct InProgress {
     std::string version;
-    bool needs_you = false;
-    bool operator==(const Updating&) const = default;
+    bool waiting = false;
+    bool operator==(const InProgress&) const = default;
   };
-  // `version` is installed and runs once the host restarts.
-  struct RestartServer {
-    std::string version;
-    bool operator==(const RestartServer&) const = default;
+  // `installed` is installed and runs once the host restarts.
+  struct RestartRequired {
+    std::string installed;
+    bool operator==(const RestartRequired&) const = default;
   };
-  // The local host runs `version`, which this client is not.
-  struct ReopenApp {
-    std::string version;
-    bool operator==(const ReopenApp&) const = default;
+  // The local host runs `current`, which this client is not.
+  struct ClientBehind {
+    std::string current;
+    bool operator==(const ClientBehind&) const = default;
   };
-  std::variant<Available, Updating, RestartServer, ReopenApp> kind;
+  std::variant<Available, InProgress, RestartRequired, ClientBehind> kind;
   bool operator==(const UpdateNotice&) const = default;
 
-  // None when there is nothing to offer (updates off, nothing newer).
-  static std::optional<UpdateNotice> from_status(const records::UpdateStatus& status, std::string_view client_version,
-                                            bool local_host);
   std::string title() const;
   std::string detail() const;
 };
