@@ -3,14 +3,20 @@
 // A workspace's tree of documents and folders, what links to a document and its attachments.
 
 #include <cstdint>
-#include <string>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/issues.hpp"
 
 #include "records/enums_common.hpp"
 #include "json/describe.hpp"
+
+namespace views::order::document_tree {
+struct DocumentTreeRow;
+}
 
 namespace records {
 
@@ -33,6 +39,16 @@ struct DocumentEntry {
   bool operator==(const DocumentEntry&) const = default;
   // The entry changed last comes first.
   static bool is_before_by_updated_at(const DocumentEntry& a, const DocumentEntry& b) { return a.updated_at > b.updated_at; }
+  // The latest update first, stably: equal times keep their order.
+  static void insertion_sort_by_updated_at(std::vector<const DocumentEntry*>& documents);
+  // Siblings by position in the total order of doubles, then the older first.
+  static bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b);
+  // Each root (no parent, or one the list does not hold) followed by its subtree, siblings in the
+  // order above, as (document, depth) rows. Documents on a parent cycle have no row.
+  static std::vector<views::order::document_tree::DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents);
+  // The ancestors of a document, root first, its own parent last: its parent ids followed through
+  // `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
+  static std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
 };
 
 // One document with its body; the document's own keys stand at the detail's level.

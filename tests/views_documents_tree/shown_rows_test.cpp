@@ -83,7 +83,7 @@ TEST(ShownRows, EveryFolderOpenIsTheWholeTree) {
   std::sort(folder_ids.begin(), folder_ids.end());
   const std::vector<std::string_view> open(folder_ids.begin(), folder_ids.end());
   std::vector<std::string> whole;
-  for (const auto& r : order_as_tree(docs)) whole.push_back(std::string(r.depth * 2, ' ') + r.document.id);
+  for (const auto& r : records::DocumentEntry::order_as_tree(docs)) whole.push_back(std::string(r.depth * 2, ' ') + r.document.id);
   std::vector<std::string> shown;
   for (const auto& r : shown_rows(docs, open, std::nullopt))
     shown.push_back(std::string(r.depth * 2, ' ') + r.document->id);

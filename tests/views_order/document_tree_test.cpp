@@ -46,7 +46,7 @@ TEST(DocumentTree, SiblingsByPositionThenAgeWithSignedZerosApart) {
       doc("pos-nan", {}, nan), doc("plus0", {}, 0.0),  doc("young2", {}, 2, 20), doc("minus0", {}, -0.0),
       doc("old2", {}, 2, 10),  doc("ninf", {}, -inf), doc("neg-nan", {}, -nan), doc("pinf", {}, inf),
   };
-  EXPECT_EQ(tree_text(order_as_tree(docs)),
+  EXPECT_EQ(tree_text(DocumentEntry::order_as_tree(docs)),
             (std::vector<std::string>{"neg-nan", "ninf", "minus0", "plus0", "old2", "young2", "pinf", "pos-nan"}));
 }
 
@@ -56,13 +56,13 @@ TEST(DocumentTree, TreeRowsAncestorsAndCycles) {
       doc("b1", "b", 0),    doc("lost", "gone", 3),  // a parent that is not listed makes a root
       doc("x", "y", 0),     doc("y", "x", 0),        // a cycle: no rows
   };
-  EXPECT_EQ(tree_text(order_as_tree(docs)), (std::vector<std::string>{"r", "f", "  b", "    b1", "  a", "lost"}));
+  EXPECT_EQ(tree_text(DocumentEntry::order_as_tree(docs)), (std::vector<std::string>{"r", "f", "  b", "    b1", "  a", "lost"}));
 
-  EXPECT_EQ(ids(collect_ancestors(docs, "b1")), (std::vector<std::string>{"f", "b"}));
-  EXPECT_TRUE(collect_ancestors(docs, "f").empty());
-  EXPECT_TRUE(collect_ancestors(docs, "nobody").empty());
-  EXPECT_TRUE(collect_ancestors(docs, "lost").empty());  // the walk stops at the missing parent
-  const auto loop = collect_ancestors(docs, "x");
+  EXPECT_EQ(ids(DocumentEntry::collect_ancestors(docs, "b1")), (std::vector<std::string>{"f", "b"}));
+  EXPECT_TRUE(DocumentEntry::collect_ancestors(docs, "f").empty());
+  EXPECT_TRUE(DocumentEntry::collect_ancestors(docs, "nobody").empty());
+  EXPECT_TRUE(DocumentEntry::collect_ancestors(docs, "lost").empty());  // the walk stops at the missing parent
+  const auto loop = DocumentEntry::collect_ancestors(docs, "x");
   ASSERT_EQ(loop.size(), 65u);
   EXPECT_EQ(loop.back().id, "y");  // the own parent last, then alternating upward
   EXPECT_EQ(loop[loop.size() - 2].id, "x");
@@ -125,7 +125,7 @@ TEST(DocumentTree, TreeRowsTakeChildrenFromAnywhereInTheList) {
       {"the last entry a grandchild", {folder("p", {}, 0), folder("c", "p", 0), doc("g", "c", 0)}, {"p", "  c", "    g"}},
       {"an absent parent and an empty one apart", {doc("a", {}, 0), doc("e", "", 1), doc("z", "a", 0)}, {"a", "  z", "e"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(tree_text(order_as_tree(c.docs)), c.rows) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(tree_text(DocumentEntry::order_as_tree(c.docs)), c.rows) << c.name;
 }
 
 TEST(DocumentTree, SelectionsMatchParentsExactly) {

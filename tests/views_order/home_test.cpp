@@ -78,7 +78,7 @@ TEST(HomeOrders, OpenRequestsAndDocuments) {
   }
   docs[7].kind = records::DocumentKind::Folder;
   auto shown = select_documents(docs);
-  insertion_sort_by_updated_at(shown);
+  records::DocumentEntry::insertion_sort_by_updated_at(shown);
   ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(shown.front()->id, "d6");  // the folder is never a recent document
 }

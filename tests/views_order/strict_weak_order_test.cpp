@@ -163,7 +163,7 @@ TEST(StrictWeakOrders, DocumentSiblings) {
       d.position = r.number();
       d.created_at = r.time();
     }
-    expect_strict_weak_order(docs, document_tree::is_sibling_before);
+    expect_strict_weak_order(docs, records::DocumentEntry::is_sibling_before);
   }
 }
 

@@ -348,7 +348,7 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
                           // and the page of one of them gives way to home, before the host answers
                           // (its list, read again after the change, has the last word).
                           if (auto* list = docs::find_workspace_documents(s.lists_.document_groups, ws)) {
-                            const auto gone = docs::collect_subtree_ids(tree::order_as_tree(*list), entry, *list);
+                            const auto gone = docs::collect_subtree_ids(records::DocumentEntry::order_as_tree(*list), entry, *list);
                             auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
                             std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
                             const auto* page = s.shown_ ? std::get_if<page_location::Document>(&*s.shown_) : nullptr;

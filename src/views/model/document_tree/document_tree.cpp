@@ -29,14 +29,8 @@ std::vector<const DocumentEntry*> sorted_siblings(std::span<const DocumentEntry>
 
 }  // namespace
 
-bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b) {
-  const auto pa = total_order_key(a.position), pb = total_order_key(b.position);
-  if (pa != pb) return pa < pb;
-  return a.created_at < b.created_at;
-}
-
 void sort_siblings(std::vector<const DocumentEntry*>& siblings) {
-  std::stable_sort(siblings.begin(), siblings.end(), [](const auto* a, const auto* b) { return is_sibling_before(*a, *b); });
+  std::stable_sort(siblings.begin(), siblings.end(), [](const auto* a, const auto* b) { return DocumentEntry::is_sibling_before(*a, *b); });
 }
 
 std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
@@ -54,57 +48,6 @@ std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry>
   for (const auto& d : documents)
     if (same_parent(d.parent_id, parent) && d.id != id) out.push_back(&d);
   return out;
-}
-
-std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id) {
-  std::vector<DocumentEntry> out;
-  const DocumentEntry* doc = find_first(documents, id);
-  if (!doc || !doc->parent_id) return out;
-  std::optional<std::string> parent = doc->parent_id;
-  while (parent && out.size() < kMaxAncestors) {
-    const DocumentEntry* up = find_first(documents, *parent);
-    if (!up) break;
-    out.push_back(*up);
-    parent = up->parent_id;
-  }
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
-std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents) {
-  std::unordered_set<std::string_view> ids;
-  for (const auto& d : documents) ids.insert(d.id);
-  const auto known_parent = [&](const DocumentEntry& d) { return d.parent_id && ids.contains(*d.parent_id); };
-
-  // Where each parent's children stand in the list, first to last, found in one pass: a document's
-  // children are then picked from that stretch alone rather than from the whole list.
-  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> children_at;
-  std::vector<const DocumentEntry*> roots;
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    const auto& d = documents[i];
-    if (!known_parent(d)) {
-      roots.push_back(&d);
-      continue;
-    }
-    const auto [it, added] = children_at.try_emplace(*d.parent_id, i, i + 1);
-    it->second.second = i + 1;
-  }
-  sort_siblings(roots);
-
-  std::vector<DocumentTreeRow> rows;
-  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
-  while (!stack.empty() && rows.size() <= documents.size()) {
-    auto [doc, depth] = stack.back();
-    stack.pop_back();
-    rows.push_back({*doc, depth});
-    if (rows.size() > documents.size()) break;
-    auto it = children_at.find(doc->id);
-    if (it == children_at.end()) continue;
-    auto kids = select_children(documents, it->second.first, it->second.second, doc->id);
-    sort_siblings(kids);
-    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.emplace_back(*k, depth + 1);
-  }
-  return rows;
 }
 
 namespace {
@@ -248,3 +191,66 @@ void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved, c
 }
 
 }  // namespace views::order::document_tree
+
+bool records::DocumentEntry::is_sibling_before(const DocumentEntry& a, const DocumentEntry& b) {
+  using views::order::total_order_key;
+  const auto pa = total_order_key(a.position), pb = total_order_key(b.position);
+  if (pa != pb) return pa < pb;
+  return a.created_at < b.created_at;
+}
+
+std::vector<records::DocumentEntry> records::DocumentEntry::collect_ancestors(std::span<const DocumentEntry> documents,
+                                                                           std::string_view id) {
+  using namespace views::order::document_tree;
+  std::vector<DocumentEntry> out;
+  const DocumentEntry* doc = find_first(documents, id);
+  if (!doc || !doc->parent_id) return out;
+  std::optional<std::string> parent = doc->parent_id;
+  while (parent && out.size() < kMaxAncestors) {
+    const DocumentEntry* up = find_first(documents, *parent);
+    if (!up) break;
+    out.push_back(*up);
+    parent = up->parent_id;
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::vector<views::order::document_tree::DocumentTreeRow> records::DocumentEntry::order_as_tree(
+    std::span<const DocumentEntry> documents) {
+  using namespace views::order::document_tree;
+  std::unordered_set<std::string_view> ids;
+  for (const auto& d : documents) ids.insert(d.id);
+  const auto known_parent = [&](const DocumentEntry& d) { return d.parent_id && ids.contains(*d.parent_id); };
+
+  // Where each parent's children stand in the list, first to last, found in one pass: a document's
+  // children are then picked from that stretch alone rather than from the whole list.
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> children_at;
+  std::vector<const DocumentEntry*> roots;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const auto& d = documents[i];
+    if (!known_parent(d)) {
+      roots.push_back(&d);
+      continue;
+    }
+    const auto [it, added] = children_at.try_emplace(*d.parent_id, i, i + 1);
+    it->second.second = i + 1;
+  }
+  sort_siblings(roots);
+
+  std::vector<DocumentTreeRow> rows;
+  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
+  while (!stack.empty() && rows.size() <= documents.size()) {
+    auto [doc, depth] = stack.back();
+    stack.pop_back();
+    rows.push_back({*doc, depth});
+    if (rows.size() > documents.size()) break;
+    auto it = children_at.find(doc->id);
+    if (it == children_at.end()) continue;
+    auto kids = select_children(documents, it->second.first, it->second.second, doc->id);
+    sort_siblings(kids);
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.emplace_back(*k, depth + 1);
+  }
+  return rows;
+}
+

@@ -31,8 +31,7 @@ struct DocumentPlacement {
   bool operator==(const DocumentPlacement&) const = default;
 };
 
-// Siblings by position in the total order of doubles, then the older first.
-bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b);
+// Siblings in the order of `DocumentEntry::is_sibling_before`, stably.
 void sort_siblings(std::vector<const DocumentEntry*>& siblings);
 
 // The documents in [first, last) whose parent is `parent` (an absent one matches an absent parent).
@@ -42,9 +41,6 @@ std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry>
 std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry> documents,
                                                   const std::optional<std::string>& parent, std::string_view id);
 
-// Each root (no known parent) followed by its subtree, siblings sorted. Documents on a parent cycle
-// have no row.
-std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents);
 // The walk's first stack: the roots in reverse, each at depth 0, so that taking from the top
 // yields them in their given order.
 template <typename Root>
@@ -62,7 +58,7 @@ struct ShownRow {
   std::size_t depth = 0;
   bool open = false;
 };
-// The rows the tree shows, depth first, siblings sorted, as `order_as_tree` lists them: each root,
+// The rows the tree shows, depth first, siblings sorted, as `DocumentEntry::order_as_tree` lists them: each root,
 // and the children of every open folder; a closed row (a closed folder, or
 // a document that others name as their parent) shows none of what lies below it, except the
 // `selected` document, which then follows it as its one child, closed. Only what is shown is
@@ -70,9 +66,6 @@ struct ShownRow {
 std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected);
 
-// The ancestors of a document, root first, its own parent last: its parent ids followed through
-// `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
-std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
 
 // Where a dragged document lands on a row; none when it cannot go there (a document is no folder,
 // a folder cannot go into its own subtree).

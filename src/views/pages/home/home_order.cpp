@@ -100,11 +100,10 @@ std::vector<const records::DocumentEntry*> select_documents(std::span<const reco
   return out;
 }
 
-void insertion_sort_by_updated_at(std::vector<const records::DocumentEntry*>& documents) {
-  // A merge sort under the old name: stable like an insertion sort, without its n squared.
-  std::stable_sort(documents.begin(), documents.end(), [](const auto* a, const auto* b) {
-    return records::DocumentEntry::is_before_by_updated_at(*a, *b);
-  });
-}
-
 }  // namespace views::order::home
+
+void records::DocumentEntry::insertion_sort_by_updated_at(std::vector<const DocumentEntry*>& documents) {
+  // A merge sort under the old name: stable like an insertion sort, without its n squared.
+  std::stable_sort(documents.begin(), documents.end(),
+                   [](const auto* a, const auto* b) { return is_before_by_updated_at(*a, *b); });
+}

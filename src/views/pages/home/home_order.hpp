@@ -51,7 +51,5 @@ void sort_pull_requests_by_update(std::vector<OpenRequest>& requests);
 
 // Documents only (no folders), in input order.
 std::vector<const records::DocumentEntry*> select_documents(std::span<const records::DocumentEntry> documents);
-// Latest update first; equal times keep their order.
-void insertion_sort_by_updated_at(std::vector<const records::DocumentEntry*>& documents);
 
 }  // namespace views::order::home

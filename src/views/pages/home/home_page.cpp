@@ -273,7 +273,7 @@ HomePage::ShownRows HomePage::pick_shown_rows(const HomeLists& lists) {
   shown.waiting_keys = row_keys(shown.waiting_conversations, shown.waiting_agents);
   shown.working_keys = row_keys(shown.working_conversations, shown.working_agents);
   shown.documents = ho::select_documents(lists.documents);
-  ho::insertion_sort_by_updated_at(shown.documents);
+  records::DocumentEntry::insertion_sort_by_updated_at(shown.documents);
   if (shown.documents.size() > kRowLimit) shown.documents.resize(kRowLimit);
   return shown;
 }

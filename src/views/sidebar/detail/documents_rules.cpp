@@ -101,7 +101,7 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
 std::size_t count_items_inside(std::span<const records::DocumentEntry> documents, std::string_view folder_id) {
   std::size_t count = 0;
   for (const auto& d : documents) {
-    const auto ancestors = order::document_tree::collect_ancestors(documents, d.id);
+    const auto ancestors = records::DocumentEntry::collect_ancestors(documents, d.id);
     if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == folder_id; })) ++count;
   }
   return count;
@@ -116,7 +116,7 @@ std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::D
       out.push_back(std::move(row.document.id));
       continue;
     }
-    const auto ancestors = order::document_tree::collect_ancestors(documents, row.document.id);
+    const auto ancestors = records::DocumentEntry::collect_ancestors(documents, row.document.id);
     if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == removed.id; }))
       out.push_back(std::move(row.document.id));
   }
@@ -170,7 +170,7 @@ std::vector<LinkedDocument> documents_linked_to_space(std::span<const WorkspaceD
   const records::DocumentLink wanted{records::DocumentLinkKind::Space, std::string(space_id)};
   for (const auto& [workspace_id, list] : groups) {
     if (std::ranges::find(scope, workspace_id) == scope.end()) continue;
-    for (const auto& row : order::document_tree::order_as_tree(list))
+    for (const auto& row : records::DocumentEntry::order_as_tree(list))
       if (std::ranges::find(row.document.links, wanted) != row.document.links.end())
         out.push_back({row.document.id, display_title(row.document.title)});
   }
@@ -186,7 +186,7 @@ std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const Works
   for (const auto& [workspace_id, list] : groups) {
     for (const auto& d : list) {
       if (d.kind != records::DocumentKind::Document) continue;
-      const auto ancestors = order::document_tree::collect_ancestors(list, d.id);
+      const auto ancestors = records::DocumentEntry::collect_ancestors(list, d.id);
       std::string location;
       for (std::size_t i = 0; i < ancestors.size(); ++i) location += (i == 0 ? "" : " / ") + ancestors[i].title;
       if (ancestors.empty()) location = "Documents";
