@@ -748,6 +748,7 @@ TEST_F(SidebarView, TheSpacesSectionsRightClickOffersItsCreateEntries) {
   w().mouse_move(plus->center());
   ASSERT_TRUE(w().click("create-in-spaces"));
   ASSERT_TRUE(h.run_until([&] { w().draw(); return !menu_rows().empty(); }));
+  EXPECT_FALSE(sidebar.read(h.app()).is_collapsed("section.spaces")) << "the plus opens its menu and folds nothing";
   const auto from_plus = menu_rows();
   ASSERT_TRUE(w().key("escape"));
   ASSERT_TRUE(h.run_until([&] { w().draw(); return menu_rows().empty(); }));

@@ -29,7 +29,7 @@ void Sidebar::open_new_document_menu_below(const std::string& workspace_id, cons
   open_create_menu_below(build_new_document_menu(workspace_id, std::nullopt, cx.weak_view()), button, press, window, cx);
 }
 
-void Sidebar::open_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+void Sidebar::open_top_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
                                    ui::Context<Sidebar>& cx) {
   if (menu_slot_.is_open()) return SidebarRender::close_menu(*this, window);
   open_create_menu_below(SidebarRender::header_create_menu(*this, cx), button, press, window, cx);

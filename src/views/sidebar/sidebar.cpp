@@ -43,7 +43,7 @@
 //   the lists again and emits `sidebar::event::RefreshWorkbench`, failure or not.
 // - Row and button steps (`sidebar/row_handlers.cpp`): what a click on a row, a caret, a header or
 //   a create button does is a named `Sidebar` step (`open_tab_row`, `toggle_tree_row`,
-//   `open_create_menu`, ...); the rows' listeners only call them.
+//   `open_top_create_menu`, ...); the rows' listeners only call them.
 // - Closed tabs and terminals go into the process-wide channel of `api/client_close_tab.hpp`
 //   (`closed_entry_receiver()` is its one receiving end, shared by the root views in turn).
 // - Sections (`common/shared/section_folds.hpp`, shared with the listing and issues pages): the open/closed flags of

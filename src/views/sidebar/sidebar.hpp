@@ -530,7 +530,7 @@ class Sidebar {
   void open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
   // The header's plus, or the open menu closed when one is open.
-  void open_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+  void open_top_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
                             ui::Context<Sidebar>& cx);
   // The documents view's plus: what can be made in Documents.
   void open_brain_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,

@@ -262,7 +262,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                         .child(bounds_probe(create_bounds))
                         .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                          sb.open_create_menu(*create_bounds, menu::click_press(e), w, scx);
+                          sb.open_top_create_menu(*create_bounds, menu::click_press(e), w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));
