@@ -123,7 +123,7 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   auto [w, v] = open_webapp(h);
   auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
   const auto drawn = [&](const std::function<bool()>& done) { return drawn_until(h, w, done); };
-  ASSERT_TRUE(drawn([&] { return w.find("file-line-0").has_value(); }));
+  ASSERT_TRUE(drawn([&] { return w.find("file-lines").has_value(); }));
   // The tab opened with the focus asked for: the keyboard is in the file view.
   const auto file_focus = w.window().focus_handle_for("file-view");
   ASSERT_TRUE(file_focus.has_value());
@@ -159,13 +159,13 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   EXPECT_TRUE(w.find_text("Read-only until it is done").has_value());
   EXPECT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") > loads; }));
   // The file read again is shown as before.
-  EXPECT_TRUE(drawn([&] { return w.find("file-line-0").has_value() && w.find("file-edit").has_value(); }));
+  EXPECT_TRUE(drawn([&] { return w.find("file-lines").has_value() && w.find("file-edit").has_value(); }));
   h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-writer");
   // In a narrow pane the agent's task gives way; the strip's own words stay whole. (Each theme
   // made the pane a view of its own, which reads the file again.)
   w.resize({560, 640});
   ASSERT_TRUE(drawn([&] {
-    return w.find("file-line-0").has_value() && w.bounds("file-writer") && w.bounds("file-writer")->size.width < 560;
+    return w.find("file-lines").has_value() && w.bounds("file-writer") && w.bounds("file-writer")->size.width < 560;
   }));
   const auto strip = *w.bounds("file-writer");
   const auto tail = w.find_text("Read-only until it is done");
@@ -195,7 +195,7 @@ TEST(FilePaneInWorkbench, ReadsTheShownFileAgainWhenItsAgentsChangeAsTheTabGains
   auto [w, v] = open_webapp(h);
   auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
   const auto drawn = [&](const std::function<bool()>& done) { return drawn_until(h, w, done); };
-  ASSERT_TRUE(drawn([&] { return w.find("file-line-0").has_value(); }));
+  ASSERT_TRUE(drawn([&] { return w.find("file-lines").has_value(); }));
   ASSERT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") >= 1; }));
   const auto loads = h.requests_to("GET /api/panes/p5/file?");
 

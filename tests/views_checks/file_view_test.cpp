@@ -107,6 +107,13 @@ struct Opened {
   bool shows(const std::string& id) {
     return h.run_until_shown(window, id);
   }
+  // Code row `i` while the list stands at its top: the rows carry no ids of their own, so a row
+  // is the list's width and one line (20 px at 100 %) high, under the rows before it.
+  std::optional<ui::Bounds> row(std::size_t i) const {
+    const auto list = window.bounds("file-lines");
+    if (!list) return std::nullopt;
+    return ui::Bounds{{list->left(), list->top() + 20.0f * static_cast<float>(i)}, {list->size.width, 20.0f}};
+  }
 };
 
 Opened open_file(views_test::ViewHarness& h, const std::string& seed) {
@@ -127,21 +134,27 @@ Opened open_file(views_test::ViewHarness& h, const std::string& seed) {
 TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   views_test::ViewHarness h;
   auto o = open_file(h, pane_files(1000, "pub const TIMEOUT: u64 = 30;\\n"));
-  ASSERT_TRUE(o.shows("file-line-0"));
+  ASSERT_TRUE(o.shows("file-lines"));
   for (const char* text : {"src/", "limits.rs", "Edit", "pub const TIMEOUT: u64 = 30;", "// the end", "1", "3"})
     EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
   EXPECT_FALSE(o.window.find("file-plain-note").has_value());
   // Unwrapped rows are one line high, the empty one too; the numbers from 1 end 1 rem before the
   // code (a margin of 8 px, two digits of 7.3 px and the padding make the gutter).
+  std::optional<float> last_middle;
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto row = o.window.bounds("file-line-" + std::to_string(i));
+    const auto row = o.row(i);
     ASSERT_TRUE(row) << i;
-    EXPECT_NEAR(row->size.height, 20.0f, 0.5f) << i;
     const auto number = o.window.find_all_text(std::to_string(i + 1));
     const auto in_row = std::ranges::find_if(number, [&](const auto& e) { return row->contains(e.bounds.center()); });
     ASSERT_NE(in_row, number.end()) << i;
     EXPECT_NEAR(in_row->bounds.right(), row->left() + 22.6f, 1.0f) << i;
+    EXPECT_NEAR(in_row->bounds.center().y, row->center().y, 0.5f) << i;
+    if (last_middle) {
+      EXPECT_NEAR(in_row->bounds.center().y - *last_middle, 20.0f, 0.5f) << i;
+    }
+    last_middle = in_row->bounds.center().y;
   }
+  EXPECT_FALSE(o.window.find("file-line-0")) << "the rows carry no ids";
   h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-code");
 
   // Edit: the source arrives in the editor; typing makes it dirty; ctrl-s saves it.
@@ -223,7 +236,7 @@ TEST(FileViewPane, UnsavedTextIsKeptOnDiskAndComesBackAfterARestart) {
   views_test::ViewHarness h;
   {
     auto o = open_file(h, seed);
-    ASSERT_TRUE(o.shows("file-line-0"));
+    ASSERT_TRUE(o.shows("file-lines"));
     ASSERT_TRUE(o.window.click("file-edit"));
     ASSERT_TRUE(o.shows("file-editor"));
     o.window.type("// mine ");
@@ -267,9 +280,10 @@ TEST(FileViewPane, LineNumbersFitTheirGutter) {
   auto o = open_file(h, fmt::format(R"J({{"pane-files": {{"p1": {{"preview": {{"path": "/home/dana/api/src/limits.rs",
       "name": "limits.rs", "kind": "code", "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 40,
       "lines": [{}]}}}}}}}})J", lines));
-  ASSERT_TRUE(o.shows("file-line-11"));
+  ASSERT_TRUE(o.shows("file-lines"));
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find_text("line 12").has_value(); }));
   for (int i = 1; i <= 12; ++i) {
-    const auto row = o.window.bounds("file-line-" + std::to_string(i - 1));
+    const auto row = o.row(static_cast<std::size_t>(i - 1));
     ASSERT_TRUE(row) << i;
     const auto numbers = o.window.find_all_text(std::to_string(i));
     const auto number = std::ranges::find_if(numbers, [&](const auto& e) { return row->contains(e.bounds.center()); });
@@ -316,7 +330,7 @@ TEST(FileViewPane, SidewaysScrollingReachesTheEndOfTheWidestRowAndNoFurther) {
     SCOPED_TRACE(c.what);
     views_test::ViewHarness h;
     auto o = open_file(h, code_file(c.lines));
-    ASSERT_TRUE(o.shows("file-line-0"));
+    ASSERT_TRUE(o.shows("file-lines"));
     const float rem = o.window.window().rem_size();
     // Where each drawn row's text is, and the widest one.
     const auto text_of = [&](const std::string& drawn) {
@@ -325,7 +339,7 @@ TEST(FileViewPane, SidewaysScrollingReachesTheEndOfTheWidestRowAndNoFurther) {
       EXPECT_TRUE(found && !found->culled);
       return found ? found->bounds : ui::Bounds{};
     };
-    const auto row = [&] { return *o.window.bounds("file-line-0"); };
+    const auto row = [&] { return *o.row(0); };
     std::string widest;
     float widest_w = 0;
     for (const auto& d : c.drawn)
@@ -409,7 +423,7 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
     EXPECT_EQ(o.window.find("file-edit").has_value(), editable) << c.kind;
     if (editable) {
       ASSERT_TRUE(o.window.click("file-show-source"));
-      ASSERT_TRUE(o.shows("file-line-0"));
+      ASSERT_TRUE(o.shows("file-lines"));
     }
   }
   // A host that cannot give the file: its reason.
@@ -431,14 +445,14 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   failing.save_both_themes(f.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-failed");
   ASSERT_EQ(failing.host.set_faults(""), "");
   ASSERT_TRUE(f.window.click("file-cannot-show-retry"));
-  ASSERT_TRUE(f.shows("file-line-0"));
+  ASSERT_TRUE(f.shows("file-lines"));
 
   // A file on its way shows that it is coming rather than a blank pane.
   views_test::ViewHarness slow;
   ASSERT_EQ(slow.host.set_faults("GET /api/panes/*/file=delay:3000"), "");
   auto s = open_file(slow, pane_files(1000, "x"));
   ASSERT_TRUE(s.shows("file-loading"));
-  ASSERT_TRUE(s.shows("file-line-0"));
+  ASSERT_TRUE(s.shows("file-lines"));
   EXPECT_FALSE(s.window.find("file-loading").has_value());
 
   // A text to edit whose answer broke says so in the user's words, not its parser's.

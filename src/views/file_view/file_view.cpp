@@ -574,7 +574,7 @@ std::vector<ui::AnyElement> FileView::build_code_rows(ui::App& app, const std::v
     const code_view::HighlightedLine& row = lines[i];
     // The lists lay their rows out apart from the column around them, so each row names the code
     // font and its size itself.
-    auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row().font_family(kMono).text_size(ui::px(font * zoom))
+    auto r = ui::div().w_full().flex_row().font_family(kMono).text_size(ui::px(font * zoom))
                  .line_height(ui::px(line * zoom));
     // A wrapped line grows with its text from the top, never below one line.
     r = layout.wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
