@@ -19,6 +19,8 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
   ancestors[0].title = "Notes", ancestors[1].title = "2026";
   EXPECT_EQ(state::describe_document_location(ancestors), "Notes / 2026");
   EXPECT_EQ(state::describe_document_location({}), "Top level");
+  ancestors[0].title.clear();
+  EXPECT_EQ(state::describe_document_location(ancestors), " / 2026") << "a folder without a title keeps its step";
   EXPECT_TRUE(state::collect_titles({}).empty());
 
   std::vector<state::AppTab> tabs(3);

@@ -41,11 +41,11 @@ std::vector<const records::DocumentEntry*> collect_document_folders(const std::v
 
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors) {
   if (ancestors.empty()) return "Top level";
+  // Every step has its separator, a folder without a title too: " / 2026" shows a nameless folder
+  // above "2026" where "2026" alone would put it at the top.
   std::string out;
-  for (const auto& title : collect_titles(ancestors)) {
-    if (!out.empty()) out += " / ";
-    out += title;
-  }
+  const auto titles = collect_titles(ancestors);
+  for (std::size_t i = 0; i < titles.size(); ++i) out += (i == 0 ? "" : " / ") + titles[i];
   return out;
 }
 
