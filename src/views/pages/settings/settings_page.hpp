@@ -54,7 +54,7 @@ class SettingsPage {
   // "Change icon…" and, with a custom icon, "Reset icon", under the icon button; a second click
   // on the button closes the menu.
   // `press`: the press of the click that asked (none from the keyboard).
-  void open_workspace_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
+  void toggle_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
   // The icon picker's done step: the page says the workspace changed and every window draws again.
   static void on_icon_saved(const ui::WeakView<SettingsPage>& page, ui::App& app);
   // The first crumb: the root view opens the workspace's home.
@@ -64,7 +64,7 @@ class SettingsPage {
   void open_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);
   void reset_icon(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The prompt that deletes the workspace once its name is typed.
-  void ask_delete_workspace(ui::Window& window, ui::Context<SettingsPage>& cx);
+  void confirm_delete(ui::Window& window, ui::Context<SettingsPage>& cx);
   // Renames the workspace to the name field's text (trimmed) unless it is the name already, a
   // rename or an icon change runs, or nothing is typed ("Workspace names cannot be empty.").
   void commit_name(ui::Window& window, ui::Context<SettingsPage>& cx);
@@ -82,16 +82,16 @@ class SettingsPage {
 
   const std::string& workspace_id() const { return workspace_id_; }
   const std::optional<records::WorkspaceSummary>& workspace() const { return workspace_; }
-  const std::optional<std::string>& fallback_workspace() const { return fallback_workspace_; }
+  const std::optional<std::string>& fallback_workspace() const { return other_workspace_id_; }
   bool has_custom_icon() const;
-  bool busy() const { return busy_; }
+  bool busy() const { return saving_; }
   const std::optional<std::string>& icon_error() const { return icon_error_; }
-  const menu::OpenMenu& menu_slot() const { return menu_; }
+  const menu::OpenMenu& menu_slot() const { return icon_menu_; }
   const std::optional<std::string>& name_error() const { return name_error_; }
   const std::optional<records::DiscoveryListing>& discovery() const { return discovery_; }
   const std::optional<std::string>& discovery_error() const { return discovery_error_; }
   const ui::View<ui::kit::InputState>& name_input() const { return name_input_; }
-  const ui::View<ui::kit::InputState>& roots_input() const { return roots_input_; }
+  const ui::View<ui::kit::InputState>& folders_input() const { return folders_input_; }
 
  private:
   ui::AnyElement render_repositories(ui::Context<SettingsPage>& cx);
@@ -101,20 +101,20 @@ class SettingsPage {
   api::client::Client api_;
   std::string workspace_id_;
   std::optional<records::WorkspaceSummary> workspace_;
-  std::optional<std::string> fallback_workspace_;
-  std::shared_ptr<const ui::RenderImage> icon_image_;
-  bool listing_loaded_ = false;
-  bool busy_ = false;
+  std::optional<std::string> other_workspace_id_;
+  std::shared_ptr<const ui::RenderImage> picture_;
+  bool workspaces_loaded_ = false;
+  bool saving_ = false;
   std::optional<std::string> icon_error_;
-  menu::OpenMenu menu_;
+  menu::OpenMenu icon_menu_;
   std::shared_ptr<ui::Bounds> icon_box_ = std::make_shared<ui::Bounds>();
   ui::ScrollHandle scroll_;  // a settings search's row is scrolled to the middle
   ui::View<ui::kit::InputState> name_input_;
-  ui::View<ui::kit::InputState> roots_input_;
+  ui::View<ui::kit::InputState> folders_input_;
   std::vector<ui::Subscription> subscriptions_;
   // Texts the next render puts into the fields (the host's name or folders changed under them).
-  std::optional<std::string> pending_name_text_;
-  std::optional<std::string> pending_roots_text_;
+  std::optional<std::string> pending_name_;
+  std::optional<std::string> pending_folders_;
   // What is typed in the two fields, kept until the host has it.
   drafts::FieldDraft name_draft_;
   drafts::FieldDraft roots_draft_;
