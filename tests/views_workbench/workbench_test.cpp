@@ -692,6 +692,26 @@ TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
   EXPECT_FALSE(window->find("workbench-empty"));
 }
 
+// A refused new tab leaves the keyboard with the terminal the user was typing in.
+TEST_F(WorkbenchScreen, ARefusedNewTerminalKeepsTheKeyboardWithTheShownTerminal) {
+  views::app::bind_app_keys(h.app());
+  open();
+  auto terminal_focused = [&] {
+    const auto& pane = *bench().active_pane();
+    const auto* pooled = views::terminal::pool_for(window->window(), h.app())
+                             ->find(pane == "p1" ? "agent:c1" : "shell:" + pane);
+    return pooled && pooled->terminal() &&
+           pooled->terminal()->read(h.app()).focus_handle().is_focused(window->window());
+  };
+  ASSERT_TRUE(settle(terminal_focused));
+  h.host.route("POST", "/api/spaces/{space}/tabs", [](const Request&) { return Response::error(500, "disk full"); });
+  ASSERT_TRUE(window->click("open-tab"));
+  ASSERT_TRUE(window->click("menu-row-New terminal"));
+  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().back(), "Not saved: the host ran into an error (disk full).");
+  EXPECT_TRUE(settle(terminal_focused));
+}
+
 // A slow tab list shows the space coming; a failed one says why over a Retry that asks again and
 // shows the space coming until the host answers.
 TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {

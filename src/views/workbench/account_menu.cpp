@@ -93,7 +93,7 @@ void Workbench::show_account_menu(const std::string& conversation,
   open_menu_.close(&window, cx.app());
   // The chip sits at the foot of its pane: the menu opens upwards from its right end.
   views::menu::open_popup_menu(open_menu_, anchor, ui::Corner::BottomRight, std::move(entries), window, cx,
-                               260.0f * theme::ui_zoom_factor(cx.app()));
+                               260.0f * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
   cx.notify();
 }
 

@@ -184,6 +184,10 @@ class Workbench {
 
   // The keyboard goes back to the active pane at the next render (after the palette, say, held it).
   void request_pane_focus(WorkbenchContext& cx);
+  // What a menu of the workbench does when it closes: the keyboard goes back to the active pane,
+  // unless another menu of the workbench opened in its place. Without it a menu's choice that
+  // opens nothing (a refused new tab) leaves the keyboard with no one.
+  std::function<void(ui::Window&, ui::App&)> pane_focus_after_menu(WorkbenchContext& cx);
 
   // ---- The agent details column: the window's details panel, right of the body, `width` wide
   // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.

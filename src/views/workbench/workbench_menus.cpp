@@ -131,10 +131,21 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   return menu::build_tab_context_menu(tab, false, handlers);
 }
 
+std::function<void(ui::Window&, ui::App&)> Workbench::pane_focus_after_menu(WorkbenchContext& cx) {
+  return [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+    // Later: a menu closed to make room for another is followed by that one in the slot.
+    app.defer([weak](ui::App& a) {
+      (void)weak.update(a, [](Workbench& wb, WorkbenchContext& c) {
+        if (!wb.open_menu_.is_open()) wb.request_pane_focus(c);
+      });
+    });
+  };
+}
+
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
   if (views::menu::check_recent_dismissal(cx.app(), at)) return;
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                               300 * theme::ui_zoom_factor(cx.app()));
+                               300 * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
   cx.notify();
 }
 
@@ -168,7 +179,8 @@ void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& 
                               wb.start_agent_maybe_asking(launch, w, c);
                             }));
   }
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, std::nullopt,
+                               pane_focus_after_menu(cx));
   cx.notify();
 }
 
@@ -210,7 +222,7 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
   open_menu_.close(&window, cx.app());
   const ui::Point at = below_control(*plus_anchor_, cx.app());
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                               260.0f * theme::ui_zoom_factor(cx.app()));
+                               260.0f * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
   cx.notify();
 }
 
@@ -229,7 +241,8 @@ void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Wind
         });
       });
   open_menu_.close(&window, cx.app());
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, std::nullopt,
+                               pane_focus_after_menu(cx));
   cx.notify();
 }
 
