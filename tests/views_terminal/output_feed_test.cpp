@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -125,28 +124,22 @@ TEST(OutputFeed, LongMessagesAndSplitSwitchesAreTakenInWhole) {
   EXPECT_EQ(taken.notes[1].output.timed[0].first, long_text.size() + 5);
 }
 
-// The thread that takes a link's output in wakes the view once for what it noted until the view
-// takes it, answers the core's requests through the take, and ends with the socket.
-TEST(OutputFeed, TheTakingInThreadWakesOnceUntilTakenAndEndsWithTheSocket) {
+// A batch of a link's events taken in one by one, as the view's receiver hands them over: the
+// notes come in their order, the link's end among them, and the take hands over the core's
+// replies with them.
+TEST(OutputFeed, ABatchTakenInEventByEventIsNotedInOrderWithTheCoresReplies) {
   Fixture f;
   const auto link = f.feed->start_link();
-  auto [events_tx, events_rx] = core::channel<ShellEvent>();
-  auto [wake_tx, wake_rx] = core::channel<bool>();
-  std::thread worker(OutputFeed::run, f.feed, link, std::move(events_rx), std::move(wake_tx));
-  (void)events_tx.send(data(header(false) + "hello\x1b[c"));
-  ASSERT_TRUE(wake_rx.recv_for(10s).has_value());
-  (void)events_tx.send(data(" world"));
-  (void)events_tx.send(ShellEvent{ShellEvent::Ended{"closed", true}});
-  // The socket's end: the thread ends, and drops its end of the wake.
-  events_tx = {};
-  worker.join();
-  EXPECT_FALSE(wake_rx.try_recv().has_value()) << "no second wake while the first was not answered";
+  EXPECT_TRUE(f.feed->take_in(link, data(header(false) + "hello\x1b[c")));
+  EXPECT_TRUE(f.feed->take_in(link, data(" world")));
+  EXPECT_TRUE(f.feed->take_in(link, ShellEvent{ShellEvent::Ended{"closed", true}}));
   const auto taken = f.feed->take();
   EXPECT_EQ(line(*f.feed, 0), "hello world");
   ASSERT_EQ(taken.notes.size(), 3u);
   EXPECT_EQ(taken.notes[2].kind, OutputNote::Kind::Ended);
   EXPECT_EQ(taken.notes[2].ended.reason, "closed");
   ASSERT_EQ(taken.requests.size(), 1u) << "the device attributes query's reply";
+  EXPECT_TRUE(f.feed->take().notes.empty()) << "a take hands each note over once";
 }
 
 }  // namespace

@@ -16,13 +16,12 @@
 // and multi-key chords keep working. The key, paste and mouse
 // encoders are pure functions in `terminal/terminal_input/terminal_input.hpp`. `pages/free_terminal/` is the free terminal
 // page. The test host's terminals outlive their sockets and resume them (`tests/support/fake_host_terminals.cpp`).
-// The socket's output is taken into the core on a thread of its own (`terminal/detail/output_feed.hpp`):
-// the core is read and changed only under its lock, which the taking-in lets go of every 32 KiB, and
-// the UI thread wakes only to apply what it noted (the attach header, line feeds, colour scheme
-// switches, the core's replies, the link's end). Under a flood the view lets the next pieces gather
-// for a few milliseconds before it wakes again, and asks for a frame at most every 50 ms while the
-// output scrolls the whole screen away between frames; the frame that shows where it stopped follows
-// within that time.
+// The socket's events reach the view on the UI thread: its receiver waits for the next one, takes
+// every event already waiting with it and hands the batch to `handle_socket_events`, which takes
+// each into the core (`terminal/detail/output_feed.hpp`) and applies what that noted (the attach
+// header, line feeds, colour scheme switches, the core's replies, the link's end). Under a flood
+// the view asks for a frame at most every 50 ms while the output scrolls the whole screen away
+// between frames; the frame that shows where it stopped follows within that time.
 
 #include "views/terminal/terminal_view.hpp"
 
@@ -88,10 +87,6 @@ std::string with_resume(std::string_view path, const std::optional<ResumePoint>&
 constexpr std::chrono::seconds kSteadyLink{5};
 // The least time between two frames while output scrolls the whole screen away between them.
 constexpr std::chrono::milliseconds kFloodFrameGap{50};
-// The most time the socket's output is fed for before the event loop gets a turn.
-constexpr std::chrono::milliseconds kOutputTurn{4};
-// Output of at least this many bytes in one batch is a flood's.
-constexpr std::size_t kFloodBatch = 16 * 1024;
 
 std::chrono::milliseconds reconnect_delay(std::uint32_t attempts) {
   const std::uint32_t shift = std::min<std::uint32_t>(attempts, 5);
@@ -266,9 +261,6 @@ void TerminalView::connect(api::shell_socket::ShellRequest request,
   request.path = with_resume(request.path, feed_->resume_point());
   expected_size_.reset();
   auto [tx, rx] = api::shell_socket::open(std::move(request), executor_);
-  auto [wake_tx, wake_rx] = core::channel<bool>();
-  executor_([feed = feed_, link = link_, rx = std::make_shared<core::Receiver<ShellEvent>>(std::move(rx)),
-             wake = std::move(wake_tx)]() mutable { OutputFeed::run(feed, link, std::move(*rx), std::move(wake)); });
   nudge_pending_ = false;
   sent_size_.reset();
   recheck_task_ = {};
@@ -278,21 +270,23 @@ void TerminalView::connect(api::shell_socket::ShellRequest request,
   // A fresh connect timer in the nudge slot cancels the timer of an earlier connect, or a nudge
   // still waiting for its second resize.
   nudge_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_connect_timer(std::move(task)); });
-  socket_task_ = tasks::spawn_view_task(cx, [wake = std::move(wake_rx)](tasks::ViewTask<TerminalView> task) mutable {
-    return run_socket_receiver(std::move(task), std::move(wake));
+  socket_task_ = tasks::spawn_view_task(cx, [incoming = std::move(rx)](tasks::ViewTask<TerminalView> task) mutable {
+    return run_socket_receiver(std::move(task), std::move(incoming));
   });
 }
 
-ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<bool> wake) {
+ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<ShellEvent> incoming) {
   for (;;) {
-    const auto woke = co_await ui::recv(wake);
-    std::size_t bytes = 0;
-    const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) { bytes = v.apply_taken(vcx); });
-    if (!applied || !woke) co_return;
-    // Under a flood there is always more: a large batch is a flood's, and what comes next is let
-    // gather for a moment and taken in one, rather than woken for piece by piece, so that input
-    // and frames get in between.
-    if (bytes >= kFloodBatch) co_await task.timer(kOutputTurn);
+    // Closed and drained: every sending end of the socket is gone.
+    auto first = co_await ui::recv(incoming);
+    if (!first) co_return;
+    // One batch of all that is waiting: a burst costs one update of the view and one frame.
+    std::vector<ShellEvent> batch;
+    batch.push_back(std::move(*first));
+    while (auto more = incoming.try_recv()) batch.push_back(std::move(*more));
+    const bool applied = task.update(
+        [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.handle_socket_events(std::move(batch), vcx); });
+    if (!applied) co_return;
   }
 }
 

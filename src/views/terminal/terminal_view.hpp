@@ -217,9 +217,10 @@ class TerminalView {
   // thread and then runs one step on the view, which it holds only weakly. The owned ones live in
   // `socket_task_`, `nudge_task_` (the connect timer, then the nudge it starts) and
   // `recheck_task_`, and end when replaced.
-  // The socket's output is taken into the core on a thread of its own; the receiver wakes on the
-  // UI thread when it has noted something and applies what was noted.
-  static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<bool> wake);
+  // The receiver waits for the socket's next event, takes every event already waiting with it
+  // and hands the batch, in arrival order, to `handle_socket_events`.
+  static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task,
+                                        core::Receiver<api::shell_socket::ShellEvent> incoming);
   static ui::Task<> run_connect_timer(tasks::ViewTask<TerminalView> task);
   static ui::Task<> run_nudge_timer(tasks::ViewTask<TerminalView> task, api::terminal::TerminalSession session,
                                     std::pair<std::uint16_t, std::uint16_t> size);

@@ -9,7 +9,6 @@
 namespace views::terminal {
 
 using api::shell_socket::ShellEvent;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -39,7 +38,6 @@ std::uint64_t OutputFeed::start_link() {
   awaiting_header_ = true;
   // An older link's end is no concern of the new one's; what its output changed stays noted.
   std::erase_if(notes_, [](const OutputNote& n) { return n.kind == OutputNote::Kind::Ended; });
-  woken_ = false;
   return ++link_;
 }
 
@@ -146,7 +144,6 @@ bool OutputFeed::take_in(std::uint64_t link, ShellEvent event) {
 
 OutputFeed::Taken OutputFeed::take() {
   const std::lock_guard lock(mutex_);
-  woken_ = false;
   return {std::exchange(notes_, {}), listener_->take()};
 }
 
@@ -158,26 +155,6 @@ std::vector<TerminalRequest> OutputFeed::take_requests() {
 std::optional<ResumePoint> OutputFeed::resume_point() const {
   const std::lock_guard lock(mutex_);
   return resume_;
-}
-
-void OutputFeed::run(std::shared_ptr<OutputFeed> feed, std::uint64_t link, core::Receiver<ShellEvent> rx,
-                     core::Sender<bool> wake) {
-  // The view's end of `wake` going away ends the taking-in too, which lets the socket go.
-  while (!wake.is_closed()) {
-    auto event = rx.recv_for(100ms);
-    if (!event) {
-      if (rx.is_ready()) return;  // the socket ended
-      continue;
-    }
-    const bool current = feed->take_in(link, std::move(*event));
-    bool send = false;
-    {
-      const std::lock_guard lock(feed->mutex_);
-      if (link == feed->link_ && !feed->notes_.empty() && !feed->woken_) send = feed->woken_ = true;
-    }
-    if (send) (void)wake.send(true);
-    if (!current) return;
-  }
 }
 
 }  // namespace views::terminal

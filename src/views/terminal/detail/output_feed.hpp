@@ -17,10 +17,9 @@
 #include "term/term.hpp"
 #include "views/terminal/detail/terminal_listener.hpp"
 
-// The terminal core of one view and the step that takes the host's output into it. The socket's
-// output is taken in on a thread of its own, so that a flood costs the UI thread the frames it
-// draws and little else: the core is read and changed only under its lock, which the taking-in
-// lets go of between pieces of a few tens of kilobytes, so that a frame never waits long.
+// The terminal core of one view and the step that takes the host's output into it, event by
+// event as the view's socket receiver hands them over. The core is read and changed under its
+// lock, which the taking-in lets go of between pieces of a few tens of kilobytes.
 namespace views::terminal {
 
 // Where the output stream stood: the stream id and the offset counted in UTF-16 code units.
@@ -100,12 +99,6 @@ class OutputFeed {
   std::optional<ResumePoint> resume_point() const;
   void keep_bytes() { keep_bytes_ = true; }
 
-  // Runs on a thread of its own for one link: takes in each event of `rx` until the socket ends
-  // or a newer link starts, and sends on `wake` whenever it added notes while the view had taken
-  // all before them.
-  static void run(std::shared_ptr<OutputFeed> feed, std::uint64_t link, core::Receiver<api::shell_socket::ShellEvent> rx,
-                  core::Sender<bool> wake);
-
  private:
   void add_output(std::size_t lines, std::optional<bool> scheme, std::string_view bytes);
   std::optional<bool> feed_locked(std::string_view bytes);
@@ -119,8 +112,6 @@ class OutputFeed {
   bool awaiting_header_ = false;
   bool attached_once_ = false;
   bool keep_bytes_ = false;
-  // A wake was sent that the view has not answered with a take yet.
-  bool woken_ = false;
   std::optional<ResumePoint> resume_;
   std::vector<OutputNote> notes_;
 };
