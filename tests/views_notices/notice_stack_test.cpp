@@ -647,7 +647,9 @@ TEST(AddedNotices, EveryPartOfANoticeCounts) {
 TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
   views_test::open_space(h, window, root, "web", "t1", "t1-p1");
   ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).current_tab_id() == "t1"; }));
-  EXPECT_EQ(stack().on_screen_agents(root.read(h.app()).sidebar().read(h.app())), (std::set<std::string>{"c-term"}));
+  std::set<std::string> on_screen;
+  VasdelApp::collect_on_screen_agents(on_screen, root.read(h.app()).sidebar().read(h.app()));
+  EXPECT_EQ(on_screen, (std::set<std::string>{"c-term"}));
   set_activity("c-term", "idle");
   set_activity("c-chat", "idle");
   ASSERT_TRUE(card_shows("Tidy the README"));
@@ -939,7 +941,7 @@ TEST_F(NoticesBeforeTheShellAgents, AnAgentThatAsksRaisesNothingUntilBothListsHa
   post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
   ASSERT_TRUE(h.run_until([&] { return sidebar_sees("c-term", records::AgentActivity::Blocked); }));
   EXPECT_FALSE(root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded());
-  EXPECT_TRUE(stack().shown_notices().empty());
+  EXPECT_TRUE(root.read(h.app()).shown_notices().empty());
   EXPECT_FALSE(window.find("notice-card"));
 
   ASSERT_EQ(h.host.set_faults(""), "");

@@ -8,11 +8,12 @@
 //   requests and batches with the last pass (the first pass only records) and gives events and the
 //   tags of system notifications to withdraw; `route_events` turns them into cards (window in
 //   front, cards on) or system notifications (preferences, mutes, quiet hours, grouped wording).
-// - The stack (`notices/notice_stack.hpp`): the root view holds one `NoticeStack`; it watches
-//   the sidebar, runs the pass after each change, shows the cards in the bottom-right corner
+// - The stack (`notices/notice_stack.hpp`): the root view holds one `NoticeStack` and runs the
+//   pass after each change of the sidebar (`VasdelApp::update_notifications`); the stack shows the
+//   cards the pass gives it in the bottom-right corner
 //   (`detail/notice_card.hpp`: Allow, Deny and a typed reply go to the host; a failure shows the
-//   host's reason under the card), and shows and withdraws system notifications. The agents it
-//   leaves out while the window is active are the root view's `VasdelApp::collect_on_screen_agents`.
+//   host's reason under the card); the pass shows and withdraws the system notifications. The
+//   agents it leaves out while the window is active are `VasdelApp::collect_on_screen_agents`.
 // - The alert sound (`common/sounds/agent_alerts.hpp`, pure): the root view's pass after each change
 //   of the sidebar's lists (`VasdelApp::play_attention_sounds`) asks for at most one sound: it
 //   snapshots the agents (`build_status_snapshot`), finds each one's alert since the previous pass
@@ -135,10 +136,6 @@ NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client
         (void)stack.update(app, [&](NoticeStack& s, ui::Context<NoticeStack>&) { opener = s.space_opener(); });
         (void)open_card_agent(find_card_agent(sidebar.read(app), *it->second.conversation_id), sidebar, opener, app);
       });
-  sidebar_observer_ = cx.observe(sidebar_, [handle = window.handle()](NoticeStack& s, ui::View<sidebar::Sidebar>&,
-                                                                      ui::Context<NoticeStack>& scx) {
-    if (ui::Window* w = scx.app().window(handle)) s.raise_agent_notifications(*w, scx);
-  });
   prefs_observer_ = cx.app().observe_global<Notifications>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](NoticeStack&, ui::Context<NoticeStack>& scx) { scx.notify(); });
   });
@@ -172,119 +169,6 @@ std::vector<AgentNotice> NoticeStack::select_added_notices(std::span<const Agent
 std::size_t NoticeStack::live_count() const {
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));
-}
-
-void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx) {
-  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
-  // Until the host has answered for both kinds of agent, states missing from a list are not news:
-  // nothing is compared or raised, but the cards of agents the lists no longer hold still leave.
-  if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded()) {
-    last_pass_.reset();
-    sync_notices({}, sidebar, window, cx);
-    return;
-  }
-
-  const auto held = sidebar.host_lists().pull_request_groups.shared();
-  std::vector<PipelineWatch> batches;
-  const auto& batch_list = sidebar.host_lists().integration_batches;
-  if (batch_list)
-    for (const auto& b : *batch_list) batches.push_back(watch_batch(b));
-  // The same lists as the last pass read: nothing to raise or withdraw.
-  const auto& conversations = sidebar.shared_conversations();
-  if (last_pass_ && last_pass_->conversations.lock() == conversations &&
-      last_pass_->shell_agents == sidebar.host_lists().shell_agents_revision && last_pass_->pulls.lock() == held &&
-      last_pass_->pulls_held == static_cast<bool>(held) &&
-      last_pass_->batches == (batch_list ? std::optional(batches) : std::nullopt))
-    return;
-  last_pass_ = PassInputs{conversations, sidebar.host_lists().shell_agents_revision, held, static_cast<bool>(held),
-                          batch_list ? std::optional(batches) : std::nullopt};
-
-  const auto agents = build_candidates(sidebar.conversations(), sidebar.shell_agents());
-  // The requests are watched anew only when a new list of them came (the sidebar notifies on
-  // every hover), and only those an agent works on: no other can raise or withdraw a notice.
-  const auto* groups = held.get();
-  if (!held) {
-    pull_watches_.clear();
-    watched_groups_.reset();
-  } else if (watched_groups_.lock() != held) {
-    pull_watches_.clear();
-    PullWatchWalk walk{*held};
-    while (auto watch = next_pull_watch(walk))
-      if (watch->conversation_id) pull_watches_.push_back(std::move(*watch));
-    watched_groups_ = held;
-  }
-  const std::vector<PullWatch>& pulls = pull_watches_;
-
-  // A list that arrives after the first pass counts as already known: what it holds was there
-  // before, so it raises nothing on its own arrival.
-  if (memory_) {
-    if (!pulls_known_ && groups)
-      for (const auto& p : pulls)
-        if (p.conversation_id) memory_->pulls.insert_or_assign(p.url, p.state);
-    if (!batches_known_ && batch_list)
-      for (const auto& b : batches) memory_->gates.emplace(b.key, b.stage_text);
-  }
-  pulls_known_ = groups != nullptr;
-  batches_known_ = batch_list.has_value();
-
-  auto result = detect_events(std::move(memory_), agents, pulls, batches);
-  memory_ = std::move(result.memory);
-
-  auto& n = Notifications::ensure_global(cx.app());
-  auto notifier = cx.app().services().notifier;
-  for (const auto& tag : result.withdraw) {
-    n.pending.erase(tag);
-    if (notifier) notifier->withdraw(tag);
-  }
-
-  // The pass's list: its new cards first (one new pass number for them all), then each card shown
-  // before whose news is still true and whose agent has no new card. A card's news is no longer
-  // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
-  // is gone: those cards leave.
-  std::vector<state::attention::IncomingEntry> incoming;
-  if (!result.events.empty()) {
-    RouteContext context;
-    context.window_active = window.is_active();
-    context.muted = n.muted_agents;
-    const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
-    context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
-    context.on_screen = on_screen_agents(sidebar);
-    auto routed = route_events(result.events, n.prefs, context);
-    if (!routed.cards.empty()) ++pass_;
-    for (const auto& card : routed.cards)
-      incoming.push_back({card.agent_id, static_cast<std::uint8_t>(card.needs_you ? 1 : 0)});
-    show_system_notifications(routed.notifications, cx.app());
-  }
-  sync_notices(incoming, sidebar, window, cx);
-}
-
-void NoticeStack::sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
-                               const sidebar::Sidebar& sidebar, ui::Window& window, ui::Context<NoticeStack>& cx) {
-  std::vector<state::attention::AttentionEntry> current;
-  current.reserve(shown_.size());
-  for (const auto& s : shown_) current.push_back({s.agent_id, s.seq, static_cast<std::uint8_t>(s.needs_you ? 1 : 0)});
-  const auto merged = state::attention::merge_attention_entries(
-      incoming, pass_, current, build_activity_pairs(sidebar.conversations(), sidebar.shell_agents()));
-  const auto drop = state::attention::collect_removed_keys(current, merged);
-  std::vector<AgentNotice> next;
-  next.reserve(merged.size());
-  for (const auto& e : merged) next.push_back(AgentNotice{e.key, e.stamp, e.kind == 1});
-  auto fresh = select_added_notices(next, shown_);
-  shown_ = std::move(next);
-  if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);
-}
-
-void NoticeStack::show_system_notifications(const std::vector<OutgoingNotification>& outgoing,
-                                            ui::App& app) {
-  auto notifier = app.services().notifier;
-  if (!notifier) return;
-  auto& n = Notifications::ensure_global(app);
-  for (const auto& o : outgoing) {
-    ui::SystemNotification sn{o.tag, o.title, o.body, {}};
-    if (o.request_id) sn.actions = {{"allow", "Approve"}, {"deny", "Deny"}};
-    n.pending.insert_or_assign(o.tag, notifications::PendingAnswer{o.target, o.request_id});
-    if (auto r = notifier->show(sn); !r) core::log::debug("system notification not shown: {}", r.error().message());
-  }
 }
 
 void NoticeStack::apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,
@@ -378,12 +262,14 @@ void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>&
     it->exit_distance = 40;
   }
   it->exit_scale = 1;
-  cx.defer([id = agent_id, seq = it->seq](NoticeStack& s, ui::Context<NoticeStack>&) { s.remember_dismissal(id, seq); });
+  cx.defer([id = agent_id, seq = it->seq](NoticeStack& s, ui::Context<NoticeStack>& scx) {
+    s.remember_dismissal(id, seq, scx.app());
+  });
   cx.notify();
 }
 
-void NoticeStack::remember_dismissal(const std::string& agent_id, std::uint64_t seq) {
-  std::erase_if(shown_, [&](const AgentNotice& n) { return n.agent_id == agent_id && n.seq == seq; });
+void NoticeStack::remember_dismissal(const std::string& agent_id, std::uint64_t seq, ui::App& app) {
+  if (dismissal_keeper_) dismissal_keeper_(agent_id, seq, app);
 }
 
 void NoticeStack::set_dragging(bool dragging, ui::Context<NoticeStack>& cx) {

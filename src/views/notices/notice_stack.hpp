@@ -25,10 +25,9 @@ template <typename V>
 class ViewTask;
 }
 
-// The pile of agent cards in the window's bottom-right corner. After every refresh of the
-// sidebar's lists it runs the notification pass: the comparison with the last pass, the routing,
-// the cards and the system notifications (with their tags kept so they can be withdrawn); the
-// root view plays the alert sound of the same change. The pile shows the newest card in front
+// The pile of agent cards in the window's bottom-right corner. The root view's notification pass
+// (`VasdelApp::update_notifications`) tells it which cards to drop and put up after every change
+// of the sidebar's lists. The pile shows the newest card in front
 // with the others peeking above it, and opens into a column while the pointer is over it;
 // finished cards leave after 8 s of attention.
 namespace views::notices {
@@ -86,9 +85,6 @@ class NoticeStack {
   static ui::Task<> tick_loop(tasks::ViewTask<NoticeStack> task);
   void set_dragging(bool dragging, ui::Context<NoticeStack>& cx);
 
-  // The notification pass over the sidebar's lists as they are now.
-  void raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx);
-
   // The notices of a pass's list that the list before it did not hold (agent, pass and kind all
   // compared), in their order: the cards the pile has to put up.
   static std::vector<AgentNotice> select_added_notices(std::span<const AgentNotice> next,
@@ -105,39 +101,28 @@ class NoticeStack {
   // How a card's agent is opened: the root view's way to a space; until one is set, through the
   // sidebar's rows.
   void set_space_opener(SpaceOpener opener) { space_opener_ = std::move(opener); }
-  // The agents the window shows, as its owner knows them from the sidebar's lists (none until it
-  // is told). Cards and system notifications leave these out while the window is active.
-  using OnScreenAgents = std::function<std::set<std::string>(const sidebar::Sidebar&)>;
-  void set_on_screen_agents(OnScreenAgents agents) { on_screen_agents_ = std::move(agents); }
-  std::set<std::string> on_screen_agents(const sidebar::Sidebar& sidebar) const {
-    return on_screen_agents_ ? on_screen_agents_(sidebar) : std::set<std::string>{};
-  }
+  // Where a dismissed card is told, so that the notification pass no longer counts it among
+  // those shown: the root view's list of them.
+  using DismissalKeeper = std::function<void(const std::string& agent_id, std::uint64_t seq, ui::App& app)>;
+  void set_dismissal_keeper(DismissalKeeper keeper) { dismissal_keeper_ = std::move(keeper); }
   const SpaceOpener& space_opener() const { return space_opener_; }
 
   const std::vector<NoticeEntry>& entries() const { return entries_; }
-  // The notices the window shows as cards, as the pass keeps them.
-  const std::vector<AgentNotice>& shown_notices() const { return shown_; }
   std::size_t live_count() const;
 
  private:
   // Once a dismissal has started the card's exit: the pass no longer counts the notice (agent id
   // and sequence number) among those shown, whose cards it drops when their news goes stale.
-  void remember_dismissal(const std::string& agent_id, std::uint64_t seq);
-  void show_system_notifications(const std::vector<OutgoingNotification>& outgoing, ui::App& app);
-  // The pass's new cards first, then the cards shown before that are still pending; the stack
-  // drops and adds cards only when that list differs from the one shown.
-  void sync_notices(const std::vector<state::attention::IncomingEntry>& incoming, const sidebar::Sidebar& sidebar,
-                    ui::Window& window, ui::Context<NoticeStack>& cx);
+  void remember_dismissal(const std::string& agent_id, std::uint64_t seq, ui::App& app);
 
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
-  OnScreenAgents on_screen_agents_;
+  DismissalKeeper dismissal_keeper_;
   ui::View<sidebar::Sidebar> sidebar_;
   api::client::Client client_;
   ui::WindowHandle window_;
   std::set<std::string> hovered_cards_;
   std::shared_ptr<std::map<std::string, float>> heights_ = std::make_shared<std::map<std::string, float>>();
-  ui::Subscription sidebar_observer_;
   // The preferences decide how many cards show: a change there lays the pile out again.
   ui::Subscription prefs_observer_;
   bool hovered_ = false;
@@ -146,26 +131,6 @@ class NoticeStack {
   bool ticker_running_ = false;
   ui::Task<> ticker_;
   ui::Task<> inbox_refresh_;
-
-  // The pass.
-  std::optional<WatchMemory> memory_;
-  bool pulls_known_ = false, batches_known_ = false;
-  // The requests watched (those an agent works on) and the list they were taken from.
-  std::vector<PullWatch> pull_watches_;
-  std::weak_ptr<const std::vector<records::PullRequestGroup>> watched_groups_;
-  std::vector<AgentNotice> shown_;
-  std::uint64_t pass_ = 0;
-  // What the last pass read. The sidebar notifies on every hover and selection; a change that left
-  // all of this as it was raises and withdraws nothing, and with a hundred thousand agents a pass
-  // takes tens of milliseconds.
-  struct PassInputs {
-    std::weak_ptr<const std::vector<records::ConversationSummary>> conversations;
-    std::uint64_t shell_agents = 0;
-    std::weak_ptr<const std::vector<records::PullRequestGroup>> pulls;
-    bool pulls_held = false;
-    std::optional<std::vector<PipelineWatch>> batches;
-  };
-  std::optional<PassInputs> last_pass_;
 };
 
 }  // namespace views::notices

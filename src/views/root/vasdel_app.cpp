@@ -202,11 +202,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // A card opens its agent as any other space request does, in this window (a gone root opens
   // nothing).
   notices_.update(cx.app(), [&](notices::NoticeStack& n, ui::Context<notices::NoticeStack>&) {
-    // On screen are the agents of the tab the workbench shows, which the sidebar is told of.
-    n.set_on_screen_agents([](const sidebar::Sidebar& s) {
-      std::set<std::string> ids;
-      collect_on_screen_agents(ids, s);
-      return ids;
+    // A dismissed card is no longer counted among those the pass shows.
+    n.set_dismissal_keeper([weak = cx.weak_view()](const std::string& agent_id, std::uint64_t seq, ui::App& app) {
+      (void)weak.update(app, [&](VasdelApp& root, ui::Context<VasdelApp>&) {
+        std::erase_if(root.shown_notices_,
+                      [&](const notices::AgentNotice& notice) { return notice.agent_id == agent_id && notice.seq == seq; });
+      });
     });
     n.set_space_opener([weak = cx.weak_view(), handle = window.handle()](
                            std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
@@ -305,6 +306,7 @@ void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
   sync_running_flags(cx);
   sync_pulls_by_space(cx);
   play_attention_sounds(cx);
+  if (ui::Window* window = cx.app().window(window_)) update_notifications(*window, cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();

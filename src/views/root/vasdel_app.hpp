@@ -148,6 +148,8 @@ class VasdelApp {
   const ui::View<sidebar::Sidebar>& sidebar() const { return sidebar_; }
   const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
   const ui::View<notices::NoticeStack>& notices() const { return notices_; }
+  // The notices the window shows as cards, as the notification pass keeps them.
+  const std::vector<notices::AgentNotice>& shown_notices() const { return shown_notices_; }
   const state::Session& session() const { return session_; }
   const records::ClientLayout& layout() const { return layout_; }
   float sidebar_width() const { return sidebar_width_; }
@@ -377,6 +379,16 @@ class VasdelApp {
   // The alert sound of a change of the sidebar's lists: at most one, for the agents that
   // finished or started needing the user since the previous pass, as the sound settings allow.
   void play_attention_sounds(ui::Context<VasdelApp>& cx);
+  // The notification pass after every change of the sidebar's lists, right after the alert sound:
+  // the agents' states against those the last pass saw, the system notifications that no longer
+  // apply withdrawn, the new cards and system notifications raised.
+  void update_notifications(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The pass's new cards first, then the cards shown before whose agents the sidebar still lists;
+  // the notice stack drops and adds cards only when that list differs from the one shown.
+  void sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
+                    const state::attention::ActivityList& agents, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Hands each system notification to the platform, its answers recorded to be routed back.
+  static void show_system_notifications(const std::vector<notices::OutgoingNotification>& outgoing, ui::App& app);
   // The window's actions handled on its root: toggles, commands, pages and the window's own.
   static ui::Div with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx);
   // What lies over the window's columns: the agent cards, the reconnecting notice, the palette,
@@ -494,6 +506,26 @@ class VasdelApp {
   bool context_first_ = false;
   bool sidebar_drawn_ = false, context_drawn_ = false;
   bool window_active_ = true;
+  // The notification pass: the agents' states it saw last (none until its first pass with data),
+  // the cards shown and the number of the last pass that raised any.
+  std::optional<notices::WatchMemory> notify_snapshot_;
+  std::vector<notices::AgentNotice> shown_notices_;
+  std::uint64_t notice_seq_ = 0;
+  // What the last pass read. The sidebar notifies on every hover and selection; a change that left
+  // all of this as it was raises and withdraws nothing, and with a hundred thousand agents a pass
+  // takes tens of milliseconds.
+  struct NoticePassInputs {
+    std::weak_ptr<const std::vector<records::ConversationSummary>> conversations;
+    std::uint64_t shell_agents = 0;
+    std::weak_ptr<const std::vector<records::PullRequestGroup>> pulls;
+    bool pulls_held = false;
+    std::optional<std::vector<notices::PipelineWatch>> batches;
+  };
+  std::optional<NoticePassInputs> last_notice_pass_;
+  bool notice_pulls_known_ = false, notice_batches_known_ = false;
+  // The requests watched (those an agent works on) and the list they were taken from.
+  std::vector<notices::PullWatch> pull_watches_;
+  std::weak_ptr<const std::vector<records::PullRequestGroup>> watched_pull_groups_;
   // The agents as the previous alert sound pass saw them; none before the first pass.
   std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;
   // The lists the snapshot was taken of: the sidebar notifies on every hover and selection, and

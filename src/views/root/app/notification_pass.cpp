@@ -1,0 +1,135 @@
+// The root view's notification pass: after every change of the sidebar's lists it compares the
+// agents, requests and integration batches with what the last pass saw, withdraws the system
+// notifications that no longer apply, and puts up the new cards and system notifications.
+#include "views/root/vasdel_app.hpp"
+
+#include "core/log.hpp"
+#include "state/alerts/alert_prefs.hpp"
+#include "views/common/notifications.hpp"
+#include "views/common/sounds/sounds.hpp"
+#include "views/model/attention/attention.hpp"
+
+namespace views {
+
+using notifications::Notifications;
+
+void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
+  const auto agents_listed = notices::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
+  // Until the host has answered for both kinds of agent, states missing from a list are not news:
+  // nothing is compared or raised, but the cards of agents the lists no longer hold still leave.
+  if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded()) {
+    last_notice_pass_.reset();
+    sync_notices({}, agents_listed, window, cx);
+    return;
+  }
+
+  const auto held = sidebar.host_lists().pull_request_groups.shared();
+  std::vector<notices::PipelineWatch> batches;
+  const auto& batch_list = sidebar.host_lists().integration_batches;
+  if (batch_list)
+    for (const auto& b : *batch_list) batches.push_back(notices::watch_batch(b));
+  // The same lists as the last pass read: nothing to raise or withdraw.
+  const auto& conversations = sidebar.shared_conversations();
+  if (last_notice_pass_ && last_notice_pass_->conversations.lock() == conversations &&
+      last_notice_pass_->shell_agents == sidebar.host_lists().shell_agents_revision &&
+      last_notice_pass_->pulls.lock() == held && last_notice_pass_->pulls_held == static_cast<bool>(held) &&
+      last_notice_pass_->batches == (batch_list ? std::optional(batches) : std::nullopt))
+    return;
+  last_notice_pass_ = NoticePassInputs{conversations, sidebar.host_lists().shell_agents_revision, held,
+                                       static_cast<bool>(held), batch_list ? std::optional(batches) : std::nullopt};
+
+  const auto agents = notices::build_candidates(sidebar.conversations(), sidebar.shell_agents());
+  // The requests are watched anew only when a new list of them came (the sidebar notifies on
+  // every hover), and only those an agent works on: no other can raise or withdraw a notice.
+  const auto* groups = held.get();
+  if (!held) {
+    pull_watches_.clear();
+    watched_pull_groups_.reset();
+  } else if (watched_pull_groups_.lock() != held) {
+    pull_watches_.clear();
+    notices::PullWatchWalk walk{*held};
+    while (auto watch = notices::next_pull_watch(walk))
+      if (watch->conversation_id) pull_watches_.push_back(std::move(*watch));
+    watched_pull_groups_ = held;
+  }
+  const std::vector<notices::PullWatch>& pulls = pull_watches_;
+
+  // A list that arrives after the first pass counts as already known: what it holds was there
+  // before, so it raises nothing on its own arrival.
+  if (notify_snapshot_) {
+    if (!notice_pulls_known_ && groups)
+      for (const auto& p : pulls)
+        if (p.conversation_id) notify_snapshot_->pulls.insert_or_assign(p.url, p.state);
+    if (!notice_batches_known_ && batch_list)
+      for (const auto& b : batches) notify_snapshot_->gates.emplace(b.key, b.stage_text);
+  }
+  notice_pulls_known_ = groups != nullptr;
+  notice_batches_known_ = batch_list.has_value();
+
+  auto result = notices::detect_events(std::move(notify_snapshot_), agents, pulls, batches);
+  notify_snapshot_ = std::move(result.memory);
+
+  auto& n = Notifications::ensure_global(cx.app());
+  auto notifier = cx.app().services().notifier;
+  for (const auto& tag : result.withdraw) {
+    n.pending.erase(tag);
+    if (notifier) notifier->withdraw(tag);
+  }
+
+  // The pass's list: its new cards first (one new pass number for them all), then each card shown
+  // before whose news is still true and whose agent has no new card. A card's news is no longer
+  // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
+  // is gone: those cards leave.
+  std::vector<state::attention::IncomingEntry> incoming;
+  std::vector<notices::OutgoingNotification> outgoing;
+  if (!result.events.empty()) {
+    notices::RouteContext context;
+    context.window_active = window_active_;
+    context.muted = n.muted_agents;
+    const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
+    context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
+    collect_on_screen_agents(context.on_screen, sidebar);
+    auto routed = notices::route_events(result.events, n.prefs, context);
+    for (const auto& card : routed.cards)
+      incoming.push_back({card.agent_id, static_cast<std::uint8_t>(card.needs_you ? 1 : 0)});
+    outgoing = std::move(routed.notifications);
+  }
+  sync_notices(incoming, agents_listed, window, cx);
+  show_system_notifications(outgoing, cx.app());
+}
+
+void VasdelApp::sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
+                             const state::attention::ActivityList& agents, ui::Window& window,
+                             ui::Context<VasdelApp>& cx) {
+  if (!incoming.empty()) ++notice_seq_;
+  std::vector<state::attention::AttentionEntry> current;
+  current.reserve(shown_notices_.size());
+  for (const auto& s : shown_notices_)
+    current.push_back({s.agent_id, s.seq, static_cast<std::uint8_t>(s.needs_you ? 1 : 0)});
+  const auto merged = state::attention::merge_attention_entries(incoming, notice_seq_, current, agents);
+  const auto drop = state::attention::collect_removed_keys(current, merged);
+  std::vector<notices::AgentNotice> next;
+  next.reserve(merged.size());
+  for (const auto& e : merged) next.push_back(notices::AgentNotice{e.key, e.stamp, e.kind == 1});
+  auto fresh = notices::NoticeStack::select_added_notices(next, shown_notices_);
+  shown_notices_ = std::move(next);
+  if (drop.empty() && fresh.empty()) return;
+  notices_.update(cx.app(), [&](notices::NoticeStack& stack, ui::Context<notices::NoticeStack>& ncx) {
+    stack.apply_notice_update(drop, fresh, window, ncx);
+  });
+}
+
+void VasdelApp::show_system_notifications(const std::vector<notices::OutgoingNotification>& outgoing, ui::App& app) {
+  auto notifier = app.services().notifier;
+  if (!notifier) return;
+  auto& n = Notifications::ensure_global(app);
+  for (const auto& o : outgoing) {
+    ui::SystemNotification sn{o.tag, o.title, o.body, {}};
+    if (o.request_id) sn.actions = {{"allow", "Approve"}, {"deny", "Deny"}};
+    n.pending.insert_or_assign(o.tag, notifications::PendingAnswer{o.target, o.request_id});
+    if (auto r = notifier->show(sn); !r) core::log::debug("system notification not shown: {}", r.error().message());
+  }
+}
+
+}  // namespace views
