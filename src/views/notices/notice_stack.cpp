@@ -15,7 +15,7 @@
 //   host's reason under the card); the pass shows and withdraws the system notifications. The
 //   agents it leaves out while the window is active are `VasdelApp::collect_on_screen_agents`.
 // - The alert sound (`common/sounds/agent_alerts.hpp`, pure): the root view's pass after each change
-//   of the sidebar's lists (`VasdelApp::play_attention_sounds`) asks for at most one sound: it
+//   of the sidebar's lists (`VasdelApp::sound_agent_alerts`) asks for at most one sound: it
 //   snapshots the agents (`build_status_snapshot`), finds each one's alert since the previous pass
 //   (`agent_alert_for`, less the muted agents: `agent_alerts_since`) and lets the sound settings and
 //   the open tab's agents decide (`alert_allowed`, `alert_sound_for`: needs-you wins, none within

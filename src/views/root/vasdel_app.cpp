@@ -296,16 +296,15 @@ SessionWriter& session_writer() {
 }  // namespace
 
 void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
-  build_active_page(cx);
-  // The context panels show the sidebar's agents: they follow here too, not through a frame of
-  // the whole window.
-  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
+  // The page shown, then the context panels, which show the sidebar's agents: they follow here
+  // too, not through a frame of the whole window.
+  refresh_page_from_sidebar(cx);
   // The page history and the session follow whatever the change did to the page shown; an
   // unchanged page records nothing.
   record_page_visit(cx);
   sync_running_flags(cx);
   sync_pulls_by_space(cx);
-  play_attention_sounds(cx);
+  sound_agent_alerts(cx);
   if (ui::Window* window = cx.app().window(window_)) update_notifications(*window, cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
@@ -373,7 +372,7 @@ void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const sideb
     collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
 }
 
-void VasdelApp::play_attention_sounds(ui::Context<VasdelApp>& cx) {
+void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
   if (!sidebar.has_space_listing() && sidebar.workspace_listings().empty()) return;
@@ -388,8 +387,7 @@ void VasdelApp::play_attention_sounds(ui::Context<VasdelApp>& cx) {
   alert_snapshot_ = std::move(current);
   if (alerts.empty()) return;
   sounds::AlertWindowState state;
-  const ui::Window* window = cx.app().window(window_);
-  state.focused = window && window->is_active();
+  state.focused = window_active_;
   state.minute = sounds::local_minute_now();
   collect_on_screen_agents(state.on_screen, sidebar);
   sounds::request_alert(cx.app(), state, alerts);

@@ -378,7 +378,7 @@ class VasdelApp {
   void sync_pulls_by_space(ui::Context<VasdelApp>& cx);
   // The alert sound of a change of the sidebar's lists: at most one, for the agents that
   // finished or started needing the user since the previous pass, as the sound settings allow.
-  void play_attention_sounds(ui::Context<VasdelApp>& cx);
+  void sound_agent_alerts(ui::Context<VasdelApp>& cx);
   // The notification pass after every change of the sidebar's lists, right after the alert sound:
   // the agents' states against those the last pass saw, the system notifications that no longer
   // apply withdrawn, the new cards and system notifications raised.
