@@ -3,7 +3,7 @@
 # End to end, the agents listing of a host with four hundred times the sample's records
 # (`vasdel-test-host --scale 400`: about 2,400 agents in the workspace, more than the page sorts
 # and filters at once): the page opens from the sidebar; a click on the Title header sorts it and
-# the sort is kept; a search typed a key at a time, each key taken within the driver's wait, leaves
+# the rows follow it; a search typed a key at a time, each key taken within the driver's wait, leaves
 # exactly the agents whose texts hold every word (worked out here from the host's own records), and
 # nothing else in sight; emptying the search brings the rest back. Sorting and searching send the
 # host nothing. Every step waits for the screen, a saved file or the host; nothing waits a fixed
@@ -13,7 +13,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 
 e2e_start_host --scale 400
-sorts() { cat "$work"/data/vasdel/*listing-sort.json 2>/dev/null | tr -d ' \n'; }
 filters() { cat "$work"/data/vasdel/*filters.json 2>/dev/null | tr -d '\n'; }
 # What the host was asked that is not a read.
 writes() { curl -s "$url/api/test/requests" | tr ',' '\n' | grep -Ev '"(GET|HEAD) ' | grep -c . || true; }
@@ -97,7 +96,6 @@ before=$(writes)
 
 clicks "clickid list-head-2"
 step sorted agents "" "sorting by the title changed nothing"
-until_matches '"agents":\{"column":2,"direction":1\}' "the title sort is not kept" sorts
 
 clicks "clickid listing-search"
 # One key at a time: each is taken (the driver's mark comes back) while the list is sorted and
@@ -129,6 +127,5 @@ drive "key ctrl-a
 key backspace"
 step cleared searched "" "emptying the search did not bring the rows back"
 until_matches '"agents": *\{ *"query": *""' "the emptied search is not in filters.json" filters
-[ "$(sorts | grep -c '"agents":{"column":2,"direction":1}')" = 1 ] || fail "the sort was lost"
 [ "$(writes)" = "$before" ] || fail "sorting or searching sent the host something: $(curl -s "$url/api/test/requests" | tr ',' '\n' | grep -Ev '"(GET|HEAD) ' | tail -n 3)"
 echo "agents at scale: about 2,400 agents sorted by the title, searched a key at a time to exactly the agents holding \"$query\" and back, the host asked for nothing"

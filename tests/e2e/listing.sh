@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # e2e test: labels views_listing, timeout 180 s
 # End to end, the listing pages: start against the sample host and open the pull requests from the
-# home page; sort by the second column (the title), then again to reverse; type in the search field
-# and only the matching requests stay; restart the client: the same list comes back with the same
-# sort and search. Then open the processes list from the sidebar's Run tab and stop a process from
+# home page; sort by the second column (the title), then again to reverse, and a third time to take
+# the sort away; type in the search field and only the matching requests stay; restart the client:
+# the same list comes back with the same search. Then open the processes list from the sidebar's Run tab and stop a process from
 # its row's menu (after the question): the host no longer lists it. Every step waits for the host,
 # a saved file or the screen; nothing waits a fixed time. Screenshots of each step go to the output
 # folder.
@@ -15,7 +15,6 @@ e2e_start_host
 running() { curl -s "$url/api/running?workspace=w-acme" | tr -d ' \n'; }
 asked() { curl -s "$url/api/test/requests" | grep -o "$1" | wc -l; }
 filters() { cat "$work"/data/vasdel/*filters.json 2>/dev/null | tr -d ' \n'; }
-sorts() { cat "$work"/data/vasdel/*listing-sort.json 2>/dev/null | tr -d ' \n'; }
 
 start_client() {
   rm -f "$work/driver"; mkfifo "$work/driver"
@@ -43,13 +42,13 @@ clicks "clickid home-all-Open pull requests"
 step pulls start "" "the pull requests list did not open"
 clicks "clickid list-head-1"
 step ascending pulls "" "sorting by the title changed nothing"
-until_matches '"pulls":\{"column":1,"direction":1\}' "the sort is not kept" sorts
 clicks "clickid list-head-1"
 step descending ascending "" "the second click did not reverse the order"
-until_matches '"pulls":\{"column":1,"direction":0\}' "the reversed sort is not kept" sorts
+clicks "clickid list-head-1"
+step unsorted descending "" "the third click did not take the sort away"
 clicks "clickid listing-search"
 drive "type web"
-step searched descending "" "the search did not narrow the rows"
+step searched unsorted "" "the search did not narrow the rows"
 until_matches '"query":"web"' "the search is not in filters.json" filters
 
 stop_client
@@ -71,4 +70,4 @@ until_matches '^1$' "the host was not asked once to stop the process" asked "POS
 for _ in $(seq 1 100); do [[ "$(running)" != *'"pid":41200'* ]] && break; sleep 0.1; done
 [[ "$(running)" != *'"pid":41200'* ]] || fail "the host still lists the stopped process"
 changed stopped processes "$first_process_area" "the stopped process's row is still shown"
-echo "listing: the pull requests sorted by the title both ways and searched, came back so after a restart; a process stopped from its menu left the host's listing and the table"
+echo "listing: the pull requests sorted by the title both ways and back, searched, came back so after a restart; a process stopped from its menu left the host's listing and the table"

@@ -28,7 +28,6 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
 #include "views/pages/listing/listing_page.hpp"
-#include "views/pages/listing/listing_sort.hpp"
 
 namespace {
 
@@ -126,7 +125,6 @@ class ListingPageTest : public ::testing::Test {
       views::shared::SectionsState sections;
       sections.path = dir / "sections.json";
       p.use_sections(std::move(sections));
-      p.use_sort_file(dir / "listing-sort.json");
       p.setup_filters_and_search(dir / "filters.json", window->window(), cx);
       p.set_host_data(std::move(data), cx);
     });
@@ -294,7 +292,6 @@ TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins)
 TEST_F(ListingPageTest, ALongRequestsListIsOrderedAsAShortOne) {
   const auto run = [&](bool long_list) {
     SCOPED_TRACE(long_list ? "long" : "short");
-    fs::remove(dir / "listing-sort.json");
     fs::remove(dir / "filters.json");
     auto data = pull_data();
     auto& api = data.pull_groups.edit()[0].pull_requests;
@@ -423,19 +420,19 @@ TEST_F(ListingPageTest, HeaderCellsCycleTheSortAndShowItOnTheSortedColumnOnly) {
   EXPECT_GT(updated->bounds.right(), cell->right() - 20.0f);
 }
 
-TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
+TEST_F(ListingPageTest, TheQueryComesBackOnANewPageAndTheSortDoesNot) {
   open(ListingKind::pulls, pull_data());
   ASSERT_TRUE(window->click("list-head-1"));
   ASSERT_TRUE(window->click("list-head-1"));
   view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("the", cx); });
   window->draw();
-  const auto before = ids_with("list-pr-");
-  EXPECT_EQ(before, (std::vector<std::string>{pr_row("api", 100), pr_row("api", 104), pr_row("web", 112)}));
-  // Another kind's sort is its own.
-  EXPECT_EQ(views::pages::listing::load_listing_sorts(dir / "listing-sort.json").processes.direction, 2);
+  EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("api", 100), pr_row("api", 104), pr_row("web", 112)}));
 
+  // A new page starts unsorted: its requests stand as the host lists them, the query still applied.
   open(ListingKind::pulls, pull_data());
-  EXPECT_EQ(ids_with("list-pr-"), before);
+  EXPECT_EQ(view->read(h.app()).sort().direction, views::order::listing::SortDirection::None);
+  const auto before = ids_with("list-pr-");
+  EXPECT_EQ(before, (std::vector<std::string>{pr_row("web", 112), pr_row("api", 100), pr_row("api", 104)}));
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
 
   // One chip's close clears that filter alone and stores the filters at once.
@@ -1123,7 +1120,6 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsSortByTheClickedColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(dir / "listing-sort.json");
     open(c.kind, data);
     EXPECT_NE(rows_with(c.prefix), c.expected) << "not in that order before the click";
     ASSERT_TRUE(window->click("list-head-" + std::to_string(c.column)));
@@ -1191,7 +1187,6 @@ TEST_F(ListingPageTest, KeptRowsFollowEachChangeTheyAreMadeFrom) {
   for (const auto& [k, long_list] : std::vector<std::pair<Kind, bool>>{
            {kinds[0], false}, {kinds[1], false}, {kinds[0], true}, {kinds[1], true}}) {
     SCOPED_TRACE(k.prefix + (long_list ? " long" : " short"));
-    fs::remove(dir / "listing-sort.json");
     auto data = pull_data();
     data.conversations.clear();
     k.add(data, "1", "Beta", now - 1000);
@@ -1287,7 +1282,6 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
-    fs::remove(dir / "listing-sort.json");
     open(c.kind, data);
     EXPECT_EQ(ids_with(c.prefix), c.built);
     ASSERT_TRUE(window->click("list-head-" + std::to_string(c.first)));
@@ -1325,7 +1319,6 @@ TEST_F(ListingPageTest, ALongAgentsListFollowsEachChangeAsAShortOne) {
   };
   const auto run = [&](bool long_list) {
     SCOPED_TRACE(long_list ? "long" : "short");
-    fs::remove(dir / "listing-sort.json");
     fs::remove(dir / "filters.json");
     auto data = pull_data();
     data.conversations = {agent("a1", "api", "Beta", records::AgentActivity::Working, "claude:work", 1),
@@ -2582,7 +2575,8 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
           std::size_t last = 0;
           while (window->find("list-head-" + std::to_string(last + 1))) ++last;
           if (c.kind == ListingKind::processes) --last;  // "Actions" does not sort
-          ASSERT_TRUE(window->click("list-head-" + std::to_string(last)));
+          // Sorted as its header's click sorts it: on a narrow page the header lies out of sight.
+          view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.on_column_header_click(last, pcx); });
           window->draw();
           // "Updated" (80 wide) keeps its clock, its title and the arrow (seen here when in sight,
           // below once scrolled to; a table that keeps its columns whole may not show it at all).

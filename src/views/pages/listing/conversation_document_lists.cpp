@@ -47,7 +47,6 @@
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/blocks/group_header.hpp"
-#include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/process_kinds.hpp"

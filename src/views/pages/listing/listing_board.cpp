@@ -46,7 +46,6 @@
 #include "views/pages/listing/listing_filters_tasks.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/blocks/group_header.hpp"
-#include "views/pages/listing/listing_sort.hpp"
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
@@ -166,7 +165,6 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (kind == ListingKind::agents) p.set_view_prefs_file(agents_kanban::resolve_agents_view_path(), cx);
     // Process ports are opened on the host's machine, which is this computer only for a local host.
     p.set_host_name(process_host_name(host_session(app).host.urls));
-    p.use_sort_file(resolve_sort_path());
     p.setup_filters_and_search(state::listing::resolve_filters_path(), window, cx);
     if (kind == ListingKind::processes) p.set_connection(host_api(app), cx);
     if (kind == ListingKind::agents)

@@ -50,7 +50,6 @@
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/blocks/group_header.hpp"
-#include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/process_kinds.hpp"
@@ -147,13 +146,6 @@ void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, u
   rebuild_agent_choices();
   apply_search_and_order();
   cx.notify();
-}
-
-void ListingPage::use_sort_file(std::filesystem::path path) {
-  const auto stored = load_listing_sorts(path).of(kind_);
-  sort_ = {stored.column, static_cast<SortDirection>(stored.direction)};
-  sort_file_ = std::move(path);
-  apply_search_and_order();
 }
 
 void ListingPage::set_query(std::string query, Cx& cx) {

@@ -9,8 +9,8 @@
 // (`?archived=1`) and the runners under what runs are its own host calls. Its rules are pure and
 // tested as tables: `pull_rows.hpp` (rows, filters, search, column sort with texts folded once),
 // `process_rows.hpp` (process rows, their menu, details and stop questions); the filters of each
-// kind are kept in "filters.json", the column sorts in "listing-sort.json", the folds in
-// "sections.json". A process row's stop, restart or start goes to the root view as a
+// kind are kept in "filters.json" and the folds in "sections.json"; a column sort lasts as long as
+// its page. A process row's stop, restart or start goes to the root view as a
 // `ListingPageEvent`, which hands it to `Sidebar::request_process_action` (a stop is asked first).
 // Every table draws its header with `render_header_cell` and its cells with `render_table_cell`
 // (`pages/listing/listing_table.hpp`); the agents and conversations tables share their status, logo and
@@ -52,7 +52,6 @@
 #include "views/tasks/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
-#include "views/pages/listing/listing_sort.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/frame_timing.hpp"
 #include "views/model/agents/agent_tools.hpp"
@@ -356,9 +355,6 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::stri
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
   if (sort_.direction == SortDirection::None) shown_order_.clear();
-  if (sort_file_)
-    save_listing_sort(*sort_file_, kind_,
-                      {static_cast<std::uint32_t>(sort_.column), static_cast<std::uint8_t>(sort_.direction)});
   apply_search_and_order(cx);
   cx.notify();
 }

@@ -401,8 +401,6 @@ class ListingPage {
   std::uint8_t process_grouping() const { return process_grouping_; }
   // The "processes-group" control's choice: 1 groups by kind, any other by space. Not saved.
   void choose_process_grouping(std::uint8_t choice, ui::Context<ListingPage>& cx);
-  // Where the page keeps its column sort ("listing-sort.json"); the sort stored there is taken.
-  void use_sort_file(std::filesystem::path path);
   // The agents page shows its agents as a list (0), a board (1) or a canvas (2); both views come
   // with the page (the requested view 255: the one saved in "agents-view.json").
   void create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path, std::filesystem::path canvas_path,
@@ -897,7 +895,6 @@ class ListingPage {
   shared::SectionsState sections_;
   state::ListingFilters filters_;
   std::optional<std::filesystem::path> filters_file_;
-  std::optional<std::filesystem::path> sort_file_;
   std::optional<ui::View<ui::kit::InputState>> search_input_;
   std::optional<ui::Subscription> search_subscription_;
   menu::OpenMenu filter_menu_;
