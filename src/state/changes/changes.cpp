@@ -5,16 +5,13 @@
 #include "state/changes/change_wakes.hpp"
 
 namespace state::changes {
-namespace {
 
+// One counter per topic, by the topic's number: from 0 at start, only ever added to.
 std::array<std::atomic<std::uint64_t>, kTopicCount> COUNTERS{};
 
-}  // namespace
-
 std::optional<ChangeTopic> topic_named(std::string_view name) {
-  for (std::size_t i = 0; i < kTopicCount; ++i) {
-    if (kTopicNames[i] == name) return static_cast<ChangeTopic>(i);
-  }
+  for (const auto& [topic, text] : kTopicTable)
+    if (text == name) return topic;
   return std::nullopt;
 }
 

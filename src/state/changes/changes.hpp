@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "json/value.hpp"
 
@@ -33,11 +34,24 @@ enum class ChangeTopic : std::uint8_t {
   dashboards,
 };
 inline constexpr std::size_t kTopicCount = 15;
-// The topics in index order with the names the host's events give them.
-inline constexpr std::array<std::string_view, kTopicCount> kTopicNames = {
-    "workspaces", "spaces",   "tabs",    "conversations", "documents", "vault",   "issues",     "inbox",
-    "shell-agents", "terminals", "context", "library",       "heavy",     "runners", "dashboards",
-};
+// Each topic with the name the host's events give it, in topic order.
+inline constexpr std::array<std::pair<ChangeTopic, std::string_view>, kTopicCount> kTopicTable = {{
+    {ChangeTopic::workspaces, "workspaces"},
+    {ChangeTopic::spaces, "spaces"},
+    {ChangeTopic::tabs, "tabs"},
+    {ChangeTopic::conversations, "conversations"},
+    {ChangeTopic::documents, "documents"},
+    {ChangeTopic::vault, "vault"},
+    {ChangeTopic::issues, "issues"},
+    {ChangeTopic::inbox, "inbox"},
+    {ChangeTopic::shell_agents, "shell-agents"},
+    {ChangeTopic::terminals, "terminals"},
+    {ChangeTopic::context, "context"},
+    {ChangeTopic::library, "library"},
+    {ChangeTopic::heavy, "heavy"},
+    {ChangeTopic::runners, "runners"},
+    {ChangeTopic::dashboards, "dashboards"},
+}};
 
 std::optional<ChangeTopic> topic_named(std::string_view name);
 
