@@ -217,8 +217,8 @@ void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made
   select_and_open_page(page_location::FreeTerminal{made->id}, false, cx);
 }
 
-void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested) {
-  if (user_requested) {
+void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced) {
+  if (forced) {
     // A second press while one runs changes nothing.
     if (pulls_refreshing_) return;
     pulls_refreshing_ = true;
@@ -227,7 +227,7 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requeste
   auto scope = collect_workspace_scope();
   SidebarScopeKey ids = SidebarScopeKey::from_scope(scope);
   PullRequestFetch fetch;
-  if (user_requested) {
+  if (forced) {
     fetch = [scope = std::move(scope), api = api_]() -> core::Result<std::vector<records::PullRequestGroup>> {
       std::vector<std::optional<std::string>> workspaces;
       if (scope.workspaces)
@@ -247,33 +247,33 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requeste
       return sidebar::fetch_pull_request_groups(std::move(scope), api);
     };
   }
-  tasks::spawn_view_task(cx, [fetch = std::move(fetch), ids = std::move(ids), user_requested](
+  tasks::spawn_view_task(cx, [fetch = std::move(fetch), ids = std::move(ids), forced](
                                  tasks::ViewTask<Sidebar> task) mutable {
-    return await_pull_request_reload(std::move(task), std::move(fetch), std::move(ids), user_requested);
+    return await_pull_request_reload(std::move(task), std::move(fetch), std::move(ids), forced);
   }).detach();
 }
 
 ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,
-                                              bool user_requested) {
+                                              bool forced) {
   auto job = task.background(std::move(fetch));
   auto answer = co_await job;
   // A sidebar gone meanwhile takes nothing: the answer is dropped with the task.
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.apply_pull_request_refresh(std::move(answer), ids, user_requested, cx);
+    s.apply_pull_request_refresh(std::move(answer), ids, forced, cx);
   });
 }
 
 void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullRequestGroup>> answer,
-                                        const SidebarScopeKey& ids, bool user_requested, ui::Context<Sidebar>& cx) {
+                                        const SidebarScopeKey& ids, bool forced, ui::Context<Sidebar>& cx) {
   // Only the user's reload holds the flag: another one ending does not free the button.
-  if (user_requested) pulls_refreshing_ = false;
+  if (forced) pulls_refreshing_ = false;
   // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one. Nothing
   // it shows changed then, unless the user's refresh button comes back.
   if (read_scope_key() != ids) {
-    if (user_requested) cx.notify();
+    if (forced) cx.notify();
     return;
   }
-  if (!user_requested) {
+  if (!forced) {
     sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
   } else if (answer) {
     lists_.pull_error.reset();

@@ -863,11 +863,11 @@ class Sidebar {
   // The pull requests fetched again now, outside their loop's period (the host said they changed).
   // Asked by the user, the host fetches them anew from the forges; a press while one runs does
   // nothing, and a failure stays shown above the last lists until a later load succeeds.
-  void refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested = false);
+  void refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced = false);
   // The reload's answer for the scope it was asked for (`ids`): dropped when the sidebar has moved
   // to other workspaces meanwhile.
   void apply_pull_request_refresh(core::Result<std::vector<records::PullRequestGroup>> answer, const SidebarScopeKey& ids,
-                                 bool user_requested, ui::Context<Sidebar>& cx);
+                                 bool forced, ui::Context<Sidebar>& cx);
   // The requests of the listed spaces in each action rank (review, attention, ready, waiting,
   // others, merged this week); none until the requests loaded, or while loading them failed.
   std::optional<std::array<std::size_t, 6>> count_pull_requests_by_rank() const;
@@ -1378,7 +1378,7 @@ private:
   // unless the sidebar is gone.
   using PullRequestFetch = std::function<core::Result<std::vector<records::PullRequestGroup>>()>;
   static ui::Task<> await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,
-                                              bool user_requested);
+                                              bool forced);
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
   bool run_show_vasdel_ = false;
