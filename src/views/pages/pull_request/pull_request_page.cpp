@@ -342,9 +342,7 @@ void PullRequestPage::refresh_file_renderings() {
 }
 
 void PullRequestPage::sync_code_view(Cx& cx) {
-  const auto now = state::code_view::ensure_global();
-  if (now == code_view_) return;
-  code_view_ = now;
+  code_view_ = state::code_view::ensure_global();
   refresh_file_renderings();
   list_state_.remeasure();
   cx.notify();
