@@ -64,18 +64,19 @@ std::vector<const records::LibraryItem*> LibrarySearch::matches() const {
   return state::library::filter_items(items_, query_);
 }
 
-bool LibrarySearch::move_selection(std::string_view key, ui::Context<LibrarySearch>& cx) {
+void LibrarySearch::move_selection(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<LibrarySearch>& cx) {
+  const std::string_view key = event.keystroke.key;
   if (key == "up") {
     if (index_ > 0) --index_;
   } else if (key == "down") {
     const std::size_t n = matches().size();
-    if (n == 0) return false;
+    if (n == 0) return;
     index_ = std::min(index_ + 1, n - 1);
   } else {
-    return false;
+    return;
   }
+  window.stop_propagation();
   cx.notify();
-  return true;
 }
 
 void LibrarySearch::choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx) {
@@ -133,14 +134,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
       .text_size(look.px(13))
       .capture_action<ui::kit::input::Enter>(cx.listener([](LibrarySearch& s, const ui::kit::input::Enter&, ui::Window& w,
                                                             ui::Context<LibrarySearch>& scx) { s.choose_row(s.index_, w, scx); }))
-      .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window& w,
-                                                           ui::Context<LibrarySearch>& scx) {
-        if (!s.move_selection("down", scx)) w.propagate();
-      }))
-      .capture_action<ui::kit::input::Up>(cx.listener([](LibrarySearch& s, const ui::kit::input::Up&, ui::Window& w,
-                                                         ui::Context<LibrarySearch>& scx) {
-        if (!s.move_selection("up", scx)) w.propagate();
-      }))
+      .capture_key_down(cx.listener(&LibrarySearch::move_selection))
       .child(ui::div()
                  .flex_row()
                  .items_center()

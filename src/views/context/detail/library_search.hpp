@@ -36,9 +36,10 @@ class LibrarySearch {
   // The items whose title, detail, address, path and kind hold every word of the query, in the
   // library's order (all of them for an empty query).
   std::vector<const records::LibraryItem*> matches() const;
-  // "up" and "down" move the highlight without wrapping; false when the key should go on to the
-  // next handler: any other key, and "down" with nothing to move over.
-  bool move_selection(std::string_view key, ui::Context<LibrarySearch>& cx);
+  // The key-down handler of the search's root: by the key's name, "up" and "down" move the
+  // highlight without wrapping and keep the key; any other key, and "down" with nothing to move
+  // over, go on to the next handler.
+  void move_selection(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<LibrarySearch>& cx);
   // Filters the items by the query again, closes the dialog and hands a copy of the index-th
   // result to the choose callback; nothing happens past the last result.
   void choose_row(std::size_t index, ui::Window& window, ui::Context<LibrarySearch>& cx);
