@@ -453,7 +453,10 @@ TEST(Palette, ScopeKeysAndTheQueryComingBack) {
   EXPECT_EQ(f.palette().query(), "road") << "the query that came back is selected: a new word replaces it";
   // Older than 20 seconds (the monotonic clock started long before): forgotten.
   f.close();
-  views::palette::remember_query({"old", true, 0});
+  {
+    std::lock_guard guard(views::palette::LAST_QUERY.lock);
+    views::palette::LAST_QUERY.value = views::palette::RememberedQuery{"old", true, 0};
+  }
   f.open();
   EXPECT_EQ(f.palette().query(), "");
 }

@@ -37,15 +37,6 @@ namespace {
 
 constexpr std::int64_t kMemoryMs = 20'000;
 
-struct MemoryCell {
-  std::mutex lock;
-  std::optional<PaletteMemory> value;
-};
-MemoryCell& memory_cell() {
-  static MemoryCell cell;
-  return cell;
-}
-
 // The ranking labels its sections as the dev mode names them; studio calls issues requests.
 std::vector<PaletteRow> rank_rows(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                                   std::int64_t now, bool studio) {
@@ -97,25 +88,25 @@ ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
 
 }  // namespace
 
-void remember_query(PaletteMemory memory) {
-  auto& cell = memory_cell();
-  std::lock_guard guard(cell.lock);
-  cell.value = std::move(memory);
+QuerySlot LAST_QUERY;
+
+void Palette::remember_query() {
+  if (new_tab_) return;
+  std::lock_guard guard(LAST_QUERY.lock);
+  LAST_QUERY.value = RememberedQuery{std::move(query_), all_workspaces_, monotonic_ms()};
 }
 
-std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms) {
-  auto& cell = memory_cell();
-  std::lock_guard guard(cell.lock);
-  if (!cell.value) return std::nullopt;
+std::optional<RememberedQuery> recall_query(std::int64_t now_monotonic_ms) {
+  std::lock_guard guard(LAST_QUERY.lock);
+  if (!LAST_QUERY.value) return std::nullopt;
   // A moment that lies ahead of now counts as fresh.
-  if (now_monotonic_ms - cell.value->moment_ms >= kMemoryMs) return std::nullopt;
-  return cell.value;
+  if (now_monotonic_ms - LAST_QUERY.value->stored_at >= kMemoryMs) return std::nullopt;
+  return LAST_QUERY.value;
 }
 
 void forget_query() {
-  auto& cell = memory_cell();
-  std::lock_guard guard(cell.lock);
-  cell.value.reset();
+  std::lock_guard guard(LAST_QUERY.lock);
+  LAST_QUERY.value.reset();
 }
 
 std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>& entries) {
@@ -143,13 +134,11 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
   if (!new_tab) {
     if (auto memory = recall_query(monotonic_ms())) {
       query_ = memory->query;
-      all_workspaces_ = memory->all_workspaces;
+      all_workspaces_ = memory->every_workspace;
       ui::replace_input_text(app, input_, query_);
     }
-    cx.on_release([](Palette& p, ui::App&) {
-      remember_query({std::move(p.query_), p.all_workspaces_, monotonic_ms()});
-    });
   }
+  cx.on_release([](Palette& p, ui::App&) { p.remember_query(); });
   scope_locked_ = inputs.all_workspaces_shown;
   if (scope_locked_) all_workspaces_ = true;
   input_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -167,6 +168,10 @@ class Palette {
   // The sentences of the unavailable kinds the query covers: the one its prefix names, or all.
   std::vector<std::string> unavailable_notes() const;
 
+  // Run as the palette is destroyed: a palette that was not opened for a new tab leaves its
+  // query and scope in `LAST_QUERY` for the next one.
+  void remember_query();
+
   // The ranking keys of `entries`, one copy per entry in entry order: a key's position is its
   // entry's.
   static std::vector<PaletteKey> copy_rank_keys(const std::vector<PaletteEntry>& entries);
@@ -198,14 +203,21 @@ class Palette {
   bool studio_ = false;
 };
 
-// What a palette closed less than 20 seconds ago left: its query and scope.
-struct PaletteMemory {
+// What the last palette closed left: its query and scope, and when it closed.
+struct RememberedQuery {
   std::string query;
-  bool all_workspaces = false;
-  std::int64_t moment_ms = 0;  // monotonic
+  bool every_workspace = false;
+  std::int64_t stored_at = 0;  // the monotonic clock, in milliseconds
 };
-void remember_query(PaletteMemory memory);
-std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms);
+// The one slot the palettes share, behind its own lock: empty at start, then what the last
+// palette closed (`Palette::remember_query`) left; reads copy it and never empty it.
+struct QuerySlot {
+  std::mutex lock;
+  std::optional<RememberedQuery> value;
+};
+extern QuerySlot LAST_QUERY;
+// What the slot holds when it was stored less than 20 seconds before `now_monotonic_ms`.
+std::optional<RememberedQuery> recall_query(std::int64_t now_monotonic_ms);
 void forget_query();
 
 }  // namespace views::palette
