@@ -76,7 +76,7 @@ TEST(AgentStatus, NameLabelsComeFromTheSeatElseTheTool) {
       {"", "codex", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(as::make_name_label(c.seat, c.tool), c.label)
+    EXPECT_EQ(as::describe_name(c.seat, c.tool), c.label)
         << c.seat.value_or("-") << " / " << c.tool.value_or("-");
 }
 
@@ -85,11 +85,11 @@ TEST(AgentStatus, StatusPhraseTakesTheFirstStateThatApplies) {
   std::string eighty_one = std::string(78, 'y') + " zz";  // the cut lands after a blank
   struct Case {
     std::string name;
-    as::AgentStatusSnapshot s;
+    as::AgentStatusFacts s;
     std::string phrase;
   };
   auto snap = [](auto&& edit) {
-    as::AgentStatusSnapshot s;
+    as::AgentStatusFacts s;
     edit(s);
     return s;
   };
@@ -115,7 +115,7 @@ TEST(AgentStatus, StatusPhraseTakesTheFirstStateThatApplies) {
        "Waiting for a build slot: make -j8 'all' (1st in line, 5s)"},
       {"other wait, done", snap([](auto& s) { s.waiting = wait(WaitingKind::Other, 0); s.done_not_seen = true; }),
        "Done, not seen yet"},
-      {"idle", as::AgentStatusSnapshot{}, "Idle"},
+      {"idle", as::AgentStatusFacts{}, "Idle"},
   };
   for (const auto& c : cases) EXPECT_EQ(as::describe_phrase(c.s, kNow), c.phrase) << c.name;
 }

@@ -64,7 +64,7 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
       return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   } else {
-    state::agent_status::AgentStatusSnapshot snapshot;
+    state::agent_status::AgentStatusFacts snapshot;
     snapshot.activity = sc::card_activity(card.status);
     build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
       auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));

@@ -213,7 +213,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
                                            blocks::make_agent_status_icon(cx.app(), agent.activity, look.zoomed(9)),
                                            hsla(selected ? c.hover() : c.app()),
                                            blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
-  state::agent_status::AgentStatusSnapshot snapshot;
+  state::agent_status::AgentStatusFacts snapshot;
   snapshot.activity = agent.activity;
   const auto status = state::agent_status::describe_row(std::nullopt, std::string_view(agent.tool), snapshot,
                                                         state::relative_time::now_millis());

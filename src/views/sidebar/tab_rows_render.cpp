@@ -179,7 +179,7 @@ ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneS
       // The tool's name and what its agent is doing, in the words of every status tooltip, worded
       // when the tooltip opens so that a wait's time is current.
       namespace status = state::agent_status;
-      status::AgentStatusSnapshot snapshot;
+      status::AgentStatusFacts snapshot;
       const records::ConversationSummary* conversation =
           glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations(), *pane.conversation_id) : nullptr;
       if (conversation) snapshot = status::conversation_snapshot(*conversation);

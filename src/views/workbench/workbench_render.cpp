@@ -169,7 +169,7 @@ struct Render {
     return [weak = cx.weak_view(), tool = std::move(tool), conversation_id = std::move(conversation_id), activity,
             fall_back](ui::Window& w, ui::App& app) -> ui::AnyView {
       namespace status = state::agent_status;
-      status::AgentStatusSnapshot snapshot;
+      status::AgentStatusFacts snapshot;
       const records::ConversationSummary* found = nullptr;
       const auto held = weak.upgrade();
       if (held && conversation_id)

@@ -45,7 +45,7 @@ std::string duration_text(std::int64_t seconds) {
 
 }  // namespace
 
-std::string make_name_label(const std::optional<std::string_view>& seat,
+std::string describe_name(const std::optional<std::string_view>& seat,
                             const std::optional<std::string_view>& tool) {
   // The seat names the agent best; without one the tool id does, and either one that carries an
   // account ("tool:account") shows it beside the tool's name.
@@ -56,7 +56,7 @@ std::string make_name_label(const std::optional<std::string_view>& seat,
   return parsed.display_name;
 }
 
-std::string describe_phrase(const AgentStatusSnapshot& s, std::int64_t now_ms) {
+std::string describe_phrase(const AgentStatusFacts& s, std::int64_t now_ms) {
   if (s.ended) return s.ended->exit_code ? fmt::format("Ended (exit {})", *s.ended->exit_code) : std::string("Ended");
   if (s.lost) return "Lost: it stopped reporting";
   if (s.stopped) return "Stopped";
@@ -97,12 +97,12 @@ std::string short_name(const AgentStatusLabel& label) {
 }
 
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
-                               const AgentStatusSnapshot& snapshot, std::int64_t now_ms) {
-  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
+                               const AgentStatusFacts& snapshot, std::int64_t now_ms) {
+  return {describe_name(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
 }
 
-AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c) {
-  AgentStatusSnapshot s;
+AgentStatusFacts conversation_snapshot(const records::ConversationSummary& c) {
+  AgentStatusFacts s;
   s.ended = c.ended;
   s.lost = c.lost_at.has_value();
   s.stopped = !c.ended && !c.terminal_open;

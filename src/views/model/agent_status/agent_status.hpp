@@ -106,7 +106,7 @@ constexpr std::optional<StatusRank> rank_of_code(std::optional<std::uint8_t> cod
   return static_cast<StatusRank>(*code);
 }
 
-struct AgentStatusSnapshot {
+struct AgentStatusFacts {
   // Set once the agent has ended, with its exit code when the host knows it.
   std::optional<records::ConversationEnded> ended;
   bool lost = false;
@@ -115,17 +115,17 @@ struct AgentStatusSnapshot {
   std::optional<records::AgentWaiting> waiting;
   std::optional<std::string> last_action;
   bool done_not_seen = false;  // finished its steps and not looked at since
-  bool operator==(const AgentStatusSnapshot&) const = default;
+  bool operator==(const AgentStatusFacts&) const = default;
 };
 
 // The seat key if given, else the tool id, else "Agent": the tool's display name, followed by
 // " · " and the whole key when it names a seat ("Codex · codex:work").
-std::string make_name_label(const std::optional<std::string_view>& seat,
+std::string describe_name(const std::optional<std::string_view>& seat,
                             const std::optional<std::string_view>& tool);
 
 // "Ended", "Ended (exit 2)", "Lost: it stopped reporting", "Stopped", "Working: …", "Needs you",
 // the waiting phrase, "Done, not seen yet" or "Idle": the first that applies, in that order.
-std::string describe_phrase(const AgentStatusSnapshot& snapshot, std::int64_t now_ms);
+std::string describe_phrase(const AgentStatusFacts& snapshot, std::int64_t now_ms);
 
 // "Waiting for a build slot: make (2nd in line, 1 min)" or "Running in background: make (3s)".
 std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t now_ms);
@@ -149,11 +149,11 @@ struct AgentStatusLabel {
 std::string short_name(const AgentStatusLabel& label);
 
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
-                               const AgentStatusSnapshot& snapshot, std::int64_t now_ms);
+                               const AgentStatusFacts& snapshot, std::int64_t now_ms);
 
 // A conversation's facts as a snapshot: a waiting entry of kind "other" counts as none; done and
 // not seen when idle, not waiting, with steps that are all done, and not seen.
-AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& conversation);
+AgentStatusFacts conversation_snapshot(const records::ConversationSummary& conversation);
 
 // The status label of a conversation, named after its seat (empty when the host gives an empty one).
 AgentStatusLabel describe_status(const records::ConversationSummary& conversation, std::int64_t now_ms);

@@ -86,7 +86,7 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
       logo = blocks::make_agent_tool_logo(app, shell->tool, logo_size);
       badge = blocks::make_agent_status_icon(app, shell->activity, badge_size);
       label = shell->make_display_name();
-      state::agent_status::AgentStatusSnapshot snapshot;
+      state::agent_status::AgentStatusFacts snapshot;
       snapshot.activity = shell->activity;
       status = state::agent_status::describe_row(std::nullopt, std::string_view(shell->tool), snapshot, now);
     } else {

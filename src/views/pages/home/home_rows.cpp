@@ -144,7 +144,7 @@ ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSumma
 // The status glyph of an agent row, under `id`, with the agent's name and status phrase as its hover
 // tooltip; the phrase is worded when the tooltip opens, so a wait's elapsed time is current.
 ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::optional<std::string> seat,
-                            std::optional<std::string> tool, state::agent_status::AgentStatusSnapshot snapshot) {
+                            std::optional<std::string> tool, state::agent_status::AgentStatusFacts snapshot) {
   ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
                                    snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
     const std::int64_t now_ms = core::unix_millis(core::wall_now());
@@ -157,8 +157,8 @@ ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::opt
 }
 
 // A terminal agent is known by its activity alone: no wait, action, end or loss.
-state::agent_status::AgentStatusSnapshot activity_only(records::AgentActivity activity) {
-  state::agent_status::AgentStatusSnapshot s;
+state::agent_status::AgentStatusFacts activity_only(records::AgentActivity activity) {
+  state::agent_status::AgentStatusFacts s;
   s.activity = activity;
   return s;
 }

@@ -24,7 +24,7 @@ std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find
 // The agent's name and status phrase, worded when the tooltip opens so that a wait's elapsed time
 // is current; over the row's own tooltip while the pointer is on the mark.
 ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::optional<std::string> seat,
-                               std::optional<std::string> tool, agent_status::AgentStatusSnapshot snapshot) {
+                               std::optional<std::string> tool, agent_status::AgentStatusFacts snapshot) {
   ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
                                    snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
     auto d = agent_status::describe_row(seat, tool, snapshot, core::unix_millis(core::wall_now()));
@@ -38,8 +38,8 @@ std::optional<std::string> seat_of(const records::ConversationSummary& c) {
   return c.seat.empty() ? std::nullopt : std::optional(c.seat);
 }
 
-agent_status::AgentStatusSnapshot activity_only(records::AgentActivity activity) {
-  agent_status::AgentStatusSnapshot s;
+agent_status::AgentStatusFacts activity_only(records::AgentActivity activity) {
+  agent_status::AgentStatusFacts s;
   s.activity = activity;
   return s;
 }
