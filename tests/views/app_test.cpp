@@ -497,9 +497,14 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
   const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
   {
     auto o = open();
+    // The window's context panel follows the flag at once, before any frame.
+    const auto panel_open = [&] {
+      return views::context::panels_for(o.window.window(), h.app(), {}, {}).context.read(h.app()).is_open();
+    };
     set_open(o, true);
     ASSERT_TRUE(fs::exists(paths.layout));
     EXPECT_TRUE(root(o).context_open());
+    EXPECT_TRUE(panel_open());
     EXPECT_TRUE(stored().context_open);
     EXPECT_FALSE(stored().context_width);
     const auto earlier = fs::last_write_time(paths.layout) - std::chrono::hours(1);
@@ -507,6 +512,7 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
     set_open(o, true);
     EXPECT_EQ(fs::last_write_time(paths.layout), earlier) << "nothing changed, nothing written";
     set_open(o, false);
+    EXPECT_FALSE(panel_open());
     EXPECT_FALSE(stored().context_open);
     EXPECT_FALSE(stored().context_width);
   }

@@ -57,6 +57,12 @@ void VasdelApp::write_back_context_layout() {
 
 void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
   context_open_ = open;
+  // The panel is told at once, so that an opened one starts fetching before the next frame.
+  if (auto* panels = context::existing_panels(window_, cx.app()))
+    if (panels->context.read(cx.app()).is_open() != open)
+      panels->context.update(cx.app(), [open](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
+        p.set_open(open, pcx);
+      });
   write_back_context_layout();
   cx.notify();
 }
