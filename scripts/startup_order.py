@@ -4,8 +4,9 @@ without a host (a first run's welcome), once against the sample host, and twice 
 as a returning user (on the home page, and on a workbench whose tab shows two live terminals),
 each until it has been idle a while. The client's link lays them out together (src/CMakeLists.txt),
 each start's own in as few runs of pages as they can be, so a start maps fewer pages of code
-around them. What the workbench runs once its window has gone quiet (and let go of its start's
-code pages) comes first, so the idle window maps that code again in as few pages as it can.
+around them. What the workbench runs once its window has gone quiet comes first, so the idle
+window's code lies in as few pages as it can; what a round of use runs (the pages the start-up
+benchmark's memory run visits) and no start does comes last, in a run of its own.
 
 Run it under a display of its own, from the checkout, after building the client:
     xvfb-run -a -s "-screen 0 1600x1000x24" python3 scripts/startup_order.py build
@@ -28,6 +29,19 @@ SETTLE_S = 25
 LIMIT_S = 180
 
 
+# A round of use after a returning user's start: the pages the start-up benchmark's memory run
+# visits (bench/startup/startup_bench.cpp, `kUseRound`). What they run and no start does is laid
+# out after the starts' code, in a run of its own, so a window in use maps that code in as few
+# pages as it can rather than a page around each function wherever the compiler put it.
+def use_round():
+    bench = os.path.join(ROOT, "bench", "startup", "startup_bench.cpp")
+    with open(bench) as f:
+        m = re.search(r'kUseRound = R"\((.*?)\)";', f.read(), re.S)
+    if not m:
+        sys.exit("startup_order: no use round in the start-up benchmark")
+    return m.group(1)
+
+
 def wait_for(path, text, limit):
     end = time.time() + limit
     while time.time() < end:
@@ -38,10 +52,15 @@ def wait_for(path, text, limit):
     return False
 
 
-def profile(client, env_extra, line, out, returning=False, idle=None):
+def profile(client, env_extra, line, out, returning=False, idle=None, script=None):
     """Profiles one start into `out`; with `idle`, what ran from the window's first quiet on goes
-    into that file instead."""
+    into that file instead; with `script`, the automation driver's commands are played once the
+    window shows its data, and the profile ends when they have run."""
     data = tempfile.mkdtemp(prefix="vasdel-order-")
+    if script is not None:
+        pipe = os.path.join(data, "driver")
+        os.mkfifo(pipe)
+        env_extra = dict(env_extra, KT_DRIVER=pipe)
     if returning:
         # The first run's welcome was seen before: the window opens on the pages.
         os.makedirs(os.path.join(data, "vasdel"))
@@ -58,12 +77,16 @@ def profile(client, env_extra, line, out, returning=False, idle=None):
         if not wait_for(err, line, LIMIT_S):
             sys.exit(f"startup_order: the client never printed {line}")
         if idle is not None:
-            # The window lets go of its start's code pages as it first goes quiet: what it runs
-            # from then on maps its pages again. The profile so far is written out and the rest
-            # counted apart.
+            # What the window runs from its first quiet on is what an idle window keeps running:
+            # the profile so far is written out and the rest counted apart.
             if not wait_for(err, "TIMING quiet", LIMIT_S):
                 sys.exit("startup_order: the client never went quiet")
             subprocess.run(["callgrind_control", "--dump", str(p.pid)], check=True, stdout=subprocess.DEVNULL)
+        if script is not None:
+            with open(pipe, "w") as driver:
+                driver.write(script + "\nmark used\n")
+            if not wait_for(err, "MARK used", LIMIT_S * 4):
+                sys.exit("startup_order: the client never finished the use script")
         time.sleep(SETTLE_S)
     finally:
         # Callgrind writes its profile when the program ends on a signal.
@@ -99,6 +122,8 @@ def functions_of(profile_path, client):
 
 
 def main():
+    global USE_ROUND
+    USE_ROUND = use_round()
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     client = os.path.join(build, "vasdel")
     host_bin = os.path.join(build, "vasdel-test-host")
@@ -117,13 +142,14 @@ def main():
                                 stderr=subprocess.DEVNULL, text=True)
         try:
             url = host.stdout.readline().strip()
-            runs = [("host.out", {}, False), ("home.out", {}, True),
-                    ("workbench.out", {"KT_SPACE": "w-acme-infra-k8s-upgrade"}, True)]
-            for name, extra, returning in runs:
+            runs = [("host.out", {}, False, None), ("home.out", {}, True, None),
+                    ("workbench.out", {"KT_SPACE": "w-acme-infra-k8s-upgrade"}, True, None),
+                    ("use.out", {"KT_WORKSPACE": "w-acme"}, True, USE_ROUND)]
+            for name, extra, returning, script in runs:
                 out = os.path.join(work, name)
                 start = name.removesuffix(".out")
                 idle = os.path.join(work, start + ".idle") if start == "workbench" else None
-                profile(client, dict(extra, VASDEL_URL=url), "TIMING data_frame_ms=", out, returning, idle)
+                profile(client, dict(extra, VASDEL_URL=url), "TIMING data_frame_ms=", out, returning, idle, script)
                 seen[start] = functions_of(out, client)
                 if idle:
                     idle_ran = functions_of(idle, client)
@@ -146,11 +172,12 @@ def main():
     # as it can: a page mapped for one of its functions (and those the kernel maps around it)
     # holds that start's code, not another's. The workbench's start first, then the first run's:
     # each of their functions lies in one run (the workbench's) or two (the first run's).
-    starts = ["workbench", "alone", "home", "host"]
+    # The use round's own functions (in no start) come after every start's.
+    starts = ["workbench", "alone", "home", "host", "use"]
     def group(name):
         return sum(1 << (len(starts) - 1 - i) for i, start in enumerate(starts) if name in seen[start])
-    # What an idle workbench runs goes first, in a run of its own: the pages the window maps
-    # again once it has let go of its start's code hold that code, not the start's.
+    # What an idle workbench runs goes first, in a run of its own: the pages an idle window keeps
+    # using hold that code, not the start's.
     ran = set().union(*seen.values()) & defined
     order = sorted(ran, key=lambda name: (name not in idle_ran, -group(name), name))
     out = os.path.join(ROOT, "src", "startup.order")

@@ -574,7 +574,7 @@ int memory_run_seconds = 300;
 // clicked lie inside the page, right of the sidebar.
 constexpr std::string_view kUseRound = R"(clickid tab-Spaces
 wait 300
-clickid tab-row.w-acme-web-t1
+clickid tab.w-acme-web-t1
 wait 800
 click 700 600
 type echo typed in the memory run
@@ -604,7 +604,7 @@ scroll 800 500 10
 wait 300
 clickid row.w-acme-api
 wait 500
-clickid tab-row.w-acme-api-t1
+clickid tab.w-acme-api-t1
 wait 800
 type ls
 key enter
