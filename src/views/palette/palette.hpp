@@ -204,20 +204,20 @@ class Palette {
 };
 
 // What the last palette closed left: its query and scope, and when it closed.
-struct RememberedQuery {
+struct PaletteMemory {
   std::string query;
-  bool every_workspace = false;
-  std::int64_t stored_at = 0;  // the monotonic clock, in milliseconds
+  bool all_workspaces = false;
+  std::int64_t moment_ms = 0;  // the monotonic clock, in milliseconds
 };
 // The one slot the palettes share, behind its own lock: empty at start, then what the last
 // palette closed (`Palette::remember_query`) left; reads copy it and never empty it.
 struct QuerySlot {
   std::mutex lock;
-  std::optional<RememberedQuery> value;
+  std::optional<PaletteMemory> value;
 };
 extern QuerySlot LAST_QUERY;
 // What the slot holds when it was stored less than 20 seconds before `now_monotonic_ms`.
-std::optional<RememberedQuery> recall_query(std::int64_t now_monotonic_ms);
+std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms);
 void forget_query();
 
 }  // namespace views::palette
