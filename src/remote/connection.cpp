@@ -526,18 +526,11 @@ std::thread start_event_stream(Connection connection, HostEventHandler on_event,
 
 // ---- The connection report ---------------------------------------------------------------------
 
-std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host) {
+std::vector<std::uint8_t> parse_ipv4_octets(std::string_view host) {
+  registry::Ipv4Pieces walk;
+  for (std::string_view piece : core::split(host, '.')) walk.pieces.push_back(piece);
   std::vector<std::uint8_t> out;
-  for (std::string_view piece : core::split(host, '.')) {
-    if (piece.starts_with('+')) piece.remove_prefix(1);
-    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    unsigned value = 0;
-    for (char c : piece) {
-      value = value * 10 + static_cast<unsigned>(c - '0');
-      if (value > 255) return std::nullopt;
-    }
-    out.push_back(static_cast<std::uint8_t>(value));
-  }
+  while (auto octet = registry::next_ipv4_octet(walk)) out.push_back(*octet);
   return out;
 }
 
@@ -551,8 +544,9 @@ std::string address_kind(std::string_view address) {
   const std::string h = core::to_lower_ascii(host);
   if (h.ends_with(".ts.net")) return "tailscale";
   // An IPv4 address: exactly three dots and four numbers.
-  if (auto ip = std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h) : std::nullopt; ip && ip->size() == 4) {
-    const int a = (*ip)[0], b = (*ip)[1];
+  if (const auto ip = std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h) : std::vector<std::uint8_t>{};
+      ip.size() == 4) {
+    const int a = ip[0], b = ip[1];
     if (a == 100 && b >= 64 && b <= 127) return "tailscale";
     if (a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168))
       return "lan";
@@ -631,3 +625,26 @@ core::Result<relay::Key> decode_host_key(std::string_view text) {
 }
 
 }  // namespace remote
+
+namespace remote::registry {
+
+std::optional<std::uint8_t> next_ipv4_octet(Ipv4Pieces& walk) {
+  while (walk.position < walk.pieces.size()) {
+    std::string_view piece = walk.pieces[walk.position++];
+    if (piece.starts_with('+')) piece.remove_prefix(1);
+    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    unsigned value = 0;
+    bool fits = true;
+    for (char c : piece) {
+      value = value * 10 + static_cast<unsigned>(c - '0');
+      if (value > 255) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) return static_cast<std::uint8_t>(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace remote::registry

@@ -232,9 +232,10 @@ std::thread start_event_stream(Connection connection, HostEventHandler on_event,
 records::HostConnectionReport build_connection_report(const Host& host);
 // "lan", "public" or "tailscale".
 std::string address_kind(std::string_view address);
-// The numbers of a lower-cased host name split at every ".": each piece an optional "+" and then
-// digits only, at most 255 (leading zeros read); none when any piece is not such a number.
-std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host);
+// The numbers of a lower-cased host name split at every "." (`registry::next_ipv4_octet`): the
+// pieces that read as numbers from 0 to 255, in order; a piece that does not is left out, so only
+// a host of four such pieces gives four numbers.
+std::vector<std::uint8_t> parse_ipv4_octets(std::string_view host);
 
 }  // namespace remote::connection
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -126,5 +127,15 @@ using PictureToPng = std::function<core::Result<std::string>(std::string_view by
 // A host handed to the hub takes its picture along as an icon file: a PNG as it is, any other
 // format through `to_png` (without one, only PNG pictures go).
 core::Result<HubHost> sync_hub(const HostRegistry& registry, const PictureToPng& to_png = {});
+
+// The pieces of a host text split at ".", walked in order for the numbers they read as.
+struct Ipv4Pieces {
+  std::vector<std::string_view> pieces;
+  std::size_t position = 0;
+};
+// The next piece that reads as a number from 0 to 255 (not empty, not "+" alone, at most one
+// leading "+", then digits only; leading zeros read), or none past the last piece. A piece that
+// does not read is skipped.
+std::optional<std::uint8_t> next_ipv4_octet(Ipv4Pieces& walk);
 
 }  // namespace remote::registry
