@@ -45,20 +45,33 @@ CommandBinding binding_from_command(const CommandSpec& command) {
 
 std::filesystem::path key_overrides_path() { return app_state_file("keys.json"); }
 
+std::optional<std::string> next_normalized_binding(BindingTexts& walk) {
+  while (walk.texts && walk.position < walk.texts->size())
+    if (auto normal = normalise_binding_text((*walk.texts)[walk.position++])) return normal;
+  return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::vector<std::string>>> next_override_entry(OverrideEntries& walk) {
+  if (!walk.entries) return std::nullopt;
+  while (walk.at != walk.entries->end()) {
+    const auto& [id, texts] = *walk.at++;
+    const bool known = walk.known && std::any_of(walk.known->begin(), walk.known->end(),
+                                                 [&](const CommandBinding& b) { return b.id == id; });
+    if (!known) continue;
+    std::vector<std::string> kept;
+    BindingTexts each{&texts};
+    while (auto normal = next_normalized_binding(each)) kept.push_back(std::move(*normal));
+    return std::pair{id, std::move(kept)};
+  }
+  return std::nullopt;
+}
+
 void load_key_overrides(KeyState& keys, const std::filesystem::path& path) {
   KeyOverrides overrides;
   if (auto file = store::try_load<KeyFile>(path)) {
     const auto bindings = desktop_bindings();
-    for (auto& [id, texts] : file->overrides) {
-      const bool known = std::any_of(bindings.begin(), bindings.end(),
-                                     [&](const CommandBinding& b) { return b.id == id; });
-      if (!known) continue;
-      std::vector<std::string> kept;
-      for (const auto& text : texts) {
-        if (auto normal = normalise_binding_text(text)) kept.push_back(std::move(*normal));
-      }
-      overrides.emplace(id, std::move(kept));
-    }
+    OverrideEntries walk{&file->overrides, file->overrides.begin(), &bindings};
+    while (auto entry = next_override_entry(walk)) overrides.emplace(std::move(entry->first), std::move(entry->second));
   }
   std::lock_guard guard(keys.lock_);
   keys.path_ = path;

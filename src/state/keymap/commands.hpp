@@ -76,6 +76,25 @@ class KeyState {
   bool poisoned_ = false;
 };
 
+// One override entry's binding texts, walked for their normal forms.
+struct BindingTexts {
+  const std::vector<std::string>* texts = nullptr;
+  std::size_t position = 0;
+};
+// The next of the texts that parses as a key sequence, written back in the normal form; one that
+// does not parse is skipped. None past the last.
+std::optional<std::string> next_normalized_binding(BindingTexts& walk);
+
+// The override file's entries in key order, walked against the known commands.
+struct OverrideEntries {
+  const KeyOverrides* entries = nullptr;
+  KeyOverrides::const_iterator at;
+  const std::vector<CommandBinding>* known = nullptr;
+};
+// The next entry whose command id a known command has, with its normalized binding texts (an
+// entry whose texts all fail is given with none); entries of unknown ids are skipped.
+std::optional<std::pair<std::string, std::vector<std::string>>> next_override_entry(OverrideEntries& walk);
+
 // Start-up: reads the overrides file (any failure: no overrides), drops entries of ids that no
 // desktop command has and key texts that do not parse, keeps the rest in their normal form, and
 // makes the result, with the path, the value of `keys`.
