@@ -118,7 +118,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     std::vector<std::pair<std::string, int>> failing;  // path, status
     bool providers_section;
     bool capacity, capacity_unavailable, status, memory, pair, unavailable;
-    const char* preferences_error;
+    const char* error;
   };
   const Case cases[] = {
       {"everything answers", {}, false, true, false, true, true, true, false, nullptr},
@@ -145,9 +145,9 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     EXPECT_EQ(s.agent_memory.has_value(), c.memory);
     EXPECT_EQ(s.rtk_caveman.has_value(), c.pair);
     EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
-    EXPECT_EQ(s.preferences_error, c.preferences_error ? std::optional<std::string>(c.preferences_error) : std::nullopt);
-    EXPECT_EQ(s.preferences.has_value(), c.preferences_error == nullptr);
-    if (!c.preferences_error) {
+    EXPECT_EQ(s.error, c.error ? std::optional<std::string>(c.error) : std::nullopt);
+    EXPECT_EQ(s.preferences.has_value(), c.error == nullptr);
+    if (!c.error) {
       EXPECT_EQ(s.pending_limit_value, std::optional<std::string>("12"));
     }
     EXPECT_EQ(f.h.requests_to("GET /api/providers"), c.providers_section ? 1u : 0u);
@@ -268,7 +268,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   // one, the agent limit has the holder read the host again like every other setting.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::string("/srv/vasdel")); });
   ASSERT_TRUE(f.settle());
-  EXPECT_EQ(f.state().preferences_error, "the limit is above what this machine allows");
+  EXPECT_EQ(f.state().error, "the limit is above what this machine allows");
   EXPECT_EQ(f.view.read(f.h.app()).written, 0);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
   EXPECT_TRUE(f.state().saving_limit);

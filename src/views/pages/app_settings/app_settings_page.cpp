@@ -188,7 +188,7 @@ void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputC
                                           ui::Context<AppSettingsPage>& cx) {
   if (field == TextField::StorageFolder) {
     storage_draft_.typed(cx.app(), event.text);
-    settings_.preferences_error.reset();
+    settings_.error.reset();
   } else {
     limit_draft_.typed(cx.app(), event.text);
     settings_.limit_error.reset();
@@ -411,8 +411,8 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
 ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
   ui::App& app = cx.app();
   // A failed load is said where its rows would be; the page loads again when it is opened again.
-  if (settings_.preferences_error)
-    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.preferences_error, std::nullopt, true));
+  if (settings_.error)
+    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.error, std::nullopt, true));
   const Look look(app);
   return ui::AnyElement(settings::render_placeholder_row(app, id, look.zoomed(160), look.zoomed(32), true, false));
 }
