@@ -42,9 +42,8 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
       inputs.space_pictures.emplace(space.id, picture->second);
     inputs.spaces.push_back(std::move(space));
   }
-  for (const auto& [id, conversation] : blocks::conversation_table(app)) inputs.conversations.push_back(conversation);
-  std::sort(inputs.conversations.begin(), inputs.conversations.end(),
-            [](const auto& a, const auto& b) { return a.id < b.id; });
+  // A copy of the sidebar's conversations, in its order.
+  inputs.conversations = sidebar.conversations();
   // The documents are the sidebar's copy, each with where it sits in its folders.
   for (auto& d : sidebar.document_palette_entries())
     inputs.documents.push_back({std::move(d.id), std::move(d.title), std::move(d.location), d.updated_at});
