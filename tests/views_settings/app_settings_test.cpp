@@ -264,7 +264,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   ASSERT_TRUE(f.settle());
   f.h.host.route("PATCH", "/api/preferences", [](auto&) { return Response::error(409, "the limit is above what this machine allows"); });
 
-  // Guarded: the text in the page, the limit as it was, no notice; the storage folder tells no
+  // Guarded: the text in the page, the limit as it was, no notice or dialog; the storage folder tells no
   // one, the agent limit has the holder read the host again like every other setting.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::string("/srv/vasdel")); });
   ASSERT_TRUE(f.settle());
@@ -277,23 +277,25 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.state().limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.alerts(), 0u);
   EXPECT_EQ(f.view.read(f.h.app()).written, 1);
 
-  // Quick: shown at once and kept, a passing notice with the host's text and no dialog, the
-  // event all the same.
+  // Quick: shown at once and kept, one alert each with the host's own text and no passing
+  // notice, the event all the same.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); });
   EXPECT_EQ(f.state().preferences->agent_memory, false);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->agent_memory, false);
-  EXPECT_EQ(f.alerts(), 0u);
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"the limit is above what this machine allows"});
+  EXPECT_EQ(f.alerts(), 1u);
+  EXPECT_TRUE(f.shows_text("the limit is above what this machine allows"));
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 2);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "both"); });
   EXPECT_EQ(f.state().preferences->tab_naming, "both");
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->tab_naming, "both");
-  EXPECT_EQ(f.alerts(), 0u);
-  EXPECT_EQ(f.notices().size(), 2u);
+  EXPECT_EQ(f.alerts(), 2u);
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 3);
 }
 

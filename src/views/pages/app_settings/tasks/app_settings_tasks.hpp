@@ -227,16 +227,10 @@ void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call 
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
       [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w,
                                ui::Context<V>& pcx) {
-        // A quick setting keeps the value shown; a passing notice tells of the failure without a
-        // dialog to dismiss.
-        if (answer) {
-          copy(p.app_settings(), std::move(*answer));
-        } else {
-          ui::kit::Notification note;
-          note.message = api::failure_sentence(answer.error());
-          note.kind = ui::kit::NotificationKind::Error;
-          ui::kit::push_notification(w, std::move(note));
-        }
+        // A quick setting keeps the value shown, also when the host refuses it: the alert tells
+        // the host's own words and nothing is put back.
+        if (answer) copy(p.app_settings(), std::move(*answer));
+        else dialogs::alert(answer.error().message(), w);
         settings_written(p, pcx);
         pcx.notify();
       },
