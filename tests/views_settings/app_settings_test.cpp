@@ -274,7 +274,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_TRUE(f.state().saving_limit);
   ASSERT_TRUE(f.settle());
   EXPECT_FALSE(f.state().saving_limit);
-  EXPECT_EQ(f.state().limit_error, "the limit is above what this machine allows");
+  EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.alerts(), 0u);

@@ -191,7 +191,7 @@ void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputC
     settings_.error.reset();
   } else {
     limit_draft_.typed(cx.app(), event.text);
-    settings_.limit_error.reset();
+    settings_.agent_limit_error.reset();
   }
   cx.notify();
 }
@@ -254,7 +254,7 @@ void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPa
   if (!prefs || !prefs->agent_limit || settings_.saving_limit) return;
   const AgentLimitInput typed = read_agent_limit_input(app);
   if (!typed.valid) {
-    settings_.limit_error = agent_limit_message(agent_limit_maximum(settings_.machine_capacity));
+    settings_.agent_limit_error = agent_limit_message(agent_limit_maximum(settings_.machine_capacity));
     cx.notify();
     return;
   }
