@@ -253,8 +253,8 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
 }
 
 // A host slow to give the lanes: until they come the page claims no lane is empty and says
-// nothing failed, and the answer that comes in the end fills it; one that never comes is said not
-// to have come once the request's time is up.
+// nothing failed, and the answer that comes in the end fills it; one that never comes is said to
+// be awaited still after a while, and not to have come once the request's time is up.
 TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaidSo) {
   struct Case {
     const char* fault;
@@ -264,6 +264,7 @@ TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaid
   const Case cases[] = {
       {"delay:1500", std::nullopt, "pipeline-pick-w-acme-issue-4"},
       {"never", std::chrono::milliseconds(300), "load-failed-retry"},
+      {"never", std::nullopt, "pipeline-waiting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -282,6 +283,12 @@ TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaid
       EXPECT_TRUE(w.find_text("Could not load the issues on their way to main: the host did not answer in time.").has_value());
     else
       EXPECT_FALSE(w.find("load-failed-retry").has_value());
+    if (std::string_view(c.until) == "pipeline-waiting") {
+      EXPECT_TRUE(w.find_text("Still waiting for the host to send the issues on their way to main\u2026").has_value());
+      EXPECT_TRUE(w.find("pipeline-column-In work").has_value()) << "the lanes' places stay under the line";
+    } else {
+      EXPECT_FALSE(w.find("pipeline-waiting").has_value()) << "a page whose lanes came, or were said not to, waits no more";
+    }
   }
 }
 

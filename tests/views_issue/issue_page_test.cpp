@@ -810,6 +810,30 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 1u);
 }
 
+// A host that takes the request for the issue and keeps it: after a while the page says it is
+// still waiting, above the stand-in lines, instead of showing them alone for as long as the
+// request's time lasts; an answer that comes takes the line away with the stand-in.
+TEST_F(IssuePageTest, AnIssueTheHostKeepsIsSaidToBeAwaitedStill) {
+  std::atomic<bool> release{false};
+  h.host.route("GET", "/api/issues/{id}", [&](const test_support::Request& r) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test_support::Response::error(503, "starting up " + r.target);
+  });
+  ASSERT_NO_FATAL_FAILURE(open_page_only("i2"));
+  w().draw();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 1; }));
+  EXPECT_FALSE(w().find("issue-waiting")) << "said at once, before the host had a while";
+  ASSERT_TRUE(h.run_until_shown(w(), "issue-waiting"));
+  EXPECT_TRUE(w().find_text("Still waiting for the host to send this issue\u2026"));
+  EXPECT_TRUE(w().find("issue-loading"));
+  release = true;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return p().load_state() == IssueLoadState::Failed;
+  }));
+  EXPECT_FALSE(w().find("issue-waiting"));
+}
+
 // A host that keeps not answering: once the failure shows, a refresh asks again but leaves the
 // failure and its Retry shown while it waits, instead of showing the issue coming for as long as
 // the host takes to fail again; the Retry alone shows it coming, and asks nothing more while a

@@ -222,8 +222,18 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   switch (load_state_) {
     case IssueLoadState::Loading:
       // The title and description lines stand in while the issue is on its way, where they will be.
-      return ui::AnyElement(render_standin(true, cx).id("issue-loading").child(
-          blocks::render_text_placeholder(cx.app()).pl(look.px(kTextInset))));
+      {
+        auto standin = render_standin(true, cx).id("issue-loading");
+        if (issue_slow_)
+          standin = std::move(standin).child(ui::div()
+                                                 .id("issue-waiting")
+                                                 .pl(look.px(kTextInset))
+                                                 .pb(ui::rems(0.5f))
+                                                 .text_size(look.px(12))
+                                                 .text_color(hsla(c.fg_muted()))
+                                                 .child(ui::text("Still waiting for the host to send this issue\u2026")));
+        return ui::AnyElement(std::move(standin).child(blocks::render_text_placeholder(cx.app()).pl(look.px(kTextInset))));
+      }
     case IssueLoadState::Missing:
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
           ui::text("This issue does not exist.")));

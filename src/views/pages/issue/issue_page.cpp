@@ -188,6 +188,12 @@ void IssuePage::load(Cx& cx) {
   if (!detail_) {
     if (first_load_waiting_) return;
     first_load_waiting_ = true;
+    issue_slow_ = false;
+    issue_patience_ = tasks::start_load_patience(cx, [](IssuePage& page, Cx& pcx) {
+      if (page.detail_ || !page.first_load_waiting_) return;
+      page.issue_slow_ = true;
+      pcx.notify();
+    });
   }
   const std::string id = detail_ ? detail_->issue.id : issue_id_;
   const std::uint64_t seq = ++load_seq_;
@@ -196,6 +202,7 @@ void IssuePage::load(Cx& cx) {
       [id](const api::client::Client& api) { return api::client::get_issue(api, id); },
       [seq](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
         page.first_load_waiting_ = false;
+        page.issue_slow_ = false;
         if (seq != page.load_seq_) return;  // a newer load is on its way
         page.apply_loaded_issue(std::move(answer), w, pcx);
       },

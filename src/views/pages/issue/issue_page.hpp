@@ -264,6 +264,11 @@ class IssuePage {
   // late cannot bring back what a later change replaced.
   std::uint64_t load_seq_ = 0;
   bool first_load_waiting_ = false;  // a request for the issue not shown yet is on its way
+  // Set once the first request for the issue has been awaited `tasks::kLoadPatience` with no
+  // answer: the page then says it is still waiting, where a host that keeps the request shows
+  // only the stand-in lines until the request's own time runs out.
+  bool issue_slow_ = false;
+  ui::Task<> issue_patience_;
   bool description_edited_ = false;
   bool restored_draft_ = false;
   std::uint32_t comments_in_flight_ = 0;

@@ -128,7 +128,13 @@ PipelinePage::PipelinePage(api::client::Client api, std::optional<std::string> w
 }
 
 ui::Task<> PipelinePage::start_loading(Cx& cx) {
+  listing_slow_ = false;
   if (!workspace_id_) return {};
+  listing_patience_ = tasks::start_load_patience(cx, [](PipelinePage& page, Cx& pcx) {
+    if (page.listing_ || page.load_failure_) return;
+    page.listing_slow_ = true;
+    pcx.notify();
+  });
   return tasks::spawn_view_task(cx, [api = api_, workspace = *workspace_id_](tasks::ViewTask<PipelinePage> task) {
     return run_refresh_loop(std::move(task), api, workspace);
   });
@@ -323,6 +329,16 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                      .track_scroll(columns_scroll_);
   static constexpr PipelineStage kLanes[] = {PipelineStage::Working, PipelineStage::Ready, PipelineStage::Batch, PipelineStage::Main};
   for (const auto stage : kLanes) columns = std::move(columns).child(render_lane(stage, shown.items, shown.batches, wording, cx));
+  if (listing_slow_ && !listing_)
+    page = std::move(page).child(ui::AnyElement(ui::div()
+                                                    .id("pipeline-waiting")
+                                                    .flex_none()
+                                                    .px(look.px(8))
+                                                    .pt(look.px(4))
+                                                    .text_size(look.px(12))
+                                                    .text_color(hsla(look.c().fg_muted()))
+                                                    .child(ui::text("Still waiting for the host to send the " + subject +
+                                                                    " on their way to main\u2026"))));
   // Lanes past the window's edge scroll sideways; the bar under them says there are more.
   return ui::AnyElement(std::move(page).child(
       ui::div()

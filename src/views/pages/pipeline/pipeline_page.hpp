@@ -108,6 +108,11 @@ class PipelinePage {
   std::optional<std::string> load_failure_;  // why the lanes never came
   std::optional<std::string> host_version_;
   ui::Task<> load_task_;
+  // Set once the lanes have been awaited `tasks::kLoadPatience` with no answer and none shown:
+  // the page then says it is still waiting, where a host that keeps the request shows only the
+  // placeholder cards until the request's own time runs out.
+  bool listing_slow_ = false;
+  ui::Task<> listing_patience_;
   api::client::Client api_;
   std::set<std::string> selected_;
   std::map<std::string, PipelineAgent> agents_;
