@@ -67,10 +67,9 @@ menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which
 }  // namespace
 
 menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
-  // Before any code view has read the options, the step is the default 0: there is nothing to
-  // reset yet, and either way of stepping is open.
+  // Before any code view has read the options nothing is known of the step: every entry is open.
   const auto prefs = state::code_view::loaded();
-  if (!prefs) return {false, entry == TextSizeEntry::Reset};
+  if (!prefs) return {false, false};
   const std::int32_t step = prefs->font_step;
   switch (entry) {
     case TextSizeEntry::Larger: return {false, step > 7};
