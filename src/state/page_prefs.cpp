@@ -75,13 +75,8 @@ std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path) {
   return hidden;
 }
 
-core::Result<void> save_graph_prefs(const std::array<bool, 6>& hidden,
-                                           const std::filesystem::path& path) {
-  DocumentsGraphPrefs prefs;
-  for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
-    if (hidden[i]) prefs.hidden.emplace_back(kGraphKindWords[i]);
-  }
-  return store::save_record(path, prefs);
+core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path) {
+  return store::save_record(path, DocumentsGraphPrefs{std::move(hidden)});
 }
 
 std::filesystem::path codebase_graph_path() { return app_state_file("codebase-graph.json"); }

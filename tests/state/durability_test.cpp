@@ -157,7 +157,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"sidebar", [](const fs::path& p) { return state::SidebarPrefs::save({"agents"}, p); }},
       {"pull-request", [](const fs::path& p) { return pp::save_diff_layout(pp::DiffLayout::Unified, p); }},
       {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
-      {"graph", [](const fs::path& p) { return pp::save_graph_prefs({true}, p); }},
+      {"graph", [](const fs::path& p) { return pp::save_graph_prefs({"document"}, p); }},
       {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
       {"canvas", [](const fs::path& p) { return state::canvas::set_canvas_space("s1", true, p); }},
       {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},

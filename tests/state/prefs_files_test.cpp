@@ -453,11 +453,8 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   put(graph, R"({"hidden": ["issue", "document", "chart"]})");
   auto hidden = load_hidden_graph_kinds(graph);
   EXPECT_EQ(hidden, (std::array<bool, 6>{true, false, false, false, true, false}));
-  hidden[1] = true;
-  hidden[5] = true;  // the kinds this client does not know
-  ASSERT_TRUE(save_graph_prefs(hidden, graph));
-  EXPECT_EQ(get(graph),
-            "{\n  \"hidden\": [\n    \"document\",\n    \"folder\",\n    \"issue\",\n    \"other\"\n  ]\n}");
+  ASSERT_TRUE(save_graph_prefs({"document", "folder"}, graph));
+  EXPECT_EQ(get(graph), "{\n  \"hidden\": [\n    \"document\",\n    \"folder\"\n  ]\n}");
 
   const auto cb = dir / "a.codebase-graph.json";
   put(cb, R"({"mode": "architecture"})");

@@ -575,6 +575,19 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
               core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
+  // Issues hidden stay hidden on the page, and the stored list names only the four kinds it keeps.
+  const auto toggle_issues = [&] {
+    (void)view->update(h.app(), [](gp::GraphPage& p, ui::Context<gp::GraphPage>& cx) {
+      p.toggle_hidden_kind(records::GraphNodeKind::Issue, cx);
+    });
+    window->draw();
+  };
+  toggle_issues();
+  EXPECT_TRUE(page().hidden()[4]);
+  EXPECT_EQ(core::read_file(dir / "graph.json").value().find("issue"), std::string::npos);
+  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 6>{false, true, false, true, false, false}));
+  toggle_issues();
+  EXPECT_FALSE(page().hidden()[4]);
   EXPECT_TRUE(window->find_text("2 documents \u00b7 4 links")) << "the counts are of the whole graph";
   save("filtered");
 
@@ -690,7 +703,8 @@ TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {
 }
 
 // A node of a kind a newer host added is drawn and counted under "Other", which hides like any
-// other kind and is kept in the saved file.
+// other kind for the life of the page; the saved file names only documents, folders, groups and
+// spaces.
 TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
   ASSERT_TRUE(h.host.seed(R"({"workspace-graph": {"w1": {"nodes": [
     {"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 1},
@@ -709,8 +723,8 @@ TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
   ASSERT_TRUE(window->click("legend-Other"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 1; }));
   EXPECT_TRUE(page().visible()->edges.empty());
-  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"),
-            (std::array<bool, 6>{false, false, false, false, false, true}));
+  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 6>{}));
+  EXPECT_TRUE(page().hidden()[5]);
   EXPECT_TRUE(window->find("legend-Other")) << "a hidden kind keeps its chip";
 }
 

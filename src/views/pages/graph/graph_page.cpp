@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
+#include "views/model/lists/record_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/load_failed.hpp"
@@ -985,8 +987,14 @@ void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
   const auto k = kind_index(kind);
   if (!k) return;
   hidden_[*k] = !hidden_[*k];
-  // A failed write keeps the filter for the life of the page.
-  if (!prefs_path_.empty()) (void)state::page_prefs::save_graph_prefs(hidden_, prefs_path_);
+  // What is written is the kinds the stored list names (documents, folders, groups, spaces); the
+  // others stay hidden for the life of the page. A failed write keeps the filter likewise.
+  if (!prefs_path_.empty()) {
+    std::set<GraphNodeKind> hidden;
+    for (std::size_t i = 0; i < kKinds.size(); ++i)
+      if (hidden_[i]) hidden.insert(kKinds[i]);
+    (void)state::page_prefs::save_graph_prefs(state::collect_hidden_kind_names(hidden), prefs_path_);
+  }
   hovered_.reset();
   rebuild_layout(cx);
   cx.notify();
