@@ -978,9 +978,9 @@ TEST_F(ChatAgentSwitch, AChatWithMessagesAsksBeforeARestartOrANewChat) {
   EXPECT_EQ(chat().tool(), "claude");
 }
 
-// A refused restart is told in an alert that stays until the user closes it; the pickers keep
-// what the host still runs.
-TEST_F(ChatAgentSwitch, ARefusedRestartSaysWhyInAnAlert) {
+// A refused restart is told in a window notice in the host's words, and nothing else changes: no
+// dialog, the pickers keep what the host still runs.
+TEST_F(ChatAgentSwitch, ARefusedRestartSaysWhyInANotice) {
   EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c6": {
       "context": {"conversationId": "c6", "tool": "claude", "seat": "claude-work"},
       "chat": {"seq": 1, "messages": [
@@ -993,12 +993,11 @@ TEST_F(ChatAgentSwitch, ARefusedRestartSaysWhyInAnAlert) {
   ASSERT_TRUE(shows("menu-row-High"));
   EXPECT_TRUE(click("menu-row-High"));
   EXPECT_TRUE(click("confirm-ok"));
-  ASSERT_TRUE(wait_for([&] { return shows("alert-ok"); }));
+  ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().size(), 1u);
   EXPECT_TRUE(window->find_text("The work account is signed out"));
-  EXPECT_TRUE(notices().empty());
-  save("restart-refused");
-  EXPECT_TRUE(click("alert-ok"));
   EXPECT_FALSE(shows("alert-ok"));
+  save("restart-refused");
 }
 
 TEST_F(ChatAgentSwitch, TheStudioShowsNoPickers) {

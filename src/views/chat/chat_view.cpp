@@ -552,8 +552,13 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
         return change_seat_in_background(host, id, seat, model, effort);
       },
       [](ChatView& v, core::Result<void> result, ui::Window& w, Cx& vcx) {
-        // The user asked for the move and waits on it: a refusal stays until read.
-        if (!result) return dialogs::alert(api::failure_sentence(result.error()), w);
+        // A refused move changes nothing: the notice says why.
+        if (!result) {
+          ui::kit::Notification n;
+          n.message = api::shown_error_text(result.error());
+          n.kind = ui::kit::NotificationKind::Error;
+          return ui::kit::push_notification(w, std::move(n));
+        }
         // The pickers show the new choice as the host's context now says it.
         v.load_context(vcx);
       },

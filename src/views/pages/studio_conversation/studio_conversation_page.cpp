@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "api/failure.hpp"
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
 #include "state/changes/changes.hpp"
@@ -130,7 +131,7 @@ core::Result<void> StudioConversationPage::switch_to_chat_in_background(const ap
 
 void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx) {
   if (!result) {
-    open_error_ = result.error().message();
+    open_error_ = api::shown_error_text(result.error());
   } else {
     // The terminal and any chat made before belong to the conversation as it was.
     if (state_.conversation) {
