@@ -641,6 +641,9 @@ TEST(SidebarFooterQueueComing, TheButtonWaitsForTheQueueThenShowsWhatItHolds) {
 TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   open();
   ASSERT_TRUE(shows_text("Update to 0.2.0"));
+  // Both lines of the notice are drawn, the detail under the title.
+  ASSERT_TRUE(shows("update-notice-detail"));
+  EXPECT_TRUE(shows_text("Download, check and install 0.2.0, then restart into it (terminals and agents keep running)"));
   save_both("footer-update");
   // The host installs and then runs the new version at the first poll.
   h.host.route("GET", "/api/updates", [](const Request&) {
@@ -656,6 +659,8 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   click("update-notice");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/server/restart") == 1; }));
   EXPECT_TRUE(shows_text("Restarting\u2026"));
+  EXPECT_TRUE(shows_text("0.2.0 is installed: restart the server to run it (terminals and agents keep running)"))
+      << "the detail stays while it restarts";
   click("update-notice");
   h.host.route("GET", "/api/updates", [](const Request&) {
     return Response::json(R"({"enabled": true, "current": "0.2.0", "installed": "0.2.0", "restartRequired": false})");
