@@ -7,6 +7,15 @@
 
 namespace views::blocks {
 
+ui::Div render_still_waiting(ui::App& app, std::string id, std::string_view what) {
+  const Look look(app);
+  return ui::div()
+      .id(std::move(id))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_muted()))
+      .child(ui::text("Still waiting for the host to send " + std::string(what) + "\u2026"));
+}
+
 ui::AnyElement render_retry_button(std::string id, ui::Handler<ui::ClickEvent> on_retry) {
   return ui::AnyElement(ui::kit::button(std::move(id), "Retry").cursor(ui::Cursor::PointingHand).on_click(std::move(on_retry)));
 }

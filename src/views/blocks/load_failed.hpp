@@ -44,4 +44,9 @@ ui::AnyElement render_call_failed(ui::App& app, std::string_view what, std::stri
 // other Retry, with the pointing hand.
 ui::AnyElement render_retry_button(std::string id, ui::Handler<ui::ClickEvent> on_retry);
 
+// What a page whose load the host has kept a while says over its placeholders, before the request
+// itself ends: "Still waiting for the host to send <what>…" in small muted words, as element `id`.
+// The caller places it (its padding lines it up with the page's own column).
+ui::Div render_still_waiting(ui::App& app, std::string id, std::string_view what);
+
 }  // namespace views::blocks

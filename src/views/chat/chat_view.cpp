@@ -553,12 +553,7 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
       },
       [](ChatView& v, core::Result<void> result, ui::Window& w, Cx& vcx) {
         // A refused move changes nothing: the notice says why.
-        if (!result) {
-          ui::kit::Notification n;
-          n.message = api::shown_error_text(result.error());
-          n.kind = ui::kit::NotificationKind::Error;
-          return ui::kit::push_notification(w, std::move(n));
-        }
+        if (!result) return tasks::notify_text(w, api::shown_error_text(result.error()));
         // The pickers show the new choice as the host's context now says it.
         v.load_context(vcx);
       },

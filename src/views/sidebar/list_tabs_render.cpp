@@ -243,17 +243,9 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
     std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
   // `find_parent_agent` reads the agent of a tab only for a tab another listed tab was opened from
   // (and has no creator): the map is made of the agents in those tabs, few among tens of thousands.
-  const auto tab_id_of = [](const sidebar::AgentRef& agent) -> const std::string* {
-    return std::visit(
-        [](const auto* r) -> const std::string* {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return &r->tab_id;
-          else return r->tab ? &r->tab->id : nullptr;
-        },
-        agent);
-  };
   std::unordered_set<std::string_view> opened_from;
   for (const auto& agent : agents) {
-    const auto* tab_id = tab_id_of(agent);
+    const auto* tab_id = sidebar::agents::agent_tab_id(agent);
     if (!tab_id) continue;
     const auto tab = tabs.find(*tab_id);
     if (tab == tabs.end() || !tab->second || !tab->second->parent_tab_id) continue;
@@ -263,7 +255,7 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
   std::vector<sidebar::AgentRef> in_opened_from;
   if (!opened_from.empty())
     for (const auto& agent : agents)
-      if (const auto* tab_id = tab_id_of(agent); tab_id && opened_from.contains(*tab_id)) in_opened_from.push_back(agent);
+      if (const auto* tab_id = sidebar::agents::agent_tab_id(agent); tab_id && opened_from.contains(*tab_id)) in_opened_from.push_back(agent);
   const auto row_of_tab = sidebar::agents::map_tab_ids_to_agents(in_opened_from);
   const auto listed = sidebar::agents::collect_listed_parents(agents, tabs, row_of_tab);
   std::vector<order::agent_order::AgentOrderEntry> entries;

@@ -225,13 +225,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
       {
         auto standin = render_standin(true, cx).id("issue-loading");
         if (issue_slow_)
-          standin = std::move(standin).child(ui::div()
-                                                 .id("issue-waiting")
-                                                 .pl(look.px(kTextInset))
-                                                 .pb(ui::rems(0.5f))
-                                                 .text_size(look.px(12))
-                                                 .text_color(hsla(c.fg_muted()))
-                                                 .child(ui::text("Still waiting for the host to send this issue\u2026")));
+          standin = std::move(standin).child(
+              blocks::render_still_waiting(cx.app(), "issue-waiting", "this issue").pl(look.px(kTextInset)).pb(ui::rems(0.5f)));
         return ui::AnyElement(std::move(standin).child(blocks::render_text_placeholder(cx.app()).pl(look.px(kTextInset))));
       }
     case IssueLoadState::Missing:

@@ -330,15 +330,11 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   static constexpr PipelineStage kLanes[] = {PipelineStage::Working, PipelineStage::Ready, PipelineStage::Batch, PipelineStage::Main};
   for (const auto stage : kLanes) columns = std::move(columns).child(render_lane(stage, shown.items, shown.batches, wording, cx));
   if (listing_slow_ && !listing_)
-    page = std::move(page).child(ui::AnyElement(ui::div()
-                                                    .id("pipeline-waiting")
-                                                    .flex_none()
-                                                    .px(look.px(8))
-                                                    .pt(look.px(4))
-                                                    .text_size(look.px(12))
-                                                    .text_color(hsla(look.c().fg_muted()))
-                                                    .child(ui::text("Still waiting for the host to send the " + subject +
-                                                                    " on their way to main\u2026"))));
+    page = std::move(page).child(ui::AnyElement(
+        blocks::render_still_waiting(cx.app(), "pipeline-waiting", "the " + subject + " on their way to main")
+            .flex_none()
+            .px(look.px(8))
+            .pt(look.px(4))));
   // Lanes past the window's edge scroll sideways; the bar under them says there are more.
   return ui::AnyElement(std::move(page).child(
       ui::div()

@@ -196,14 +196,8 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                     .child(render_header_panel(cx.app()))
                     .child(render_tab_bar(cx));
   if (request_slow_ && std::holds_alternative<Loading>(pull_request_))
-    column = std::move(column).child(ui::AnyElement(ui::div()
-                                                        .id("pr-waiting")
-                                                        .flex_none()
-                                                        .px(ui::rems(1))
-                                                        .py(ui::rems(0.5f))
-                                                        .text_size(look.px(12))
-                                                        .text_color(hsla(look.c().fg_muted()))
-                                                        .child(ui::text("Still waiting for the host to send this pull request…"))));
+    column = std::move(column).child(ui::AnyElement(
+        blocks::render_still_waiting(cx.app(), "pr-waiting", "this pull request").flex_none().px(ui::rems(1)).py(ui::rems(0.5f))));
   column = std::move(column).child(std::move(body));
   return ui::AnyElement(std::move(root).child(ui::AnyElement(std::move(column))));
 }

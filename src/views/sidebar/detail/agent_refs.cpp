@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "views/model/agent_tree/agent_rows.hpp"
+#include "views/sidebar/detail/agents_maps.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 
 namespace views::sidebar {
@@ -43,15 +44,8 @@ void sort_agent_rows(std::vector<AgentRowKey>& keys) {
 std::unordered_map<std::size_t, std::size_t> map_rows_under(
     std::span<const AgentRef> rows, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
   // A conversation is known by its id, a terminal agent by its pane, as the host's creators name them.
-  const auto name_of = [](const AgentRef& row) -> const std::string& {
-    if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return (*shell)->pane_id;
-    return std::get<const records::ConversationSummary*>(row)->id;
-  };
-  const auto tab_id_of = [](const AgentRef& row) -> const std::string* {
-    if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&row)) return &(*shell)->tab_id;
-    const auto* conversation = std::get<const records::ConversationSummary*>(row);
-    return conversation->tab ? &conversation->tab->id : nullptr;
-  };
+  const auto& name_of = agents::agent_name;
+  const auto& tab_id_of = agents::agent_tab_id;
   // Only a row in a listed tab can hang under another, and only an agent that tab's creator names,
   // or the agent of the tab it was opened from, can be its parent. Over tens of thousands of rows
   // those are few: the tables `find_parent_agent` reads hold them alone, and answer for them as

@@ -21,17 +21,21 @@ const std::string& agent_name(const AgentRef& agent) {
       agent);
 }
 
+const std::string* agent_tab_id(const AgentRef& agent) {
+  return std::visit(
+      [](const auto* r) -> const std::string* {
+        if constexpr (is_shell_agent<decltype(*r)>) return &r->tab_id;
+        else return r->tab ? &r->tab->id : nullptr;
+      },
+      agent);
+}
+
 std::unordered_set<std::string> collect_listed_parents(
     std::span<const AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs,
     const std::unordered_map<std::string, std::string>& row_of_tab) {
   std::unordered_set<std::string> named;
   for (const auto& agent : agents) {
-    const std::string* tab_id = std::visit(
-        [](const auto* r) -> const std::string* {
-          if constexpr (is_shell_agent<decltype(*r)>) return &r->tab_id;
-          else return r->tab ? &r->tab->id : nullptr;
-        },
-        agent);
+    const std::string* tab_id = agent_tab_id(agent);
     if (!tab_id) continue;
     const auto tab = tabs.find(*tab_id);
     if (tab == tabs.end() || !tab->second) continue;

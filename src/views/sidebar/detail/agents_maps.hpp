@@ -16,6 +16,8 @@ namespace views::sidebar::agents {
 
 // The name the agent order knows the agent by.
 const std::string& agent_name(const AgentRef& agent);
+// The id of the tab the agent is in: a terminal agent's, a conversation's when it has one.
+const std::string* agent_tab_id(const AgentRef& agent);
 
 // The names of the agents that another could hang under: each one its tab's creator names (its
 // conversation, else its pane), or that sits in the tab an agent's tab was opened from, and that is
