@@ -109,7 +109,9 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   subscriptions_.push_back(cx.template subscribe<tasks::imports::ImportsPanelEvent>(
       imports_panel_, [](Onboarding& o, ui::View<imports_panel::ImportsPanel>&, const tasks::imports::ImportsPanelEvent& e,
                    ui::Context<Onboarding>& ocx) {
-        if (e.imported && !o.first_project_) o.first_project_ = AddedFolder{e.imported->first, e.imported->second};
+        // The first import is kept; later answers change nothing here, so they draw nothing.
+        if (!e.imported || o.first_project_) return;
+        o.first_project_ = AddedFolder{e.imported->first, e.imported->second};
         ocx.notify();
       }));
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
