@@ -53,10 +53,11 @@ TEST(CellValues, EmptyCellsGoLastInBothDirections) {
       {Empty{}, Number{1}, 1, 1},
       {Text{"a"}, Empty{}, -1, -1},
       {Number{1}, Number{2}, -1, 1},
-      // Not-a-number after every number, so the order stays a strict weak one.
-      {Number{nan}, Number{2}, 1, -1},
+      // Numbers that cannot be ordered tie; a pair then goes by its second numbers.
+      {Number{nan}, Number{2}, 0, 0},
       {Number{nan}, Number{nan}, 0, 0},
-      {Pair{nan, 1}, Pair{5, 2}, 1, -1},
+      {Pair{nan, 1}, Pair{5, 2}, -1, 1},
+      {Pair{3, nan}, Pair{3, 0}, 0, 0},
       {Pair{1, 9}, Pair{2, 0}, -1, 1},
       {Number{5}, Pair{1, 2}, -1, 1},
       {Pair{1, 2}, Text{"a"}, -1, 1},
@@ -76,6 +77,22 @@ TEST(CellValues, ASortKeepsEqualRowsInPlaceAndEmptiesLast) {
                                          Pair{1, 2}, text_cell("a")};
   EXPECT_EQ(sort_rows(values, true), (std::vector<std::size_t>{3, 4, 5, 0, 2, 1}));
   EXPECT_EQ(sort_rows(values, false), (std::vector<std::size_t>{0, 2, 5, 4, 3, 1}));
+}
+
+// Not-a-number ties with every number, so a column holding some is no order at all; the sort must
+// still give back every row once, with the empty cells last.
+TEST(CellValues, ASortOverUnorderableNumbersKeepsEveryRow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<CellValue> values;
+  for (int i = 0; i < 200; ++i)
+    values.push_back(i % 7 == 0 ? CellValue(Empty{}) : i % 3 == 0 ? CellValue(Number{nan}) : CellValue(Number{double((i * 37) % 11)}));
+  for (const bool ascending : {true, false}) {
+    auto order = sort_rows(values, ascending);
+    ASSERT_EQ(order.size(), values.size());
+    for (std::size_t k = order.size() - 29; k < order.size(); ++k) EXPECT_TRUE(std::holds_alternative<Empty>(values[order[k]]));
+    std::ranges::sort(order);
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
+  }
 }
 
 // A column of texts orders as a stable sort by the natural comparison would, in both directions:

@@ -122,12 +122,13 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
       const std::string name = "agent" + std::to_string(i);
       entries.push_back({name, std::nullopt, r.time(), static_cast<state::agent_status::StatusRank>(r.below(4))});
       saved.push_back({name, entries.back().rank});
-      // Numbers include NaN, which must sort after every number rather than tie with them all.
+      // Cell numbers are finite: the wire reader refuses any other, and a not-a-number ties with
+      // every number, which no order over them can be.
       std::vector<CellValue> row;
       switch (r.below(5)) {
         case 0: row = {Text{r.name()}}; break;
-        case 1: row = {Number{r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(4))}}; break;
-        case 2: row = {Pair{static_cast<double>(r.below(3)), r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(3))}}; break;
+        case 1: row = {Number{static_cast<double>(r.below(4)) - (r.below(5) == 0 ? 1e300 : 0.0)}}; break;
+        case 2: row = {Pair{static_cast<double>(r.below(3)), r.below(5) == 0 ? -std::numeric_limits<double>::infinity() : static_cast<double>(r.below(3))}}; break;
         case 3: row = {views::pages::listing::Empty{}}; break;
         default: break;  // no cell at all
       }

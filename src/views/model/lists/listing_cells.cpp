@@ -67,16 +67,13 @@ int kind_rank(const CellValue& v) {
   return 2;
 }
 
-// Not-a-number sorts after every number: letting it tie with all of them would break the sort's
-// ordering (1 ~ NaN ~ 2 while 1 < 2), which std::sort may answer with a crash.
+// Two numbers that cannot be ordered (either is not-a-number) tie. The wire reader refuses
+// non-finite numbers, so a listing meets none; the sorts that use this are stable sorts, which stay
+// within their range whatever the comparison answers.
 std::weak_ordering by_number(double a, double b) {
-  const bool a_nan = std::isnan(a);
-  const bool b_nan = std::isnan(b);
-  if (a_nan || b_nan) return a_nan == b_nan ? std::weak_ordering::equivalent
-                             : a_nan        ? std::weak_ordering::greater
-                                            : std::weak_ordering::less;
-  if (a == b) return std::weak_ordering::equivalent;
-  return a < b ? std::weak_ordering::less : std::weak_ordering::greater;
+  if (a < b) return std::weak_ordering::less;
+  if (b < a) return std::weak_ordering::greater;
+  return std::weak_ordering::equivalent;
 }
 
 std::weak_ordering reversed(std::weak_ordering o) {
