@@ -63,12 +63,8 @@ std::vector<BranchRow> PickerRules::current_rows() const {
   }
   const std::string trimmed(core::trim_unicode(query));
   if (trimmed.empty()) return rows;
-  std::vector<BranchPicker::BranchHit> hits;
-  for (auto& row : rows)
-    if (const auto score = state::fuzzy::score_match(trimmed, row.label)) hits.push_back({std::move(row), *score});
-  BranchPicker::sort_by_score(hits);
   std::vector<BranchRow> out;
-  for (auto& hit : hits) out.push_back(std::move(hit.row));
+  for (auto& hit : BranchPicker::rank_rows(std::move(rows), trimmed)) out.push_back(std::move(hit.row));
   const bool exists = listing->find_local(trimmed) ||
                       std::ranges::any_of(out, [&](const BranchRow& r) { return r.label == trimmed; });
   if (!exists) {
@@ -101,6 +97,14 @@ std::vector<BranchRow> BranchPicker::build_rows(std::span<const std::string> nam
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::vector<BranchPicker::BranchHit> BranchPicker::rank_rows(std::vector<BranchRow> rows, std::string_view query) {
+  std::vector<BranchHit> hits;
+  for (auto& row : rows)
+    if (const auto score = state::fuzzy::score_match(query, row.label)) hits.push_back({std::move(row), *score});
+  sort_by_score(hits);
+  return hits;
 }
 
 void BranchPicker::sort_by_score(std::vector<BranchHit>& hits) {

@@ -100,6 +100,9 @@ class BranchPicker {
   };
   // Best score first in the total order of floats; equal scores keep the listed order.
   static void sort_by_score(std::vector<BranchHit>& hits);
+  // The rows whose branch name matches `query` (already trimmed, not empty), each with its score,
+  // best first; a row that does not match is dropped.
+  static std::vector<BranchHit> rank_rows(std::vector<BranchRow> rows, std::string_view query);
 
   // One row per branch of the remote `remote`, in order: a branch that is also local is chosen as
   // the local one, noted "current" (when `current_listing` and it is the listing's current
