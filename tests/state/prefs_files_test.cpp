@@ -14,6 +14,7 @@
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/theme/theme_file.hpp"
+#include "views/model/sounds/sound_files.hpp"
 #include "state_test_support.hpp"
 
 namespace {
@@ -234,7 +235,7 @@ TEST(SoundFile, QuietHoursAndAudio) {
   put(dir.path / "sounds" / "needs-you.wav", "old");
   put(dir.path / "sounds" / "finished.wav", "keep");
   const auto import = [&](bool needs_you, const fs::path& source) {
-    return state::alerts::import_custom_file(dir.path / "sounds", needs_you, source);
+    return state::sounds::import_custom_file(dir.path / "sounds", needs_you, source);
   };
   EXPECT_EQ(import(true, chosen), (records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
   EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");

@@ -47,15 +47,6 @@ const std::vector<std::uint8_t>& builtin_sound(records::AlertSound sound);
 // A volume from the settings slider's percentage, held to 0..1.
 float volume_from_slider(double percent);
 
-// Copies a chosen sound file into the sounds folder as "finished.<ext>" or "needs-you.<ext>"
-// (the extension in lower case, "wav" without one), removes that alert's older copies of another
-// type once the copy is made, and gives the alert's custom sound: the chosen file's name (the
-// stored name when the path has none) and the stored name. When the folder can't be made or the
-// copy fails, the error says why and the older copies stay.
-[[nodiscard]] core::Result<records::CustomSound> import_custom_file(const std::filesystem::path& sounds_folder,
-                                                                    bool needs_you,
-                                                                    const std::filesystem::path& chosen);
-
 struct NotifyPrefs {
   bool on = true;
   bool cards = true;

@@ -43,7 +43,7 @@ bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core
     state.errors[*kind] = chosen.error().message();
     return false;
   }
-  auto kept = state::alerts::import_custom_file(sounds_folder, *kind == records::SoundEvent::NeedsYou, *chosen);
+  auto kept = state::sounds::import_custom_file(sounds_folder, *kind == records::SoundEvent::NeedsYou, *chosen);
   if (!kept) {
     state.errors[*kind] = "The file could not be kept: " + kept.error().message();
     return false;

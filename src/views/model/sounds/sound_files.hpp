@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error.hpp"
+#include "records/sound_prefs.hpp"
 
 // Sound files the user picks for alerts: what is accepted before one is kept.
 namespace state::sounds {
@@ -22,5 +24,14 @@ std::optional<std::string> check_custom_file(std::string_view path, std::uint64_
 // The length of a WAV (PCM or any coded format with a byte rate), MP3 or Ogg (Vorbis or Opus)
 // sound; fails when the data is none of these or is cut short before its first frame.
 core::Result<std::chrono::nanoseconds> measure_sound(std::string_view bytes);
+
+// Copies a chosen sound file into the sounds folder as "finished.<ext>" or "needs-you.<ext>"
+// (the extension in lower case, "wav" without one), removes that alert's older copies of another
+// type once the copy is made, and gives the alert's custom sound: the chosen file's name (the
+// stored name when the path has none) and the stored name. When the folder can't be made or the
+// copy fails, the error says why and the older copies stay.
+[[nodiscard]] core::Result<records::CustomSound> import_custom_file(const std::filesystem::path& sounds_folder,
+                                                                    bool needs_you,
+                                                                    const std::filesystem::path& chosen);
 
 }  // namespace state::sounds
