@@ -109,7 +109,7 @@ struct OptionsPane {
                                                       std::move(entries), w, pcx);
                          pcx.notify();
                        }))
-        .child(views::menu::render_open_menu(cx.app(), menu));
+        .child(views::ui::render_open_menu(cx.app(), menu));
   }
 };
 

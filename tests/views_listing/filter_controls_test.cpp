@@ -53,7 +53,7 @@ struct Bar {
                     .p(ui::px(12))
                     .bg(theme::to_ui(colors->panel()))
                     .child(ui::div().flex_row().items_center().gap(ui::px(8)).child(std::move(select)).child(std::move(toggle)));
-    if (menu.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), menu));
+    if (menu.is_open()) root = std::move(root).child(views::ui::render_open_menu(cx.app(), menu));
     return root;
   }
 };

@@ -43,7 +43,7 @@ struct MenuHost {
             .h(ui::px(28))
             .child(ui::canvas([cell = button](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; }).absolute().inset(ui::px(0)))
             .on_click(cx.listener([](MenuHost& h, const ui::ClickEvent& e, ui::Window& w, ui::Context<MenuHost>& cx) {
-              if (views::menu::check_recent_dismissal(cx.app(), views::menu::click_press(e))) return;
+              if (views::menu::consume_recent_dismissal(cx.app(), views::menu::click_press(e))) return;
               // Opens above the button, from its left end.
               views::menu::open_popup_menu(h.menu, {h.button->left(), h.button->top() - 4}, ui::Corner::BottomLeft,
                                            h.entries(), w, cx, h.width);
@@ -57,12 +57,12 @@ struct MenuHost {
         .child(std::move(wide_button))
         .on_mouse_down(ui::MouseButton::Right, cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev,
                                                               ui::Window& w, ui::Context<MenuHost>& cx) {
-          if (views::menu::check_recent_dismissal(cx.app(), ev.position)) return;
+          if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
           views::menu::open_popup_menu(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx, h.width,
                                        [&h](ui::Window&, ui::App&) { ++h.dismissed; });
           cx.notify();
         }))
-        .child(views::menu::render_open_menu(cx.app(), menu));
+        .child(views::ui::render_open_menu(cx.app(), menu));
   }
 };
 
@@ -354,9 +354,9 @@ TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyPressWithinHalfASecond) {
   for (const auto& c : cases) {
     theme::set_ui_zoom_percent(h.app(), c.zoom_percent);
     views::menu::record_menu_dismissal(h.app(), press, t0);
-    EXPECT_EQ(views::menu::check_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
+    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
     // Swallowed: used up. Not swallowed: still there for the press itself.
-    EXPECT_EQ(views::menu::check_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
+    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
   }
 }
 
@@ -375,8 +375,8 @@ TEST(PopupMenu, EscapeClosesAndReplacingAMenuCountsItOnce) {
 TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   Fixture f;
   f.right_click({40, 40});
-  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "g o"));
-  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "m t"));
+  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
+  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "m t"));
   // A submenu row's chord opens its submenu with the focus in it.
   (void)f.h.app().update_window(f.window.handle(), [&](ui::Window& w, ui::App& a) {
     EXPECT_TRUE(views::menu::run_chord(w, a, "m t"));
@@ -396,14 +396,14 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   f.window.mouse_down({700, 300});
   f.window.mouse_up({700, 300});
   f.settle();
-  EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
   // Closed from the keyboard, its chords go with it too.
   f.right_click({40, 40});
-  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
   EXPECT_TRUE(f.window.key("escape"));
   f.settle();
   ASSERT_FALSE(f.host().menu.is_open());
-  EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
 }
 
 // An entry that opens another menu from its click: the first menu's dismissal comes after the
@@ -415,8 +415,8 @@ TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
     ui::AnyElement render(ui::Window&, ui::Context<Two>& cx) {
       return ui::div()
           .size_full()
-          .child(views::menu::render_open_menu(cx.app(), first))
-          .child(views::menu::render_open_menu(cx.app(), second));
+          .child(views::ui::render_open_menu(cx.app(), first))
+          .child(views::ui::render_open_menu(cx.app(), second));
     }
   };
   auto [window, view] = h.open<Two>([](auto&) { return Two{}; }, ui::Size{900, 600});
@@ -440,8 +440,8 @@ TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
     window.draw();
     return !view.read(h.app()).first.is_open() && view.read(h.app()).second.is_open();
   }));
-  EXPECT_TRUE(views::menu::chord_menu_handler(h.app(), "o x"));
-  EXPECT_FALSE(views::menu::chord_menu_handler(h.app(), "g o"));
+  EXPECT_TRUE(views::menu::find_chord_action(h.app(), "o x"));
+  EXPECT_FALSE(views::menu::find_chord_action(h.app(), "g o"));
 }
 
 TEST(PopupMenu, SubmenuOpensOnSlowHoverBesideItsRowAndItsEntryClosesEverything) {

@@ -249,7 +249,7 @@ void AgentCanvas::on_needs_you_click(const ui::ClickEvent& event, ui::Window& wi
   // 12 px under the press, whatever the zoom; from the keyboard, 12 px under the button's left end.
   const ui::Point at = press ? ui::Point{press->x, press->y + 12} : ui::Point{b.left(), b.bottom() + 12};
   // The press that just closed this list on its own button does not open it again.
-  if (menu::check_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
 }
 
@@ -755,7 +755,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                                    .gap(ui::rems(0.25f))
                                    .child(std::move(reset))
                                    .child(std::move(fit)));
-  root = std::move(root).child(menu::render_open_menu(cx.app(), open_menu_));
+  root = std::move(root).child(views::ui::render_open_menu(cx.app(), open_menu_));
 
   // A press on the surface pans it (with the grab tool or space held) and clears the selection;
   // the wheel pans, and zooms about the pointer with ctrl held. The keys v and h pick the tool and

@@ -510,7 +510,7 @@ struct ChatRender {
         })
         .child(std::move(area))
         .child(render_composer(v, window, cx))
-        .child(menu::render_open_menu(app, v.open_menu_));
+        .child(views::ui::render_open_menu(app, v.open_menu_));
   }
 };
 

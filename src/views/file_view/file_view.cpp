@@ -287,7 +287,7 @@ void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& w
   }
   const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
                      options_button_bounds_->origin.y + options_button_bounds_->size.height + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }
@@ -439,7 +439,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   header = std::move(header).child(common::render_view_options_button(
       cx.app(), "file-view-options", open, anchor,
       cx.listener([](FileView& v, const ui::ClickEvent& e, ui::Window& w, Cx& vcx) { v.toggle_view_options(menu::click_press(e), w, vcx); })));
-  if (open) header = std::move(header).child(menu::render_open_menu(cx.app(), options_menu_));
+  if (open) header = std::move(header).child(views::ui::render_open_menu(cx.app(), options_menu_));
   return ui::AnyElement(std::move(header));
 }
 

@@ -558,7 +558,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                              .child(ui::kit::text_input(description_input_).appearance(false).text_size(13 * look.z)));
   if (error_) body = std::move(body).child(error_line(look, *error_));
   (void)window;
-  return std::move(body).child(std::move(footer)).child(menu::render_open_menu(cx.app(), menu_));
+  return std::move(body).child(std::move(footer)).child(views::ui::render_open_menu(cx.app(), menu_));
 }
 
 ui::View<NewIssueState> NewIssueState::open_dialog(api::client::Client api, NewIssueRequest request,

@@ -6,7 +6,7 @@
 // open, `MenuEntry::separator()`, `MenuEntry::heading_item(...)`) handed to `views::menu::new_popup_menu`
 // (`views/menu/popup.hpp`). A view keeps a `views::menu::OpenMenu` slot, opens with
 // `open_popup_menu(slot, point, corner, entries, window, cx)` after asking
-// `check_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
+// `consume_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
 // a press within 24 px x zoom closed a menu less than 500 ms ago; open nothing), and
 // adds `render_open_menu(app, slot)` to its render; a right-click menu on any element with an id is
 // `with_context_menu(id, child, make_entries)`. Rows get the id "menu-row-" + label; submenus open
@@ -255,7 +255,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_menu_dismissal = MenuDismissal{at, point};
 }
 
-bool check_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
+bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
   const auto last = last_menu_dismissal(app);
   if (!last || !press) return false;
   // A second click on the opener lands near, not always exactly on, the press that closed it.
@@ -271,18 +271,18 @@ std::optional<ui::Point> click_press(const ui::ClickEvent& e) {
   return e.down.position;
 }
 
-void register_chord_menu(ui::App& app, std::string chord, EntryAction action) {
+void register_chord_action(ui::App& app, std::string chord, EntryAction action) {
   globals(app).menu_chords[std::move(chord)] = std::move(action);
 }
 
-EntryAction chord_menu_handler(ui::App& app, std::string_view chord) {
+EntryAction find_chord_action(ui::App& app, std::string_view chord) {
   auto& chords = globals(app).menu_chords;
   auto it = chords.find(std::string(chord));
   return it == chords.end() ? nullptr : it->second;
 }
 
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
-  auto action = chord_menu_handler(app, chord);
+  auto action = find_chord_action(app, chord);
   if (!action || !*action) return false;
   (*action)(window, app);
   return true;
@@ -372,7 +372,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       auto open = [weak](ui::Window& w, ui::App& a) {
         if (auto s = weak.lock()) present_popup_menu(s, true, w, a);
       };
-      if (register_chords && e.chord) register_chord_menu(app, *e.chord, make_action(open));
+      if (register_chords && e.chord) register_chord_action(app, *e.chord, make_action(open));
       menu.element_item([state](ui::Window& w, ui::App& a) { return render_submenu_row(state, w, a); }, open)
           .keep_open();
       continue;
@@ -380,7 +380,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
     auto activation = make_action([root, on_click = e.on_click](ui::Window& w, ui::App& a) {
       run_entry_chord(on_click, root, w, a);
     });
-    if (register_chords && e.chord) register_chord_menu(app, *e.chord, activation);
+    if (register_chords && e.chord) register_chord_action(app, *e.chord, activation);
     auto flags = std::make_shared<RowFlags>();
     std::function<void(ui::Window&, ui::App&)> click;
     if (e.on_click)
@@ -617,20 +617,24 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
   s->corner = corner;
 }
 
-ui::AnyElement render_open_menu(ui::App& app, const OpenMenu& slot) {
-  auto view = slot.view();
-  if (!view) return {};
-  return ui::deferred(ui::anchored()
-                          .position(slot.point())
-                          .anchor(slot.corner())
-                          .snap_to_window_with_margin(kWindowMargin * zoom(app))
-                          .child(ui::AnyView(*view)))
-      .priority(300);
-}
-
 ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
                                  std::function<std::vector<MenuEntry>(ui::Window&, ui::App&)> make) {
   return ui::kit::context_menu(std::move(id), std::move(child), menu_builder(std::move(make)));
 }
 
 }  // namespace views::menu
+
+namespace views::ui {
+
+ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& slot) {
+  auto view = slot.view();
+  if (!view) return {};
+  return ui::deferred(ui::anchored()
+                          .position(slot.point())
+                          .anchor(slot.corner())
+                          .snap_to_window_with_margin(menu::kWindowMargin * menu::zoom(app))
+                          .child(ui::AnyView(*view)))
+      .priority(300);
+}
+
+}  // namespace views::ui

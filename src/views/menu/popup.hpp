@@ -12,6 +12,7 @@
 #include "core/clock.hpp"
 #include "ui/kit/menu.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/aim.hpp"
 #include "views/menu/entries.hpp"
 
@@ -40,14 +41,14 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = cor
 // pressing the button of an open menu closes it and its click must not open it again, however
 // wide the button; a press farther off, and a click from the keyboard (no press), opens. Every
 // opener asks first and opens nothing on true.
-bool check_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
+bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
 // The press of a click for the guard above: none for a click from the keyboard.
 std::optional<ui::Point> click_press(const ui::ClickEvent& e);
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
 // menu and when that menu is dismissed or released (a later menu's chords stay).
-void register_chord_menu(ui::App& app, std::string chord, EntryAction action);
-EntryAction chord_menu_handler(ui::App& app, std::string_view chord);
+void register_chord_action(ui::App& app, std::string chord, EntryAction action);
+EntryAction find_chord_action(ui::App& app, std::string_view chord);
 // Runs the action registered for `chord`, if any; says whether there was one.
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord);
 void clear_chords(ui::App& app);
@@ -173,9 +174,6 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::vecto
       std::move(on_dismiss));
 }
 
-// The open menu as an overlay at its point, kept 8 × zoom inside the window; an empty element
-// when the slot holds none. Add it as a child of the opener's render.
-ui::AnyElement render_open_menu(ui::App& app, const OpenMenu& slot);
 
 // ---- right-click menus ----
 
@@ -185,3 +183,11 @@ ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
                                  std::function<std::vector<MenuEntry>(ui::Window&, ui::App&)> make);
 
 }  // namespace views::menu
+
+namespace views::ui {
+
+// The open menu as an overlay at its point, kept 8 × zoom inside the window; an empty element
+// when the slot holds none. Add it as a child of the opener's render.
+ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& slot);
+
+}  // namespace views::ui

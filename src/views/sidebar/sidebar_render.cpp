@@ -57,7 +57,7 @@ void Sidebar::open_context_menu(ui::Point at, std::optional<ui::Point> press, st
                                 ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
                                 std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
-  if (menu::check_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), press)) {
     if (on_close) on_close(*this);
     cx.notify();
     return;

@@ -143,7 +143,7 @@ std::function<void(ui::Window&, ui::App&)> Workbench::pane_focus_after_menu(Work
 }
 
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
-  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
                                300 * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
   cx.notify();
@@ -165,7 +165,7 @@ void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& 
     return;
   }
   const ui::Point at = below_control(*plus_anchor_, cx.app());
-  if (views::menu::check_recent_dismissal(cx.app(), press)) {
+  if (views::menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }
@@ -233,7 +233,7 @@ namespace views::workbench {
 void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
-  if (views::menu::check_recent_dismissal(cx.app(), press)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), press)) return;
   auto entries = views::menu::linked_document_entries(
       linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {

@@ -200,7 +200,7 @@ std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::
 }
 
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   menu::open_popup_menu(scope_menu_, at, ui::Corner::TopRight,
                         scope_entries(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
   cx.notify();

@@ -603,7 +603,7 @@ void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<
                               ui::Window& window, Cx& cx) {
   const float z = blocks::Look(cx.app()).z;
   const ui::Point at{anchor->origin.x, anchor->origin.y + anchor->size.height + 4 * z};
-  if (menu::check_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   menu::open_popup_menu(link_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();
 }

@@ -212,7 +212,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                             std::move(status)))
           .child(restored_draft_ ? render_restored_draft(cx) : ui::AnyElement(ui::div()))
           .child(std::move(body))
-          .child(menu::render_open_menu(cx.app(), link_menu_)));
+          .child(views::ui::render_open_menu(cx.app(), link_menu_)));
 }
 
 ui::AnyElement EditorPage::render_restored_draft(Cx& cx) {

@@ -335,7 +335,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       .size_full()
       .flex_col()
       .min_h(ui::px(0))
-      .child(views::menu::render_open_menu(cx.app(), open_menu_))
+      .child(views::ui::render_open_menu(cx.app(), open_menu_))
       // The page's own title opens the home page (a fresh one when this one was left in a tab),
       // and is a link to it: dragged as the home page, opened in a new tab from its menu.
       .child(common::render_page_header(

@@ -153,7 +153,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     page = std::move(page).child(drafts::render_restored_note(
         cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),
         cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.discard_restored_draft(w, pcx); })));
-  return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), open_menu_)));
+  return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(views::ui::render_open_menu(cx.app(), open_menu_)));
 }
 
 void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {

@@ -980,7 +980,7 @@ void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anc
   const ui::Bounds& b = *anchor_cell(anchor);
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
-  if (menu::check_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
   cx.notify();
 }

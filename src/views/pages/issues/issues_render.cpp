@@ -317,7 +317,7 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
                   .child(r.header())
                   .child(r.toolbar());
   if (!r.state.filters.empty() || modified) root = std::move(root).child(r.filter_row(modified));
-  return std::move(root).child(r.body()).child(menu::render_open_menu(cx.app(), menu_));
+  return std::move(root).child(r.body()).child(views::ui::render_open_menu(cx.app(), menu_));
 }
 
 }  // namespace views::pages::issues

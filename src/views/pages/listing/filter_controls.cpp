@@ -61,7 +61,7 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
           if (changed) changed(a);
           return;
         }
-        if (menu::check_recent_dismissal(a, menu::click_press(e))) return;
+        if (menu::consume_recent_dismissal(a, menu::click_press(e))) return;
         const FilterSelect& s = *shared;
         std::vector<hints::Choice> choices;
         choices.reserve(s.choices.size());

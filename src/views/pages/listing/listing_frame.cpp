@@ -447,7 +447,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     };
     filter_chips.push_back({std::move(chip.value), key, std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(remove))});
   }
-  controls.push_back(ui::AnyElement(menu::render_open_menu(cx.app(), filter_menu_)));
+  controls.push_back(ui::AnyElement(views::ui::render_open_menu(cx.app(), filter_menu_)));
   return render_filter_row(cx.app(), bar_id, std::move(controls), std::move(filter_chips), cx.weak_view());
 }
 

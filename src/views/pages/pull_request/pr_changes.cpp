@@ -609,7 +609,7 @@ void PullRequestPage::open_view_options(std::optional<ui::Point> press, ui::Wind
     dismiss_view_options_menu(cx);
     return;
   }
-  if (menu::check_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }
@@ -721,7 +721,7 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
                             .min_h(ui::px(0))
                             .child(ui::AnyElement(std::move(side)))
                             .child(ui::AnyElement(std::move(main)))
-                            .child(menu::render_open_menu(cx.app(), view_options_menu_)));
+                            .child(views::ui::render_open_menu(cx.app(), view_options_menu_)));
 }
 
 // ---- the row model and its steps ----
@@ -1444,7 +1444,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                             .min_h(ui::px(0))
                             .child(ui::AnyElement(std::move(panel)))
                             .child(ui::AnyElement(std::move(pane)))
-                            .child(menu::render_open_menu(cx.app(), view_options_menu_)));
+                            .child(views::ui::render_open_menu(cx.app(), view_options_menu_)));
 }
 
 }  // namespace views::pages::pull_request

@@ -232,7 +232,7 @@ void SettingsPage::toggle_icon_menu(std::optional<ui::Point> press, ui::Window& 
   // The menu hangs under the button, right edges aligned.
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
-  if (menu::check_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::MenuEntry::item("Change icon\u2026")
@@ -464,7 +464,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                             .child(common::render_page_header(app, std::move(crumbs), ui::AnyElement(),
                                                               ui::AnyElement()))
                             .child(blocks::render_scroll_area("settings-scroll", scroll_, ui::AnyElement(std::move(column))))
-                            .child(menu::render_open_menu(app, icon_menu_)));
+                            .child(views::ui::render_open_menu(app, icon_menu_)));
 }
 
 namespace {

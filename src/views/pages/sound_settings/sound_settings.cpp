@@ -127,7 +127,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point> pre
     return;
   }
   // The press that closed a menu on this very click, on either select, opens nothing.
-  if (menu::check_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const Look look(cx.app());
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
@@ -392,7 +392,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
           .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window&, Cx& scx) { s.preview_sound(e, scx); })));
   auto control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(controls));
   if (const auto error = event_error(e)) control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
-  if (menu_here) control = std::move(control).child(menu::render_open_menu(cx.app(), sound_menu_));
+  if (menu_here) control = std::move(control).child(views::ui::render_open_menu(cx.app(), sound_menu_));
   rows.push_back(ui::AnyElement(
       settings::render_setting_row(cx.app(), "Sound", std::move(sound_description), ui::AnyElement(std::move(control)), false)));
 

@@ -335,7 +335,7 @@ void WritingSettings::open_seat_menu(std::optional<ui::Point> press, ui::Window&
   if (!status_) return;
   const Look look(cx.app());
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
   auto entries = make_choice_entries(texts::seat_options(*status_), value, cx.weak_view());
   menu::open_popup_menu(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
@@ -440,7 +440,7 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
                          .w_full()
                          .h_full());
       auto control = ui::div().child(std::move(select));
-      if (seat_menu_.is_open()) control = std::move(control).child(menu::render_open_menu(cx.app(), seat_menu_));
+      if (seat_menu_.is_open()) control = std::move(control).child(views::ui::render_open_menu(cx.app(), seat_menu_));
       row("Agent", description, ui::AnyElement(std::move(control)), false);
       row("Model",
           tool == "claude" ? "Empty: haiku, the lightest on your plan\u2019s limits. Or sonnet, opus, a full model name"
