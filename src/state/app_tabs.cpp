@@ -32,7 +32,7 @@ void trim_name(std::optional<std::string>& name) {
 
 }  // namespace
 
-bool AppTabs::toggle_pin(std::string_view id, bool shown_pinned) {
+bool AppTabs::toggle_pinned(std::string_view id, bool shown_pinned) {
   const auto at = find_tab(tabs, id);
   if (!at) return false;
   const bool pinned = !shown_pinned;

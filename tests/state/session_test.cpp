@@ -34,13 +34,13 @@ using V = std::vector<std::string>;
 TEST(AppTabs, Pin) {
   AppTabs tabs;
   tabs.tabs = {tab("A", true), tab("B", true), tab("C")};
-  EXPECT_TRUE(tabs.toggle_pin("C", false));
+  EXPECT_TRUE(tabs.toggle_pinned("C", false));
   EXPECT_EQ(ids(tabs), (V{"A*", "B*", "C*"}));
-  EXPECT_FALSE(tabs.toggle_pin("C", false));  // already pinned
-  EXPECT_FALSE(tabs.toggle_pin("nope", false));
+  EXPECT_FALSE(tabs.toggle_pinned("C", false));  // already pinned
+  EXPECT_FALSE(tabs.toggle_pinned("nope", false));
 
   tabs.tabs = {tab("A", true), tab("B", true), tab("C")};
-  EXPECT_TRUE(tabs.toggle_pin("A", true));
+  EXPECT_TRUE(tabs.toggle_pinned("A", true));
   EXPECT_EQ(ids(tabs), (V{"B*", "A", "C"}));
 }
 

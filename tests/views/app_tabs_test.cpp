@@ -299,7 +299,7 @@ class StripHost {
                         .on_select([weak, id, shown_pinned](ui::Window&, ui::App& a) {
                           (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
                             h.pin_clicks.emplace_back(id, shown_pinned);
-                            (void)h.set.toggle_pin(id, shown_pinned);
+                            (void)h.set.toggle_pinned(id, shown_pinned);
                             hcx.notify();
                           });
                         }));
@@ -418,7 +418,7 @@ TEST(AppTabStrip, ThePinEntryActsOnTheStateItsMenuShowed) {
   ASSERT_TRUE(w.find("menu-row-Pin tab"));
   // The tab is pinned while its menu stands open.
   view.update(t.app(), [](StripHost& h, ui::Context<StripHost>& hcx) {
-    (void)h.set.toggle_pin("a", false);
+    (void)h.set.toggle_pinned("a", false);
     hcx.notify();
   });
   w.draw();

@@ -290,7 +290,7 @@ std::vector<menu::MenuEntry> VasdelApp::build_app_tab_menu(const AppTabMenuCaptu
 void VasdelApp::set_app_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx) {
   // The tab takes the other state than the one it showed, and moves beside the pinned ones; a tab
   // whose state changed meanwhile is left alone.
-  if (!session_.app_tabs.toggle_pin(id, pinned)) return;
+  if (!session_.app_tabs.toggle_pinned(id, pinned)) return;
   save_session();
   cx.notify();
 }
