@@ -823,7 +823,7 @@ TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAboveTheEmptyState)
 }
 
 // What runs is asked for every few seconds: an answer like the one shown costs no frame, any
-// other does, and the process rows always follow the answer.
+// other does, and the process rows are made again from every answer.
 TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown) {
   auto with_container_error = running_listing();
   with_container_error.container_error = "Docker stopped";
@@ -846,9 +846,15 @@ TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown
     data.running = c.before;
     open(ListingKind::processes, data, 1600);
     ASSERT_FALSE(window->window().is_dirty()) << c.name;
+    const auto* first_before = h.app().read(*view).process_rows().data();
     data.running = c.after;
     view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
     EXPECT_EQ(window->window().is_dirty(), c.redraws) << c.name;
+    // Made again from the answer just come, also when it is like the one before (the table drawn
+    // still holds the rows before, so the new ones are elsewhere).
+    if (c.rows_after) {
+      EXPECT_NE(h.app().read(*view).process_rows().data(), first_before) << c.name;
+    }
     window->draw();
     EXPECT_EQ(window->find("list-process-api.0").has_value(), c.rows_after) << c.name;
   }

@@ -292,16 +292,13 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
 }
 
 void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
-  // Only a result other than the one shown, or other spaces, makes the rows again and draws again.
+  // Every answer takes the place of the one before and the rows are made again from it; only an
+  // answer other than the one shown draws again.
   const bool changed = !(running == host_.running);
-  const bool remake = changed || process_rows_generation_ != host_generation_;
-  // The same answer again keeps the records shown: the rows point into them.
-  if (changed) {
-    release_running_hold();
-    host_.running = std::move(running);
-  }
-  if (remake) {
-    process_rows_generation_ = host_generation_;
+  // Rows still shown point into the records they were made from: the hold keeps those.
+  release_running_hold();
+  host_.running = std::move(running);
+  {
     const auto* listing = kind_ == ListingKind::processes ? std::get_if<records::RunningListing>(&host_.running) : nullptr;
     std::size_t count = 0;
     if (listing)
@@ -310,6 +307,7 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
     if (count <= kRowsMadeAtOnce) {
       process_rows_task_.reset();
       process_rows_pending_ = false;
+      process_rows_draw_ = false;
       std::vector<ProcessRow> rows;
       if (listing) rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
       process_space_choices_ = process_space_choices(rows);
@@ -324,6 +322,9 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
         std::shared_ptr<const void> hold;
       };
       process_rows_pending_ = true;
+      // Rows that differ from the ones shown draw when they are in, also when a like answer
+      // came meanwhile and its rows are the ones that land.
+      process_rows_draw_ = process_rows_draw_ || changed;
       process_rows_task_ = tasks::start_view_task(
           cx,
           [running = std::span<const records::SpaceRunning>(listing->spaces), spaces = host_.spaces,
@@ -342,7 +343,8 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
             auto old = std::exchange(page.process_rows_, share_rows(std::move(made->rows), std::move(made->hold)));
             // The rows let go are freed on another thread: tens of thousands of them take a while.
             (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
-            pcx.notify();
+            // Rows made again from an answer like the one shown look the same: no frame for them.
+            if (std::exchange(page.process_rows_draw_, false)) pcx.notify();
           });
     }
   }

@@ -844,10 +844,10 @@ class ListingPage {
   bool pull_order_pending_ = false;
   std::vector<ListChoice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
-  // Made anew only when the host's answer or the spaces changed, so that a table made from them
-  // is kept while the same answer comes again. They point into the host's records, and hold them.
+  // Made anew from every answer of what runs. They point into the host's records, and hold them.
   std::shared_ptr<const std::vector<ProcessRow>> process_rows_ = std::make_shared<const std::vector<ProcessRow>>();
-  std::uint64_t process_rows_generation_ = 0;
+  // Rows on their way on another thread differ from the ones shown: the page draws when they land.
+  bool process_rows_draw_ = false;
   // A long listing's rows being made on another thread (the ask they answer: only the latest is
   // taken), and the host's records they are made from once the page has let go of them.
   std::optional<ui::Task<>> process_rows_task_;
