@@ -763,20 +763,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   return std::move(root)
       .track_focus(focus_handle_)
       .on_key_down(cx.listener([](AgentCanvas& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
-        if (!v.focus_handle_.is_focused(w) || e.keystroke.modifiers.control || e.keystroke.modifiers.alt || e.keystroke.modifiers.platform)
-          return;
-        // The tool keys stop here; a held space's repeats go on.
-        if (e.keystroke.key == "v") {
-          v.on_tool_option(blocks::CanvasTool::Select, vcx);
-          w.stop_propagation();
-        } else if (e.keystroke.key == "h") {
-          v.on_tool_option(blocks::CanvasTool::Grab, vcx);
-          w.stop_propagation();
-        } else if (e.keystroke.key == "space" && !v.space_held_) {
-          v.space_held_ = true;
-          w.stop_propagation();
-          vcx.notify();
-        }
+        v.on_key_down(e, w, vcx);
       }))
       .on_key_up(cx.listener([](AgentCanvas& v, const ui::KeyUpEvent& e, ui::Window&, Cx& vcx) {
         if (e.keystroke.key == "space" && v.space_held_) {

@@ -375,9 +375,11 @@ class AgentCanvas {
   void on_mouse_move(ui::Point pointer, bool alt, ui::Context<AgentCanvas>& cx);
   // The middle button pressed on the canvas: the canvas takes the keyboard and pans with the pointer.
   void start_pan(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
-  // A card drag ends: a card that moved stays where it was put, the arrangement turning free; gives
-  // whether a drag was under way (the caller redraws).
-  bool drop_dragged_card();
+  // A card drag ends: a card that moved stays where it was put, the arrangement turning free with
+  // every card where it was shown; the canvas redraws whenever a drag was under way.
+  void drop_dragged_card(ui::Context<AgentCanvas>& cx);
+  // The tool keys v and h, and space held to grab, while the canvas itself has the focus.
+  void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<AgentCanvas>& cx);
   void finish_pointer(ui::Context<AgentCanvas>& cx);
   std::string mode_name() const { return expert_ ? "expert" : "simple"; }
   ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);

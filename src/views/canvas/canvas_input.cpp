@@ -166,19 +166,44 @@ void AgentCanvas::start_pan(ui::Point pointer, ui::Window& window, Cx& cx) {
   cx.notify();
 }
 
-bool AgentCanvas::drop_dragged_card() {
-  if (!card_drag_) return false;
-  if (card_drag_->moved) {
-    // A card put down by hand keeps its place: the arrangement turns free, with every card where
-    // it stands now, one set of places per mode.
-    const auto layout = compute_card_layout();
-    positions_[mode_name()] = sc::collect_card_values(layout.cards);
-    layout_kind_ = blocks::CanvasLayoutKind::Free;
-    card_drag_.reset();
-    save_into_canvas_file();
-  }
+void AgentCanvas::drop_dragged_card(Cx& cx) {
+  if (!card_drag_) return;
+  const CardDrag drag = std::move(*card_drag_);
   card_drag_.reset();
-  return true;
+  if (drag.moved) {
+    // A card put down by hand keeps its place: the arrangement turns free, one set of places per
+    // mode; from another arrangement every card starts where that arrangement showed it.
+    std::map<std::string, sc::CanvasPoint> start;
+    if (layout_kind_ == blocks::CanvasLayoutKind::Free) {
+      if (auto it = positions_.find(mode_name()); it != positions_.end()) start = it->second;
+    } else {
+      start = sc::collect_card_values(layout_for_kind().cards);
+    }
+    positions_[mode_name()] = sc::positions_after_drag(start, drag.id, drag.start, drag.offset,
+                                                       state::canvas_provenance::map_nested_parents(cards_),
+                                                       collect_known_ids(cards_));
+    layout_kind_ = blocks::CanvasLayoutKind::Free;
+    save_into_canvas_file();
+    laid_out_for_.reset();
+  }
+  cx.notify();
+}
+
+void AgentCanvas::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  const auto& mods = event.keystroke.modifiers;
+  if (!focus_handle_.is_focused(window) || mods.control || mods.alt || mods.platform) return;
+  // The tool keys stop here; a held space's repeats go on.
+  if (event.keystroke.key == "v") {
+    on_tool_option(blocks::CanvasTool::Select, cx);
+    window.stop_propagation();
+  } else if (event.keystroke.key == "h") {
+    on_tool_option(blocks::CanvasTool::Grab, cx);
+    window.stop_propagation();
+  } else if (event.keystroke.key == "space" && !space_held_) {
+    space_held_ = true;
+    window.stop_propagation();
+    cx.notify();
+  }
 }
 
 void AgentCanvas::finish_pointer(Cx& cx) {
@@ -189,11 +214,11 @@ void AgentCanvas::finish_pointer(Cx& cx) {
     save_into_canvas_file();
     changed = true;
   }
-  if (drop_dragged_card()) changed = true;
   if (changed) {
     laid_out_for_.reset();
     cx.notify();
   }
+  drop_dragged_card(cx);
 }
 
 }  // namespace views::canvas
