@@ -179,11 +179,8 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                                        p.retry_load(pcx);
                                      }),
                                      "dashboard-failed")));
-    // On its way: coming, not blank.
-    auto loading = ui::div().id("dashboard-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
-    for (const float width : {320.0f, 260.0f, 300.0f})
-      loading = std::move(loading).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
-    return std::move(root).child(std::move(loading));
+    // Before the first answer: an empty body under the header.
+    return std::move(root).child(ui::div().id("dashboard-loading").flex_1().min_h(ui::px(0)));
   }
 
   const records::Dashboard& d = *dashboard_;
