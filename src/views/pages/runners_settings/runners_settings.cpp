@@ -164,7 +164,7 @@ void RunnersSettings::add_host(Cx& cx) {
   });
 }
 
-void RunnersSettings::set_manager(bool manager, Cx& cx) {
+void RunnersSettings::set_runner_manager(bool manager, Cx& cx) {
   if (section_.overview) section_.overview->manager = manager;
   rt::RunnerCall call;
   call.kind = rt::RunnerCall::Kind::Manager;
@@ -208,7 +208,7 @@ void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
   cx.notify();
 }
 
-void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx& cx) {
+void RunnersSettings::on_ephemeral_switch(const std::string& host_id, bool on, Cx& cx) {
   auto it = form_inputs_.find(host_id);
   if (it == form_inputs_.end()) return;
   it->second.ephemeral = on;
@@ -331,7 +331,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
                             .checked(overview && overview->manager)
                             .disabled(!overview || section_.manager_pending)
                             .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
-                              (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.set_manager(on, rcx); });
+                              (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
                             });
   std::vector<ui::AnyElement> manager_rows;
   manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
@@ -544,7 +544,7 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                                  .checked(f.ephemeral)
                                                  .on_toggle([weak, id](bool on, ui::Window&, ui::App& a) {
                                                    (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) {
-                                                     r.set_form_ephemeral(id, on, rcx);
+                                                     r.on_ephemeral_switch(id, on, rcx);
                                                    });
                                                  }))))
                    .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",

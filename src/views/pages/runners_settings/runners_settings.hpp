@@ -55,10 +55,15 @@ class RunnersSettings {
 
   void on_host_where_option(bool via_ssh, ui::Context<RunnersSettings>& cx);
   void add_host(ui::Context<RunnersSettings>& cx);
-  void set_manager(bool manager, ui::Context<RunnersSettings>& cx);
+  void set_runner_manager(bool manager, ui::Context<RunnersSettings>& cx);
+  // The manager switch turned: the host is told, the page shows it at once.
+  void on_manager_switch(bool on, ui::Context<RunnersSettings>& cx) {
+    set_runner_manager(on, cx);
+    cx.notify();
+  }
   void toggle_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void close_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
-  void set_form_ephemeral(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
+  void on_ephemeral_switch(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
   void add_runner(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void run_runner_action(const records::RunnerSummary& runner, std::string action, ui::Context<RunnersSettings>& cx);
   void confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,

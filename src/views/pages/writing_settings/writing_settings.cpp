@@ -248,7 +248,7 @@ core::Result<records::WritingStatus> WritingSettings::save_key_in_background(con
   return api::client::set_writing_key(api, provider, key);
 }
 
-void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
+void WritingSettings::on_provider_option(WritingProvider provider, Cx& cx) {
   if (shown_provider() == provider) return;
   pending_provider_ = provider;
   save_settings(one_member("provider", json::Value(std::string(provider_name(provider)))), std::nullopt, cx);
@@ -554,7 +554,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     auto pills = settings::render_segmented_choice(
         cx.app(), "writing-provider", std::move(labels), selected,
         [weak = cx.weak_view(), offered](std::size_t i, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_provider(offered[i], scx); });
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.on_provider_option(offered[i], scx); });
         });
     std::string description;
     switch (shown) {

@@ -47,7 +47,7 @@ class WritingSettings {
                      ui::Context<WritingSettings>& cx);
   // The provider option chosen: kept as the one shown until the host answers, and saved as
   // {"provider": name}; the provider already shown changes nothing.
-  void choose_provider(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  void on_provider_option(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
   // One entry per choice, labelled with its label and checked when its value is `current`;
   // choosing it makes its value the page's seat.
