@@ -235,7 +235,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     {
       auto rows = listing::build_pull_rows(sample.pull_groups.items(), places, false);
       benchmark::DoNotOptimize(listing::pull_space_choices(rows));
-      benchmark::DoNotOptimize(listing::pull_author_choices(rows));
+      benchmark::DoNotOptimize(listing::collect_text_choices(rows));
     }
     at_once += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - once).count();
     const auto t0 = std::chrono::steady_clock::now();

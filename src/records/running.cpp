@@ -80,11 +80,13 @@ core::Result<RunningListing> join_running_listings(std::vector<core::Result<Runn
 
 std::string ShellAgent::make_display_name() const {
   if (tab_name) return *tab_name;
-  if (numbered) {
-    if (pane == 0) return fmt::format("Tab {}", tab_number);
-    return fmt::format("Tab {} › {}", tab_number, std::uint64_t{pane} + 1);
-  }
+  if (numbered) return format_tab_number_label(tab_number, pane);
   return title_or_tool_name();
+}
+
+std::string format_tab_number_label(std::uint64_t number, std::uint64_t pane) {
+  if (pane == 0) return fmt::format("Tab {}", number);
+  return fmt::format("Tab {} \u203a {}", number, pane + 1);
 }
 
 std::string ShellAgent::title_or_tool_name() const {

@@ -174,6 +174,8 @@ struct ShellAgent {
 // The display name of an agent tool id ("claude" is Claude, "opencode" OpenCode); an id the
 // table does not hold is shown unchanged.
 std::string_view agent_tool_display_name(std::string_view tool);
+// "Tab 3" for the first pane, "Tab 3 › 2" for the second.
+std::string format_tab_number_label(std::uint64_t number, std::uint64_t pane);
 
 }  // namespace records
 

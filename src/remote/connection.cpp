@@ -163,7 +163,7 @@ core::Result<Route> resolve_route(HostConnection& c) {
         changed = own;
       }
     }
-    if (changed && c.hosts_file_) (void)registry::replace_host(*c.hosts_file_, old_key, *changed);
+    if (changed && c.hosts_file_) (void)registry::update_host(*c.hosts_file_, old_key, *changed);
     return store(Direct{address});
   }
 
@@ -543,8 +543,11 @@ std::string address_kind(std::string_view address) {
   host = host.substr(0, host.find_first_of(":/"));
   const std::string h = core::to_lower_ascii(host);
   if (h.ends_with(".ts.net")) return "tailscale";
-  // An IPv4 address: exactly three dots and four numbers.
-  if (const auto ip = std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h) : std::vector<std::uint8_t>{};
+  // An IPv4 address: exactly three dots and four plain decimal numbers. The number reader takes a
+  // sign before a number; an address written with one is a name, not an address.
+  const bool only_digits_and_dots = h.find_first_not_of("0123456789.") == std::string::npos;
+  if (const auto ip = only_digits_and_dots && std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h)
+                                                                               : std::vector<std::uint8_t>{};
       ip.size() == 4) {
     const int a = ip[0], b = ip[1];
     if (a == 100 && b >= 64 && b <= 127) return "tailscale";

@@ -47,7 +47,4 @@ core::Result<records::Host> host_from_claim(const PairLink& link, records::Claim
 // HOSTNAME, else COMPUTERNAME, else /etc/hostname, else "vasdel desktop".
 std::string device_name();
 
-// Pairs with the host the pasted text names and stores it; gives the stored host's key.
-core::Result<std::string> post_pair_request(const registry::HostRegistry& registry, std::string_view pasted);
-
 }  // namespace remote::pair

@@ -225,29 +225,29 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
   return reg;
 }
 
-core::Result<HostFile> replace_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
+core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
   return change_file(path, [&](HostFile& f) { f.replace_host(old_key, std::move(host)); });
 }
 core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon) {
   return change_file(path, [&](HostFile& f) { f.update_host_appearance(key, custom_name, icon); });
 }
-core::Result<HostFile> merge_paired_host(const std::filesystem::path& path, Host host) {
+core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host) {
   return change_file(path, [&](HostFile& f) { f.merge_paired_host(std::move(host)); });
 }
-core::Result<HostFile> store_hub_host(const std::filesystem::path& path, Host host) {
+core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host) {
   return change_file(path, [&](HostFile& f) { f.store_hub_host(std::move(host)); });
 }
-core::Result<HostFile> forget_host(const std::filesystem::path& path, std::string_view key) {
+core::Result<HostFile> remove_host(const std::filesystem::path& path, std::string_view key) {
   return change_file(path, [&](HostFile& f) { f.forget_host(key); });
 }
-core::Result<HostFile> forget_hub_host(const std::filesystem::path& path, std::string_view id) {
+core::Result<HostFile> remove_hub_host(const std::filesystem::path& path, std::string_view id) {
   return change_file(path, [&](HostFile& f) { f.forget_hub_host(id); });
 }
-core::Result<HostFile> save_selected_host(const std::filesystem::path& path, std::optional<std::string_view> key) {
+core::Result<HostFile> select_host(const std::filesystem::path& path, std::optional<std::string_view> key) {
   return change_file(path, [&](HostFile& f) { f.select(key); });
 }
-core::Result<HostFile> save_hub_sync(const std::filesystem::path& path, std::string_view server_id,
+core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                      std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids) {
   return change_file(path, [&](HostFile& f) { f.adopt_hub_hosts(server_id, std::move(hub_hosts), handed_ids); });
 }
@@ -283,25 +283,8 @@ Host selected_host(const HostRegistry& reg) {
 }
 
 core::Result<void> set_selected_host(const HostRegistry& reg, std::optional<std::string_view> key) {
-  auto r = save_selected_host(reg.hosts_file, key);
+  auto r = select_host(reg.hosts_file, key);
   if (!r) return std::unexpected(r.error());
-  return {};
-}
-
-core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
-  const HostFile file = load_host_list(reg.hosts_file);
-  const Host* found = file.find_host(key);
-  if (found && found->via) {
-    const std::string id = found->id;
-    auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
-    auto r = call(*local, "DELETE", "/api/hosts/" + core::percent_encode(key), std::nullopt);
-    if (!r) return std::unexpected(r.error());
-    auto removed = forget_hub_host(reg.hosts_file, id);
-    if (!removed) return std::unexpected(removed.error());
-    return {};
-  }
-  auto removed = forget_host(reg.hosts_file, key);
-  if (!removed) return std::unexpected(removed.error());
   return {};
 }
 
@@ -407,7 +390,7 @@ core::Result<HubHost> sync_hub(const HostRegistry& reg, const PictureToPng& to_p
   const HostFile before = again;
   again.adopt_hub_hosts(state->server_id, state->hub_hosts, state->handed_ids);
   if (again != before) {
-    auto saved = save_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
+    auto saved = record_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
     if (!saved) return std::unexpected(saved.error());
   }
   return state->own_entry;

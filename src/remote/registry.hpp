@@ -63,16 +63,16 @@ HostFile load_host_list(const std::filesystem::path& path);
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file);
 
 // Changes of the hosts file: each reads it, changes the record and writes it whole.
-core::Result<HostFile> replace_host(const std::filesystem::path& path, std::string_view old_key, Host host);
+core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host);
 // Sets, clears or keeps the custom name and the icon of the "hosts" entry with `key`.
 core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon);
-core::Result<HostFile> merge_paired_host(const std::filesystem::path& path, Host host);
-core::Result<HostFile> store_hub_host(const std::filesystem::path& path, Host host);
-core::Result<HostFile> forget_host(const std::filesystem::path& path, std::string_view key);
-core::Result<HostFile> forget_hub_host(const std::filesystem::path& path, std::string_view id);
-core::Result<HostFile> save_selected_host(const std::filesystem::path& path, std::optional<std::string_view> key);
-core::Result<HostFile> save_hub_sync(const std::filesystem::path& path, std::string_view server_id,
+core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host);
+core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host);
+core::Result<HostFile> remove_host(const std::filesystem::path& path, std::string_view key);
+core::Result<HostFile> remove_hub_host(const std::filesystem::path& path, std::string_view id);
+core::Result<HostFile> select_host(const std::filesystem::path& path, std::optional<std::string_view> key);
+core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                      std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids);
 
 // The saved hosts the hub does not already carry, copies in their order: a host is left out when
@@ -86,8 +86,6 @@ std::vector<Host> load_all_hosts(const HostRegistry& registry);
 std::optional<Host> find_host_by_key(const std::vector<Host>& hosts, std::string_view key);
 Host selected_host(const HostRegistry& registry);
 core::Result<void> set_selected_host(const HostRegistry& registry, std::optional<std::string_view> key);
-// A hub host is forgotten by the hub first (DELETE "/api/hosts/{key}" on the local server).
-core::Result<void> forget_host(const HostRegistry& registry, std::string_view key);
 // The session file of a host, beside the host list: "<app id>.json" for the host "local", else
 // "<app id>-host-<host key>.json".
 std::filesystem::path host_state_path(const HostRegistry& registry, const Host& host);

@@ -449,8 +449,9 @@ TEST(Report, KindsOfAddresses) {
       {"http://devbox:4780", "lan"},                  {"http://NAS.LAN", "lan"},
       {"http://10.0.0", "public"},                    {"http://[fe80::1]:4780", "lan"},
       {"https://example.com", "public"},              {"http://127.0.0.1:4780", "lan"},
-      // A piece may carry one leading "+" and leading zeros; anything else is no number.
-      {"http://+192.168.1.20:4780", "lan"},           {"http://0010.0.0.1", "lan"},
+      // A piece may carry leading zeros; a sign or anything else makes it no number.
+      {"http://+192.168.1.20:4780", "public"},        {"http://0010.0.0.1", "lan"},
+      {"http://10.0.+0.1", "public"},
       {"http://10.0.0.256", "public"},                {"http://10.0.0.-1", "public"},
       {"http://10.0.++0.1", "public"},                {"http://10.0.0.00000000000000000001", "lan"},
       {"http://10..0.1", "public"},

@@ -59,7 +59,7 @@ TEST(Registry, SetupTakesTheAddressOverrideOnce) {
   EXPECT_NE(text->find("\"selected\": \"http://10.0.0.7:4780\""), std::string::npos) << *text;
 
   // The next start with the same value writes nothing, even after the user forgot the host.
-  ASSERT_TRUE(forget_host(remote, "http://10.0.0.7:4780"));
+  ASSERT_TRUE(remove_host(remote.hosts_file, "http://10.0.0.7:4780"));
   const std::string after_forget = core::read_file(remote.hosts_file).value_or("");
   setup("app", folder, std::string("http://10.0.0.7:4780"));
   EXPECT_EQ(core::read_file(remote.hosts_file).value_or(""), after_forget);
@@ -73,7 +73,7 @@ TEST(Registry, SelectionStatePathsAndHostList) {
   h.id = "";
   h.name = "box";
   h.urls = {"http://10.0.0.5:4780"};
-  ASSERT_TRUE(merge_paired_host(reg.hosts_file, h));
+  ASSERT_TRUE(store_paired_host(reg.hosts_file, h));
   ASSERT_TRUE(set_selected_host(reg, std::string_view("http://10.0.0.5:4780")));
   EXPECT_EQ(selected_host(reg).name, "box");
   ASSERT_TRUE(set_selected_host(reg, std::string_view("local")));
@@ -162,7 +162,7 @@ TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
   Host untokened = mine;
   untokened.id = "plain";
   untokened.token.reset();
-  for (auto h : {mine, fails, untokened}) ASSERT_TRUE(merge_paired_host(reg.hosts_file, h));
+  for (auto h : {mine, fails, untokened}) ASSERT_TRUE(store_paired_host(reg.hosts_file, h));
 
   auto own = sync_hub(reg);
   ASSERT_TRUE(own) << own.error().message();
@@ -182,68 +182,6 @@ TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
   auto missing = sync_hub(reg);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "the hub did not list this server");
-}
-
-TEST(Pairing, DirectlyThroughAnAddressAndThroughTheRelay) {
-  FakeHost host;
-  host.add_pairing_code("ABCDE12345", "device-token");
-  test_support::TestFolder dir{"vasdel-registry"};
-  HostRegistry reg{"app", dir.path / "app-hosts.json", "http://127.0.0.1:1"};
-  auto key = remote::pair::post_pair_request(reg, host.url() + " abcde-12345");
-  ASSERT_TRUE(key) << key.error().message();
-  EXPECT_EQ(*key, "fake-host");
-  auto file = load_host_list(reg.hosts_file);
-  ASSERT_EQ(file.hosts.size(), 1u);
-  EXPECT_EQ(file.hosts[0].token, std::optional<std::string>("device-token"));
-  EXPECT_EQ(file.hosts[0].last_url, std::optional<std::string>(host.url()));
-  EXPECT_EQ(file.hosts[0].relay_url, std::optional<std::string>(host.relay_url())) << "taken from /api/server";
-  auto text = core::read_file(reg.hosts_file);
-  EXPECT_EQ(text->find("device-token"), std::string::npos) << "the token is stored sealed";
-
-  auto used = remote::pair::post_pair_request(reg, host.url() + " ABCDE12345");
-  ASSERT_FALSE(used);
-  EXPECT_EQ(used.error().message(), "this pairing code is not valid");
-
-  host.add_pairing_code("ZZZZZ99999", "relay-token");
-  const std::string link = "vasdel://pair?v=1&code=ZZZZZ-99999&server=fake-host&key=" + host.public_key() +
-                           "&relay=" + host.relay_url() + "/";
-  auto relayed = remote::pair::post_pair_request(reg, link);
-  ASSERT_TRUE(relayed) << relayed.error().message();
-  file = load_host_list(reg.hosts_file);
-  ASSERT_EQ(file.hosts.size(), 1u);
-  EXPECT_EQ(file.hosts[0].token, std::optional<std::string>("relay-token"));
-  EXPECT_FALSE(file.hosts[0].last_url);
-
-  auto nowhere = remote::pair::post_pair_request(reg, "http://127.0.0.1:1 ABCDE12345");
-  ASSERT_FALSE(nowhere);
-  EXPECT_TRUE(nowhere.error().message().starts_with("The host is unreachable (http://127.0.0.1:1: "));
-}
-
-TEST(Pairing, ThroughTheLocalHub) {
-  FakeHost hub;
-  std::string body;
-  hub.route("POST", "/api/hosts/pair", [&](const test_support::Request& r) {
-    body = r.body;
-    // The hub's list may carry addresses a host cannot be reached at; pairing keeps the web ones,
-    // as the hub sync does.
-    return Response::json(R"json({"id":"far","name":"Far","local":false,"urls":["http://10.3.3.3:4780","file:///etc/passwd"],
-        "lastUrl":"javascript:alert(1)","relayUrl":"wss://relay.example.com"})json");
-  });
-  test_support::TestFolder dir{"vasdel-registry"};
-  HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
-  auto key = remote::pair::post_pair_request(reg, "  VASDEL://pair?v=1&code=abcde12345&url=10.3.3.3:4780 ");
-  ASSERT_TRUE(key) << key.error().message();
-  EXPECT_EQ(*key, "far");
-  EXPECT_EQ(body, R"({"link":"VASDEL://pair?v=1&code=abcde12345&url=10.3.3.3:4780"})");
-  const auto file = load_host_list(reg.hosts_file);
-  ASSERT_EQ(file.hub.size(), 1u);
-  EXPECT_EQ(file.hub[0].via, std::optional<std::string>(hub.url()));
-  EXPECT_EQ(file.hub[0].urls, std::vector<std::string>{"http://10.3.3.3:4780"});
-  EXPECT_FALSE(file.hub[0].last_url);
-  EXPECT_EQ(file.hub[0].relay_url, std::optional<std::string>("wss://relay.example.com"));
-
-  ASSERT_TRUE(remote::pair::post_pair_request(reg, "10.3.3.3:4780 ABCDE12345"));
-  EXPECT_EQ(body, R"({"url":"http://10.3.3.3:4780","code":"ABCDE12345"})");
 }
 
 }  // namespace
@@ -353,7 +291,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
   pictured.urls = {"http://10.2.2.2:4780"};
   pictured.token = "tok";
   pictured.icon = encode_host_picture(png);
-  ASSERT_TRUE(merge_paired_host(reg.hosts_file, pictured));
+  ASSERT_TRUE(store_paired_host(reg.hosts_file, pictured));
 
   ASSERT_TRUE(sync_hub(reg));
   std::vector<test_support::SeenRequest> puts;
@@ -375,7 +313,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
   jpeg.id = "jpeg";
   jpeg.icon = encode_host_picture(std::string("\xFF\xD8\xFF\xE0 a jpeg", 11));
   ASSERT_TRUE(jpeg.icon);
-  ASSERT_TRUE(merge_paired_host(reg.hosts_file, jpeg));
+  ASSERT_TRUE(store_paired_host(reg.hosts_file, jpeg));
   ASSERT_TRUE(sync_hub(reg));
   for (const auto& seen : hub.seen_requests()) EXPECT_NE(seen.method, "PUT") << seen.target;
   EXPECT_EQ(hub.requests()[1], "POST /api/hosts") << "the host itself is still handed over";
@@ -405,7 +343,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
     Host host = pictured;
     host.id = c.id;
     host.icon = encode_host_picture(c.picture);
-    ASSERT_TRUE(merge_paired_host(reg.hosts_file, host));
+    ASSERT_TRUE(store_paired_host(reg.hosts_file, host));
     ASSERT_TRUE(sync_hub(reg, to_png));
     EXPECT_EQ(asked, std::vector<std::string>{"jpeg"});
     std::vector<test_support::SeenRequest> sent;

@@ -225,7 +225,7 @@ TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) 
   // Pinned elsewhere while its menu stands open: "Pin tab" leaves it pinned.
   const std::string tab = id(1);
   menu(1);
-  (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_app_tab_pinned(tab, false, cx); });
+  (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.toggle_app_tab_pin(tab, false, cx); });
   ASSERT_TRUE(h.run_until_drawn(*window, [&] { return pinned(tab); }));
   ASSERT_TRUE(window->click("menu-row-Pin tab"));
   ASSERT_TRUE(h.run_until_drawn(*window, [&] { return !menu_open(); }));
@@ -236,7 +236,7 @@ TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) 
 
   // Every other tab pinned: "Close other tabs" is disabled and closes nothing.
   for (std::size_t i : {1u, 2u}) {
-    (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_app_tab_pinned(id(i), false, cx); });
+    (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.toggle_app_tab_pin(id(i), false, cx); });
   }
   ASSERT_TRUE(h.run_until_drawn(*window, [&] { return std::ranges::count_if(tabs(), [](const auto& t) { return t.pinned; }) == 2; }));
   menu(2);

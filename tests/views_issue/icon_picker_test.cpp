@@ -115,7 +115,7 @@ TEST(IconPickerRules, WhichColourTextsAreFlagged) {
   for (const auto& [text, invalid] : std::vector<std::pair<std::string_view, bool>>{
            {"#abc", false}, {"##a1b2c3", false}, {"  3b82f6  ", false}, {"", false}, {"   ", false},
            {"#12345", true}, {"xyz", true}, {"#ggg", true}})
-    EXPECT_EQ(Picker::colour_input_is_invalid(text), invalid) << "'" << text << "'";
+    EXPECT_EQ(Picker::colour_text_is_invalid(text), invalid) << "'" << text << "'";
 }
 
 TEST(IconPickerRules, TheCustomIconsBodyAndTheOwnersPathWord) {
@@ -431,6 +431,15 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   ui::kit::close_dialog(w().window());
   draw();
 
+  // A colour on a workspace's automatic icon makes its initial the icon, so the colour is saved
+  // rather than dropped as "nothing changed".
+  open(workspace());
+  click("color-#ef4444");
+  EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Letter{}}}));
+  click("icon-save");
+  ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
+  EXPECT_EQ(last_body(), R"({"shape":{"type":"letter"},"color":"#ef4444","fill":"icon"})");
+
   // A fill chosen on a repository's automatic icon makes its branch glyph the icon, and is saved.
   EntityIcon repository = workspace();
   repository.kind = views::entity_icon::IconKind::Worktree;
@@ -438,7 +447,7 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   click("icon-fill-background");
   EXPECT_EQ(p().choice(), (IconChoice{IconChoice::Shape{records::icon_shape::Glyph{"git-branch"}}}));
   click("icon-save");
-  ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return saved == 2; }));
   EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"git-branch"},"color":null,"fill":"background"})");
 }
 

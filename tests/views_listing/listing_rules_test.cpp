@@ -287,7 +287,7 @@ TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
   const std::vector<records::PullRequestGroup> groups{g};
   const auto rows = listing::build_pull_rows(groups, places(), false);
   const auto spaces = listing::pull_space_choices(rows);
-  const auto authors = listing::pull_author_choices(rows);
+  const auto authors = listing::collect_text_choices(rows);
   ASSERT_EQ(authors.size(), 2u);
   EXPECT_EQ(authors[0].key, "dana");  // by label, ignoring case
   state::PullFilter stored;

@@ -163,7 +163,7 @@ TEST(DetectEvents, DraftWithPassingChecksIsNeitherReadyNorFailed) {
 
 // What the comparison sees of each host record: a conversation's last action before its summary,
 // its pending request, whether it is queued; a terminal agent by its pane, its title or else its
-// tool, "in " and its location.
+// tool, "In a terminal, tab " and its location.
 TEST(DetectEvents, WatchesAreBuiltFromTheHostsRecords) {
   records::ConversationSummary c;
   c.id = "c1";
@@ -205,7 +205,7 @@ TEST(DetectEvents, WatchesAreBuiltFromTheHostsRecords) {
   EXPECT_EQ(t.seq, 0u);
   EXPECT_EQ(t.agent_id, "p1");
   EXPECT_EQ(t.name, "codex");
-  EXPECT_EQ(t.detail, "in web");
+  EXPECT_EQ(t.detail, "In a terminal, tab web");
   EXPECT_FALSE(t.request_id);
   a.title = "Tidy";
   EXPECT_EQ(watch_shell_agent(a).name, "Tidy");

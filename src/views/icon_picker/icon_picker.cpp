@@ -59,6 +59,8 @@ const IconShape* chosen_shape(const IconChoice& choice) {
 }
 
 // The shape a colour turns an automatic icon into: the kind's own glyph, the initial for workspaces.
+// A workspace has no glyph of its own, and the host keeps a colour only with a shape, so "no icon"
+// there is the initial it draws anyway; without it the colour picked would be lost on save.
 IconShape default_icon_for_kind(entity_icon::IconKind kind) {
   if (const auto glyph = entity_icon::default_glyph(static_cast<std::uint8_t>(kind)))
     return records::icon_shape::Glyph{std::string(*glyph)};
@@ -323,7 +325,7 @@ bool Picker::choice_takes_colour() const {
   return false;
 }
 
-bool Picker::colour_input_is_invalid(std::string_view text) {
+bool Picker::colour_text_is_invalid(std::string_view text) {
   const std::string t = trimmed(text);
   return !t.empty() && !theme::normalize_hex_color(t);
 }
@@ -414,7 +416,7 @@ void Picker::pick_swatch_colour(std::optional<std::string> colour, ui::Window& w
 
 void Picker::save(ui::Window& window, Cx& cx) {
   auto change = this->change();
-  if (colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
+  if (colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
   if (busy_) return;
   if (!change) return ui::kit::close_dialog(window);
   start_save(std::move(*change), window, cx);
@@ -803,7 +805,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_footer(Cx& cx) {
-  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
+  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
   auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
   if (has_custom())
     row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
@@ -838,7 +840,7 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   if (message_)
     body = std::move(body).child(ui::div().id("icon-message").text_size(look.px(12)).text_color(hsla(c.danger())).child(
         ui::text(*message_)));
-  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text());
+  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text());
   if (auto_picture())
     body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
   else if (!choice_takes_colour())

@@ -275,7 +275,7 @@ class VasdelApp {
   static std::vector<menu::MenuEntry> build_app_tab_menu(const AppTabMenuCapture& captured, ui::App& app);
   // "Pin tab" / "Unpin tab" with the pinned state the tab showed: the flag flips and the tab moves
   // to just after the last pinned tab; nothing when the tab no longer shows that state.
-  void set_app_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx);
+  void toggle_app_tab_pin(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx);
   // Moves a tab to `target` (counted without it), pinned tabs staying in front; saves and redraws
   // when its place changed.
   void move_app_tab(const std::string& id, std::size_t target, ui::Context<VasdelApp>& cx);

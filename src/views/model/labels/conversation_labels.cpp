@@ -10,11 +10,6 @@ namespace state::labels {
 
 using records::LabelSource;
 
-std::string format_tab_number_label(std::uint64_t number, std::uint64_t pane) {
-  if (pane == 0) return fmt::format("Tab {}", number);
-  return fmt::format("Tab {} \u203a {}", number, pane + 1);
-}
-
 std::string format_label(const ConversationSummary& c) {
   if (!c.tab) return c.title;
   switch (c.tab->label_source) {

@@ -19,8 +19,8 @@ using records::ConversationSummary;
 using records::PaneSummary;
 using records::ShellAgent;
 
-// "Tab 3" for the first pane, "Tab 3 › 2" for the second.
-std::string format_tab_number_label(std::uint64_t number, std::uint64_t pane);
+// "Tab 3" for the first pane, "Tab 3 › 2" for the second; shared with terminal agents' labels.
+using records::format_tab_number_label;
 
 // The label of a conversation, possibly empty.
 std::string format_label(const ConversationSummary& conversation);

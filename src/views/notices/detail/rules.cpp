@@ -54,8 +54,8 @@ AgentWatch watch_conversation(const records::ConversationSummary& c) {
 AgentWatch watch_shell_agent(const records::ShellAgent& a) {
   AgentWatch w;
   w.agent_id = a.pane_id;
-  w.name = a.title && !a.title->empty() ? *a.title : a.tool;
-  w.detail = "in " + a.location;
+  w.name = a.title ? *a.title : a.tool;
+  w.detail = "In a terminal, tab " + a.location;
   w.activity = a.activity;
   return w;
 }

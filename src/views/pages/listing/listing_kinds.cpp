@@ -382,7 +382,7 @@ ListingPage::PullRowsMade make_pull_rows(std::shared_ptr<const std::vector<recor
       return std::ranges::any_of(g.pull_requests, [](const auto& pr) { return pr.mine || pr.review_requested; });
     });
     made.spaces = pull_space_choices(made.rows);
-    made.authors = pull_author_choices(made.rows);
+    made.authors = collect_text_choices(made.rows);
   }
   made.from = std::move(groups);
   return made;

@@ -251,7 +251,7 @@ std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
   return out;
 }
 
-std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows) {
+std::vector<ListChoice> collect_text_choices(const std::vector<PullRow>& rows) {
   std::vector<ListChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)

@@ -163,7 +163,7 @@ std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows);
 void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices);
 // How a space is named in a filter menu: the notes space is "Documents", any other by its name.
 std::string space_choice_label(const records::SpaceSummary& space);
-std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows);
+std::vector<ListChoice> collect_text_choices(const std::vector<PullRow>& rows);
 
 // The filters as they count, after the choices no longer offered are dropped: the same fields as
 // the stored filters of "filters.json".

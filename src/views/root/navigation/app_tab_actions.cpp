@@ -270,7 +270,7 @@ std::vector<menu::MenuEntry> VasdelApp::build_app_tab_menu(const AppTabMenuCaptu
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::item(captured.pinned ? "Unpin tab" : "Pin tab")
                     .on_select(on_root([id, pinned = captured.pinned](VasdelApp& root, ui::Window&, ui::Context<VasdelApp>& cx) {
-                      root.set_app_tab_pinned(id, pinned, cx);
+                      root.toggle_app_tab_pin(id, pinned, cx);
                     })));
   out.push_back(MenuEntry::item("Rename tab").with_icon(menu::MenuIcon::named("pencil")).on_select(
       on_root([id](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& cx) { root.begin_tab_rename(id, w, cx); })));
@@ -287,7 +287,7 @@ std::vector<menu::MenuEntry> VasdelApp::build_app_tab_menu(const AppTabMenuCaptu
   return out;
 }
 
-void VasdelApp::set_app_tab_pinned(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx) {
+void VasdelApp::toggle_app_tab_pin(const std::string& id, bool pinned, ui::Context<VasdelApp>& cx) {
   // The tab takes the other state than the one it showed, and moves beside the pinned ones; a tab
   // whose state changed meanwhile is left alone.
   if (!session_.app_tabs.toggle_pinned(id, pinned)) return;

@@ -17,22 +17,6 @@ AgentRowKey AgentRowKey::of(const records::ShellAgent& agent) {
   return AgentRowKey{agent.tab_number, false, agent.pane, &agent};
 }
 
-std::vector<AgentRowKey> build_agent_row_keys(std::span<const records::ConversationSummary* const> conversations,
-                                            std::span<const records::ShellAgent* const> shell_agents) {
-  std::vector<AgentRowKey> keys;
-  keys.reserve(conversations.size() + shell_agents.size());
-  for (const auto* c : conversations) keys.push_back(AgentRowKey::of(*c));
-  for (const auto* a : shell_agents) keys.push_back(AgentRowKey::of(*a));
-  return keys;
-}
-
-std::vector<AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
-                                     std::span<const records::ShellAgent* const> shell_agents) {
-  auto keys = build_agent_row_keys(conversations, shell_agents);
-  sort_agent_rows(keys);
-  return keys;
-}
-
 void sort_agent_rows(std::vector<AgentRowKey>& keys) {
   std::ranges::stable_sort(keys, [](const AgentRowKey& a, const AgentRowKey& b) {
     if (a.no_tab != b.no_tab) return !a.no_tab;
@@ -142,3 +126,25 @@ std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgen
 }
 
 }  // namespace views::sidebar
+
+namespace state::agent_order {
+
+using views::sidebar::AgentRowKey;
+
+std::vector<AgentRowKey> build_tab_sort_keys(std::span<const records::ConversationSummary* const> conversations,
+                                             std::span<const records::ShellAgent* const> shell_agents) {
+  std::vector<AgentRowKey> keys;
+  keys.reserve(conversations.size() + shell_agents.size());
+  for (const auto* c : conversations) keys.push_back(AgentRowKey::of(*c));
+  for (const auto* a : shell_agents) keys.push_back(AgentRowKey::of(*a));
+  return keys;
+}
+
+std::vector<AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+                                      std::span<const records::ShellAgent* const> shell_agents) {
+  auto keys = build_tab_sort_keys(conversations, shell_agents);
+  views::sidebar::sort_agent_rows(keys);
+  return keys;
+}
+
+}  // namespace state::agent_order

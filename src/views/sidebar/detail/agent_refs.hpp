@@ -38,15 +38,25 @@ struct AgentRowKey {
   static AgentRowKey of(const records::ConversationSummary& conversation);
   static AgentRowKey of(const records::ShellAgent& agent);
 };
-// One key per conversation, then one per terminal agent, in the order given.
-std::vector<AgentRowKey> build_agent_row_keys(std::span<const records::ConversationSummary* const> conversations,
-                                            std::span<const records::ShellAgent* const> shell_agents);
 // The agents with a tab first, by tab number, then pane; the others keep their order behind them.
 // Equal places keep their order, so a conversation leads a terminal agent on the same pane.
 void sort_agent_rows(std::vector<AgentRowKey>& keys);
+
+}  // namespace views::sidebar
+
+namespace state::agent_order {
+
+// One key per conversation, then one per terminal agent, in the order given.
+std::vector<views::sidebar::AgentRowKey> build_tab_sort_keys(
+    std::span<const records::ConversationSummary* const> conversations,
+    std::span<const records::ShellAgent* const> shell_agents);
 // The keys of the conversations, then of the terminal agents, sorted so.
-std::vector<AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
-                                     std::span<const records::ShellAgent* const> shell_agents);
+std::vector<views::sidebar::AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+                                                      std::span<const records::ShellAgent* const> shell_agents);
+
+}  // namespace state::agent_order
+
+namespace views::sidebar {
 
 // The row each row hangs under, by position: the listed agent that opened its tab (the tab's
 // creator, else the agent of the tab it was opened from), as the agents board nests them.

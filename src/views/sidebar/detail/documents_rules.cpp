@@ -81,7 +81,7 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   std::vector<const records::ShellAgent*> picked_agents;
   for (const auto& a : shell_agents)
     if (spaces.contains(a.space_id)) picked_agents.push_back(&a);
-  const auto rows = order_by_tab(picked_conversations, picked_agents);
+  const auto rows = state::agent_order::order_by_tab(picked_conversations, picked_agents);
   out.entries.reserve(rows.size());
   for (const auto& row : rows) {
     if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&row.item)) {

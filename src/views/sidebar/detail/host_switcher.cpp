@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "api/failure.hpp"
+#include "api/host_pairing.hpp"
 #include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "remote/pair.hpp"
