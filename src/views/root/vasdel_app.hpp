@@ -206,7 +206,7 @@ class VasdelApp {
                                    ui::Context<VasdelApp>& cx);
   // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before
   // every tenth look; opens the space once it is listed.
-  void open_when_space_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
   std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
@@ -371,7 +371,7 @@ class VasdelApp {
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
-  void on_sidebar_notify(ui::Context<VasdelApp>& cx);
+  void on_sidebar_changed(ui::Context<VasdelApp>& cx);
   // The sidebar's Run tab choices (by kind, the program's own processes) and its pull requests'
   // grouping, each written to "layout.json" when the sidebar's differs from the layout's.
   void sync_running_flags(ui::Context<VasdelApp>& cx);
@@ -450,11 +450,11 @@ class VasdelApp {
   std::filesystem::path app_state_path_;
   records::ClientLayout layout_;
   // The back and forward history of each app tab, by tab id; pruned to the open tabs.
-  std::map<std::string, state::history::PageHistory> page_histories_;
+  std::map<std::string, state::history::PageHistory> tab_histories_;
   std::optional<records::SavedPage> page_before_settings_;
   // The page to open once the sidebar shows its workspace (a tab of another workspace shown, or an
   // item the host was asked about); page visits are not recorded meanwhile.
-  std::optional<records::SavedPage> pending_switch_page_;
+  std::optional<records::SavedPage> pending_page_;
   // The page the current app tab asked to show when it was switched to.
   std::optional<state::history::Requested> requested_page_;
   std::function<core::Instant()> clock_ = &core::now;
@@ -474,14 +474,14 @@ class VasdelApp {
   ui::Task<> pairing_task_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
-  std::vector<std::uint8_t> closed_order_;
+  std::vector<std::uint8_t> close_order_;
 
-  std::optional<std::size_t> tab_drop_index_;
-  std::optional<std::size_t> tab_close_freeze_;
+  std::optional<std::size_t> new_tab_index_;
+  std::optional<std::size_t> held_tab_count_;
   views::app::TabTitles tab_titles_;
   // A page is being dragged in the window: the strip shows even with one tab to take it.
-  bool tab_drag_over_ = false;
-  ui::ScrollHandle tab_strip_scroll_;
+  bool new_tab_pending_ = false;
+  ui::ScrollHandle tab_scroll_;
   std::shared_ptr<ui::Bounds> tab_strip_measure_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;
 

@@ -27,14 +27,14 @@ const std::vector<views::change_counters::ChangeTopic> kWatched = {views::change
 
 FreeTerminalPage::FreeTerminalPage(api::client::Client connection, std::string terminal_id,
                                    ui::Context<FreeTerminalPage>& cx)
-    : connection_(std::move(connection)), terminal_id_(std::move(terminal_id)) {
+    : host_connection_(std::move(connection)), terminal_id_(std::move(terminal_id)) {
   refresh_task_ = tasks::spawn_view_task(cx, &FreeTerminalPage::run_refresh_loop);
 }
 
 ui::Task<> FreeTerminalPage::run_refresh_loop(tasks::ViewTask<FreeTerminalPage> task) {
   for (;;) {
     api::client::Client connection;
-    if (!task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.connection_; }))
+    if (!task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.host_connection_; }))
       co_return;
     auto job = task.background([connection] { return api::client::list_free_terminals(connection); });
     auto listed = co_await job;
@@ -138,7 +138,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
 
     auto it = terminal_views_.find(terminal_id_);
     if (it == terminal_views_.end()) {
-      auto view = cx.new_view<TerminalView>([connection = connection_, id = terminal_id_](ui::Context<TerminalView>& tcx) {
+      auto view = cx.new_view<TerminalView>([connection = host_connection_, id = terminal_id_](ui::Context<TerminalView>& tcx) {
         return TerminalView(
             [connection, id](std::uint16_t cols, std::uint16_t rows) { return attach_request(connection, id, cols, rows); },
             tcx);

@@ -63,7 +63,7 @@ class FreeTerminalPage {
   static api::client::ShellRequest attach_request(const api::client::Client& connection, const std::string& terminal_id,
                                                   std::uint16_t cols, std::uint16_t rows);
 
-  api::client::Client connection_;
+  api::client::Client host_connection_;
   std::string terminal_id_;
   std::vector<records::FreeTerminal> terminals_;
   std::vector<std::string> space_paths_;

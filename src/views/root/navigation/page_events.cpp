@@ -158,10 +158,10 @@ void VasdelApp::apply_located_space(std::optional<std::string> located, bool sco
                                     ui::Context<VasdelApp>& cx) {
   if (located && scoped && located != scope_workspace)
     open_page_in_workspace(*located, records::saved_page::Space{space, tab, pane}, cx);
-  open_when_space_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
+  open_space_when_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
 }
 
-void VasdelApp::open_when_space_listed(std::string space, std::optional<std::string> tab,
+void VasdelApp::open_space_when_listed(std::string space, std::optional<std::string> tab,
                                        std::optional<std::string> pane, std::optional<std::string> conversation,
                                        ui::Window& window, ui::Context<VasdelApp>& cx) {
   wake_sidebar_refresh(cx.app());
@@ -201,7 +201,7 @@ void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed,
                                     ui::Context<VasdelApp>& cx) {
   if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
   state::changes::bump_all();
-  open_when_space_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
+  open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
 }
 
 void VasdelApp::hold_keys_for_new_document(ui::Context<VasdelApp>& cx) {

@@ -50,7 +50,7 @@ ui::Task<> wait_for_space(ui::WeakView<V> view, ui::AsyncApp app, SpaceWait wait
   (void)tasks::apply(app, view, [&](V& v, ui::Context<V>& cx) { missed(v, cx); });
 }
 
-// What `open_when_space_listed` does at once and at each nudge: the workspaces are counted as
+// What `open_space_when_listed` does at once and at each nudge: the workspaces are counted as
 // changed, so the sidebar's loop fetches them at its next look.
 inline void nudge_workspaces() { state::changes::bump(state::changes::ChangeTopic::workspaces); }
 
