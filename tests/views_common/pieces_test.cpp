@@ -389,7 +389,7 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   views::blocks::note_popup_menu_closed(h.app());
 
   // The other hint views go by their own type names.
-  EXPECT_EQ(views::workbench::AgentDetails::build_tooltip({})(window.window(), h.app()).type_name(),
+  EXPECT_EQ(views::workbench::LaunchHint::build_tooltip({})(window.window(), h.app()).type_name(),
             "vasdel_desktop::views::workbench::LaunchHint");
   EXPECT_EQ(views::ui::PlaceHint::build_tooltip("web", "")(window.window(), h.app()).type_name(),
             "vasdel_desktop::views::pages::listing::PlaceHint");

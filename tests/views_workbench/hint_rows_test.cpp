@@ -13,7 +13,7 @@ namespace hint_rows_test {
 namespace {
 
 using blocks_test::Fixture;
-using views::blocks::HintDetailRow;
+using views::blocks::HintRow;
 
 TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEnd) {
   for (const int zoom : {100, 150}) {
@@ -21,9 +21,9 @@ TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEn
     Fixture f;
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
-    const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
+    const std::vector<HintRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
     auto [w, v] = f.open([&](ui::App& app) {
-      return ui::div().w(ui::px(300)).child(views::blocks::render_labelled_group(app, "Account", facts).id("group"));
+      return ui::div().w(ui::px(300)).child(views::blocks::launch_hint::render_section(app, "Account", facts).id("group"));
     });
     const auto label = w.find_text("Account");
     const auto seat = w.find_text("Seat");
@@ -47,8 +47,8 @@ TEST(HintRows, ALongValueIsCutTwelveZoomedPixelsAfterItsWholeLabel) {
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
     const std::string long_name = "On \u00b7 a-compression-profile-with-a-rather-long-name-that-cannot-fit";
-    views::workbench::AgentDetails hint;
-    hint.optimizations.push_back({long_name, "RTK"});
+    views::workbench::LaunchHint hint;
+    hint.launched_with.push_back({long_name, "RTK"});
     auto [w, v] = f.open([&](ui::App& app) {
       return ui::div().w(ui::px(400 * z)).child(ui::AnyElement(views::workbench::make_launch_hint_view(hint, app)));
     });
@@ -81,7 +81,7 @@ TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
       Fixture f;
       f.zoom(zoom);
       const float z = static_cast<float>(zoom) / 100.0f;
-      views::workbench::UsagePanel hint;
+      views::workbench::ContextHint hint;
       hint.tool = "claude";
       hint.meters.push_back({std::nullopt, "Context", 40});
       if (c.header) hint.model = "Opus";
@@ -105,7 +105,7 @@ TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
 // A context meter's card is not one that an open menu silences.
 TEST(HintRows, TheReadoutsCardShowsWhileAMenuIsOpen) {
   Fixture f;
-  views::workbench::UsagePanel hint;
+  views::workbench::ContextHint hint;
   hint.tool = "claude";
   hint.meters.push_back({std::nullopt, "Context", 40});
   auto [w, v] = f.open([&](ui::App& app) {

@@ -123,7 +123,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const double now = std::max(
         0.0, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
     readout = ui::kit::with_tooltip("pane-footer-content-tip-" + pane.id, std::move(readout),
-                                    build_context_hint(build_usage_panel(*context, now)));
+                                    ContextHint::build_tooltip(build_context_hint(*context, now)));
   }
   auto bar = ui::div()
                  .id("pane-footer-" + pane.id)
@@ -238,7 +238,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               }));
     }
     auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));
-    if (auto launch = build_details(*context); !launch.empty()) {
+    if (auto launch = build_launch_hint(*context); !launch.empty()) {
       auto info = ui::div()
                       .id("pane-footer-info-" + pane.id)
                       .size(look.px(20))
@@ -249,7 +249,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                       .justify_center()
                       .child(blocks::make_icon("info", look.zoomed(12), hsla(look.c().fg_faint())));
       account_group = std::move(account_group).child(ui::kit::with_tooltip(
-          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)), AgentDetails::build_tooltip(std::move(launch))));
+          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)), LaunchHint::build_tooltip(std::move(launch))));
     }
     if (switchable) {
       const std::string tip = context->pending_seat ? "Moves to " + *context->pending_seat + " after this turn"

@@ -139,7 +139,7 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
           wb.handle_canvas_event(event, wcx);
         });
     canvas_ = view;
-    refresh_canvas(cx);
+    sync_canvas(cx);
   } else {
     canvas_subscription_.reset();
     canvas_.reset();
@@ -156,7 +156,7 @@ views::context::WorkbenchFocus Workbench::focused_agent_context() const {
                                         &pull_requests_by_conversation_};
 }
 
-void Workbench::refresh_canvas(WorkbenchContext& cx) {
+void Workbench::sync_canvas(WorkbenchContext& cx) {
   if (!canvas_) return;
   // Until the host has listed the tabs the space's card would read "0 agents · 0 tabs": the canvas
   // gets nothing, and the failure, when the list could not be read, shows above it.
@@ -253,7 +253,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
     release_gone_pane_views(*answer, cx);
     tabs_ = std::move(*answer);
     reconcile_focus();
-    refresh_canvas(cx);
+    sync_canvas(cx);
     // The agents newly shown get their contexts without waiting for the next pass.
     for (const auto& id : shown_conversations())
       if (!contexts_.contains(id)) {
@@ -317,7 +317,7 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
     changed = true;
   }
   if (!changed) return;
-  refresh_canvas(cx);
+  sync_canvas(cx);
   cx.notify();
 }
 
@@ -838,12 +838,12 @@ void Workbench::set_conversation_mode(const std::string& conversation, bool chat
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
-        wb.finish_mode_switch(conversation, w, vcx);
+        wb.apply_conversation_mode(conversation, w, vcx);
       },
       window, cx);
 }
 
-void Workbench::finish_mode_switch(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
   // The kept views show the old mode: the pane is built anew in the new one.
   auto pool = views::terminal::pool_for(window, cx.app());
   pool->remove_terminal("chat:" + conversation);

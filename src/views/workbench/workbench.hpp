@@ -440,7 +440,7 @@ class Workbench {
   void finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane, bool was_active,
                          WorkbenchContext& cx);
   // The conversation's kept views leave the pool: its pane is built again in the new mode.
-  void finish_mode_switch(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  void apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
   // The pending switch ends, failed or not; the seat shows in the contexts, fetched again.
   void apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done, ui::Window& window,
                             WorkbenchContext& cx);
@@ -470,7 +470,7 @@ class Workbench {
   // tab is on its way, so the body stays blank rather than saying nothing is open.
   bool target_pending() const;
   // Hands the canvas the space's tabs and agents as they are now.
-  void refresh_canvas(WorkbenchContext& cx);
+  void sync_canvas(WorkbenchContext& cx);
   void handle_canvas_event(const views::canvas::CanvasEvent& event, WorkbenchContext& cx);
 
   api::client::Client api_;

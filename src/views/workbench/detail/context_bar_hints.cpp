@@ -21,7 +21,7 @@ using views::blocks::Look;
 
 namespace {
 
-HintDetailRow row(std::string_view label, std::string value) { return HintDetailRow{std::move(value), label}; }
+HintRow row(std::string_view label, std::string value) { return HintRow{std::move(value), label}; }
 
 double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0); }
 
@@ -36,21 +36,21 @@ std::string format_token_count(double count) {
   return state::number_text::format_with_suffix(count / 1'000'000, "M");
 }
 
-AgentDetails build_details(const records::AgentContext& ctx) {
-  AgentDetails hint;
+LaunchHint build_launch_hint(const records::AgentContext& ctx) {
+  LaunchHint hint;
   if (ctx.optimizations) {
     if (!*ctx.optimizations) {
       // The host said the agent was launched without the launch options it knows of.
       for (std::string_view label : {"Memory", "RTK", "Caveman", "Prefer vasdel"})
-        hint.optimizations.push_back(row(label, "\u2014"));
+        hint.launched_with.push_back(row(label, "\u2014"));
     } else {
       const auto& o = **ctx.optimizations;
-      hint.optimizations.push_back(row("Memory", o.memory ? "On" : "Off"));
-      hint.optimizations.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
+      hint.launched_with.push_back(row("Memory", o.memory ? "On" : "Off"));
+      hint.launched_with.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
       const std::string caveman = o.caveman.value_or("");
-      hint.optimizations.push_back(
+      hint.launched_with.push_back(
           row("Caveman", caveman == "caveman" ? "Caveman" : caveman == "ultracave" ? "Ultracave" : "Off"));
-      hint.optimizations.push_back(
+      hint.launched_with.push_back(
           row("Prefer vasdel", o.vasdel_first ? (*o.vasdel_first ? "On" : "Off") : std::string("\u2014")));
     }
   }
@@ -61,18 +61,18 @@ AgentDetails build_details(const records::AgentContext& ctx) {
   }
   const std::optional<records::Account>& account = ctx.account;
   const std::string display = state::seat_label(ctx);
-  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.identity.push_back(row("Seat", ctx.seat));
-  if (account && filled(account->email) && filled(account->name)) hint.identity.push_back(row("Name", *account->name));
-  if (account && filled(account->organization)) hint.identity.push_back(row("Organization", *account->organization));
-  if (ctx.history_seat) hint.identity.push_back(row("History on", *ctx.history_seat));
+  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back(row("Seat", ctx.seat));
+  if (account && filled(account->email) && filled(account->name)) hint.account.push_back(row("Name", *account->name));
+  if (account && filled(account->organization)) hint.account.push_back(row("Organization", *account->organization));
+  if (ctx.history_seat) hint.account.push_back(row("History on", *ctx.history_seat));
   return hint;
 }
 
-UsagePanel build_usage_panel(const records::AgentContext& ctx, double now_s) {
-  UsagePanel hint;
+ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
+  ContextHint hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
-    HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
+    UsageMeter meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
@@ -86,7 +86,7 @@ UsagePanel build_usage_panel(const records::AgentContext& ctx, double now_s) {
                                    "5-hour", &ctx.limits.five_hour},
                                {"Weekly", &ctx.limits.weekly}}) {
     if (!*window) continue;
-    HintUsageRow meter{std::nullopt, label, clamped((*window)->used_percent)};
+    UsageMeter meter{std::nullopt, label, clamped((*window)->used_percent)};
     if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
     hint.meters.push_back(std::move(meter));
   }
@@ -139,95 +139,78 @@ ui::Div tag(ui::App& app, const std::string& text) {
       .text_size(look.px(11));
 }
 
-class LaunchHint {
- public:
-  static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::LaunchHint";
-  explicit LaunchHint(AgentDetails hint) : hint_(std::move(hint)) {}
-  ui::AnyElement render(ui::Window&, ui::Context<LaunchHint>& cx) {
-    if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
-    const Look look(cx.app());
-    auto out = card(look, 240, 8).id("launch-hint");
-    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with",
-                                                                                                &hint_.optimizations},
-                                 {"Tokens so far", &hint_.tokens},
-                                 {"Account", &hint_.identity}}) {
-      if (rows->empty()) continue;
-      out = std::move(out).child(views::blocks::render_labelled_group(cx.app(), heading, *rows));
-    }
-    return out;
-  }
-
- private:
-  AgentDetails hint_;
-};
-
-class ContextHint {
- public:
-  static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
-  explicit ContextHint(UsagePanel hint) : hint_(std::move(hint)) {}
-  ui::AnyElement render(ui::Window&, ui::Context<ContextHint>& cx) {
-    const Look look(cx.app());
-    const auto& c = look.c();
-    std::vector<ui::AnyElement> sections;
-    if (hint_.model || hint_.effort || hint_.cost) {
-      auto header = ui::div().flex_row().items_center().gap(look.px(6)).child(
-          views::blocks::make_agent_tool_logo(cx.app(), hint_.tool, look.zoomed(14)));
-      if (hint_.model)
-        header = std::move(header).child(ui::div().min_w(ui::px(0)).truncate().font_semibold().text_color(hsla(c.fg())).child(
-            ui::text(*hint_.model)));
-      if (hint_.effort)
-        header = std::move(header).child(
-            ui::div().flex_none().text_color(hsla(c.fg_subtle())).child(ui::text("(" + *hint_.effort + ")")));
-      if (hint_.cost)
-        header = std::move(header).child(ui::div()
-                                             .ml_auto()
-                                             .flex_none()
-                                             .text_size(look.px(11))
-                                             .text_color(hsla(c.fg_faint()))
-                                             .child(ui::text(*hint_.cost)));
-      sections.push_back(std::move(header));
-    }
-    if (!hint_.meters.empty()) {
-      auto meters = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
-      for (const auto& m : hint_.meters) meters = std::move(meters).child(views::blocks::context_hint::render_usage_row(cx.app(), m));
-      sections.push_back(std::move(meters));
-    }
-    if (hint_.seat || hint_.account || hint_.plan) {
-      auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(11));
-      if (hint_.seat) row = std::move(row).child(tag(cx.app(), *hint_.seat));
-      if (hint_.account)
-        row = std::move(row).child(
-            ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_faint())).child(ui::text(*hint_.account)));
-      if (hint_.plan) row = std::move(row).child(tag(cx.app(), *hint_.plan).ml_auto());
-      sections.push_back(std::move(row));
-    }
-    auto out = card(look, 260, 6).id("context-hint");
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      if (i > 0) out = std::move(out).child(ui::div().h(look.px(1)).mx(look.px(-8)).bg(hsla(c.menu_line())));
-      out = std::move(out).child(std::move(sections[i]));
-    }
-    return out;
-  }
-
- private:
-  UsagePanel hint_;
-};
-
 }  // namespace
 
-ui::AnyView make_launch_hint_view(AgentDetails hint, ui::App& app) {
-  return ui::AnyView(app.new_view<LaunchHint>([&](auto&) { return LaunchHint(std::move(hint)); }));
+ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
+  if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  const Look look(cx.app());
+  auto out = card(look, 240, 8).id("launch-hint");
+  for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintRow>*>{"Launched with", &launched_with},
+                               {"Tokens so far", &tokens},
+                               {"Account", &account}}) {
+    if (rows->empty()) continue;
+    out = std::move(out).child(views::blocks::launch_hint::render_section(cx.app(), heading, *rows));
+  }
+  return out;
 }
 
-ui::kit::TooltipBuilder AgentDetails::build_tooltip(AgentDetails hint) {
+ui::AnyElement ContextHint::render(ui::Window&, ui::Context<ContextHint>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> sections;
+  if (model || effort || cost) {
+    auto header = ui::div().flex_row().items_center().gap(look.px(6)).child(
+        views::blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14)));
+    if (model)
+      header = std::move(header).child(ui::div().min_w(ui::px(0)).truncate().font_semibold().text_color(hsla(c.fg())).child(
+          ui::text(*model)));
+    if (effort)
+      header = std::move(header).child(
+          ui::div().flex_none().text_color(hsla(c.fg_subtle())).child(ui::text("(" + *effort + ")")));
+    if (cost)
+      header = std::move(header).child(ui::div()
+                                           .ml_auto()
+                                           .flex_none()
+                                           .text_size(look.px(11))
+                                           .text_color(hsla(c.fg_faint()))
+                                           .child(ui::text(*cost)));
+    sections.push_back(std::move(header));
+  }
+  if (!meters.empty()) {
+    auto column = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
+    for (const auto& m : meters) column = std::move(column).child(views::blocks::context_hint::render_meter_row(cx.app(), m));
+    sections.push_back(std::move(column));
+  }
+  if (seat || account || plan) {
+    auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(11));
+    if (seat) row = std::move(row).child(tag(cx.app(), *seat));
+    if (account)
+      row = std::move(row).child(
+          ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_faint())).child(ui::text(*account)));
+    if (plan) row = std::move(row).child(tag(cx.app(), *plan).ml_auto());
+    sections.push_back(std::move(row));
+  }
+  auto out = card(look, 260, 6).id("context-hint");
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (i > 0) out = std::move(out).child(ui::div().h(look.px(1)).mx(look.px(-8)).bg(hsla(c.menu_line())));
+    out = std::move(out).child(std::move(sections[i]));
+  }
+  return out;
+}
+
+ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app) {
+  return ui::AnyView(app.new_view<LaunchHint>([&](auto&) { return std::move(hint); }));
+}
+
+ui::kit::TooltipBuilder LaunchHint::build_tooltip(LaunchHint hint) {
   return [hint = std::move(hint)](ui::Window&, ui::App& app) { return make_launch_hint_view(hint, app); };
 }
 
-ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app) {
-  return ui::AnyView(app.new_view<ContextHint>([&](auto&) { return ContextHint(std::move(hint)); }));
+ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app) {
+  return ui::AnyView(app.new_view<ContextHint>([&](auto&) { return std::move(hint); }));
 }
 
-ui::kit::TooltipBuilder build_context_hint(UsagePanel hint) {
+ui::kit::TooltipBuilder ContextHint::build_tooltip(ContextHint hint) {
   return [hint = std::move(hint)](ui::Window&, ui::App& app) { return make_context_hint_view(hint, app); };
 }
 

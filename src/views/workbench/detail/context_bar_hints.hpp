@@ -17,23 +17,29 @@
 
 namespace views::workbench {
 
-using views::blocks::HintDetailRow;
-using views::blocks::HintUsageRow;
+using views::blocks::HintRow;
+using views::blocks::UsageMeter;
 
-// The sections "Launched with", "Tokens so far" and "Account" of the launch hint.
-struct AgentDetails {
-  std::vector<HintDetailRow> optimizations;
-  std::vector<HintDetailRow> tokens;
-  std::vector<HintDetailRow> identity;
-  bool empty() const { return optimizations.empty() && tokens.empty() && identity.empty(); }
-  bool operator==(const AgentDetails&) const = default;
+// The launch hint, the card of the context bar's "info" button: its sections "Launched with",
+// "Tokens so far" and "Account". The payload is the card view itself: each tooltip opened makes
+// the view from its own copy.
+struct LaunchHint {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::LaunchHint";
+  std::vector<HintRow> launched_with;
+  std::vector<HintRow> tokens;
+  std::vector<HintRow> account;
+  bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
+  bool operator==(const LaunchHint&) const = default;
   // The tooltip of the context bar's "info" button: a card view with its own copy of `hint`.
-  static ui::kit::TooltipBuilder build_tooltip(AgentDetails hint);
+  static ui::kit::TooltipBuilder build_tooltip(LaunchHint hint);
+  ui::AnyElement render(ui::Window& window, ui::Context<LaunchHint>& cx);
 };
 
-// The usage meters: "Context", "5-hour", "Weekly", each 0..100.
-struct UsagePanel {
-  std::vector<HintUsageRow> meters;
+// The context hint, the card of the bar's readout: the usage meters ("Context", "5-hour",
+// "Weekly", each 0..100), the model and the account. Like the launch hint, the payload is the view.
+struct ContextHint {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
+  std::vector<UsageMeter> meters;
   std::optional<std::string> model;
   std::optional<std::string> effort;
   std::optional<std::string> cost;
@@ -41,22 +47,23 @@ struct UsagePanel {
   std::optional<std::string> account;
   std::optional<std::string> plan;
   std::string tool;
-  bool operator==(const UsagePanel&) const = default;
+  bool operator==(const ContextHint&) const = default;
+  // The tooltip of the bar's readout: each call makes a `ContextHint` view with its own copy of
+  // `hint`. It does not look at the tooltip hide flag: the card shows while a menu is open too.
+  static ui::kit::TooltipBuilder build_tooltip(ContextHint hint);
+  ui::AnyElement render(ui::Window& window, ui::Context<ContextHint>& cx);
 };
 
 // 999, "1.5k", "12k", "2M": below a thousand the count rounded, then thousands or millions with
 // one decimal, a trailing ".0" dropped; a negative count counts as 0.
 std::string format_token_count(double count);
 
-AgentDetails build_details(const records::AgentContext& context);
+LaunchHint build_launch_hint(const records::AgentContext& context);
 // `now_s`: the current time in seconds since the Unix epoch, for the usage windows' countdowns.
-UsagePanel build_usage_panel(const records::AgentContext& context, double now_s);
+ContextHint build_context_hint(const records::AgentContext& context, double now_s);
 
 // The card views, for the tooltips of the bar.
-ui::AnyView make_launch_hint_view(AgentDetails hint, ui::App& app);
-ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app);
-// The tooltip of the bar's readout: each call makes a `ContextHint` view with its own copy of
-// `hint`. It does not look at the tooltip hide flag: the card shows while a menu is open too.
-ui::kit::TooltipBuilder build_context_hint(UsagePanel hint);
+ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app);
+ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app);
 
 }  // namespace views::workbench
