@@ -46,11 +46,11 @@ bool has_id_in_tree(const SpaceSummary& space, std::string_view id) {
                      [&](const SpaceSummary& child) { return has_id_in_tree(child, id); });
 }
 
-void extend_tab_id_set(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
+void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
   // A level's tabs, then each space's children: the set is the same as walking each space before
   // its children.
   insert_tab_ids({}, trees, {}, ids);
-  for (const auto& space : trees) extend_tab_id_set(space.children, ids);
+  for (const auto& space : trees) insert_tree_tab_ids(space.children, ids);
 }
 
 void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,

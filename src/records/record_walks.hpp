@@ -25,7 +25,7 @@ namespace records {
 bool has_id_in_tree(const SpaceSummary& space, std::string_view id);
 
 // The id of every tab of every space of the trees, each space before its children.
-void extend_tab_id_set(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
+void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
 // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
 void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                     std::span<const TabSummary> last, std::set<std::string>& ids);

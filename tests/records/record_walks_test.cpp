@@ -65,7 +65,7 @@ TEST(RecordWalks, IdInATree) {
 TEST(RecordWalks, TabIdsVisitASpaceBeforeItsChildren) {
   const std::vector<SpaceSummary> trees = {space("s1", {"t1"}, {space("s1a", {"dup", "t2"})}), space("s2", {"dup", "t3"})};
   std::set<std::string> ids = {"kept"};
-  extend_tab_id_set(trees, ids);
+  insert_tree_tab_ids(trees, ids);
   EXPECT_EQ(ids, (std::set<std::string>{"kept", "t1", "dup", "t2", "t3"}));
 
   std::set<std::string> flat;

@@ -20,7 +20,7 @@ RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open)
   };
 }
 
-std::vector<const records::ConversationSummary*> ListingPage::collect_conversation_rows(
+std::vector<const records::ConversationSummary*> ListingPage::collect_conversations_with_archived(
     const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
     const std::unordered_set<std::string>& space_ids) {
   std::vector<const records::ConversationSummary*> out;

@@ -456,7 +456,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   records->history = std::move(ask.history);
   const ListingData& data = *records->data;
   // The archived conversations join only while the history shows.
-  records->conversations = collect_conversation_rows(data.conversations, records->history.get(), ask.space_ids);
+  records->conversations = collect_conversations_with_archived(data.conversations, records->history.get(), ask.space_ids);
   collect_agent_facts(*records);
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data.shell_agents)

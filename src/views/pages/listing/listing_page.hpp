@@ -473,7 +473,7 @@ class ListingPage {
   // archived ones that are not live; most recent activity first, live before archived at equal
   // times. The records are pointed to where they are, not copied: a long host lists tens of
   // thousands. Static, as the rows are made off the UI thread.
-  static std::vector<const records::ConversationSummary*> collect_conversation_rows(
+  static std::vector<const records::ConversationSummary*> collect_conversations_with_archived(
       const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
       const std::unordered_set<std::string>& space_ids);
   // Where each row stands in the agents table, by row id, from its status sections and their folds
