@@ -240,8 +240,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                      return open_page_location(pl::StudioConversation{conversation.value_or("")}, window, cx);
                    }
                    const auto listed = sidebar_.read(cx.app()).find_space(e.space);
-                   // The trace names the space as the user sees it.
-                   switch_trace::mark_switch(switch_trace::open_label(listed ? listed->name : e.space, e.tab, e.conversation));
+                   switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
                    // canvas.json is read afresh: the canvas may have been left in another window.
                    const bool canvas_space =
                        state::canvas::is_canvas_space(e.space);
