@@ -20,8 +20,8 @@ std::filesystem::path resolve_agents_view_path() { return prefs::agents_view_pat
 
 prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path) { return prefs::load_overview_prefs(path); }
 
-core::Result<void> save_agents_view_prefs(const prefs::OverviewPrefs& stored, const std::filesystem::path& path) {
-  return prefs::save_overview_prefs(stored, path);
+void save_agents_view_prefs(const prefs::OverviewPrefs& stored, const std::filesystem::path& path) {
+  (void)prefs::save_overview_prefs(stored, path);
 }
 
 std::string LaneKey::as_text() const {
@@ -306,7 +306,7 @@ void AgentsKanban::toggle_lanes(Cx& cx) {
   auto stored = load_agents_view_prefs(prefs_path_);
   stored.lanes = lanes_;
   // A failed write keeps the choice for this board; the next one opens as stored before.
-  (void)save_agents_view_prefs(stored, prefs_path_);
+  save_agents_view_prefs(stored, prefs_path_);
   cx.notify();
 }
 
@@ -314,7 +314,7 @@ void AgentsKanban::toggle_idle_open(Cx& cx) {
   idle_open_ = !idle_open_;
   auto stored = load_agents_view_prefs(prefs_path_);
   stored.idle_open = idle_open_;
-  (void)save_agents_view_prefs(stored, prefs_path_);
+  save_agents_view_prefs(stored, prefs_path_);
   cx.notify();
 }
 

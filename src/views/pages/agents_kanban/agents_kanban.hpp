@@ -38,8 +38,9 @@ namespace ab = views::order::agent_board;
 // "agents-view.json": the board keeps its "lanes" and "idle_open" there, beside the list's keys.
 std::filesystem::path resolve_agents_view_path();
 state::page_prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path);
-[[nodiscard]] core::Result<void> save_agents_view_prefs(const state::page_prefs::OverviewPrefs& prefs,
-                                                        const std::filesystem::path& path);
+// A write that fails leaves the file as it was and is not reported: the views keep their choices
+// for this run either way.
+void save_agents_view_prefs(const state::page_prefs::OverviewPrefs& prefs, const std::filesystem::path& path);
 
 // The lane a column body stands in: every card (lanes off), the cards without a space, or a space.
 struct LaneKey {

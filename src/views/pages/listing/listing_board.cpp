@@ -93,7 +93,7 @@ void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
   const auto& path = agents_view_file_;
   auto prefs = agents_kanban::load_agents_view_prefs(path);
   prefs.view = view == 1 ? records::OverviewView::Kanban : view == 2 ? records::OverviewView::Canvas : records::OverviewView::List;
-  (void)agents_kanban::save_agents_view_prefs(prefs, path);
+  agents_kanban::save_agents_view_prefs(prefs, path);
   cx.notify();
 }
 
@@ -104,7 +104,7 @@ void ListingPage::toggle_history(bool open, Cx& cx) {
     // The file's other members stay as they are.
     auto prefs = agents_kanban::load_agents_view_prefs(view_prefs_file_);
     prefs.history = show_history_;
-    (void)agents_kanban::save_agents_view_prefs(prefs, view_prefs_file_);
+    agents_kanban::save_agents_view_prefs(prefs, view_prefs_file_);
   }
   if (show_history_) load_history(cx);
   rebuild_rows(cx);
