@@ -2,6 +2,8 @@
 // candidates, label groups), the panel as drawn, and what a choice sends to the host.
 #include <gtest/gtest.h>
 
+#include "ui/testing.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -176,7 +178,8 @@ TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteIn
       {"empty", "w1", "Empty group", "#0e8a16", true, std::nullopt},
       {"api", "w1", "api", "#0e8a16", false, "area"},
   };
-  const auto entries = label_entries(labels, {"api"}, {}, {});
+  ui::harness::TestApp t;
+  const auto entries = label_entries(t.app(), labels, {"api"}, {}, {});
   EXPECT_EQ(labels_of(entries),
             (std::vector<std::string>{"bug", "-", "Area", "api", "-", "Empty group", "-", "New label\u2026"}));
   EXPECT_TRUE(entries[2].heading);

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "ui/testing.hpp"
+#include "views/blocks/look.hpp"
 #include "views/common/shared/section_folds.hpp"
 #include "views/issues/issues_order.hpp"
 
@@ -64,7 +66,8 @@ TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
                                              {"l4", "w1", "Docs", "not a colour", false, std::nullopt}};
   std::vector<std::string> chosen;
   const std::vector<std::string> selected = {"l1", "l1"};
-  auto entries = oi::collect_menu_entries(labels, selected, [&](const std::string& id, ui::Window&, ui::App&) {
+  ui::harness::TestApp t;
+  auto entries = oi::collect_menu_entries(t.app(), labels, selected, [&](const std::string& id, ui::Window&, ui::App&) {
     chosen.push_back(id);
   });
   ASSERT_EQ(entries.size(), 2u);
@@ -73,7 +76,11 @@ TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
   EXPECT_TRUE(entries[0].icon.has_value());
   EXPECT_EQ(entries[1].label, "Docs");
   EXPECT_EQ(entries[1].check_state, views::menu::Check::Unchecked);
-  EXPECT_FALSE(entries[1].icon.has_value());
+  // A colour that cannot be read still gives the label its dot, in the subtle text colour.
+  ASSERT_TRUE(entries[1].icon.has_value());
+  const auto* dot = std::get_if<views::menu::MenuIcon::Dot>(&entries[1].icon->kind);
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->color, views::blocks::hsla(views::blocks::Look(t.app()).c().fg_subtle()));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "ui/kit/controls.hpp"
+#include "views/issues/issue_forms.hpp"
 #include "views/model/order/key_sort.hpp"
 #include "views/model/order/names.hpp"
 #include "views/model/strings/name_order.hpp"
@@ -476,22 +476,21 @@ std::string group_open_key(std::string_view view_id, std::string_view group_key)
   return key;
 }
 
-menu::MenuEntry make_menu_entry(const records::IssueLabel& label, std::span<const std::string> selected_ids,
+menu::MenuEntry make_menu_entry(ui::App& app, const records::IssueLabel& label, std::span<const std::string> selected_ids,
                                 std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
   const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
   auto entry = menu::MenuEntry::item(label.name).with_check(selected);
-  if (auto color = ui::kit::from_hex(label.color)) entry = std::move(entry).with_icon(menu::MenuIcon::dot(*color));
-  return std::move(entry).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
+  return std::move(entry).with_icon(menu::MenuIcon::dot(views::issues::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
     if (choose) choose(id, w, app);
   });
 }
 
-std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::IssueLabel> labels,
+std::vector<menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const records::IssueLabel> labels,
                                                   std::span<const std::string> selected_ids,
                                                   const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose) {
   std::vector<menu::MenuEntry> out;
   for (const auto& label : labels)
-    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(label, selected_ids, choose));
+    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(app, label, selected_ids, choose));
   return out;
 }
 

@@ -51,7 +51,7 @@ std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::Is
 std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
                                               Choose<records::IssuePriority> choose);
 // Ungrouped labels first, then per group a separator, its name and its labels; last "New label…".
-std::vector<menu::MenuEntry> label_entries(const std::vector<records::IssueLabel>& labels,
+std::vector<menu::MenuEntry> label_entries(ui::App& app, const std::vector<records::IssueLabel>& labels,
                                            const std::vector<std::string>& chosen, Choose<std::string> toggle,
                                            Action new_label);
 // "Today", "Tomorrow", "Next week" with their short days, "Custom…", and "Clear" when `has_due`.

@@ -1024,7 +1024,7 @@ void IssuePage::open_priority_menu(std::optional<ui::Point> press, ui::Window& w
 void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  auto entries = label_entries(labels_, detail_->issue.label_ids,
+  auto entries = label_entries(cx.app(), labels_, detail_->issue.label_ids,
                                on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); }));
   if (labels_failure_) {
