@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/canvas/provider_choices.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
@@ -215,6 +216,8 @@ TEST(CanvasResize, SiblingsDrawnLargeAreSizedTogether) {
   EXPECT_EQ(sibling_agent_ids(roots, "loose"), (Ids{"loose"})) << "a card without a parent is sized alone";
   EXPECT_EQ(sibling_agent_ids(roots, "nowhere"), (Ids{"nowhere"}));
   EXPECT_EQ(sibling_agent_ids(roots, "tab:f"), (Ids{"tab:a", "tab:b"})) << "a card that cannot be opened is not among them";
+  EXPECT_TRUE(state::canvas_provenance::collect_resizable_child_ids(std::vector<sc::CanvasCard>{file, bare}).empty())
+      << "children none of which is drawn large size nothing";
 }
 
 // A message between agents connects the first placed card of each end, by conversation or pane.

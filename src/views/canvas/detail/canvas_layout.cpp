@@ -674,12 +674,8 @@ OpenTarget open_target(const CanvasCard& card, const std::vector<records::Conver
 
 std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards, const std::string& id) {
   for (const auto& top : cards)
-    if (const CanvasCard* parent = state::canvas_provenance::find_parent(id, top)) {
-      std::vector<std::string> out;
-      for (const auto& child : parent->children)
-        if (can_be_opened(child)) out.push_back(child.id);
-      return out;
-    }
+    if (const CanvasCard* parent = state::canvas_provenance::find_parent(id, top))
+      return state::canvas_provenance::collect_resizable_child_ids(parent->children);
   return {id};
 }
 

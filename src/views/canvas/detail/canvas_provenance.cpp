@@ -83,6 +83,13 @@ bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vec
   return false;
 }
 
+std::vector<std::string> collect_resizable_child_ids(std::span<const CanvasCard> children) {
+  std::vector<std::string> out;
+  for (const auto& child : children)
+    if (state::canvas::can_be_opened(child)) out.push_back(child.id);
+  return out;
+}
+
 const CanvasCard* find_parent(std::string_view target, const CanvasCard& node) {
   for (const auto& child : node.children)
     if (child.id == target) return &node;

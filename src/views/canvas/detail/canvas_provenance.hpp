@@ -35,6 +35,9 @@ bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vec
 // The card of this tree that has `target` among its direct children: a card's own children are
 // looked at before anything deeper; none when the target is `node` itself or absent.
 const CanvasCard* find_parent(std::string_view target, const CanvasCard& node);
+// The ids of those of `children` that would be drawn enlarged (`can_be_opened`), in child order:
+// the cards a resize of one of them sizes together.
+std::vector<std::string> collect_resizable_child_ids(std::span<const CanvasCard> children);
 
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
