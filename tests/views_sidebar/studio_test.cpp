@@ -177,19 +177,30 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Dashboard{"d1"}});
   EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
-  w().click(w().bounds("studio-conversation.c1")->center());
+  // Pressed with Ctrl held and let go after Ctrl, the row still opens its page in a new app tab,
+  // as the other page rows do, and the selection stays.
+  w().mouse_down(d2->center(), ui::MouseButton::Left, 1, core::Modifiers{.control = true});
+  w().mouse_up(d2->center());
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 2; }));
   ASSERT_EQ(events.size(), 2u);
-  const auto* space = std::get_if<views::sidebar::event::OpenSpace>(&events[1].event);
+  const auto* in_new_tab = std::get_if<views::sidebar::event::OpenPageInNewTab>(&events[1].event);
+  ASSERT_TRUE(in_new_tab);
+  EXPECT_EQ(in_new_tab->location, views::PageLocation{views::page_location::Dashboard{"d/2 x"}});
+  EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
+  listener.update(h.app(), [](auto& l, auto&) { l.events.clear(); });
+  w().click(w().bounds("studio-conversation.c1")->center());
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 1; }));
+  ASSERT_EQ(events.size(), 1u);
+  const auto* space = std::get_if<views::sidebar::event::OpenSpace>(&events[0].event);
   ASSERT_TRUE(space);
   EXPECT_EQ(space->space, "s1");
   EXPECT_EQ(space->tab, std::optional<std::string>("t1"));
   EXPECT_EQ(space->conversation, std::optional<std::string>("c1"));
   // The Conversations row opens the newest listed chat.
   w().click(w().bounds("studio-conversations")->center());
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 3; }));
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(std::get<views::sidebar::event::OpenSpace>(events[2].event).conversation,
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 2; }));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::get<views::sidebar::event::OpenSpace>(events[1].event).conversation,
             std::optional<std::string>("c1"));
 }
 

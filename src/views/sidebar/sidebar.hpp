@@ -1088,8 +1088,6 @@ class Sidebar {
   void prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx);
   // Selects the page and opens it, or opens it in a new app tab leaving the selection as it is.
   void select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx);
-  // A pinned dashboard's row: its page, in a new tab only with Ctrl held on the click itself.
-  void open_pinned_dashboard(const std::string& id, bool new_tab, ui::Context<Sidebar>& cx);
   // The host archives the conversation; then the shared completion.
   void archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.

@@ -144,12 +144,6 @@ void Sidebar::prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx) {
   open_add_host_prompt(std::nullopt, window, cx);
 }
 
-void Sidebar::open_pinned_dashboard(const std::string& id, bool new_tab, ui::Context<Sidebar>& cx) {
-  // A dashboard opened is never the second click of a Ctrl-press made before it.
-  new_tab_armed_at_.reset();
-  select_and_open_page(page_location::Dashboard{id}, new_tab, cx);
-}
-
 void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx) {
   if (take_new_tab_click() || new_tab) {
     cx.emit(SidebarEvent{sidebar::event::OpenPageInNewTab{std::move(location)}});
@@ -238,7 +232,8 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
             .child(label_box(dashboard.title))
             .on_click(cx.listener([id = dashboard.id](Sidebar& s, const ui::ClickEvent& e, ui::Window&,
                                                       ui::Context<Sidebar>& scx) {
-              s.open_pinned_dashboard(id, e.modifiers().control, scx);
+              // Like the other page rows: a Ctrl press just before the click opens a new app tab.
+              s.select_and_open_page(page_location::Dashboard{id}, e.modifiers().control, scx);
             }))
             .on_mouse_down(ui::MouseButton::Right,
                            cx.listener([dashboard](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,

@@ -2,7 +2,9 @@
 // caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
+#include <variant>
 
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/labels/conversation_labels.hpp"
@@ -377,10 +379,20 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
                          Sidebar& sb, const SidebarDrag& item, DropPosition position, ui::Window& w,
                          ui::Context<Sidebar>& scx) {
-    const auto* dragged = std::get_if<sidebar::drag::Tab>(&item.item);
-    // On its own row the tab would leave its list and come back at the end.
-    if (!dragged || dragged->tab == tab_id) return;
-    sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab, position == DropPosition::Before ? 0 : 1, w, scx);
+    // Whatever arrives here is moved by its id: an id that is not one of this space's tabs
+    // changes no list, and the host's refusal of it is told as any failed move.
+    const std::string dragged = std::visit(
+        [](const auto& d) -> std::string {
+          using T = std::decay_t<decltype(d)>;
+          if constexpr (std::is_same_v<T, sidebar::drag::Tab>) return d.tab;
+          else if constexpr (std::is_same_v<T, sidebar::drag::Group>) return d.group;
+          else if constexpr (std::is_same_v<T, sidebar::drag::Section>) return d.key;
+          else if constexpr (std::is_same_v<T, sidebar::drag::Document>) return d.id;
+          else if constexpr (std::is_same_v<T, sidebar::drag::Workspace>) return d.workspace;
+          else return d.space;
+        },
+        item.item);
+    sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged, position == DropPosition::Before ? 0 : 1, w, scx);
   });
   if (const auto hover = drop_hover(); hover && hover->key == key) {
     auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(

@@ -36,7 +36,7 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(ui::div().flex_none().child(std::move(icon)));
   auto head = build_group_head(cx.app(), key, std::move(leading),
-                               ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))), open, true);
+                               ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))), open, false);
   if (count)
     head = std::move(head).child(
         ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*count))));

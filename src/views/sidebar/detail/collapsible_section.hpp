@@ -17,8 +17,8 @@ namespace views::sidebar {
 ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, ui::AnyElement label,
                          bool open, bool caret_first);
 
-// A folding group of the sidebar's lists: a header row (the caret showing the open state, the
-// icon, the title, the count in fg-faint, the trailing control at the far end) whose click folds
+// A folding group of the sidebar's lists: a header row (the icon, the title, the caret showing
+// the open state, the count in fg-faint, the trailing control at the far end) whose click folds
 // or unfolds the group kept under `key`, then `body` while the group is open. A press on the
 // trailing control does not fold the group.
 ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement icon, std::string title,

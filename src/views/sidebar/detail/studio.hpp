@@ -30,8 +30,9 @@ class Sidebar;
 
 namespace studio {
 
-// Whether the host's default agent tool chats, which decides what "New conversation" starts.
-enum class ChatAvailable : std::uint8_t { Undecided, Yes, No };
+// Whether the host's default agent tool chats, which decides what "New conversation" starts;
+// undecided (the last value) until the agent options answer.
+enum class ChatAvailable : std::uint8_t { Yes, No, Undecided };
 
 // What the studio keeps in the sidebar: the two pin maps, host id to ids (read once, written
 // whole on every toggle), the search field and the chat availability.
