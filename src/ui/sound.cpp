@@ -84,6 +84,17 @@ void play_alert_sound() {
   q.waiting.clear();
 }
 
+// Once per process, with the queue locked and the first sound waiting in it: the thread
+// "alert-sounds" that plays what is queued. The lock is held across the start, so the thread's
+// first step waits for it.
+void start_alert_player(Queue& q) {
+  q.stage = Stage::starting;
+  if (!q.start("alert-sounds", play_alert_sound)) {
+    q.stage = Stage::gone;
+    q.waiting.clear();
+  }
+}
+
 }  // namespace
 
 void set_thread_start(ThreadStart start) {
@@ -91,7 +102,7 @@ void set_thread_start(ThreadStart start) {
   queue().start = start;
 }
 
-void play(Bytes bytes, float volume) {
+void play_alert(Bytes bytes, float volume) {
   if (!bytes || bytes->empty()) return;
   Queue& q = queue();
   std::unique_lock lock(q.mutex);
@@ -115,12 +126,7 @@ void play(Bytes bytes, float volume) {
       return;
     case Stage::idle:
       q.waiting.emplace_back(std::move(bytes), volume);
-      q.stage = Stage::starting;
-      // The lock is held across the start, so the thread's first step waits for it.
-      if (!q.start("alert-sounds", play_alert_sound)) {
-        q.stage = Stage::gone;
-        q.waiting.clear();
-      }
+      start_alert_player(q);
       return;
   }
 }

@@ -17,8 +17,8 @@ namespace ui::sound {
 
 using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// WAV, MP3 or Ogg bytes at `volume` (held to 0..1).
-void play(Bytes bytes, float volume);
+// WAV, MP3 or Ogg bytes at `volume` (held to 0..1); the first call starts the player.
+void play_alert(Bytes bytes, float volume);
 
 // How the player thread is started (`ui::start_named_job` unless replaced): a test puts in one
 // the system refuses. Takes effect for a first play after it.

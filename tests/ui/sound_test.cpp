@@ -24,7 +24,7 @@ TEST(AlertSounds, ThreadTheSystemRefusesDropsEverySoundWithoutWaitingOrRetrying)
   ui::sound::set_thread_start(&refused_start);
   const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
   testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) ui::sound::play(bytes, 0.5f);
+  for (int i = 0; i < 3; ++i) ui::sound::play_alert(bytes, 0.5f);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_starts.load(), 1);
   EXPECT_EQ(g_name, "alert-sounds");

@@ -47,7 +47,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& s
 void preview_sound(ui::App& app, SoundEvent event) {
   const auto& s = Sounds::ensure_global(app);
   const auto& setting = records::alert_setting(s.prefs, event);
-  ui::sound::play(sound_bytes_for(s, event), setting.volume);
+  ui::sound::play_alert(sound_bytes_for(s, event), setting.volume);
 }
 
 void Sounds::set_alert_on(ui::App& app, SoundEvent event, bool on) {
@@ -84,7 +84,7 @@ void request_alert(ui::App& app, const AlertWindowState& window, std::span<const
   if (!kind) return;
   s.last_played = now;
   auto bytes = sound_bytes_for(s, *kind);
-  ui::sound::play(std::move(bytes), records::alert_setting(s.prefs, *kind).volume);
+  ui::sound::play_alert(std::move(bytes), records::alert_setting(s.prefs, *kind).volume);
 }
 
 int local_minute_now() {
