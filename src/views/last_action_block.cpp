@@ -57,18 +57,18 @@ void set_highlight_connection(ui::App& app, api::client::Client connection) {
   app.global<HighlightCache>().connection = std::move(connection);
 }
 
-std::optional<api::client::Client> begin_highlight(ui::App& app, const HighlightKey& key) {
+std::optional<api::client::Client> begin_highlight_request(ui::App& app, const HighlightKey& key) {
   auto& cache = app.global<HighlightCache>();
   if (!cache.connection || cache.entries.contains(key)) return std::nullopt;
   cache.entries.emplace(key, nullptr);
   return cache.connection;
 }
 
-void store_highlight_answer(ui::App& app, const HighlightKey& key, records::HighlightedCode code) {
+void store_highlighted_code(ui::App& app, const HighlightKey& key, records::HighlightedCode code) {
   app.global<HighlightCache>().entries[key] = std::make_shared<const records::HighlightedCode>(std::move(code));
 }
 
-SharedCode lookup_highlight(ui::App& app, std::string_view code) {
+SharedCode cached_highlighted_code(ui::App& app, std::string_view code) {
   const auto& entries = app.global<HighlightCache>().entries;
   auto it = entries.find(HighlightKey{current_scheme(app), std::string(code)});
   return it == entries.end() ? nullptr : it->second;
@@ -79,9 +79,9 @@ core::Result<records::HighlightedCode> fetch_highlight(const api::client::Client
   return api::client::highlight_code(connection, key.code, file_name, key.scheme == 1 ? "dark" : "light");
 }
 
-void store_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer) {
+void finish_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer) {
   if (!answer) return;
-  store_highlight_answer(app, key, std::move(*answer));
+  store_highlighted_code(app, key, std::move(*answer));
   app.refresh_windows();
 }
 
@@ -89,14 +89,14 @@ void request_highlight(ui::App& app, std::string code, std::string file_name) {
   // Only a shell command is highlighted, as a script: other texts carry no file name.
   if (file_name.empty()) return;
   HighlightKey key{current_scheme(app), std::move(code)};
-  auto connection = begin_highlight(app, key);
+  auto connection = begin_highlight_request(app, key);
   if (!connection) return;
   tasks::start_app_task(
       app,
       [key, file_name = std::move(file_name), connection = std::move(*connection)] {
         return fetch_highlight(connection, key, file_name);
       },
-      [key](auto answer, ui::App& a) { store_highlight(a, key, std::move(answer)); });
+      [key](auto answer, ui::App& a) { finish_highlight(a, key, std::move(answer)); });
 }
 
 ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_name) {
@@ -112,21 +112,21 @@ ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_n
 
 bool measured_tall(float height, float zoom) { return zoom > 0 && height / zoom > kTallAbove; }
 
-void record_overflow(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds) {
+void measure_block_height(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds) {
   const bool now_tall = measured_tall(bounds.size.height, theme::ui_zoom_factor(app));
-  const auto before = set_overflow(app, block_key, now_tall);
+  const auto before = record_block_tall(app, block_key, now_tall);
   // The fade and "View more" follow on the next frame.
   if (!before || *before != now_tall) window.refresh();
 }
 
-std::optional<bool> set_overflow(ui::App& app, const std::string& block_key, bool tall) {
+std::optional<bool> record_block_tall(ui::App& app, const std::string& block_key, bool tall) {
   auto& flags = app.global<OverflowFlags>().flags;
   auto [it, inserted] = flags.try_emplace(block_key, tall);
   if (inserted) return std::nullopt;
   return std::exchange(it->second, tall);
 }
 
-bool get_overflow(ui::App& app, const std::string& block_key) {
+bool is_block_tall(ui::App& app, const std::string& block_key) {
   const auto& flags = app.global<OverflowFlags>().flags;
   auto it = flags.find(block_key);
   return it != flags.end() && it->second;
@@ -246,7 +246,7 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
   using Kind = state::last_action::LastActionKind;
   const blocks::Look look(app);
   PreparedActionText out;
-  const SharedCode answer = kind == Kind::Command ? lookup_highlight(app, shown_text) : nullptr;
+  const SharedCode answer = kind == Kind::Command ? cached_highlighted_code(app, shown_text) : nullptr;
   if (answer) {
     std::tie(out.text, out.runs) = highlighted_text(*answer);
   } else {
@@ -430,7 +430,7 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
   const auto parsed = state::last_action::parse_last_action(last_action);
   const auto content = block_content(last_action, command);
   const std::string key = block_key(last_action, command);
-  const bool tall = get_overflow(app, key);
+  const bool tall = is_block_tall(app, key);
   // The tile's own background, which the fade of a tall block ends in.
   const ui::Hsla code_bg = blocks::hsla(c.control());
 
@@ -443,7 +443,7 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
                    .min_w(ui::px(0))
                    .child(inline_chip_block(parsed, content.code, true, app))
                    .child(ui::canvas([key](ui::Bounds bounds, ui::Window& w, ui::App& a) {
-                            record_overflow(a, w, key, bounds);
+                            measure_block_height(a, w, key, bounds);
                           })
                               .absolute()
                               .inset(ui::px(0)));
@@ -483,7 +483,7 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
 
 std::optional<ui::AnyElement> render_view_more_link(const std::string& last_action, const std::optional<std::string>& command,
                                                ui::App& app) {
-  if (!get_overflow(app, block_key(last_action, command))) return std::nullopt;
+  if (!is_block_tall(app, block_key(last_action, command))) return std::nullopt;
   const blocks::Look look(app);
   const auto& c = look.c();
   return ui::AnyElement(ui::div()

@@ -39,10 +39,10 @@ using SharedCode = std::shared_ptr<const records::HighlightedCode>;
 void set_highlight_connection(ui::App& app, api::client::Client connection);
 // Marks the key as asked for and gives the connection to ask with; none, changing nothing, when
 // it was asked for before (answered or not) or there is no connection yet.
-std::optional<api::client::Client> begin_highlight(ui::App& app, const HighlightKey& key);
-void store_highlight_answer(ui::App& app, const HighlightKey& key, records::HighlightedCode code);
+std::optional<api::client::Client> begin_highlight_request(ui::App& app, const HighlightKey& key);
+void store_highlighted_code(ui::App& app, const HighlightKey& key, records::HighlightedCode code);
 // The host's answer for the code in the current theme's scheme; none while absent or asked for.
-SharedCode lookup_highlight(ui::App& app, std::string_view code);
+SharedCode cached_highlighted_code(ui::App& app, std::string_view code);
 // Asks the host for the code in the current scheme once: on the background executor, then the
 // answer is stored and the windows drawn again. A failure is dropped and the key stays asked
 // for, so that code shows plain from then on rather than being asked for on every frame.
@@ -54,19 +54,19 @@ ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_n
 // thread, the answer stored and every window drawn again (a failure stores nothing).
 core::Result<records::HighlightedCode> fetch_highlight(const api::client::Client& connection, const HighlightKey& key,
                                                       const std::string& file_name);
-void store_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer);
+void finish_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer);
 
 // The tallest a block may be drawn whole, in logical pixels.
 inline constexpr float kTallAbove = 36.5f;
 // A block painted `height` device-independent pixels high at `zoom` (1 for 100 %) is tall.
 bool measured_tall(float height, float zoom);
 // Stores the flag of a block and gives the one it replaced.
-std::optional<bool> set_overflow(ui::App& app, const std::string& block_key, bool tall);
+std::optional<bool> record_block_tall(ui::App& app, const std::string& block_key, bool tall);
 // The measuring step of a clamped block, at paint: stores whether it is tall and has the window
 // drawn again when that changed.
-void record_overflow(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds);
+void measure_block_height(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds);
 // False for a block never measured.
-bool get_overflow(ui::App& app, const std::string& block_key);
+bool is_block_tall(ui::App& app, const std::string& block_key);
 
 // One coloured byte range of the shown text.
 struct HighlightRun {

@@ -165,11 +165,11 @@ TEST(BlockMeasure, TallMeansMoreThanTwoLinesAtAnyZoom) {
   EXPECT_FALSE(measured_tall(54, 1.5f));  // 36
 
   ui::harness::TestApp t;
-  EXPECT_FALSE(get_overflow(t.app(), "a"));
-  EXPECT_EQ(set_overflow(t.app(), "a", true), std::nullopt);
-  EXPECT_TRUE(get_overflow(t.app(), "a"));
-  EXPECT_EQ(set_overflow(t.app(), "a", false), std::optional<bool>(true));
-  EXPECT_FALSE(get_overflow(t.app(), "a"));
+  EXPECT_FALSE(is_block_tall(t.app(), "a"));
+  EXPECT_EQ(record_block_tall(t.app(), "a", true), std::nullopt);
+  EXPECT_TRUE(is_block_tall(t.app(), "a"));
+  EXPECT_EQ(record_block_tall(t.app(), "a", false), std::optional<bool>(true));
+  EXPECT_FALSE(is_block_tall(t.app(), "a"));
 }
 
 TEST(BlockContent, AShellCommandIsAScriptAndOtherToolsShowTheirDetail) {
@@ -186,24 +186,24 @@ TEST(HighlightCache, AskedOncePerCodeAndSchemeAndOnlyWithAConnection) {
   ui::App& app = h.app();
   const HighlightKey dark{1, "make test"};
   // No connection yet: nothing is asked and the key stays free for later.
-  EXPECT_FALSE(begin_highlight(app, dark));
+  EXPECT_FALSE(begin_highlight_request(app, dark));
   records::Host host;
   host.id = "h";
   host.urls = {h.host.url()};
   set_highlight_connection(app, remote::connection::build_api_client(std::nullopt, host));
-  EXPECT_TRUE(begin_highlight(app, dark));
-  EXPECT_FALSE(begin_highlight(app, dark));
-  EXPECT_TRUE(begin_highlight(app, HighlightKey{0, "make test"}));
+  EXPECT_TRUE(begin_highlight_request(app, dark));
+  EXPECT_FALSE(begin_highlight_request(app, dark));
+  EXPECT_TRUE(begin_highlight_request(app, HighlightKey{0, "make test"}));
   // Asked for, not answered: nothing to show yet.
-  EXPECT_EQ(lookup_highlight(app, "make test"), nullptr);
-  store_highlight_answer(app, dark, {"#e6edf3", {{{"make test", "#e6edf3"}}}});
-  ASSERT_NE(lookup_highlight(app, "make test"), nullptr);
-  EXPECT_EQ(lookup_highlight(app, "make test")->lines.size(), 1u);
+  EXPECT_EQ(cached_highlighted_code(app, "make test"), nullptr);
+  store_highlighted_code(app, dark, {"#e6edf3", {{{"make test", "#e6edf3"}}}});
+  ASSERT_NE(cached_highlighted_code(app, "make test"), nullptr);
+  EXPECT_EQ(cached_highlighted_code(app, "make test")->lines.size(), 1u);
   // The light theme reads the other scheme's key.
   theme::ThemeSetting light;
   light.mode.kind = records::ThemeMode::Kind::Light;
   theme::install_setting(app, light, false);
-  EXPECT_EQ(lookup_highlight(app, "make test"), nullptr);
+  EXPECT_EQ(cached_highlighted_code(app, "make test"), nullptr);
 }
 
 // A block asks for its highlight once it is laid out: a block built and dropped before any
@@ -229,7 +229,7 @@ TEST(HighlightCache, ABlockAsksOnceItIsLaidOutAndOnlyForAShellCommand) {
   auto [window, view] = h.open<BlockHost>([](auto&) { return BlockHost{}; });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return lookup_highlight(h.app(), "ls -la") != nullptr;
+    return cached_highlighted_code(h.app(), "ls -la") != nullptr;
   }));
   window.draw();
   EXPECT_EQ(h.requests_to("POST /api/highlight"), 1u) << "two blocks of one command, one request";
@@ -369,8 +369,8 @@ TEST(PreparedText, PathsInTheForegroundCommandsHighlightedOnceAnsweredWithTheToo
   const auto fg = theme::to_ui(colors->fg()), accent = theme::to_ui(colors->accent());
   const std::uint8_t scheme = colors->is_dark ? 1 : 0;
   // The host's answers for two commands: one with a tab, one shorter than the command it answers.
-  store_highlight_answer(app, {scheme, "a\tb"}, {"#e6edf3", {{{"a\t", "#ff0000"}, {"b", "#00ff00"}}}});
-  store_highlight_answer(app, {scheme, "ls && vasdel list"}, {"#e6edf3", {{{"ls", "#ff0000"}}}});
+  store_highlighted_code(app, {scheme, "a\tb"}, {"#e6edf3", {{{"a\t", "#ff0000"}, {"b", "#00ff00"}}}});
+  store_highlighted_code(app, {scheme, "ls && vasdel list"}, {"#e6edf3", {{{"ls", "#ff0000"}}}});
   struct Case {
     const char* what;
     const char* shown;
