@@ -35,12 +35,12 @@ namespace views::inbox_badge {
 
 using namespace std::chrono_literals;
 
-InboxState& inbox_state() {
-  static thread_local InboxState state;
+InboxSnapshot& inbox_state() {
+  static thread_local InboxSnapshot state;
   return state;
 }
 
-void install_inbox_state(api::client::Client connection, core::Sender<std::monostate> wake) {
+void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake) {
   auto& s = inbox_state();
   s.entries.clear();
   s.targets.clear();
@@ -48,7 +48,7 @@ void install_inbox_state(api::client::Client connection, core::Sender<std::monos
   s.wake = std::move(wake);
 }
 
-bool replace_inbox_data(FetchResult result) {
+bool replace_inbox_snapshot(FetchResult result) {
   auto& s = inbox_state();
   // A target change that no label shows (an id, the layout) is no change.
   const bool changed = s.entries != result.entries || targets_differ(s.targets, result.targets);
@@ -103,15 +103,22 @@ std::vector<std::string> reference_keys(const std::vector<InboxEntry>& entries) 
   return keys;
 }
 
+std::map<std::string, std::optional<records::TabTarget>> fetch_inbox_tabs(const api::client::Client& connection,
+                                                                          const std::vector<std::string>& ids) {
+  std::map<std::string, std::optional<records::TabTarget>> tabs;
+  for (const auto& id : ids) {
+    auto target = api::client::get_tab(connection, id);
+    if (target) tabs.insert_or_assign(id, std::move(*target));
+  }
+  return tabs;
+}
+
 core::Result<FetchResult> fetch_inbox(const api::client::Client& connection) {
   auto entries = api::client::list_inbox(connection);
   if (!entries) return std::unexpected(std::move(entries.error()));
   FetchResult out;
   out.entries = std::move(*entries);
-  for (const auto& key : reference_keys(out.entries)) {
-    auto target = api::client::get_tab(connection, key);
-    if (target) out.targets.emplace(key, std::move(*target));
-  }
+  out.targets = fetch_inbox_tabs(connection, reference_keys(out.entries));
   return out;
 }
 
@@ -123,7 +130,7 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
     auto fetch = [connection] { return fetch_inbox(connection); };
     auto fetched = co_await app.background(std::move(fetch));
     if (!app.is_alive()) co_return;
-    const bool changed = fetched && replace_inbox_data(std::move(*fetched));
+    const bool changed = fetched && replace_inbox_snapshot(std::move(*fetched));
     if (!on_pass(app.app(), changed)) co_return;
     const auto topics = [] { return state::changes::current_count(ChangeTopic::inbox) + state::changes::current_count(ChangeTopic::tabs); };
     const std::uint64_t seen = topics();
@@ -143,7 +150,7 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
 
 ui::Task<> start_inbox_refresh(api::client::Client connection, ui::App& app, std::function<bool(ui::App&, bool)> on_pass) {
   auto [wake_tx, wake_rx] = core::channel<std::monostate>();
-  install_inbox_state(connection, std::move(wake_tx));
+  reset_inbox(connection, std::move(wake_tx));
   return app.spawn([connection = std::move(connection), rx = std::move(wake_rx),
                     on_pass = std::move(on_pass)](ui::AsyncApp async) mutable {
     return run_inbox_refresh(async, std::move(connection), std::move(rx), std::move(on_pass));

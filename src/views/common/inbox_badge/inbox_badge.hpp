@@ -33,7 +33,7 @@ struct FetchResult {
   bool operator==(const FetchResult&) const = default;
 };
 
-struct InboxState {
+struct InboxSnapshot {
   std::vector<InboxEntry> entries;
   std::map<std::string, std::optional<records::TabTarget>> targets;
   std::optional<api::client::Client> connection;
@@ -41,11 +41,11 @@ struct InboxState {
 };
 
 // The UI thread's copy.
-InboxState& inbox_state();
+InboxSnapshot& inbox_state();
 // Empties the copy and keeps the connection and the wake sender.
-void install_inbox_state(api::client::Client connection, core::Sender<std::monostate> wake);
+void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake);
 // Stores a fetch; true when anything differs from what was stored.
-bool replace_inbox_data(FetchResult result);
+bool replace_inbox_snapshot(FetchResult result);
 std::optional<InboxEntry> find_inbox_entry_by_id(const std::string& id);
 // The entry of the conversation, or without one the "pane" entry of the pane.
 std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& conversation_id,
@@ -57,7 +57,10 @@ std::optional<std::string> message_key(const InboxMessage& message);
 // The sorted distinct keys of the entries and their messages.
 std::vector<std::string> reference_keys(const std::vector<InboxEntry>& entries);
 
-// GET "/api/inbox", then one tab lookup per distinct key (a failed lookup stores nothing).
+// One tab lookup per id, in order, each under its id (a failed lookup stores nothing).
+std::map<std::string, std::optional<records::TabTarget>> fetch_inbox_tabs(const api::client::Client& connection,
+                                                                          const std::vector<std::string>& ids);
+// GET "/api/inbox", then the tabs of its distinct keys (`fetch_inbox_tabs`).
 core::Result<FetchResult> fetch_inbox(const api::client::Client& connection);
 
 // The loop: fetch, store, tell `on_pass` whether the copy changed (it answers false once its
