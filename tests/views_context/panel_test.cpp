@@ -368,8 +368,8 @@ TEST_F(Panel, LookupsOutliveTheAgentTheyWereMadeFor) {
   EXPECT_NE(views_test::text_within(w(), "vasdel-sentence").find("Retry the login"), std::string::npos);
   const auto& panel = view->read(h.app());
   using State = LookupState<records::TabTarget>::State;
-  ASSERT_TRUE(panel.tab_targets().contains("t9"));
-  EXPECT_EQ(panel.tab_targets().at("t9").state, State::Ready);
+  ASSERT_TRUE(panel.tab_cache().contains("t9"));
+  EXPECT_EQ(panel.tab_cache().at("t9").state, State::Ready);
   ASSERT_TRUE(panel.issue_cache().contains("ACM-7"));
   EXPECT_EQ(panel.issue_cache().at("ACM-7").value, "Retry the login");
 }
@@ -607,7 +607,7 @@ TEST_F(Panel, ViewTabSpecsNameAndColourEachView) {
   ASSERT_FALSE(panel.library_items().empty());
   for (ContextView current : {ContextView::Library, ContextView::Codebase}) {
     std::vector<views::ui::CountedTab> tabs;
-    ContextPanel::view_tab_specs({ContextView::Library, ContextView::Codebase}, 0, current, panel, *colors, 1.0f, tabs);
+    ContextPanel::build_view_tab_items({ContextView::Library, ContextView::Codebase}, 0, current, panel, *colors, 1.0f, tabs);
     ASSERT_EQ(tabs.size(), 2u);
     EXPECT_EQ(tabs[0].id, "panel-tab-library");
     EXPECT_EQ(tabs[0].tooltip, "Library \u00b7 Alt+1");
@@ -619,7 +619,7 @@ TEST_F(Panel, ViewTabSpecsNameAndColourEachView) {
   }
   // Only the codebase, placed after two others: its label counts from the start given.
   std::vector<views::ui::CountedTab> one;
-  ContextPanel::view_tab_specs({ContextView::Codebase}, 2, ContextView::Codebase, panel, *colors, 1.0f, one);
+  ContextPanel::build_view_tab_items({ContextView::Codebase}, 2, ContextView::Codebase, panel, *colors, 1.0f, one);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].tooltip, "Codebase \u00b7 Alt+3");
 }

@@ -92,7 +92,7 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedSu
   };
 }
 
-void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                                   const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                                   std::vector<ui::CountedTab>& out) {
   for (std::size_t i = 0; i < available.size(); ++i) {
@@ -317,7 +317,7 @@ struct PanelRender {
                    .bg(hsla(c().control()))
                    .p(px(2));
     std::vector<ui::CountedTab> tabs;
-    ContextPanel::view_tab_specs(available, 0, shown, p, c(), z(), tabs);
+    ContextPanel::build_view_tab_items(available, 0, shown, p, c(), z(), tabs);
     for (std::size_t i = 0; i < tabs.size(); ++i)
       bar = std::move(bar).child(ui::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
     return ui::div()
@@ -844,7 +844,7 @@ struct PanelRender {
           }
         },
         *action);
-    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_targets_, *tab_id, tab_name);
+    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id, tab_name);
     const auto parts = vc::phrase_action(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
@@ -858,7 +858,7 @@ struct PanelRender {
     if (envelope) {
       ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
       if (tab_id) {
-        const auto name = from_cache(p.tab_targets_, *tab_id, tab_name);
+        const auto name = from_cache(p.tab_cache_, *tab_id, tab_name);
         if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
         else if (auto* known = std::get_if<vc::Known>(&name))
           recipient = ui::div().min_w(ui::px(0)).child(ui::text(known->text).truncate());

@@ -404,7 +404,7 @@ void ContextPanel::store_library_image(const std::string& key, core::Result<api:
   cx.notify();
 }
 
-void ContextPanel::store_tab_target(const std::string& id, core::Result<records::TabTarget> answer,
+void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,
                                     ui::Context<ContextPanel>& cx) {
   LookupState<records::TabTarget> entry;
   if (answer) {
@@ -413,11 +413,11 @@ void ContextPanel::store_tab_target(const std::string& id, core::Result<records:
   } else {
     entry.state = LookupState<records::TabTarget>::State::Failed;
   }
-  tab_targets_[id] = std::move(entry);
+  tab_cache_[id] = std::move(entry);
   cx.notify();
 }
 
-void ContextPanel::store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
+void ContextPanel::store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
                                        ui::Context<ContextPanel>& cx) {
   LookupState<std::string> entry;
   if (answer) {
@@ -433,8 +433,8 @@ void ContextPanel::store_issue_title(const std::string& id, core::Result<records
 void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   const auto targets = command_targets(*subject_);
-  if (targets.tab && !tab_targets_.contains(*targets.tab)) {
-    tab_targets_[*targets.tab] = {};
+  if (targets.tab && !tab_cache_.contains(*targets.tab)) {
+    tab_cache_[*targets.tab] = {};
     load_tab_target(*targets.tab, cx);
   }
   if (targets.issue && !issue_cache_.contains(*targets.issue)) {
@@ -447,7 +447,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
   run_host_call(
       connection_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_tab_target(tab_id, std::move(answer), pcx);
+        p.store_fetched_tab(tab_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -456,7 +456,7 @@ void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<Con
   run_host_call(
       connection_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_issue_title(issue_id, std::move(answer), pcx);
+        p.store_fetched_issue(issue_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -476,12 +476,12 @@ void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Contex
   run_host_call(
       connection_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_codebase_listing(space_id, std::move(answer), pcx);
+        p.apply_file_listing(space_id, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                                       ui::Context<ContextPanel>& cx) {
   if (!codebase_ || codebase_->space_id != space_id) return;
   codebase_->loading = false;

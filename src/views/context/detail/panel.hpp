@@ -114,7 +114,7 @@ class ContextPanel {
   // "panel-tab-codebase", labelled with its name and " · Alt+" and its place from `start` + 1, its
   // icon at 14 × zoom in fg when it is the current view (else fg-subtle), the library's count of
   // items, the count in fg-subtle. Appended to `out`.
-  static void view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+  static void build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                              const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                              std::vector<ui::CountedTab>& out);
 
@@ -186,10 +186,10 @@ class ContextPanel {
   const records::DetailsPrefs& prefs() const { return details_prefs_; }
 
   // ---- Answers of the panel's requests.
-  void store_tab_target(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
-  void store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
+  void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
+  void store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
                            ui::Context<ContextPanel>& cx);
-  void store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+  void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                           ui::Context<ContextPanel>& cx);
   // One library load: the library, and the host's conversations when the scope reaches past the
   // agent (none: not asked).
@@ -242,7 +242,7 @@ class ContextPanel {
   void retry_library(ui::Context<ContextPanel>& cx);
   std::uint8_t shown_scope() const { return shown_scope_; }
   const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
-  const std::map<std::string, LookupState<records::TabTarget>>& tab_targets() const { return tab_targets_; }
+  const std::map<std::string, LookupState<records::TabTarget>>& tab_cache() const { return tab_cache_; }
   const std::map<std::string, LookupState<std::string>>& issue_cache() const { return issue_cache_; }
 
  private:
@@ -279,7 +279,7 @@ class ContextPanel {
   api::client::Client connection_;
 
   // Command targets named by the agent's last command: tab id -> the host's record of it, issue id -> title.
-  std::map<std::string, LookupState<records::TabTarget>> tab_targets_;
+  std::map<std::string, LookupState<records::TabTarget>> tab_cache_;
   std::map<std::string, LookupState<std::string>> issue_cache_;
 
   // The Codebase view: the listing of one space, its tree, the filter and the open folders.
