@@ -31,7 +31,7 @@ TEST(ListingTable, ColumnIconsMatchWholeTitlesExactly) {
   };
   for (const auto& [title, icon] : cases) {
     SCOPED_TRACE(title);
-    const auto got = listing::column_icon_for_title(title);
+    const auto got = listing::column_icon(title);
     if (icon) {
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(*got, icon);
@@ -50,7 +50,7 @@ TEST(ListingTable, ColumnIconsMatchWholeTitlesExactly) {
 }
 
 TEST(ListingTable, ThePullRequestTableNamesItsWorkspaceOnlyWhenAskedTo) {
-  auto titles = [](const std::vector<listing::ListColumn>& columns) {
+  auto titles = [](const std::vector<listing::ListingColumn>& columns) {
     std::vector<std::string> out;
     for (const auto& c : columns) out.emplace_back(c.title);
     return out;
@@ -116,7 +116,7 @@ ui::AnyElement icons(ui::App& app) {
   const auto color = theme::to_ui(theme::get_or_build_current(app)->fg_subtle());
   for (const char* title : {"Name", "Kind", "Space", "Steps", "Ports", "Status", "Branch", "Author", "Folder", "Uptime",
                             "Workspace", "Repository", "Started by", "Last action"})
-    row = std::move(row).child(views::blocks::make_icon(*listing::column_icon_for_title(title), 16, color));
+    row = std::move(row).child(views::blocks::make_icon(*listing::column_icon(title), 16, color));
   for (const char* kind : {"servers", "builds", "other", "containers"})
     row = std::move(row).child(views::blocks::make_icon(listing::process_kind_icon(kind), 16, color));
   return row;
@@ -129,7 +129,7 @@ struct Table {
   int opened = 0;
   ui::AnyElement render(ui::Window&, ui::Context<Table>& cx) {
     auto& app = cx.app();
-    const std::vector<listing::ListColumn> columns = {
+    const std::vector<listing::ListingColumn> columns = {
         {96.f, std::nullopt, "Status", std::nullopt, false, true},
         {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
         {80.f, std::nullopt, "Updated", std::nullopt, true, true},
@@ -137,17 +137,17 @@ struct Table {
     auto weak = cx.weak_view();
     auto row = [&](std::string id, std::string status, std::string title, std::string updated, bool linked, int Table::*counter) {
       std::vector<ui::AnyElement> cells;
-      cells.push_back(listing::render_table_cell(app, columns[0], ui::text(status).id(id + "-status")));
-      cells.push_back(listing::render_table_cell(
+      cells.push_back(listing::build_table_cell(app, columns[0], ui::text(status).id(id + "-status")));
+      cells.push_back(listing::build_table_cell(
           app, columns[1], common::build_sized_text(title, 13 * theme::ui_zoom_factor(app), theme::to_ui(theme::get_or_build_current(app)->fg())).id(id + "-title")));
-      cells.push_back(listing::render_table_cell(app, columns[2], ui::text(updated).id(id + "-updated")));
+      cells.push_back(listing::build_table_cell(app, columns[2], ui::text(updated).id(id + "-updated")));
       std::optional<listing::RowLink> link;
       if (linked) {
         link = listing::RowLink{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
                                     [weak](ui::Window&, ui::App& a) { (void)weak.update(a, [](Table& t, auto&) { ++t.opened; }); }),
                                 views::menu::PageDrag{records::saved_page::Home{}, title}};
       }
-      return listing::render_table_row(
+      return listing::build_table_row(
           app, id, std::move(cells),
           [weak, counter](ui::Window&, ui::App& a) { (void)weak.update(a, [&](Table& t, auto&) { ++(t.*counter); }); },
           std::move(link));
@@ -162,7 +162,7 @@ struct Table {
         .child(row("pr-1", "Open", "Fix the login redirect after an expired session in the web client and its tests",
                    "2h", true, &Table::clicks_first))
         .child(row("pr-2", "Merged", "Bump the build image", "3d", linked_second, &Table::clicks_second))
-        .child(listing::render_table_row(app, "pr-empty", {}, nullptr, std::nullopt))
+        .child(listing::build_table_row(app, "pr-empty", {}, nullptr, std::nullopt))
         .child(common::build_centered_message(app, "No pull requests match these filters"))
         .child(icons(app));
   }

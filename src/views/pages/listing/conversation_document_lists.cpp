@@ -131,8 +131,8 @@ ui::AnyElement no_matches(ui::App& app) {
 
 std::string conversation_row_label(const records::ConversationSummary& c) { return conversation_label(c); }
 
-std::vector<ListColumn> document_columns(bool with_workspace) {
-  std::vector<ListColumn> out = {
+std::vector<ListingColumn> document_columns(bool with_workspace) {
+  std::vector<ListingColumn> out = {
       {36.f, std::nullopt, "Document", "document", false, false},
       {std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth},
       {160.f, std::nullopt, "Folder", std::nullopt, false, true},
@@ -318,7 +318,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
 }
 
 std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<const ConversationRow> rows,
-                                                                  const std::vector<ListColumn>& columns,
+                                                                  const std::vector<ListingColumn>& columns,
                                                                   bool with_workspace, std::int64_t now_ms, ui::App& app,
                                                                   const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
@@ -352,8 +352,8 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
     std::vector<ui::AnyElement> wrapped;
     for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-      wrapped.push_back(render_table_cell(app, columns[i], std::move(cells[i])));
-    out.push_back(render_table_row(app, "list-conversation-" + conv.id, std::move(wrapped),
+      wrapped.push_back(build_table_cell(app, columns[i], std::move(cells[i])));
+    out.push_back(build_table_row(app, "list-conversation-" + conv.id, std::move(wrapped),
                                    conversation_row_action(conv, place, weak), std::nullopt, true));
   }
   return out;
@@ -415,7 +415,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
 }
 
 std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const DocumentRow> rows,
-                                                              const std::vector<ListColumn>& columns,
+                                                              const std::vector<ListingColumn>& columns,
                                                               bool with_workspace, std::int64_t now_ms, ui::App& app,
                                                               const ui::WeakView<ListingPage>& weak) {
   const Look look(app);
@@ -442,7 +442,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
     std::vector<ui::AnyElement> wrapped;
     for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-      wrapped.push_back(render_table_cell(app, columns[i], std::move(cells[i])));
+      wrapped.push_back(build_table_cell(app, columns[i], std::move(cells[i])));
     const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
     // The row drags as its page, and a middle click or its menu opens that page in a new tab.
     const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
@@ -450,7 +450,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
     RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
                      [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
                  menu::PageDrag{page, title}};
-    out.push_back(render_table_row(
+    out.push_back(build_table_row(
         app, "list-doc-" + d.id, std::move(wrapped),
         [weak, target](ui::Window&, ui::App& a) {
           (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });

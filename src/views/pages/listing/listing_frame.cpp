@@ -79,13 +79,13 @@ float header_title_width(ui::App& app, std::string_view title, float size) {
 
 }  // namespace
 
-ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
+ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page) {
   const Look look(app);
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
-  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon_for_title(column.title);
+  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
   auto arrow = [&] {
     return blocks::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
                              hsla(c.fg()));
@@ -164,7 +164,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::s
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement ListingPage::render_table_header(const std::vector<ListColumn>& columns, Cx& cx, bool whole_columns) {
+ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>& columns, Cx& cx, bool whole_columns) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto row = ui::div()
@@ -176,7 +176,7 @@ ui::AnyElement ListingPage::render_table_header(const std::vector<ListColumn>& c
                  .border_b(1)
                  .border_color(hsla(c.line()).scale_alpha(0.6f));
   if (whole_columns) row = keep_whole_columns(std::move(row), look.px(36));
-  views::ui::extend_children_from_items(row.child_elements(), columns, [&](const ListColumn& column, std::size_t i) {
+  views::ui::extend_children_from_items(row.child_elements(), columns, [&](const ListingColumn& column, std::size_t i) {
     return render_header_cell(cx.app(), column, i, sort_, cx.weak_view());
   });
   return row;

@@ -12,7 +12,7 @@
 // kind are kept in "filters.json" and the folds in "sections.json"; a column sort lasts as long as
 // its page. A process row's stop, restart or start goes to the root view as a
 // `ListingPageEvent`, which hands it to `Sidebar::request_process_action` (a stop is asked first).
-// Every table draws its header with `render_header_cell` and its cells with `render_table_cell`
+// Every table draws its header with `render_header_cell` and its cells with `build_table_cell`
 // (`pages/listing/listing_table.hpp`); the agents and conversations tables share their status, logo and
 // last-action cells (`agent_cells.hpp`) and a conversation row's click (`conversation_row_action`).
 // When the agents' rows are rebuilt, a row whose status changed flashes and a row that moved slides
@@ -98,8 +98,8 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
 
 }  // namespace
 
-std::vector<ListColumn> agent_columns(bool show_workspace) {
-  std::vector<ListColumn> columns;
+std::vector<ListingColumn> agent_columns(bool show_workspace) {
+  std::vector<ListingColumn> columns;
   columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
   columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
@@ -746,7 +746,7 @@ ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& records,
                                        const std::optional<state::SpaceWithParent>& place,
-                                       const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::App& app,
+                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
                                        const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
   const auto& c = look.c();
@@ -821,7 +821,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
-    element = std::move(element).child(render_table_cell(app, columns[i], std::move(cells[i])));
+    element = std::move(element).child(build_table_cell(app, columns[i], std::move(cells[i])));
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
     element = std::move(element).relative().child(blocks::render_flash_overlay(

@@ -61,7 +61,7 @@ namespace views::pages::listing {
 
 // The agents and conversations tables' columns; "Workspace" only when the table spans several
 // workspaces.
-std::vector<ListColumn> agent_columns(bool show_workspace);
+std::vector<ListingColumn> agent_columns(bool show_workspace);
 
 struct ListingHostData;
 // The workspace (id, name) a listed space belongs to, found by the space's own id (a nested space
@@ -237,7 +237,7 @@ struct VisibleRowWalk {
 };
 // The row of the next position of the walk that the order and the rows hold: its cells at `now`
 // in a row that opens the request's page; none at the end.
-std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListColumn>& columns,
+std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListingColumn>& columns,
                                                bool with_workspace, std::int64_t now,
                                                const ui::WeakView<ListingPage>& page, ui::App& app);
 
@@ -570,7 +570,7 @@ class ListingPage {
   // The space a row runs in ("Removed space" when it is gone), its ids made from the row's key.
   ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const;
   ui::AnyElement render_row(const AgentRow& row, const AgentRecords& records, const std::optional<state::SpaceWithParent>& place,
-                            const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::App& app,
+                            const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
                             const ui::WeakView<ListingPage>& weak) const;
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
   // The agents shown, in their status sections and the page's sort, with the space of each.
@@ -640,11 +640,11 @@ class ListingPage {
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   // The cells of one pull request's row under the pull columns: its state, title, workspace (when
   // shown), repository, branch, author and age at `now`.
-  friend std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListColumn>& columns,
+  friend std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListingColumn>& columns,
                                                         bool with_workspace, std::int64_t now,
                                                         const ui::WeakView<ListingPage>& page, ui::App& app);
   static std::vector<ui::AnyElement> render_pull_row_cells(ui::App& app, const PullRow& row,
-                                                          const std::vector<ListColumn>& columns, bool with_workspace,
+                                                          const std::vector<ListingColumn>& columns, bool with_workspace,
                                                           std::int64_t now);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
@@ -682,7 +682,7 @@ class ListingPage {
                                                              order::listing::ShownOrder& shown);
   // One table row per conversation, "list-conversation-" + id, opening it as its click says.
   std::vector<ui::AnyElement> render_conversation_rows(std::span<const ConversationRow> rows,
-                                                       const std::vector<ListColumn>& columns, bool with_workspace,
+                                                       const std::vector<ListingColumn>& columns, bool with_workspace,
                                                        std::int64_t now_ms, ui::App& app,
                                                        const ui::WeakView<ListingPage>& weak) const;
   // The conversations' rows as last made, with what they were made from.
@@ -740,7 +740,7 @@ class ListingPage {
   // and the workspaces' names (a short copy).
   ListingHostData row_places() const;
   static std::vector<ui::AnyElement> render_document_rows(std::span<const DocumentRow> rows,
-                                                          const std::vector<ListColumn>& columns, bool with_workspace,
+                                                          const std::vector<ListingColumn>& columns, bool with_workspace,
                                                           std::int64_t now_ms, ui::App& app,
                                                           const ui::WeakView<ListingPage>& weak);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
@@ -765,7 +765,7 @@ class ListingPage {
   // `tallest`: the most height the open block takes.
   std::optional<ui::AnyElement> render_runners_block(ui::Length tallest, ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
-  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
+  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms, ui::App& app,
                                     const ui::WeakView<ListingPage>& weak) const;
   // The processes the filter keeps, sorted and grouped, with the agent that started each.
@@ -813,7 +813,7 @@ class ListingPage {
   std::optional<KeptProcessTable> asked_process_table_;
   std::optional<ui::Task<>> process_table_task_;
   // With `whole_columns`, the header drops the same trailing columns as rows drawn with it.
-  ui::AnyElement render_table_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx,
+  ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx,
                                      bool whole_columns = false);
   void rebuild_pull_rows(ui::Context<ListingPage>& cx);
   void take_pull_rows(PullRowsMade made, ui::Context<ListingPage>& cx);
@@ -937,7 +937,7 @@ class ListingPage {
 // One header cell of a listing table ("list-head-<position>"): the column's icon alone, or its
 // title's icon and title; the sorted column's arrow and hover background; a sortable cell's click
 // cycles the page's sort through its weak handle (nothing once the page is gone).
-ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
+ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page);
 
 // What stands for a list's rows while they are coming (the host has not answered yet, or a long

@@ -85,7 +85,7 @@ constexpr float kTableHeadHeight = 36.f;
 constexpr float kTallPage = 800.f;
 
 // The processes table's columns.
-std::vector<ListColumn> process_columns() {
+std::vector<ListingColumn> process_columns() {
   return {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
       {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
@@ -309,7 +309,7 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
 
 
 
-ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
+ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                                const std::optional<std::string>& agent_label, std::int64_t now_ms,
                                                ui::App& app, const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
@@ -443,7 +443,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-    element = std::move(element).child(render_table_cell(app, columns[i], std::move(cells[i])));
+    element = std::move(element).child(build_table_cell(app, columns[i], std::move(cells[i])));
   const std::string space_id = row.space_id();
   const std::optional<std::string> agent = row.agent() ? std::optional<std::string>(*row.agent()) : std::nullopt;
   element = std::move(element).on_click(page_listener(weak, [space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {

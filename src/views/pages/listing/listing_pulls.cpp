@@ -59,7 +59,7 @@ using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
 std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, const PullRow& row,
-                                                             const std::vector<ListColumn>& columns, bool with_workspace,
+                                                             const std::vector<ListingColumn>& columns, bool with_workspace,
                                                              std::int64_t now) {
   const Look look(app);
   const auto& c = look.c();
@@ -119,11 +119,11 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .text_color(hsla(c.fg_faint())));
   std::vector<ui::AnyElement> wrapped;
   for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
-    wrapped.push_back(render_table_cell(app, columns[k], std::move(cells[k])));
+    wrapped.push_back(build_table_cell(app, columns[k], std::move(cells[k])));
   return wrapped;
 }
 
-std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListColumn>& columns,
+std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::vector<ListingColumn>& columns,
                                                bool with_workspace, std::int64_t now,
                                                const ui::WeakView<ListingPage>& page, ui::App& app) {
   while (walk.at < walk.end && walk.at < walk.order->size()) {
@@ -147,7 +147,7 @@ ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui:
   // A link to the request's page: it drags as that page, and its right click offers it in a new
   // tab.
   return page_link::make_page_link_with_action(
-      "pulls-link-" + std::string(row.url()), render_table_row(app, "list-pr-" + std::string(row.url()), std::move(cells), nullptr, std::nullopt),
+      "pulls-link-" + std::string(row.url()), build_table_row(app, "list-pr-" + std::string(row.url()), std::move(cells), nullptr, std::nullopt),
       records::SavedPage{records::saved_page::PullRequest{row.space_id(), row.number}}, std::string(row.title()), std::move(open));
 }
 

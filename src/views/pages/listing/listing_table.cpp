@@ -14,8 +14,8 @@ using blocks::Look;
 
 }  // namespace
 
-std::vector<ListColumn> table_columns(bool with_workspace) {
-  std::vector<ListColumn> columns;
+std::vector<ListingColumn> table_columns(bool with_workspace) {
+  std::vector<ListingColumn> columns;
   columns.reserve(7);
   columns.push_back({96.f, std::nullopt, "Status", std::nullopt, false, true});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
@@ -27,7 +27,7 @@ std::vector<ListColumn> table_columns(bool with_workspace) {
   return columns;
 }
 
-float table_min_width(const std::vector<ListColumn>& columns) {
+float table_min_width(const std::vector<ListingColumn>& columns) {
   float width = 0;
   for (const auto& column : columns) width += column.width.value_or(column.min_width.value_or(0.f));
   return width;
@@ -44,7 +44,7 @@ ui::Div keep_whole_columns(ui::Div row, ui::Length height) {
       .child(ui::div().flex_none().w(ui::px(0)).h(height));
 }
 
-std::optional<std::string_view> column_icon_for_title(std::string_view title) {
+std::optional<std::string_view> column_icon(std::string_view title) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kIcons = {{
       {"Name", "text"},
       {"Title", "text"},
@@ -80,7 +80,7 @@ ui::AnyElement build_yielding_padding() {
   return ui::div().flex_basis(ui::rems(0.75f)).flex_shrink(1000.f).min_w(ui::px(0));
 }
 
-ui::AnyElement render_table_cell(ui::App& app, const ListColumn& column, ui::AnyElement content) {
+ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content) {
   const Look look(app);
   auto cell = ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden();
   if (column.width) {
@@ -108,7 +108,7 @@ ui::AnyElement render_table_cell(ui::App& app, const ListColumn& column, ui::Any
   return cell;
 }
 
-ui::AnyElement render_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
+ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
                                std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
                                bool whole_columns) {
   const Look look(app);

@@ -16,7 +16,7 @@ namespace views::pages::listing {
 
 // A table column. Widths are pixels at 100 % zoom; a column without a width takes its share of
 // the room the fixed columns leave.
-struct ListColumn {
+struct ListingColumn {
   std::optional<float> width;
   std::optional<float> max_width;
   std::string_view title;
@@ -25,7 +25,7 @@ struct ListColumn {
   bool sortable = false;
   // A column without a width is never squeezed below this (the last action needs room to be read).
   std::optional<float> min_width = std::nullopt;
-  bool operator==(const ListColumn&) const = default;
+  bool operator==(const ListingColumn&) const = default;
 };
 
 // The least width a table's own title column keeps however narrow the window: a title cut to a
@@ -34,14 +34,14 @@ inline constexpr float kTitleMinWidth = 220.f;
 
 // The width a table needs to give every column its width or its minimum: narrower than this, it
 // scrolls sideways.
-float table_min_width(const std::vector<ListColumn>& columns);
+float table_min_width(const std::vector<ListingColumn>& columns);
 
 // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
 // shown), Repository, Branch, Author, Updated.
-std::vector<ListColumn> table_columns(bool with_workspace);
+std::vector<ListingColumn> table_columns(bool with_workspace);
 
 // The icon before a header title (exact title), none for a title without one.
-std::optional<std::string_view> column_icon_for_title(std::string_view title);
+std::optional<std::string_view> column_icon(std::string_view title);
 
 // The icon of a process-kind filter value ("servers", "builds", "other"; anything else is a
 // container).
@@ -50,7 +50,7 @@ std::string_view process_kind_icon(std::string_view kind);
 // A cell: its column's width (fixed, or a share of what is left), at least its minimum and at
 // most its maximum, its content at the end for an align-end column, clipped at its edges. A fixed
 // column's padding away from its content gives way before the content is cut.
-ui::AnyElement render_table_cell(ui::App& app, const ListColumn& column, ui::AnyElement content);
+ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content);
 // That padding: 0.75 rem that shrinks to nothing before anything beside it does.
 ui::AnyElement build_yielding_padding();
 
@@ -65,7 +65,7 @@ struct RowLink {
 // the pointer; a click anywhere runs `on_click`. With `whole_columns` the row is 40 px high and
 // the cells that do not fit beside the ones before them are not shown at all rather than cut at
 // the edge (see `keep_whole_columns`).
-ui::AnyElement render_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
+ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
                                std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
                                bool whole_columns = false);
 
