@@ -98,8 +98,8 @@ ui::Task<> run_motion_timer(ui::Context<V>& cx) {
       auto read = task.update([&](V& v, ui::Context<V>&) { deadline = motion_delay(v); });
       if (!read || !deadline) co_return;
       const auto now = core::now();
-      const auto left = *deadline > now ? std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now) +
-                                              std::chrono::milliseconds(1)
+      // The time left, in whole milliseconds rounded up; none once the end has passed.
+      const auto left = *deadline > now ? std::chrono::ceil<std::chrono::milliseconds>(*deadline - now)
                                         : std::chrono::milliseconds(0);
       auto sleep = task.app().background_timer(left + kMotionMargin);
       co_await sleep;
