@@ -255,22 +255,29 @@ ui::AnyElement outcome_label(ui::App& app, bool imported) {
 }  // namespace
 
 ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
-  ui::App& app = cx.app();
   std::vector<ui::AnyElement> rows;
-  const auto& all = state_.rows;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const auto& r = all[i];
+  (void)render_project_rows(state_.rows, 0, state_.rows.size(), cx, rows);
+  return settings::render_settings_card(cx.app(), std::move(rows));
+}
+
+std::size_t ImportsPanel::render_project_rows(std::span<const tasks::imports::ImportRow> projects, std::size_t start,
+                                              std::size_t total, ui::Context<ImportsPanel>& cx,
+                                              std::vector<ui::AnyElement>& out) {
+  ui::App& app = cx.app();
+  for (std::size_t k = 0; k < projects.size(); ++k) {
+    const auto& r = projects[k];
+    const std::size_t i = start + k;
     ui::AnyElement control = r.state == ImportRowState::Imported ? outcome_label(app, true)
                              : r.state == ImportRowState::Failed  ? outcome_label(app, false)
                                                               : ui::AnyElement(settings::render_checkbox(app, r.checked));
-    rows.push_back(settings::render_setting_row(app, r.project.name, describe_import_row(r), std::move(control),
-                                                i + 1 == all.size(), true)
-                       .id("import-" + std::to_string(i))
-                       .cursor_pointer()
-                       .on_click(cx.listener([i](ImportsPanel& p, const ui::ClickEvent&, ui::Window&,
-                                                 ui::Context<ImportsPanel>& pcx) { p.toggle_row(i, pcx); })));
+    out.push_back(settings::render_setting_row(app, r.project.name, describe_import_row(r), std::move(control),
+                                               i + 1 == total, true)
+                      .id("import-" + std::to_string(i))
+                      .cursor_pointer()
+                      .on_click(cx.listener([i](ImportsPanel& p, const ui::ClickEvent&, ui::Window&,
+                                                ui::Context<ImportsPanel>& pcx) { p.toggle_row(i, pcx); })));
   }
-  return settings::render_settings_card(app, std::move(rows));
+  return out.size();
 }
 
 std::vector<ui::AnyElement> ImportsPanel::render_import_rows(const std::vector<records::ImportSource>& sources, ui::App& app) {

@@ -89,6 +89,13 @@ class ImportsPanel {
 
  private:
   ui::AnyElement render_rows(ui::Context<ImportsPanel>& cx);
+  // One row per importable project, appended to `out` (whose new length it returns) and named
+  // by its running index `start` + position: its name, the line for its state, and a tick box (or
+  // the "Imported" / "Failed" tag); a click ticks or unticks it. The row whose running index is
+  // the last of `total` draws no separator.
+  static std::size_t render_project_rows(std::span<const tasks::imports::ImportRow> projects, std::size_t start,
+                                         std::size_t total, ui::Context<ImportsPanel>& cx,
+                                         std::vector<ui::AnyElement>& out);
   ui::AnyElement render_option_row(std::string id, std::string title, std::string description, bool ticked,
                                    bool enabled, bool last, void (ImportsPanel::*toggle)(ui::Context<ImportsPanel>&),
                                    ui::Context<ImportsPanel>& cx);
