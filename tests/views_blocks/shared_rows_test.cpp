@@ -247,14 +247,17 @@ TEST(LayoutPreview, ABadgeCodeShowsItsStateAndAnUnknownOneAsks) {
 }
 
 // The app settings' choice rows draw the same pill as every other settings choice: the chosen one
-// raised by its two small shadows, the others flat; only an unchosen pill picks.
+// raised by its two small shadows, the others flat; each pill hands its value with a disabled
+// mark, set on the chosen one only.
 TEST(ChoicePills, TheAppSettingsRowsShareThePillLook) {
   Fixture f;
   std::vector<std::string> picked;
   auto [w, v] = f.open([&](ui::App& app) {
     return ui::AnyElement(views::pages::settings::render_segmented_choice(
         app, "theme-base", {{"dark", "Dark"}, {"light", "Light"}}, 0,
-        [&](const std::string& value, ui::Window&, ui::App&) { picked.push_back(value); }));
+        [&](bool disabled, const std::string& value, ui::Window&, ui::App&) {
+          picked.push_back((disabled ? "disabled " : "") + value);
+        }));
   });
   const auto chosen = w.find("theme-base-Dark");
   const auto other = w.find("theme-base-Light");
@@ -263,9 +266,8 @@ TEST(ChoicePills, TheAppSettingsRowsShareThePillLook) {
   EXPECT_EQ(other->style->box_shadows.size(), 0u);
   EXPECT_FLOAT_EQ(chosen->bounds.size.height, 26.0f);
   ASSERT_TRUE(w.click("theme-base-Dark"));
-  EXPECT_TRUE(picked.empty());
   ASSERT_TRUE(w.click("theme-base-Light"));
-  EXPECT_EQ(picked, std::vector<std::string>{"light"});
+  EXPECT_EQ(picked, (std::vector<std::string>{"disabled dark", "light"}));
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ ui::AnyElement info_mark(const Look& look, std::string id, std::string tip) {
 
 template <typename F>
 settings::ChoiceChange on_page(ui::WeakView<AppSettingsPage> weak, F f) {
-  return [weak, f](const std::string& value, ui::Window& w, ui::App& a) {
-    (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { f(p, value, pcx); });
+  return [weak, f](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
+    (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { f(p, disabled, value, pcx); });
   };
 }
 
@@ -139,7 +139,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
     const bool direct = *prefs->agent_launcher == "direct";
     auto control = settings::render_segmented_choice(
         app, "agent-launcher", {{"direct", "Directly"}, {"seats", "Through seats"}}, direct ? 0 : 1,
-        on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_launcher_option(v, pcx); }));
+        on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_launcher_option(disabled, v, pcx); }));
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents",
         direct ? "As the agent's own command (claude), on its default account. Applies to agents started from now on"
@@ -324,7 +324,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
                                           .child(std::move(chips))));
     auto ask = settings::render_segmented_choice(
         app, "agent-ask", kOffOn, ask_agent() ? 1 : 0,
-        on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_agent_ask_option(v == "true", pcx); }));
+        on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_agent_ask_option(disabled, v == "true", pcx); }));
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Ask which agent when starting one",
         "On this computer, + and New agent first show the providers, the default one picked: Enter starts it. Off starts the "
@@ -386,7 +386,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
       if (prefs->vasdel_first_guidance) mark = info_mark(look, "vasdel-first-guidance", *prefs->vasdel_first_guidance);
       auto control = settings::render_segmented_choice(
           app, "agent-vasdel-first", kOffOn, *prefs->agent_vasdel_first ? 1 : 0,
-          on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_vasdel_first_option(v == "true", pcx); }));
+          on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_vasdel_first_option(disabled, v == "true", pcx); }));
       rows.push_back(ui::AnyElement(
           custom_row(app, look, "vasdel-first", "Prefer vasdel's features", true)
               .child(row_texts(look, "Prefer vasdel's features",
@@ -398,7 +398,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
     if (stop_row) {
       auto control = settings::render_segmented_choice(
           app, "agent-stop-jobs", kOffOn, *prefs->agent_stop_jobs ? 1 : 0,
-          on_page(weak, [](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_stop_jobs_option(v == "true", pcx); }));
+          on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_stop_jobs_option(disabled, v == "true", pcx); }));
       rows.push_back(ui::AnyElement(settings::render_setting_row(
           app, "Stop what a closed agent left running",
           "Closing an agent always ends the agent. This also ends the dev servers and background jobs it started.",

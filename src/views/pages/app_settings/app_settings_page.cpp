@@ -300,7 +300,8 @@ void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) 
   cx.notify();
 }
 
-void AppSettingsPage::on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::on_app_mode_option(bool disabled, records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
+  if (disabled) return;
   views::common::set_app_mode(mode, cx.app());
   cx.notify();
 }

@@ -90,16 +90,47 @@ class AppSettingsPage {
   // "agentRtk" (the entry of the tool "claude") and "agentCaveman" (none, "caveman" or "ultracave").
   void set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
-  // The option rows and the default agent's picker: the chosen option's value to its setter.
-  void on_rtk_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_rtk(on, cx); }
-  void on_tab_naming_option(std::string naming, ui::Context<AppSettingsPage>& cx) { set_tab_naming(std::move(naming), cx); }
-  void on_memory_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_memory(on, cx); }
-  void on_launcher_option(std::string launcher, ui::Context<AppSettingsPage>& cx) {
-    set_agent_launcher(std::move(launcher), cx);
+  // The option rows: a disabled option (the one chosen) is ignored; another's value goes to its
+  // setter and the page draws again. The default agent's picker has no disabled mark.
+  void on_caveman_option(bool disabled, std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_caveman(std::move(level), cx);
+    cx.notify();
   }
-  void on_stop_jobs_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_stop_jobs(on, cx); }
-  void on_vasdel_first_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_vasdel_first(on, cx); }
-  void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) { set_agent_default(std::move(tool), cx); }
+  void on_rtk_option(bool disabled, bool on, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_rtk(on, cx);
+    cx.notify();
+  }
+  void on_tab_naming_option(bool disabled, std::string naming, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_tab_naming(std::move(naming), cx);
+    cx.notify();
+  }
+  void on_memory_option(bool disabled, bool on, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_memory(on, cx);
+    cx.notify();
+  }
+  void on_launcher_option(bool disabled, std::string launcher, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_launcher(std::move(launcher), cx);
+    cx.notify();
+  }
+  void on_stop_jobs_option(bool disabled, bool on, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_stop_jobs(on, cx);
+    cx.notify();
+  }
+  void on_vasdel_first_option(bool disabled, bool on, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_vasdel_first(on, cx);
+    cx.notify();
+  }
+  void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) {
+    set_agent_default(std::move(tool), cx);
+    cx.notify();
+  }
   // The limit typed into its field, checked against the machine's upper bound.
   AgentLimitInput read_agent_limit_input(ui::App& app) const;
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
@@ -120,9 +151,14 @@ class AppSettingsPage {
 
   // ---- choices kept on this computer ----
   void set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx);
-  void on_agent_ask_option(bool ask, ui::Context<AppSettingsPage>& cx) { set_agent_ask(ask, cx); }
-  // Swaps the process-wide mode (saved with it), then draws the page again.
-  void on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
+  void on_agent_ask_option(bool disabled, bool ask, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    set_agent_ask(ask, cx);
+    cx.notify();
+  }
+  // Swaps the process-wide mode (saved with it), then draws the page again; a disabled option is
+  // ignored.
+  void on_app_mode_option(bool disabled, records::AppMode mode, ui::Context<AppSettingsPage>& cx);
   void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
   void start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void show_welcome(ui::Context<AppSettingsPage>& cx);
@@ -133,7 +169,11 @@ class AppSettingsPage {
   void choose_theme(const records::ThemeMode& mode, ui::Context<AppSettingsPage>& cx);
   // `light` picks the base; the custom theme starts over from the base's colours.
   void start_custom_theme(bool light, ui::Context<AppSettingsPage>& cx);
-  void on_theme_base_option(bool light, ui::Context<AppSettingsPage>& cx) { start_custom_theme(light, cx); }
+  void on_theme_base_option(bool disabled, bool light, ui::Context<AppSettingsPage>& cx) {
+    if (disabled) return;
+    start_custom_theme(light, cx);
+    cx.notify();
+  }
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
   void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);

@@ -35,9 +35,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
     const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
     auto control = settings::render_segmented_choice(
         app, "interface-mode", {{"dev", "Dev"}, {"studio", "Studio"}}, studio ? 1 : 0,
-        [weak](const std::string& value, ui::Window& w, ui::App& a) {
+        [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
           (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-            p.on_app_mode_option(value == "studio" ? records::AppMode::Studio : records::AppMode::Dev, pcx);
+            p.on_app_mode_option(disabled, value == "studio" ? records::AppMode::Studio : records::AppMode::Dev, pcx);
           });
         });
     std::vector<ui::AnyElement> rows;
@@ -111,8 +111,10 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
       const std::size_t selected = naming == "both" ? 0 : naming == "agent" ? 1 : 2;
       auto control = settings::render_segmented_choice(
           app, "tab-naming", {{"both", "Both"}, {"agent", "Name"}, {"number", "Number"}}, selected,
-          [weak](const std::string& value, ui::Window& w, ui::App& a) {
-            (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_tab_naming_option(value, pcx); });
+          [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
+            (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+              p.on_tab_naming_option(disabled, value, pcx);
+            });
           });
       auto line = ui::div()
                       .flex_row()

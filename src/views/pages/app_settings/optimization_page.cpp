@@ -124,8 +124,10 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
     control = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Not installed")));
   else
     control = ui::AnyElement(settings::render_segmented_choice(
-        app, "agent-rtk", kOffOn, on ? 1 : 0, [weak](const std::string& value, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_rtk_option(value == "true", pcx); });
+        app, "agent-rtk", kOffOn, on ? 1 : 0, [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+            p.on_rtk_option(disabled, value == "true", pcx);
+          });
         }));
   std::vector<ui::AnyElement> rows;
   rows.push_back(ui::AnyElement(settings::render_setting_row(
@@ -153,9 +155,9 @@ std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const rec
   const std::size_t selected = !level ? 0 : *level == "caveman" ? 1 : 2;
   auto control = settings::render_segmented_choice(
       app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
-      [weak](const std::string& value, ui::Window& w, ui::App& a) {
+      [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-          p.set_agent_caveman(value.empty() ? std::nullopt : std::optional<std::string>(value), pcx);
+          p.on_caveman_option(disabled, value.empty() ? std::nullopt : std::optional<std::string>(value), pcx);
         });
       });
   std::vector<ui::AnyElement> rows;
@@ -204,9 +206,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
                          "ai-memory, which comes next. Agents start as before for now",
                          ui::AnyElement(settings::render_segmented_choice(
                              app, "agent-memory", kOffOn, *prefs->agent_memory ? 1 : 0,
-                             [weak](const std::string& value, ui::Window& w, ui::App& a) {
+                             [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
                                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                 p.on_memory_option(value == "true", pcx);
+                                 p.on_memory_option(disabled, value == "true", pcx);
                                });
                              })),
                          false));

@@ -144,8 +144,8 @@ const AddRunnerInputs* RunnersSettings::form_inputs(const std::string& host_id) 
   return it == form_inputs_.end() ? nullptr : &it->second;
 }
 
-void RunnersSettings::on_host_where_option(bool via_ssh, Cx& cx) {
-  if (host_via_ssh_ == via_ssh) return;
+void RunnersSettings::on_host_where_option(bool disabled, bool via_ssh, Cx& cx) {
+  if (disabled) return;
   host_via_ssh_ = via_ssh;
   section_.host_error.reset();
   cx.notify();
@@ -366,8 +366,8 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   // "Add a host".
   auto where_control = settings::render_segmented_choice(
       app, "runner-host-where", {"SSH", "This computer"}, host_via_ssh_ ? 0 : 1,
-      [weak](std::size_t index, ui::Window&, ui::App& a) {
-        (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) { r.on_host_where_option(index == 0, rcx); });
+      [weak](bool disabled, std::size_t index, ui::Window&, ui::App& a) {
+        (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) { r.on_host_where_option(disabled, index == 0, rcx); });
       });
   std::vector<ui::AnyElement> add_rows;
   add_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Where", std::nullopt, ui::AnyElement(std::move(where_control)), false)));

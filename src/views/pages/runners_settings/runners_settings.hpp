@@ -53,7 +53,7 @@ class RunnersSettings {
   const ui::View<ui::kit::InputState>& run_as_input() const { return run_as_input_; }
   const AddRunnerInputs* form_inputs(const std::string& host_id) const;
 
-  void on_host_where_option(bool via_ssh, ui::Context<RunnersSettings>& cx);
+  void on_host_where_option(bool disabled, bool via_ssh, ui::Context<RunnersSettings>& cx);
   void add_host(ui::Context<RunnersSettings>& cx);
   void set_runner_manager(bool manager, ui::Context<RunnersSettings>& cx);
   // The manager switch turned: the host is told, the page shows it at once.

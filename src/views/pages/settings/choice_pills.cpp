@@ -38,11 +38,11 @@ ui::AnyElement render_choice_pill(ui::App& app, std::string_view prefix, std::st
   } else {
     pill = std::move(pill)
                .text_color(hsla(c.fg_subtle()))
-               .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())).bg(hsla(c.control_active()).scale_alpha(0.5f)))
-               .on_click([pick = std::move(pick)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                 if (pick) pick(w, a);
-               });
+               .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())).bg(hsla(c.control_active()).scale_alpha(0.5f)));
   }
+  pill = std::move(pill).on_click([pick = std::move(pick)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    if (pick) pick(w, a);
+  });
   return ui::AnyElement(std::move(pill).child(ui::text(std::move(label))));
 }
 
@@ -53,8 +53,8 @@ ui::AnyElement render_segmented_choice(ui::App& app, std::string_view prefix, st
   auto strip = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f)).p(look.px(2)).rounded(look.px(8)).bg(hsla(look.c().panel()));
   for (std::size_t i = 0; i < labels.size(); ++i) {
     strip = std::move(strip).child(render_choice_pill(app, prefix, std::move(labels[i]), i == selected,
-                                                      [pick, i](ui::Window& w, ui::App& a) {
-                                                        if (pick) pick(i, w, a);
+                                                      [pick, i, disabled = i == selected](ui::Window& w, ui::App& a) {
+                                                        if (pick) pick(disabled, i, w, a);
                                                       }));
   }
   return ui::AnyElement(std::move(strip));

@@ -8,11 +8,11 @@
 #include "ui/ui.hpp"
 
 // The segmented choice of the settings pages: a rounded strip with one pill per choice, the
-// current one filled and lightly shadowed. A click on another pill hands its position to the
-// page's pick; a click on the selected pill does nothing.
+// current one filled and lightly shadowed. A click on a pill hands its disabled mark (set on the
+// selected pill) and its position to the page's pick, whose handler ignores a disabled pill.
 namespace views::pages::settings {
 
-using ChoicePick = std::function<void(std::size_t, ui::Window&, ui::App&)>;
+using ChoicePick = std::function<void(bool disabled, std::size_t, ui::Window&, ui::App&)>;
 
 // A pill's element id: the prefix, "-" and its label ("play-when-Always").
 std::string choice_pill_id(std::string_view prefix, std::string_view label);

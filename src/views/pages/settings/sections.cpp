@@ -131,12 +131,13 @@ ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<
                  .p(look.px(2))
                  .rounded(look.px(8))
                  .bg(hsla(c.panel()));
-  // The one pill look of every settings choice row; a click on the chosen pill picks nothing.
+  // The one pill look of every settings choice row; the chosen pill is the disabled one.
   for (std::size_t i = 0; i < options.size(); ++i)
-    row = std::move(row).child(render_choice_pill(app, id, options[i].label, i == selected,
-                                                  [shared, value = options[i].value](ui::Window& w, ui::App& a) {
-                                                    if (*shared) (*shared)(value, w, a);
-                                                  }));
+    row = std::move(row).child(render_choice_pill(
+        app, id, options[i].label, i == selected,
+        [shared, disabled = i == selected, value = options[i].value](ui::Window& w, ui::App& a) {
+          if (*shared) (*shared)(disabled, value, w, a);
+        }));
   return row;
 }
 

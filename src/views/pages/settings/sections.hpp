@@ -32,11 +32,13 @@ struct ChoiceOption {
   std::string value;
   std::string label;
 };
-using ChoiceChange = std::function<void(const std::string& value, ui::Window&, ui::App&)>;
+// An option's click: its disabled mark and its value, as captured with the option.
+using ChoiceChange = std::function<void(bool disabled, const std::string& value, ui::Window&, ui::App&)>;
 // The settings' segmented choice: options on `panel` (inner spacing 2, rounded 8, gap 0.25 rem),
 // each "<id>-<label>", 26 high; the selected one on `control-active` in `fg`, the others
-// `fg-subtle` with a hover background. A click on another option calls `change` with its value;
-// the selected one takes no click. `selected` past the end selects nothing.
+// `fg-subtle` with a hover background. A click on an option calls `change` with its disabled mark
+// and its value; the selected option is the disabled one, which the page's handler ignores.
+// `selected` past the end selects nothing.
 ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
                                 std::size_t selected, ChoiceChange change);
 

@@ -152,13 +152,15 @@ void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
   save_discovery(json::Value(std::move(change)), window, cx);
 }
 
-void SettingsPage::on_discovery_mode_option(std::string_view mode, ui::Window& window, Cx& cx) {
+void SettingsPage::on_discovery_mode_option(bool disabled, std::string_view mode, ui::Window& window, Cx& cx) {
+  if (disabled) return;
   json::Object change;
   change.insert("mode", mode);
   save_discovery(json::Value(std::move(change)), window, cx);
 }
 
-void SettingsPage::on_discovery_depth_option(std::uint32_t depth, ui::Window& window, Cx& cx) {
+void SettingsPage::on_discovery_depth_option(bool disabled, std::uint32_t depth, ui::Window& window, Cx& cx) {
+  if (disabled) return;
   json::Object change;
   change.insert("depth", static_cast<std::int64_t>(depth));
   save_discovery(json::Value(std::move(change)), window, cx);
@@ -515,9 +517,9 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
     }
     auto weak = cx.weak_view();
     auto depth = render_segmented_choice(app, "discovery-depth", std::move(depth_labels), depth_selected,
-                                         [weak](std::size_t i, ui::Window& w, ui::App& a) {
+                                         [weak](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
                                            (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) {
-                                             p.on_discovery_depth_option(kDepths[i], w, pcx);
+                                             p.on_discovery_depth_option(disabled, kDepths[i], w, pcx);
                                            });
                                          });
     rows.push_back(ui::AnyElement(render_setting_row(app, "Depth", "How many levels below a folder a repository may be",
@@ -529,9 +531,9 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
       if (kModes[i].mode == config.mode) mode_selected = i;
     }
     auto mode = render_segmented_choice(app, "discovery-mode", std::move(mode_labels), mode_selected,
-                                        [weak](std::size_t i, ui::Window& w, ui::App& a) {
+                                        [weak](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
                                           (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) {
-                                            p.on_discovery_mode_option(kModes[i].word, w, pcx);
+                                            p.on_discovery_mode_option(disabled, kModes[i].word, w, pcx);
                                           });
                                         });
     const auto lines = discovery_status_lines(*discovery_);

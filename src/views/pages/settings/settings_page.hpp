@@ -73,8 +73,9 @@ class SettingsPage {
   // Sends one discovery change, then asks for a fresh search; the answer replaces the listing.
   void save_discovery(json::Value change, ui::Window& window, ui::Context<SettingsPage>& cx);
   // The discovery option rows: the chosen mode's word ("curated", "both" or "all"), or the depth.
-  void on_discovery_mode_option(std::string_view mode, ui::Window& window, ui::Context<SettingsPage>& cx);
-  void on_discovery_depth_option(std::uint32_t depth, ui::Window& window, ui::Context<SettingsPage>& cx);
+  // A disabled option (the one chosen) is ignored.
+  void on_discovery_mode_option(bool disabled, std::string_view mode, ui::Window& window, ui::Context<SettingsPage>& cx);
+  void on_discovery_depth_option(bool disabled, std::uint32_t depth, ui::Window& window, ui::Context<SettingsPage>& cx);
   void apply_discovery(records::DiscoveryListing listing, ui::Context<SettingsPage>& cx);
   // The prompt's submission (any thread): checks the name, then deletes on the host.
   static core::Result<void> confirm_delete_workspace(const api::client::Client& api, const std::string& workspace_id,

@@ -233,8 +233,8 @@ void SoundSettings::on_volume_slider(SoundEvent e, float slider_value, bool fina
   cx.notify();
 }
 
-void SoundSettings::on_play_when_option(NotifyWhen when, Cx& cx) {
-  if (Sounds::copy_settings(cx.app()).when == when) return;
+void SoundSettings::on_play_when_option(bool disabled, NotifyWhen when, Cx& cx) {
+  if (disabled) return;
   Sounds::set_play_when(cx.app(), when);
   cx.notify();
 }
@@ -520,8 +520,8 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
     if (kWhen[i].value == prefs.when) when_index = i;
   }
   auto when_choice = settings::render_segmented_choice(
-      cx.app(), "play-when", std::move(when_labels), when_index, [weak](std::size_t i, ui::Window& w, ui::App& a) {
-        (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_play_when_option(kWhen[i].value, scx); });
+      cx.app(), "play-when", std::move(when_labels), when_index, [weak](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
+        (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_play_when_option(disabled, kWhen[i].value, scx); });
       });
   auto mute = render_switch("mute-sounds", prefs.muted, [](SoundSettings& s, bool on, Cx& scx) { s.on_mute_switch(on, scx); }, cx);
   auto quiet_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(render_switch(

@@ -67,7 +67,7 @@ class SoundSettings {
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
   // A slider step (`final` false) shows the value; letting go stores it.
   void on_volume_slider(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
-  void on_play_when_option(records::NotifyWhen when, ui::Context<SoundSettings>& cx);
+  void on_play_when_option(bool disabled, records::NotifyWhen when, ui::Context<SoundSettings>& cx);
   void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
   void commit_quiet_time(bool start, ui::Context<SoundSettings>& cx);

@@ -248,8 +248,8 @@ core::Result<records::WritingStatus> WritingSettings::save_key_in_background(con
   return api::client::set_writing_key(api, provider, key);
 }
 
-void WritingSettings::on_provider_option(WritingProvider provider, Cx& cx) {
-  if (shown_provider() == provider) return;
+void WritingSettings::on_provider_option(bool disabled, WritingProvider provider, Cx& cx) {
+  if (disabled) return;
   pending_provider_ = provider;
   save_settings(one_member("provider", json::Value(std::string(provider_name(provider)))), std::nullopt, cx);
   cx.notify();
@@ -553,8 +553,8 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
       if (offered[i] == shown) selected = i;
     auto pills = settings::render_segmented_choice(
         cx.app(), "writing-provider", std::move(labels), selected,
-        [weak = cx.weak_view(), offered](std::size_t i, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.on_provider_option(offered[i], scx); });
+        [weak = cx.weak_view(), offered](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.on_provider_option(disabled, offered[i], scx); });
         });
     std::string description;
     switch (shown) {

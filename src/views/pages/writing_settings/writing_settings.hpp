@@ -46,8 +46,8 @@ class WritingSettings {
   void save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field,
                      ui::Context<WritingSettings>& cx);
   // The provider option chosen: kept as the one shown until the host answers, and saved as
-  // {"provider": name}; the provider already shown changes nothing.
-  void on_provider_option(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  // {"provider": name}; a disabled option (the provider shown) is ignored.
+  void on_provider_option(bool disabled, records::WritingProvider provider, ui::Context<WritingSettings>& cx);
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
   // One entry per choice, labelled with its label and checked when its value is `current`;
   // choosing it makes its value the page's seat.
