@@ -115,7 +115,7 @@ TEST_F(RootWithSidebar, TheSettingsModeLeadsBackToThePageBeforeIt) {
   // The first listing puts the workspace's page up; the settings open after it.
   click(o, "app-settings");
   EXPECT_EQ(root(o).page().kind, PageKind::AppSettings);
-  click(o, "settings-page-hosts");
+  click(o, "settings-hosts");
   EXPECT_EQ(root(o).page().location, views::PageLocation{views::page_location::AppSettings{views::AppSettingsSection::hosts}});
   click(o, "settings-back");
   EXPECT_EQ(root(o).page().kind, PageKind::Home);

@@ -142,22 +142,22 @@ TEST_F(SidebarSettingsMode, GroupsWithTheShownPageHighlighted) {
   ASSERT_TRUE(shows("settings-back"));
   EXPECT_FALSE(shows("sidebar-tabs"));  // the usual regions give way
   for (const char* id : {"settings-group-host", "settings-group-agents", "settings-group-computer",
-                         "settings-group-workspace", "settings-page-appearance", "settings-page-hosts"})
+                         "settings-group-workspace", "settings-appearance", "settings-hosts"})
     EXPECT_TRUE(shows(id)) << id;
   EXPECT_TRUE(shows_text("Main"));  // the workspace group takes the workspace's name
-  EXPECT_FALSE(shows("settings-page-skills"));  // not a desktop page
+  EXPECT_FALSE(shows("settings-skills"));  // not a desktop page
   // The themes section lights its appearance page.
-  const auto lit = w().find("settings-page-appearance");
-  const auto plain = w().find("settings-page-hosts");
+  const auto lit = w().find("settings-appearance");
+  const auto plain = w().find("settings-hosts");
   ASSERT_TRUE(lit && plain);
   EXPECT_NE(w().pixels().at(int(lit->bounds.left() + 4), int(lit->bounds.center().y)),
             w().pixels().at(int(plain->bounds.left() + 4), int(plain->bounds.center().y)));
   save_both("settings-nav");
 
-  click("settings-page-hosts");
+  click("settings-hosts");
   ASSERT_EQ(events().opened.size(), 1u);
   EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{AppSettingsSection::hosts}}));
-  click("settings-page-workspace");
+  click("settings-workspace");
   EXPECT_EQ(events().opened.back(), (PageLocation{pl::Settings{"w1"}}));
 
   click("settings-back");
@@ -201,17 +201,17 @@ TEST_F(SidebarSettingsMode, SearchFiltersAndKeysMoveAndOpen) {
 
 TEST_F(SidebarSettingsMode, GroupFoldsOutliveTheSidebar) {
   open(PageLocation{pl::AppSettings{AppSettingsSection::general}});
-  ASSERT_TRUE(shows("settings-page-agents"));
+  ASSERT_TRUE(shows("settings-agents"));
   click("settings-group-agents");
-  EXPECT_FALSE(shows("settings-page-agents"));
+  EXPECT_FALSE(shows("settings-agents"));
   EXPECT_TRUE(std::filesystem::exists(folder / "sections.json"));
   // A new sidebar reads the same file.
   window.reset();
   root.reset();
   open(PageLocation{pl::AppSettings{AppSettingsSection::general}});
-  EXPECT_FALSE(shows("settings-page-agents"));
+  EXPECT_FALSE(shows("settings-agents"));
   click("settings-group-agents");
-  EXPECT_TRUE(shows("settings-page-agents"));
+  EXPECT_TRUE(shows("settings-agents"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/model/settings/jump.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar::settings_nav {
@@ -161,20 +162,9 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
                      .child(ui::div().flex_row().items_center().h(look.px(28)).pr(ui::rems(0.25f)).child(std::move(header)));
     if (!out.empty()) block = std::move(block).mt(ui::rems(1.0f));
     if (open) {
-      for (const auto* page : g.pages) {
-        const auto location = PageLocation::for_settings_page(page->id, workspace ? std::optional(workspace->first) : std::nullopt);
-        if (!location) continue;
-        const bool selected = current && current->equals(*location);
-        auto row = nav_row(look, "settings-page-" + page->id)
-                       .child(blocks::make_icon(page->icon, look.zoomed(14), hsla(c.fg_subtle())))
-                       .child(truncated(page->label))
-                       .on_click(cx.listener([id = page->id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                             ui::Context<Sidebar>& scx) {
-                         if (const auto* p = state::settings_nav::get_nav().find_page(id)) open_settings_item(sb, *p, nullptr, scx);
-                       }));
-        if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-        block = std::move(block).child(std::move(row));
-      }
+      for (const auto* page : g.pages)
+        if (auto row = views::settings_nav::render_row(*page, current, workspace ? std::optional(workspace->first) : std::nullopt, cx))
+          block = std::move(block).child(std::move(*row));
     }
     out.emplace_back(std::move(block));
   }
@@ -328,3 +318,25 @@ void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
 }
 
 }  // namespace views::sidebar
+
+namespace views::settings_nav {
+
+std::optional<ui::AnyElement> render_row(const state::settings_nav::Page& entry, const std::optional<PageLocation>& current,
+                                         const std::optional<std::string>& target, ui::Context<sidebar::Sidebar>& cx) {
+  auto location = PageLocation::for_settings_page(entry.id, target);
+  if (!location) return std::nullopt;
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  auto row = blocks::build_list_row(cx.app(), "settings-" + entry.id);
+  if (current && current->equals(*location)) row = std::move(row).bg(blocks::hsla(c.hover())).text_color(blocks::hsla(c.fg()));
+  row = std::move(row)
+            .on_click(cx.listener([location = std::move(*location)](sidebar::Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                    ui::Context<sidebar::Sidebar>& scx) {
+              sb.select_and_open_page(location, false, scx);
+            }))
+            .child(blocks::make_icon(entry.icon, look.zoomed(14), blocks::hsla(c.fg_subtle())))
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(entry.label)));
+  return sidebar::wrap_row_with_target(std::move(row), std::nullopt, cx);
+}
+
+}  // namespace views::settings_nav

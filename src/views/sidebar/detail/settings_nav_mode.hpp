@@ -57,3 +57,13 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window& window, ui::Context<
 
 }  // namespace settings_nav
 }  // namespace views::sidebar
+
+namespace views::settings_nav {
+
+// One page of the settings navigation as a sidebar row, "settings-" + its id, lit while its
+// location is the one shown; a click opens it. None for a page with no location for `target`
+// (the workspace the settings address).
+std::optional<ui::AnyElement> render_row(const state::settings_nav::Page& entry, const std::optional<PageLocation>& current,
+                                         const std::optional<std::string>& target, ui::Context<sidebar::Sidebar>& cx);
+
+}  // namespace views::settings_nav
