@@ -307,8 +307,23 @@ void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   sound_agent_alerts(cx);
   if (ui::Window* window = cx.app().window(window_)) update_notifications(*window, cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
-  // or more (and, until it is reported, the start-up timing of the first frame with data).
-  if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();
+  // or more.
+  if (session_.app_tabs.tabs.size() > 1) cx.notify();
+  time_first_data_frame(cx);
+}
+
+void VasdelApp::time_first_data_frame(ui::Context<VasdelApp>& cx) {
+  // The frame the sidebar's first listing is drawn in is timed when it is presented; the root
+  // itself need not draw again for it.
+  if (!timing_start_ || !sidebar_.read(cx.app()).has_space_listing()) return;
+  ui::Window* window = cx.app().window(window_);
+  if (!window) return;
+  const core::Instant start = *timing_start_;
+  timing_start_.reset();
+  window->on_frame_presented([start](ui::Window&, ui::App&) {
+    std::fprintf(stderr, "TIMING data_frame_ms=%.1f\n", core::elapsed_ms(start));
+    std::fflush(stderr);
+  });
 }
 
 void VasdelApp::sync_running_flags(ui::Context<VasdelApp>& cx) {
@@ -321,10 +336,7 @@ void VasdelApp::sync_pulls_by_space(ui::Context<VasdelApp>& cx) {
     (void)state::layout::save(layout_, layout_path_);
 }
 
-void VasdelApp::clear_timing_mark(bool data_frame) {
-  timing_first_reported_ = true;
-  if (data_frame) timing_start_.reset();
-}
+void VasdelApp::clear_timing_mark() { timing_first_reported_ = true; }
 
 void VasdelApp::save_session() {
   SessionWriter& w = session_writer();

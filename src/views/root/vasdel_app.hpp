@@ -494,9 +494,11 @@ class VasdelApp {
 
   std::optional<core::Instant> timing_start_;
   bool timing_first_reported_ = false;
-  // Once a timed frame's line is written: the first frame is not reported again, and after the
-  // frame with data nothing is.
-  void clear_timing_mark(bool data_frame);
+  // Once the first frame's line is written it is not reported again.
+  void clear_timing_mark();
+  // With the start-up timing on, the first sidebar change that brings the space listing times
+  // the frame it is drawn in; nothing is timed after it.
+  void time_first_data_frame(ui::Context<VasdelApp>& cx);
   float sidebar_width_ = 264;
   float context_width_ = 264;
   bool sidebar_collapsed_ = false;

@@ -384,17 +384,15 @@ ui::Div VasdelApp::with_overlays(ui::Div root, bool frames, ui::Context<VasdelAp
   root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
   if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
-  if (timing_start_) {
-    const bool data = sidebar_.read(cx.app()).has_space_listing();
-    if (data || !timing_first_reported_)
-      root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
-        // Timed once the frame is on the screen.
-        w.on_frame_presented([start, data, weak](ui::Window&, ui::App& app) {
-          std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
-          std::fflush(stderr);
-          (void)weak.update(app, [data](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_mark(data); });
-        });
-      }));
+  if (timing_start_ && !timing_first_reported_) {
+    root = std::move(root).child(ui::canvas([start = *timing_start_, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
+      // Timed once the frame is on the screen.
+      w.on_frame_presented([start, weak](ui::Window&, ui::App& app) {
+        std::fprintf(stderr, "TIMING first_frame_ms=%.1f\n", core::elapsed_ms(start));
+        std::fflush(stderr);
+        (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_mark(); });
+      });
+    }));
   }
   if (frames) {
     root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) { app::print_frame_timing(w); }));
