@@ -40,6 +40,16 @@ TEST(WorkspaceDeletion, TheTypedNameMustMatchOnceTrimmed) {
   }
 }
 
+// A view of its own window that counts its renders.
+struct Counted {
+  static constexpr std::string_view kTypeName = "Counted";
+  int* renders;
+  ui::AnyElement render(ui::Window&, ui::Context<Counted>&) {
+    ++*renders;
+    return ui::div();
+  }
+};
+
 class SettingsPageTest : public ::testing::Test {
  protected:
   void open(std::vector<records::WorkspaceSummary> workspaces) {
@@ -98,7 +108,13 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   EXPECT_FALSE(w().find("menu-row-Change icon\u2026"));
 
   // "Change icon…" opens the icon picker; a picture chosen there and saved goes to the host as the
-  // workspace's icon, and the picker closes.
+  // workspace's icon, the picker closes, and every window draws again (here a second one, which
+  // shows nothing of the page).
+  int other_renders = 0;
+  auto other = h.t.open_any({200, 200}, [&](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<Counted>([&](auto&) { return Counted{&other_renders}; }));
+  });
+  const int renders_before = other_renders;
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto picture = std::filesystem::path(VASDEL_BINARY_DIR) / "views-workspace-settings-icon.png";
@@ -120,8 +136,11 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{picture}));
   click("icon-save");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/workspaces/w1/icon") == 1; }));
-  ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
-  EXPECT_TRUE(events().back().workspaces_changed);
+  ASSERT_TRUE(h.run_until([&] {
+    (void)other.draw_if_dirty();
+    return other_renders > renders_before;
+  }));
+  EXPECT_TRUE(events().empty()) << "a saved icon asks nothing of the root view";
   draw();
   EXPECT_FALSE(w().find("icon-picker"));
 
@@ -132,7 +151,8 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   click("workspace-icon");
   click("menu-row-Reset icon");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/workspaces/w1/icon") == 1; }));
-  ASSERT_TRUE(h.run_until([&] { return events().size() == 2; }));
+  ASSERT_TRUE(h.run_until([&] { return events().size() == 1; }));
+  EXPECT_TRUE(events().back().workspaces_changed);
   EXPECT_FALSE(page.read(h.app()).icon_error());
 }
 

@@ -270,7 +270,7 @@ void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::c
       window, cx);
 }
 
-void SettingsPage::open_icon_picker(ui::Window& window, Cx& cx) {
+void SettingsPage::open_icon_picker(ui::Window& window, Cx&) {
   if (!workspace_) return;
   icon_picker::EntityIcon target;
   target.appearance = workspace_->appearance;
@@ -280,18 +280,14 @@ void SettingsPage::open_icon_picker(ui::Window& window, Cx& cx) {
     target.picture = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
       return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
     });
-  auto saved = [weak = cx.weak_view()](ui::Window&, ui::App& app) { on_icon_saved(weak, app); };
+  auto saved = [](ui::Window&, ui::App& app) { on_icon_saved(app); };
   (void)icon_picker::open_picker(std::move(target), icon_picker::save_icon(3, workspace_id_, api_), std::move(saved),
                                   window);
 }
 
-void SettingsPage::on_icon_saved(const ui::WeakView<SettingsPage>& page, ui::App& app) {
-  // Once the host took the change: every view that draws the workspace shows it again.
-  (void)page.update(app, [](SettingsPage& p, Cx& pcx) {
-    p.icon_error_.reset();
-    pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
-    pcx.notify();
-  });
+void SettingsPage::on_icon_saved(ui::App& app) {
+  // Once the host took the change: every window draws again, so the new icon shows wherever the
+  // workspace is drawn.
   app.refresh_windows();
 }
 

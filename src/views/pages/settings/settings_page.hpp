@@ -24,8 +24,8 @@
 // left; the folders are saved when their field is left, and the host searches them afresh.
 namespace views::pages::settings {
 
-// What the page asks of the root view: a page opened, the workspaces listed again (an icon
-// changed), or the workspace deleted (the window moves to another one).
+// What the page asks of the root view: a page opened, the workspaces listed again (a rename or
+// an icon reset answered), or the workspace deleted (the window moves to another one).
 struct SettingsPageEvent {
   std::optional<PageLocation> open;
   bool workspaces_changed = false;
@@ -55,8 +55,8 @@ class SettingsPage {
   // on the button closes the menu.
   // `press`: the press of the click that asked (none from the keyboard).
   void toggle_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
-  // The icon picker's done step: the page says the workspace changed and every window draws again.
-  static void on_icon_saved(const ui::WeakView<SettingsPage>& page, ui::App& app);
+  // The icon picker's done step: every window of the app draws again.
+  static void on_icon_saved(ui::App& app);
   // The first crumb: the root view opens the workspace's home.
   void open_first_location(ui::Context<SettingsPage>& cx);
   // The icon picker on the workspace's icon: a glyph, the initial, an emoji or a picture, saved on
