@@ -562,9 +562,7 @@ void ContextPanel::library_refresh_loop(ui::Context<ContextPanel>& cx) {
 }
 
 std::optional<std::string> ContextPanel::take_library_request() const {
-  // The details column draws no library: it would be fetched, and fetched again every minute,
-  // for no one to see.
-  if (!open_ || !subject_ || details_mode_) return std::nullopt;
+  if (!open_ || !subject_) return std::nullopt;
   return subject_->conversation_id;
 }
 
