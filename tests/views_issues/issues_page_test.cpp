@@ -1395,10 +1395,9 @@ std::vector<std::string> view_pills() {
   return out;
 }
 
-// The views row shows whole views only: where its edge cuts a view, nothing of that view is drawn
-// (its place is empty track up to the edge), at rest and wherever the wheel leaves the row; the
-// views in sight are drawn.
-TEST_F(IssuesPageTest, TheViewsRowDrawsNoViewCutByItsEdge) {
+// The views area clips what its row cannot show: a view its edge cuts is drawn up to the edge,
+// at rest and wherever the wheel leaves the row, and the views in sight are drawn.
+TEST_F(IssuesPageTest, TheViewsRowDrawsACutViewUpToItsEdge) {
   open("active", {440, 600});
   hand_over();
   ASSERT_TRUE(h.run_until([&] { draw(); return w().find("issues-views-list").has_value(); }));
@@ -1424,30 +1423,26 @@ TEST_F(IssuesPageTest, TheViewsRowDrawsNoViewCutByItsEdge) {
     for (const auto& id : pills) {
       const auto pill = w().bounds(id);
       ASSERT_TRUE(pill) << id;
-      const bool outside = pill->right() <= row.left() || pill->left() >= row.right();
-      if (outside) continue;
+      // A sliver may hold only the pill's padding: only a good part in sight shows its name.
+      const float inside = std::min(pill->right(), row.right()) - std::max(pill->left(), row.left());
+      if (inside < 24) continue;
       const bool cut = pill->left() < row.left() - 0.5f || pill->right() > row.right() + 0.5f;
       if (cut) ++cut_seen;
-      if (cut) {
-        EXPECT_LE(colours_within(*pill), 1u) << id << " is drawn cut by the row's edge";
-      } else {
-        EXPECT_GT(colours_within(*pill), 1u) << id << " is whole in sight but not drawn";
-      }
+      EXPECT_GT(colours_within(*pill), 1u) << id << (cut ? " is cut by the row's edge but not drawn up to it" : " is in sight but not drawn");
     }
     w().mouse_move(at);
     w().scroll_lines(at, {0, -1});
   }
   EXPECT_GT(cut_seen, 0u) << "the row never cut a view: the window is too wide for this test";
-  save("views-whole-only");
+  save("views-clipped");
 }
 
-// The views control ends right after the last view it shows whole, wherever the current view
-// has moved the row: no empty stretch of the control is left where views it cannot show would be,
-// and none that would fit is left out. With room for every view it ends after the last one.
-TEST_F(IssuesPageTest, TheViewsControlEndsAfterTheLastViewItShows) {
+// The views row takes the whole views area, wherever the current view has moved it: it runs up
+// to the button that lists the views (the toolbar's gap between them). With room for every view
+// there is no such button.
+TEST_F(IssuesPageTest, TheViewsRowTakesTheWholeViewsArea) {
   open("active", {440, 600});
   hand_over();
-  const std::vector<std::string> pills = view_pills();
   struct Case {
     float width;
     std::string view;
@@ -1458,35 +1453,20 @@ TEST_F(IssuesPageTest, TheViewsControlEndsAfterTheLastViewItShows) {
     SCOPED_TRACE(c.view + " at " + std::to_string(int(c.width)));
     w().resize(ui::Size{c.width, 600});
     act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(c.view, cx); });
-    // The right end of the last pill whole in the row, and the first pill after it.
-    float last = 0;
-    std::optional<ui::Bounds> next;
-    const auto end_gap = [&]() -> std::optional<float> {
-      const auto row = w().bounds("issues-views-row");
-      if (!row) return std::nullopt;
-      last = 0;
-      next.reset();
-      for (const auto& id : pills) {
-        const auto pill = w().bounds(id);
-        if (!pill) return std::nullopt;
-        if (pill->left() >= row->left() - 0.5f && pill->right() <= row->right() + 0.5f) last = std::max(last, pill->right());
-        else if (last > 0 && !next && pill->left() > last) next = pill;
-      }
-      return row->right() - last;
-    };
     ASSERT_TRUE(h.run_until([&] {
       draw();
-      const auto gap = end_gap();
-      return gap && *gap >= 0 && *gap <= 4 && w().find("issues-views-list").has_value() != c.all_fit;
-    })) << "the control runs on " << end_gap().value_or(-1) << " px past its last whole view";
+      return w().find("issues-views-list").has_value() != c.all_fit;
+    }));
+    const auto row = w().bounds("issues-views-row");
+    ASSERT_TRUE(row);
     if (c.all_fit) {
-      EXPECT_FALSE(next);
-      EXPECT_EQ(last, w().bounds("issues-view-with-agents")->right()) << "every view shows";
-    } else if (next) {
-      // The next view, put at the end, would run into the button that lists the views.
+      EXPECT_LE(w().bounds("issues-view-with-agents")->right(), row->right() + 0.5f) << "every view shows";
+    } else {
       const auto list = w().bounds("issues-views-list");
       ASSERT_TRUE(list);
-      EXPECT_GT(last + next->size.width, list->left() - 12) << "a view that fits is left out";
+      const float gap = list->left() - row->right();
+      EXPECT_GE(gap, -0.5f);
+      EXPECT_LE(gap, 8.5f) << "the row stops short of its area";
     }
   }
   save("views-end");

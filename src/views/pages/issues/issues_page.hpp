@@ -427,9 +427,6 @@ class IssuesPage {
   // The room the row had when last drawn: a room that narrows (the search opening beside it, a
   // smaller window) brings the current view back clear of its edges.
   float views_row_width_ = 0;
-  // Where the row ends when it cannot show every view: right after the last view it shows whole,
-  // so no empty stretch of the control is left where a cut view was covered (0: no limit).
-  float views_end_ = 0;
   // Whether the row was wider than its place when last drawn: then a button beside it lists
   // every view, so that one the row cannot show is still a click away.
   bool views_overflow_ = false;

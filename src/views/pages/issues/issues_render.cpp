@@ -289,9 +289,6 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
       views_scroll_.scroll_to_item(views_current_);
       views_reveal_ = true;
       views_tail_ = 0;
-      // The new view is brought into sight over the row's whole room, then the row ends again
-      // after the last view it shows whole.
-      views_end_ = 0;
     }
   }
   const std::int64_t now = now_ms();

@@ -99,10 +99,9 @@ struct IssuesRender {
   // ---- header, toolbar, filter row, empty state ----
 
   ui::AnyElement header() const;
-  // The row of views and the cover over a view its edge would cut; both read one listing of the
-  // views, made once a frame.
+  // The row of views, and what its last drawing tells of it (cut or not, the room it has).
   ui::AnyElement views_control(const std::vector<IssueView>& all) const;
-  ui::AnyElement cut_views_cover(std::size_t count) const;
+  ui::AnyElement track_views_row() const;
   ui::AnyElement views_list_button() const;
   static void reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app);
   ui::AnyElement search() const;

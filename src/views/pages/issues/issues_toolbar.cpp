@@ -23,9 +23,8 @@ ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
 }  // namespace
 
 // Moves the row so the current view stands whole, a margin clear of each edge with more views
-// beyond it (a view cut there is covered); a name longer than the row keeps its start in sight. Once it stands
-// clear the row is left to the wheel. The row is placed over all the room it is given (`room`
-// wide), not over the width it was drawn with, which ends after the last whole view it showed.
+// beyond it; a name longer than the row keeps its start in sight. Once it stands clear the row is
+// left to the wheel. The row is placed over all the room it is given (`room` wide).
 void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app) {
   const auto page = weak.upgrade();
   if (!page) return;
@@ -115,7 +114,6 @@ ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all) co
                                             });
                                           })
       .when(page.views_tail_ > 0.5f, [&](ui::Div d) { return std::move(d).child(ui::div().flex_none().w(ui::px(page.views_tail_)).h(ui::px(1))); })
-      .when(page.views_end_ > 0.5f, [&](ui::Div d) { return std::move(d).max_w(ui::px(page.views_end_)); })
       // Views that do not fit scroll sideways inside the control (a plain wheel too).
       .id("issues-views-row")
       .min_w(ui::px(0))
@@ -123,13 +121,12 @@ ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all) co
       .track_scroll(page.views_scroll_);
 }
 
-// The views control shows whole views only: a view the row's edge would cut is covered with the
-// control's own ground, the row ends right after the last view it shows whole, and the button
-// beside the row lists the others with every view.
-ui::AnyElement IssuesRender::cut_views_cover(std::size_t count) const {
-  const auto bg = hsla(look.c().app());  // the control's own ground; the row's last child may be its empty track
+// What the row's last drawing tells: whether it is cut (the button beside it then lists every
+// view) and the room it has, and, once the current view changed or the room did, the row moved
+// so that view stands in sight. The views area clips what the row cannot show.
+ui::AnyElement IssuesRender::track_views_row() const {
   return ui::AnyElement(
-      ui::canvas([scroll = page.views_scroll_, bg, weak = weak, count](ui::Bounds area, ui::Window& w, ui::App& app) {
+      ui::canvas([scroll = page.views_scroll_, weak = weak](ui::Bounds area, ui::Window&, ui::App& app) {
         const ui::Bounds b = scroll.bounds();
         const float hidden = scroll.max_offset().x;
         // The room the row may take: up to the end of its area, whatever width it was drawn with.
@@ -138,57 +135,18 @@ ui::AnyElement IssuesRender::cut_views_cover(std::size_t count) const {
         // The list button shows while the row is cut: a row that came to fit, or stopped
         // fitting, since the page was drawn draws it again.
         const auto page = weak.upgrade();
-        if (page && (hidden > 0.5f) != page->read(app).views_overflow_)
+        if (!page) return;
+        if ((hidden > 0.5f) != page->read(app).views_overflow_)
           (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) {
             p.views_overflow_ = hidden > 0.5f;
             pcx.notify();
           });
-        if (page && std::abs(page->read(app).views_row_width_ - room) > 0.5f)
+        if (std::abs(page->read(app).views_row_width_ - room) > 0.5f)
           (void)weak.update(app, [&](IssuesPage& p, Cx&) {
             p.views_row_width_ = room;
             p.views_reveal_ = true;
           });
-        if (page && page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, room, g, app);
-        if (!page) return;
-        const std::size_t current = page->read(app).views_current_;
-        // Where the row ends, once it stands where it is going: after the last view whole within
-        // the room, plus the control's own inset (the same on every side, so read below a view).
-        // Views are placed by the room, not by this end, so the end follows them without looping.
-        if (!page->read(app).views_reveal_) {
-          float end = 0;
-          if (hidden + b.size.width > room + 0.5f) {
-            float last = b.left();
-            float inset = 0;
-            bool wider = false;
-            for (std::size_t i = 0; i < std::min(count, scroll.child_count()); ++i) {
-              const auto item = scroll.bounds_for_item(i);
-              if (!item) break;
-              inset = b.bottom() - item->bottom();
-              if (i == current && item->size.width > room + 0.5f) wider = true;
-              if (item->left() >= b.left() - 0.5f && item->right() <= b.left() + room + 0.5f) last = std::max(last, item->right());
-            }
-            if (!wider && last > b.left() + 0.5f) end = last - b.left() + inset;
-          }
-          if (std::abs(end - page->read(app).views_end_) > 0.5f)
-            (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) {
-              p.views_end_ = end;
-              pcx.notify();
-            });
-        }
-        if (hidden <= 0.5f) return;
-        for (std::size_t i = 0; i < scroll.child_count(); ++i) {
-          const auto item = scroll.bounds_for_item(i);
-          if (!item) break;
-          const float left = std::max(item->left(), b.left()), right = std::min(item->right(), b.right());
-          const bool cut = item->left() < b.left() - 0.5f || item->right() > b.right() + 0.5f;
-          // The current view wider than the whole row keeps the start of its name in sight.
-          const bool wider = item->size.width > b.size.width + 0.5f;
-          if (!cut || right <= left || (i == current && wider)) continue;
-          ui::draw::Quad q;
-          q.bounds = {{left, item->top()}, {right - left, item->size.height}};
-          q.background = bg;
-          w.paint_quad(q);
-        }
+        if (page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, room, g, app);
       })
           .absolute()
           .inset(ui::px(0)));
@@ -270,7 +228,7 @@ ui::AnyElement IssuesRender::toolbar() const {
                  .flex_row()
                  .items_center()
                  .child(views_control(views))
-                 .child(cut_views_cover(views.size())))
+                 .child(track_views_row()))
       .when(page.views_overflow_, [&](ui::Div d) { return std::move(d).child(views_list_button()); })
       .child(search())
       .child(std::move(filter))
