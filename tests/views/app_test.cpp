@@ -681,7 +681,8 @@ constexpr const char* kAgentTab = R"({
      "layout": {"kind": "pane", "paneId": "p1"}}]}})";
 
 // The floating context toggle keeps clear of the workbench header's buttons, with the panel shown
-// or hidden, and a shown panel fetches its agent's library while a hidden one does not.
+// or hidden, and a shown panel fetches its agent's library while a hidden one does not (the agent
+// details column's own panel asks for it once).
 TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
   auto o = open();
@@ -690,14 +691,16 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
     o.window.draw();
     return o.window.find("restart-agent").has_value();
   }));
-  const auto library_asked = [&] {
+  const auto library_asks = [&] {
+    std::size_t n = 0;
     for (const auto& r : h.host.requests())
-      if (r.find("/api/conversations/c1/library") != std::string::npos) return true;
-    return false;
+      if (r.find("/api/conversations/c1/library") != std::string::npos) ++n;
+    return n;
   };
   settle();
   EXPECT_FALSE(root(o).context_open());
-  EXPECT_FALSE(library_asked());
+  const std::size_t hidden_asks = library_asks();
+  EXPECT_LE(hidden_asks, 1u) << "the hidden context panel asked for the library";
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open ? "panel shown" : "panel hidden");
     if (open) {
@@ -712,7 +715,7 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
     ASSERT_TRUE(toggle && restart);
     EXPECT_LE(restart->origin.x + restart->size.width, toggle->origin.x);
   }
-  EXPECT_TRUE(h.run_until([&] { return library_asked(); }));
+  EXPECT_TRUE(h.run_until([&] { return library_asks() > hidden_asks; }));
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-workbench-context.png");
 }
 
