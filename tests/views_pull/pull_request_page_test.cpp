@@ -563,8 +563,8 @@ TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
 }
 
 // An answer cut short or of the wrong types says so in words (the parser's own are no help to the
-// user), over a Retry that shows the request coming and asks the host again.
-TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
+// user); the failure stays shown, never back to loading, until the refresh brings the request.
+TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoUntilTheRefreshBringsIt) {
   const std::pair<const char*, const char*> answers[] = {
       {"cut short", R"({"number": 42, "title": "Fix the lo)"},
       {"wrong types", R"({"number": "forty-two", "title": 7})"},
@@ -581,19 +581,22 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
     const auto* failure = std::get_if<std::string>(&o.page().pull_request());
     ASSERT_TRUE(failure);
-    EXPECT_EQ(*failure, "Could not load this pull request: the host's answer could not be read.");
+    EXPECT_EQ(*failure, "The host's answer could not be read.");
     EXPECT_TRUE(o.window.find_text(*failure).has_value());
     *mended = true;
-    ASSERT_TRUE(o.window.click("pr-retry"));
-    EXPECT_TRUE(std::holds_alternative<pr::Loading>(o.page().pull_request()));
-    ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
+    o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
+    EXPECT_TRUE(std::holds_alternative<std::string>(o.page().pull_request())) << "a failure never goes back to loading";
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value();
+    }));
     EXPECT_FALSE(o.window.find("pr-failure").has_value());
   }
 }
 
-// Each way the sample host's faults misbehave on the request's own answer: one that fails says
-// why in the user's words (the host's own after an error of its own, never that a host which
-// answered did not) over a Retry that asks again once the host mends; a slow one shows the page
+// Each way the sample host's faults misbehave on the request's own answer: one that fails shows
+// the failure's own text (the host's words, never a parser's, never that a host which answered
+// did not), and the refresh that follows the host's mending brings the request; a slow one shows the page
 // coming until it is whole, and one that never comes shows it coming, saying after a while that it
 // still waits, for as long as its request runs (once its time is up the page says the host did
 // not answer, below).
@@ -603,15 +606,14 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
     const char* said;  // the start of what the page says; nothing when the request comes or stays coming
   };
   const Case cases[] = {
-      {"status:503:the forge is down", "Could not load this pull request: the host ran into an error (the forge is down)."},
-      // The host's words for a request it has not are its store's, not the user's.
-      {"status:404:no such pull-request-views", "Could not load this pull request: the host has no pull request #42 here."},
-      {"status:403:the forge token has expired", "Could not load this pull request: the forge token has expired."},
-      {"truncated", "Could not load this pull request: the host's answer could not be read."},
-      {"cut", "Could not load this pull request: the host's answer could not be read."},
-      {"wrong-types", "Could not load this pull request: the host's answer could not be read."},
-      {"not-json", "Could not load this pull request: the host's answer could not be read."},
-      {"huge", "Could not load this pull request: the host's answer is larger than"},
+      {"status:503:the forge is down", "the forge is down"},
+      {"status:404:no such pull-request-views", "no such pull-request-views"},
+      {"status:403:the forge token has expired", "the forge token has expired"},
+      {"truncated", "The host's answer could not be read."},
+      {"cut", "The host's answer could not be read."},
+      {"wrong-types", "The host's answer could not be read."},
+      {"not-json", "The host's answer could not be read."},
+      {"huge", "the host's answer is larger than"},
       {"slow:4000", nullptr},
       {"never", nullptr},
   };
@@ -643,28 +645,30 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
     EXPECT_EQ(failure->find("not answer"), std::string::npos) << *failure;
     EXPECT_TRUE(o.window.find_text(*failure).has_value());
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(o.window.click("pr-retry"));
-    ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
+    o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value();
+    }));
     EXPECT_FALSE(o.window.find("pr-failure").has_value());
   }
 }
 
-// A request the host keeps past the request's time is said not to have come, with the Retry that
-// loads it once the host mends; it is no page coming for ever. The request's time is made short.
-TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeAndRetried) {
+// A request the host keeps past the request's time is said not to have come, until the refresh
+// brings it once the host mends; it is no page coming for ever. The request's time is made short.
+TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeUntilTheRefreshBringsIt) {
   struct Case {
     const char* path;
     const char* tab;  // the tab that shows it, none for the page itself
-    const char* retry;
+    const char* failed;
     const char* said;
     const char* loaded_id;    // shown once it came
     const char* loaded_text;  // or this text
   };
   const Case cases[] = {
-      {"/api/spaces/s1/pull-requests/42", nullptr, "pr-retry",
-       "Could not load this pull request: the host did not answer in time.", "pr-tab-bar", nullptr},
-      {"/api/spaces/s1/pull-requests/42/threads", "pr-tab-conversation", "pr-threads-failed-retry",
-       "Could not load the threads: the host did not answer in time.", nullptr, "Threads not on the current diff"},
+      {"/api/spaces/s1/pull-requests/42", nullptr, "pr-failure", "The host did not answer in time.", "pr-tab-bar", nullptr},
+      {"/api/spaces/s1/pull-requests/42/threads", "pr-tab-conversation", "pr-threads-failed",
+       "The host did not answer in time.", nullptr, "Threads not on the current diff"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -677,26 +681,27 @@ TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeAndRetried) {
       ASSERT_TRUE(h.run_until_shown(o.window, c.tab));
       ASSERT_TRUE(o.window.click(c.tab));
     }
-    ASSERT_TRUE(h.run_until_shown(o.window, c.retry));
+    ASSERT_TRUE(h.run_until_shown(o.window, c.failed));
     EXPECT_TRUE(o.window.find_text(c.said).has_value());
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(o.window.click(c.retry));
+    o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
     if (c.loaded_id) ASSERT_TRUE(h.run_until_shown(o.window, c.loaded_id));
     else ASSERT_TRUE(h.run_until_text_shown(o.window, c.loaded_text));
   }
 }
 
-// A list of changed files the host fails is told in the user's words over a Retry that shows the
-// list coming and loads it once the host mends; the request's own page stays as it is.
-TEST(PullRequestPage, AFileListThatFailsIsToldAndRetried) {
+// A list of changed files the host fails shows the failure's own text in place of the files,
+// under the request's own page; the list is not asked for again while the request's head stays,
+// not even by the refresh.
+TEST(PullRequestPage, AFileListThatFailsShowsItsTextAndIsNotAskedAgain) {
   struct Case {
     const char* fault;
     const char* said;
   };
   const Case cases[] = {
-      {"truncated", "Could not load the changed files: the host's answer could not be read."},
-      {"wrong-types", "Could not load the changed files: the host's answer could not be read."},
-      {"status:503:the forge is down", "Could not load the changed files: the host ran into an error (the forge is down)."},
+      {"truncated", "The host's answer could not be read."},
+      {"wrong-types", "The host's answer could not be read."},
+      {"status:503:the forge is down", "the forge is down"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -704,50 +709,52 @@ TEST(PullRequestPage, AFileListThatFailsIsToldAndRetried) {
     views_test::ViewHarness h;
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/files=") + c.fault), "");
     auto o = open_page(h);
-    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-files-retry").has_value(); }));
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-failure"));
     EXPECT_TRUE(o.window.find_text(c.said).has_value());
     EXPECT_TRUE(o.window.find("pr-tab-bar").has_value());
+    const auto asked = h.requests_to("GET /api/spaces/s1/pull-requests/42/files");
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(o.window.click("pr-files-retry"));
-    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
-    EXPECT_FALSE(o.window.find("pr-files-failure").has_value());
+    o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/threads") >= 2; }));
+    h.run_until_idle();
+    o.window.draw();
+    EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/files"), asked);
+    EXPECT_TRUE(o.window.find_text(c.said).has_value());
   }
 }
 
-// A file's changes or the commits the host fails say what could not be loaded and why, in the
-// user's words, over a Retry that loads them once the host mends; what did load stays.
-TEST(PullRequestPage, ChangesAndCommitsThatFailSayWhatAndAreRetried) {
+// A file's changes or the commits the host fails show the failure's own text in their place,
+// while what did load stays; neither is asked for again by the refresh of an unchanged head.
+TEST(PullRequestPage, ChangesAndCommitsThatFailShowTheirText) {
   test_support::AppDataFolder data("vasdel-pr-page-parts-failed", "pr-page-parts-failed");
   views_test::ViewHarness h;
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/lines=status:500:the diff is too large,"
                               "GET /api/spaces/s1/pull-requests/42/commits=status:503:the forge is down"),
             "");
   auto o = open_page(h);
-  constexpr const char* kChanges = "Could not load the changes of this file: the host ran into an error (the diff is too large).";
-  ASSERT_TRUE(h.run_until_shown(o.window, "pr-diff-retry-src/limits.rs"));
-  ASSERT_TRUE(h.run_until_shown(o.window, "pr-diff-retry-src/client.rs"));
-  EXPECT_TRUE(o.window.find_text(kChanges).has_value());
-  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/commits=status:503:the forge is down"), "");
-  ASSERT_TRUE(o.window.click("pr-diff-retry-src/limits.rs"));
-  // The file retried shows its changes; the other keeps its failure until it is retried too.
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
-    return !o.window.find("pr-diff-retry-src/limits.rs") && o.window.find_text("    let t = config.timeout();");
+    return o.window.find_all_text("the diff is too large").size() >= 2;
   }));
-  EXPECT_TRUE(o.window.find("pr-diff-retry-src/client.rs").has_value());
+  EXPECT_FALSE(o.window.find_text("Retry").has_value());
 
   ASSERT_TRUE(o.window.click("pr-tab-commits"));
-  ASSERT_TRUE(h.run_until_shown(o.window, "pr-commits-failed-retry"));
-  EXPECT_TRUE(o.window.find_text("Could not load the commits: the host ran into an error (the forge is down).").has_value());
-  // It stands centred in the page, as the other tabs' failures do.
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-commits-failed"));
+  // It stands centred in the page.
   const auto page = o.window.bounds("pr-page");
-  const auto words = o.window.find_text("Could not load the commits: the host ran into an error (the forge is down).");
+  const auto words = o.window.find_text("the forge is down");
   ASSERT_TRUE(page && words);
   EXPECT_NEAR(words->bounds.center().x, page->center().x, 2.0f);
+  const auto diffs = h.requests_to("GET /api/spaces/s1/pull-requests/42/lines");
+  const auto commits = h.requests_to("GET /api/spaces/s1/pull-requests/42/commits");
   ASSERT_EQ(h.host.set_faults(""), "");
-  ASSERT_TRUE(o.window.click("pr-commits-failed-retry"));
-  ASSERT_TRUE(h.run_until_text_shown(o.window, "2 commits \u00b7 1 author"));
-  EXPECT_FALSE(o.window.find("pr-commits-failed").has_value());
+  o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/threads") >= 2; }));
+  h.run_until_idle();
+  o.window.draw();
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines"), diffs);
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/commits"), commits);
+  EXPECT_TRUE(o.window.find("pr-commits-failed").has_value());
 }
 
 TEST(PullRequestPage, CommitsAndConversation) {
@@ -780,18 +787,18 @@ TEST(PullRequestPage, CommitsAndConversation) {
   h.save_both_themes(o.window, build_png("conversation"));
 }
 
-// Threads the host could not give are not "no threads": the conversation, and the files' Commented
-// filter, say what could not be loaded and why in the user's words beside the description and the
-// reviews, and Retry brings the threads once the host mends.
-TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried) {
+// Threads the host could not give are not "no threads": the conversation, and the files'
+// Commented filter, show the failure's own text beside the description and the reviews, and the
+// refresh brings the threads once the host mends.
+TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationUntilTheRefreshBringsThem) {
   struct Case {
     const char* fault;
     const char* said;
   };
   const Case cases[] = {
-      {"status:500:the forge is down", "Could not load the threads: the host ran into an error (the forge is down)."},
-      {"truncated", "Could not load the threads: the host's answer could not be read."},
-      {"wrong-types", "Could not load the threads: the host's answer could not be read."},
+      {"status:500:the forge is down", "the forge is down"},
+      {"truncated", "The host's answer could not be read."},
+      {"wrong-types", "The host's answer could not be read."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -802,29 +809,24 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
     // The files commented on are told by the threads: the Commented filter says why it cannot.
     ASSERT_TRUE(h.run_until_shown(o.window, "pr-filter-Commented"));
     ASSERT_TRUE(o.window.click("pr-filter-Commented"));
-    ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-failed-retry"));
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-failed"));
     EXPECT_TRUE(o.window.find_text(c.said).has_value());
     EXPECT_FALSE(o.window.find_text("No changed files.").has_value());
-    // The totals of files the threads would pick are not known: no count, rather than zero.
-    EXPECT_FALSE(o.window.find_text("+0").has_value());
-    EXPECT_FALSE(o.window.find_text("\u22120").has_value());
     ASSERT_TRUE(o.window.click("pr-filter-All"));
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
     ASSERT_TRUE(o.window.click("pr-tab-conversation"));
-    ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed"));
     const auto said = o.window.find_text(c.said);
     const auto description = o.window.find_text("Moves the fixed timeout into the config.");
     ASSERT_TRUE(said && description);
     EXPECT_TRUE(o.window.find_text("approved").has_value());
-    // In the threads' place in the column, across it, as every part of the page that could not
-    // load says it.
+    // In the threads' place in the column.
     const auto failed = o.window.bounds("pr-threads-failed");
     ASSERT_TRUE(failed);
-    EXPECT_TRUE(views_test::said_like_a_load_failure(o.window, c.said, "pr-threads-failed-retry", *failed));
     EXPECT_LE(failed->left(), description->bounds.left() + 0.5f);
     EXPECT_GT(said->bounds.top(), o.window.find_text("approved")->bounds.bottom());
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(o.window.click("pr-threads-failed-retry"));
+    o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
     ASSERT_TRUE(h.run_until([&] {
       o.window.draw();
       return o.window.find_text("Threads not on the current diff").has_value();
@@ -833,8 +835,8 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
   }
 }
 
-// Every tab whose content could not load says so alike: the words near the top of the tab's body,
-// centred across it, with Retry centred under them, at the same height on every tab.
+// Files that could not load and commits that could not load each show the failure's own text
+// centred across the tab's body, at the same height; the checks say theirs with a Retry.
 TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
   test_support::AppDataFolder data("vasdel-pr-page-tabs-failed", "pr-page-tabs-failed");
   views_test::ViewHarness h;
@@ -846,54 +848,58 @@ TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
   struct Tab {
     const char* tab;
     const char* words;
-    const char* retry;
+    const char* shown;
   };
   const Tab tabs[] = {
-      {"pr-tab-files", "Could not load the changed files: the host's answer could not be read.", "pr-files-retry"},
-      {"pr-checks-indicator", "Could not load the checks: the host ran into an error (the forge is down).", "pr-checks-retry"},
-      {"pr-tab-commits", "Could not load the commits: the host ran into an error (the forge is down).", "pr-commits-failed-retry"},
+      {"pr-tab-files", "The host's answer could not be read.", "pr-files-failure"},
+      {"pr-tab-commits", "the forge is down", "pr-commits-failed"},
   };
   std::optional<float> top;
   for (const auto& t : tabs) {
     SCOPED_TRACE(t.tab);
     ASSERT_TRUE(h.run_until_shown(o.window, t.tab));
     ASSERT_TRUE(o.window.click(t.tab));
-    ASSERT_TRUE(h.run_until_shown(o.window, t.retry));
+    ASSERT_TRUE(h.run_until_shown(o.window, t.shown));
     const auto page = o.window.bounds("pr-page");
-    const auto bar = o.window.bounds("pr-tab-bar");
-    ASSERT_TRUE(page && bar);
-    const ui::Bounds body{{page->left(), bar->bottom()}, {page->size.width, page->bottom() - bar->bottom()}};
-    EXPECT_TRUE(views_test::said_like_a_load_failure(o.window, t.words, t.retry, body));
-    const float at = o.window.find_text(t.words)->bounds.top();
+    const auto words = o.window.find_text(t.words);
+    ASSERT_TRUE(page && words);
+    EXPECT_NEAR(words->bounds.center().x, page->center().x, 2.0f);
+    const float at = words->bounds.top();
     if (top) {
       EXPECT_NEAR(at, *top, 1.0f) << "the words stand at another height than on the first tab";
     }
     top = at;
     h.save_both_themes(o.window, build_png(std::string("tab-failed-") + t.tab));
   }
+  ASSERT_TRUE(o.window.click("pr-checks-indicator"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-checks-retry"));
+  const auto page = o.window.bounds("pr-page");
+  const auto bar = o.window.bounds("pr-tab-bar");
+  ASSERT_TRUE(page && bar);
+  const ui::Bounds body{{page->left(), bar->bottom()}, {page->size.width, page->bottom() - bar->bottom()}};
+  EXPECT_TRUE(views_test::said_like_a_load_failure(
+      o.window, "Could not load the checks: the host ran into an error (the forge is down).", "pr-checks-retry", body));
 }
 
-// Threads on their way are coming, not none: the conversation says so, and nothing failed, for as
-// long as the host keeps them; the answer that comes in the end fills it.
-TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingUntilTheyCome) {
+// Threads on their way are no failure: the conversation shows no thread section and no failure for
+// as long as the host keeps them, and the Commented filter keeps no file; the answer that comes in
+// the end fills both.
+TEST(PullRequestPage, ThreadsOnTheirWayShowNothingUntilTheyCome) {
   test_support::AppDataFolder data("vasdel-pr-page-threads-slow", "pr-page-threads-slow");
   views_test::ViewHarness h;
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/threads=held"), "");
   auto o = open_page(h, {900, 700});
-  // The commented files are known from the threads: none matching is not known while they come.
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-filter-Commented"));
   ASSERT_TRUE(o.window.click("pr-filter-Commented"));
-  ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-coming"));
-  EXPECT_FALSE(o.window.find_text("No files match.").has_value());
-  EXPECT_FALSE(o.window.find("pr-no-files").has_value());
-  EXPECT_FALSE(o.window.find_text("+0").has_value());
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-no-files"));
+  EXPECT_TRUE(o.window.find_text("No files match.").has_value());
+  EXPECT_FALSE(o.window.find("pr-files-threads-failed").has_value());
   ASSERT_TRUE(o.window.click("pr-filter-All"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
   ASSERT_TRUE(o.window.click("pr-tab-conversation"));
-  ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-loading"));
-  EXPECT_TRUE(o.window.find_text("Loading the threads\u2026").has_value());
-  EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
+  ASSERT_TRUE(h.run_until_text_shown(o.window, "Moves the fixed timeout into the config."));
   EXPECT_FALSE(o.window.find("pr-threads-failed").has_value());
+  EXPECT_FALSE(o.window.find_text("Threads not on the current diff").has_value());
   std::size_t released = 0;
   ASSERT_TRUE(h.run_until([&] { return (released += h.host.release_held()) > 0; }));
   ASSERT_TRUE(h.run_until([&] {
@@ -901,7 +907,6 @@ TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingUntilTheyCome) {
     return o.window.find_text("Threads not on the current diff").has_value();
   }));
   EXPECT_FALSE(o.window.find("pr-threads-failed").has_value());
-  EXPECT_FALSE(o.window.find("pr-threads-loading").has_value());
 }
 
 // A description that holds only white space, of any script, is no description.

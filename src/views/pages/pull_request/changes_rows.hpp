@@ -89,7 +89,6 @@ struct Loaded {
 };
 struct Note {
   std::string text;
-  bool failed = false;  // the diff could not be loaded: the note says why and offers Retry
   bool operator==(const Note&) const = default;
 };
 using FileRowBody = std::variant<Collapsed, NotLoaded, Loaded, Note>;

@@ -45,7 +45,6 @@ struct ChangesRowContext {
   std::unordered_map<std::uint64_t, Rendering> renderings;
   std::unordered_map<std::uint64_t, std::vector<records::PullRequestThread>> threads;
   std::unordered_map<std::uint64_t, std::string> messages;
-  std::set<std::uint64_t> failed_diffs;  // files whose message is a failed load, offered again
   std::set<std::uint64_t> collapsed;
   float scroll_x = 0;
   sp::TextMetrics metrics;
@@ -398,15 +397,6 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
       auto note = ui::div().w_full().p(ui::rems(1)).flex_col().items_start().gap(ui::rems(0.5f)).font_family("Inter")
                       .text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
                       .child(ui::text(it == cx.messages.end() ? std::string() : it->second).whitespace_normal());
-      if (cx.failed_diffs.contains(row.file) && cx.files && row.file < cx.files->size()) {
-        const std::string& path = (*cx.files)[row.file].path;
-        note = std::move(note).child(ui::kit::button("pr-diff-retry-" + path, "Retry")
-                                         .size(ui::kit::ButtonSize::Small)
-                                         .cursor(ui::Cursor::PointingHand)
-                                         .on_click([page, path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                                           (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.retry_file_diff(path, pcx); });
-                                         }));
-      }
       return ui::AnyElement(std::move(note));
     }
     case sp::RowKind::Footer: return ui::AnyElement(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())));
@@ -751,7 +741,7 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
   switch (plan.kind) {
     case sp::DiffBodyKind::None: break;
     case sp::DiffBodyKind::Message:
-      key.body = sp::Note{std::move(plan.message), cached && cached->failure.has_value()};
+      key.body = sp::Note{std::move(plan.message)};
       break;
     case sp::DiffBodyKind::Pending: key.body = sp::NotLoaded{plan.estimated_rows}; break;
     case sp::DiffBodyKind::Rows:
@@ -1096,10 +1086,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const auto* list = current_file_list();
   if (!list) return render_changes_loading(cx);
   if (const auto* failure = std::get_if<std::string>(list))
-    return blocks::render_failed_note(
-        cx.app(), *failure,
-        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_files(pcx); }),
-        "pr-files-failure", "pr-files-retry");
+    return ui::AnyElement(render_empty_note(cx.app(), *failure).id("pr-files-failure"));
   const auto& files = std::get<FileList>(*list);
   static const std::vector<records::PullRequestThread> kNone;
   const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;
@@ -1175,10 +1162,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   }
   for (const auto& key : row_keys_) {
     if (std::holds_alternative<sp::Collapsed>(key.body)) rows_cx->collapsed.insert(key.file);
-    if (const auto* note = std::get_if<sp::Note>(&key.body)) {
-      rows_cx->messages[key.file] = note->text;
-      if (note->failed) rows_cx->failed_diffs.insert(key.file);
-    }
+    if (const auto* note = std::get_if<sp::Note>(&key.body)) rows_cx->messages[key.file] = note->text;
     if (const auto* loaded = std::get_if<sp::Loaded>(&key.body))
       if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
         if (const auto* r = std::get_if<Rendering>(&it->second); r && *r) {
@@ -1216,15 +1200,13 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                           ui::text(std::to_string(files.size()) + " files in this commit"))))
                     : std::move(header_left).child(render_file_filter(cx));
   auto tree_body = ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0));
-  // The commented files are known from the threads: while those come, none match is not known.
-  const auto* threads_failed = std::get_if<std::string>(&threads_);
-  const bool by_threads = !selected_commit_ && file_filter_ == FileFilter::Commented && !loaded_threads();
-  const std::string threads_note = threads_failed ? "Could not load the threads: " + *threads_failed + "."
-                                                  : std::string("Loading the threads\u2026");
+  // The commented files are known from the threads: threads that failed are no file commented,
+  // their failure is told in place of the files.
+  const auto* threads_failed = !selected_commit_ && file_filter_ == FileFilter::Commented ? std::get_if<std::string>(&threads_) : nullptr;
   if (tree_rows.empty()) {
     tree_body = std::move(tree_body).child(ui::AnyElement(
         ui::div().px(ui::rems(0.75f)).py(ui::rems(1)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-            ui::text(by_threads ? threads_note : std::string("No files match.")).whitespace_normal())));
+            ui::text(threads_failed ? *threads_failed : std::string("No files match.")).whitespace_normal())));
   } else {
     const auto weak = cx.weak_view();
     tree_body = std::move(tree_body)
@@ -1299,12 +1281,8 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                            blocks::make_truncated_text(std::move(count_text))));
                                                      return count;
                                                    }())
-                                                   // Totals of files the threads would pick are
-                                                   // not known while the threads are not: no
-                                                   // count rather than a zero.
                                                    .children([&] {
                                                      std::vector<ui::AnyElement> totals;
-                                                     if (by_threads) return totals;
                                                      // Short of room a total goes whole rather
                                                      // than run under the controls beside it.
                                                      const auto total = [](std::string text, const theme::Color& colour) {
@@ -1336,14 +1314,8 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     push_skeleton_diff_rows(cx.app(), rows, 0, 48);
     pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-diff-loading").flex_col().flex_1().min_h(ui::px(0))
                                                     .overflow_hidden().children(std::move(rows))));
-  } else if (row_keys_.empty() && by_threads && threads_failed) {
-    // The commented files cannot be told without the threads: say why, with the conversation's Retry.
-    pane = std::move(pane).child(blocks::render_page_load_failed(
-        cx.app(), "the threads", *threads_failed,
-        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
-        "pr-files-threads-failed"));
-  } else if (row_keys_.empty() && by_threads) {
-    pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), threads_note).id("pr-files-threads-coming")));
+  } else if (row_keys_.empty() && threads_failed) {
+    pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), *threads_failed).id("pr-files-threads-failed")));
   } else if (row_keys_.empty()) {
     pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), "No changed files.").id("pr-no-files")));
   } else {

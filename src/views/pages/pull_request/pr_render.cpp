@@ -164,10 +164,7 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                                       }))
                   .child(render_header_bar(cx));
   if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
-    return ui::AnyElement(std::move(root).child(blocks::render_failed_note(
-        cx.app(), *failure,
-        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }), "pr-failure",
-        "pr-retry")));
+    return ui::AnyElement(std::move(root).child(ui::AnyElement(render_empty_note(cx.app(), *failure).id("pr-failure"))));
   }
   const bool loaded = loaded_request() != nullptr;
   ui::AnyElement body = ui::AnyElement(ui::div());
@@ -553,17 +550,11 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
           ui::AnyElement(ui::div().flex_col().gap(ui::rems(0.5f)).children(std::move(section))));
     }
   } else if (const auto* failed = std::get_if<std::string>(&threads_)) {
-    // The reviews may point at threads the page could not bring: say so, never nothing, where the
-    // threads would stand, as every part of the page that could not load says it.
-    column = std::move(column).child(blocks::render_page_load_failed(
-        app, "the threads", *failed,
-        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
-        "pr-threads-failed"));
-  } else {
-    // On their way: coming, not none.
+    // The reviews may point at threads the page could not bring: their failure is told where the
+    // threads would stand, never shown as none. The refresh asks for them again.
     column = std::move(column).child(ui::AnyElement(
-        ui::div().id("pr-threads-loading").text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(
-            ui::text("Loading the threads\u2026"))));
+        ui::div().id("pr-threads-failed").text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
+            ui::text(*failed).whitespace_normal())));
   }
   return ui::AnyElement(ui::div().id("pr-conversation").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-conversation-scroll", conversation_scroll_, ui::AnyElement(std::move(column)))));
@@ -718,12 +709,8 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto note = [&](std::string text) { return ui::AnyElement(render_empty_note(cx.app(), std::move(text)).id("pr-commits-note")); };
-  // Where the files' and the checks' failures stand, and alike.
   if (const auto* failure = std::get_if<std::string>(&commits_))
-    return blocks::render_page_load_failed(
-        cx.app(), "the commits", *failure,
-        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_commits(pcx); }),
-        "pr-commits-failed");
+    return ui::AnyElement(render_empty_note(cx.app(), *failure).id("pr-commits-failed"));
   const auto* commits = loaded_commits();
   if (!commits) {
     auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))

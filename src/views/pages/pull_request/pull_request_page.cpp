@@ -13,8 +13,9 @@
 // lays out its rows again), and the diff rows only when a file's key does; a list of over 2,000
 // files has its tree, and over 50,000 rows their rows, made on another thread from shared copies,
 // while what was shown stays (or the loading rows before the first).
-// A request (or, in the checks pane, checks) whose first load failed shows the failure over a "Retry"
-// that puts the page back to loading and asks the host again.
+// A load that failed shows the failure's own text in its place; nothing goes back to loading: the
+// request and its threads are asked for again by the 60-second refresh, a failed file list or diff
+// stays under its key.
 
 #include "views/pages/pull_request/pull_request_page.hpp"
 
@@ -22,7 +23,6 @@
 #include <array>
 #include <chrono>
 
-#include <fmt/format.h>
 
 #include "api/client_pulls.hpp"
 #include "api/failure.hpp"
@@ -157,51 +157,10 @@ void PullRequestPage::refresh_tick(Cx& cx) {
   load_threads(cx);
 }
 
-void PullRequestPage::retry_load(Cx& cx) {
-  if (std::holds_alternative<std::string>(pull_request_)) pull_request_ = Loading{};
-  if (std::holds_alternative<std::string>(threads_)) threads_ = Loading{};
-  ++threads_generation_;
-  refresh_tick(cx);
-  cx.notify();
-}
-
-void PullRequestPage::retry_files(Cx& cx) {
-  const auto* request = loaded_request();
-  if (!request) return;
-  const auto it = file_lists_.find(FileListKey{request->head_sha, selected_commit_});
-  if (it == file_lists_.end() || !std::holds_alternative<std::string>(it->second)) return;
-  file_lists_.erase(it);
-  ++files_generation_;
-  ensure_files_loaded(cx);
-  cx.notify();
-}
-
-void PullRequestPage::retry_file_diff(const std::string& path, Cx& cx) {
-  const auto erased = std::erase_if(file_diffs_, [&](const auto& entry) {
-    return entry.first.path == path && std::holds_alternative<std::string>(entry.second);
-  });
-  if (erased == 0) return;
-  ++diffs_generation_;
-  cx.notify();
-}
-
-void PullRequestPage::retry_commits(Cx& cx) {
-  if (!std::holds_alternative<std::string>(commits_)) return;
-  commits_ = Loading{};
-  load_commits(cx);
-  cx.notify();
-}
-
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
-    // Once a request is shown a failed reload changes nothing. A host that has no such request
-    // says so in words of its own making (its store's names), which tell the user nothing.
-    if (!loaded_request()) {
-      const core::HostApiError* host = answer.error().host_error();
-      pull_request_ = host && host->http_status() == 404
-                          ? fmt::format("Could not load this pull request: the host has no pull request #{} here.", number_)
-                          : api::load_failure_sentence("this pull request", answer.error());
-    }
+    // Once a request is shown a failed reload changes nothing.
+    if (!loaded_request()) pull_request_ = api::shown_error_text(answer.error());
     cx.notify();
     return;
   }
@@ -225,7 +184,7 @@ void PullRequestPage::apply_threads_result(core::Result<std::vector<records::Pul
     std::erase_if(*answer, [](const records::PullRequestThread& t) { return t.comments.empty(); });
     threads_ = std::move(*answer);
   } else if (!loaded_threads()) {
-    threads_ = api::load_failure_reason(answer.error());
+    threads_ = api::shown_error_text(answer.error());
   }
   ++threads_generation_;
   fetch_missing_avatars(cx);
@@ -237,7 +196,7 @@ void PullRequestPage::apply_commits_result(core::Result<std::vector<records::Pul
     commits_ = std::move(*answer);
     fetch_missing_avatars(cx);
   } else if (!loaded_commits()) {
-    commits_ = api::load_failure_reason(answer.error());
+    commits_ = api::shown_error_text(answer.error());
   }
   cx.notify();
 }
@@ -245,7 +204,7 @@ void PullRequestPage::apply_commits_result(core::Result<std::vector<records::Pul
 void PullRequestPage::apply_file_list_result(FileListKey key, core::Result<records::PullRequestFileList> answer, Cx& cx) {
   file_lists_loading_.erase(key);
   if (answer) file_lists_[key] = std::move(answer->files);
-  else file_lists_[key] = api::load_failure_sentence("the changed files", answer.error());
+  else file_lists_[key] = api::shown_error_text(answer.error());
   ++files_generation_;
   cx.notify();
 }
@@ -321,7 +280,7 @@ void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
        hide = code_view_.hide_whitespace_changes](const api::client::Client& client) -> DiffResult {
         auto lines = api::client::get_pull_request_diff_lines(client, space, number, key.path,
                                                                key.dark ? "dark" : "light", key.commit);
-        if (!lines) return api::load_failure_sentence("the changes of this file", lines.error());
+        if (!lines) return api::shown_error_text(lines.error());
         return std::make_shared<const sp::FileRendering>(sp::prepare_file_rendering(std::move(*lines), hide));
       },
       [key](PullRequestPage& page, DiffResult answer, Cx& pcx) {

@@ -85,15 +85,6 @@ class PullRequestPage {
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
   void ensure_files_loaded(ui::Context<PullRequestPage>& cx);
   void refresh_tick(ui::Context<PullRequestPage>& cx);
-  // "Retry" under a failed first load: the page shows that the request is coming and asks again.
-  void retry_load(ui::Context<PullRequestPage>& cx);
-  // "Retry" under a file list that failed: the failure goes, the list shows coming and is asked again.
-  void retry_files(ui::Context<PullRequestPage>& cx);
-  // "Retry" under a file whose changes failed: its placeholder comes back and the changes are
-  // asked for again as it comes into sight.
-  void retry_file_diff(const std::string& path, ui::Context<PullRequestPage>& cx);
-  // "Retry" under commits that failed: they show coming and are asked for again.
-  void retry_commits(ui::Context<PullRequestPage>& cx);
 
   void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
   void apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, ui::Context<PullRequestPage>& cx);
