@@ -147,6 +147,7 @@ class Styled {
   const Style& style() const { return style_; }
 
   D&& flex() { style_.display = Display::Flex; return self(); }
+  D&& block() { style_.display = Display::Block; return self(); }
   D&& hidden() { style_.display = Display::None; return self(); }
   // Keeps the element's room; a hover refinement may show it again.
   D&& invisible() { style_.visibility = Visibility::Hidden; return self(); }

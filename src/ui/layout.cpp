@@ -144,6 +144,15 @@ LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
   n.justify_content = style.justify_content;
   n.overflow_x = style.overflow_x;
   n.overflow_y = style.overflow_y;
+  if (n.display == Display::Block) {
+    // Block flow is the one column it can be: what the flex settings would change is set aside.
+    n.flex_direction = FlexDirection::Column;
+    n.flex_wrap = FlexWrap::NoWrap;
+    n.align_items = n.align_content = Align::Stretch;
+    n.justify_content = Justify::Start;
+    n.gap_x.kind = n.gap_y.kind = Length::Kind::Px;
+    n.gap_x.value = n.gap_y.value = 0.0f;
+  }
   return n;
 }
 
@@ -1575,7 +1584,8 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     const bool growing = used < main_size;
     for (std::size_t i = l.begin; i < l.end; ++i) {
       Item& it = items[i];
-      const float factor = growing ? it.style->flex_grow : it.style->flex_shrink;
+      // In block flow nothing gives way or takes up room left over.
+      const float factor = s.display == Display::Block ? 0.0f : growing ? it.style->flex_grow : it.style->flex_shrink;
       it.frozen = it.fitted || factor == 0 || (growing && it.base > it.hyp) || (!growing && it.base < it.hyp) ||
                   used == main_size;
       it.target = it.hyp;

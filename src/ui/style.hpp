@@ -28,7 +28,10 @@ inline Length relative(float fraction) { return {Length::Kind::Fraction, fractio
 inline Length percent(float p) { return {Length::Kind::Fraction, p / 100.0f}; }
 inline Length auto_length() { return {}; }
 
-enum class Display : std::uint8_t { Flex, None };
+// Block: children stacked top to bottom in order, each as wide as the box's inner width (less its
+// margins) unless it sets its own width or alignment, none growing or shrinking; the box's own flex
+// settings (direction, wrap, gaps, alignment) play no part.
+enum class Display : std::uint8_t { Flex, Block, None };
 enum class Position : std::uint8_t { Relative, Absolute };
 enum class FlexDirection : std::uint8_t { Row, Column, RowReverse, ColumnReverse };
 enum class FlexWrap : std::uint8_t { NoWrap, Wrap, WrapReverse };

@@ -130,6 +130,21 @@ std::vector<Case> cases() {
                  n(row(300, 50),
                    {leaf([](Style& s) { s.flex_grow = 0.25f; s.width = px(20); }, box(0, 0, 80, 50)),
                     leaf([](Style& s) { s.flex_grow = 0.25f; s.width = px(40); }, box(80, 0, 100, 50))})});
+  // Block flow stacks its children as wide as it is, in order, whatever flex settings it carries:
+  // none grows into room left over nor gives way when they overflow it, and margins keep apart.
+  out.push_back({"block flow stacks full-width children that keep their heights", {400, 400},
+                 n([](Style& s) {
+                     s.display = ui::Display::Block;
+                     s.width = px(200);
+                     s.height = px(50);
+                     s.flex_direction = ui::FlexDirection::Row;
+                     s.align_items = ui::Align::Center;
+                     s.gap_y = px(7);
+                     s.padding.left = px(10);
+                   },
+                   {leaf([](Style& s) { s.height = px(30); s.flex_grow = 1; }, box(10, 0, 190, 30)),
+                    leaf([](Style& s) { s.height = px(40); s.rare.edit().margin.top = px(5); }, box(10, 35, 190, 40)),
+                    leaf(sized(60, 10), box(10, 75, 60, 10))})});
   out.push_back({"shrink is weighted by basis", {400, 400},
                  n(row(200, 50), {leaf(sized(100, 10), box(0, 0, 50, 10)), leaf(sized(300, 10), box(50, 0, 150, 10))})});
   out.push_back({"min width stops shrinking", {400, 400},

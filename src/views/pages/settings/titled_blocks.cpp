@@ -71,10 +71,9 @@ ui::Div render_block_texts(ui::App& app, std::string_view title, std::string_vie
 
 ui::AnyElement render_control_row(ui::App& app, std::string_view title, std::string_view description, bool first,
                                   std::optional<ui::AnyElement> badge, ui::AnyElement control) {
-  // A plain block: the layout knows only flex boxes, and a column whose children stretch is its
-  // block flow (the control stands under the texts, as wide as the column).
+  // Block flow: the control stands under the texts, as wide as the block.
   return ui::AnyElement(ui::div()
-                            .flex_col()
+                            .block()
                             .mt(ui::rems(first ? 2.0f : 3.0f))
                             .child(render_block_texts(app, title, description, std::move(badge)))
                             .child(std::move(control)));
