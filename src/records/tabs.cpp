@@ -19,6 +19,17 @@ void collect_panes(const PaneLayout& layout, std::vector<std::string>& out) {
 }
 }  // namespace
 
+SpaceSummary SpaceSummary::placeholder_for_draft(const DraftStarted& started) {
+  SpaceSummary space;
+  space.id = started.id;
+  space.name = "New space";
+  space.kind = SpaceKind::Folder;
+  space.tabs = {started.tab};
+  space.tab_count = 1;
+  space.draft = DraftInfo{};
+  return space;
+}
+
 void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   if (tabs.size() > 1)
     std::ranges::stable_sort(tabs, is_before_by_number);

@@ -57,6 +57,9 @@ struct SpaceSummary {
   // `position` (the end when past it) and every tab numbered 1.. in that order; a tab labelled by
   // its number takes its new one. No tab of that id: the tabs are only ordered.
   void move_tab_to(std::string_view id, std::uint64_t position);
+  // The space a just-started draft shows as until the host lists it: the draft's id, "New space",
+  // a folder marked as a draft, with the started tab as its only tab.
+  static SpaceSummary placeholder_for_draft(const DraftStarted& started);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

@@ -185,6 +185,8 @@ struct Heard {
       closed.push_back(c->path);
     if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
       opened.push_back(open->space);
+    if (const auto* page = std::get_if<views::sidebar::event::OpenPage>(&e.event))
+      if (const auto* space = std::get_if<views::page_location::Space>(&page->location)) opened.push_back(space->space);
   }
   std::vector<std::string> closed;
   std::vector<std::string> opened;
@@ -295,6 +297,19 @@ TEST_F(SidebarDrafts, KeptAndFoldedDraftsReachTheHostAndAreNotAnnounced) {
   EXPECT_EQ(store->find("\"d3\""), std::string::npos);
 }
 
+// The host may keep a draft as a space of another id: that space's page is what opens, and its
+// leaving the listing later is no closed draft.
+TEST_F(SidebarDrafts, AKeptDraftOpensTheSpaceTheHostAnswered) {
+  h.host.route("POST", "/api/spaces/{id}/keep",
+               [](const test_support::Request&) { return test_support::Response::json(R"({"id": "d1"})"); });
+  ASSERT_TRUE(click_draft_choice("d2"));
+  ASSERT_TRUE(h.run_until([&] { return !events().opened.empty(); }));
+  EXPECT_EQ(events().opened, (std::vector<std::string>{"d1"}));
+  EXPECT_TRUE(opened->view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>&) {
+    return s.known_space_ids().contains("d1") && !s.known_space_ids().contains("d2");
+  }));
+}
+
 TEST_F(SidebarDrafts, RefusedKeepShowsItsNoticeAndOpensNothing) {
   h.host.route("POST", "/api/spaces/{id}/keep",
                [](const test_support::Request&) { return test_support::Response::error(409, "the folder is gone"); });
@@ -305,6 +320,7 @@ TEST_F(SidebarDrafts, RefusedKeepShowsItsNoticeAndOpensNothing) {
   EXPECT_EQ(root.read(h.app()).notifications()[0].message, "Not kept: the folder is gone");
   EXPECT_TRUE(events().opened.empty());
   EXPECT_TRUE(sidebar().find_space("d1")->draft.has_value());
+  EXPECT_TRUE(opened->view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>&) { return s.known_space_ids().empty(); }));
 }
 
 }  // namespace

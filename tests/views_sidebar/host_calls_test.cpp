@@ -201,8 +201,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
            s.start_tab_in_space_by_id(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
          });
        },
-       "Could not start the agent: the host refused it", "Could not start the agent: the host's answer could not be read.",
-       "Could not start the agent: the host refused the request."},
+       "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
       {"new conversation in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          with_sidebar([&](Sidebar& s, auto& cx) {
@@ -210,9 +209,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
                                       w().window(), cx);
          });
        },
-       "Could not start the conversation: the host refused it",
-       "Could not start the conversation: the host's answer could not be read.",
-       "Could not start the conversation: the host refused the request."},
+       "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
   };
   test_support::Response page;
   page.status = 200;
@@ -523,7 +520,7 @@ TEST_F(SidebarHostCalls, ANewDraftSpaceOpensAtOnceAtItsFirstTab) {
   records::DraftStarted started;
   started.id = "d9";
   started.tab.id = "t9";
-  const auto placeholder = views::sidebar::draft_placeholder(started);
+  const auto placeholder = records::SpaceSummary::placeholder_for_draft(started);
   EXPECT_EQ(placeholder.name, "New space");
   EXPECT_EQ(placeholder.kind, records::SpaceKind::Folder);
   EXPECT_EQ(placeholder.path, "");

@@ -109,7 +109,7 @@ void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> start
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   // The draft shows at once, before the next listing brings the host's own record of it.
-  click_space_row(sidebar::draft_placeholder(*started), started->tab.id, std::nullopt, std::nullopt, cx);
+  click_space_row(records::SpaceSummary::placeholder_for_draft(*started), started->tab.id, std::nullopt, std::nullopt, cx);
 }
 
 void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -132,15 +132,14 @@ void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Co
       window, cx);
 }
 
-// The space the host answered with opens as soon as the sidebar lists it: a kept draft may come
-// back under an id of its own that only the next listing holds.
+// The space page opened is the answered id's: keeping a draft may make a space of another id.
 void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not kept", made.error());
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
-  open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
+  cx.emit(SidebarEvent{sidebar::event::OpenPage{page_location::Space{made->id}}});
 }
 
 void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -148,7 +147,7 @@ void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
-  open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
+  cx.emit(SidebarEvent{sidebar::event::OpenPage{page_location::Space{made->id}}});
 }
 
 void Sidebar::start_terminal_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {

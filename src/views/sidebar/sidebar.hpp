@@ -571,8 +571,8 @@ class Sidebar {
                                  std::optional<app::CheckTarget> target, ui::Window& window);
   // "Back to app" in the settings navigation.
   void leave_settings(ui::Context<Sidebar>& cx);
-  void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
-                           ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
+                                 bool open, ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
   // one is given.
   void create_space_from_folder(std::string folder, std::optional<std::string> workspace,
@@ -765,7 +765,7 @@ class Sidebar {
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   // The end of a hover delay for `key`: an open that is still pending shows, a close that is still
   // pending hides and records the close time; a late delay changes nothing.
-  void settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
+  void finish_hover_delay(bool closing, const std::string& key, ui::Context<Sidebar>& cx);
   const sidebar::HoverCardState& hover_card() const { return hover_card_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
@@ -967,9 +967,9 @@ class Sidebar {
   }
   const sidebar::IconImages& icon_images() const { return icon_images_; }
   // After a workspace pass: the cache pruned (when the spaces answered) and the pictures still to
-  // fetch; `store_icon_image` keeps one fetched.
+  // fetch; `store_custom_icon_image` keeps one fetched.
   std::vector<sidebar::IconImageJob> take_icon_jobs();
-  void store_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx);
+  void store_custom_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx);
 
   // ---- Agent statuses seen at the last fetch ----
   // Records the listed agents as seen, statuses and all (see sidebar::SeenAgents).

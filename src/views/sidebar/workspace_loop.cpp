@@ -458,7 +458,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
       core::Result<IconImage> image = co_await fetch;
       if (!image) continue;
       const bool stored = task.update(
-          [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.store_icon_image(icon, std::move(*image), cx); });
+          [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.store_custom_icon_image(icon, std::move(*image), cx); });
       if (!stored) co_return;
     }
     clock.after_pass(held_counter);

@@ -170,7 +170,7 @@ std::vector<sidebar::IconImageJob> Sidebar::take_icon_jobs() {
   return sidebar::missing_icon_jobs(jobs, icon_images_);
 }
 
-void Sidebar::store_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx) {
+void Sidebar::store_custom_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx) {
   icon_images_.insert_or_assign(job.key, std::move(image));
   publish_space_icons(cx.app());
   cx.notify();

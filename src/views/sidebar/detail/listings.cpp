@@ -39,17 +39,6 @@ std::vector<std::pair<std::string_view, const records::SpaceListing*>> borrow_wo
   return out;
 }
 
-records::SpaceSummary draft_placeholder(const records::DraftStarted& started) {
-  records::SpaceSummary space;
-  space.id = started.id;
-  space.name = "New space";
-  space.kind = records::SpaceKind::Folder;
-  space.tabs = {started.tab};
-  space.tab_count = 1;
-  space.draft = records::DraftInfo{};
-  return space;
-}
-
 std::string workspace_collapse_key(std::string_view workspace_id) {
   return "section.workspace." + std::string(workspace_id);
 }

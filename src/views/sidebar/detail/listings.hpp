@@ -45,11 +45,6 @@ struct ListingBlocks {
 };
 ListingBlocks collect_listing_blocks(const records::SpaceListing& listing);
 
-// What stands for a draft space the host has just started until a listing brings its own record:
-// "New space", a folder with no path yet, the one tab it was started with, no children, no
-// appearance, a draft of no existing space.
-records::SpaceSummary draft_placeholder(const records::DraftStarted& started);
-
 // The collapse key of a workspace's header in the all-workspaces listing.
 std::string workspace_collapse_key(std::string_view workspace_id);
 

@@ -296,20 +296,15 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
     return sidebar::post_tab_with_prompt(api, id, launch, chat, prompt, [] { std::this_thread::sleep_for(400ms); });
   };
   run_action(api_, window, cx, std::move(call),
-             [space = std::move(*space), open, chat, answered = std::move(answered)](
+             [space = std::move(*space), open, answered = std::move(answered)](
                  Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                const bool started = outcome.has_value();
-               // The notice names what did not start: a failure alone says nothing of what was asked.
-               if (!started)
-                 notify_failure(w, chat ? "Could not start the conversation" : "Could not start the agent",
-                                       outcome.error());
-               else
-                 s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
+               s.finish_start_tab_in_space(std::move(outcome), space, open, w, scx);
                if (answered) answered(started, scx.app());
              });
 }
 
-void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
+void Sidebar::finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -580,7 +575,7 @@ void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sideba
   finish_hover_change(step, cx);
 }
 
-void Sidebar::settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_hover_delay(bool closing, const std::string& key, ui::Context<Sidebar>& cx) {
   finish_hover_change(hover_card_.settle(key, closing, hover_millis_now()), cx);
 }
 
@@ -593,7 +588,7 @@ void Sidebar::start_hover_card_timer(const std::string& key, bool closing, ui::C
     co_await task.app().background_timer(closing ? sidebar::HoverCardState::kCloseDelay
                                                  : sidebar::HoverCardState::kOpenDelay);
     (void)task.update(
-        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.settle_hover(key, closing, scx); });
+        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.finish_hover_delay(closing, key, scx); });
   });
 }
 
