@@ -56,7 +56,7 @@ std::uint32_t mix(std::uint32_t x) {
 
 struct Input {
   std::vector<std::string> ids;
-  std::vector<records::WorkspaceGraphEdge> edges;
+  std::vector<gl::EdgeEnds> edges;
 };
 
 Input make_graph(std::uint32_t n) {
@@ -66,7 +66,7 @@ Input make_graph(std::uint32_t n) {
     const std::uint32_t a = mix(k * 3 + 5) % n;
     // Nine links in ten to one of the next 60 nodes, the rest anywhere.
     const std::uint32_t b = k % 10 == 9 ? mix(k * 7 + 1) % n : (a + 1 + mix(k * 11 + 2) % 60) % n;
-    in.edges.push_back({in.ids[a], in.ids[b], records::GraphEdgeKind::Link});
+    in.edges.emplace_back(in.ids[a], in.ids[b]);
   }
   return in;
 }
@@ -198,7 +198,7 @@ std::string graph_answer(const Input& in) {
                         in.ids[i], kKinds[i % 7], i);
   body += R"(], "edges": [)";
   for (std::size_t k = 0; k < in.edges.size(); ++k)
-    body += fmt::format(R"({}{{"source": "{}", "target": "{}", "kind": "link"}})", k ? "," : "", in.edges[k].source, in.edges[k].target);
+    body += fmt::format(R"({}{{"source": "{}", "target": "{}", "kind": "link"}})", k ? "," : "", in.edges[k].first, in.edges[k].second);
   return body + "]}";
 }
 

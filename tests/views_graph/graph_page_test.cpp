@@ -47,7 +47,7 @@ TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
   // states by id, as far as the shorter list goes, a later id winning.
   {
     const std::unordered_map<std::string_view, std::uint32_t> places = {{"a", 0}, {"b", 1}, {"c", 2}};
-    const std::vector<records::WorkspaceGraphEdge> edges = {{"a", "b"}, {"a", "gone"}, {"c", "a"}, {"gone", "b"}};
+    const std::vector<gl::EdgeEnds> edges = {{"a", "b"}, {"a", "gone"}, {"c", "a"}, {"gone", "b"}};
     EXPECT_EQ(gl::collect_edge_indices(edges, places), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {2, 0}}));
     const std::vector<std::string> ids = {"a", "b", "a", "c"};
     const std::vector<gl::NodeState> previous = {{1, 1, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0}};
@@ -93,14 +93,14 @@ double relative_push_error(const gl::GraphLayout& quad, const gl::GraphLayout& e
   return std::sqrt(off / size);
 }
 
-std::pair<std::vector<std::string>, std::vector<records::WorkspaceGraphEdge>> linked_nodes(std::size_t n, unsigned seed) {
+std::pair<std::vector<std::string>, std::vector<gl::EdgeEnds>> linked_nodes(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < n; ++i) ids.push_back("n" + std::to_string(i));
-  std::vector<records::WorkspaceGraphEdge> edges;
+  std::vector<gl::EdgeEnds> edges;
   for (std::size_t k = 0; k < 2 * n; ++k) {
     const std::size_t a = rng() % n, b = k % 10 == 9 ? rng() % n : (a + 1 + rng() % 20) % n;
-    edges.push_back({ids[a], ids[b], records::GraphEdgeKind::Link});
+    edges.emplace_back(ids[a], ids[b]);
   }
   return {std::move(ids), std::move(edges)};
 }
@@ -738,7 +738,7 @@ TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
     body += (i ? "," : "") + std::string(R"({"id": ")") + ids[i] + R"(", "kind": "document", "label": "", "workspaceId": "w1", "degree": 2})";
   body += R"(], "edges": [)";
   for (std::size_t k = 0; k < edges.size(); ++k)
-    body += (k ? "," : "") + std::string(R"({"source": ")") + edges[k].source + R"(", "target": ")" + edges[k].target + R"(", "kind": "link"})";
+    body += (k ? "," : "") + std::string(R"({"source": ")") + edges[k].first + R"(", "target": ")" + edges[k].second + R"(", "kind": "link"})";
   body += "]}";
   h.host.route("GET", "/api/graph", [body](const Request&) { return Response::json(body); });
   open("w1");

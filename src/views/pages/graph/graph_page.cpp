@@ -816,7 +816,9 @@ void GraphPage::place_in_background(std::shared_ptr<const WorkspaceGraph> graph,
       [graph = std::move(graph), hidden = hidden_, previous = std::move(previous)]() mutable {
         auto made = std::make_shared<Placed>();
         made->visible = visible_graph(*graph, hidden);
-        made->next = gl::GraphLayout::make(GraphPage::collect_node_ids(made->visible.nodes), made->visible.edges,
+        std::vector<gl::EdgeEnds> ends;
+        GraphPage::collect_edge_ends(made->visible.edges, ends);
+        made->next = gl::GraphLayout::make(GraphPage::collect_node_ids(made->visible.nodes), ends,
                                            previous ? &*previous : nullptr);
         made->shape = std::make_shared<const GraphShape>(made->visible);
         made->graph = std::move(graph);
@@ -896,6 +898,11 @@ std::vector<std::string> GraphPage::collect_node_ids(std::span<const records::Wo
   return ids;
 }
 
+void GraphPage::collect_edge_ends(std::span<const records::WorkspaceGraphEdge> edges, std::vector<gl::EdgeEnds>& out) {
+  out.reserve(out.size() + edges.size());
+  for (const auto& edge : edges) out.emplace_back(edge.source, edge.target);
+}
+
 void GraphPage::rebuild_layout(Cx& cx) {
   if (!graph_) return;
   if (graph_->nodes.size() > kNodesPlacedAtOnce) {
@@ -903,7 +910,9 @@ void GraphPage::rebuild_layout(Cx& cx) {
     return;
   }
   auto visible = visible_graph(*graph_, hidden_);
-  auto next = gl::GraphLayout::make(collect_node_ids(visible.nodes), visible.edges, layout_ ? &*layout_ : nullptr);
+  std::vector<gl::EdgeEnds> ends;
+  collect_edge_ends(visible.edges, ends);
+  auto next = gl::GraphLayout::make(collect_node_ids(visible.nodes), ends, layout_ ? &*layout_ : nullptr);
   place_layout(std::move(visible), std::move(next), cx);
 }
 

@@ -206,6 +206,9 @@ class GraphPage {
   static std::vector<records::WorkspaceGraphEdge> collect_visible_edges(std::span<const records::WorkspaceGraphEdge> edges,
                                                                         const std::unordered_set<std::string_view>& shown);
   static std::vector<std::string> collect_node_ids(std::span<const records::WorkspaceGraphNode> nodes);
+  // The (source, target) of each edge, in order, appended to `out`: what the layout links.
+  static void collect_edge_ends(std::span<const records::WorkspaceGraphEdge> edges,
+                                std::vector<state::graph_layout::EdgeEnds>& out);
 
   // The graph last loaded; none before the first answer.
   const records::WorkspaceGraph* graph() const { return graph_.get(); }

@@ -29,11 +29,11 @@ void seed_positions(const std::vector<std::string>& names, std::size_t start,
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
-    const std::vector<records::WorkspaceGraphEdge>& edges,
+    const std::vector<EdgeEnds>& edges,
     const std::unordered_map<std::string_view, std::uint32_t>& node_places) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-  for (const auto& e : edges) {
-    const auto s = node_places.find(e.source), t = node_places.find(e.target);
+  for (const auto& [source, target] : edges) {
+    const auto s = node_places.find(source), t = node_places.find(target);
     if (s != node_places.end() && t != node_places.end()) out.emplace_back(s->second, t->second);
   }
   return out;
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> flag_listed_nodes(const std::vector<std::string>& ids,
   return flags;
 }
 
-GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<records::WorkspaceGraphEdge>& edges,
+GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<EdgeEnds>& edges,
                               const GraphLayout* previous) {
   GraphLayout out;
   // An id listed twice stands at its last place.

@@ -33,9 +33,12 @@ struct NodeState {
 void seed_positions(const std::vector<std::string>& names, std::size_t start,
                     const std::unordered_map<std::string_view, NodeState>& previous, std::vector<NodeState>& out);
 
+// An edge as the layout takes it: (source id, target id).
+using EdgeEnds = std::pair<std::string, std::string>;
+
 // (source place, target place) per edge whose two ends are both in `node_places`, in edge order.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
-    const std::vector<records::WorkspaceGraphEdge>& edges,
+    const std::vector<EdgeEnds>& edges,
     const std::unordered_map<std::string_view, std::uint32_t>& node_places);
 // Id to its previous state, the pairs taken as far as the shorter list goes, a later id replacing
 // an earlier one.
@@ -62,7 +65,7 @@ struct GraphLayout {
 
   // The layout of `ids` joined by `edges` (an edge to an id not listed is dropped), starting from
   // `previous` where it placed the same ids.
-  static GraphLayout make(std::vector<std::string> ids, const std::vector<records::WorkspaceGraphEdge>& edges,
+  static GraphLayout make(std::vector<std::string> ids, const std::vector<EdgeEnds>& edges,
                           const GraphLayout* previous);
   // Ticks until alpha drops below 0.001, then lets every pinned node go.
   void settle();
