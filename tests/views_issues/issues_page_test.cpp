@@ -807,6 +807,26 @@ TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
   EXPECT_FALSE(w().find("issue-row-status:todo/1"));
 }
 
+// A rule's values are named one by one, in order: a loaded parent by its title, labels by their
+// name, what the page does not hold by the field's fallback.
+TEST_F(IssuesPageTest, FilterValuesAreNamedOneByOne) {
+  open("all");
+  hand_over();
+  using state::issue_view::IssueFilterRule;
+  struct Case {
+    IssueFilterField field;
+    std::vector<std::string> values, texts;
+  };
+  for (const auto& c : {Case{IssueFilterField::Parent, {"none", "2", "99"}, {"No parent", "Rate limit the search endpoint", "An issue"}},
+                        Case{IssueFilterField::Label, {"bug", "none", "gone"}, {"bug", "No label", "A label"}},
+                        Case{IssueFilterField::Status, {"todo", "done", "Urgent"}, {"Todo", "Done", "Urgent"}}}) {
+    IssueFilterRule rule;
+    rule.field = c.field;
+    rule.values = c.values;
+    EXPECT_EQ(p().describe_filter_values(rule), c.texts);
+  }
+}
+
 TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDeleted) {
   open("all");
   hand_over();

@@ -99,7 +99,7 @@ std::string IssuesPage::describe_filter_value(IssueFilterField field, const std:
       return "A label";
     case IssueFilterField::Parent:
       if (value == "none") return "No parent";
-      if (const auto* i = find_issue(value)) return i->identifier;
+      if (const auto* i = find_issue(value)) return i->title;
       return "An issue";
     case IssueFilterField::Space:
       if (value == "none") return "No space";
@@ -113,11 +113,11 @@ std::string IssuesPage::describe_filter_value(IssueFilterField field, const std:
   }
 }
 
-std::string IssuesPage::describe_filter_values(const IssueFilterRule& rule) const {
+std::vector<std::string> IssuesPage::describe_filter_values(const IssueFilterRule& rule) const {
   std::vector<std::string> texts;
+  texts.reserve(rule.values.size());
   for (const auto& v : rule.values) texts.push_back(describe_filter_value(rule.field, v));
-  if (texts.size() < 3) return strings::join_with_separator(texts, ", ");
-  return texts[0] + ", " + texts[1] + " +" + std::to_string(texts.size() - 2);
+  return texts;
 }
 
 std::vector<std::string> IssuesPage::filter_values_for_field(IssueFilterField field) const {

@@ -310,7 +310,7 @@ class IssuesPage {
 
   // ---- filter editor ----
   std::string describe_filter_value(IssueFilterField field, const std::string& value) const;
-  std::string describe_filter_values(const IssueFilterRule& rule) const;
+  std::vector<std::string> describe_filter_values(const IssueFilterRule& rule) const;
   std::vector<std::string> filter_values_for_field(IssueFilterField field) const;
   // The check marks of the view menus, asked each time a menu draws: each reads the live page's
   // current view and answers false once the page is gone.

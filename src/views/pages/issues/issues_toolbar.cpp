@@ -5,12 +5,19 @@
 #include <cmath>
 #include <optional>
 
+#include "core/strings.hpp"
 #include "theme/theme.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::issues {
 
 namespace {
+
+// A chip names two values at most; the rest are counted ("Todo, Done +2").
+std::string chip_values_text(const std::vector<std::string>& texts) {
+  if (texts.size() < 3) return strings::join_with_separator(texts, ", ");
+  return texts[0] + ", " + texts[1] + " +" + std::to_string(texts.size() - 2);
+}
 
 ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
   return ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
@@ -281,7 +288,7 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
                                      .text_color(hsla(c.fg()))
                                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                                      .child(probe(anchor))
-                                     .child(ui::div().min_w(ui::px(0)).child(ui::text(page.describe_filter_values(rule)).truncate()))
+                                     .child(ui::div().min_w(ui::px(0)).child(ui::text(chip_values_text(page.describe_filter_values(rule))).truncate()))
                                      .on_click(click([i, f = rule.field](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                                        p.open_filter_value_menu(f, e, *p.chip_anchors_[i], w, pcx);
                                      })));
