@@ -115,8 +115,8 @@ TEST_F(RecordDialogs, AnArchivedConversationsLastActionIsShownWhole) {
   EXPECT_FALSE(shows("last-action-fade"));
 }
 
-// A done step is struck through with a line as thick as the zoom makes a pixel.
-TEST_F(RecordDialogs, ADoneStepsLineFollowsTheZoom) {
+// A done step is struck through with a line of one pixel, whatever the zoom.
+TEST_F(RecordDialogs, ADoneStepsLineIsOnePixelAtAnyZoom) {
   for (const int zoom : {100, 150}) {
     theme::set_ui_zoom_percent(h.app(), zoom);
     views::dialogs::ArchivedConversation c;
@@ -127,7 +127,7 @@ TEST_F(RecordDialogs, ADoneStepsLineFollowsTheZoom) {
     std::vector<float> lines;
     for (const auto& el : window->all())
       if (el.style && el.style->text && el.style->text->strikethrough) lines.push_back(el.style->text->strikethrough->thickness);
-    EXPECT_EQ(lines, std::vector<float>{zoom / 100.0f}) << zoom;
+    EXPECT_EQ(lines, std::vector<float>{1.0f}) << zoom;
     EXPECT_TRUE(click("archived-close"));
   }
   theme::set_ui_zoom_percent(h.app(), 100);

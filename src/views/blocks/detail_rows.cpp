@@ -67,7 +67,7 @@ ui::Div render_details_section(const Look& look, std::string id, std::string lab
 ui::Div render_step_row(const Look& look, const records::ConversationStep& step) {
   const auto& c = look.c();
   auto text = ui::div().flex_grow().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0));
-  text = step.done ? std::move(text).text_color(hsla(c.fg_subtle())).line_through(ui::Decoration{look.z, std::nullopt, false})
+  text = step.done ? std::move(text).text_color(hsla(c.fg_subtle())).line_through(ui::Decoration{1.0f, std::nullopt, false})
                    : std::move(text).text_color(hsla(c.fg_muted()));
   return ui::div()
       .flex_row()
