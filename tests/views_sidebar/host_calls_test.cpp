@@ -324,6 +324,27 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   EXPECT_EQ(opened->id, sidebar.read(h.app()).host_lists().free_terminals.back().id);
 }
 
+// A free terminal made a space raises the terminals and the workspaces counters, and the space
+// the host answered with becomes the page shown and the sidebar's selection.
+TEST_F(SidebarHostCalls, AFreeTerminalMadeASpaceOpensThatSpace) {
+  h.host.route("POST", "/api/terminals/{id}/space", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"spaceId": "s9", "tab": {"id": "t9", "spaceId": "s9", "number": 1, "label": "zsh",
+      "layout": {"kind": "pane", "paneId": "p9"}, "panes": [{"id": "p9", "number": 1, "label": "zsh"}]}})");
+  });
+  const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
+  const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
+  with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); });
+  const auto shown_space = [&]() -> std::optional<std::string> {
+    const auto& shown = sidebar.read(h.app()).shown_location();
+    const auto* space = shown ? std::get_if<views::page_location::Space>(&*shown) : nullptr;
+    return space ? std::optional(space->space) : std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] { return shown_space().has_value(); }));
+  EXPECT_EQ(shown_space(), std::optional<std::string>("s9"));
+  EXPECT_GE(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
+  EXPECT_GE(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
+}
+
 // A space made from a typed folder is offered its icon at once, titled with the folder's name.
 TEST_F(SidebarHostCalls, ANewSpaceFromATypedFolderOpensItsIconPicker) {
   with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::string("w1"), w().window(), cx); });

@@ -128,12 +128,9 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
   // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
   if (!made) return notify_failure(window, "Not made a space", made.error());
   state::changes::bump(state::changes::ChangeTopic::terminals);
-  // The views that list spaces outside the sidebar learn of the new one too.
-  state::changes::bump(state::changes::ChangeTopic::spaces);
   finish_host_call(nullptr, window, cx);
-  // The terminal is now a space: its page opens once the listing has it, on the space's own
-  // first tab (the tab in the answer is that one).
-  open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);
+  // The terminal is now a space: its page is the one shown, and the sidebar's selection.
+  select_and_open_page(page_location::Space{made->space_id}, false, cx);
 }
 
 }  // namespace views::sidebar
