@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -24,6 +25,11 @@ struct WritingSettings {
   std::string ollama_url;
   double monthly_cap_usd = 0;
   bool operator==(const WritingSettings&) const = default;
+
+  // What a setting's field shows: the text of that key ("agentModel", "anthropicModel",
+  // "openaiModel", "ollamaModel", "ollamaUrl", compared exactly), else the cap in its shortest
+  // plain form ("5", "2.5", "0").
+  std::string field_text(std::string_view key) const;
 };
 
 struct WritingKey {

@@ -82,6 +82,14 @@ TEST(NumberText, OneDecimalAndTheSuffix) {
     EXPECT_EQ(state::number_text::format_with_suffix(c.value, c.suffix), c.text) << c.value << c.suffix;
 }
 
+TEST(NumberText, DigitsGroupedByThrees) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
+      {18446744073709551615ull, "18,446,744,073,709,551,615"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(state::text::group_thousands(value), text) << value;
+}
+
 TEST(DurationText, Spans) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {-5'000, "0s"},     {59'999, "59s"},           {60'000, "1m"},          {3'599'999, "59m"},

@@ -63,13 +63,13 @@ TEST(WritingRules, UsageFiguresAndFieldTexts) {
   records::WritingStatus s;
   for (const auto& [cap, text] : std::vector<std::pair<double, std::string>>{{5, "5"}, {2.5, "2.5"}, {0, "0"}}) {
     s.settings.monthly_cap_usd = cap;
-    EXPECT_EQ(ws::field_text(s, "monthlyCapUsd"), text);
+    EXPECT_EQ(s.settings.field_text("monthlyCapUsd"), text);
   }
   s.settings.ollama_url = "http://127.0.0.1:11434";
-  EXPECT_EQ(ws::field_text(s, "ollamaUrl"), "http://127.0.0.1:11434");
+  EXPECT_EQ(s.settings.field_text("ollamaUrl"), "http://127.0.0.1:11434");
   // Keys match exactly: any other key is the cap's field.
   s.settings.monthly_cap_usd = 12.5;
-  EXPECT_EQ(ws::field_text(s, "ollamaurl"), "12.5");
+  EXPECT_EQ(s.settings.field_text("ollamaurl"), "12.5");
 }
 
 constexpr const char* kStatus = R"({"writing": {

@@ -12,3 +12,17 @@ std::string format_with_suffix(double value, std::string_view suffix) {
 }
 
 }  // namespace state::number_text
+
+namespace state::text {
+
+std::string group_thousands(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace state::text

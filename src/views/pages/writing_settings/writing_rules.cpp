@@ -7,17 +7,6 @@
 
 namespace views::pages::writing_settings {
 
-std::string field_text(const records::WritingStatus& status, std::string_view field) {
-  const auto& s = status.settings;
-  if (field == "agentModel") return s.agent_model;
-  if (field == "anthropicModel") return s.anthropic_model;
-  if (field == "openaiModel") return s.openai_model;
-  if (field == "ollamaModel") return s.ollama_model;
-  if (field == "ollamaUrl") return s.ollama_url;
-  // The one number among the fields: the shortest text that reads back as the same cap.
-  return fmt::format("{}", s.monthly_cap_usd);
-}
-
 std::optional<double> parse_cap(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::string_view digits = text;

@@ -16,9 +16,6 @@ inline constexpr std::string_view kFieldNames[] = {"agentModel",  "anthropicMode
 inline constexpr std::string_view kCapRefusal = "Type an amount in US dollars, such as 5 or 2.50.";
 inline constexpr std::string_view kOlderServer = "This host has no writing assistant (an older server).";
 
-// What the field shows for the status: the settings' text of that name, or the cap in its
-// shortest plain form ("5", "2.5", "0").
-std::string field_text(const records::WritingStatus& status, std::string_view field);
 // A cap the user typed (already trimmed): a decimal number, zero or more; none for anything else
 // (empty, words, below zero, infinite, not a number).
 std::optional<double> parse_cap(std::string_view text);

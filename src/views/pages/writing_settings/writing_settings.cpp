@@ -192,7 +192,7 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
   const auto it = inputs_.find(field);
   if (it == inputs_.end()) return;
   const std::string text = trimmed(cx.app(), it->second);
-  if (text == field_text(*status_, field)) return;
+  if (text == status_->settings.field_text(field)) return;
   json::Value value;
   if (field == "monthlyCapUsd") {
     const auto cap = parse_cap(text);
@@ -299,7 +299,7 @@ void WritingSettings::apply_fresh_status(ui::Window& window, ui::App& app) {
       if (field_errors_.contains(name)) continue;
       if (app.read(input).focus_handle().is_focused(window)) continue;
       // The host's value, or what was typed over it and not saved yet.
-      const std::string text = field_drafts_.at(name).shown(app, field_text(*status_, name));
+      const std::string text = field_drafts_.at(name).shown(app, status_->settings.field_text(name));
       app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
         if (s.text() != text) s.set_text(text, icx);
       });

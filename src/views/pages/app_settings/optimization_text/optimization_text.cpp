@@ -10,16 +10,6 @@
 
 namespace state::optimization_text {
 
-std::string group_thousands(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 OptimizationStatusText describe_rtk(const records::RtkStatus& rtk) {
   if (!rtk.binary)
     return {"No rtk command on this host, so agents start without it.", "Not installed",
@@ -41,7 +31,7 @@ OptimizationStatusText describe_rtk(const records::RtkStatus& rtk) {
     std::string percent;
     if (s.saved_percent > 0) percent = fmt::format(" ({:.0f}% of their output)", std::round(s.saved_percent));
     savings = fmt::format(" {} command{} rewritten, {} tokens kept out of the context{}, on this host.",
-                          group_thousands(count), count == 1 ? "" : "s", tokens_part, percent);
+                          text::group_thousands(count), count == 1 ? "" : "s", tokens_part, percent);
   }
   return {"rtk at " + *rtk.binary + "; vasdel adds its hook to each Claude Code agent it launches." + savings,
           "Installed", std::nullopt, 0};

@@ -17,8 +17,6 @@ struct OptimizationStatusText {
   bool operator==(const OptimizationStatusText&) const = default;
 };
 
-// 1,234,567.
-std::string group_thousands(std::uint64_t value);
 OptimizationStatusText describe_rtk(const records::RtkStatus& rtk);
 
 }  // namespace state::optimization_text
