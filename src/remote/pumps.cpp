@@ -35,22 +35,13 @@ class DirectHalves final : public SocketHalves {
 class RelayHalves final : public SocketHalves {
  public:
   explicit RelayHalves(relay::RelaySocket s) : socket_(std::move(s)) {}
-  core::Result<void> send(std::string text) override { return socket_.send_text(std::move(text)); }
-  std::optional<relay::SocketEvent> next() override {
-    while (!stopped_) {
-      if (auto e = socket_.next(kPoll)) return e;
-      // The socket's channel ends when its entry is gone and no event is left.
-      if (socket_.session().is_closed() && !pending()) return std::nullopt;
-    }
-    return std::nullopt;
+  core::Result<void> send(std::string text) override {
+    return connection::relay_socket_sink(socket_, std::move(text));
   }
+  std::optional<relay::SocketEvent> next() override { return connection::relay_socket_stream(socket_, stopped_); }
   void stop() override { stopped_ = true; }
 
  private:
-  bool pending() {
-    std::lock_guard lock(socket_.session().link().mutex);
-    return socket_.session().link().pending.contains(socket_.id());
-  }
   relay::RelaySocket socket_;
   std::atomic<bool> stopped_{false};
 };
@@ -147,3 +138,31 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Deliv
 }
 
 }  // namespace remote::pumps
+
+namespace remote::connection {
+
+namespace {
+
+constexpr std::chrono::milliseconds kRelayPoll{50};
+
+bool has_pending_events(relay::RelaySocket& socket) {
+  std::lock_guard lock(socket.session().link().mutex);
+  return socket.session().link().pending.contains(socket.id());
+}
+
+}  // namespace
+
+core::Result<void> relay_socket_sink(relay::RelaySocket& socket, std::string text) {
+  return socket.send_text(std::move(text));
+}
+
+std::optional<relay::SocketEvent> relay_socket_stream(relay::RelaySocket& socket, const std::atomic<bool>& stopped) {
+  while (!stopped) {
+    if (auto e = socket.next(kRelayPoll)) return e;
+    // The socket's channel ends when its entry is gone and no event is left.
+    if (socket.session().is_closed() && !has_pending_events(socket)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace remote::connection

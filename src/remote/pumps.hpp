@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,18 @@
 #include "core/error.hpp"
 #include "remote/relay.hpp"
 #include "remote/ws.hpp"
+
+// The two sides of a terminal socket whose route is the relay.
+namespace remote::connection {
+
+// The outgoing side: each text becomes a "ws-msg" of the socket on the session's queue; fails
+// with "the relay connection closed" once the session has ended (the text is dropped).
+core::Result<void> relay_socket_sink(relay::RelaySocket& socket, std::string text);
+// The incoming side: waits for the socket's next event and gives it; none once its channel is
+// closed and empty, or once `stopped` is set.
+std::optional<relay::SocketEvent> relay_socket_stream(relay::RelaySocket& socket, const std::atomic<bool>& stopped);
+
+}  // namespace remote::connection
 
 // The two pumps of a terminal socket once it is connected: the view's outgoing messages to the
 // host, and the host's messages back to the view, ending with one Closed.
