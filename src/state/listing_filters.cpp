@@ -7,6 +7,12 @@
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
+namespace state {
+
+std::string ListingFilters::to_json() const { return json::write_indented(*this); }
+
+}  // namespace state
+
 namespace state::listing {
 namespace {
 
@@ -16,7 +22,7 @@ core::Result<void> save_one(const std::filesystem::path& path, Set set) {
   set(filters);
   // Written through a temporary file like every other local file: a save cut short must not
   // leave a shortened file that loses every list's filter.
-  return store::save_text(path, encode_list_filters(filters));
+  return store::save_text(path, filters.to_json());
 }
 
 }  // namespace
@@ -25,10 +31,6 @@ std::filesystem::path resolve_filters_path() { return app_state_file("filters.js
 
 ListingFilters load_list_filters(const std::filesystem::path& path) {
   return store::load_or_default<ListingFilters>(path);
-}
-
-std::string encode_list_filters(const ListingFilters& filters) {
-  return json::write_indented(filters);
 }
 
 core::Result<void> save_list_filters(const std::filesystem::path& path, const ProcessFilter& filter) {

@@ -87,6 +87,9 @@ struct ListingFilters {
   AgentFilter agents;
   PullFilter pulls;
   bool operator==(const ListingFilters&) const = default;
+
+  // The text of "filters.json": every member written, two spaces a level.
+  std::string to_json() const;
 };
 
 namespace listing {
@@ -94,7 +97,6 @@ namespace listing {
 std::filesystem::path resolve_filters_path();
 // Never fails: anything unusable gives the default filters.
 ListingFilters load_list_filters(const std::filesystem::path& path);
-std::string encode_list_filters(const ListingFilters& filters);
 // Reads the file, replaces the one list's filter and writes the whole record back; the other
 // lists keep what the file held.
 [[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path,

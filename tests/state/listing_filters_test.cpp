@@ -5,7 +5,7 @@
 namespace {
 
 TEST(ListingFiltersFile, EveryMemberIsWrittenInItsPlace) {
-  EXPECT_EQ(state::listing::encode_list_filters(state::ListingFilters{}), R"({
+  EXPECT_EQ(state::ListingFilters{}.to_json(), R"({
   "processes": {
     "query": "",
     "kind": null,
@@ -32,7 +32,7 @@ TEST(ListingFiltersFile, EveryMemberIsWrittenInItsPlace) {
   state::ListingFilters set;
   set.pulls.author = "a\"b";
   set.pulls.mine = true;
-  const std::string text = state::listing::encode_list_filters(set);
+  const std::string text = set.to_json();
   EXPECT_NE(text.find(R"("author": "a\"b",)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("mine": true,)"), std::string::npos) << text;
 }
