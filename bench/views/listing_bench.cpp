@@ -95,31 +95,6 @@ void BM_ListingSortPulls(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows.size());
 }
 
-// The page's sort of the same rows by a column when they were shown sorted before (every row has
-// a place to start from, the most work the start order adds): beside BM_ListingSortPulls, which
-// sorts them from the order they were built in.
-void BM_ListingSortPullsFromShownOrder(benchmark::State& state) {
-  const auto rows = big_rows();
-  const state::PullFilter none;
-  const auto column = static_cast<std::size_t>(state.range(0));
-  std::vector<std::string> keys;
-  keys.reserve(rows.size());
-  for (const auto& row : rows) keys.emplace_back(row.url());
-  const auto cells = listing::pull_sort_cells(rows, column);
-  // Shown before in the reverse of the built order.
-  std::vector<std::size_t> earlier(rows.size());
-  for (std::size_t i = 0; i < earlier.size(); ++i) earlier[i] = earlier.size() - 1 - i;
-  auto shown = views::order::listing::shown_order_of(keys, earlier);
-  for (auto _ : state) {
-    const auto start = views::order::listing::positions_in_shown_order(keys, shown);
-    auto order = views::order::listing::sort_positions_by_column(start, cells.cells, cells.folded, true);
-    shown = views::order::listing::shown_order_of(keys, order);
-    auto kept = listing::keep_matching_pull_rows(rows, none, order);
-    benchmark::DoNotOptimize(kept.data());
-  }
-  state.counters["rows"] = static_cast<double>(rows.size());
-}
-
 void BM_ListingStoredOrder(benchmark::State& state) {
   const auto rows = big_rows();
   const state::PullFilter none;
@@ -341,7 +316,6 @@ void BM_ListingScrollVsUnchanged(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ListingSortPulls)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListingSortPullsFromShownOrder)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingStoredOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingSearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingScrollVsUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond);

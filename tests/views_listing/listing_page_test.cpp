@@ -287,7 +287,7 @@ TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins)
 
 // A long list of requests (past the count made at once) is sorted and filtered on another thread:
 // after each click, search or new list the rows shown stay in their order until the new one is in,
-// which is the order a short list gets at once, each sort starting from the order shown before.
+// which is the order a short list gets at once, each sort starting from the stored order.
 // The long list's extra requests are in the repository the space filter leaves out.
 TEST_F(ListingPageTest, ALongRequestsListIsOrderedAsAShortOne) {
   const auto run = [&](bool long_list) {
@@ -364,9 +364,10 @@ TEST_F(ListingPageTest, ALongRequestsListIsOrderedAsAShortOne) {
   const auto long_list = run(true);
   ASSERT_EQ(long_list.size(), short_list.size());
   for (std::size_t i = 0; i < short_list.size(); ++i) EXPECT_EQ(long_list[i], short_list[i]) << "after step " << i;
-  // By author, dana's requests keep the title order among themselves.
-  EXPECT_EQ(short_list[2], (std::vector<std::string>{"https://github.com/acme/api/pull/111", "https://github.com/acme/api/pull/104",
-                                                     "https://github.com/acme/api/pull/100", "https://github.com/acme/api/pull/90",
+  // By author, dana's requests stand among themselves as stored (most recently updated first), not
+  // in the title order shown before.
+  EXPECT_EQ(short_list[2], (std::vector<std::string>{"https://github.com/acme/api/pull/100", "https://github.com/acme/api/pull/111",
+                                                     "https://github.com/acme/api/pull/104", "https://github.com/acme/api/pull/90",
                                                      "https://github.com/acme/api/pull/110"}));
 }
 
@@ -1265,10 +1266,11 @@ TEST_F(ListingPageTest, KeptRowsFollowEachChangeTheyAreMadeFrom) {
   }
 }
 
-// Sorting by a second column keeps the first column's order among the rows the second one ties:
-// the requests by title, then by author, list dana's three by title; the agents by title, then by
-// space, list api's two by title. From the order as built, both would come out otherwise.
-TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
+// A sort starts from the rows' stored order whatever was shown before: sorting by a second column
+// leaves the rows it ties in their stored order, not in the first column's. The requests by title,
+// then by author, list dana's three as stored (most recently updated first: 112, 100, 104); the
+// agents by title, then by space, list api's two as stored.
+TEST_F(ListingPageTest, ASortLeavesTiesInTheStoredOrder) {
   auto data = pull_data();
   data.conversations = {agent("c2", "api", "Chase the flaky test", records::AgentActivity::Working, "claude:work", 1),
                         agent("c1", "api", "Bump the release notes", records::AgentActivity::Working, "claude:work", 2),
@@ -1282,9 +1284,9 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
   const std::vector<Case> cases = {
       {ListingKind::pulls, "list-pr-", 1, 4,
        {pr_row("api", 90), pr_row("web", 112), pr_row("api", 100), pr_row("api", 104)},
-       {pr_row("web", 112), pr_row("api", 104), pr_row("api", 100), pr_row("api", 90)}},
+       {pr_row("web", 112), pr_row("api", 100), pr_row("api", 104), pr_row("api", 90)}},
       {ListingKind::agents, "list-conversation-", 2, 3, {"list-conversation-c2", "list-conversation-c1", "list-conversation-c3"},
-       {"list-conversation-c1", "list-conversation-c2", "list-conversation-c3"}},
+       {"list-conversation-c2", "list-conversation-c1", "list-conversation-c3"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
@@ -1292,22 +1294,22 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
     EXPECT_EQ(ids_with(c.prefix), c.built);
     ASSERT_TRUE(window->click("list-head-" + std::to_string(c.first)));
     window->draw();
+    EXPECT_NE(ids_with(c.prefix), c.built) << "the first column orders the rows otherwise";
     ASSERT_TRUE(window->click("list-head-" + std::to_string(c.second)));
     window->draw();
     EXPECT_EQ(ids_with(c.prefix), c.expected);
-    // New host data in the same sort keeps the rows where they stand.
+    // New host data in the same sort gives the same order.
     view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
     window->draw();
     EXPECT_EQ(ids_with(c.prefix), c.expected);
     if (c.kind != ListingKind::pulls) continue;
-    // A request that was not shown before comes after the ones it ties with, although it was
-    // built first (the newest) and its title comes first.
+    // A newer request of dana's is stored first among hers, so it comes first among the ties.
     auto more = data;
     more.pull_groups.edit()[0].pull_requests.push_back(pr(120, "Add a cache", "dana", 1));
     view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(more, cx); });
     window->draw();
-    EXPECT_EQ(ids_with(c.prefix), (std::vector<std::string>{pr_row("web", 112), pr_row("api", 104), pr_row("api", 100),
-                                                             pr_row("api", 120), pr_row("api", 90)}));
+    EXPECT_EQ(ids_with(c.prefix), (std::vector<std::string>{pr_row("api", 120), pr_row("web", 112), pr_row("api", 100),
+                                                             pr_row("api", 104), pr_row("api", 90)}));
   }
 }
 

@@ -423,12 +423,7 @@ bool is_tree_row_before(const OrderedAgent& a, const OrderedAgent& b, std::span<
   if (a.rank != b.rank) return a.rank < b.rank;
   const auto o = views::pages::listing::compare_cell_values(cell_of(entries[a.index], sort),
                                                             cell_of(entries[b.index], sort), sort.ascending);
-  if (o != 0 || !sort.shown) return o < 0;
-  const auto place = [&](const OrderedAgent& r) {
-    const auto it = sort.shown->find(entries[r.index].name);
-    return it == sort.shown->end() ? sort.shown->size() : it->second;
-  };
-  return place(a) < place(b);
+  return o < 0;
 }
 
 void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,

@@ -119,9 +119,6 @@ struct ColumnSort {
   const std::unordered_map<std::string, std::vector<views::pages::listing::CellValue>>* rows = nullptr;
   std::size_t column = 0;
   bool ascending = true;
-  // Where each agent stood when the list was last shown sorted: agents with equal cells keep that
-  // order (those not shown then after them), so a second column keeps the first one's order.
-  const std::unordered_map<std::string, std::size_t>* shown = nullptr;
 };
 
 // Siblings by rank ascending, then by the sort column's cell in the chosen direction.

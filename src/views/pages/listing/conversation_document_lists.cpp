@@ -62,33 +62,26 @@ using order::listing::SortDirection;
 
 namespace {
 
-// The rows in the sort's order, each sort starting from the order last shown (`shown`), each row
-// named by `key_of`; unsorted, the rows as made.
-template <typename Row, typename KeyOf, typename CellsOf>
-void sort_by_cells(std::vector<Row>& rows, KeyOf key_of, CellsOf cells_of, const order::listing::ListSort& sort,
-                   order::listing::ShownOrder& shown) {
+// The rows in the sort's order, equal cells keeping the order the rows were made in; unsorted,
+// the rows as made.
+template <typename Row, typename CellsOf>
+void sort_by_cells(std::vector<Row>& rows, CellsOf cells_of, const order::listing::ListSort& sort) {
   if (sort.direction == SortDirection::None) return;
-  std::vector<std::string> keys;
   std::vector<std::vector<CellValue>> cells;
-  keys.reserve(rows.size());
   cells.reserve(rows.size());
-  for (const auto& r : rows) {
-    keys.push_back(key_of(r));
-    cells.push_back(cells_of(r));
-  }
-  const auto order = ListingPage::order_rows_by_column(std::move(keys), cells, sort, shown);
+  for (const auto& r : rows) cells.push_back(cells_of(r));
+  const auto order = ListingPage::order_rows_by_column(cells, sort);
   std::vector<Row> sorted;
   sorted.reserve(rows.size());
   for (auto i : order) sorted.push_back(std::move(rows[i]));
   rows = std::move(sorted);
 }
 
-// What rows made on another thread come back with: the rows, the order they now stand in, what
-// they were made from, and the records they point into.
+// What rows made on another thread come back with: the rows, what they were made from, and the
+// records they point into.
 template <typename Row, typename Kept>
 struct RowsMade {
   std::vector<Row> rows;
-  order::listing::ShownOrder shown;
   Kept from;
   std::shared_ptr<const void> hold;
 };
@@ -197,8 +190,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
 
 std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
     std::span<const records::ConversationSummary> conversations, const ListingHostData& places,
-    const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort,
-    order::listing::ShownOrder& shown) {
+    const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort) {
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
   for (const auto& s : places.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
@@ -214,9 +206,7 @@ std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
   std::vector<ConversationRow> rows;
   rows.reserve(convs.size());
   for (const auto* conv : convs) rows.push_back({conv});
-  sort_by_cells(
-      rows, [](const auto& r) { return r.conv->id; },
-      [&](const auto& r) { return conversation_cells(*r.conv, places, with_workspace); }, sort, shown);
+  sort_by_cells(rows, [&](const auto& r) { return conversation_cells(*r.conv, places, with_workspace); }, sort);
   return rows;
 }
 
@@ -280,7 +270,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
   if (host_.conversations.size() <= kRowsMadeAtOnce) {
     asked_conversations_.reset();
     conversation_rows_task_.reset();
-    from.rows = share_rows(build_conversation_rows(host_.conversations, host_, words, with_workspace, sort_, shown_order_),
+    from.rows = share_rows(build_conversation_rows(host_.conversations, host_, words, with_workspace, sort_),
                            records_hold_);
     kept_conversations_ = std::move(from);
     return;
@@ -293,11 +283,9 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
   conversation_rows_task_ = tasks::start_view_task(
       cx,
       [conversations = std::span<const records::ConversationSummary>(host_.conversations), places = row_places(), words,
-       with_workspace, from, shown = from.sort.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
-       hold = std::shared_ptr<const void>(records_hold_)]() mutable {
+       with_workspace, from, hold = std::shared_ptr<const void>(records_hold_)]() mutable {
         auto made = std::make_shared<Made>();
-        made->rows = build_conversation_rows(conversations, places, words, with_workspace, from.sort, shown);
-        made->shown = std::move(shown);
+        made->rows = build_conversation_rows(conversations, places, words, with_workspace, from.sort);
         made->from = std::move(from);
         made->hold = std::move(hold);
         return made;
@@ -308,7 +296,6 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
             asked->with_workspace != made->from.with_workspace || asked->sort != made->from.sort)
           return;
         page.asked_conversations_.reset();
-        if (made->from.sort.direction != SortDirection::None) page.shown_order_ = std::move(made->shown);
         made->from.rows = share_rows(std::move(made->rows), std::move(made->hold));
         // The rows let go are freed on another thread: tens of thousands of them take a while.
         auto old = std::exchange(page.kept_conversations_, std::move(made->from));
@@ -466,8 +453,7 @@ std::vector<ListingPage::DocumentRow> ListingPage::make_document_rows(std::span<
                                                                       const ListingHostData& places,
                                                                       const std::optional<std::string>& folder,
                                                                       const std::vector<std::string>& words,
-                                                                      const order::listing::ListSort& sort,
-                                                                      order::listing::ShownOrder& shown) {
+                                                                      const order::listing::ListSort& sort) {
   const bool with_workspace = places.workspace_names.has_value();
   std::unordered_map<std::string_view, const records::DocumentEntry*> folders;
   for (const auto& d : documents)
@@ -489,9 +475,7 @@ std::vector<ListingPage::DocumentRow> ListingPage::make_document_rows(std::span<
     }
     rows.push_back(std::move(r));
   }
-  sort_by_cells(
-      rows, [](const auto& r) { return r.doc->id; }, [&](const auto& r) { return document_cells(r, with_workspace); }, sort,
-      shown);
+  sort_by_cells(rows, [&](const auto& r) { return document_cells(r, with_workspace); }, sort);
   return rows;
 }
 
@@ -522,7 +506,7 @@ void ListingPage::refresh_document_rows(const std::vector<std::string>& words, C
   if (host_.documents.size() <= kRowsMadeAtOnce) {
     asked_documents_.reset();
     document_rows_task_.reset();
-    from.rows = share_rows(make_document_rows(host_.documents, host_, folder_id_, words, sort_, shown_order_), records_hold_);
+    from.rows = share_rows(make_document_rows(host_.documents, host_, folder_id_, words, sort_), records_hold_);
     kept_documents_ = std::move(from);
     return;
   }
@@ -535,11 +519,9 @@ void ListingPage::refresh_document_rows(const std::vector<std::string>& words, C
   document_rows_task_ = tasks::start_view_task(
       cx,
       [documents = std::span<const records::DocumentEntry>(host_.documents), places = std::move(places), words, from,
-       shown = from.sort.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
        hold = std::shared_ptr<const void>(records_hold_)]() mutable {
         auto made = std::make_shared<Made>();
-        made->rows = make_document_rows(documents, places, from.folder, words, from.sort, shown);
-        made->shown = std::move(shown);
+        made->rows = make_document_rows(documents, places, from.folder, words, from.sort);
         made->from = std::move(from);
         made->hold = std::move(hold);
         return made;
@@ -550,7 +532,6 @@ void ListingPage::refresh_document_rows(const std::vector<std::string>& words, C
             asked->folder != made->from.folder || asked->sort != made->from.sort)
           return;
         page.asked_documents_.reset();
-        if (made->from.sort.direction != SortDirection::None) page.shown_order_ = std::move(made->shown);
         made->from.rows = share_rows(std::move(made->rows), std::move(made->hold));
         auto old = std::exchange(page.kept_documents_, std::move(made->from));
         if (old) (void)ui::background([old = std::move(old)]() mutable { old.reset(); });

@@ -595,7 +595,6 @@ ListingPage::AgentOrderAsk ListingPage::make_agent_order_ask(const order::listin
   ask.pulls = pull_groups_;
   ask.with_workspace = spans_all_workspaces();
   ask.sort = sort;
-  if (sort.direction != SortDirection::None) ask.shown = shown_order_;
   return ask;
 }
 
@@ -650,18 +649,15 @@ std::size_t ListingPage::order_agents_at_once(const order::listing::ListSort& so
   return make_agent_order(make_agent_order_ask(sort)).visible->size();
 }
 
-std::vector<std::size_t> ListingPage::order_pull_rows_from_shown(const std::vector<PullRow>& rows,
-                                                                const PullFilterState& filter,
-                                                                const order::listing::ListSort& sort,
-                                                                order::listing::ShownOrder& shown) {
-  if (sort.direction == SortDirection::None)
-    // Unsorted, the rows stand as made and no order is kept to start from: nothing to name them by.
-    return keep_matching_pull_rows(rows, filter, order_rows_by_column(std::vector<std::string>(rows.size()), {}, {}, sort, shown));
-  std::vector<std::string> keys;
-  keys.reserve(rows.size());
-  for (const auto& row : rows) keys.emplace_back(row.url());
+std::vector<std::size_t> ListingPage::order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& filter,
+                                                      const order::listing::ListSort& sort) {
+  if (sort.direction == SortDirection::None) {
+    std::vector<std::size_t> stored(rows.size());
+    std::iota(stored.begin(), stored.end(), std::size_t{0});
+    return keep_matching_pull_rows(rows, filter, stored);
+  }
   const auto cells = pull_sort_cells(rows, sort.column);
-  return keep_matching_pull_rows(rows, filter, order_rows_by_column(std::move(keys), cells.cells, cells.folded, sort, shown));
+  return keep_matching_pull_rows(rows, filter, order_rows_by_column(cells.cells, cells.folded, sort));
 }
 
 void ListingPage::apply_search_and_order() {
@@ -671,7 +667,7 @@ void ListingPage::apply_search_and_order() {
   pull_order_pending_ = false;
   ++pull_order_asked_;
   visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>(
-      order_pull_rows_from_shown(*pull_rows_, pull_filter_state(), sort_, shown_order_));
+      order_pull_rows(*pull_rows_, pull_filter_state(), sort_));
   shown_pull_rows_ = pull_rows_;
 }
 
@@ -683,24 +679,19 @@ void ListingPage::apply_search_and_order(Cx& cx) {
       (sort_.direction == SortDirection::None && !pull_filter_active(filter)))
     return apply_search_and_order();
   apply_agent_filters();
-  // Sorting tens of thousands of requests takes longer than a frame: another thread sorts them
-  // from the order last shown, and the rows shown stay in theirs until the new one is in. A newer
-  // ask drops the older one's order, which started from the same order shown.
+  // Sorting tens of thousands of requests takes longer than a frame: another thread sorts them,
+  // and the rows shown stay in their order until the new one is in. A newer ask drops the older.
   struct Made {
     std::shared_ptr<const std::vector<PullRow>> rows;
     std::vector<std::size_t> visible;
-    order::listing::ShownOrder shown;
     std::uint64_t asked = 0;
   };
   pull_order_pending_ = true;
   pull_order_task_ = tasks::start_view_task(
       cx,
-      [rows = pull_rows_, filter, sort = sort_,
-       shown = sort_.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
-       asked = ++pull_order_asked_]() mutable {
+      [rows = pull_rows_, filter, sort = sort_, asked = ++pull_order_asked_]() mutable {
         auto made = std::make_shared<Made>();
-        made->visible = order_pull_rows_from_shown(*rows, filter, sort, shown);
-        made->shown = std::move(shown);
+        made->visible = order_pull_rows(*rows, filter, sort);
         made->rows = std::move(rows);
         made->asked = asked;
         return made;
@@ -708,7 +699,6 @@ void ListingPage::apply_search_and_order(Cx& cx) {
       [](ListingPage& page, std::shared_ptr<Made> made, Cx& pcx) {
         if (made->asked != page.pull_order_asked_ || made->rows != page.pull_rows_) return;
         page.pull_order_pending_ = false;
-        page.shown_order_ = std::move(made->shown);
         page.visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>(std::move(made->visible));
         page.shown_pull_rows_ = std::move(made->rows);
         pcx.notify();

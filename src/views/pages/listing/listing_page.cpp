@@ -321,40 +321,22 @@ void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   cx.notify();
 }
 
-std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
-                                                        std::span<const std::vector<CellValue>> rows,
-                                                        const order::listing::ListSort& sort,
-                                                        order::listing::ShownOrder& shown) {
-  if (sort.direction == SortDirection::None) {
-    shown.clear();
-    return order::listing::sort_row_indices_by_column(rows, sort);
-  }
-  const auto start = order::listing::positions_in_shown_order(keys, shown);
-  auto order = order::listing::sort_row_indices_by_column(rows, sort, start);
-  shown = order::listing::shown_order_of(std::move(keys), order);
-  return order;
+std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::vector<CellValue>> rows,
+                                                           const order::listing::ListSort& sort) {
+  return order::listing::sort_row_indices_by_column(rows, sort);
 }
 
-std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
-                                                        std::span<const CellValue* const> cells,
-                                                        std::span<const std::string* const> folded,
-                                                        const order::listing::ListSort& sort,
-                                                        order::listing::ShownOrder& shown) {
-  if (sort.direction == SortDirection::None) {
-    shown.clear();
-    std::vector<std::size_t> built(keys.size());
-    std::iota(built.begin(), built.end(), std::size_t{0});
-    return built;
-  }
-  const auto start = order::listing::positions_in_shown_order(keys, shown);
-  auto order = order::listing::sort_positions_by_column(start, cells, folded, sort.direction == SortDirection::Ascending);
-  shown = order::listing::shown_order_of(std::move(keys), order);
-  return order;
+std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const CellValue* const> cells,
+                                                           std::span<const std::string* const> folded,
+                                                           const order::listing::ListSort& sort) {
+  std::vector<std::size_t> stored(cells.size());
+  std::iota(stored.begin(), stored.end(), std::size_t{0});
+  if (sort.direction == SortDirection::None) return stored;
+  return order::listing::sort_positions_by_column(stored, cells, folded, sort.direction == SortDirection::Ascending);
 }
 
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
-  if (sort_.direction == SortDirection::None) shown_order_.clear();
   apply_search_and_order(cx);
   cx.notify();
 }
@@ -580,7 +562,7 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
     agent_order_task_.reset();
     agent_order_pending_ = false;
     made->table->rows_generation = ++agent_rows_generation_;
-    take_agent_order(AgentOrderMade{agent_rows_, agent_rows_, std::move(made->table), sort_, {}, agent_rows_generation_});
+    take_agent_order(AgentOrderMade{agent_rows_, agent_rows_, std::move(made->table), sort_, agent_rows_generation_});
   } else {
     apply_agent_filters(cx);
   }
@@ -1068,7 +1050,6 @@ ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  made.shown = std::move(ask.shown);
   if (ask.sort.direction != SortDirection::None) {
     std::vector<agent_order::AgentOrderEntry> entries;
     std::vector<agent_order::OrderedAgent> rows;
@@ -1084,14 +1065,9 @@ ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
       rows.push_back({std::nullopt, i, r.depth, r.status});
       cells.emplace(r.id, sort_values(r, *ask.records, links));
     }
-    const auto places = made.shown.places();
-    agent_order::ColumnSort sort{&cells, ask.sort.column, ask.sort.direction == SortDirection::Ascending, &places};
+    agent_order::ColumnSort sort{&cells, ask.sort.column, ask.sort.direction == SortDirection::Ascending};
     const auto sorted = agent_order::resort_rows_as_tree(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
-    std::vector<std::string> keys;
-    keys.reserve(shown.size());
-    for (const auto& r : shown) keys.push_back(r.id);
-    made.shown = order::listing::shown_order_of(std::move(keys), order);
   }
   fill_agent_table(*table, order, *ask.records);
   made.table = std::move(table);
@@ -1109,7 +1085,6 @@ void ListingPage::take_agent_order(AgentOrderMade made) {
   auto table = std::exchange(kept_agents_, KeptAgentTable{made.generation, made.sort, std::move(made.table)});
   Old old{std::exchange(visible_agent_rows_, std::move(made.visible)), std::exchange(filtered_from_, std::move(made.from)),
           std::exchange(retired_agent_table_, table ? table->table : nullptr)};
-  if (made.sort.direction != SortDirection::None) shown_order_ = std::move(made.shown);
   if (old.from && old.from->size() > kAgentRowsMadeAtOnce)
     (void)ui::background([old = std::move(old)]() mutable { old = {}; });
 }

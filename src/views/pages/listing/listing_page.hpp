@@ -353,12 +353,10 @@ class ListingPage {
   // The same, a long list of requests sorted or filtered on another thread: the rows shown stay
   // in their order until the new one is in.
   void apply_search_and_order(ui::Context<ListingPage>& cx);
-  // The requests the filter keeps, in the sort's order starting from the order `shown` last gave
-  // them, which then becomes this order (unsorted, the rows as made, and `shown` is forgotten).
-  // Reads nothing of the page: runs on any thread.
-  static std::vector<std::size_t> order_pull_rows_from_shown(const std::vector<PullRow>& rows, const PullFilterState& filter,
-                                                             const order::listing::ListSort& sort,
-                                                             order::listing::ShownOrder& shown);
+  // The requests the filter keeps, in the sort's order from their stored order (unsorted, the
+  // rows as stored). Reads nothing of the page: runs on any thread.
+  static std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& filter,
+                                                  const order::listing::ListSort& sort);
 
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
@@ -451,22 +449,16 @@ class ListingPage {
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return sort_; }
-  // The rows' positions sorted stably by the sort's column, starting from the order `shown` last
-  // gave them (which then becomes this order), so that sorting by a second column keeps the first
-  // one's order among ties. `keys` name the rows, given as their cells. Unsorted, the rows stand as
-  // built and the order shown is forgotten. Static, as the rebuilds sort off the UI thread from the
-  // sort and shown order they were handed.
-  static std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
-                                                       std::span<const std::vector<views::pages::listing::CellValue>> rows,
-                                                       const order::listing::ListSort& sort,
-                                                       order::listing::ShownOrder& shown);
+  // The rows' positions 0..n-1, in their stored order, sorted stably by the sort's column: rows
+  // with equal cells keep their stored order. Unsorted, the stored order. Static, as the rebuilds
+  // sort off the UI thread.
+  static std::vector<std::size_t> order_rows_by_column(std::span<const std::vector<views::pages::listing::CellValue>> rows,
+                                                       const order::listing::ListSort& sort);
   // The same with each row's cell in the sort column given (`cells[i]` is row i's), and its folded
   // text where the caller keeps one (`folded` empty otherwise).
-  static std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
-                                                       std::span<const views::pages::listing::CellValue* const> cells,
+  static std::vector<std::size_t> order_rows_by_column(std::span<const views::pages::listing::CellValue* const> cells,
                                                        std::span<const std::string* const> folded,
-                                                       const order::listing::ListSort& sort,
-                                                       order::listing::ShownOrder& shown);
+                                                       const order::listing::ListSort& sort);
 
   // The conversations the agents listing shows: the live ones of the listed spaces (without those
   // the host already flags archived while no history is given), then, with the history, the
@@ -601,16 +593,13 @@ class ListingPage {
     std::shared_ptr<const std::vector<records::PullRequestGroup>> pulls;
     bool with_workspace = false;
     order::listing::ListSort sort;
-    // Where the rows last stood sorted: the sort starts from it.
-    order::listing::ShownOrder shown;
     std::uint64_t generation = 0;
   };
-  // The rows kept, their table, and where they now stand sorted.
+  // The rows kept and their table.
   struct AgentOrderMade {
     std::shared_ptr<const std::vector<AgentRow>> from, visible;
     std::shared_ptr<const AgentTable> table;
     order::listing::ListSort sort;
-    order::listing::ShownOrder shown;
     std::uint64_t generation = 0;
   };
   // Whether the agents' filter keeps some rows out (with or without a filters file).
@@ -673,13 +662,12 @@ class ListingPage {
   // Before the page's records are replaced or freed: those that rows still point into go to their hold.
   void release_records_hold();
   // The conversations of the listed spaces (a worktree's with its repository's) that hold every
-  // word, latest first or in the sort (each sort starting from `shown`, the order last shown,
-  // which the sort replaces), with their cells. Reads nothing of the page: runs on any thread.
+  // word, latest first or in the sort (equal cells latest first), with their cells. Reads nothing
+  // of the page: runs on any thread.
   static std::vector<ConversationRow> build_conversation_rows(std::span<const records::ConversationSummary> conversations,
                                                              const ListingHostData& places,
                                                              const std::vector<std::string>& words, bool with_workspace,
-                                                             const order::listing::ListSort& sort,
-                                                             order::listing::ShownOrder& shown);
+                                                             const order::listing::ListSort& sort);
   // One table row per conversation, "list-conversation-" + id, opening it as its click says.
   std::vector<ui::AnyElement> render_conversation_rows(std::span<const ConversationRow> rows,
                                                        const std::vector<ListingColumn>& columns, bool with_workspace,
@@ -722,8 +710,7 @@ class ListingPage {
                                                      const ListingHostData& places,
                                                      const std::optional<std::string>& folder,
                                                      const std::vector<std::string>& words,
-                                                     const order::listing::ListSort& sort,
-                                                     order::listing::ShownOrder& shown);
+                                                     const order::listing::ListSort& sort);
   // The documents' rows as last made, with what they were made from.
   struct KeptDocumentRows {
     std::uint64_t host_generation = 0;
@@ -798,14 +785,8 @@ class ListingPage {
     order::listing::ListSort sort;
     std::uint8_t grouping = 0;
     std::unordered_map<std::string, std::string> agent_labels;
-    // The order the rows were last shown in, which a sort starts from (and gives back).
-    order::listing::ShownOrder shown_order;
   };
-  struct ProcessTableMade {
-    std::shared_ptr<const ProcessTable> table;
-    order::listing::ShownOrder shown_order;
-  };
-  static ProcessTableMade make_process_table(ProcessTableAsk ask);
+  static std::shared_ptr<const ProcessTable> make_process_table(ProcessTableAsk ask);
   // Makes the table for what the page shows now when it is not the one kept: at once for a short
   // list, on another thread for a long one, the table shown so far staying until it is in.
   void refresh_process_table(ui::Context<ListingPage>& cx);
@@ -925,8 +906,6 @@ class ListingPage {
   bool reveal_history_ = false;
   std::optional<EmptyTexts> empty_texts_;
   order::listing::ListSort sort_;
-  // Where each row stood when last shown sorted: the next sort starts from it.
-  order::listing::ShownOrder shown_order_;
   std::shared_ptr<const Placements> previous_order_ = std::make_shared<const Placements>();
   std::shared_ptr<const Placements> status_snapshot_ = std::make_shared<const Placements>();
   order::row_motion::RowMotion row_motion_;

@@ -502,7 +502,7 @@ std::optional<std::string> ListingPage::ProcessTable::agent_label(const ProcessR
   return it == agent_labels.end() ? std::nullopt : std::optional(it->second);
 }
 
-ListingPage::ProcessTableMade ListingPage::make_process_table(ProcessTableAsk ask) {
+std::shared_ptr<const ListingPage::ProcessTable> ListingPage::make_process_table(ProcessTableAsk ask) {
   auto out = std::make_shared<ProcessTable>();
   out->rows = std::move(ask.rows);
   out->agent_labels = std::move(ask.agent_labels);
@@ -516,22 +516,17 @@ ListingPage::ProcessTableMade ListingPage::make_process_table(ProcessTableAsk as
     std::vector<CellValue> values;
     values.reserve(kept.size());
     for (const auto& r : kept) values.push_back(process_sort_values(r.get(), ask.sort.column, out->agent_label(r.get()), now_ms));
-    std::vector<std::string> keys;
     std::vector<const CellValue*> cells;
-    keys.reserve(kept.size());
     cells.reserve(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      keys.push_back(kept[i].get().key);
-      cells.push_back(&values[i]);
-    }
-    const auto order = ListingPage::order_rows_by_column(std::move(keys), cells, {}, ask.sort, ask.shown_order);
+    for (const auto& value : values) cells.push_back(&value);
+    const auto order = ListingPage::order_rows_by_column(cells, {}, ask.sort);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     sorted.reserve(order.size());
     for (auto i : order) sorted.push_back(kept[i]);
     kept = std::move(sorted);
   }
   out->groups = state::running_rows::group_rows(kept, ask.grouping == 1);
-  return {std::move(out), std::move(ask.shown_order)};
+  return out;
 }
 
 void ListingPage::refresh_process_table(Cx& cx) {
@@ -547,17 +542,13 @@ void ListingPage::refresh_process_table(Cx& cx) {
   if (asked_process_table_ && asked_process_table_->same_ask(now)) return;
   // The agents that started processes, named as their tabs name them: read here, where the
   // conversations are, and only when a row has one.
-  ProcessTableAsk ask{process_rows_, filters_.processes, sort_, process_grouping_, {}, {}};
+  ProcessTableAsk ask{process_rows_, filters_.processes, sort_, process_grouping_, {}};
   if (std::ranges::any_of(*process_rows_, [](const ProcessRow& r) { return r.agent().has_value(); }))
     ask.agent_labels = label_conversation_items(*process_rows_, host_.conversations);
-  // A sort starts from the order shown; the table made gives it back.
-  ask.shown_order = std::move(shown_order_);
   if (process_rows_->size() <= kRowsMadeAtOnce) {
     asked_process_table_.reset();
     process_table_task_.reset();
-    auto made = make_process_table(std::move(ask));
-    shown_order_ = std::move(made.shown_order);
-    now.table = std::move(made.table);
+    now.table = make_process_table(std::move(ask));
     kept_processes_ = std::move(now);
     return;
   }
@@ -565,11 +556,10 @@ void ListingPage::refresh_process_table(Cx& cx) {
   asked_process_table_ = now;
   process_table_task_ = tasks::start_view_task(
       cx, [ask = std::move(ask)]() mutable { return make_process_table(std::move(ask)); },
-      [now](ListingPage& page, ProcessTableMade made, Cx& pcx) mutable {
+      [now](ListingPage& page, std::shared_ptr<const ProcessTable> made, Cx& pcx) mutable {
         if (!page.asked_process_table_ || !page.asked_process_table_->same_ask(now)) return;
         page.asked_process_table_.reset();
-        page.shown_order_ = std::move(made.shown_order);
-        now.table = std::move(made.table);
+        now.table = std::move(made);
         page.kept_processes_ = std::move(now);
         pcx.notify();
       });

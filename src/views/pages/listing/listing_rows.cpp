@@ -89,30 +89,6 @@ std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<
   return order;
 }
 
-std::unordered_map<std::string, std::size_t> ShownOrder::places() const {
-  std::unordered_map<std::string, std::size_t> out;
-  out.reserve(order.size());
-  for (std::size_t place = 0; place < order.size(); ++place) out.emplace(keys[order[place]], place);
-  return out;
-}
-
-std::vector<std::size_t> positions_in_shown_order(std::span<const std::string> keys, const ShownOrder& shown) {
-  if (std::ranges::equal(keys, shown.keys)) return shown.order;
-  std::vector<std::size_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0);
-  if (shown.empty()) return order;
-  const auto places = shown.places();
-  std::vector<std::size_t> place(keys.size(), places.size());
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (const auto it = places.find(keys[i]); it != places.end()) place[i] = it->second;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place[a] < place[b]; });
-  return order;
-}
-
-ShownOrder shown_order_of(std::vector<std::string> keys, std::vector<std::size_t> order) {
-  return ShownOrder{std::move(keys), std::move(order)};
-}
-
 std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
                                                   std::span<const CellValue* const> cells,
                                                   std::span<const std::string* const> folded, bool ascending) {

@@ -68,28 +68,6 @@ const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column);
 std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort,
                                                      std::span<const std::size_t> start = {});
 
-// The list last shown sorted: its rows' keys as they were given, and the order they stood in
-// (positions into `keys`). Empty: nothing was shown sorted.
-struct ShownOrder {
-  std::vector<std::string> keys;
-  std::vector<std::size_t> order;
-  bool empty() const { return keys.empty(); }
-  void clear() {
-    keys.clear();
-    order.clear();
-  }
-  // Each key's place in the order shown.
-  std::unordered_map<std::string, std::size_t> places() const;
-};
-
-// The positions 0..n-1 of the rows named by `keys` in the order they last stood: the rows that
-// stood in `shown` first, by their place there, the others after them in the order given. The
-// same rows as before (the usual case on a repaint) take the order as it was, with no lookup.
-std::vector<std::size_t> positions_in_shown_order(std::span<const std::string> keys, const ShownOrder& shown);
-
-// `keys` taken in `order` (positions into `keys`) as the order now shown.
-ShownOrder shown_order_of(std::vector<std::string> keys, std::vector<std::size_t> order);
-
 // The positions of `start` sorted stably by the cells they index (`cells[i]` is row i's cell in
 // the sort column; `folded[i]` its folded text, when the caller keeps one, else `folded` is
 // empty): rows with equal cells keep their order in `start`.
