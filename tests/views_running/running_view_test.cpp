@@ -278,16 +278,19 @@ TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {
   EXPECT_FALSE(shows("running-empty"));
 }
 
-// An answer that cannot be read is said in the user's words, the same in the Run tab and in what
-// the sidebar hands the Processes page; a reload asked for at once (the page's Retry) takes the
-// listing as soon as the host answers it, without waiting for the loop's next turn.
-TEST_F(RunningSection, AnUnreadableListingIsToldPlainlyAndAReloadTakesTheMendedOne) {
+// A failed listing is told by the failure's own text after "Could not load what is running: ",
+// the same in the Run tab and in what the sidebar hands the Processes page; a reload asked for at
+// once (the page's Retry) takes the listing as soon as the host answers it, without waiting for
+// the loop's next turn.
+TEST_F(RunningSection, AFailedListingIsToldInTheFailuresOwnTextAndAReloadTakesTheMendedOne) {
   open_unreadable();
+  const std::string message = sidebar().host_lists().running_listing.error()->message();
+  ASSERT_FALSE(message.empty());
   const auto snapshot = sidebar().running_snapshot();
   ASSERT_TRUE(std::holds_alternative<std::string>(snapshot));
-  EXPECT_EQ(std::get<std::string>(snapshot), "the host's answer could not be read");
+  EXPECT_EQ(std::get<std::string>(snapshot), message);
   click("tab-Run");
-  EXPECT_EQ(text_of("running-error"), "Could not load what is running: the host's answer could not be read.");
+  EXPECT_EQ(text_of("running-error"), "Could not load what is running: " + message);
 
   // Asked again, the listing is on its way once more: the rows show it coming, as on the first
   // load, while the host keeps the new request.

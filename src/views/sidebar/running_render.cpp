@@ -664,7 +664,8 @@ const sidebar::RunOrder* Sidebar::order_running(sidebar::RunOrderKey key, ui::Co
 
 Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
   if (const auto* listing = lists_.running_listing.value()) return *listing;
-  if (const auto* failed = lists_.running_listing.error()) return api::load_failure_reason(*failed);
+  // The failure's own text: the running lists put it after "Could not load what is running: ".
+  if (const auto* failed = lists_.running_listing.error()) return failed->message();
   return std::monostate{};
 }
 
@@ -709,7 +710,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", s.count_running_items(), cx));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
-    for (auto& row : sidebar::render_failed_rows("running-error", api::load_failure_sentence("what is running", *failed),
+    for (auto& row : sidebar::render_failed_rows("running-error", "Could not load what is running: " + failed->message(),
                                                  [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.reload_running(scx); }, cx))
       out.push_back(std::move(row));
     return out;
