@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <string_view>
 #include <tuple>
 
@@ -12,7 +13,6 @@
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
-#include "views/model/order/child_index.hpp"
 #include "views/model/spaces/tab_title.hpp"
 
 namespace state::canvas {
@@ -241,50 +241,47 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
     }
   const auto& tabs = *shown;
   const ConversationsById by_id = index_records_by_id(conversations);
-  // The ids are unique from here: each tab's parent by index, kept unless the tab lies on a
-  // cycle of parents (every tab of a loop is a root), found with each tab walked once.
+  std::vector<CanvasCard> cards = make_tab_cards(tabs, space.id, by_id);
+  const auto parents = resolve_parent_tabs(tabs);
+  // The ids are unique from here: each tab's parent by its place in the list.
   const std::size_t n = tabs.size();
   std::vector<std::optional<std::size_t>> parent(n);
   for (std::size_t i = 0; i < n; ++i)
-    if (tabs[i].parent_tab_id)
-      if (const auto it = index.find(std::string_view(*tabs[i].parent_tab_id)); it != index.end()) parent[i] = it->second;
-  std::vector<std::size_t> walk_of(n, 0);  // the walk (its start + 1) that passed a tab
+    if (const auto& p = parents.at(tabs[i].id)) parent[i] = index.find(std::string_view(*p))->second;
+  // Deeper tabs first, each level in tab order: a card takes its child tabs' cards, in tab order,
+  // after its own, before it goes to its own parent.
+  // Each tab's depth once: a walk up stops at the first tab whose depth is known.
+  std::vector<std::optional<std::size_t>> depth_of(n);
+  std::vector<std::size_t> path;
   for (std::size_t i = 0; i < n; ++i) {
-    if (walk_of[i]) continue;
     std::size_t at = i;
-    while (!walk_of[at]) {
-      walk_of[at] = i + 1;
-      if (!parent[at]) break;
+    while (!depth_of[at] && parent[at]) {
+      path.push_back(at);
       at = *parent[at];
     }
-    if (walk_of[at] != i + 1 || !parent[at]) continue;
-    // Back on this walk's own path: `at` and the tabs after it up to it again form a loop.
-    for (std::size_t c = at;;) {
-      const std::size_t next = *parent[c];
-      parent[c].reset();
-      if (next == at) break;
-      c = next;
+    std::size_t d = depth_of[at] ? *depth_of[at] : 0;
+    depth_of[at] = d;
+    while (!path.empty()) {
+      depth_of[path.back()] = ++d;
+      path.pop_back();
     }
   }
-  // Each card takes its child tabs' cards after its own, in tab order. The cards are made from
-  // the roots down, each in its final place: a card's list of children is made at its full size
-  // before any child is put in it, so no card is moved once made.
-  const auto children = views::order::index_children(parent);
-  std::size_t root_count = 0;
-  for (std::size_t i = 0; i < n; ++i) root_count += !parent[i];
-  std::vector<CanvasCard> roots;
-  roots.reserve(root_count);
-  std::vector<std::pair<std::size_t, CanvasCard*>> made;  // (tab, its card), roots first, each level in turn
-  made.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
-    if (!parent[i]) made.emplace_back(i, &roots.emplace_back(TabCardInPlace{tabs[i], space.id, by_id}));
-  for (std::size_t k = 0; k < made.size(); ++k) {
-    const auto kids = children.of(made[k].first);
-    if (kids.empty()) continue;
-    auto& list = made[k].second->children;
-    list.reserve(list.size() + kids.size());
-    for (const std::size_t c : kids) made.emplace_back(c, &list.emplace_back(TabCardInPlace{tabs[c], space.id, by_id}));
+  std::vector<std::size_t> depth(n);
+  for (std::size_t i = 0; i < n; ++i) depth[i] = *depth_of[i];
+  std::vector<std::size_t> visit(n);
+  std::iota(visit.begin(), visit.end(), std::size_t{0});
+  std::ranges::stable_sort(visit, [&](std::size_t a, std::size_t b) { return depth[a] > depth[b]; });
+  std::vector<std::vector<std::size_t>> left_for(n);
+  for (const std::size_t t : visit) {
+    auto& kids = left_for[t];
+    std::ranges::sort(kids);
+    cards[t].children.reserve(cards[t].children.size() + kids.size());
+    for (const std::size_t c : kids) cards[t].children.push_back(std::move(cards[c]));
+    if (parent[t]) left_for[*parent[t]].push_back(t);
   }
+  std::vector<CanvasCard> roots;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!parent[i]) roots.push_back(std::move(cards[i]));
   return make_group_card(space, std::move(roots));
 }
 
