@@ -135,9 +135,9 @@ struct RootView : ::testing::Test {
     return state::layout::save(stored, paths.layout).has_value();
   }
   // Hands `event` to the window's context panel, as a click on one of its file rows does.
-  void open_file_from_context_panel(Opened& o, const views::context::OpenFileEvent& event) {
+  void open_file_from_context_panel(Opened& o, const views::context::ContextPanelEvent& event) {
     (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
-      views::context::panels_for(w, app, {}, {}).context.read(app).hooks.open_file(event, app);
+      views::context::panels_for(w, app, {}, {}).context.read(app).hooks.event(event, app);
     });
   }
   // Opens a location in the root view, as a link or a command does, and draws the window.
@@ -1243,7 +1243,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
 TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
-  open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "src/app.ts"});
+  open_file_from_context_panel(o, views::context::context_panel_event::OpenFileTab{std::string("c7"), "web", "src/app.ts"});
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/web/files") == 1; }));
   // The space opens on the tab the host made for the file.
   EXPECT_TRUE(h.run_until([&] {
@@ -1259,7 +1259,7 @@ TEST_F(RootView, AFileTheHostRefusesToAddIsToldInANotice) {
   });
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
-  open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "../notes.md"});
+  open_file_from_context_panel(o, views::context::context_panel_event::OpenFileTab{std::string("c7"), "web", "../notes.md"});
   ASSERT_TRUE(h.run_until([&] { return views_test::shows_text(o.window, "the file is outside the space"); }));
   EXPECT_FALSE(o.window.find("alert-ok").has_value()) << "a notice, not a dialog to close";
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
@@ -1270,7 +1270,7 @@ TEST_F(RootView, AFileTheHostRefusesToAddIsToldInANotice) {
 // workbench of that space, or the host when another space is shown; a library file becomes a tab
 // of its space with its conversation.
 TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
-  using Kind = views::context::OpenFileEvent::Kind;
+  namespace ev = views::context::context_panel_event;
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
@@ -1282,19 +1282,20 @@ TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
   };
   ASSERT_TRUE(h.run_until([&] { return shown() == "web"; }));
   struct Case {
-    views::context::OpenFileEvent event;
+    views::context::ContextPanelEvent event;
+    const char* path;
     const char* request;
     const char* body;
     const char* space_shown;
   };
   const Case cases[] = {
-      {{"api", std::string("c7"), "/src/api/notes.md", Kind::ShowFile},
+      {ev::ShowFile{std::string("c7"), "api", "/src/api/notes.md"}, "/src/api/notes.md",
        "POST /api/spaces/web/files", R"({"path":"/src/api/notes.md","conversationId":"c7"})", "web"},
-      {{"web", std::string("c7"), "/src/web/index.html", Kind::OpenSpaceFileTab, true},
+      {ev::OpenSpaceFileTab{"web", "/src/web/index.html", true}, "/src/web/index.html",
        "POST /api/spaces/web/files", R"({"path":"/src/web/index.html","conversationId":null})", "web"},
-      {{"web", std::string("c7"), "/src/web/app.ts", Kind::OpenFileTab},
+      {ev::OpenFileTab{std::string("c7"), "web", "/src/web/app.ts"}, "/src/web/app.ts",
        "POST /api/spaces/web/files", R"({"path":"/src/web/app.ts","conversationId":"c7"})", "web"},
-      {{"api", std::string("c7"), "/src/api/main.go", Kind::OpenSpaceFileTab},
+      {ev::OpenSpaceFileTab{"api", "/src/api/main.go", false}, "/src/api/main.go",
        "POST /api/spaces/api/files", R"({"path":"/src/api/main.go","conversationId":null})", "api"},
   };
   for (const auto& c : cases) {
@@ -1305,8 +1306,8 @@ TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
       for (std::size_t i = before; i < seen.size(); ++i)
         if (seen[i].method + " " + seen[i].target == c.request) return seen[i].body == c.body;
       return false;
-    })) << c.event.path;
-    EXPECT_TRUE(h.run_until([&] { return shown() == c.space_shown; })) << c.event.path;
+    })) << c.path;
+    EXPECT_TRUE(h.run_until([&] { return shown() == c.space_shown; })) << c.path;
   }
 }
 

@@ -321,7 +321,11 @@ class LibraryPictures : public views_test::RootedTest<ContextPanel> {
     EXPECT_TRUE(h.host.seed(kPictures));
     open_rooted({1000, 800}, [&](ui::Context<ContextPanel>& cx) {
       ContextPanel p({false, ContextView::Library, 0, prefs, true}, cx);
-      p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+      p.hooks.event = [this](const ContextPanelEvent& e, ui::App&) {
+        namespace ev = context_panel_event;
+        if (const auto* f = std::get_if<ev::OpenFileTab>(&e.event)) opened.push_back(f->path);
+        if (const auto* f = std::get_if<ev::ShowFile>(&e.event)) opened.push_back(f->path);
+      };
       p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
       return p;
     });

@@ -79,11 +79,21 @@ class Panel : public views_test::RootedTest<ContextPanel> {
     // The window's root container draws the dialogs above the panel.
     open_rooted({width, 1100}, [&](ui::Context<ContextPanel>& cx) {
       ContextPanel p({details, remembered, 0, prefs, shown}, cx);
-      p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) {
-        opened.push_back(e.path);
-        opened_with.push_back(e.conversation_id);
+      p.hooks.event = [this](const ContextPanelEvent& e, ui::App&) {
+        namespace ev = context_panel_event;
+        if (const auto* f = std::get_if<ev::OpenFileTab>(&e.event)) {
+          opened.push_back(f->path);
+          opened_with.push_back(f->conversation);
+        } else if (const auto* f = std::get_if<ev::OpenSpaceFileTab>(&e.event)) {
+          opened.push_back(f->path);
+          opened_with.push_back(std::nullopt);
+        } else if (const auto* f = std::get_if<ev::ShowFile>(&e.event)) {
+          opened.push_back(f->path);
+          opened_with.push_back(f->conversation);
+        } else if (const auto* t = std::get_if<ev::SetAgentPanelTab>(&e.event)) {
+          chosen.push_back(t->codebase ? ContextView::Codebase : ContextView::Library);
+        }
       };
-      p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
       return p;
     });
     window->draw();
@@ -844,9 +854,8 @@ TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
   auto window = h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
     return ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; }));
   });
-  std::vector<views::PageLocation> pages;
-  auto& panels = panels_for(window.window(), h.app(), {},
-                            {{}, {}, [&](views::PageLocation at, ui::App&) { pages.push_back(std::move(at)); }});
+  std::vector<ContextPanelEvent::Kind> pages;
+  auto& panels = panels_for(window.window(), h.app(), {}, {[&](const ContextPanelEvent& e, ui::App&) { pages.push_back(e.event); }});
   auto click = [&](records::LibraryItem item) {
     panels.context.read(h.app()).hooks.open_item(OpenItemEvent{std::move(item), "s1", std::nullopt}, h.app());
   };
@@ -866,8 +875,13 @@ TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
   link.url = "https://example.org/guide";
   click(link);
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0], views::PageLocation(views::page_location::Issue{"iss-4"}));
-  EXPECT_EQ(pages[1], views::PageLocation(views::page_location::PullRequest{"s1", 42}));
+  const auto* opened_issue = std::get_if<context_panel_event::OpenIssue>(&pages[0]);
+  ASSERT_TRUE(opened_issue);
+  EXPECT_EQ(opened_issue->id, "iss-4");
+  const auto* opened_request = std::get_if<context_panel_event::OpenPullRequest>(&pages[1]);
+  ASSERT_TRUE(opened_request);
+  EXPECT_EQ(opened_request->space, "s1");
+  EXPECT_EQ(opened_request->number, 42u);
   const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
   ASSERT_EQ(calls.size(), 1u) << "a page opens in the window, not in the browser";
   EXPECT_EQ(calls[0].target, "https://example.org/guide");

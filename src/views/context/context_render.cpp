@@ -87,7 +87,7 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedSu
   return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
           full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
     (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-      p.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, full, false, pcx);
+      p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
     });
   };
 }
@@ -132,9 +132,7 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
       row = std::move(row).on_click([weak, full = root + "/" + entry.path, space_id](const ui::ClickEvent& e, ui::Window&,
                                                                                      ui::App& a) {
         (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-          panel.emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, space_id,
-                               panel.subject() ? panel.subject()->conversation_id : std::nullopt, full, e.click_count() > 1,
-                               pcx);
+          panel.emit_open_file(context_panel_event::OpenSpaceFileTab{space_id, full, e.click_count() > 1}, pcx);
         });
       });
     out.push_back(ui::AnyElement(std::move(row)));
@@ -723,8 +721,8 @@ struct PanelRender {
     if (!s.pull_requests.empty()) {
       const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                    ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) {
-          if (panel.hooks.open_page) panel.hooks.open_page(page_location::PullRequest{sid, number}, app);
+        (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+          panel.emit_event(context_panel_event::OpenPullRequest{sid, number}, pcx);
         });
       };
       auto badge = common::render_pull_request_badge(cx.app(), s.pull_requests, s.space_id, "details", s.space_id, open);

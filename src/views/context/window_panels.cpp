@@ -16,18 +16,19 @@ struct AllPanels {
   std::map<ui::WindowHandle, WindowPanels> windows;
 };
 
-PageLocation location_of(const state::library::OpenTarget& target) {
+ContextPanelEvent event_of(const state::library::OpenTarget& target) {
   namespace ot = state::library::open_target;
-  if (const auto* i = std::get_if<ot::Issue>(&target)) return page_location::Issue{i->id};
-  if (const auto* d = std::get_if<ot::Document>(&target)) return page_location::Document{d->key};
-  if (const auto* p = std::get_if<ot::PullRequest>(&target)) return page_location::PullRequest{p->space_id, p->number};
-  return page_location::Space{std::get<ot::Space>(target).id};
+  namespace ev = context_panel_event;
+  if (const auto* i = std::get_if<ot::Issue>(&target)) return ev::OpenIssue{i->id};
+  if (const auto* d = std::get_if<ot::Document>(&target)) return ev::OpenDocument{d->key};
+  if (const auto* p = std::get_if<ot::PullRequest>(&target)) return ev::OpenPullRequest{p->space_id, p->number};
+  return ev::OpenSpacePage{std::get<ot::Space>(target).id};
 }
 
 // The page the item names, in the window; else its web address, in the browser.
-void open_item(const OpenItemEvent& e, const std::function<void(PageLocation, ui::App&)>& open_location, ui::App& app) {
-  if (auto target = state::library::item_open_target(e.item); target && open_location) {
-    open_location(location_of(*target), app);
+void open_item(const OpenItemEvent& e, const std::function<void(const ContextPanelEvent&, ui::App&)>& event, ui::App& app) {
+  if (auto target = state::library::item_open_target(e.item); target && event) {
+    event(event_of(*target), app);
     return;
   }
   const auto url = state::library::item_address(e.item);
@@ -48,15 +49,12 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
       ContextPanel panel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
                           std::nullopt},
                          cx);
-      panel.hooks.open_file = hooks.open_file;
-      panel.hooks.open_item = [open_location = hooks.open_location](const OpenItemEvent& e, ui::App& a) {
-        open_item(e, open_location, a);
+      panel.hooks.event = [event = hooks.event, details](const ContextPanelEvent& e, ui::App& a) {
+        const bool layout_choice = std::holds_alternative<context_panel_event::SetAgentPanelTab>(e.event) ||
+                                   std::holds_alternative<context_panel_event::SetLibraryScope>(e.event);
+        if (event && !(details && layout_choice)) event(e, a);
       };
-      panel.hooks.open_page = hooks.open_location;
-      if (!details) {
-        panel.hooks.view_chosen = hooks.view_chosen;
-        panel.hooks.scope_chosen = hooks.scope_chosen;
-      }
+      panel.hooks.open_item = [event = hooks.event](const OpenItemEvent& e, ui::App& a) { open_item(e, event, a); };
       return panel;
     });
   };

@@ -24,12 +24,10 @@ struct WindowPanels {
 };
 
 struct LayoutHooks {
-  std::function<void(ContextView, ui::App&)> view_chosen;
-  std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
-  // A clicked library item that names a page (an issue, a document, a pull request, a space).
-  std::function<void(PageLocation, ui::App&)> open_location = {};
-  // Every file the panels ask to open; the owner routes it by its kind to the page it shows.
-  std::function<void(const OpenFileEvent&, ui::App&)> open_file = {};
+  // Every event of the panels: the files they ask to open, the pages a clicked library item names
+  // (an issue, a document, a pull request, a space), and the context panel's view and scope
+  // chosen (the details panel's stay its own).
+  std::function<void(const ContextPanelEvent&, ui::App&)> event = {};
 };
 
 // The window's panels, built on first use with the remembered view and library scope of `layout`.

@@ -52,7 +52,7 @@ namespace app {
 struct OpenChecks;
 }
 namespace context {
-struct OpenFileEvent;
+struct ContextPanelEvent;
 struct WindowPanels;
 }
 namespace workbench {
@@ -323,9 +323,10 @@ class VasdelApp {
   // host's words, else the space opens at the tab the host made.
   void apply_added_space_file(core::Result<records::TabSummary> answer, ui::Window& window,
                               ui::Context<VasdelApp>& cx);
-  // A file the context panel asks for, by its kind: a tab of its space (pinned when asked, by the
-  // workbench of that space), or shown beside the agent in the workbench on screen.
-  void on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // What the context panels ask for: a file as a tab of its space (pinned when asked, by the
+  // workbench of that space) or shown beside the agent in the workbench on screen, a page a
+  // library item names, and the view and library scope kept in the layout.
+  void on_context_panel_event(const context::ContextPanelEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // What the workbench shown asks: the sidebar fetches again after its tabs changed; a linked
   // document or another space opens; the agent details column's shown state and width are kept
   // in the layout.

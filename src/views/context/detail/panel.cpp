@@ -157,7 +157,7 @@ void ContextPanel::set_open(bool open, ui::Context<ContextPanel>& cx) {
 void ContextPanel::select_view(ContextView view, ui::Context<ContextPanel>& cx) {
   if (view == remembered_view_ || view == ContextView::None) return;
   remembered_view_ = view;
-  if (hooks.view_chosen) hooks.view_chosen(view, cx.app());
+  emit_event(context_panel_event::SetAgentPanelTab{view == ContextView::Codebase}, cx);
   cx.notify();
 }
 
@@ -180,7 +180,7 @@ void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPane
   library_scope_ = scope;
   shown_scope_ = scope;
   library_wakeup_->send();
-  if (hooks.scope_chosen) hooks.scope_chosen(scope, cx.app());
+  emit_event(context_panel_event::SetLibraryScope{scope}, cx);
   cx.notify();
 }
 
@@ -232,11 +232,10 @@ void ContextPanel::toggle_written_folder(const std::string& key, ui::Context<Con
   cx.notify();
 }
 
-void ContextPanel::emit_open_file(OpenFileEvent::Kind kind, std::string space_id,
-                                  std::optional<std::string> conversation_id, std::string path, bool pin,
-                                  ui::Context<ContextPanel>& cx) {
-  if (hooks.open_file)
-    hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), kind, pin}, cx.app());
+void ContextPanel::emit_open_file(ContextPanelEvent event, ui::Context<ContextPanel>& cx) { emit_event(std::move(event), cx); }
+
+void ContextPanel::emit_event(ContextPanelEvent event, ui::Context<ContextPanel>& cx) {
+  if (hooks.event) hooks.event(event, cx.app());
 }
 
 void ContextPanel::on_filter_event(const ui::kit::InputChangeEvent& event, ui::Context<ContextPanel>& cx) {
@@ -255,8 +254,7 @@ void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
     if (row.folder) continue;
     std::string folder = (*codebase_->listing)->folder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
-    emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, subject_->space_id, subject_->conversation_id,
-                   folder + "/" + row.path, false, cx);
+    emit_open_file(context_panel_event::OpenSpaceFileTab{subject_->space_id, folder + "/" + row.path, false}, cx);
     return;
   }
 }
@@ -266,8 +264,7 @@ void ContextPanel::open_library_item(const records::LibraryItem& item, ui::Windo
   const auto conversation = item.conversation_id ? item.conversation_id : subject_->conversation_id;
   if (item.kind == "image") return open_library_image(item, window, cx);
   if (item.kind == "file" && item.path) {
-    emit_open_file(OpenFileEvent::Kind::OpenFileTab, subject_->space_id, conversation, full_path(*item.path, *subject_),
-                   false, cx);
+    emit_open_file(context_panel_event::OpenFileTab{conversation, subject_->space_id, full_path(*item.path, *subject_)}, cx);
     return;
   }
   if (hooks.open_item) hooks.open_item(OpenItemEvent{item, subject_->space_id, conversation}, cx.app());
@@ -286,7 +283,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
         [weak = cx.weak_view(), space = subject_->space_id, conversation, path = full_path(*item.path, *subject_)](
             ui::Window&, ui::App& app) {
           (void)weak.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-            p.emit_open_file(OpenFileEvent::Kind::ShowFile, space, conversation, path, false, pcx);
+            p.emit_open_file(context_panel_event::ShowFile{conversation, space, path}, pcx);
           });
         });
   }

@@ -38,26 +38,58 @@
 // list, chosen with a tab bar or Alt+number.
 namespace views::context {
 
-// Asks the window's owner to open a file of a space, in one of three ways.
-struct OpenFileEvent {
-  enum class Kind : std::uint8_t {
-    OpenFileTab,       // a file of the agent's library: a tab of its space, with the conversation
-    OpenSpaceFileTab,  // a file of the space's listing: a tab of that space, pinned on a double click
-    ShowFile,          // a file the agent wrote, or a picture's "Open beside": shown beside the agent
-  };
-  std::string space_id;
-  std::optional<std::string> conversation_id;
+// What the panel and the controls inside it ask of the window's owner.
+namespace context_panel_event {
+// A file of the agent's library: a tab of its space, with the conversation.
+struct OpenFileTab {
+  std::optional<std::string> conversation;
+  std::string space;
   std::string path;
-  Kind kind = Kind::OpenFileTab;
+};
+// A file of the space's listing: a tab of that space, pinned on a double click.
+struct OpenSpaceFileTab {
+  std::string space;
+  std::string path;
   bool pin = false;
 };
-// The user chose another view (the owner keeps it as "agent_panel_tab").
-struct ViewChosenEvent {
-  ContextView view = ContextView::Library;
+// A file the agent wrote, or a picture's "Open beside": shown beside the agent.
+struct ShowFile {
+  std::optional<std::string> conversation;
+  std::string space;
+  std::string path;
+};
+struct OpenPullRequest {
+  std::string space;
+  std::uint32_t number = 0;
+};
+struct OpenDocument {
+  std::string id;
+};
+struct OpenIssue {
+  std::string id;
+};
+struct OpenSpacePage {
+  std::string id;  // the space's
+};
+// The user chose another view (the owner keeps it as "agent_panel_tab"); false: the library.
+struct SetAgentPanelTab {
+  bool codebase = false;
 };
 // The user chose another library scope (the owner keeps its word as "library_scope").
-struct ScopeChosenEvent {
+struct SetLibraryScope {
   std::uint8_t scope = 0;
+};
+}  // namespace context_panel_event
+struct ContextPanelEvent {
+  using Kind =
+      std::variant<context_panel_event::OpenFileTab, context_panel_event::OpenSpaceFileTab, context_panel_event::ShowFile,
+                   context_panel_event::OpenPullRequest, context_panel_event::OpenDocument, context_panel_event::OpenIssue,
+                   context_panel_event::OpenSpacePage, context_panel_event::SetAgentPanelTab,
+                   context_panel_event::SetLibraryScope>;
+  template <typename T>
+    requires std::is_constructible_v<Kind, T&&>
+  ContextPanelEvent(T&& e) : event(std::forward<T>(e)) {}
+  Kind event;
 };
 // Asks the owner to open a library item that is not a file (a page, a request, a link).
 struct OpenItemEvent {
@@ -86,12 +118,10 @@ struct CodebaseState {
 
 // What the panel asks of its owner; each may be empty.
 struct PanelHooks {
-  std::function<void(const OpenFileEvent&, ui::App&)> open_file;
+  // Every event of the panel.
+  std::function<void(const ContextPanelEvent&, ui::App&)> event;
+  // A library item that is not a file: the owner turns it into the page it names, or its address.
   std::function<void(const OpenItemEvent&, ui::App&)> open_item;
-  std::function<void(ContextView, ui::App&)> view_chosen;
-  std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
-  // A page the panel names (a linked request's).
-  std::function<void(PageLocation, ui::App&)> open_page;
 };
 
 class ContextPanel {
@@ -161,8 +191,9 @@ class ContextPanel {
   void toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx);
   void toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx);
   void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);
-  void emit_open_file(OpenFileEvent::Kind kind, std::string space_id, std::optional<std::string> conversation_id,
-                      std::string path, bool pin, ui::Context<ContextPanel>& cx);
+  // One of the three file events (a file tab, a file of the space's listing, a file beside the agent).
+  void emit_open_file(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
+  void emit_event(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
   // The click of a written file's row: the file opens in the subject's space with the agent that
   // wrote it, else the subject's, as captured when the row was built.
   static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedSubject& subject,

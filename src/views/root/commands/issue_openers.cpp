@@ -2,7 +2,9 @@
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
+#include "core/overloaded.hpp"
 #include "state/changes/changes.hpp"
+#include "state/layout.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/context/window_panels.hpp"
@@ -149,30 +151,45 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
   open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
 
-void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window,
+void VasdelApp::on_context_panel_event(const context::ContextPanelEvent& event, ui::Window& window,
                                        ui::Context<VasdelApp>& cx) {
-  using Kind = context::OpenFileEvent::Kind;
+  namespace ev = context::context_panel_event;
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
-  switch (event.kind) {
-    case Kind::OpenFileTab: return add_file_to_space(event.space_id, event.conversation_id, event.path, window, cx);
-    case Kind::OpenSpaceFileTab:
-      if (wb && wb->read(cx.app()).space().id == event.space_id) {
-        cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
-          bench.open_space_file(event.path, event.pin, window, wcx);
-        });
-        return;
-      }
-      return add_file_to_space(event.space_id, std::nullopt, event.path, window, cx);
-    case Kind::ShowFile:
-      // Whatever space the file is of: the panel follows the agent of the workbench shown.
-      if (wb) {
-        cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
-          bench.show_file(std::nullopt, event.path, event.conversation_id, false, window, wcx);
-        });
-        return;
-      }
-      return add_file_to_space(event.space_id, event.conversation_id, event.path, window, cx);
-  }
+  std::visit(core::Overloaded{
+                 [&](const ev::OpenFileTab& e) { add_file_to_space(e.space, e.conversation, e.path, window, cx); },
+                 [&](const ev::OpenSpaceFileTab& e) {
+                   if (wb && wb->read(cx.app()).space().id == e.space) {
+                     cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+                       bench.open_space_file(e.path, e.pin, window, wcx);
+                     });
+                     return;
+                   }
+                   add_file_to_space(e.space, std::nullopt, e.path, window, cx);
+                 },
+                 [&](const ev::ShowFile& e) {
+                   // Whatever space the file is of: the panel follows the agent of the workbench shown.
+                   if (wb) {
+                     cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+                       bench.show_file(std::nullopt, e.path, e.conversation, false, window, wcx);
+                     });
+                     return;
+                   }
+                   add_file_to_space(e.space, e.conversation, e.path, window, cx);
+                 },
+                 [&](const ev::OpenPullRequest& e) { open_page_location(page_location::PullRequest{e.space, e.number}, window, cx); },
+                 [&](const ev::OpenDocument& e) { open_page_location(page_location::Document{e.id}, window, cx); },
+                 [&](const ev::OpenIssue& e) { open_page_location(page_location::Issue{e.id}, window, cx); },
+                 [&](const ev::OpenSpacePage& e) { open_page_location(page_location::Space{e.id}, window, cx); },
+                 [&](const ev::SetAgentPanelTab& e) {
+                   layout_.agent_panel_tab = e.codebase ? "codebase" : "library";
+                   (void)state::layout::save(layout_, layout_path_);
+                 },
+                 [&](const ev::SetLibraryScope& e) {
+                   layout_.library_scope = std::string(context::scope_word(e.scope));
+                   (void)state::layout::save(layout_, layout_path_);
+                 },
+             },
+             event.event);
 }
 
 void VasdelApp::close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {

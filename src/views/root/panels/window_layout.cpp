@@ -118,28 +118,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (frames) frame_timing() = FrameTiming{core::now(), thread_cpu_now(), {}};
   auto& panels = context::panels_for(
       window, cx.app(), layout_,
-      {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
-         (void)weak.update(app, [v](VasdelApp& a, ui::Context<VasdelApp>&) {
-           a.layout_.agent_panel_tab = v == context::ContextView::Codebase ? "codebase" : "library";
-           (void)state::layout::save(a.layout_, a.layout_path_);
-         });
-       },
-       [weak = cx.weak_view()](std::uint8_t scope, ui::App& app) {
-         (void)weak.update(app, [scope](VasdelApp& a, ui::Context<VasdelApp>&) {
-           a.layout_.library_scope = std::string(context::scope_word(scope));
-           (void)state::layout::save(a.layout_, a.layout_path_);
-         });
-       },
-       // The click comes from inside the panel: the page opens once it has finished.
-       [weak = cx.weak_view(), handle = window.handle()](PageLocation location, ui::App& app) {
-         app.defer([weak, handle, location = std::move(location)](ui::App& a) {
-           (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
-             (void)weak.update_in(wa, w, [&](VasdelApp& v, ui::Context<VasdelApp>& vcx) { v.open_page_location(location, w, vcx); });
-           });
-         });
-       },
-       // Likewise for a file of a space.
-       [weak = cx.weak_view(), handle = window.handle()](const context::OpenFileEvent& e, ui::App& app) {
+      // The click comes from inside the panel: what it asks is done once it has finished.
+      {[weak = cx.weak_view(), handle = window.handle()](const context::ContextPanelEvent& e, ui::App& app) {
          app.defer([weak, handle, e](ui::App& a) {
            (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
              (void)weak.update_in(wa, w, [&](VasdelApp& v, ui::Context<VasdelApp>& vcx) {
