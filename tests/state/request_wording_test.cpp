@@ -19,17 +19,17 @@ TEST(SidebarWording, ForgesAndStudioMode) {
   const std::vector<records::PullRequestGroup> both = {group(F::Github), group(F::Gitlab)};
 
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
-  EXPECT_EQ(sb::choose_request_wording(nullptr).title_plural, "Pull requests");
-  EXPECT_EQ(sb::choose_request_wording(nullptr).sign, "#");
-  EXPECT_EQ(sb::choose_request_wording(&gitlab).short_plural, "MRs");
-  EXPECT_EQ(sb::choose_request_wording(&gitlab).sign, "!");
-  EXPECT_EQ(sb::choose_request_wording(&both).short_plural, "PRs/MRs");
-  EXPECT_EQ(sb::choose_request_wording(&both).has, "Has a pull or merge request");
+  EXPECT_EQ(sb::choose_request_wording(nullptr).capital_many, "Pull requests");
+  EXPECT_EQ(sb::choose_request_wording(nullptr).number_sign, "#");
+  EXPECT_EQ(sb::choose_request_wording(&gitlab).short_many, "MRs");
+  EXPECT_EQ(sb::choose_request_wording(&gitlab).number_sign, "!");
+  EXPECT_EQ(sb::choose_request_wording(&both).short_many, "PRs/MRs");
+  EXPECT_EQ(sb::choose_request_wording(&both).has_label, "Has a pull or merge request");
 
   records::IssueEntry issue;
   issue.links = {records::IssueLink{records::IssueLink::Pr{"s", 3, "https://gitlab.example.com/a/-/merge_requests/3"}},
                  records::IssueLink{records::IssueLink::Url{"https://github.com/a/b/pull/1", std::nullopt}}};
-  EXPECT_EQ(sb::choose_issue_request_wording({issue}).noun, "merge request");
+  EXPECT_EQ(sb::choose_issue_request_wording({issue}).lower_one, "merge request");
 
   using SP = records::SavedPage;
   const std::pair<SP, const char*> dev_titles[] = {
@@ -42,9 +42,9 @@ TEST(SidebarWording, ForgesAndStudioMode) {
 
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
   const auto studio = sb::choose_request_wording(&gitlab);
-  EXPECT_EQ(studio.title_plural, "Updates to review");
-  EXPECT_EQ(studio.short_, "Update");
-  EXPECT_EQ(studio.sign, "!");
+  EXPECT_EQ(studio.capital_many, "Updates to review");
+  EXPECT_EQ(studio.short_one, "Update");
+  EXPECT_EQ(studio.number_sign, "!");
   EXPECT_EQ(views::wording::default_title(SP::List{"pulls"}), "Updates to review");
   EXPECT_EQ(views::wording::default_title(SP::Issues{"v"}), "Requests");
   EXPECT_EQ(views::wording::default_title(SP::Pipeline{}), "Progress");
@@ -84,14 +84,14 @@ TEST(SidebarWording, ForOneSpace) {
   for (const auto& c : dev) {
     SCOPED_TRACE(c.space);
     const auto w = sb::request_wording_for_space(c.groups, c.space);
-    EXPECT_EQ(w.title, c.title);
-    EXPECT_EQ(w.sign, c.prefix);
+    EXPECT_EQ(w.capital_one, c.title);
+    EXPECT_EQ(w.number_sign, c.prefix);
   }
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
   const auto studio = sb::request_wording_for_space(&groups, "repo");
-  EXPECT_EQ(studio.title, "Update to review");
-  EXPECT_EQ(studio.has, "Has an update to review");
-  EXPECT_EQ(studio.sign, "!");
+  EXPECT_EQ(studio.capital_one, "Update to review");
+  EXPECT_EQ(studio.has_label, "Has an update to review");
+  EXPECT_EQ(studio.number_sign, "!");
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
 }
 

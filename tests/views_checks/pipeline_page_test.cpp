@@ -44,13 +44,13 @@ TEST(PipelineRules, VersionsWordsAndStates) {
 
   const auto gitlab = item_with_request("https://gitlab.com/a/b/-/merge_requests/7");
   const auto github = item_with_request("https://github.com/a/b/pull/7");
-  EXPECT_EQ(pp::choose_request_wording({}).noun, "pull request");
-  EXPECT_EQ(pp::choose_request_wording({records::PipelineItem{}, gitlab}).sign, "!");
+  EXPECT_EQ(pp::choose_request_wording({}).lower_one, "pull request");
+  EXPECT_EQ(pp::choose_request_wording({records::PipelineItem{}, gitlab}).number_sign, "!");
   const auto mixed = pp::choose_request_wording({gitlab, github});
-  EXPECT_EQ(mixed.title, "Pull or merge request");
-  EXPECT_EQ(mixed.noun_plural, "pull & merge requests");
-  EXPECT_EQ(mixed.short_, "PR/MR");
-  EXPECT_EQ(mixed.sign, "#");
+  EXPECT_EQ(mixed.capital_one, "Pull or merge request");
+  EXPECT_EQ(mixed.lower_many, "pull & merge requests");
+  EXPECT_EQ(mixed.short_one, "PR/MR");
+  EXPECT_EQ(mixed.number_sign, "#");
 
   EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Ready, pp::choose_request_wording({gitlab})),
             "Nothing ready: an issue in review with an open merge request lands here.");

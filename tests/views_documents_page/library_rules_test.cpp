@@ -31,8 +31,8 @@ TEST(LibraryRules, RequestNumbersAndTheirWords) {
   EXPECT_TRUE(lib::is_gitlab_url("https://GitLab.example.org/a/b"));
   EXPECT_TRUE(lib::is_gitlab_url("https://code.example.org/a/-/merge_requests/1"));
   EXPECT_FALSE(lib::is_gitlab_url("https://github.com/gitlab/pull/1"));
-  EXPECT_EQ(lib::request_words_for_url("https://gitlab.com/o/r/-/merge_requests/7").sign, "!");
-  EXPECT_EQ(lib::request_words_for_url("https://github.com/o/r/pull/1").title, "Pull request");
+  EXPECT_EQ(lib::request_words_for_url("https://gitlab.com/o/r/-/merge_requests/7").number_sign, "!");
+  EXPECT_EQ(lib::request_words_for_url("https://github.com/o/r/pull/1").capital_one, "Pull request");
 }
 
 // A click on a library item opens what its kind names when the item carries what that needs; the

@@ -270,12 +270,12 @@ TEST(PullRequestTree, EveryLevelInTheOrderOfTheNodeComparison) {
 }
 
 TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
-  EXPECT_EQ(views::pages::pull_request::request_wording(false, records::Forge::Gitlab).title_plural, "Merge requests");
-  EXPECT_EQ(views::pages::pull_request::request_wording(false, records::Forge::Gitlab).sign, "!");
-  EXPECT_EQ(views::pages::pull_request::request_wording(true, records::Forge::Gitlab).title_plural, "Updates to review");
-  EXPECT_EQ(views::pages::pull_request::request_wording(true, records::Forge::Gitlab).sign, "!");
-  EXPECT_EQ(views::pages::pull_request::request_wording(true, std::nullopt).sign, "#");
-  EXPECT_EQ(views::pages::pull_request::request_wording(false, std::nullopt).title_plural, "Pull requests");
+  EXPECT_EQ(views::pages::pull_request::request_wording(false, records::Forge::Gitlab).capital_many, "Merge requests");
+  EXPECT_EQ(views::pages::pull_request::request_wording(false, records::Forge::Gitlab).number_sign, "!");
+  EXPECT_EQ(views::pages::pull_request::request_wording(true, records::Forge::Gitlab).capital_many, "Updates to review");
+  EXPECT_EQ(views::pages::pull_request::request_wording(true, records::Forge::Gitlab).number_sign, "!");
+  EXPECT_EQ(views::pages::pull_request::request_wording(true, std::nullopt).number_sign, "#");
+  EXPECT_EQ(views::pages::pull_request::request_wording(false, std::nullopt).capital_many, "Pull requests");
 
   struct Bar {
     std::uint32_t a, d;

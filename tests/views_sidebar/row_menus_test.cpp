@@ -161,7 +161,7 @@ TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].label, "Tabs");
   EXPECT_TRUE(entries[0].heading);
-  EXPECT_EQ(entries[3].label, wording.title_plural);
+  EXPECT_EQ(entries[3].label, wording.capital_many);
   auto state = [&](std::size_t i) { return (*entries[i].state_query)(w().window()); };
   auto click = [&](std::size_t i) { (*entries[i].on_click)(w().window(), h.app()); };
   struct Step {

@@ -35,7 +35,7 @@ wording::RequestWording wording_for(std::string_view url) {
 }
 
 std::string numbered(std::string_view url, std::uint32_t number) {
-  return std::string(wording_for(url).sign) + std::to_string(number);
+  return std::string(wording_for(url).number_sign) + std::to_string(number);
 }
 
 ui::Hsla status_color(const Look& look, PullRequestStatus status) {
@@ -117,7 +117,7 @@ std::string PullRequestCard::badge_line() const {
 
 std::string PullRequestsCardEntry::main_text() const {
   if (card) return card->title;
-  return std::string(wording_for(badge.url).title) + " " + numbered(badge.url, badge.number);
+  return std::string(wording_for(badge.url).capital_one) + " " + numbered(badge.url, badge.number);
 }
 
 std::string PullRequestsCardEntry::subtitle() const {

@@ -108,8 +108,8 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
       default: ++counts.idle; break;
     }
   }
-  counts.request_plural = wording.title_plural;
-  counts.request_short_plural = wording.short_plural;
+  counts.request_plural = wording.capital_many;
+  counts.request_short_plural = wording.short_many;
   counts.requests_summary = s.describe_pull_request_needs();
   if (const auto by_rank = s.count_pull_requests_by_rank()) counts.requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
   counts.running = s.count_running_items();

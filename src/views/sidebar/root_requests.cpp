@@ -168,7 +168,7 @@ void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, co
 }
 
 void Sidebar::refresh_space_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  std::string wording(sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id).noun_plural);
+  std::string wording(sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id).lower_many);
   views::run_host_call(
       api_, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
       [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer,

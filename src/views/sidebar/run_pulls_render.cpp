@@ -424,8 +424,8 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
     groups = last->source.get();
   }
   const wording::RequestWording wording = sidebar::choose_request_wording(groups);
-  const std::string plural(wording.title_plural);
-  const std::string lower(wording.noun_plural);
+  const std::string plural(wording.capital_many);
+  const std::string lower(wording.lower_many);
   const std::int64_t now = now_ms();
   std::vector<ui::AnyElement> out;
 

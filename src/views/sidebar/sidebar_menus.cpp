@@ -521,7 +521,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
             prompt_rename_branch(sb, space, w, scx);
           })));
     const auto wording = sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space.id);
-    m.push_back(MenuEntry::item("Refresh " + std::string(wording.noun_plural)).with_icon(MenuIcon::named("pull-request")).on_select(
+    m.push_back(MenuEntry::item("Refresh " + std::string(wording.lower_many)).with_icon(MenuIcon::named("pull-request")).on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.refresh_space_requests(id, w, scx);
         })));

@@ -88,9 +88,9 @@ std::string item_subtitle(const records::LibraryItem& item, const std::optional<
   std::optional<std::string> label;
   if (item.kind == "pull-request" && item.detail && item.url) {
     if (const auto n = request_number_from_url(*item.url))
-      label = std::string(request_words_for_url(*item.url).sign) + std::to_string(*n);
+      label = std::string(request_words_for_url(*item.url).number_sign) + std::to_string(*n);
   } else if (item.kind == "branch" && item.pull_request) {
-    label = std::string(request_words_for_url(item.pull_request->url).sign) +
+    label = std::string(request_words_for_url(item.pull_request->url).number_sign) +
             std::to_string(item.pull_request->number);
   } else if (item.kind == "commit" && item.detail && !item.detail->empty()) {
     label = *item.detail;

@@ -27,14 +27,14 @@ RequestWording pick(bool github, bool gitlab, bool studio_mode) {
   const RequestWording& column = gitlab && !github ? MERGE_REQUEST_WORDING : (gitlab && github ? MIXED_REQUEST_WORDING : PULL_REQUEST_WORDING);
   if (!studio_mode) return column;
   RequestWording out = UPDATE_WORDING;
-  out.sign = column.sign;
+  out.number_sign = column.number_sign;
   return out;
 }
 
 }  // namespace
 
 std::string RequestWording::numbered_title(std::uint64_t number) const {
-  return std::string(title) + " " + std::string(sign) + std::to_string(number);
+  return std::string(capital_one) + " " + std::string(number_sign) + std::to_string(number);
 }
 
 RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab, studio()); }

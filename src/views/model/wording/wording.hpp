@@ -19,14 +19,14 @@ namespace views {
 namespace wording {
 
 struct RequestWording {
-  std::string_view title;         // a heading for one
-  std::string_view title_plural;  // a heading for many
-  std::string_view noun;          // inside a sentence
-  std::string_view noun_plural;
-  std::string_view short_;  // "PR", "MR" (the word itself is taken by the language)
-  std::string_view short_plural;
-  std::string_view sign;  // before a request's number
-  std::string_view has;   // the filter that keeps what has a request
+  std::string_view capital_one;   // a heading for one
+  std::string_view capital_many;  // a heading for many
+  std::string_view lower_one;     // inside a sentence
+  std::string_view lower_many;
+  std::string_view short_one;  // "PR", "MR"
+  std::string_view short_many;
+  std::string_view number_sign;  // before a request's number
+  std::string_view has_label;    // the filter that keeps what has a request
   // The singular title, a space, the number sign and the number: "Pull request #42",
   // "Merge request !7".
   std::string numbered_title(std::uint64_t number) const;

@@ -369,10 +369,10 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
       case EventKind::NeedsYou: g.title = fmt::format("{} agents need you", n); break;
       case EventKind::Finished: g.title = fmt::format("{} agents finished", n); break;
       case EventKind::PullReady:
-        g.title = fmt::format("{} {} are ready", n, words.noun_plural);
+        g.title = fmt::format("{} {} are ready", n, words.lower_many);
         break;
       case EventKind::ChecksFailed:
-        g.title = fmt::format("{} {} failed their checks", n, words.noun_plural);
+        g.title = fmt::format("{} {} failed their checks", n, words.lower_many);
         break;
       case EventKind::OwnerGate: g.title = fmt::format("{} releases wait for you", n); break;
     }

@@ -128,7 +128,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                  .id("home-subline")
                                  .text_size(look.px(13))
                                  .text_color(hsla(c.fg_subtle()))
-                                 .child(summary_line(counts, date_label_, wording.noun, wording.noun_plural, empty)));
+                                 .child(summary_line(counts, date_label_, wording.lower_one, wording.lower_many, empty)));
   // Empty, the greeting stands centred, and so do its lines when a narrow window wraps them.
   if (empty) greeting = std::move(greeting).items_center().text_center();
   column = std::move(column).child(std::move(greeting)).child(render_composer(window, cx));
@@ -272,23 +272,23 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
         rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
-          render_section(cx.app(), "Open " + std::string(wording.noun_plural), open_requests.size(),
-                         listing_link("Open " + std::string(wording.noun_plural), ListingKind::pulls, cx), std::move(rows))));
+          render_section(cx.app(), "Open " + std::string(wording.lower_many), open_requests.size(),
+                         listing_link("Open " + std::string(wording.lower_many), ListingKind::pulls, cx), std::move(rows))));
     } else if (pulls_failed) {
       std::vector<ui::AnyElement> rows;
       // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
       rows.push_back(blocks::render_load_failed(
-          cx.app(), wording.noun_plural, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          cx.app(), wording.lower_many, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             pcx.emit(PageEvent{page_event::PullRequestsChanged{}});
           })));
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
-          render_section(cx.app(), "Open " + std::string(wording.noun_plural), std::nullopt, std::nullopt, std::move(rows))));
+          render_section(cx.app(), "Open " + std::string(wording.lower_many), std::nullopt, std::nullopt, std::move(rows))));
     } else if (pulls_coming) {
       // Not answered for yet is not "none open": the section stands, saying they are coming.
       std::vector<ui::AnyElement> rows;
-      rows.push_back(render_loading_row("home-pulls-waiting", "Loading the " + std::string(wording.noun_plural) + "\u2026", look));
+      rows.push_back(render_loading_row("home-pulls-waiting", "Loading the " + std::string(wording.lower_many) + "\u2026", look));
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
-          render_section(cx.app(), "Open " + std::string(wording.noun_plural), std::nullopt, std::nullopt, std::move(rows))));
+          render_section(cx.app(), "Open " + std::string(wording.lower_many), std::nullopt, std::nullopt, std::move(rows))));
     }
     column = std::move(column).child(std::move(pair));
   }

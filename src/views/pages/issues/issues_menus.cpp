@@ -66,7 +66,7 @@ std::string filter_operator_text(const IssueFilterRule& rule) {
 }
 
 std::string_view request_has_phrase(const IssuesPage& page) {
-  return page.request_wording().has;
+  return page.request_wording().has_label;
 }
 
 wording::RequestWording IssuesPage::request_wording() const {
@@ -414,7 +414,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})
     ordering.push_back(attach(MenuEntry::item(std::string(iv::direction_label(d))).with_check(d == s.direction), d));
-  const auto noun = request_wording().title;
+  const auto noun = request_wording().capital_one;
   std::vector<MenuEntry> properties = order::issues::collect_property_menu(
       s.properties, studio, all_workspaces, noun,
       [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },

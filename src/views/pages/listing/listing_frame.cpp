@@ -356,7 +356,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
         filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
-    const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has);
+    const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_label);
     controls.push_back(render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
     const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {

@@ -108,7 +108,7 @@ std::string list_title(ListingKind kind, const std::vector<records::PullRequestG
   switch (kind) {
     case ListingKind::agents: return "Agents";
     case ListingKind::conversations: return "Conversations";
-    case ListingKind::pulls: return std::string(sidebar::choose_request_wording(&groups).title_plural);
+    case ListingKind::pulls: return std::string(sidebar::choose_request_wording(&groups).capital_many);
     case ListingKind::documents: return "Documents";
     case ListingKind::processes: return "Processes";
   }

@@ -156,7 +156,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   const auto wording = sidebar::choose_request_wording(&pull_groups());
-  const std::string plural_lower = core::to_lower_ascii(wording.title_plural);
+  const std::string plural_lower = core::to_lower_ascii(wording.capital_many);
   const bool active = filters_active();
   const std::size_t shown = visible_pull_rows_->size(), total = shown_pull_rows_->size();
 

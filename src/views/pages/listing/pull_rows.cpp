@@ -132,7 +132,7 @@ const records::PullRequestSummary& PullRow::record() const {
 std::string PullRow::repository_detail() const {
   // The sign follows the request's own address: a group's forge may be missing while its
   // requests live on GitLab.
-  return std::string(wording_for_request(url()).sign) + std::to_string(number);
+  return std::string(wording_for_request(url()).number_sign) + std::to_string(number);
 }
 
 bool PullRow::operator==(const PullRow& o) const {

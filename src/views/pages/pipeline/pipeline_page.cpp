@@ -77,7 +77,7 @@ wording::RequestWording choose_request_wording(const std::vector<records::Pipeli
 std::string describe_empty_lane(PipelineStage stage, const wording::RequestWording& wording) {
   switch (stage) {
     case PipelineStage::Working: return "No issue in progress.";
-    case PipelineStage::Ready: return fmt::format("Nothing ready: an issue in review with an open {} lands here.", wording.noun);
+    case PipelineStage::Ready: return fmt::format("Nothing ready: an issue in review with an open {} lands here.", wording.lower_one);
     case PipelineStage::Batch: return "No batch on its way to main.";
     case PipelineStage::Main: return "Nothing merged recently.";
     default: return {};
@@ -257,7 +257,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
   request.hint = fmt::format(
       "An integrator agent merges their {} on integrate/<version>, runs the checks once, deploys on this PC and opens the "
       "batch's {} for you to merge.",
-      wording.noun_plural, wording.noun);
+      wording.lower_many, wording.lower_one);
   dialogs::open_prompt(std::move(request), window);
 }
 
@@ -557,11 +557,11 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
   auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_muted()));
   if (!studio()) details = std::move(details).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
   std::string numbers;
-  for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.sign, n);
+  for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
   if (!numbers.empty()) details = std::move(details).child(ui::AnyElement(ui::div().child(ui::text(numbers))));
   if (batch.batch_pr)
     details = std::move(details).child(ui::AnyElement(
-        ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.sign, *batch.batch_pr)))));
+        ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
   card = std::move(card).child(ui::AnyElement(std::move(details)));
   if (batch.agent_conversation_id)
     if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())

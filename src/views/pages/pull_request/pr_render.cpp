@@ -211,8 +211,8 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   };
   std::vector<common::Crumb> crumbs = {
       {"Home", open(page_location::Home{})},
-      {std::string(wording.title_plural), open(page_location::List{ListingKind::pulls})},
-      {std::string(wording.sign) + std::to_string(number_), nullptr},
+      {std::string(wording.capital_many), open(page_location::List{ListingKind::pulls})},
+      {std::string(wording.number_sign) + std::to_string(number_), nullptr},
   };
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
   if (request) {
@@ -275,7 +275,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
   }
   const auto wording = request_wording(studio_mode(), request->forge);
   const std::string title = request->title;
-  const std::string tail = " " + std::string(wording.sign) + std::to_string(request->number);
+  const std::string tail = " " + std::string(wording.number_sign) + std::to_string(request->number);
   ui::TextRun title_run;
   title_run.len = title.size();
   title_run.font.family = "Inter";

@@ -206,7 +206,7 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
   const bool any_ok =
       results.empty() || std::ranges::any_of(results, [](const auto& r) { return r.has_value(); });
   if (!any_ok)
-    return core::fail("Could not load " + std::string(choose_request_wording(nullptr).noun_plural) + ".");
+    return core::fail("Could not load " + std::string(choose_request_wording(nullptr).lower_many) + ".");
   return flatten_pull_request_groups(std::move(results));
 }
 

@@ -123,7 +123,7 @@ std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, cons
   };
   const Tab tabs[4] = {{"Spaces", "space"},
                        {"Agents", "bot"},
-                       {wording.title_plural, "pull-request"},
+                       {wording.capital_many, "pull-request"},
                        {"Processes and containers", "container"}};
   std::vector<menu::MenuEntry> out;
   out.push_back(menu::MenuEntry::heading_item("Tabs"));
