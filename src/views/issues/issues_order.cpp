@@ -494,7 +494,7 @@ std::vector<menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const 
   return out;
 }
 
-void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
                   const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
   const auto it = subs.empty() ? subs.end() : subs.find(issue.id);
   const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
@@ -507,7 +507,7 @@ void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::ui
     return;
   }
   rows.push_back({key, &issue, depth, count, open});
-  for (const auto* sub : it->second) push_issue_rows(*sub, key, depth + 1, subs, expanded, rows);
+  for (const auto* sub : it->second) flatten_issue_tree(*sub, key, depth + 1, subs, expanded, rows);
 }
 
 std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
@@ -521,7 +521,7 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
     nested.key = group.key;
     nested.issue_count = group.issues.size();
     nested.rows.reserve(group.issues.size());
-    for (const auto* issue : group.issues) push_issue_rows(*issue, nested.id, 0, subs, expanded, nested.rows);
+    for (const auto* issue : group.issues) flatten_issue_tree(*issue, nested.id, 0, subs, expanded, nested.rows);
     out.push_back(std::move(nested));
   }
   return out;

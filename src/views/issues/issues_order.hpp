@@ -177,7 +177,7 @@ struct IssueGroupRecord {
 };
 using SubIssueMap = std::map<std::string, IssueRefs>;
 // Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
-void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
                   const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows);
 std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
                                                  const SubIssueMap& subs,
