@@ -688,7 +688,7 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
 namespace {
 
 // One day of the commits list: its title and how many commits it holds, over the card of its rows.
-ui::AnyElement build_commit_day_group(ui::App& app, const std::string& title, std::vector<ui::AnyElement> rows) {
+ui::AnyElement render_commit_day(ui::App& app, const std::string& title, std::vector<ui::AnyElement> rows) {
   const Look look(app);
   const auto& c = look.c();
   const std::size_t count = rows.size();
@@ -762,7 +762,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   std::tm today{};
   localtime_r(&today_t, &today);
   // One day's group, made on every draw: the local day, its heading and the commits' indices.
-  struct CommitDayGroup {
+  struct CommitDay {
     struct Date {
       int year = 0, yday = -1;
       bool operator==(const Date&) const = default;
@@ -770,19 +770,19 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     std::string heading;
     std::vector<std::size_t> commits;
   };
-  std::vector<CommitDayGroup> days;
+  std::vector<CommitDay> days;
   for (std::size_t i = 0; i < n; ++i) {
     const auto local = local_heading((*commits)[i].authored_at, today.tm_year);
     if (!local) continue;
-    const CommitDayGroup::Date date{local->first.tm_year, local->first.tm_yday};
+    const CommitDay::Date date{local->first.tm_year, local->first.tm_yday};
     if (!days.empty() && days.back().date == date) {
       days.back().commits.push_back(i);
       continue;
     }
     days.push_back({date, local->second, {i}});
   }
-  views::ui::extend_children_from_items(column.child_elements(), days, [&](const CommitDayGroup& day, std::size_t) {
-    return build_commit_day_group(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx));
+  views::ui::extend_children_from_items(column.child_elements(), days, [&](const CommitDay& day, std::size_t) {
+    return render_commit_day(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx));
   });
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));
