@@ -92,6 +92,55 @@ TEST(CanvasOrders, TabTreeKeepsTabOrderAtEveryLevel) {
   EXPECT_TRUE(by_id.empty());
 }
 
+// Each tab's parent as the walk up from it alone finds it: kept unless the walk comes back to the
+// tab, following the first tab of each id.
+std::unordered_map<std::string, std::optional<std::string>> parents_by_walking(const std::vector<records::TabSummary>& tabs) {
+  std::unordered_map<std::string, const records::TabSummary*> first;
+  for (const auto& t : tabs) first.emplace(t.id, &t);
+  std::unordered_map<std::string, std::optional<std::string>> out;
+  for (const auto& t : tabs) {
+    bool keep = t.parent_tab_id && first.contains(*t.parent_tab_id);
+    std::unordered_set<std::string> seen;
+    for (auto at = t.parent_tab_id; keep && at && first.contains(*at) && seen.insert(*at).second;
+         at = first.at(*at)->parent_tab_id)
+      if (*at == t.id) keep = false;
+    out[t.id] = keep ? t.parent_tab_id : std::nullopt;
+  }
+  return out;
+}
+
+// Parents are kept but on a cycle: a tab that only leads into a cycle keeps its own, one naming
+// itself or a tab outside the list has none, and a repeated id walks from its own link.
+TEST(CanvasOrders, ParentTabsLoseTheirParentOnlyOnACycle) {
+  using Parents = std::unordered_map<std::string, std::optional<std::string>>;
+  const std::vector<records::TabSummary> tabs = {
+      tab("a"),      tab("b", "a"),       tab("c", "d"), tab("d", "e"), tab("e", "c"),  // c → d → e → c
+      tab("f", "c"), tab("g", "g"),       tab("h", "gone"),  // into the cycle; itself; outside
+      tab("i", "j"), tab("j", "i"),       tab("k", "b")};
+  EXPECT_EQ(sc::resolve_parent_tabs(tabs),
+            (Parents{{"a", std::nullopt}, {"b", "a"}, {"c", std::nullopt}, {"d", std::nullopt}, {"e", std::nullopt},
+                     {"f", "c"}, {"g", std::nullopt}, {"h", std::nullopt}, {"i", std::nullopt}, {"j", std::nullopt},
+                     {"k", "b"}}));
+  // The later "a" names "b", whose chain comes back to the first "a": the later one loses it.
+  const std::vector<records::TabSummary> repeated = {tab("a"), tab("b", "a"), tab("a", "b"), tab("c", "a")};
+  EXPECT_EQ(sc::resolve_parent_tabs(repeated), (Parents{{"a", std::nullopt}, {"b", "a"}, {"c", "a"}}));
+
+  // Random forests with cycles, repeated ids and links out of the list agree with the walk.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t n = 1 + rng() % 40;
+    std::vector<records::TabSummary> list;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto id = "t" + std::to_string(rng() % (n + n / 4 + 1));
+      const auto r = rng() % 6;
+      list.push_back(tab(id, r == 0 ? std::nullopt
+                               : r == 1 ? std::optional<std::string>("out")
+                                        : std::optional<std::string>("t" + std::to_string(rng() % (n + 1)))));
+    }
+    ASSERT_EQ(sc::resolve_parent_tabs(list), parents_by_walking(list)) << "round " << round;
+  }
+}
+
 // The tab tree as first built: parents resolved by walking each tab's chain, cards moved deepest
 // first through a map of cards by tab id. The one in use must build the same group card.
 sc::CanvasCard reference_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& listed) {

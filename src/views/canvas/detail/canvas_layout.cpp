@@ -157,28 +157,62 @@ std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& t
 }
 
 std::unordered_map<std::string, std::optional<std::string>> resolve_parent_tabs(const std::vector<records::TabSummary>& tabs) {
-  std::unordered_map<std::string, const records::TabSummary*> by_id;
-  for (const auto& t : tabs) by_id.emplace(t.id, &t);
+  // A tab keeps its parent unless the walk up from it comes back to it: every tab of a cycle of
+  // parents loses its parent, a tab that only leads into a cycle keeps its own. Each tab is
+  // walked once, so the step stays linear in the tabs however deep their trees are.
+  const std::size_t n = tabs.size();
+  boost::unordered_flat_map<std::string_view, std::size_t> index;
+  index.reserve(n);
+  bool repeated = false;
+  for (std::size_t i = 0; i < n; ++i) repeated |= !index.try_emplace(tabs[i].id, i).second;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const auto parent_of = [&](std::size_t i) {
+    if (!tabs[i].parent_tab_id) return kNone;
+    const auto it = index.find(std::string_view(*tabs[i].parent_tab_id));
+    return it == index.end() ? kNone : it->second;
+  };
+  std::vector<std::uint8_t> on_cycle(n, 0);
+  // 0 not walked yet, 1 on the walk under way, 2 walked.
+  std::vector<std::uint8_t> state(n, 0);
+  std::vector<std::size_t> path;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (state[i]) continue;
+    std::size_t at = i;
+    while (at != kNone && state[at] == 0) {
+      state[at] = 1;
+      path.push_back(at);
+      at = parent_of(at);
+    }
+    // Back on this walk's own path: from `at` to the path's end is a cycle.
+    if (at != kNone && state[at] == 1)
+      for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        on_cycle[*it] = 1;
+        if (*it == at) break;
+      }
+    for (const std::size_t t : path) state[t] = 2;
+    path.clear();
+  }
   std::unordered_map<std::string, std::optional<std::string>> parents;
-  for (const auto& tab : tabs) {
-    std::optional<std::string> parent;
-    if (tab.parent_tab_id && by_id.contains(*tab.parent_tab_id)) {
-      std::unordered_set<std::string> visited{tab.id};
-      std::string current = *tab.parent_tab_id;
-      bool looped = false;
-      while (true) {
-        if (current == tab.id) {
+  parents.reserve(n);
+  std::vector<std::size_t> seen_by(repeated ? n : 0, kNone);  // the repeated tab whose walk passed a tab
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& tab = tabs[i];
+    // A tab whose id an earlier one has walks from its own parent link through the first tab of
+    // each id, as the others do; which tabs lie on a cycle is found for the first ones alone.
+    bool looped;
+    if (!repeated || index.at(tab.id) == i) {
+      looped = on_cycle[i];
+    } else {
+      looped = false;
+      for (std::size_t at = parent_of(i); at != kNone && seen_by[at] != i; at = parent_of(at)) {
+        if (tabs[at].id == tab.id) {
           looped = true;
           break;
         }
-        if (!visited.insert(current).second) break;
-        const auto it = by_id.find(current);
-        if (it == by_id.end() || !it->second->parent_tab_id) break;
-        current = *it->second->parent_tab_id;
+        seen_by[at] = i;
       }
-      if (!looped) parent = tab.parent_tab_id;
     }
-    parents[tab.id] = std::move(parent);
+    parents[tab.id] = parent_of(i) != kNone && !looped ? tab.parent_tab_id : std::nullopt;
   }
   return parents;
 }
