@@ -260,8 +260,7 @@ TEST_F(IssuesPageTest, TheNotReviewedBadgeGivesWayBeforeTheTitle) {
     const bool on_line = marked.badge->top() < marked.marks->bottom() - 0.5f;
     if (!on_line) {
       gone = true;
-      // Its box still counts in how the row shares its shortfall, but the badge's room is not taken.
-      EXPECT_GE(marked.title, plain.title - marked.badge->size.width / 2) << "a badge out of sight takes the title's room";
+      EXPECT_GE(marked.title, plain.title - 0.5f) << "a badge out of sight takes the title's room";
       continue;
     }
     shown = true;
@@ -270,6 +269,61 @@ TEST_F(IssuesPageTest, TheNotReviewedBadgeGivesWayBeforeTheTitle) {
     EXPECT_GE(marked.title, plain.title - marked.badge->size.width - 16) << "the title gave more than the badge's room";
   }
   EXPECT_TRUE(shown && gone) << "the widths tried reach both sides";
+}
+
+// A narrow row's marks give way whole, and the room they leave is the title's: a cut title reaches
+// the first mark still shown, or the dates, with no blank room between.
+TEST_F(IssuesPageTest, ACutTitleTakesTheRoomOfTheMarksThatGaveWay) {
+  open("active", {1100, 720});
+  const std::string title = "Show build times on the dashboard of every space, newest first";
+  const std::string key = "status:todo/1";
+  auto issues = sample();
+  issues[0].title = title;
+  issues[0].created_by = "agent:claude";
+  issues[0].links.push_back(records::IssueLink::Branch{"s1", "feat/build-times"});
+  issues[0].due_date = "2026-01-15";
+  hand_over(issues);
+  ASSERT_TRUE(shows("issue-row-" + key));
+  const auto title_box = [&]() -> std::optional<ui::Bounds> {
+    for (const auto& e : w().all())
+      if (e.text == title) return e.bounds;
+    return std::nullopt;
+  };
+  w().resize({3000, 720});
+  draw();
+  draw();
+  ASSERT_TRUE(title_box());
+  const float whole = title_box()->size.width;
+  const std::vector<std::string> mark_ids = {"issue-unreviewed-", "issue-branch-", "issue-pr-"};
+  bool cut = false, dropped = false;
+  for (float width = 560; width <= 1400; width += 20) {
+    SCOPED_TRACE(width);
+    w().resize({width, 720});
+    draw();
+    draw();
+    const auto shown = title_box();
+    const auto marks = w().bounds("issue-marks-" + key);
+    const auto dates = w().bounds("issue-created-" + key);
+    ASSERT_TRUE(shown && marks && dates);
+    // What the title meets first on its right: the first mark still on the line, else the dates.
+    float next = dates->left();
+    for (const auto& id : mark_ids) {
+      const auto b = w().bounds(id + key);
+      ASSERT_TRUE(b) << id;
+      if (b->top() >= marks->bottom() - 0.5f) {
+        dropped = true;
+        continue;
+      }
+      next = std::min(next, b->left());
+    }
+    if (const auto label = w().find_text("bug"); label && label->bounds.top() < marks->bottom() - 0.5f)
+      next = std::min(next, label->bounds.left());
+    if (shown->size.width >= whole - 0.5f) continue;
+    cut = true;
+    // The row's gap after the title and the marks' gap before the dates, nothing more.
+    EXPECT_LE(next - shown->right(), 12 + 6 + 12 + 0.5f) << "a cut title leaves blank room before what follows it";
+  }
+  EXPECT_TRUE(cut && dropped) << "the widths tried reach both sides";
 }
 
 // The marks' box clips what pokes past it, so a request chip squeezed below its own width read

@@ -81,8 +81,8 @@ ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
 }
 
 namespace {
-// How much faster than the title a row's marks give way when the row is short of room.
-constexpr float kMarksShrink = 8;
+// How much of its own width a row's title keeps before the marks after it give way.
+constexpr float kTitleKept = 240;
 }  // namespace
 
 ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
@@ -129,13 +129,31 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
               w.stop_propagation();
               p.open_status_menu(id, e, w, pcx);
             })));
-  // The title keeps a readable start: the marks after it give way before it is cut further.
-  div = std::move(div).child(ui::div()
-                                 .flex_shrink()
-                                 .min_w(look.px(96))
-                                 .font_weight(500)
-                                 .text_color(hsla(is_finished(issue) ? c.fg_subtle() : c.fg()))
-                                 .child(ui::text(issue.title).truncate()));
+  // The title is first on one line with the marks after it, and what does not fit on that line
+  // goes onto one that is never shown, each mark whole. The title asks for its own width up to
+  // kTitleKept before the marks are placed, so that a long title does not push them all away,
+  // and then takes all the room they leave: the room of a mark that gave way is the title's, not
+  // a blank gap before the dates.
+  ui::Font title_font;
+  title_font.weight = ui::FontWeight{500};
+  const float title_width = std::ceil(app.text_system().line_width(issue.title, title_font, look.zoomed(13)));
+  // As tall as the line, so the title stands centred on it with or without marks beside it.
+  auto lead = ui::div()
+                  .h(look.px(20))
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.75f))
+                  .mr(look.px(6))
+                  .flex_grow()
+                  .flex_shrink()
+                  .flex_basis(ui::px(std::min(title_width, look.zoomed(kTitleKept))))
+                  .min_w(look.px(96))
+                  .child(ui::div()
+                             .flex_shrink()
+                             .min_w(ui::px(0))
+                             .font_weight(500)
+                             .text_color(hsla(is_finished(issue) ? c.fg_subtle() : c.fg()))
+                             .child(ui::text(issue.title).truncate()));
   if (row.sub_issue_count > 0) {
     auto pill = ui::div()
                     .id("issue-subs-" + row.key)
@@ -156,14 +174,12 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                     .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       p.toggle_sub_issues(id, w, pcx);
                     }));
-    div = std::move(div).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
-                                                         row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
+    lead = std::move(lead).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
+                                                           row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
   }
   // The "Not reviewed" badge, labels, agent, branch, request, workspace and due date share what
-  // the title leaves. Short of room they give way whole, from their start, so the ones nearest the
-  // dates stay longest: laid out from the end on one line of their own, what does not fit goes
-  // onto a line that is never shown. The dates themselves never give way. The badge is one of
-  // them: standing on its own beside the title, it cut a narrow row's title to its least.
+  // the title leaves; the dates never give way. Short of room the marks give way whole, from the
+  // end of the line.
   std::vector<ui::AnyElement> marks;
   const auto add_mark = [&](auto mark) { marks.push_back(ui::AnyElement(std::move(mark))); };
   if (issue.created_by.starts_with("agent:") && !issue.reviewed_at)
@@ -224,21 +240,17 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
   };
   auto cluster = ui::div()
                      .id("issue-marks-" + row.key)
-                     .ml_auto()
-                     .flex_shrink(kMarksShrink)
+                     .flex_1()
                      .min_w(ui::px(0))
                      .h(look.px(20))
                      .overflow_hidden()
-                     .flex_row_reverse()
+                     .flex_row()
                      .flex_wrap()
                      .content_start()
                      .items_center()
-                     .gap(look.px(6));
-  // An empty first place on the line: a mark wider than all the room then moves off the line too
-  // instead of standing there cut (a line always keeps its first item). Its margin takes back the
-  // gap after it.
-  if (!marks.empty()) cluster = std::move(cluster).child(ui::div().w(ui::px(0)).h(look.px(20)).flex_none().ml(look.px(-6)));
-  for (auto it = marks.rbegin(); it != marks.rend(); ++it) cluster = std::move(cluster).child(std::move(*it));
+                     .gap(look.px(6))
+                     .child(std::move(lead));
+  for (auto& mark : marks) cluster = std::move(cluster).child(std::move(mark));
   auto dates = ui::div().flex_none().flex_row().items_center().gap(look.px(6));
   if (has_property(state, IssueProperty::Updated))
     dates = std::move(dates).child(day("issue-updated-" + row.key, issue.updated_at, "Updated"));
