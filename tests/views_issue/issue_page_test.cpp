@@ -579,6 +579,42 @@ TEST_F(IssuePageTest, AnUnansweredChangeShowsAsSavingAndItsFailureStaysSaid) {
   h.host.drop_unanswered();
 }
 
+// In a narrow page the header's save note gives way before the crumbs: the issue's identifier
+// stays as wide beside a failure as without one, and the failure is cut with "…" instead.
+TEST_F(IssuePageTest, ANarrowHeaderCutsTheSaveNoteBeforeTheIdentifier) {
+  open("i2");
+  const std::string crumb = "crumb-1-" + p().issue()->identifier;
+  const std::vector<float> widths = {640, 760, 900};
+  std::vector<float> alone;
+  for (float width : widths) {
+    w().resize({width, 720});
+    draw();
+    draw();
+    const auto b = w().bounds(crumb);
+    ASSERT_TRUE(b) << width;
+    alone.push_back(b->size.width);
+  }
+  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::hang(); });
+  click("issue-priority");
+  click("menu-row-Low");
+  ASSERT_TRUE(sent_count(1));
+  h.host.drop_unanswered();
+  ASSERT_TRUE(h.run_until([&] { return p().pending_patches() == 0; }));
+  ASSERT_TRUE(shows_text_starting("Not saved: "));
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    SCOPED_TRACE(widths[i]);
+    w().resize({widths[i], 720});
+    draw();
+    draw();
+    const auto b = w().bounds(crumb);
+    ASSERT_TRUE(b);
+    EXPECT_GE(b->size.width, alone[i] - 0.5f) << "the save note squeezes the identifier";
+    const auto note = w().bounds("issue-save-state");
+    ASSERT_TRUE(note);
+    EXPECT_GE(note->left(), b->right()) << "the note overlaps the crumbs";
+  }
+}
+
 // "Open together": each linked request without an error opens once, in the answer's order,
 // through the window's page opener (a tab of its own each), not one page over another.
 TEST_F(IssuePageTest, OpenTogetherOpensEachLinkedRequestOnce) {

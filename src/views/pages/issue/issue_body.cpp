@@ -72,23 +72,33 @@ void IssuePage::render_comments(const std::vector<records::IssueComment>& commen
   }
 }
 
-ui::AnyElement IssuePage::render_actions(Cx& cx) {
+// The save state stands before the actions, in the header's status place: short of room it is
+// cut with "…" before the crumbs give way, so the issue's identifier stays in sight beside a
+// failure, which says why in full under the pointer.
+ui::AnyElement IssuePage::render_save_state(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto& issue = detail_->issue;
-  auto row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
   // A property change the host has not answered yet is not saved either: it says so until the
   // answer comes (a host that never answers keeps it for the whole wait), rather than look done.
   std::optional<std::string> failure;
   if (save_state_.kind == SaveState::Kind::Failed) failure = save_state_.message;
   else if (save_state_.kind == SaveState::Kind::Idle && pending_patches_ == 0) failure = change_failure_;
   const bool saving = !failure && (save_state_.kind == SaveState::Kind::Saving || pending_patches_ > 0);
-  if (failure || saving)
-    row = std::move(row).child(ui::div()
-                                   .id("issue-save-state")
-                                   .text_size(look.px(12))
-                                   .text_color(hsla(failure ? c.danger() : c.fg_faint()))
-                                   .child(ui::text(failure ? "Not saved: " + *failure : "Saving\u2026")));
+  if (!failure && !saving) return {};
+  std::string text = failure ? "Not saved: " + *failure : "Saving\u2026";
+  auto line = ui::div()
+                  .id("issue-save-state")
+                  .min_w(ui::px(0))
+                  .text_size(look.px(12))
+                  .text_color(hsla(failure ? c.danger() : c.fg_faint()))
+                  .child(ui::text(text).truncate());
+  if (!failure) return ui::AnyElement(std::move(line));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(line), "issue-save-state", std::move(text)));
+}
+
+ui::AnyElement IssuePage::render_actions(Cx& cx) {
+  const auto& issue = detail_->issue;
+  auto row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
   const bool early = issue.status == records::IssueStatus::Backlog || issue.status == records::IssueStatus::Todo;
   const bool has_agent = std::any_of(issue.links.begin(), issue.links.end(), [](const records::IssueLink& l) {
     return std::holds_alternative<records::issue_link::Conversation>(l);
@@ -148,7 +158,8 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                     p.on_escape(e, w, pcx);
                   }))
                   .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(),
-                                                    detail_ ? render_actions(cx) : ui::AnyElement()));
+                                                    detail_ ? render_actions(cx) : ui::AnyElement(),
+                                                    detail_ ? render_save_state(cx) : ui::AnyElement()));
   if (restored_draft_)
     page = std::move(page).child(drafts::render_restored_note(
         cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),

@@ -208,6 +208,7 @@ class IssuePage {
   // a bar in its place); the caller adds what goes under it.
   ui::Div render_standin(bool coming, Cx& cx) const;
   ui::AnyElement render_actions(Cx& cx);
+  ui::AnyElement render_save_state(Cx& cx);
   // Appends, per comment in order, its time and its block: a bordered panel card with the author's
   // badge, name and age over the comment as forge text; the caller orders the timeline.
   void render_comments(const std::vector<records::IssueComment>& comments, const blocks::Look& look, std::int64_t now_ms,
