@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
 namespace {
@@ -28,9 +29,9 @@ TabSummary tab(std::string id, std::uint32_t number, std::size_t panes) {
   return t;
 }
 
-std::vector<std::string> row_ids(const sb::TabRowList& list) {
+std::vector<std::string> row_ids(const std::vector<sb::TabRow>& rows) {
   std::vector<std::string> out;
-  for (const auto& r : list.rows) out.push_back(r.tab->id + (r.pane ? ":1" : ":n"));
+  for (const auto& r : rows) out.push_back(r.tab->id + (r.pane ? ":1" : ":n"));
   return out;
 }
 
@@ -38,15 +39,15 @@ TEST(TabRows, OrderPairingAndFilter) {
   // 3 before 2 in the host's list, two tabs numbered 5 in the host's order, one without panes.
   const std::vector<TabSummary> tabs = {tab("c", 3, 2), tab("b", 2, 1), tab("e1", 5, 1), tab("empty", 1, 0),
                                         tab("e2", 5, 3)};
-  const auto all = sb::order_tab_rows(tabs);
+  const auto all = sb::collect_tab_rows(tabs);
   EXPECT_EQ(row_ids(all), (std::vector<std::string>{"b:1", "c:n", "e1:1", "e2:n"}));
-  EXPECT_EQ(all.ordered_ids, (std::vector<std::string>{"b", "c", "e1", "e2"}));
+  EXPECT_EQ(sb::collect_row_tab_ids(all), (std::vector<std::string>{"b", "c", "e1", "e2"}));
+  EXPECT_EQ(row_ids(sb::keep_listed_entries(all, std::nullopt)), row_ids(all));
 
-  const auto some = sb::order_tab_rows(tabs, std::vector<TabSummary>{tab("e2", 0, 0), tab("c", 0, 0)});
+  // Listed tabs keep the entries' order, not the list's.
+  const auto some = sb::keep_listed_entries(all, std::vector<TabSummary>{tab("e2", 0, 0), tab("c", 0, 0)});
   EXPECT_EQ(row_ids(some), (std::vector<std::string>{"c:n", "e2:n"}));
-  // The ids a drop reorders are those of the whole list, not the filtered one.
-  EXPECT_EQ(some.ordered_ids, all.ordered_ids);
-  EXPECT_TRUE(sb::order_tab_rows(tabs, std::vector<TabSummary>{}).rows.empty());
+  EXPECT_TRUE(sb::keep_listed_entries(all, std::vector<TabSummary>{}).empty());
 }
 
 TEST(TabRows, TitlesAndTooltips) {

@@ -58,8 +58,9 @@ constexpr std::string_view kNoAgents = "No agents running. Open a conversation t
 
 }  // namespace
 
-ui::AnyElement Sidebar::render_space_group_header(const std::string& prefix, const records::SpaceSummary& space,
-                                                  std::optional<ui::AnyElement> trailing, ui::Context<Sidebar>& cx) {
+ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const records::SpaceSummary& space,
+                                           std::optional<ui::AnyElement> trailing, std::vector<ui::AnyElement> rows,
+                                           ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string fold = prefix + ".group." + space.id;
   const std::string open_id = prefix + ".group.open." + space.id;
@@ -82,7 +83,9 @@ ui::AnyElement Sidebar::render_space_group_header(const std::string& prefix, con
                     .child(SidebarRender::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
   if (!open && trailing) header = std::move(header).child(std::move(*trailing));
-  return ui::AnyElement(std::move(header));
+  auto group = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
+  if (open) group = std::move(group).children(std::move(rows));
+  return ui::AnyElement(std::move(group));
 }
 
 void SidebarRender::set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx) {
@@ -417,7 +420,8 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       // Folded, a space's header shows what its agents are doing.
       std::optional<ui::AnyElement> marker;
       if (!open) marker = blocks::render_agent_marker(cx.app(), sidebar::count_agent_statuses(group.nodes, agents));
-      place(group.fold, first, true, ui::div().child(s.render_space_group_header("agents", *group.space, std::move(marker), cx)));
+      // The group's rows are entries of their own, so that only those near sight get built.
+      place(group.fold, first, true, ui::div().child(s.render_space_group("agents", *group.space, std::move(marker), {}, cx)));
     }
     const bool headed = group.space != nullptr;
     const bool group_first = first;

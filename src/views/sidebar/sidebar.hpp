@@ -76,6 +76,7 @@ struct FirstCalls;
 struct UpdateNotice;
 struct HoverCardTarget;
 struct CollapsedSpaceRows;
+struct TabRow;
 struct Selection;
 namespace studio {
 struct PinStore;
@@ -670,11 +671,12 @@ class Sidebar {
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
   // is and where it was started, selected while its space shows at its tab.
   ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);
-  // A space group's header: the space (its icon and name, opening it on a click) and the caret of
-  // the fold key "{prefix}.group.{space id}", `trailing` only while folded. The group's rows
-  // follow it while open.
-  ui::AnyElement render_space_group_header(const std::string& prefix, const records::SpaceSummary& space,
-                                           std::optional<ui::AnyElement> trailing, ui::Context<Sidebar>& cx);
+  // A space group: its header holds the space (its icon and name, opening it on a click) and the caret of
+  // the fold key "{prefix}.group.{space id}", `trailing` only while folded, over `rows` while
+  // open, 1 px (zoomed) apart.
+  ui::AnyElement render_space_group(const std::string& prefix, const records::SpaceSummary& space,
+                                    std::optional<ui::AnyElement> trailing, std::vector<ui::AnyElement> rows,
+                                    ui::Context<Sidebar>& cx);
   // What a folded listing still shows under `fold`: a space row for each space it keeps (the one
   // shown, those holding a pinned tab, and those above them), groups' spaces first; never a brain.
   std::vector<ui::AnyElement> render_space_tree(const records::SpaceListing& listing, const std::string& fold,
@@ -744,6 +746,13 @@ class Sidebar {
   // One row per tab with panes, by number; with a filter only the tabs it names.
   std::vector<ui::AnyElement> render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
                                                     const std::optional<std::vector<records::TabSummary>>& filter,
+                                                    ui::Context<Sidebar>& cx);
+  // The rows of the entries whose tab is listed, in entry order (every entry with no list): a
+  // pane-style row for a tab with one pane, a split row otherwise. `ordered_ids` are the tabs a
+  // drop on a row reorders.
+  std::vector<ui::AnyElement> build_listed_tab_rows(const std::vector<sidebar::TabRow>& entries,
+                                                    const std::optional<std::vector<records::TabSummary>>& listed,
+                                                    const std::vector<std::string>& ordered_ids,
                                                     ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);

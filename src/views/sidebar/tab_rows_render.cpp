@@ -23,6 +23,7 @@
 #include "views/common/inbox_badge/held_message_menu.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
@@ -340,12 +341,21 @@ ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>
 std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
                                                            const std::optional<std::vector<records::TabSummary>>& filter,
                                                            ui::Context<Sidebar>& cx) {
-  const auto list = sidebar::order_tab_rows(tabs, filter);
+  const auto entries = sidebar::collect_tab_rows(tabs);
+  // A drop reorders among every tab with a row, not only those the filter keeps.
+  return build_listed_tab_rows(entries, filter, sidebar::collect_row_tab_ids(entries), cx);
+}
+
+std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sidebar::TabRow>& entries,
+                                                           const std::optional<std::vector<records::TabSummary>>& listed,
+                                                           const std::vector<std::string>& ordered_ids,
+                                                           ui::Context<Sidebar>& cx) {
+  const auto kept = sidebar::keep_listed_entries(entries, listed);
   std::vector<ui::AnyElement> out;
-  out.reserve(list.rows.size());
-  for (const auto& pair : list.rows)
-    out.push_back(pair.pane ? SidebarRender::render_single_pane_tab_row(*this, *pair.tab, *pair.pane, list.ordered_ids, cx)
-                            : SidebarRender::render_tab_row(*this, *pair.tab, list.ordered_ids, cx));
+  out.reserve(kept.size());
+  for (const auto& entry : kept)
+    out.push_back(entry.pane ? SidebarRender::render_single_pane_tab_row(*this, *entry.tab, *entry.pane, ordered_ids, cx)
+                             : SidebarRender::render_tab_row(*this, *entry.tab, ordered_ids, cx));
   return out;
 }
 

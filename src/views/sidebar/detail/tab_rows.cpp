@@ -24,15 +24,13 @@ std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tab
   return rows;
 }
 
-TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
-                          const std::optional<std::vector<records::TabSummary>>& filter) {
-  const std::vector<TabRow> all = collect_tab_rows(tabs);
-  TabRowList out;
-  out.ordered_ids = collect_row_tab_ids(all);
-  for (const auto& pair : all) {
-    if (filter && std::none_of(filter->begin(), filter->end(), [&](const auto& f) { return f.id == pair.tab->id; }))
+std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
+                                        const std::optional<std::vector<records::TabSummary>>& listed) {
+  std::vector<TabRow> out;
+  for (const auto& entry : entries) {
+    if (listed && std::none_of(listed->begin(), listed->end(), [&](const auto& f) { return f.id == entry.tab->id; }))
       continue;
-    out.rows.push_back(pair);
+    out.push_back(entry);
   }
   return out;
 }

@@ -21,20 +21,16 @@ struct TabRow {
   const records::PaneSummary* pane = nullptr;
 };
 
-struct TabRowList {
-  std::vector<TabRow> rows;
-  // The ids of every tab with a row, in row order, before any filter: what a tab drop reorders.
-  std::vector<std::string> ordered_ids;
-};
 
 // Tabs by their number, lower first.
 bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b);
 // The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one
 // pane shows that pane, a tab with more shows itself, a tab without panes has no row.
 std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
-// The rows of `collect_tab_rows`; with a filter only the tabs whose id it holds (an empty filter shows none).
-TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
-                          const std::optional<std::vector<records::TabSummary>>& filter = std::nullopt);
+// The entries whose tab's id is that of a listed tab, in entry order; every entry with no list
+// (an empty list keeps none).
+std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
+                                        const std::optional<std::vector<records::TabSummary>>& listed);
 
 // A row's title: the number chip (numbered naming), the name, and a quieter trailing text.
 struct TitleParts {
