@@ -1829,16 +1829,16 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
   EXPECT_TRUE(window->find("pane-body-p3"));
 }
 
-TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
+TEST_F(WorkbenchScreen, NewTabsAskWhichAgentWhenTheyShould) {
   // The "ask" preference lives in the app's data folder.
   const test_support::AppDataFolder data("vasdel-workbench-ask-test", "workbench-ask-test");
-  h.host.set_records("agent-options", R"({"providers": [
-      {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
-      {"tool": "codex", "name": "Codex", "available": true}],
-    "seats": [{"tool": "codex", "seat": "codex-1", "name": "Codex team"},
-              {"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"},
-              {"tool": "claude", "seat": "claude-home", "email": "home@acme.example"}],
-    "defaultTool": "claude"})");
+  // Codex comes first in the catalog, but Claude is the default and is offered first; Gemini is
+  // not available and never offered.
+  const std::string three_tools = R"({"providers": [
+      {"tool": "codex", "name": "Codex", "available": true},
+      {"tool": "gemini", "name": "Gemini CLI", "available": false, "chat": {"modes": []}},
+      {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}}],
+    "defaultTool": "claude"})";
   std::mutex mutex;
   std::vector<std::string> bodies;
   h.host.route("POST", "/api/spaces/{space}/tabs", [&](const Request& r) {
@@ -1852,21 +1852,39 @@ TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
   using views::workbench::PaneLaunch;
   struct Case {
     std::string name;
+    std::string catalog;
     PaneLaunch launch;
     bool ask;
-    std::optional<std::string> pick;  // the seat row chosen in the menu; none: no menu
+    std::optional<std::string> pick;  // the menu row chosen; none: no menu
     std::string sent;
     bool fetches_options;
   };
   const std::vector<Case> cases{
-      {"a shell never asks", PaneLaunch::Shell, true, std::nullopt, R"({"kind":"shell"})", false},
-      {"an agent with the preference off", PaneLaunch::Agent, false, std::nullopt, R"({"kind":"agent"})", false},
-      {"an agent with the preference on", PaneLaunch::Agent, true, "home@acme.example",
-       R"({"kind":"agent","agent":{"seat":"claude-home"}})", true},
-      {"a chat always asks, among the tools that chat", PaneLaunch::ChatAgent, false, "dev@acme.example",
-       R"({"kind":"agent","agent":{"seat":"claude-work","mode":"chat"}})", true},
+      {"a shell never asks", three_tools, PaneLaunch::Shell, true, std::nullopt, R"({"kind":"shell"})", false},
+      {"an agent with the preference off", three_tools, PaneLaunch::Agent, false, std::nullopt, R"({"kind":"agent"})",
+       false},
+      {"an agent with the preference on, picking another tool", three_tools, PaneLaunch::Agent, true, "Codex",
+       R"({"kind":"agent","agent":{"seat":"codex"}})", true},
+      {"an agent with the preference on, picking the default", three_tools, PaneLaunch::Agent, true, "Claude",
+       R"({"kind":"agent"})", true},
+      {"an agent with only one tool available starts at once",
+       R"({"providers": [{"tool": "codex", "name": "Codex", "available": true},
+                         {"tool": "claude", "name": "Claude", "available": false}], "defaultTool": "claude"})",
+       PaneLaunch::Agent, true, std::nullopt, R"({"kind":"agent"})", true},
+      {"a chat whose default tool chats starts on the host's default", three_tools, PaneLaunch::ChatAgent, true,
+       std::nullopt, R"({"kind":"agent","agent":{"mode":"chat"}})", true},
+      {"a chat whose default tool cannot chat starts on the first tool that can",
+       R"({"providers": [{"tool": "codex", "name": "Codex", "available": true},
+                         {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}}],
+           "defaultTool": "codex"})",
+       PaneLaunch::ChatAgent, false, std::nullopt, R"({"kind":"agent","agent":{"seat":"claude","mode":"chat"}})",
+       true},
+      {"a chat with no tool that chats leaves the choice to the host",
+       R"({"providers": [{"tool": "codex", "name": "Codex", "available": true}], "defaultTool": "codex"})",
+       PaneLaunch::ChatAgent, true, std::nullopt, R"({"kind":"agent","agent":{"mode":"chat"}})", true},
   };
   for (const auto& c : cases) {
+    h.host.set_records("agent-options", c.catalog);
     ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(c.ask, state::page_prefs::resolve_agent_ask_path()));
     const auto fetched = h.requests_to("GET /api/agent-options");
     const auto sent_before = [&] {
@@ -1876,8 +1894,14 @@ TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
     act([&](Workbench& wb, ui::Window& w, auto& cx) { wb.start_agent_maybe_asking(c.launch, w, cx); });
     if (c.pick) {
       ASSERT_TRUE(settle([&] { return bench().open_menu().is_open(); })) << c.name;
-      EXPECT_EQ(window->find_text("Codex team").has_value(), c.launch == PaneLaunch::Agent) << c.name;
-      save("seat-offer");
+      EXPECT_TRUE(window->find_text("Start an agent with").has_value()) << c.name;
+      EXPECT_TRUE(window->find_text("Default").has_value()) << c.name;
+      EXPECT_FALSE(window->find_text("Gemini CLI").has_value()) << c.name;
+      const auto claude = window->find_text("Claude");
+      const auto codex = window->find_text("Codex");
+      ASSERT_TRUE(claude && codex) << c.name;
+      EXPECT_LT(claude->bounds.top(), codex->bounds.top()) << c.name;
+      save("agent-offer");
       ASSERT_TRUE(window->click("menu-row-" + *c.pick)) << c.name;
     }
     ASSERT_TRUE(settle([&] {
@@ -1889,17 +1913,8 @@ TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
       EXPECT_EQ(bodies.back(), c.sent) << c.name;
     }
     EXPECT_EQ(h.requests_to("GET /api/agent-options") > fetched, c.fetches_options) << c.name;
+    EXPECT_FALSE(bench().open_menu().is_open()) << c.name;
   }
-  // With a single seat that chats, the chat starts at once on the host's default.
-  h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "available": true, "chat": {"modes": []}}],
-    "seats": [{"tool": "claude", "seat": "claude-work"}], "defaultTool": "claude"})");
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.start_agent_maybe_asking(PaneLaunch::ChatAgent, w, cx); });
-  ASSERT_TRUE(settle([&] {
-    std::lock_guard lock(mutex);
-    return bodies.size() == 5;
-  }));
-  EXPECT_EQ(bodies.back(), R"({"kind":"agent","agent":{"mode":"chat"}})");
-  EXPECT_FALSE(bench().open_menu().is_open());
 }
 
 TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
@@ -2271,10 +2286,8 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
 // others below their button), and the gap grows with the zoom as the menus themselves do.
 TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
   const test_support::AppDataFolder data("vasdel-workbench-menu-gap-test", "workbench-menu-gap-test");
-  h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "name": "Claude", "available": true}],
-    "seats": [{"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"},
-              {"tool": "claude", "seat": "claude-home", "email": "home@acme.example"}],
-    "defaultTool": "claude"})");
+  h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "name": "Claude", "available": true},
+      {"tool": "codex", "name": "Codex", "available": true}], "defaultTool": "claude"})");
   ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(true, state::page_prefs::resolve_agent_ask_path()));
   using Context = views::workbench::WorkbenchContext;
   struct Case {

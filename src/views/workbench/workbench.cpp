@@ -615,13 +615,14 @@ void Workbench::create_tab(PaneLaunch launch, ui::Window& window, WorkbenchConte
   spawn_create_tab(launch, std::nullopt, window, cx);
 }
 
-void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> seat, ui::Window& window,
+void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> tool, ui::Window& window,
                                  WorkbenchContext& cx) {
   run_host_call<TabSummary>(
-      [space = space_.id, launch, seat = std::move(seat)](const api::client::Client& api) {
-        if (!seat || launch == PaneLaunch::Shell) return api::client::create_tab(api, space, launch);
+      [space = space_.id, launch, tool = std::move(tool)](const api::client::Client& api) {
+        if (!tool || launch == PaneLaunch::Shell) return api::client::create_tab(api, space, launch);
+        // A bare tool id is the seat key of that tool's active account.
         json::Object agent;
-        agent.insert("seat", *seat);
+        agent.insert("seat", *tool);
         if (launch == PaneLaunch::ChatAgent) agent.insert("mode", "chat");
         return api::client::create_tab_with_agent_options(api, space, json::Value(std::move(agent)));
       },
@@ -632,17 +633,15 @@ void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> s
 }
 
 void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
-  const bool ask = launch == PaneLaunch::ChatAgent ||
-                   (launch == PaneLaunch::Agent &&
-                    state::page_prefs::load_agent_ask_flag(state::page_prefs::resolve_agent_ask_path()));
-  if (!ask) {
+  const bool ask = state::page_prefs::load_agent_ask_flag(state::page_prefs::resolve_agent_ask_path());
+  if (launch != PaneLaunch::ChatAgent && !(launch == PaneLaunch::Agent && ask)) {
     spawn_create_tab(launch, std::nullopt, window, cx);
     return;
   }
   run_host_call<records::AgentOptionsCatalog>(
       [](const api::client::Client& api) { return api::client::get_agent_options(api); },
-      [launch](Workbench& wb, records::AgentOptionsCatalog catalog, ui::Window& w, WorkbenchContext& vcx) {
-        wb.offer_seats_for_new_tab(launch, catalog, w, vcx);
+      [launch, ask](Workbench& wb, records::AgentOptionsCatalog catalog, ui::Window& w, WorkbenchContext& vcx) {
+        wb.offer_agent_choice(launch, ask, catalog, w, vcx);
       },
       window, cx);
 }

@@ -287,13 +287,15 @@ class Workbench {
   // The tab menu's "Keep open".
   void on_pin_click(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) { pin_tab(tab_id, window, cx); }
   void create_tab(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
-  // A new tab in the space; an agent runs on `seat` when one is given, else on the host's default.
-  void spawn_create_tab(PaneLaunch launch, std::optional<std::string> seat, ui::Window& window, WorkbenchContext& cx);
-  // A new tab, first asking which account (seat) runs it: always for a chat, for an agent when the
-  // "ask" preference is on, never for a shell; and only when the host offers two seats or more.
+  // A new tab in the space; an agent runs on `tool` when one is given, else on the host's default.
+  void spawn_create_tab(PaneLaunch launch, std::optional<std::string> tool, ui::Window& window, WorkbenchContext& cx);
+  // A new tab, first fetching the host's agents for a chat, and for an agent when the "ask"
+  // preference is on; a shell starts at once.
   void start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
-  void offer_seats_for_new_tab(PaneLaunch launch, const records::AgentOptionsCatalog& catalog, ui::Window& window,
-                               WorkbenchContext& cx);
+  // The fetched agents decide: a chat starts on the default (or the first tool that chats); an agent
+  // asks which tool to start with when `ask` is on and two or more are available.
+  void offer_agent_choice(PaneLaunch launch, bool ask, const records::AgentOptionsCatalog& catalog,
+                          ui::Window& window, WorkbenchContext& cx);
   void detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
   void move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
                  DropEdge edge, ui::Window& window, WorkbenchContext& cx);

@@ -188,41 +188,59 @@ void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& 
 
 namespace views::workbench {
 
-void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentOptionsCatalog& catalog,
-                                        ui::Window& window, WorkbenchContext& cx) {
-  // A chat runs only on a tool that offers chat.
-  std::vector<records::SeatAccount> offered;
-  for (const auto& seat : catalog.seats) {
-    if (launch == PaneLaunch::ChatAgent) {
-      const auto provider = std::find_if(catalog.providers.begin(), catalog.providers.end(),
-                                         [&](const auto& p) { return p.tool == seat.tool; });
-      if (provider == catalog.providers.end() || !provider->chat || !provider->available) continue;
-    }
-    offered.push_back(seat);
+namespace {
+
+// One agent tool offered for a new tab; the host's default tool is listed first.
+struct AgentStartChoice {
+  std::string tool;
+  std::string name;
+  bool is_default = false;
+};
+
+std::vector<AgentStartChoice> agent_choices(const records::AgentOptionsCatalog& catalog, PaneLaunch launch) {
+  std::vector<AgentStartChoice> defaults;
+  std::vector<AgentStartChoice> others;
+  for (const auto& provider : catalog.providers) {
+    // A chat runs only on a tool that offers chat.
+    if (!provider.available || (launch == PaneLaunch::ChatAgent && !provider.chat)) continue;
+    const bool is_default = provider.tool == catalog.default_tool;
+    (is_default ? defaults : others).push_back({provider.tool, provider.name, is_default});
   }
-  if (offered.size() < 2) {
+  defaults.insert(defaults.end(), others.begin(), others.end());
+  return defaults;
+}
+
+}  // namespace
+
+void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::AgentOptionsCatalog& catalog,
+                                   ui::Window& window, WorkbenchContext& cx) {
+  const auto choices = agent_choices(catalog, launch);
+  if (launch == PaneLaunch::ChatAgent) {
+    // With a default that chats (or nothing that does) the host picks the tool itself.
+    const bool host_picks = choices.empty() || choices.front().is_default;
+    spawn_create_tab(launch, host_picks ? std::nullopt : std::optional(choices.front().tool), window, cx);
+    return;
+  }
+  if (!ask || choices.size() < 2) {
     spawn_create_tab(launch, std::nullopt, window, cx);
     return;
   }
   auto weak = cx.weak_view();
   std::vector<MenuEntry> entries;
-  const auto groups = group_seats_by_tool(offered, "", catalog.default_tool);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) entries.push_back(MenuEntry::separator());
-    entries.push_back(MenuEntry::heading_item(std::string(records::agent_tool_display_name(groups[g].tool)))
-                          .with_icon(MenuIcon::tool_logo(groups[g].tool)));
-    for (const auto& seat : groups[g].entries)
-      entries.push_back(MenuEntry::item(seat.label)
-                            .with_detail(seat.seat)
-                            .on_select(on_workbench(weak, [launch, seat = seat.seat](Workbench& wb, ui::Window& w,
-                                                                                     WorkbenchContext& c) {
-                              wb.spawn_create_tab(launch, seat, w, c);
-                            })));
+  entries.push_back(MenuEntry::heading_item("Start an agent with"));
+  for (const auto& choice : choices) {
+    auto item = MenuEntry::item(choice.name).with_icon(MenuIcon::tool_logo(choice.tool));
+    if (choice.is_default) item = std::move(item).with_detail("Default");
+    const auto tool = choice.is_default ? std::nullopt : std::optional(choice.tool);
+    entries.push_back(std::move(item).on_select(
+        on_workbench(weak, [launch, tool](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+          wb.spawn_create_tab(launch, tool, w, c);
+        })));
   }
   open_menu_.close(&window, cx.app());
   const ui::Point at = below_control(*plus_anchor_, cx.app());
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                               260.0f * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
+                               240.0f * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
   cx.notify();
 }
 
