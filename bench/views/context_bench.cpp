@@ -25,10 +25,10 @@ namespace {
 
 using views::context::ContextPanel;
 using views::context::ContextView;
-using views::context::FocusedSubject;
+using views::context::FocusedAgentContext;
 
-FocusedSubject heavy_subject() {
-  FocusedSubject s;
+FocusedAgentContext heavy_subject() {
+  FocusedAgentContext s;
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "login-fix";
@@ -68,7 +68,7 @@ struct Bench {
   ui::harness::TestApp t;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<Shell>> shell;
-  FocusedSubject subject = heavy_subject();
+  FocusedAgentContext subject = heavy_subject();
   std::filesystem::path prefs = std::filesystem::temp_directory_path() / "vasdel-bench-details.json";
 
   Bench() {

@@ -26,7 +26,7 @@ namespace {
 using namespace views::last_action;
 using views::context::ContextPanel;
 using views::context::ContextView;
-using views::context::FocusedSubject;
+using views::context::FocusedAgentContext;
 
 // The line of a command that calls the program itself, in a row too narrow for it: what follows
 // the program's mark is cut within the row (with "…"), not drawn on past its end.
@@ -239,8 +239,8 @@ TEST(HighlightCache, ABlockAsksOnceItIsLaidOutAndOnlyForAShellCommand) {
   EXPECT_TRUE(only_drawn) << "the block never laid out and the file block are not asked for";
 }
 
-FocusedSubject subject_with(std::string command) {
-  FocusedSubject s;
+FocusedAgentContext subject_with(std::string command) {
+  FocusedAgentContext s;
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "login-fix";
@@ -254,7 +254,7 @@ FocusedSubject subject_with(std::string command) {
 
 class Block : public views_test::RootedTest<ContextPanel> {
  protected:
-  void open(FocusedSubject s) {
+  void open(FocusedAgentContext s) {
     open_rooted({360, 700}, [&](ui::Context<ContextPanel>& cx) {
       ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
       p.set_subject(s, cx);

@@ -58,7 +58,7 @@ class LibraryLoop : public ::testing::Test {
     }));
   }
   void subject(std::string conversation) {
-    FocusedSubject s;
+    FocusedAgentContext s;
     s.space_id = "s1";
     s.conversation_id = std::move(conversation);
     view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(s, cx); });
@@ -329,7 +329,7 @@ class LibraryPictures : public views_test::RootedTest<ContextPanel> {
       p.hooks.open_item = [this](const OpenItemEvent& e, ui::App&) { items.push_back(e.item.key); };
       return p;
     });
-    FocusedSubject s;
+    FocusedAgentContext s;
     s.space_id = "s1";
     s.conversation_id = "c1";
     s.written_root = "/src/api";
@@ -427,7 +427,7 @@ TEST_F(LibraryPictures, AnotherAgentForgetsThePicturesAndANewerVersionIsAskedFor
   item.conversation_id = "c7";
   EXPECT_EQ(panel().library_image_key(item)->substr(0, 3), std::string("c7\0", 3));
 
-  FocusedSubject other;
+  FocusedAgentContext other;
   other.space_id = "s1";
   other.conversation_id = "c2";
   view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(other, cx); });

@@ -47,8 +47,8 @@ constexpr const char* kSeed = R"({
     ]}}}}
 })";
 
-FocusedSubject agent_subject() {
-  FocusedSubject s;
+FocusedAgentContext agent_subject() {
+  FocusedAgentContext s;
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "login-fix";
@@ -98,7 +98,7 @@ class Panel : public views_test::RootedTest<ContextPanel> {
     });
     window->draw();
   }
-  void set(std::optional<FocusedSubject> s) {
+  void set(std::optional<FocusedAgentContext> s) {
     view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(std::move(s), cx); });
     window->draw();
   }
@@ -222,7 +222,7 @@ TEST_F(Panel, TheProviderRowsReadTheSeatKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seat.value_or("-") + " / " + c.tool.value_or("-"));
-    FocusedSubject s = agent_subject();
+    FocusedAgentContext s = agent_subject();
     s.seat = c.seat;
     s.tool = c.tool;
     set(s);
@@ -240,7 +240,7 @@ TEST_F(Panel, TheProviderRowsReadTheSeatKey) {
 // a space the sidebar does not hold keeps its kind's icon, and the brain never takes one.
 TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
   open(true);
-  FocusedSubject s = agent_subject();
+  FocusedAgentContext s = agent_subject();
   s.space_kind = records::SpaceKind::Folder;
   set(s);
   EXPECT_EQ(icon_in("details-row-space"), "icons/space.svg");
@@ -301,7 +301,7 @@ TEST_F(Panel, ASpaceWithoutAPictureOfItsOwnShowsTheOneThatStandsForIt) {
     views::entity_icon::store_icon_entries(
         h.app(), {{"s1", views::entity_icon::IconIdentity{c.own_icon, "login-fix", std::nullopt,
                                                            views::entity_icon::IconKind::Worktree}}});
-    FocusedSubject s = agent_subject();
+    FocusedAgentContext s = agent_subject();
     s.space_kind = records::SpaceKind::Worktree;
     s.space_picture = c.handed_picture ? repository : nullptr;
     set(s);

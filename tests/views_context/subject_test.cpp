@@ -157,7 +157,7 @@ TEST(ContextSubject, StepsSplitByTheAgentsState) {
 }
 
 TEST(ContextSubject, StatusAndRequestWording) {
-  FocusedSubject s;
+  FocusedAgentContext s;
   s.conversation_id = "c";
   struct Case {
     std::optional<records::AgentActivity> pane;

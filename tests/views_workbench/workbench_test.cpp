@@ -2439,8 +2439,8 @@ TEST(DetailsColumn, TheLayoutsWidthAndTheDragsAskAreHeldToTheColumnsBounds) {
     EXPECT_EQ(resize_details_column(c.now, c.asked), c.next) << c.asked;
 }
 
-views::context::FocusedSubject agent_pane_subject() {
-  views::context::FocusedSubject s;
+views::context::FocusedAgentContext agent_pane_subject() {
+  views::context::FocusedAgentContext s;
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "webapp";
@@ -2474,7 +2474,7 @@ class DetailsColumnScreen : public WorkbenchScreen {
     });
     act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_details_panel(*panel, width, shown, cx); });
   }
-  void subject(std::optional<views::context::FocusedSubject> s) {
+  void subject(std::optional<views::context::FocusedAgentContext> s) {
     panel->update(h.app(), [&](views::context::ContextPanel& p, auto& cx) { p.set_subject(std::move(s), cx); });
     window->draw();
   }

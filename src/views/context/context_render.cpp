@@ -80,7 +80,7 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const ui::WeakView<C
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
 }
 
-ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedSubject& subject,
+ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAgentContext& subject,
                                                                  std::optional<std::string> conversation_id,
                                                                  std::string path, ui::Context<ContextPanel>& cx) {
   if (!conversation_id) conversation_id = subject.conversation_id;
@@ -389,7 +389,7 @@ struct PanelRender {
 
   // ---- Library
 
-  ui::AnyElement render_library(const FocusedSubject& subject) {
+  ui::AnyElement render_library(const FocusedAgentContext& subject) {
     const bool studio = studio_mode();
     auto launcher = blocks::render_link_button(
         cx.app(), "library-search", "search", "Search the library",
@@ -460,7 +460,7 @@ struct PanelRender {
     return std::move(column).child(std::move(groups));
   }
 
-  ui::AnyElement library_group(const LibrarySection& g, const FocusedSubject& subject) {
+  ui::AnyElement library_group(const LibrarySection& g, const FocusedAgentContext& subject) {
     const auto& closed = p.details_prefs_.library_closed;
     const bool open = std::find(closed.begin(), closed.end(), g.kind) == closed.end();
     auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(render_counted_section(
@@ -562,7 +562,7 @@ struct PanelRender {
   // ---- Written files
 
   ui::AnyElement render_written_files(const std::string& prefix, const std::vector<std::string>& paths,
-                               const FocusedSubject& subject, const std::map<std::string, std::string>& conversations) {
+                               const FocusedAgentContext& subject, const std::map<std::string, std::string>& conversations) {
     auto split = split_written_files(paths, subject.written_root, p.second_root_, p.home_dir());
     auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
     // The library names its paths as the host wrote them, with either slash and sometimes a
@@ -649,7 +649,7 @@ struct PanelRender {
 
   // ---- Agent details
 
-  std::vector<ui::AnyElement> render_agent_details(const FocusedSubject& s) {
+  std::vector<ui::AnyElement> render_agent_details(const FocusedAgentContext& s) {
     std::vector<ui::AnyElement> parts;
     parts.push_back(facts_grid(s));
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
@@ -688,7 +688,7 @@ struct PanelRender {
     return parts;
   }
 
-  ui::AnyElement facts_grid(const FocusedSubject& s) {
+  ui::AnyElement facts_grid(const FocusedAgentContext& s) {
     auto grid = blocks::render_gap_column(cx.app(), {}).id("details-facts");
     // Status
     const bool queued = s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended;
@@ -739,7 +739,7 @@ struct PanelRender {
     return grid;
   }
 
-  std::optional<ui::AnyElement> provider_grid(const FocusedSubject& s) {
+  std::optional<ui::AnyElement> provider_grid(const FocusedAgentContext& s) {
     const auto key = s.seat ? s.seat : s.tool;
     if (!key || key->empty()) return std::nullopt;
     // The catalogue's name ("Claude Code"), not the id the host stores.
@@ -754,7 +754,7 @@ struct PanelRender {
                               .child(detail_row("details-row-seat", "Seat", tag(std::nullopt, seat.seat_label))));
   }
 
-  ui::AnyElement last_action_block(const FocusedSubject& s) {
+  ui::AnyElement last_action_block(const FocusedAgentContext& s) {
     auto card = render_command_card(s);
     auto header = ui::div()
                       .flex_row()
@@ -796,7 +796,7 @@ struct PanelRender {
         .child(ui::div().flex_col().gap(px(10)).child(std::move(body)));
   }
 
-  std::optional<ui::AnyElement> render_command_card(const FocusedSubject& s) {
+  std::optional<ui::AnyElement> render_command_card(const FocusedAgentContext& s) {
     namespace vc = state::vasdel_command;
     auto action = vc::describe_agent_command(s.last_action, s.command);
     if (!action) return std::nullopt;
@@ -966,7 +966,7 @@ struct PanelRender {
 
   // ---- Steps
 
-  ui::AnyElement steps_section(const FocusedSubject& s) {
+  ui::AnyElement steps_section(const FocusedAgentContext& s) {
     const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::steps);
     const auto done = done_count(s.steps);
     auto header = ui::div()

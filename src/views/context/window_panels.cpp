@@ -69,7 +69,7 @@ WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app) {
   return it == all.windows.end() ? nullptr : &it->second;
 }
 
-std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& wb,
+std::optional<FocusedAgentContext> workbench_subject(const WorkbenchFocus& wb,
                                                 const std::vector<records::ConversationSummary>& conversations) {
   const auto& tab_id = wb.active_tab;
   if (!tab_id) return std::nullopt;
@@ -88,11 +88,8 @@ std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& wb,
   return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations, wb.pull_requests);
 }
 
-void sync_panels(WindowPanels& panels, const std::optional<WorkbenchFocus>& workbench,
-                 const std::vector<records::ConversationSummary>& conversations, ui::App& app,
+void sync_panels(WindowPanels& panels, std::optional<FocusedAgentContext> subject, ui::App& app,
                  const SpacePictureLookup& space_picture) {
-  std::optional<FocusedSubject> subject;
-  if (workbench) subject = workbench_subject(*workbench, conversations);
   if (subject && space_picture) subject->space_picture = space_picture(subject->space_id);
   for (const auto* view : {&panels.context, &panels.details}) {
     const auto& panel = view->read(app);

@@ -51,11 +51,10 @@ struct WorkbenchFocus {
   const records::PullRequestsByConversation* pull_requests = nullptr;
 };
 
-// Hands both panels the subject of the workbench's focused pane (none without a workbench), made
-// with `conversations` (the sidebar's, handed over by the root view) and the space's picture from
-// `space_picture`; a panel whose subject is unchanged is left alone.
-void sync_panels(WindowPanels& panels, const std::optional<WorkbenchFocus>& workbench,
-                 const std::vector<records::ConversationSummary>& conversations, ui::App& app,
+// Hands both panels the workbench's focused agent context (none without a workbench or a focused
+// pane), with the space's picture from `space_picture`; a panel whose subject is unchanged is left
+// alone.
+void sync_panels(WindowPanels& panels, std::optional<FocusedAgentContext> subject, ui::App& app,
                  const SpacePictureLookup& space_picture = {});
 
 // Tells each panel whether the window shows it (the context panel in the window's column, the
@@ -70,7 +69,7 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
 
 // The subject of the workbench's focused pane: the pane the workbench holds as its subject, else
 // the active pane of the active tab.
-std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& workbench,
+std::optional<FocusedAgentContext> workbench_subject(const WorkbenchFocus& workbench,
                                                 const std::vector<records::ConversationSummary>& conversations);
 
 }  // namespace views::context

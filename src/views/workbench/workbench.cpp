@@ -151,9 +151,11 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
   cx.notify();
 }
 
-views::context::WorkbenchFocus Workbench::focused_agent_context() const {
-  return views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,
-                                        &pull_requests_by_conversation_};
+std::optional<views::context::FocusedAgentContext> Workbench::focused_agent_context() const {
+  return views::context::workbench_subject(
+      views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,
+                                     &pull_requests_by_conversation_},
+      conversations_);
 }
 
 void Workbench::sync_canvas(WorkbenchContext& cx) {

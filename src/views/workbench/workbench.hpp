@@ -41,6 +41,7 @@
 namespace views::context {
 class ContextPanel;
 struct WorkbenchFocus;
+struct FocusedAgentContext;
 }
 namespace views::blocks {
 struct Look;
@@ -157,10 +158,10 @@ class Workbench {
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
   bool tabs_answered() const { return tabs_answered_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
-  // What the context panels describe of the workbench: its space and tabs (read in place, while the
-  // workbench lives), the active tab and pane, the pane held as their subject, and the badges of
-  // each conversation's pull requests.
-  views::context::WorkbenchFocus focused_agent_context() const;
+  // What the context panels describe: the agent of the focused pane (for a file pane, the agent
+  // that wrote it), with its conversation among the space's and its pull requests' badges; none
+  // without a focused tab and pane.
+  std::optional<views::context::FocusedAgentContext> focused_agent_context() const;
   // The root view's hand-over of the sidebar's latest state of the space, after every change of
   // the sidebar: its record of the space (none when it does not list it; the tabs stay the
   // workbench's own), every agent and terminal agent it lists (the workbench keeps its space's,

@@ -160,7 +160,7 @@ std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std
 
 namespace views::context {
 
-LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Context<ContextPanel>& cx) {
+LibraryOpen make_library_item_open_handler(const FocusedAgentContext& subject, ui::Context<ContextPanel>& cx) {
   return [weak = cx.weak_view(), space = subject.space_id, conversation = subject.conversation_id](
              const records::LibraryItem& item, ui::Window& window, ui::App& app) {
     (void)weak.update_in(app, window, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {

@@ -17,7 +17,7 @@
 // It holds its own copy of the items, taken when it opened.
 namespace views::context {
 class ContextPanel;
-struct FocusedSubject;
+struct FocusedAgentContext;
 }  // namespace views::context
 
 namespace views::library {
@@ -92,6 +92,6 @@ using library::LibrarySearch;
 // opens by its kind through the panel (`ContextPanel::open_library_item`) in the window it was
 // chosen in, while the panel still shows that space and agent; nothing once the panel is gone or
 // shows another.
-LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Context<ContextPanel>& cx);
+LibraryOpen make_library_item_open_handler(const FocusedAgentContext& subject, ui::Context<ContextPanel>& cx);
 
 }  // namespace views::context

@@ -69,7 +69,7 @@ std::optional<ui::ImageData> picture_data(api::client::Picture picture) {
 }
 
 // A path of the agent's, under the folder it writes in unless it is absolute.
-std::string full_path(const std::string& path, const FocusedSubject& subject) {
+std::string full_path(const std::string& path, const FocusedAgentContext& subject) {
   if (path.starts_with('/') || subject.written_root.empty()) return path;
   return subject.written_root + "/" + path;
 }
@@ -79,7 +79,7 @@ struct CommandTargets {
   std::optional<std::string> tab;
   std::optional<std::string> issue;
 };
-CommandTargets command_targets(const FocusedSubject& s) {
+CommandTargets command_targets(const FocusedAgentContext& s) {
   namespace vc = state::vasdel_command;
   CommandTargets t;
   auto action = vc::describe_agent_command(s.last_action, s.command);
@@ -128,9 +128,9 @@ void ContextPanel::set_details_view(std::optional<ui::AnyView> view, ui::Context
   cx.notify();
 }
 
-void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx) {
+void ContextPanel::set_subject(std::optional<FocusedAgentContext> subject, ui::Context<ContextPanel>& cx) {
   if (subject == subject_) return;
-  const auto agent = [](const std::optional<FocusedSubject>& s) {
+  const auto agent = [](const std::optional<FocusedAgentContext>& s) {
     return s ? s->conversation_id : std::optional<std::string>();
   };
   const bool agent_changed = agent(subject) != agent(subject_);

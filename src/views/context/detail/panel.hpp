@@ -163,8 +163,8 @@ class ContextPanel {
 
   // ---- What the owner hands over.
   // Nothing when it equals the held subject; a change of agent clears the per-agent caches.
-  void set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx);
-  const std::optional<FocusedSubject>& subject() const { return subject_; }
+  void set_subject(std::optional<FocusedAgentContext> subject, ui::Context<ContextPanel>& cx);
+  const std::optional<FocusedAgentContext>& subject() const { return subject_; }
   bool details_mode() const { return details_mode_; }
   // The page's own details (a document's, an issue's properties), which the window's context
   // column shows in place of the agent's views; the same view again changes nothing.
@@ -196,7 +196,7 @@ class ContextPanel {
   void emit_event(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
   // The click of a written file's row: the file opens in the subject's space with the agent that
   // wrote it, else the subject's, as captured when the row was built.
-  static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedSubject& subject,
+  static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedAgentContext& subject,
                                                             std::optional<std::string> conversation_id,
                                                             std::string path, ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
@@ -304,7 +304,7 @@ class ContextPanel {
   std::optional<ui::AnyView> details_view_;
   std::filesystem::path prefs_path_;
   records::DetailsPrefs details_prefs_;
-  std::optional<FocusedSubject> subject_;
+  std::optional<FocusedAgentContext> subject_;
   ContextView remembered_view_ = ContextView::Library;
   ui::FocusHandle focus_handle_;
   api::client::Client connection_;

@@ -73,11 +73,11 @@ ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, cons
   return {&tab, &pane};
 }
 
-FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
+FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
                                      const std::vector<records::ConversationSummary>& conversations,
                                      const records::PullRequestsByConversation* pull_requests) {
-  FocusedSubject s;
+  FocusedAgentContext s;
   s.pane_name = pane.title ? *pane.title : pane.name ? *pane.name : pane.label;
   s.space_id = space.id;
   s.icon_key = space.id;
@@ -120,7 +120,7 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
   return s;
 }
 
-std::vector<ContextView> collect_available_views(const std::optional<FocusedSubject>& subject) {
+std::vector<ContextView> collect_available_views(const std::optional<FocusedAgentContext>& subject) {
   std::vector<ContextView> views;
   if (!subject) return views;
   if (subject->conversation_id) views.push_back(ContextView::Library);
@@ -167,7 +167,7 @@ std::size_t done_count(const std::vector<AgentStep>& steps) {
   return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.done; }));
 }
 
-std::string status_text(const FocusedSubject& s) {
+std::string status_text(const FocusedAgentContext& s) {
   if (s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended)
     return *s.queue_state == records::WaitingKind::Queued ? "Queued" : "Running in background";
   if (s.ended) return "Ended";

@@ -34,7 +34,7 @@ struct AgentStep {
   bool operator==(const AgentStep&) const = default;
 };
 
-struct FocusedSubject {
+struct FocusedAgentContext {
   // The pane it describes by its title, else its name, else its label.
   std::string pane_name;
   std::string space_id;
@@ -61,7 +61,7 @@ struct FocusedSubject {
   std::string place_name;
   bool codebase_flag = false;
   bool codebase_veto = false;
-  bool operator==(const FocusedSubject&) const = default;
+  bool operator==(const FocusedAgentContext&) const = default;
 };
 
 // The subject of `pane` in `tab` of `space`: its agent's conversation (found by id among
@@ -87,7 +87,7 @@ ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, cons
 
 // The conversation's pull requests are its entry of `pull_requests` (their states looked up among
 // the loaded requests); without one, its own references, which know no state beyond open.
-FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
+FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
                                      const std::vector<records::ConversationSummary>& conversations,
                                      const records::PullRequestsByConversation* pull_requests = nullptr);
@@ -96,7 +96,7 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
 
 enum class ContextView : std::uint8_t { Library = 0, Codebase = 1, None = 2 };
 // Library when the subject has an agent, then Codebase when its flags allow it.
-std::vector<ContextView> collect_available_views(const std::optional<FocusedSubject>& subject);
+std::vector<ContextView> collect_available_views(const std::optional<FocusedAgentContext>& subject);
 // The remembered view when offered, else the first offered, else none.
 ContextView shown_view(const std::vector<ContextView>& available, ContextView remembered);
 // Alt+n (n from 1) selects the n-th offered view; anything else none.
@@ -120,7 +120,7 @@ using StepGroupSteps = std::pair<StepGroup, std::vector<AgentStep>>;
 std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates);
 std::size_t done_count(const std::vector<AgentStep>& steps);
 // "Status" chip text: "Ended", "Queued", "Running in background", "Idle", "Working", "Blocked".
-std::string status_text(const FocusedSubject& subject);
+std::string status_text(const FocusedAgentContext& subject);
 // The label of the pull request row: "PR"/"PRs", "MR"/"MRs", "PR/MR"/"PRs/MRs", or in the
 // studio mode "Update"/"Updates".
 std::string pull_request_label(const std::vector<records::PullRequestBadge>& badges, bool studio);

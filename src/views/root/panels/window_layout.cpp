@@ -84,11 +84,11 @@ void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
-  std::optional<context::WorkbenchFocus> focus;
+  std::optional<context::FocusedAgentContext> focus;
   if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     focus = workbench->read(cx.app()).focused_agent_context();
   }
-  context::sync_panels(panels, focus, sidebar.conversations(), cx.app(),
+  context::sync_panels(panels, std::move(focus), cx.app(),
                        [&sidebar](const std::string& space_id) { return sidebar.find_space_icon_image(space_id); });
   // The page's own details take the context column: a document's details, an issue's properties.
   auto details = pages::editor::details_view_of(page_.view, cx.app());
