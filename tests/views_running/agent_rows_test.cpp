@@ -66,8 +66,8 @@ TEST(AgentRows, ByTabThenPaneConversationsLeadTablessLast) {
     std::vector<const ShellAgent*> picked_agents;
     for (auto i : c.agents) picked_agents.push_back(&agents[i]);
     std::vector<std::string> got;
-    for (const auto& row : state::agent_order::order_by_tab(picked_conversations, picked_agents))
-      got.push_back(name_of(row.item));
+    for (const auto& row : views::sidebar::AgentRef::order_by_tab(picked_conversations, picked_agents))
+      got.push_back(name_of(row));
     EXPECT_EQ(got, c.order) << c.name;
   }
   // The keys a row sorts by: the largest value stands for no tab.

@@ -17,6 +17,7 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/agent_tree/agent_ref.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 
 // The agent tree of the sidebar's Agents section: the flat agent order nested again, and in the
@@ -26,8 +27,7 @@ namespace state::agent_tree {
 using views::order::agent_order::OrderedAgent;
 using views::order::agent_order::StatusRank;
 
-// One agent of the section: a conversation or a terminal agent. Conversations come first.
-using AgentRef = std::variant<const records::ConversationSummary*, const records::ShellAgent*>;
+// One agent of the section. Conversations come first.
 const std::string& space_of(const AgentRef& agent);
 
 // A top-level space with the spaces below it, each (id, label) in pre-order, the space itself first.

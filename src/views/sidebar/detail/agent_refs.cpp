@@ -140,11 +140,19 @@ std::vector<AgentRowKey> build_tab_sort_keys(std::span<const records::Conversati
   return keys;
 }
 
-std::vector<AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
-                                      std::span<const records::ShellAgent* const> shell_agents) {
-  auto keys = build_tab_sort_keys(conversations, shell_agents);
+}  // namespace state::agent_order
+
+namespace state::agent_tree {
+
+// The keys and their sort are the sidebar's, which every list that mixes the two kinds shares.
+std::vector<AgentRef> AgentRef::order_by_tab(std::span<const records::ConversationSummary* const> conversations,
+                                             std::span<const records::ShellAgent* const> shell_agents) {
+  auto keys = state::agent_order::build_tab_sort_keys(conversations, shell_agents);
   views::sidebar::sort_agent_rows(keys);
-  return keys;
+  std::vector<AgentRef> refs;
+  refs.reserve(keys.size());
+  for (const auto& key : keys) refs.push_back(key.item);
+  return refs;
 }
 
-}  // namespace state::agent_order
+}  // namespace state::agent_tree

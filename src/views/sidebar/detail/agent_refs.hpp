@@ -15,13 +15,14 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/tabs.hpp"
+#include "views/model/agent_tree/agent_ref.hpp"
 
 // The host's two kinds of running agent in one sequence: every conversation first, in list
 // order, then every agent started by hand in a terminal pane.
 namespace views::sidebar {
 
 // Borrows its record: the lists it points into must outlive it.
-using AgentRef = std::variant<const records::ConversationSummary*, const records::ShellAgent*>;
+using AgentRef = state::agent_tree::AgentRef;
 
 // One reference per conversation, then one per terminal agent; nothing skipped, nothing copied.
 std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
@@ -50,9 +51,6 @@ namespace state::agent_order {
 std::vector<views::sidebar::AgentRowKey> build_tab_sort_keys(
     std::span<const records::ConversationSummary* const> conversations,
     std::span<const records::ShellAgent* const> shell_agents);
-// The keys of the conversations, then of the terminal agents, sorted so.
-std::vector<views::sidebar::AgentRowKey> order_by_tab(std::span<const records::ConversationSummary* const> conversations,
-                                                      std::span<const records::ShellAgent* const> shell_agents);
 
 }  // namespace state::agent_order
 

@@ -81,16 +81,16 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   std::vector<const records::ShellAgent*> picked_agents;
   for (const auto& a : shell_agents)
     if (spaces.contains(a.space_id)) picked_agents.push_back(&a);
-  const auto rows = state::agent_order::order_by_tab(picked_conversations, picked_agents);
+  const auto rows = views::sidebar::AgentRef::order_by_tab(picked_conversations, picked_agents);
   out.entries.reserve(rows.size());
   for (const auto& row : rows) {
-    if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&row.item)) {
+    if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&row)) {
       const auto& c = **conversation;
       if (conversation_is_done(c)) (c.seen ? out.idle : out.done) += 1;
       else count_activity(out, c.activity);
       out.entries.push_back({spaces.find(c.space_id)->second, c});
     } else {
-      const auto& a = *std::get<const records::ShellAgent*>(row.item);
+      const auto& a = *std::get<const records::ShellAgent*>(row);
       count_activity(out, a.activity);
       out.entries.push_back({spaces.find(a.space_id)->second, a});
     }
