@@ -85,10 +85,6 @@ struct SidebarRender {
   static ui::AnyElement render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                          const SpaceListContext& list,
                                          const std::optional<sidebar::CollapsedSpaceRows>& kept, ui::Context<Sidebar>& cx);
-  // The row of each of the space's child spaces, one level below `depth`, in order.
-  static std::vector<ui::AnyElement> render_child_space_rows(Sidebar& s, const records::SpaceSummary& space,
-                                                             std::size_t depth, const SpaceListContext& list,
-                                                             ui::Context<Sidebar>& cx);
   // What a space row and a branch row share: a click that opens the space (at the single agent's
   // tab and conversation when given), the space's menu on a right press (followed by the pane's
   // entries for a single agent), and the pull-request badge of `pulls` with the requests
