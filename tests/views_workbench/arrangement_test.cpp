@@ -269,6 +269,15 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(close_tab_warning(t)->message,
             "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
   EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
+  // The tab's own word names a blocked agent; any other, idle or none, reads as one at work.
+  for (const auto& [own, word] : std::vector<std::pair<std::optional<records::AgentActivity>, std::string>>{
+           {records::AgentActivity::Blocked, "blocked"},
+           {records::AgentActivity::Idle, "working"},
+           {std::nullopt, "working"}}) {
+    t.activity = own;
+    EXPECT_EQ(close_tab_warning(t)->message,
+              "An agent in it is " + word + ". Closing the tab stops its agents and archives their conversations.");
+  }
   // Every restart control asks the same question, its detail the sentence itself from its first word.
   struct Restart {
     std::optional<records::AgentActivity> activity;

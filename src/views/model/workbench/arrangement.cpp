@@ -332,9 +332,11 @@ std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane)
 std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab) {
   if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return is_busy(p.activity); }))
     return std::nullopt;
-  // The tab by the name its title shows.
-  return Confirmation{"Close tab " + state::tab_title(tab).name + "?",
-                      "An agent in it is " + std::string(busy_word(tab.activity)) +
+  // The tab's own word says only whether one of its agents waits for the user: any other word,
+  // an idle one included, stands for an agent at work, as some pane's is.
+  const bool blocked = tab.activity == records::AgentActivity::Blocked;
+  return Confirmation{"Close tab " + tab.label + "?",
+                      std::string("An agent in it is ") + (blocked ? "blocked" : "working") +
                           ". Closing the tab stops its agents and archives their conversations.",
                       "Close tab"};
 }
