@@ -544,12 +544,12 @@ TEST_F(SidebarTabRows, DiscoveredWorktreesShowTheirBranchOrFolderWithTheirMenu) 
   state::changes::bump(state::changes::ChangeTopic::spaces);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return w().find("discovered.%2Fsrc%2Fapp-feature").has_value();
+    return w().find("discovered./src/app-feature").has_value();
   }));
   EXPECT_TRUE(w().find_text("fix/flaky"));
   EXPECT_TRUE(w().find_text("app-feature"));
-  EXPECT_TRUE(w().find("context-menu-discovered.%2Fsrc%2Fapp-feature"));
-  right_click("discovered.%2Fsrc%2Fapp-feature");
+  EXPECT_TRUE(w().find("context-menu-discovered./src/app-feature"));
+  right_click("discovered./src/app-feature");
   EXPECT_TRUE(w().find("menu-row-Open"));
   EXPECT_LT(top_of("menu-row-Open"), top_of("menu-row-Copy path"));
   pick("Copy path");
@@ -561,21 +561,21 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   // the toggle of the hidden one; "api" is a space already.
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return w().find("discovered.%2Fsrc%2Ftools").has_value();
+    return w().find("discovered./src/tools").has_value();
   }));
-  EXPECT_FALSE(w().find("discovered.%2Fsrc%2Fapi"));
-  EXPECT_FALSE(w().find("discovered.%2Fsrc%2Fold"));
+  EXPECT_FALSE(w().find("discovered./src/api"));
+  EXPECT_FALSE(w().find("discovered./src/old"));
   EXPECT_TRUE(w().find_text("/src: the list may be incomplete."));
   ASSERT_TRUE(w().find_text("Show 1 hidden"));
   ASSERT_TRUE(w().click("discovered-hidden-toggle"));
-  EXPECT_TRUE(h.run_until_shown(w(), "discovered.%2Fsrc%2Fold"));
+  EXPECT_TRUE(h.run_until_shown(w(), "discovered./src/old"));
   EXPECT_TRUE(w().find_text("Hide the hidden"));
   save("discovered");
 
   // A click makes the repository a space of the workspace and opens it once it is listed; the
   // workbench shown is asked to refresh first.
   const std::size_t before = events.seen.size();
-  ASSERT_TRUE(w().click("discovered.%2Fsrc%2Ftools"));
+  ASSERT_TRUE(w().click("discovered./src/tools"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/discovery/open") == 1; }));
   // Every write of the discovery actions, as "METHOD target body", then whether a fresh scan followed.
   const auto discovery_writes = [&] {
@@ -597,12 +597,12 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
     return std::holds_alternative<views::sidebar::event::RefreshWorkbench>(e.event);
   }));
   EXPECT_TRUE(w().find_text("tools"));
-  EXPECT_FALSE(w().find("discovered.%2Fsrc%2Ftools"));
+  EXPECT_FALSE(w().find("discovered./src/tools"));
 
   // Showing the hidden one again goes through the host and the fresh scan; the row's menu is the
   // kit's right-click menu, named after the row.
-  EXPECT_TRUE(w().find("context-menu-discovered.%2Fsrc%2Fold"));
-  right_click("discovered.%2Fsrc%2Fold");
+  EXPECT_TRUE(w().find("context-menu-discovered./src/old"));
+  right_click("discovered./src/old");
   pick("Show again");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
@@ -613,13 +613,13 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
 
   // A refused change says so and leaves the listing as it was.
   h.host.route("POST", "/api/discovery/hide", [](const Request&) { return Response::error(409, "busy"); });
-  right_click("discovered.%2Fsrc%2Fold");
+  right_click("discovered./src/old");
   pick("Hide");
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find_text("Could not hide the repository: busy").has_value();
   }));
-  EXPECT_TRUE(w().find("discovered.%2Fsrc%2Fold"));
+  EXPECT_TRUE(w().find("discovered./src/old"));
 }
 
 // Messages the host holds for an agent show under its row, right after the step it is on, oldest

@@ -28,14 +28,7 @@ std::vector<const records::DiscoveredRepository*> select_discovered_repositories
   return order::sidebar::select_discovered_repositories(repositories, mode, show_hidden);
 }
 
-std::string discovered_row_id(std::string_view path) {
-  std::string id = "discovered.";
-  for (char c : path) {
-    if (c == '/') id += "%2F";
-    else id += c;
-  }
-  return id;
-}
+std::string discovered_row_id(std::string_view path) { return "discovered." + std::string(path); }
 
 std::string hidden_toggle_text(std::size_t hidden, bool showing) {
   return showing ? "Hide the hidden" : "Show " + std::to_string(hidden) + " hidden";

@@ -17,8 +17,7 @@ namespace views::sidebar {
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
     const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode);
 
-// A discovered folder's row id: "discovered." and its path, each "/" written "%2F" (element ids
-// take no "/": it separates the parts of an id path).
+// A discovered folder's row id: "discovered." and its path as the host wrote it.
 std::string discovered_row_id(std::string_view path);
 
 // "Show 3 hidden", or "Hide the hidden" while they are shown.
