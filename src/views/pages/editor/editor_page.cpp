@@ -191,7 +191,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   records::DocumentDetail loaded = std::move(*answer);
   std::string title = loaded.document.title;
   if (title == "Untitled" && loaded.content.empty()) title.clear();
-  ui::set_input_text(cx.app(), title_, title, &window);
+  fill_title_input(title, window, cx);
   cx.app().update_in(editor_, &window,
                      [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(loaded.content, window, ecx); });
   body_edited_ = false;
@@ -205,9 +205,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   load_attachments(cx);
   if (focus) {
     if (title.empty()) {
-      cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-        s.focus(window, scx);
-      });
+      focus_title_input(window, cx);
       // What was typed while the page opened belongs in the title it now shows.
       cx.emit(PageEvent{page_event::TitleTakesKeys{}});
     } else {
@@ -215,6 +213,16 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
     }
   }
   cx.notify();
+}
+
+void EditorPage::fill_title_input(const std::string& title, ui::Window& window, Cx& cx) {
+  ui::set_input_text(cx.app(), title_, title, &window);
+}
+
+void EditorPage::focus_title_input(ui::Window& window, Cx& cx) {
+  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+    s.focus(window, scx);
+  });
 }
 
 void EditorPage::load_attachments(Cx& cx) {
@@ -341,7 +349,7 @@ void EditorPage::discard_restored_draft(ui::Window& window, Cx& cx) {
   keep_pending_ = false;
   kept_edits_ = edits_;
   const std::string title = saved_title_, content = saved_content_;
-  ui::set_input_text(cx.app(), title_, title, &window);
+  fill_title_input(title, window, cx);
   cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
   body_edited_ = false;
   ++body_version_;

@@ -217,6 +217,10 @@ class EditorPage {
  private:
   void take_details_facts(DetailsFacts facts, std::uint64_t version, Cx& cx);
   void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
+  // The title text area's whole text becomes the loaded title to show.
+  void fill_title_input(const std::string& title, ui::Window& window, Cx& cx);
+  // The title text area takes the window's keyboard focus, its caret blinking afresh.
+  void focus_title_input(ui::Window& window, Cx& cx);
   void on_editor_event(const block_editor::BlockEditorEvent& event, Cx& cx);
   // The title input: a change folds its line breaks and arms the autosave; Enter moves to the
   // first block of the text below.
