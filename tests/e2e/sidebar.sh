@@ -169,10 +169,10 @@ key enter"
 host_has groups '^Releases: $'
 step group-made group-prompt "the new group's row did not show" api-folded
 # By ids, not screen points: rows may still be moving in when a loaded machine takes the shot. The
-# header's lower half takes a space into the group.
+# header's middle takes a space into the group.
 release_id=$(listing | python3 -c 'import json, sys
 print(next(g["id"] for g in json.load(sys.stdin)["groups"] if g["name"] == "Releases"))')
-drive "dragid row.w-acme-mobile group-header:$release_id 0 5"
+drive "dragid row.w-acme-mobile group-header:$release_id 0 0"
 host_has groups '^Releases: w-acme-mobile=mobile$'
 step into-group group-made "the space did not move into the new group"
 drive "rclickid row.w-acme-mobile"

@@ -105,11 +105,16 @@ void Sidebar::handle_drop(const SidebarDrag& item, ui::Window& window, ui::Conte
 
 void Sidebar::track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                       ui::Context<Sidebar>& cx) {
-  // A space over the upper half leaves any group for the place before this one; over the lower
-  // half it goes into the group.
+  // A space over the header's middle goes into the group; over its upper or lower edge it
+  // leaves any group for the place just before this one, so both edges stay reachable and a
+  // drop meant beside the group never lands inside it.
   std::optional<DropPosition> position;
   if (e.payload && std::holds_alternative<sidebar::drag::Space>(e.drag().item))
-    if (const auto half = half_of(e)) position = *half == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
+    if (const auto half = half_of(e)) {
+      const float third = e.bounds.size.height / 3;
+      const float y = e.position.y - e.bounds.top();
+      position = y < third ? DropPosition::Before : y >= 2 * third ? DropPosition::After : DropPosition::Into;
+    }
   track_drop_hover("group-header:" + group_id, position, e.bounds, cx);
 }
 
