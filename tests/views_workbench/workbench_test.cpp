@@ -94,6 +94,14 @@ class WorkbenchScreen : public ::testing::Test {
   }
 
   const Workbench& bench() { return view->read(h.app()); }
+  // Whether the active pane's terminal (the agent's for "p1", a shell's otherwise) holds the keyboard.
+  bool active_terminal_focused() {
+    const auto& pane = *bench().active_pane();
+    const auto* pooled = views::terminal::pool_for(window->window(), h.app())
+                             ->find(pane == "p1" ? "agent:c1" : "shell:" + pane);
+    return pooled && pooled->terminal() &&
+           pooled->terminal()->read(h.app()).focus_handle().is_focused(window->window());
+  }
   template <typename F>
   void act(F f) {
     view->update(h.app(), [&](Workbench& wb, views::workbench::WorkbenchContext& cx) { f(wb, window->window(), cx); });
@@ -696,13 +704,7 @@ TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
 TEST_F(WorkbenchScreen, ARefusedNewTerminalKeepsTheKeyboardWithTheShownTerminal) {
   views::app::bind_app_keys(h.app());
   open();
-  auto terminal_focused = [&] {
-    const auto& pane = *bench().active_pane();
-    const auto* pooled = views::terminal::pool_for(window->window(), h.app())
-                             ->find(pane == "p1" ? "agent:c1" : "shell:" + pane);
-    return pooled && pooled->terminal() &&
-           pooled->terminal()->read(h.app()).focus_handle().is_focused(window->window());
-  };
+  auto terminal_focused = [&] { return active_terminal_focused(); };
   ASSERT_TRUE(settle(terminal_focused));
   h.host.route("POST", "/api/spaces/{space}/tabs", [](const Request&) { return Response::error(500, "disk full"); });
   ASSERT_TRUE(window->click("open-tab"));
@@ -1274,13 +1276,7 @@ TEST_F(WorkbenchScreen, PaneViewsNotOnScreenAreLetGo) {
 TEST_F(WorkbenchScreen, TheKeyboardFollowsTheActivePaneIntoItsTerminal) {
   views::app::bind_app_keys(h.app());
   open();
-  auto terminal_focused = [&] {
-    const auto& pane = *bench().active_pane();
-    const auto* pooled = views::terminal::pool_for(window->window(), h.app())
-                             ->find(pane == "p1" ? "agent:c1" : "shell:" + pane);
-    return pooled && pooled->terminal() &&
-           pooled->terminal()->read(h.app()).focus_handle().is_focused(window->window());
-  };
+  auto terminal_focused = [&] { return active_terminal_focused(); };
   ASSERT_TRUE(settle(terminal_focused));
   // A pane asked for from elsewhere (a sidebar row) takes the keyboard as well.
   for (const auto& [tab, pane] : std::vector<std::pair<std::string, std::string>>{{"t1", "p2"}, {"t2", "p3"}}) {
