@@ -379,7 +379,7 @@ TEST_F(LibraryPictures, PicturesShowInTheirRowsAndOpenInTheViewer) {
   records::LibraryItem odd;
   odd.kind = "Image";
   odd.key = "shot-3";
-  view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.open_library_item(odd, w().window(), cx); });
+  ContextPanel::open_library_item_handler(view->downgrade(), "s1", std::string("c1"))(odd, w().window(), h.app());
   w().draw();
   EXPECT_EQ(items, std::vector<std::string>{"shot-3"});
   EXPECT_FALSE(w().find("image-viewer-box"));

@@ -17,6 +17,7 @@
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/model/agent_status/agent_status.hpp"
+#include "views/model/library/library.hpp"
 #include "../views/rooted_test.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"
 
@@ -857,7 +858,10 @@ TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
   std::vector<ContextPanelEvent::Kind> pages;
   auto& panels = panels_for(window.window(), h.app(), {}, {[&](const ContextPanelEvent& e, ui::App&) { pages.push_back(e.event); }});
   auto click = [&](records::LibraryItem item) {
-    panels.context.read(h.app()).hooks.open_item(OpenItemEvent{std::move(item), "s1", std::nullopt}, h.app());
+    auto target = state::library::item_open_target(item);
+    auto address = state::library::item_address(item);
+    panels.context.read(h.app()).hooks.open_item(OpenItemEvent{std::move(item), std::move(target), std::move(address)},
+                                                 h.app());
   };
   records::LibraryItem issue;
   issue.kind = "issue";

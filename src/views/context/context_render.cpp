@@ -536,7 +536,8 @@ struct PanelRender {
 
   // The rows' and tiles' click, made once per render from the subject shown.
   const LibraryOpen& library_open() {
-    if (!library_open_) library_open_ = make_library_item_open_handler(*p.subject_, cx);
+    if (!library_open_)
+      library_open_ = ContextPanel::open_library_item_handler(cx.weak_view(), p.subject_->space_id, p.subject_->conversation_id);
     return *library_open_;
   }
   std::optional<LibraryOpen> library_open_;

@@ -27,11 +27,11 @@ ContextPanelEvent event_of(const state::library::OpenTarget& target) {
 
 // The page the item names, in the window; else its web address, in the browser.
 void open_item(const OpenItemEvent& e, const std::function<void(const ContextPanelEvent&, ui::App&)>& event, ui::App& app) {
-  if (auto target = state::library::item_open_target(e.item); target && event) {
-    event(event_of(*target), app);
+  if (e.target && event) {
+    event(event_of(*e.target), app);
     return;
   }
-  const auto url = state::library::item_address(e.item);
+  const auto& url = e.address;
   if (url && (url->starts_with("https://") || url->starts_with("http://"))) (void)app.services().opener->open_url(*url);
 }
 

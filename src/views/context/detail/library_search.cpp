@@ -160,21 +160,10 @@ std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std
 
 namespace views::context {
 
-LibraryOpen make_library_item_open_handler(const FocusedAgentContext& subject, ui::Context<ContextPanel>& cx) {
-  return [weak = cx.weak_view(), space = subject.space_id, conversation = subject.conversation_id](
-             const records::LibraryItem& item, ui::Window& window, ui::App& app) {
-    (void)weak.update_in(app, window, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-      const auto& now = p.subject();
-      if (!now || now->space_id != space || now->conversation_id != conversation) return;
-      p.open_library_item(item, window, pcx);
-    });
-  };
-}
-
 void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   auto labels = LibrarySearch::collect_agent_labels(library_items_, *this);
-  LibraryOpen open = make_library_item_open_handler(*subject_, cx);
+  LibraryOpen open = open_library_item_handler(cx.weak_view(), subject_->space_id, subject_->conversation_id);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";
   auto items = library_items_;

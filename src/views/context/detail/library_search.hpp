@@ -88,10 +88,5 @@ namespace views::context {
 using library::LibraryOpen;
 using library::LibrarySearch;
 
-// What a click on a library item does, made from the subject the library was loaded for: the item
-// opens by its kind through the panel (`ContextPanel::open_library_item`) in the window it was
-// chosen in, while the panel still shows that space and agent; nothing once the panel is gone or
-// shows another.
-LibraryOpen make_library_item_open_handler(const FocusedAgentContext& subject, ui::Context<ContextPanel>& cx);
 
 }  // namespace views::context

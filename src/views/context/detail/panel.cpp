@@ -8,6 +8,7 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_code.hpp"
+#include "views/model/library/library.hpp"
 #include "api/client_issues.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
@@ -259,15 +260,41 @@ void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
   }
 }
 
-void ContextPanel::open_library_item(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx) {
-  if (!subject_) return;
-  const auto conversation = item.conversation_id ? item.conversation_id : subject_->conversation_id;
+std::function<void(const records::LibraryItem&, ui::Window&, ui::App&)> ContextPanel::open_library_item_handler(
+    ui::WeakView<ContextPanel> weak, std::string space_id, std::optional<std::string> conversation_id) {
+  return [weak = std::move(weak), space = std::move(space_id), conversation = std::move(conversation_id)](
+             const records::LibraryItem& item, ui::Window& window, ui::App& app) {
+    std::optional<LibraryOpenTarget> target;
+    if (item.kind == "file") {
+      if (item.path)
+        target = LibraryFileTarget{*item.path, space, item.conversation_id ? item.conversation_id : conversation};
+    } else if (auto page = state::library::item_open_target(item)) {
+      target = std::move(*page);
+    }
+    auto address = state::library::item_address(item);
+    (void)weak.update_in(app, window, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+      p.open_library_item(item, target, address, space, conversation, window, pcx);
+    });
+  };
+}
+
+void ContextPanel::open_library_item(const records::LibraryItem& item, const std::optional<LibraryOpenTarget>& target,
+                                     const std::optional<std::string>& address, const std::string& space_id,
+                                     const std::optional<std::string>& conversation_id, ui::Window& window,
+                                     ui::Context<ContextPanel>& cx) {
+  // A list drawn for another space or agent is stale: its click opens nothing.
+  if (!subject_ || subject_->space_id != space_id || subject_->conversation_id != conversation_id) return;
   if (item.kind == "image") return open_library_image(item, window, cx);
-  if (item.kind == "file" && item.path) {
-    emit_open_file(context_panel_event::OpenFileTab{conversation, subject_->space_id, full_path(*item.path, *subject_)}, cx);
-    return;
+  if (target) {
+    if (const auto* file = std::get_if<LibraryFileTarget>(&*target)) {
+      emit_open_file(context_panel_event::OpenFileTab{file->conversation_id, file->space_id, full_path(file->path, *subject_)},
+                     cx);
+      return;
+    }
   }
-  if (hooks.open_item) hooks.open_item(OpenItemEvent{item, subject_->space_id, conversation}, cx.app());
+  std::optional<state::library::OpenTarget> page;
+  if (target) page = std::get<state::library::OpenTarget>(*target);
+  if (hooks.open_item) hooks.open_item(OpenItemEvent{item, std::move(page), address}, cx.app());
 }
 
 void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,6 +28,7 @@
 #include "theme/colors.hpp"
 #include "views/blocks/ui/counted_tabs.hpp"
 #include "views/context/detail/subject.hpp"
+#include "views/model/library/open_target.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
 #include "views/dialogs_of_records.hpp"
@@ -91,11 +93,20 @@ struct ContextPanelEvent {
   ContextPanelEvent(T&& e) : event(std::forward<T>(e)) {}
   Kind event;
 };
-// Asks the owner to open a library item that is not a file (a page, a request, a link).
-struct OpenItemEvent {
-  records::LibraryItem item;
+// A library file the panel opens itself: the item's path, the space its list was made for, and
+// the item's agent, else the list's.
+struct LibraryFileTarget {
+  std::string path;
   std::string space_id;
   std::optional<std::string> conversation_id;
+};
+// What a clicked library item opens: a file, or a page the owner opens.
+using LibraryOpenTarget = std::variant<LibraryFileTarget, state::library::OpenTarget>;
+// Asks the owner to open a library item that is not a file: the page it names, else its address.
+struct OpenItemEvent {
+  records::LibraryItem item;
+  std::optional<state::library::OpenTarget> target;
+  std::optional<std::string> address;
 };
 
 template <typename T>
@@ -212,8 +223,17 @@ class ContextPanel {
   static std::vector<menu::MenuEntry> scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,
                                                     const ui::WeakView<ContextPanel>& weak);
   void open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx);
-  // A picture in the image viewer, a page or file through the owner, else its address.
-  void open_library_item(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx);
+  // The click of one list of library items, made with the space and agent the list was loaded
+  // for: the item's target by its kind (a file with a path; else `state::library::item_open_target`)
+  // and its address, handed to `open_library_item` while the panel exists.
+  static std::function<void(const records::LibraryItem&, ui::Window&, ui::App&)> open_library_item_handler(
+      ui::WeakView<ContextPanel> weak, std::string space_id, std::optional<std::string> conversation_id);
+  // While the panel still shows the list's space and agent: a picture in the image viewer, a file
+  // as a tab, a page through the owner, else the address through the owner.
+  void open_library_item(const records::LibraryItem& item, const std::optional<LibraryOpenTarget>& target,
+                         const std::optional<std::string>& address, const std::string& space_id,
+                         const std::optional<std::string>& conversation_id, ui::Window& window,
+                         ui::Context<ContextPanel>& cx);
   const records::DetailsPrefs& prefs() const { return details_prefs_; }
 
   // ---- Answers of the panel's requests.
