@@ -575,7 +575,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
               core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
-  // Issues hidden stay hidden on the page, and the stored list names only the four kinds it keeps.
+  // Hidden issues are stored too, last in kind order, and shown again are dropped from the list.
   const auto toggle_issues = [&] {
     (void)view->update(h.app(), [](gp::GraphPage& p, ui::Context<gp::GraphPage>& cx) {
       p.toggle_hidden_kind(records::GraphNodeKind::Issue, cx);
@@ -584,10 +584,11 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   };
   toggle_issues();
   EXPECT_TRUE(page().hidden()[4]);
-  EXPECT_EQ(core::read_file(dir / "graph.json").value().find("issue"), std::string::npos);
-  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 6>{false, true, false, true, false, false}));
+  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 6>{false, true, false, true, true, false}));
+  EXPECT_TRUE(core::read_file(dir / "graph.json").value().find("\"space\",\n    \"issue\"") != std::string::npos);
   toggle_issues();
   EXPECT_FALSE(page().hidden()[4]);
+  EXPECT_EQ(core::read_file(dir / "graph.json").value().find("issue"), std::string::npos);
   EXPECT_TRUE(window->find_text("2 documents \u00b7 4 links")) << "the counts are of the whole graph";
   save("filtered");
 

@@ -996,13 +996,16 @@ void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
   const auto k = kind_index(kind);
   if (!k) return;
   hidden_[*k] = !hidden_[*k];
-  // What is written is the kinds the stored list names (documents, folders, groups, spaces); the
-  // others stay hidden for the life of the page. A failed write keeps the filter likewise.
+  // Every hidden kind is written, in kind order, so that the next page starts with the same
+  // filter; issues come last in that order, after the four kinds of the shared name list. A
+  // failed write keeps the filter for the life of the page.
   if (!prefs_path_.empty()) {
     std::set<GraphNodeKind> hidden;
     for (std::size_t i = 0; i < kKinds.size(); ++i)
       if (hidden_[i]) hidden.insert(kKinds[i]);
-    (void)state::page_prefs::save_graph_prefs(state::collect_hidden_kind_names(hidden), prefs_path_);
+    auto names = state::collect_hidden_kind_names(hidden);
+    if (hidden.contains(GraphNodeKind::Issue)) names.emplace_back("issue");
+    (void)state::page_prefs::save_graph_prefs(std::move(names), prefs_path_);
   }
   hovered_.reset();
   rebuild_layout(cx);
