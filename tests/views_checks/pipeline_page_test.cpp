@@ -312,7 +312,7 @@ TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnc
   auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w1", cx); },
                                             {1300, 800});
   view.update(h.app(), [](pp::PipelinePage& p, auto& cx) {
-    p.set_agents({{"c-untitled", {"", records::AgentActivity::Idle}}, {"c-merger", {"Merger", records::AgentActivity::Working}}},
+    p.set_agent_states({{"c-untitled", {"", records::AgentActivity::Idle}}, {"c-merger", {"Merger", records::AgentActivity::Working}}},
                  cx);
   });
   ASSERT_TRUE(h.run_until([&] {
@@ -324,11 +324,16 @@ TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnc
     EXPECT_TRUE(w.find_text(text).has_value()) << text;
   EXPECT_FALSE(w.find("pipeline-batch-b2").has_value()) << "a batch on main has no card";
   EXPECT_FALSE(w.find("pipeline-batch-open-b3").has_value()) << "no pages without a space";
-  // The integrator says who merges in the card's muted words, like the rest of its detail.
+  // The integrator says who merges in the card's subtle words, like the rest of its detail, under
+  // the button that opens the requests together.
   const auto colors = theme::get_or_build_current(h.app());
   const auto integrator = w.find("pipeline-integrator-b1");
   ASSERT_TRUE(integrator && integrator->style && integrator->style->text);
-  EXPECT_EQ(integrator->style->text->color, theme::to_ui(colors->fg_muted()));
+  EXPECT_EQ(integrator->style->text->color, theme::to_ui(colors->fg_subtle()));
+  const auto together = w.bounds("pipeline-batch-open-b1");
+  const auto integrator_at = w.bounds("pipeline-integrator-b1");
+  ASSERT_TRUE(together && integrator_at);
+  EXPECT_LT(together->origin.y, integrator_at->origin.y);
 
   std::vector<records::SavedPage> opened;
   views::page_link::register_page_opener(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {

@@ -183,9 +183,9 @@ void PipelinePage::set_awaited_workspace(std::optional<std::optional<std::string
   cx.notify();
 }
 
-void PipelinePage::set_agents(std::map<std::string, PipelineAgent> agents, Cx& cx) {
-  if (agents == agents_) return;
-  agents_ = std::move(agents);
+void PipelinePage::set_agent_states(std::map<std::string, PipelineAgent> agents, Cx& cx) {
+  if (agents == agent_states_) return;
+  agent_states_ = std::move(agents);
   cx.notify();
 }
 
@@ -513,7 +513,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
     any_detail = true;
   }
   if (item.conversation_id)
-    if (auto agent = agents_.find(*item.conversation_id); agent != agents_.end()) {
+    if (auto agent = agent_states_.find(*item.conversation_id); agent != agent_states_.end()) {
       detail = std::move(detail).child(ui::AnyElement(
           ui::div()
               .id("pipeline-agent-" + item.issue.id)
@@ -551,10 +551,10 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
                                             .justify_between()
                                             .gap(look.px(8))
                                             .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(batch.version))))
-                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
+                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
                                                                       .child(ui::text(std::string(describe_batch_state(batch.state))))))));
   // One wrapping line of where the batch stands: its branch, its requests and the batch's own.
-  auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_muted()));
+  auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_subtle()));
   if (!studio()) details = std::move(details).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
   std::string numbers;
   for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
@@ -563,22 +563,7 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
     details = std::move(details).child(ui::AnyElement(
         ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
   card = std::move(card).child(ui::AnyElement(std::move(details)));
-  if (batch.agent_conversation_id)
-    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
-      card = std::move(card).child(ui::AnyElement(
-          ui::div()
-              .id("pipeline-integrator-" + batch.id)
-              .min_w(ui::px(0))
-              .truncate()
-              .text_size(look.px(12))
-              .text_color(hsla(c.fg_muted()))
-              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-              .cursor_pointer()
-              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
-                                          activity_word(agent->second.activity))))
-              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                pcx.emit(PageEvent{page_event::OpenConversation{id}});
-              }))));
+  // Under the rows: the button that opens the requests together, then who integrates them.
   auto pages = order::pipeline::collect_batch_pull_request_pages(batch);
   if (pages.size() >= order::pipeline::kOpenTogetherMinimum)
     card = std::move(card).child(ui::AnyElement(
@@ -592,6 +577,22 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
             .on_click([pages = std::move(pages)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
               open_batch_requests(pages, w, app);
             })));
+  if (batch.agent_conversation_id)
+    if (auto agent = agent_states_.find(*batch.agent_conversation_id); agent != agent_states_.end())
+      card = std::move(card).child(ui::AnyElement(
+          ui::div()
+              .id("pipeline-integrator-" + batch.id)
+              .min_w(ui::px(0))
+              .truncate()
+              .text_size(look.px(12))
+              .text_color(hsla(c.fg_subtle()))
+              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+              .cursor_pointer()
+              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
+                                          activity_word(agent->second.activity))))
+              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                pcx.emit(PageEvent{page_event::OpenConversation{id}});
+              }))));
   return ui::AnyElement(std::move(card));
 }
 
@@ -613,7 +614,7 @@ bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::str
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
     p.set_workspace(workspace, cx);
     p.set_awaited_workspace(std::move(awaited_workspace), cx);
-    p.set_agents(std::move(agents), cx);
+    p.set_agent_states(std::move(agents), cx);
   });
   return true;
 }

@@ -56,7 +56,7 @@ class PipelinePage {
   // its way.
   void set_awaited_workspace(std::optional<std::optional<std::string>> awaited, ui::Context<PipelinePage>& cx);
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
-  void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
+  void set_agent_states(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   // A loaded listing: the picks keep only issues still ready in it; an equal listing changes
@@ -115,7 +115,7 @@ class PipelinePage {
   ui::Task<> listing_patience_;
   api::client::Client api_;
   std::set<std::string> selected_;
-  std::map<std::string, PipelineAgent> agents_;
+  std::map<std::string, PipelineAgent> agent_states_;
 };
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
