@@ -166,7 +166,6 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
     save_error_ = save_failure_text(answer.error());
   }
   cx.notify();
-  start_next_save(cx);
 }
 
 void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider, Cx& cx) {
@@ -209,29 +208,14 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
 }
 
 void WritingSettings::save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field, Cx& cx) {
-  save_in_turn(
-      [body = std::move(body), field = std::move(field)](WritingSettings& page, Cx& scx) {
-        run_host_call(
-            page.api_, [body](const api::client::Client& api) { return save_in_background(api, body); },
-            [field](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-              w.finish_settings_save(std::move(answer), field, wcx);
-            },
-            scx);
+  // Each save is its own request, on its way at once beside any other; each answer, being the
+  // whole status, replaces the page's copy when it comes.
+  run_host_call(
+      api_, [body = std::move(body)](const api::client::Client& api) { return save_in_background(api, body); },
+      [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
+        w.finish_settings_save(std::move(answer), field, wcx);
       },
       cx);
-}
-
-void WritingSettings::save_in_turn(std::function<void(WritingSettings&, Cx&)> save, Cx& cx) {
-  waiting_saves_.push_back(std::move(save));
-  if (!save_running_) start_next_save(cx);
-}
-
-void WritingSettings::start_next_save(Cx& cx) {
-  save_running_ = !waiting_saves_.empty();
-  if (!save_running_) return;
-  auto save = std::move(waiting_saves_.front());
-  waiting_saves_.pop_front();
-  save(*this, cx);
 }
 
 core::Result<records::WritingStatus> WritingSettings::load_in_background(const api::client::Client& api) {
@@ -248,8 +232,7 @@ core::Result<records::WritingStatus> WritingSettings::save_key_in_background(con
   return api::client::set_writing_key(api, provider, key);
 }
 
-void WritingSettings::on_provider_option(bool disabled, WritingProvider provider, Cx& cx) {
-  if (disabled) return;
+void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
   pending_provider_ = provider;
   save_settings(one_member("provider", json::Value(std::string(provider_name(provider)))), std::nullopt, cx);
   cx.notify();
@@ -554,7 +537,9 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     auto pills = settings::render_segmented_choice(
         cx.app(), "writing-provider", std::move(labels), selected,
         [weak = cx.weak_view(), offered](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.on_provider_option(disabled, offered[i], scx); });
+          // The pill already selected is the provider already chosen: picking it again does nothing.
+          if (disabled) return;
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_provider(offered[i], scx); });
         });
     std::string description;
     switch (shown) {

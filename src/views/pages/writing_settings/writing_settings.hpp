@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,9 +44,9 @@ class WritingSettings {
   void commit_field(const std::string& field, ui::Window* window, ui::Context<WritingSettings>& cx);
   void save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field,
                      ui::Context<WritingSettings>& cx);
-  // The provider option chosen: kept as the one shown until the host answers, and saved as
-  // {"provider": name}; a disabled option (the provider shown) is ignored.
-  void on_provider_option(bool disabled, records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  // The provider picked: kept as the one shown until the host answers, and saved as
+  // {"provider": name}.
+  void choose_provider(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
   // One entry per choice, labelled with its label and checked when its value is `current`;
   // choosing it makes its value the page's seat.
@@ -85,10 +84,6 @@ class WritingSettings {
                        ui::Context<WritingSettings>& cx);
 
  private:
-  // Starts `save`'s request now, or once the settings saves before it are answered.
-  void save_in_turn(std::function<void(WritingSettings&, ui::Context<WritingSettings>&)> save,
-                    ui::Context<WritingSettings>& cx);
-  void start_next_save(ui::Context<WritingSettings>& cx);
   void apply_fresh_status(ui::Window& window, ui::App& app);
   void take_status(records::WritingStatus status);
   void open_seat_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<WritingSettings>& cx);
@@ -111,11 +106,6 @@ class WritingSettings {
   std::optional<std::string> saving_key_;
   std::optional<std::string> saved_key_;
   bool fresh_status_ = false;
-  // Every answer is the whole status as the host had it when it took that save: two saves on
-  // their way at once can be answered in the other order, and the status taken last would then
-  // put back a setting the host has since changed. So they go one at a time, in order.
-  std::deque<std::function<void(WritingSettings&, ui::Context<WritingSettings>&)>> waiting_saves_;
-  bool save_running_ = false;
   std::optional<records::WritingProvider> pending_provider_;
   std::vector<ui::Subscription> subscriptions_;
   menu::OpenMenu seat_menu_;
