@@ -207,8 +207,7 @@ TEST(StatusMarks, ProgressRingStrokesTrackThenArc) {
   }
 }
 
-// A zoomed ring strokes wider, and its circle shrinks by as much: no zoom takes its stroke past
-// the ring's square.
+// The ring's stroke is a pixel and a half at every zoom, and stays inside the ring's square.
 TEST(StatusMarks, ZoomedRingStaysInsideItsSquare) {
   for (const int zoom : {100, 150, 200, 300}) {
     Fixture f;
@@ -218,7 +217,7 @@ TEST(StatusMarks, ZoomedRingStaysInsideItsSquare) {
     for (const auto& op : w.window().scene().ops())
       if (auto* l = std::get_if<ui::draw::PathLine>(&op)) {
         any = true;
-        EXPECT_FLOAT_EQ(l->stroke.width, 1.5f * static_cast<float>(zoom) / 100) << zoom;
+        EXPECT_FLOAT_EQ(l->stroke.width, 1.5f) << zoom;
         const float half = l->stroke.width / 2;
         // The probe's 10 of padding, then the 20-pixel square.
         for (const auto& verb : l->path.verbs()) {

@@ -66,8 +66,9 @@ struct Fixture {
     root = ui::kit::make_root(window->window(), h.app(), ui::AnyView(view));
     holder = h.app().new_view<Holder>([&](ui::Context<Holder>& cx) {
       Holder hd;
-      hd.subscription = cx.template subscribe<board::IssueMoved>(
-          view, [](Holder& me, auto&&, const board::IssueMoved& e, auto&) { me.moved.push_back(e.issue); });
+      hd.subscription = cx.template subscribe<views::PageEvent>(view, [](Holder& me, auto&&, const views::PageEvent& e, auto&) {
+        if (const auto* changed = std::get_if<views::page_event::IssueChanged>(&e.event)) me.moved.push_back(changed->entry);
+      });
       return hd;
     });
   }
@@ -153,6 +154,7 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
 
 TEST(AgentsBoard, AnIssueMoveSetsItsStatusFirstThenMoves) {
   Fixture f;
+  const int renders = f.view.read(f.h.app()).renders;
   // A drop at the end of a column: no first step, the place and status with the move.
   f.move({"w-acme-issue-1", std::nullopt, std::nullopt, records::IssueStatus::InProgress});
   // A status picked without dragging: set first, then a move without place or status.
@@ -164,6 +166,8 @@ TEST(AgentsBoard, AnIssueMoveSetsItsStatusFirstThenMoves) {
                                               R"(PATCH {"status":"done"})"}));
   EXPECT_EQ(f.holder.read(f.h.app()).moved[0].identifier, "ACM-1");
   EXPECT_TRUE(f.notices().empty());
+  // The host's copy goes to the board's holder; the board itself is not drawn again.
+  EXPECT_EQ(f.view.read(f.h.app()).renders, renders);
 }
 
 TEST(AgentsBoard, ARefusedMoveShowsItsNoticeAndChangesNothing) {

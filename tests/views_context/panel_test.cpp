@@ -462,6 +462,14 @@ TEST_F(Panel, ANewTabCommandShowsItsChipAndANewAgentItsPlusBadge) {
     // One line of 11 px text in its 1 px border: a chip squeezed onto two lines is twice as tall.
     EXPECT_LT(chip->size.height, 22.0f);
     EXPECT_GE(chip->origin.x, picture->origin.x);
+    // The logo and its trail fill a 48 px row beside the chip, the trail ending before the chip.
+    const auto row = w().bounds("vasdel-new-tab-picture");
+    const auto trail = w().bounds("vasdel-new-tab-trail");
+    ASSERT_TRUE(row && trail);
+    EXPECT_FLOAT_EQ(row->size.width, 48.0f);
+    EXPECT_LE(row->origin.x + row->size.width, chip->origin.x);
+    EXPECT_GT(trail->size.width, 20.0f);
+    EXPECT_LE(trail->origin.x + trail->size.width, row->origin.x + row->size.width + 1e-3f);
     const auto badge = w().bounds("vasdel-new-agent-badge");
     EXPECT_EQ(badge.has_value(), c.badge);
     if (badge) {

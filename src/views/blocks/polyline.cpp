@@ -20,7 +20,7 @@ void stroke(float width, const std::vector<ui::Point>& points, ui::Hsla color, u
 }
 
 // Both rings sit in the square at the top-left of their bounds, the stroke of `width` inside
-// its edge (a zoomed stroke is wider, so its circle is smaller).
+// its edge.
 struct RingGeometry {
   ui::Point center;
   float radius;
@@ -47,13 +47,13 @@ void paint_polyline_scaled(float width, std::vector<ui::Point> points, ui::Hsla 
   stroke(width * theme::ui_zoom_factor(window.app()), points, color, window);
 }
 
+// The ring's square follows the zoom through its bounds; its stroke stays a pixel and a half.
 void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& window) {
-  const float width = 1.5f * theme::ui_zoom_factor(window.app());
-  const auto g = ring_geometry(bounds, width);
+  const auto g = ring_geometry(bounds, 1.5f);
   const float f = ring.fraction;
-  paint_polyline_scaled(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48),
-                        f >= 1 ? ring.fill : ring.track, window);
-  if (f > 0 && f < 1) paint_polyline_scaled(1.5f, arc(f, 48, g), ring.fill, window);
+  paint_polyline(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track,
+                 window);
+  if (f > 0 && f < 1) paint_polyline(1.5f, arc(f, 48, g), ring.fill, window);
 }
 
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window) {

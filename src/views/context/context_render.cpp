@@ -909,13 +909,36 @@ struct PanelRender {
                                              .justify_center()
                                              .child(blocks::make_icon("plus", 7 * z(), hsla(c().on_accent())))));
       }
+      // From the logo a dotted trail leads to the new tab; a terminal's trail ends in a typed line.
+      blocks::Children dots, dashes;
+      blocks::push_dot_run(cx.app(), dots, 0, 10);
+      auto trail = ui::div()
+                       .id("vasdel-new-tab-trail")
+                       .flex_col()
+                       .flex_1()
+                       .min_w(ui::px(0))
+                       .gap(px(2))
+                       .child(ui::div().flex_row().items_center().justify_between().children(std::move(dots)));
+      if (icon != "plus") {
+        blocks::push_dash_run(cx.app(), dashes, 0, 6);
+        trail = std::move(trail).child(ui::div().flex_row().items_center().justify_between().children(std::move(dashes)));
+      }
       picture = ui::div()
                     .id("vasdel-new-tab")
                     .flex_row()
                     .flex_none()
                     .items_center()
                     .gap(px(6))
-                    .child(std::move(logo))
+                    .child(ui::div()
+                               .id("vasdel-new-tab-picture")
+                               .flex_row()
+                               .flex_none()
+                               .w(px(48))
+                               .items_center()
+                               .justify_between()
+                               .gap(px(4))
+                               .child(std::move(logo))
+                               .child(std::move(trail)))
                     // The chip keeps its words on one line; the sentence beside it wraps instead.
                     .child(ui::div()
                                .id("vasdel-new-tab-chip")

@@ -15,6 +15,7 @@
 #include "records/issues.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
+#include "views/page_event.hpp"
 #include "views/model/row_motion/row_motion.hpp"
 #include "views/tasks/task_frame.hpp"
 
@@ -119,21 +120,17 @@ struct IssueMove {
   std::optional<records::IssuePriority> set_priority = std::nullopt;  // set before anything, on its own
 };
 
-// What the board emits once the host took a move: the issue as the host now has it.
-struct IssueMoved {
-  records::IssueEntry issue;
-};
-
 // Blocks (background only): the priority, then the status, each first and on its own when one is to
 // be set (a refusal stops there), then the move.
 core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api, const IssueMove& move);
 
 // The host's answer to a move: a failure shows "Issue move not saved: ..." in the board's window
-// and changes no card; a success is emitted as `IssueMoved` for the board's holder to apply.
+// and changes no card; a success hands the host's copy of the issue to whoever holds the board
+// (the root view gives it to the sidebar), and the board itself draws nothing new.
 template <typename V>
 void apply_issue_move(core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& cx) {
   if (!answer) return notify_failure(window, "Issue move not saved", answer.error());
-  cx.emit(IssueMoved{std::move(*answer)});
+  cx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
 }
 
 // Sends the move. Moves are not kept: several may run at once.

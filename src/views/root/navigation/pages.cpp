@@ -142,11 +142,11 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
     page_subscription_2_ = cx.observe(*issue, [](VasdelApp& root, ui::View<pages::issue::IssuePage>&,
                                               ui::Context<VasdelApp>& rcx) {
       root.record_page_visit(rcx);
-      root.refresh_page_from_sidebar(rcx);
+      root.build_active_page(rcx);
     });
   } else if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
     page_subscription_2_ = cx.observe(*dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
-                                             ui::Context<VasdelApp>& rcx) { root.refresh_page_from_sidebar(rcx); });
+                                             ui::Context<VasdelApp>& rcx) { root.build_active_page(rcx); });
   }
   // A workbench asks for pages and keeps its details column through events of its own; each of its
   // changes (another tab, pane or agent in focus) is a visit and moves the context panel along.
