@@ -130,9 +130,9 @@ TEST(RequestBadges, TheChecksRingShowsTheShareOfFinishedChecks) {
   }
 }
 
-TEST(RequestBadges, TheCardsRingStrokeGrowsWithTheZoomAndTheChecksRingsDoesNot) {
-  // At 150 %: the agent cards' ring (its circle and its arc) strokes 1.5 × 1.5 pixels, the checks
-  // ring keeps 1.5 pixels.
+TEST(RequestBadges, BothRingsKeepTheirStrokeAtAnyZoom) {
+  // At 150 %: the agent cards' ring (its circle and its arc) and the checks ring both stroke
+  // 1.5 pixels; only their squares follow the zoom.
   views_test::ViewHarness h;
   theme::set_ui_zoom_percent(h.app(), 150);
   auto [window, view] = h.open<Stage>([](auto&) {
@@ -147,7 +147,7 @@ TEST(RequestBadges, TheCardsRingStrokeGrowsWithTheZoomAndTheChecksRingsDoesNot) 
   window.draw();
   const auto lines = strokes(window);
   ASSERT_EQ(lines.size(), 4u) << "each ring: its circle and its arc";
-  const float widths[] = {2.25f, 2.25f, 1.5f, 1.5f};
+  const float widths[] = {1.5f, 1.5f, 1.5f, 1.5f};
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_FLOAT_EQ(lines[i].stroke.width, widths[i]) << i;
   theme::set_ui_zoom_percent(h.app(), 100);
 }
