@@ -783,16 +783,17 @@ TEST(CanvasCards, TheAgentCountsLeaveOutIdlePanesAndFiles) {
 TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
   // A card whose entries lie within its width keeps its width; one reaching further widens the
   // column by 40 a level; what a collapsed card holds is not listed.
-  auto sized = [](std::string id, float width, std::vector<sc::CanvasCard> children = {}) {
-    auto c = card(std::move(id), sc::kAgentCard, std::move(children));
-    c.size = std::pair{width, 50.f};
-    return c;
+  sc::CardSizes sizes;
+  auto sized = [&sizes](std::string id, float width, std::vector<sc::CanvasCard> children = {}) {
+    sizes.insert_or_assign(id, std::pair{width, 50.f});
+    return card(std::move(id), sc::kAgentCard, std::move(children));
   };
   const sc::CanvasCard narrow = sized("a", 300, {sized("a1", 200), sized("a2", 260)});
   const sc::CanvasCard deep = sized("b", 200, {sized("b1", 200, {sized("b2", 220)})});
   const sc::CanvasCard odd = sized("c", 100, {sized("c1", std::numeric_limits<float>::quiet_NaN())});
   const std::vector<const sc::CanvasCard*> heads{&narrow, &deep, &odd};
-  const auto open = sc::measure_card_extents(heads, {});
+  const sc::LayoutContext canvas{&sizes};
+  const auto open = sc::measure_card_extents(heads, {}, canvas);
   ASSERT_EQ(open.size(), 3u);
   EXPECT_EQ(open[0].extent, 300) << "40 + 260 stays within 300";
   EXPECT_EQ(open[1].extent, 300) << "b2 lies two levels in: 80 + 220";
@@ -803,7 +804,7 @@ TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
   EXPECT_EQ(open[1].entries[1].card->id, "b2");
   EXPECT_EQ(open[1].entries[1].depth, 2u);
   EXPECT_EQ(open[1].entries[1].parent, 0u);
-  const auto folded = sc::measure_card_extents(heads, {"b1"});
+  const auto folded = sc::measure_card_extents(heads, {"b1"}, canvas);
   EXPECT_EQ(folded[1].entries.size(), 1u);
   EXPECT_EQ(folded[1].extent, 240);
 

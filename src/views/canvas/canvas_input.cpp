@@ -71,28 +71,27 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
   if (*viewport_bounds_) shape = std::pair{(*viewport_bounds_)->size.width, (*viewport_bounds_)->size.height};
-  // The cards are copied only to be resized for the expert view; the tree arrangement nests them
-  // where they lie.
-  std::vector<sc::CanvasCard> changed;
+  // The expert view draws the cards that show a terminal at their own sizes; the arrangements
+  // read them by card id.
+  sc::CardSizes expert_sizes;
   if (expert_) {
-    changed = cards_;
-    auto size = [&](auto& self, std::vector<sc::CanvasCard>& list) -> void {
-      for (auto& c : list) {
-        if (is_terminal_card(c, true)) c.size = expert_card_size(c, sizes_, conversations_);
+    auto size = [&](auto& self, const std::vector<sc::CanvasCard>& list) -> void {
+      for (const auto& c : list) {
+        if (is_terminal_card(c, true)) expert_sizes.insert_or_assign(c.id, expert_card_size(c, sizes_, conversations_));
         self(self, c.children);
       }
     };
-    size(size, changed);
+    size(size, cards_);
   }
-  const std::vector<sc::CanvasCard>& cards = expert_ ? changed : cards_;
+  const sc::LayoutContext canvas{expert_ ? &expert_sizes : nullptr};
   switch (layout_kind_) {
     case blocks::CanvasLayoutKind::Tree: {
       // A space an agent created hangs under that agent's card.
-      const auto nested = state::canvas_provenance::nest_by_provenance(std::span<const sc::CanvasCard>(cards));
-      return sc::layout_tree(nested.roots, nested.hung, collapsed_, nested.parents, sc::grid_aspect(shape));
+      const auto nested = state::canvas_provenance::nest_by_provenance(std::span<const sc::CanvasCard>(cards_));
+      return sc::layout_tree(nested.roots, nested.hung, collapsed_, nested.parents, sc::grid_aspect(shape), canvas);
     }
-    case blocks::CanvasLayoutKind::Columns: return sc::layout_status_columns(cards);
-    default: return sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape));
+    case blocks::CanvasLayoutKind::Columns: return sc::layout_status_columns(cards_, canvas);
+    default: return sc::layout_grid(cards_, collapsed_, sc::grid_aspect(shape), canvas);
   }
 }
 

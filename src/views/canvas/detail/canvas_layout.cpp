@@ -319,8 +319,9 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
   return make_group_card(space, std::move(roots));
 }
 
-std::pair<float, float> measure_card(const CanvasCard& card) {
-  if (card.size) return *card.size;
+std::pair<float, float> measure_card(const CanvasCard& card, const LayoutContext& canvas) {
+  if (canvas.sizes)
+    if (const auto it = canvas.sizes->find(card.id); it != canvas.sizes->end()) return it->second;
   if (card.kind == kGroupCard) return {264, 68};
   return {264, 108};
 }
@@ -355,12 +356,12 @@ void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optio
   }
 }
 
-PlacedCard placed(const CanvasCard& card, float x, float y, std::size_t depth) {
+PlacedCard placed(const CanvasCard& card, float x, float y, std::size_t depth, const LayoutContext& canvas) {
   PlacedCard p;
   p.card = card;
   p.child_count = card.children.size();
   p.card.children.clear();
-  const auto [w, h] = measure_card(card);
+  const auto [w, h] = measure_card(card, canvas);
   p.x = x;
   p.y = y;
   p.width = w;
@@ -380,17 +381,18 @@ void shift(CanvasLayout& layout, float dx, float dy) {
 }  // namespace
 
 std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> cards,
-                                             const std::unordered_set<std::string>& collapsed) {
+                                             const std::unordered_set<std::string>& collapsed,
+                                             const LayoutContext& canvas) {
   std::vector<CardExtent> out;
   out.reserve(cards.size());
   for (const CanvasCard* card : cards) {
     CardExtent m;
     m.card = card;
-    std::tie(m.width, m.height) = measure_card(*card);
+    std::tie(m.width, m.height) = measure_card(*card, canvas);
     m.extent = m.width;
     list_card_descendants(*card, 1, std::nullopt, collapsed, m.entries);
     for (const auto& e : m.entries) {
-      const float reach = static_cast<float>(e.depth) * 40 + measure_card(*e.card).first;
+      const float reach = static_cast<float>(e.depth) * 40 + measure_card(*e.card, canvas).first;
       if (!std::isnan(reach)) m.extent = std::max(m.extent, reach);
     }
     out.push_back(std::move(m));
@@ -520,16 +522,17 @@ void index_group_members(std::span<const LayoutRow> rows, RowIndex& out) {
     for (const auto& id : row.root_ids) out.insert_or_assign(id, &row);
 }
 
-CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed) {
+CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
+                                const LayoutContext& canvas) {
   CanvasLayout out;
   float X = 0;
   for (const auto& root : cards) {
-    const auto [w, h] = measure_card(root);
+    const auto [w, h] = measure_card(root, canvas);
     std::vector<const CanvasCard*> heads;
     if (!collapsed.contains(root.id))
       for (const auto& child : root.children) heads.push_back(&child);
     // Each child heads a column as wide as what it lists reaches.
-    const std::vector<CardExtent> columns = measure_card_extents(heads, collapsed);
+    const std::vector<CardExtent> columns = measure_card_extents(heads, collapsed, canvas);
     float G = 0;
     for (const auto& c : columns) G += c.extent;
     if (!columns.empty()) G += 24 * static_cast<float>(columns.size() - 1);
@@ -548,13 +551,13 @@ CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std:
       centre = (first + last) / 2;
     }
     const float rx = std::clamp(centre - w / 2, X, X + B - w);
-    out.cards.push_back(placed(root, rx, 0, 0));
+    out.cards.push_back(placed(root, rx, 0, 0, canvas));
     float bottom = h;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const auto& col = columns[i];
       const float hw = col.width, hh = col.height;
       const float hy = h + 56;
-      out.cards.push_back(placed(*col.card, column_x[i], hy, 1));
+      out.cards.push_back(placed(*col.card, column_x[i], hy, 1, canvas));
       out.connectors.push_back(parent_to_child_connector(rx + w / 2, h, column_x[i] + hw / 2, hy));
       out.edges.emplace_back(root.id, col.card->id);
       bottom = std::max(bottom, hy + hh);
@@ -562,9 +565,9 @@ CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std:
       std::vector<std::pair<float, float>> entry_pos;  // (x, y) of each listed entry
       std::vector<float> entry_height;
       for (const auto& d : col.entries) {
-        const auto [dw, dh] = measure_card(*d.card);
+        const auto [dw, dh] = measure_card(*d.card, canvas);
         const float dx = column_x[i] + static_cast<float>(d.depth) * 40;
-        out.cards.push_back(placed(*d.card, dx, y, d.depth + 1));
+        out.cards.push_back(placed(*d.card, dx, y, d.depth + 1, canvas));
         float ax = column_x[i], ay = hy, ah = hh;
         std::string parent_id = col.card->id;
         if (d.parent) {
@@ -601,10 +604,10 @@ float grid_aspect(std::optional<std::pair<float, float>> viewport) {
 }
 
 CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
-                         float aspect) {
+                         float aspect, const LayoutContext& canvas) {
   CanvasLayout out;
   if (cards.empty()) return out;
-  const std::vector<CanvasLayout> blocks = lay_out_cards(cards, collapsed);
+  const std::vector<CanvasLayout> blocks = lay_out_cards(cards, collapsed, canvas);
 
   // Rows for a width limit: a block joins the row unless it would pass the limit.
   auto fill = [&](float limit) {
@@ -749,8 +752,8 @@ std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w)
 
 Measured measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
                               const std::unordered_set<std::string>& collapsed, float aspect,
-                              std::unordered_map<std::string, Measured>& memo) {
-  const auto [w, h] = measure_card(card);
+                              const LayoutContext& canvas, std::unordered_map<std::string, Measured>& memo) {
+  const auto [w, h] = measure_card(card, canvas);
   Measured m{std::max(w, 0.f), h, 1};
   const TreeChildren children = children_in_tree(card, hung);
   const bool open = !collapsed.contains(card.id) && !children.empty();
@@ -759,7 +762,7 @@ Measured measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
     std::vector<Measured> kids;
     float sum_w = 0, sum_h = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      kids.push_back(measure_tree_subtree(children[i], hung, collapsed, aspect, memo));
+      kids.push_back(measure_tree_subtree(children[i], hung, collapsed, aspect, canvas, memo));
       sum_w += kids.back().width;
       sum_h += kids.back().height;
     }
@@ -795,6 +798,7 @@ struct TreeInputs {
   const std::unordered_set<std::string>& collapsed;
   const std::unordered_map<std::string, std::string>& provenance_parents;
   const std::unordered_map<std::string, Measured>& memo;
+  const LayoutContext& canvas;
   // The created cards whose links wait for their facts, by link index.
   std::vector<std::pair<std::size_t, const CanvasCard*>> pending_facts;
 };
@@ -802,7 +806,7 @@ struct TreeInputs {
 float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t depth, TreeInputs& in, CanvasLayout& out) {
   const auto& collapsed = in.collapsed;
   const auto& memo = in.memo;
-  const auto [w, h] = measure_card(card);
+  const auto [w, h] = measure_card(card, in.canvas);
   const Measured& m = memo.at(card.id);
   const TreeChildren kids = children_in_tree(card, in.hung);
   const bool open = !collapsed.contains(card.id) && !kids.empty();
@@ -832,7 +836,7 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
   if (const auto first_row = collect_first_row_child_centres(children); !first_row.empty())
     centre = (first_row.front() + first_row.back()) / 2;
   const float cardx = std::clamp(centre - w / 2, x, x + m.width - w);
-  PlacedCard self = placed(card, cardx, y, depth);
+  PlacedCard self = placed(card, cardx, y, depth, in.canvas);
   self.child_count = kids.size();
   out.cards[slot] = std::move(self);
   for (std::size_t k = 0; k < children.size(); ++k) {
@@ -867,24 +871,26 @@ TreeChildren children_in_tree(const CanvasCard& card, const HungCards& hung) {
 }
 
 CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
-                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect) {
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect,
+                         const LayoutContext& canvas) {
   std::vector<const CanvasCard*> at;
   at.reserve(roots.size());
   for (const auto& r : roots) at.push_back(&r);
-  return layout_tree(at, HungCards{}, collapsed, provenance_parents, aspect);
+  return layout_tree(at, HungCards{}, collapsed, provenance_parents, aspect, canvas);
 }
 
 CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCards& hung,
                          const std::unordered_set<std::string>& collapsed,
-                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect) {
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect,
+                         const LayoutContext& canvas) {
   CanvasLayout out;
   if (roots.empty()) return out;
   std::unordered_map<std::string, Measured> memo;
-  TreeInputs in{hung, collapsed, provenance_parents, memo, {}};
+  TreeInputs in{hung, collapsed, provenance_parents, memo, canvas, {}};
   std::vector<Measured> sizes;
   float sum_w = 0, sum_h = 0;
   for (const auto* r : roots) {
-    sizes.push_back(measure_tree_subtree(*r, hung, collapsed, aspect, memo));
+    sizes.push_back(measure_tree_subtree(*r, hung, collapsed, aspect, canvas, memo));
     sum_w += sizes.back().width;
     sum_h += sizes.back().height;
   }
@@ -929,13 +935,13 @@ CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCar
   return out;
 }
 
-CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
+CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards, const LayoutContext& canvas) {
   CanvasLayout out;
   // The lanes hold agents: a group card stands for its members.
   const std::vector<const CanvasCard*> flat = collect_descendant_cards(cards);
   const std::size_t n = flat.size();
   const auto per_column = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(1.5 * static_cast<double>(n)))), 4);
-  const float empty_width = flat.empty() ? 264.f : measure_card(*flat.front()).first;
+  const float empty_width = flat.empty() ? 264.f : measure_card(*flat.front(), canvas).first;
   struct Lane {
     const char* key;
     const char* label;
@@ -954,7 +960,7 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
     if (members.empty() && !lane.always) continue;
     if (!first_lane) x += 96;
     first_lane = false;
-    const auto sizes = measure_cards(members);
+    const auto sizes = measure_cards(members, canvas);
     StatusLane record{lane.key, lane.label, members.size(), x, 0, 0};
     float column_x = x;
     if (members.empty()) {
@@ -966,7 +972,7 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
       float widest = 0, y = 44;
       for (std::size_t j = i; j < std::min(members.size(), i + per_column); ++j) {
         const auto [w, h] = sizes[j];
-        out.cards.push_back(placed(*members[j], column_x, y, 0));
+        out.cards.push_back(placed(*members[j], column_x, y, 0, canvas));
         out.height = std::max(out.height, y + h);
         y += h + 16;
         widest = std::max(widest, w);

@@ -82,8 +82,6 @@ struct CanvasCard {
   std::optional<records::WaitingKind> waiting;                        // queued or background only
   std::optional<records::Creator> creator;
   std::vector<CanvasCard> children;
-  // Set by the canvas for a card it draws at another size than the simple one (canvas units).
-  std::optional<std::pair<float, float>> size;
   bool operator==(const CanvasCard&) const = default;
 
   // Marks this card and every card below it that shows `conversation_id` and is not seen yet;
@@ -180,9 +178,17 @@ struct CanvasLayout {
   float width = 0, height = 0;
 };
 
-// The card's size in canvas units: the size the canvas set, else as in the simple view: 264 × 68
-// for a group card, else 264 × 108.
-std::pair<float, float> measure_card(const CanvasCard& card);
+// What the arrangements size cards by, handed through them to `measure_card`: the sizes the canvas
+// draws cards at other than the simple one (its expert view), by card id. Without it every card
+// has its simple size.
+using CardSizes = std::unordered_map<std::string, std::pair<float, float>>;
+struct LayoutContext {
+  const CardSizes* sizes = nullptr;
+};
+
+// The card's size in canvas units: the size the canvas gave it, else as in the simple view:
+// 264 × 68 for a group card, else 264 × 108.
+std::pair<float, float> measure_card(const CanvasCard& card, const LayoutContext& canvas = {});
 
 // From the parent's bottom centre to the child's top centre through a horizontal run 28 below the
 // parent, with rounded corners; nearly aligned ends give one straight line.
@@ -203,7 +209,8 @@ struct CardExtent {
 };
 // Per card (in order) its size, entries and extent; an entry whose reach is not a number is skipped.
 std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> cards,
-                                             const std::unordered_set<std::string>& collapsed);
+                                             const std::unordered_set<std::string>& collapsed,
+                                             const LayoutContext& canvas = {});
 // Each card's copy moved by the offset stored under its id ((0, 0) without one).
 std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::unordered_map<std::string, CanvasPoint>& offsets);
 // The path moved by (dx, dy): its start and every point; a line segment's unused control point is not read.
@@ -229,18 +236,20 @@ using RowIndex = std::unordered_map<std::string, const LayoutRow*>;
 void index_group_members(std::span<const LayoutRow> rows, RowIndex& out);
 
 // The root cards side by side as blocks: each card over its children's columns (96 between blocks).
-CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed);
+CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
+                                const LayoutContext& canvas = {});
 // The shape of the window as the grid wants it: 16/9 before it is known, else clamped to 0.5…4.
 float grid_aspect(std::optional<std::pair<float, float>> viewport);
 // The blocks in rows: of every row break the one that lets the content fit the aspect largest.
 CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
-                         float aspect);
+                         float aspect, const LayoutContext& canvas = {});
 
 // Every card under the card it hangs from, children in rows as close to the aspect as they fit,
 // the roots in rows the same way. `provenance_parents` (created card id -> creator card id, from
 // nesting by provenance) makes the connector to a created card that has a creator a link.
 CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
-                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect);
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect,
+                         const LayoutContext& canvas = {});
 // Cards hung under other cards where they lie, none of them moved or copied (how the tree
 // arrangement hangs a created space under its creator's card): for each card that gains some, the
 // cards it gains after its own children, in order.
@@ -261,10 +270,11 @@ TreeChildren children_in_tree(const CanvasCard& card, const HungCards& hung);
 // card hung under another is that card's as its creator's, and is joined to it by a link.
 CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCards& hung,
                          const std::unordered_set<std::string>& collapsed,
-                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect);
+                         const std::unordered_map<std::string, std::string>& provenance_parents, float aspect,
+                         const LayoutContext& canvas = {});
 // The agent cards in status lanes: Needs you, Working, Idle always, Other when it has cards; each
 // lane in columns of at most max(⌈√(1.5 n)⌉, 4) cards.
-CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards);
+CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards, const LayoutContext& canvas = {});
 
 struct AgentSummary {
   std::size_t active = 0;

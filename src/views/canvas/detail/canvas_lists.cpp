@@ -23,18 +23,20 @@ bool same_agent(const AgentReference& a, const AgentReference& b) {
   return a == b;
 }
 
-std::vector<std::pair<float, float>> measure_cards(std::span<const CanvasCard* const> cards) {
+std::vector<std::pair<float, float>> measure_cards(std::span<const CanvasCard* const> cards,
+                                                   const LayoutContext& canvas) {
   std::vector<std::pair<float, float>> out;
   out.reserve(cards.size());
-  for (const auto* card : cards) out.push_back(measure_card(*card));
+  for (const auto* card : cards) out.push_back(measure_card(*card, canvas));
   return out;
 }
 
 std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
-                                        const std::unordered_set<std::string>& collapsed) {
+                                        const std::unordered_set<std::string>& collapsed,
+                                        const LayoutContext& canvas) {
   std::vector<CanvasLayout> out;
   out.reserve(cards.size());
-  for (const auto& card : cards) out.push_back(layout_card_blocks({card}, collapsed));
+  for (const auto& card : cards) out.push_back(layout_card_blocks({card}, collapsed, canvas));
   return out;
 }
 

@@ -49,9 +49,11 @@ AgentReference agent_reference(const CanvasCard& card);
 bool same_agent(const AgentReference& a, const AgentReference& b);
 
 // Each card on its own, in card order: its size, and its layout as a group of one card.
-std::vector<std::pair<float, float>> measure_cards(std::span<const CanvasCard* const> cards);
+std::vector<std::pair<float, float>> measure_cards(std::span<const CanvasCard* const> cards,
+                                                   const LayoutContext& canvas = {});
 std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
-                                        const std::unordered_set<std::string>& collapsed);
+                                        const std::unordered_set<std::string>& collapsed,
+                                        const LayoutContext& canvas = {});
 
 // The cards the test accepts, in order (one lane of the status columns).
 std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>& cards,
