@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <fstream>
 #include <map>
@@ -2190,6 +2191,11 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
   EXPECT_TRUE(v.read(h.app()).row_motion().flashes.empty()) << "nothing on the first build";
+  auto top_of = [&](const std::string& id) {
+    const auto b = w.bounds("list-conversation-" + id);
+    return b ? b->top() : std::numeric_limits<float>::quiet_NaN();
+  };
+  const float c1_before = top_of("c1"), c2_before = top_of("c2");
   data.conversations[0].activity = records::AgentActivity::Blocked;
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();
@@ -2200,14 +2206,15 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   EXPECT_TRUE(w.find("flash-list-flash-c1-" + gen));
   EXPECT_FALSE(w.find("flash-list-flash-c2-" + gen));
   // c1 went up from Idle into Needs you, above c2's Working section: each slides from where it
-  // stood (a section's header 36, a row 41), the one it passed in the other direction.
+  // stood (a section's header 36, a row 40), the one it passed in the other direction.
   const auto& moves = v.read(h.app()).row_motion().moves;
   ASSERT_EQ(moves.size(), 2u);
-  EXPECT_FLOAT_EQ(moves.at("c1").offset, 77.f);
-  EXPECT_FLOAT_EQ(moves.at("c2").offset, -77.f);
+  EXPECT_FLOAT_EQ(moves.at("c1").offset, 76.f);
+  EXPECT_FLOAT_EQ(moves.at("c2").offset, -76.f);
   EXPECT_TRUE(w.find("slide-c1-" + gen));
   EXPECT_TRUE(w.find("slide-c2-" + gen));
-  // Once their time is up the page drops them by itself and draws the rows in place.
+  // Once their time is up the page drops them by itself and draws the rows in place: each slide
+  // started exactly where its row was drawn before.
   ASSERT_TRUE(h.run_until([&] {
     const auto& m = v.read(h.app()).row_motion();
     return m.moves.empty() && m.flashes.empty();
@@ -2215,6 +2222,8 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   w.draw();
   EXPECT_FALSE(w.find("slide-c1-" + gen));
   EXPECT_TRUE(w.find("list-conversation-c1"));
+  EXPECT_FLOAT_EQ(c1_before - top_of("c1"), 76.f);
+  EXPECT_FLOAT_EQ(c2_before - top_of("c2"), -76.f);
 
   // Under a column sort the rows stand where the sort puts them: a change still flashes, but
   // nothing slides.

@@ -103,14 +103,14 @@ TEST(ListingRows, TopsAndMovesFromTheSectionsAlone) {
   const std::vector<AgentOrderEntry> entries = {{"a", {}, 0, B}, {"b", {}, 0, B}, {"c", {}, 0, W}};
   const std::vector<AgentSection> sections = {{B, {0, 1}}, {W, {2}}};
   const auto tops = collect_row_tops(sections, entries, {});
-  EXPECT_EQ(tops, (std::unordered_map<std::string, float>{{"a", 36}, {"b", 77}, {"c", 154}}));
+  EXPECT_EQ(tops, (std::unordered_map<std::string, float>{{"a", 36}, {"b", 76}, {"c", 152}}));
   const auto folded = collect_row_tops(sections, entries, {"agents.needs-you"});
   EXPECT_EQ(folded, (std::unordered_map<std::string, float>{{"c", 72}}));
   EXPECT_TRUE(collect_row_tops({}, entries, {}).empty());
   // A row id met again later takes the later place.
   const std::vector<AgentOrderEntry> twice = {{"a", {}, 0, B}, {"b", {}, 0, W}, {"a", {}, 0, W}};
   EXPECT_EQ(collect_row_tops(std::vector<AgentSection>{{B, {0}}, {W, {1, 2}}}, twice, {}),
-            (std::unordered_map<std::string, float>{{"a", 154}, {"b", 113}}));
+            (std::unordered_map<std::string, float>{{"a", 152}, {"b", 112}}));
 
   const std::unordered_map<std::string, float> before = {{"a", 36}, {"b", 77}, {"c", 100}, {"gone", 5}};
   const std::unordered_map<std::string, float> after = {{"b", 36}, {"a", 77}, {"c", 100.5f}, {"new", 9}};

@@ -53,6 +53,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/agent_cells.hpp"
+#include "views/pages/listing/listing_rows.hpp"
 #include "views/frame_timing.hpp"
 #include "views/model/agents/agent_tools.hpp"
 
@@ -66,8 +67,8 @@ using order::listing::SortDirection;
 
 namespace {
 
-// An agent row's height, the same whatever it shows.
-constexpr float kAgentRowHeight = 40.f;
+// An agent row's height, the same whatever it shows; the row places count the same.
+using order::listing::kAgentRowHeight;
 
 constexpr auto& kLaneWords = state::listing::kAgentStateWords;
 static_assert(state::listing::kAgentStateCount == kLaneCount);

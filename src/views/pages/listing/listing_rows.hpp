@@ -20,8 +20,10 @@ namespace views::order::listing {
 
 using views::pages::listing::CellValue;
 
+// The drawn heights, bottom borders included, that the row places count: a moved row's slide
+// starts where the row was drawn.
 inline constexpr float kSectionHeaderHeight = 36;
-inline constexpr float kAgentRowHeight = 41;
+inline constexpr float kAgentRowHeight = 40;
 
 // The section key of a status rank: "agents." and "needs-you", "working", "idle" or "ended".
 std::string section_key(state::agent_status::StatusRank rank);
@@ -32,7 +34,7 @@ struct AgentSection {
 };
 
 // Every shown agent row's top, by agent name, from the sections alone: each header takes 36 pixels,
-// each row of an open section 41.
+// each row of an open section 40.
 std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,
                                                         std::span<const agent_order::AgentOrderEntry> entries,
                                                         const std::unordered_set<std::string>& collapsed);
