@@ -671,38 +671,35 @@ TEST_F(IssuePageTest, OpenTogetherWhoseListingFailsSaysSo) {
   }
 }
 
-// Without the issue's properties the column says why on the line its first row ("Status") takes
-// once they come, not against the column's top: coming, failed and missing alike.
-TEST_F(IssuePageTest, ThePropertiesColumnSaysWhyWhereItsFirstRowWouldBe) {
+// Without a loaded issue the properties column stays empty, coming, failed and missing alike: the
+// page body beside it says which, and holds the one Retry.
+TEST_F(IssuePageTest, ThePropertiesColumnStaysEmptyUntilTheIssueIsLoaded) {
   open("i2");
-  const auto status = w().find_text("Status");
-  ASSERT_TRUE(status);
-  const float first_row = status->bounds.center().y;
+  ASSERT_TRUE(w().find("issue-properties"));
   struct Case {
     const char* name;
     const char* faults;
-    const char* id;
     const char* issue;
+    IssueLoadState state;
+    const char* body;  // what the page body shows instead
   };
   const Case cases[] = {
-      {"coming", "GET /api/issues/*=held", "issue-properties-loading", "i2"},
-      {"failed", "GET /api/issues/*=status:500", "issue-properties-failed", "i2"},
-      {"missing", "", "issue-properties-missing", "nope"},
+      {"coming", "GET /api/issues/*=held", "i2", IssueLoadState::Loading, "issue-loading"},
+      {"failed", "GET /api/issues/*=status:500", "i2", IssueLoadState::Failed, "issue-failed"},
+      {"missing", "", "nope", IssueLoadState::Missing, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(h.host.set_faults(c.faults), "");
     open(c.issue, kHost, false);
-    ASSERT_TRUE(h.run_until_shown(w(), c.id));
-    // The first line of what it says: the message, or the first placeholder bar.
-    std::optional<ui::Bounds> first;
-    const auto box = *w().bounds(c.id);
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return p().load_state() == c.state && (*c.body == 0 || w().find(c.body));
+    }));
+    EXPECT_FALSE(w().find("issue-properties"));
+    // The column is the window's right 300 pixels: nothing in it says anything.
     for (const auto& e : w().all())
-      if (e.bounds.size.height > 0 && e.bounds.size.height < 24 && box.contains(e.bounds.center()) &&
-          (!first || e.bounds.top() < first->top()))
-        first = e.bounds;
-    ASSERT_TRUE(first) << "the column holds no line as tall as one";
-    EXPECT_NEAR(first->center().y, first_row, 1.5f) << "not on the line of the first row";
+      if (e.bounds.left() >= 700 && !e.text.empty()) ADD_FAILURE() << "the column shows \"" << e.text << "\"";
     ASSERT_EQ(h.host.set_faults(""), "");
     (void)h.host.release_held();
   }
@@ -713,8 +710,6 @@ TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {
   EXPECT_EQ(p().load_state(), IssueLoadState::Missing);
   EXPECT_TRUE(w().find_text("This issue does not exist."));
   EXPECT_FALSE(w().find("issue-properties"));
-  // The properties column beside it is not left blank.
-  EXPECT_TRUE(w().find_text("No properties to show."));
 }
 
 
@@ -751,13 +746,11 @@ TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
     w().draw();
     return h.requests_to("GET /api/issues/i2") > before;
   }));
-  // The context column beside it says so too, not a blank band, but leaves the asking again to
-  // the page's one Retry.
+  // The failed load again leaves the page's one Retry.
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return p().load_state() == IssueLoadState::Failed && w().find("issue-properties-failed");
+    return p().load_state() == IssueLoadState::Failed && w().find("load-failed-retry");
   }));
-  EXPECT_TRUE(w().find_text("Could not load the issue's properties."));
   std::size_t retries = 0;
   for (const auto& e : w().all())
     if (e.id.ends_with("-retry")) ++retries;

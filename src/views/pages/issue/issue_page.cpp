@@ -1088,37 +1088,16 @@ void IssuePage::request_sub_issue(Cx& cx) {
 IssueProperties::IssueProperties(ui::WeakView<IssuePage> page, ui::Context<IssueProperties>&) : page_(std::move(page)) {}
 
 ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>& cx) {
-  auto panel = ui::div().w_full().p(ui::rems(1));
+  // Without the page or its issue the column stays empty: the page body says whether the issue
+  // is coming, failed or does not exist, and offers the one Retry.
   auto page = page_.upgrade();
-  if (!page) return ui::AnyElement(std::move(panel));
+  if (!page) return ui::AnyElement(ui::div());
   const IssuePage& p = page->read(cx.app());
-  if (!p.issue()) {
-    const Look look(cx.app());
-    // The column says what the page says: its properties are on their way, or could not come.
-    // Each line stands where a row of properties would, its text on the line of the row's name
-    // (a row is 28 high, 32 with its foot, 4 from the next).
-    const auto line = [&] { return ui::div().flex_none().h(look.px(28)).flex_row().items_center(); };
-    if (p.load_state() == IssueLoadState::Loading) {
-      auto rows = ui::div().id("issue-properties-loading").flex_col().gap(look.px(8));
-      for (const float width : {180.0f, 140.0f, 160.0f, 120.0f})
-        rows = std::move(rows).child(line().child(blocks::render_placeholder_bar(cx.app(), width * look.z)));
-      return ui::AnyElement(std::move(panel).child(std::move(rows)));
-    }
-    // The page says why, beside its one Retry, which brings the properties with the issue: a
-    // second Retry here would be a second way to do the same thing. An issue the host does not
-    // have leaves one line here too, not a blank column.
-    const auto say = [&](const char* id, const char* text) {
-      return ui::AnyElement(std::move(panel).child(
-          line().id(id).text_size(look.px(12)).text_color(blocks::hsla(look.c().fg_muted())).child(ui::text(text))));
-    };
-    if (p.load_state() == IssueLoadState::Failed)
-      return say("issue-properties-failed", "Could not load the issue's properties.");
-    if (p.load_state() == IssueLoadState::Missing) return say("issue-properties-missing", "No properties to show.");
-    return ui::AnyElement(std::move(panel));
-  }
+  if (!p.issue()) return ui::AnyElement(ui::div());
   // The page builds the rows from a copy of its issue, dropped once they are built.
   const records::IssueEntry copy = *p.issue();
-  return ui::AnyElement(std::move(panel).child(IssueProperties::render_panel(p, copy, page_, cx.app())));
+  return ui::AnyElement(
+      ui::div().w_full().p(ui::rems(1)).child(IssueProperties::render_panel(p, copy, page_, cx.app())));
 }
 
 std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& app) {
