@@ -196,4 +196,47 @@ TEST(SessionFile, SetWorkspacePage) {
   EXPECT_EQ(s.pages.size(), 2u);
 }
 
+// What the issues page stored comes back through the file as it was: each view's ordering, its
+// direction (also one that is not the ordering's own), its properties and its switches, for the
+// saved views and for the working states over them and over a built-in view.
+TEST(SessionFile, IssueViewsKeepOrderingDirectionAndPropertiesThroughTheFile) {
+  namespace iv = state::issue_view;
+  TempDir dir;
+  const auto path = dir / "s.json";
+  auto saved = iv::IssueViewState::standard_default();
+  saved.ordering = iv::IssueOrdering::Manual;
+  saved.direction = iv::SortDirection::Ascending;
+  saved.properties = {iv::IssueProperty::Agent, iv::IssueProperty::Updated};
+  saved.layout = iv::IssueLayout::Board;
+  auto working = saved;
+  working.ordering = iv::IssueOrdering::Title;
+  working.direction = iv::SortDirection::Descending;  // title's own is ascending
+  working.properties = {iv::IssueProperty::Priority, iv::IssueProperty::Branch, iv::IssueProperty::Created};
+  working.show_sub_issues = false;
+  auto built_in = iv::IssueViewState::standard_default();
+  built_in.ordering = iv::IssueOrdering::Created;
+  built_in.direction = iv::SortDirection::Ascending;
+  built_in.properties = {};
+  iv::IssueViews views;
+  views.saved.push_back({"v2", "Second", saved});
+  views.saved.push_back({"v1", "First", iv::IssueViewState::standard_default()});
+  views.states.insert_or_assign("v2", working);
+  views.states.insert_or_assign("active", built_in);
+  Session s;
+  s.set_issue_views("w", views);
+  ASSERT_TRUE(s.save_to(path));
+  const auto back = Session::load(path).issue_views_of("w");
+  ASSERT_EQ(back.saved.size(), 2u);
+  EXPECT_EQ(back.saved[0].id, "v2") << "the saved views keep their order";
+  EXPECT_EQ(back.saved[0].state, saved);
+  ASSERT_TRUE(back.states.contains("v2") && back.states.contains("active"));
+  EXPECT_EQ(back.states.at("v2"), working);
+  EXPECT_EQ(back.states.at("active"), built_in);
+  EXPECT_EQ(back, views);
+  // Written again from what was read, the file says the same.
+  const std::string first = state_test::get(path);
+  ASSERT_TRUE(Session::load(path).save_to(path));
+  EXPECT_EQ(state_test::get(path), first);
+}
+
 }  // namespace
