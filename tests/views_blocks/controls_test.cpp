@@ -106,7 +106,7 @@ TEST(SmallPieces, TriggersWriteTheirAnchorsAndShowTheirMenuState) {
                                      "A very long sound name that the trigger cuts", true, select_anchor)
                    .w(ui::px(160)))
         .child(render_select_trigger(app, "sound-closed", make_icon("volume", 14, ui::black()), "Chime", false, nullptr))
-        .child(render_menu_trigger_row(app, "issue-prop-status", property_anchor).child(ui::text("In progress")));
+        .child(render_property_trigger(app, "issue-prop-status", property_anchor).child(ui::text("In progress")));
   });
   const auto colors = theme::get_or_build_current(f.app());
   w.mouse_move({600, 390});

@@ -186,7 +186,7 @@ ui::Div render_select_trigger(ui::App& app, std::string id, ui::AnyElement leadi
   return std::move(button).child(make_shared_cell_canvas(std::move(anchor)));
 }
 
-ui::Div render_menu_trigger_row(ui::App& app, std::string id, AnchorCell anchor) {
+ui::Div render_property_trigger(ui::App& app, std::string id, AnchorCell anchor) {
   const Look look(app);
   const auto& c = look.c();
   return ui::div()

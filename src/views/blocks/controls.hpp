@@ -80,7 +80,7 @@ ui::Div render_select_trigger(ui::App& app, std::string id, ui::AnyElement leadi
                               AnchorCell anchor);
 // The clickable area of a property row (13, `fg-muted`; `fg` on `hover` under the pointer),
 // writing its bounds into `anchor`; the caller adds the value and the click.
-ui::Div render_menu_trigger_row(ui::App& app, std::string id, AnchorCell anchor);
+ui::Div render_property_trigger(ui::App& app, std::string id, AnchorCell anchor);
 
 // The tile look of a small block: `control`, rounded 6, padded 0.5 rem by 0.75 rem.
 ui::Div apply_tile_style(ui::App& app, ui::Div container);

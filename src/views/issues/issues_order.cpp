@@ -375,7 +375,7 @@ std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> 
   return out;
 }
 
-std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
+std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
                                                  const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach) {
   std::vector<menu::MenuEntry> out;

@@ -99,7 +99,7 @@ void sort_column_by_position(IssueRefs& column);
 std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
                                                  const std::function<menu::MenuEntry(menu::MenuEntry, IssueOrdering)>& attach);
 // Workspace only while the page shows every workspace.
-std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
+std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
                                                  const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach);
 // The display properties in their canonical order, "Branch" left out in studio mode and

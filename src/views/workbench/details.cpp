@@ -40,7 +40,7 @@ void Workbench::toggle_details(WorkbenchContext& cx) {
 
 void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
   const DetailsColumn now{details_width_, details_open_};
-  const DetailsColumn next = resize_details_column(now, asked);
+  const DetailsColumn next = resize_side_panel(now, asked);
   if (next == now) return;
   if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{next.shown}});
   details_width_ = next.width;

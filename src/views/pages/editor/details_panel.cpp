@@ -238,7 +238,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   const std::int64_t now = now_ms();
 
   // Properties.
-  auto folder = blocks::render_menu_trigger_row(app, "details-folder", folder_anchor_)
+  auto folder = blocks::render_property_trigger(app, "details-folder", folder_anchor_)
                     .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(menu::click_press(e), w, pcx); });
                     })
@@ -252,7 +252,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   std::vector<ui::AnyElement> link_chips;
   render_link_rows(detail_->document.links, 0, weak, look, link_chips);
   auto linked = ui::div().flex_col().children(std::move(link_chips));
-  linked = std::move(linked).child(blocks::render_menu_trigger_row(app, "details-link-add", link_anchor_)
+  linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
                                        .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                                          (void)weak.update(a, [&](EditorPage& p, Cx& pcx) {
                                            p.open_details_link_menu(menu::click_press(e), w, pcx);

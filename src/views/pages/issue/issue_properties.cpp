@@ -47,7 +47,7 @@ ui::AnyElement anchor_probe(std::shared_ptr<ui::Bounds> cell) {
 
 // A property's value, opening its menu under itself; a value not set yet reads quieter.
 ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds> anchor, bool quiet) {
-  auto trigger = blocks::render_menu_trigger_row(app, std::move(id), std::move(anchor));
+  auto trigger = blocks::render_property_trigger(app, std::move(id), std::move(anchor));
   if (quiet) trigger = std::move(trigger).text_color(hsla(Look(app).c().fg_subtle()));
   return trigger;
 }

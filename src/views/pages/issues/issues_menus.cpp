@@ -409,7 +409,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
     };
   };
   const auto attach = [weak](MenuEntry entry, auto code) { return attach_option_handler(std::move(entry), weak, code); };
-  std::vector<MenuEntry> grouping = order::issues::build_grouping_menu(kGroupings, s.grouping, all_workspaces, attach);
+  std::vector<MenuEntry> grouping = order::issues::next_group_option_entry(kGroupings, s.grouping, all_workspaces, attach);
   std::vector<MenuEntry> ordering = order::issues::build_ordering_menu(kOrderings, s.ordering, attach);
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})

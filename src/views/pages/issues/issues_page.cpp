@@ -202,7 +202,7 @@ void IssuesPage::set_current_view(const std::string& view_id, Cx& cx) {
   view_id_ = view_id;
   selected_row_key_.reset();
   // Another view opens at its start, not at the place the last one was scrolled to.
-  list_state_.scroll_to({0, 0});
+  list_scroll_.scroll_to({0, 0});
   for (auto& [id, column] : column_states_) column.scroll_to({0, 0});
   board_scroll_.set_offset({0, 0});
   cx.notify();
@@ -785,7 +785,7 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
       }
       if (found) {
         // The list builds only the rows in sight: one laid out in the last frame is on screen.
-        if (!list_state_.bounds_for_item(c)) list_state_.scroll_to({c, 0});
+        if (!list_scroll_.bounds_for_item(c)) list_scroll_.scroll_to({c, 0});
         break;
       }
     }

@@ -414,7 +414,6 @@ class IssuesPage {
   // chips, and the label filter says why instead of looking like a workspace without labels.
   std::map<std::string, std::string> label_failures_;
   std::set<std::string> workspace_ids_;
-  ui::ScrollHandle list_scroll_;
   ui::ScrollHandle board_scroll_;
   ui::ScrollHandle views_scroll_;  // the row of view pills, when it is wider than its place
   // The view the row of pills last brought into sight: a view opened from a pill cut at the
@@ -446,8 +445,8 @@ class IssuesPage {
   std::shared_ptr<ui::Bounds> filter_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> chip_add_anchor_ = std::make_shared<ui::Bounds>();
   mutable std::vector<std::shared_ptr<ui::Bounds>> chip_anchors_;
-  // The list's rows as laid out (only those in sight are built), and each board column's.
-  mutable ui::ListState list_state_;
+  // The list body's scroll state (only the rows in sight are built), and each board column's.
+  mutable ui::ListState list_scroll_;
   mutable std::map<std::string, ui::ListState> column_states_;
   // Counted up at every change of what the rows are made from that the keys below do not hold
   // whole: the issues, the workspaces' names and spaces, the search hits, the expanded issues.

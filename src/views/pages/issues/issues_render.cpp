@@ -153,7 +153,7 @@ ui::AnyElement IssuesRender::item(const IssueListModel& m, std::size_t i) const 
 ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) const {
   const auto before = page.list_model_;
   auto model = page.list_model(std::move(grouped), state.grouping != iv::IssueGrouping::None);
-  ui::ListState& list_state = page.list_state_;
+  ui::ListState& list_state = page.list_scroll_;
   const float hint = look.zoomed(44);
   if (list_state.item_count() != model->count) {
     const auto top = list_state.logical_scroll_top();
@@ -186,7 +186,7 @@ ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) 
       .min_h(ui::px(0))
       .child(std::move(rows))
       .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
-          ui::kit::Scrollbar("issues-scroll-scrollbar", ui::kit::ScrollSource::list(page.list_state_)))));
+          ui::kit::Scrollbar("issues-scroll-scrollbar", ui::kit::ScrollSource::list(page.list_scroll_)))));
 }
 
 ui::AnyElement IssuesRender::loading_rows() const {
