@@ -252,15 +252,15 @@ struct PanelRender {
                .pr(ui::rems(0.5f))
                .pb(ui::rems(0.5f))
                .pl(ui::rems(0.25f))
-               .track_focus(p.focus_handle_)
+               .track_focus(p.focus_)
                .on_mouse_down(ui::MouseButton::Left,
                               cx.listener([](ContextPanel& panel, const ui::MouseDownEvent&, ui::Window& w,
                                              ui::Context<ContextPanel>& pcx) {
                                 // A press in the filter field leaves the keyboard with the field.
-                                if (panel.focus_handle_.contains_focused(w)) return;
+                                if (panel.focus_.contains_focused(w)) return;
                                 if (panel.filter_input_ && pcx.app().read(*panel.filter_input_).focus_handle().is_focused(w))
                                   return;
-                                panel.focus_handle_.focus(w);
+                                panel.focus_.focus(w);
                               }))
                .on_key_down(cx.listener([available](ContextPanel& panel, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<ContextPanel>& pcx) {
@@ -353,7 +353,7 @@ struct PanelRender {
             .on_mouse_down(ui::MouseButton::Left,
                            [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
             .child(blocks::render_search_field(cx.app(), *p.filter_input_).w_full()));
-    if (!p.codebase_ || !p.codebase_->listing) {
+    if (std::holds_alternative<file_listing::NotLoaded>(p.listing_)) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
       int n = 0;
       for (float w : {120.f, 170.f, 90.f, 150.f})
@@ -361,11 +361,12 @@ struct PanelRender {
             blocks::render_placeholder_bar(cx.app(), w * z()).id("codebase-loading-" + std::to_string(n++)));
       return std::move(column).child(std::move(bars));
     }
-    if (!*p.codebase_->listing)
+    const auto* loaded = std::get_if<file_listing::Loaded>(&p.listing_);
+    if (!loaded)
       return std::move(column).child(ContextPanel::render_caption(cx.app(), "Could not list the files of this space.").id("codebase-failed"));
-    const auto& listing = **p.codebase_->listing;
+    const auto& listing = loaded->listing;
     const auto rows = p.visible_file_rows(sid);
-    const bool filtering = !is_blank(p.codebase_filter_text_);
+    const bool filtering = !is_blank(p.filter_text_);
     if (listing.files.empty())
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No files in this space.").id("codebase-empty"));
     else if (filtering && rows.empty())
@@ -461,7 +462,7 @@ struct PanelRender {
   }
 
   ui::AnyElement library_group(const LibrarySection& g, const FocusedAgentContext& subject) {
-    const auto& closed = p.details_prefs_.library_closed;
+    const auto& closed = p.prefs_.library_closed;
     const bool open = std::find(closed.begin(), closed.end(), g.kind) == closed.end();
     auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(render_counted_section(
         "library-group-" + g.kind, g.label, g.items.size(), open,
@@ -656,7 +657,7 @@ struct PanelRender {
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
     auto summary = state::strings::collect_non_blank(s.summary);
     if (!summary.empty()) {
-      const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::summary);
+      const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::summary);
       auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(render_section_header(
           "summary", "Summary", open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
@@ -677,7 +678,7 @@ struct PanelRender {
     if (s.last_action && !s.last_action->empty()) parts.push_back(last_action_block(s));
     if (!s.steps.empty()) parts.push_back(steps_section(s));
     if (!s.files_written.empty()) {
-      const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::files_written);
+      const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::files_written);
       auto section = ui::div().id("files-written").flex_col().gap(px(8)).child(render_section_header(
           "files-section", "Files written", open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
@@ -971,7 +972,7 @@ struct PanelRender {
                     .child(ui::div().flex_row().child(std::move(picture)))
                     .child(std::move(sentence));
     if (auto body = vc::action_body(*action)) {
-      const bool open = p.details_prefs_.quote_open;
+      const bool open = p.prefs_.quote_open;
       auto quote = ui::div().flex_col().gap(px(6)).child(render_section_header(
           "vasdel-quote", body->first, open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::quote, pcx); }));
@@ -991,7 +992,7 @@ struct PanelRender {
   // ---- Steps
 
   ui::AnyElement steps_section(const FocusedAgentContext& s) {
-    const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::steps);
+    const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::steps);
     const auto done = done_count(s.steps);
     auto header = ui::div()
                       .flex_row()
@@ -1028,7 +1029,7 @@ struct PanelRender {
                                                            {StepGroup::done, std::move(groups.done)}})) {
       const int kind = static_cast<int>(group);
       const GroupLook& shown = kLooks[kind];
-      const bool gopen = state::details_prefs::is_section_open(p.details_prefs_, shown.flag);
+      const bool gopen = state::details_prefs::is_section_open(p.prefs_, shown.flag);
       auto col = ui::div().flex_col().child(render_counted_section(
           "steps-" + std::string(shown.key), std::string(shown.title), steps.size(), gopen,
           [flag = shown.flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(flag, pcx); }));

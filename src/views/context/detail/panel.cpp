@@ -109,14 +109,14 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
     : details_mode_(options.details_mode),
       open_(options.open),
       prefs_path_(options.prefs_path ? *options.prefs_path : state::details_prefs::resolve_details_path()),
-      details_prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
+      prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
-      connection_(views::host_api(cx.app())),
+      host_(views::host_api(cx.app())),
       library_scopes_(state::issues::parse_context_kinds({})),
       shown_scope_(options.library_scope),
       library_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
-  last_action::set_highlight_connection(cx.app(), connection_);
+  last_action::set_highlight_connection(cx.app(), host_);
   // Each panel keeps its own loop; one that has nothing to load asks the host nothing and only
   // waits to be woken.
   library_refresh_loop(cx);
@@ -124,8 +124,8 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
 }
 
 void ContextPanel::set_details_view(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx) {
-  if (details_view_ == view) return;
-  details_view_ = std::move(view);
+  if (page_details_ == view) return;
+  page_details_ = std::move(view);
   cx.notify();
 }
 
@@ -207,16 +207,16 @@ void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context
   cx.notify();
 }
 
-void ContextPanel::save_prefs() { (void)state::details_prefs::save_details_prefs(details_prefs_, prefs_path_); }
+void ContextPanel::save_prefs() { (void)state::details_prefs::save_details_prefs(prefs_, prefs_path_); }
 
 void ContextPanel::toggle_detail_section(DetailsSection section, ui::Context<ContextPanel>& cx) {
-  state::details_prefs::toggle_section(details_prefs_, section);
+  state::details_prefs::toggle_section(prefs_, section);
   save_prefs();
   cx.notify();
 }
 
 void ContextPanel::toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx) {
-  state::details_prefs::toggle_library_closed(details_prefs_, kind);
+  state::details_prefs::toggle_library_closed(prefs_, kind);
   save_prefs();
   cx.notify();
 }
@@ -240,7 +240,7 @@ void ContextPanel::emit_event(ContextPanelEvent event, ui::Context<ContextPanel>
 }
 
 void ContextPanel::on_filter_event(const ui::kit::InputChangeEvent& event, ui::Context<ContextPanel>& cx) {
-  codebase_filter_text_ = event.text;
+  filter_text_ = event.text;
   cx.notify();
 }
 
@@ -249,11 +249,12 @@ void ContextPanel::on_filter_event(const ui::kit::InputEnterEvent&, ui::Context<
 }
 
 void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
-  if (!subject_ || !codebase_ || !codebase_->loaded()) return;
+  const auto* loaded = std::get_if<file_listing::Loaded>(&listing_);
+  if (!subject_ || !loaded) return;
   const auto rows = visible_file_rows(subject_->space_id);
   for (const auto& row : rows) {
     if (row.folder) continue;
-    std::string folder = (*codebase_->listing)->folder;
+    std::string folder = loaded->listing.folder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     emit_open_file(context_panel_event::OpenSpaceFileTab{subject_->space_id, folder + "/" + row.path, false}, cx);
     return;
@@ -364,7 +365,7 @@ core::Result<records::CodebaseListing> ContextPanel::load_space_files_in_backgro
 void ContextPanel::fetch_and_show_image(const std::string& conversation_id, const std::string& item_key,
                                         dialogs::ImageViewer viewer, ui::Window& window, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_,
+      host_,
       [conversation_id, item_key](const api::client::Client& api) {
         return load_item_image_in_background(api, conversation_id, item_key);
       },
@@ -404,7 +405,7 @@ const LookupState<ui::ImageData>* ContextPanel::ensure_library_image(const recor
 void ContextPanel::load_library_image(const std::string& key, const std::string& conversation_id,
                                       const std::string& item_key, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_,
+      host_,
       [conversation_id, item_key](const api::client::Client& api) {
         return load_item_image_in_background(api, conversation_id, item_key);
       },
@@ -469,7 +470,7 @@ void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
 
 void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
+      host_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_fetched_tab(tab_id, std::move(answer), pcx);
       },
@@ -478,7 +479,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
 
 void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
+      host_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_fetched_issue(issue_id, std::move(answer), pcx);
       },
@@ -486,19 +487,24 @@ void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<Con
 }
 
 void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPanel>& cx) {
-  if (!codebase_ || codebase_->space_id != sid) {
-    codebase_.emplace().space_id = sid;
+  if (files_space_id_ != sid) {
+    // Another space: what was listed for the one before is dropped with it.
+    files_space_id_ = sid;
+    listing_ = file_listing::NotLoaded{};
+    last_answer_at_.reset();
+    file_tree_ = {};
+    fetching_ = false;
     match_cache_.reset();
   }
-  if (codebase_->loading) return;
-  if (codebase_->last_answer_at && core::now() - *codebase_->last_answer_at < kListingRefresh) return;
-  codebase_->loading = true;
+  if (fetching_) return;
+  if (last_answer_at_ && core::now() - *last_answer_at_ < kListingRefresh) return;
+  fetching_ = true;
   load_codebase_listing(sid, cx);
 }
 
 void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
+      host_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.apply_file_listing(space_id, std::move(answer), pcx);
       },
@@ -507,15 +513,15 @@ void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Contex
 
 void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                                       ui::Context<ContextPanel>& cx) {
-  if (!codebase_ || codebase_->space_id != space_id) return;
-  codebase_->loading = false;
-  codebase_->last_answer_at = core::now();
+  if (files_space_id_ != space_id) return;
+  fetching_ = false;
+  last_answer_at_ = core::now();
   if (answer) {
-    codebase_->file_tree = build_file_tree(answer->files);
+    file_tree_ = build_file_tree(answer->files);
     match_cache_.reset();
-    codebase_->listing = std::move(answer);
-  } else if (!codebase_->listing) {
-    codebase_->listing = std::move(answer);
+    listing_ = file_listing::Loaded{std::move(*answer)};
+  } else if (std::holds_alternative<file_listing::NotLoaded>(listing_)) {
+    listing_ = file_listing::Failed{};
   }
   cx.notify();
 }
@@ -535,26 +541,27 @@ std::vector<std::string> ContextPanel::file_matches(std::span<const std::string>
 }
 
 std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
-  if (!codebase_ || !codebase_->loaded() || codebase_->space_id != space_id) return {};
-  std::string_view trimmed = codebase_filter_text_;
+  const auto* loaded = std::get_if<file_listing::Loaded>(&listing_);
+  if (!loaded || files_space_id_ != space_id) return {};
+  std::string_view trimmed = filter_text_;
   while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.front()))) trimmed.remove_prefix(1);
   while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.remove_suffix(1);
   if (!trimmed.empty()) {
     // Only blank text shows the whole tree; what is typed is matched as it stands.
-    const std::string& query = codebase_filter_text_;
+    const std::string& query = filter_text_;
     if (!match_cache_ || match_cache_->first != query)
-      match_cache_.emplace(query, file_matches((*codebase_->listing)->files, query));
+      match_cache_.emplace(query, file_matches(loaded->listing.files, query));
     // Every folder on the way to a match is open.
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }
   state::codebase_tree::OpenSet open;
   if (auto it = expanded_folders_.find(space_id); it != expanded_folders_.end()) open.insert(it->second.begin(), it->second.end());
-  return tree_rows(codebase_->file_tree, open);
+  return tree_rows(file_tree_, open);
 }
 
 void ContextPanel::library_refresh_loop(ui::Context<ContextPanel>& cx) {
   library_task_ = tasks::spawn_view_task(
-      cx, [api = connection_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+      cx, [api = host_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
         for (;;) {
           // What to load: only a shown panel's agent.
           std::optional<std::string> conversation;
@@ -591,7 +598,7 @@ std::optional<std::string> ContextPanel::take_library_request() const {
 }
 
 void ContextPanel::load_home_dir(ui::Context<ContextPanel>& cx) {
-  home_task_ = tasks::spawn_view_task(cx, [api = connection_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+  home_task_ = tasks::spawn_view_task(cx, [api = host_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
     auto job = task.background([api] { return load_preferences_in_background(api); });
     auto answer = co_await job;
     // Without the preferences, paths show in full.

@@ -115,17 +115,16 @@ struct LookupState {
   std::optional<T> value;
 };
 
-// The Codebase view's listing of one space; an answer for another space is dropped.
-struct CodebaseState {
-  std::string space_id;
-  // None: not loaded; an error: failed with nothing loaded before.
-  std::optional<core::Result<records::CodebaseListing>> listing;
-  // When the last answer, good or bad, came.
-  std::optional<core::Instant> last_answer_at;
-  FileTree file_tree;
-  bool loading = false;
-  bool loaded() const { return listing && listing->has_value(); }
+// The Codebase view's listing of its space: not asked for yet, the host's answer, or a failure
+// with nothing loaded before (a later failure keeps the listing shown).
+namespace file_listing {
+struct NotLoaded {};
+struct Loaded {
+  records::CodebaseListing listing;
 };
+struct Failed {};
+}  // namespace file_listing
+using FileListingState = std::variant<file_listing::NotLoaded, file_listing::Loaded, file_listing::Failed>;
 
 // What the panel asks of its owner; each may be empty.
 struct PanelHooks {
@@ -180,7 +179,7 @@ class ContextPanel {
   // The page's own details (a document's, an issue's properties), which the window's context
   // column shows in place of the agent's views; the same view again changes nothing.
   void set_details_view(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx);
-  const std::optional<ui::AnyView>& details_view() const { return details_view_; }
+  const std::optional<ui::AnyView>& details_view() const { return page_details_; }
   // Whether the window shows the panel: a hidden panel fetches nothing, and the library is
   // fetched again as soon as it shows.
   void set_open(bool open, ui::Context<ContextPanel>& cx);
@@ -234,7 +233,7 @@ class ContextPanel {
                          const std::optional<std::string>& address, const std::string& space_id,
                          const std::optional<std::string>& conversation_id, ui::Window& window,
                          ui::Context<ContextPanel>& cx);
-  const records::DetailsPrefs& prefs() const { return details_prefs_; }
+  const records::DetailsPrefs& prefs() const { return prefs_; }
 
   // ---- Answers of the panel's requests.
   void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
@@ -285,7 +284,7 @@ class ContextPanel {
   // Higher score first; equal scores (or a NaN) by path, bytewise, a prefix first. Stable.
   static void sort_file_matches(std::vector<state::fuzzy::TextHit>& matches);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
-  const std::string& filter_text() const { return codebase_filter_text_; }
+  const std::string& filter_text() const { return filter_text_; }
   bool library_loaded() const { return library_loaded_; }
   // Why the library could not be loaded while none is shown ("the host ran into an error").
   const std::optional<std::string>& library_error() const { return library_error_; }
@@ -321,23 +320,29 @@ class ContextPanel {
 
   bool details_mode_ = false;
   bool open_ = false;
-  std::optional<ui::AnyView> details_view_;
+  std::optional<ui::AnyView> page_details_;
   std::filesystem::path prefs_path_;
-  records::DetailsPrefs details_prefs_;
+  records::DetailsPrefs prefs_;
   std::optional<FocusedAgentContext> subject_;
   ContextView remembered_view_ = ContextView::Library;
-  ui::FocusHandle focus_handle_;
-  api::client::Client connection_;
+  ui::FocusHandle focus_;
+  api::client::Client host_;
 
   // Command targets named by the agent's last command: tab id -> the host's record of it, issue id -> title.
   std::map<std::string, LookupState<records::TabTarget>> tab_cache_;
   std::map<std::string, LookupState<std::string>> issue_cache_;
 
   // The Codebase view: the listing of one space, its tree, the filter and the open folders.
-  std::string codebase_filter_text_;
+  std::string filter_text_;
   std::optional<ui::View<ui::kit::InputState>> filter_input_;
   ui::Subscription filter_changes_, filter_enters_;
-  std::optional<CodebaseState> codebase_;
+  // The space the listing fields belong to; an answer for another space is dropped.
+  std::optional<std::string> files_space_id_;
+  FileListingState listing_;
+  // When the last answer, good or bad, came.
+  std::optional<core::Instant> last_answer_at_;
+  FileTree file_tree_;
+  bool fetching_ = false;
   std::optional<std::pair<std::string, std::vector<std::string>>> match_cache_;
   std::map<std::string, std::set<std::string>> expanded_folders_;
 
