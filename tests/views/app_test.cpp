@@ -1220,7 +1220,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
   auto& panels = views::context::panels_for(o.window.window(), h.app(), {}, {});
   const auto page = root(o).page().view.downcast<views::pages::issue::IssuePage>();
   ASSERT_TRUE(page);
-  EXPECT_EQ(panels.context.read(h.app()).details_view(), std::optional(ui::AnyView(page->read(h.app()).properties())));
+  EXPECT_EQ(panels.context.read(h.app()).page_details(), std::optional(ui::AnyView(page->read(h.app()).properties())));
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-issue-properties.png");
   ASSERT_TRUE(o.window.click("context-toggle"));
   ASSERT_TRUE(h.run_until([&] {
@@ -1235,7 +1235,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
     o.window.draw();
     return root(o).page().kind == PageKind::Home;
   }));
-  EXPECT_FALSE(panels.context.read(h.app()).details_view().has_value());
+  EXPECT_FALSE(panels.context.read(h.app()).page_details().has_value());
 }
 
 // A file the context panel opens while no workbench is shown becomes a file tab of its space on

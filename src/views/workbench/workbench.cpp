@@ -31,7 +31,7 @@
 //   (`VasdelApp::on_workbench_event`, which also opens the documents and spaces the workbench asks
 //   for). The window's own context column holds only the context-mode panel (library, codebase) or
 //   a page's details (a document's, an issue's properties), which `sync_context_panel` hands the
-//   panel (`ContextPanel::set_details_view`).
+//   panel (`ContextPanel::set_page_details`).
 // - The test host makes the tab and pane changes on its "tabs" collection
 //   (`tests/support/fake_host_workbench.cpp`).
 

@@ -123,7 +123,7 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
   load_home_dir(cx);
 }
 
-void ContextPanel::set_details_view(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx) {
+void ContextPanel::set_page_details(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx) {
   if (page_details_ == view) return;
   page_details_ = std::move(view);
   cx.notify();

@@ -178,8 +178,8 @@ class ContextPanel {
   bool details_mode() const { return details_mode_; }
   // The page's own details (a document's, an issue's properties), which the window's context
   // column shows in place of the agent's views; the same view again changes nothing.
-  void set_details_view(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx);
-  const std::optional<ui::AnyView>& details_view() const { return page_details_; }
+  void set_page_details(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx);
+  const std::optional<ui::AnyView>& page_details() const { return page_details_; }
   // Whether the window shows the panel: a hidden panel fetches nothing, and the library is
   // fetched again as soon as it shows.
   void set_open(bool open, ui::Context<ContextPanel>& cx);

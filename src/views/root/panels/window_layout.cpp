@@ -93,9 +93,9 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
   // The page's own details take the context column: a document's details, an issue's properties.
   auto details = pages::editor::details_view_of(page_.view, cx.app());
   if (!details) details = pages::issue::properties_view_of(page_.view, cx.app());
-  if (panels.context.read(cx.app()).details_view() != details)
+  if (panels.context.read(cx.app()).page_details() != details)
     panels.context.update(cx.app(), [&](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
-      p.set_details_view(std::move(details), pcx);
+      p.set_page_details(std::move(details), pcx);
     });
   // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
   // while the workbench shows its canvas).
@@ -132,7 +132,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   // The column has something to show: a page's own details (a document's), or a view the focused
   // pane offers (its agent's library, its codebase). Without either, neither the column nor its
   // toggle shows, whatever the stored open flag says.
-  auto page_details = panels.context.read(cx.app()).details_view();
+  auto page_details = panels.context.read(cx.app()).page_details();
   const bool context_has_content =
       page_details || !context::collect_available_views(panels.context.read(cx.app()).subject()).empty();
   // A document's details (its outline and links) are opened from its own page too: without the
