@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -63,12 +64,16 @@ Scene scene_of(const std::function<void(Scene&)>& add) {
 }
 
 // `after` painted only where it differs from `before`, over `before`'s picture, as the window does.
+void paint_changes(QImage& image, const Scene& before, const Scene& after, float scale, QRegion* changed,
+                   Size size = kSize) {
+  *changed = platform::changed_tiles(platform::hash_scene_tiles(before, size), platform::hash_scene_tiles(after, size));
+  if (changed->isEmpty()) return;
+  QPainter p(&image);
+  platform::paint_scene_region(p, after, scale, *changed, size);
+}
 QImage painted_over(const Scene& before, const Scene& after, float scale, QRegion* changed) {
   QImage image = platform::render_scene(before, kSize, scale, Qt::black);
-  *changed = platform::changed_tiles(platform::hash_scene_tiles(before, kSize), platform::hash_scene_tiles(after, kSize));
-  if (changed->isEmpty()) return image;
-  QPainter p(&image);
-  platform::paint_scene_region(p, after, scale, *changed, kSize);
+  paint_changes(image, before, after, scale, changed);
   return image;
 }
 
@@ -195,6 +200,73 @@ TEST(Damage, PaintingTheChangedSquaresGivesTheWholeFrame) {
       EXPECT_LE(area_of(changed), c.most_area) << c.name;
       EXPECT_EQ(got, want) << c.name << " at scale " << scale;
     }
+}
+
+// A page's toolbar holds a bordered, rounded strip whose top edge lies on half a pixel; it widens
+// as views are added to it, frame by frame, each frame painted only where it changed over the
+// last. Its antialiased edges come out as the whole frame paints them, however the strip is
+// painted: straight, under the toolbar's clip, inside a kept layer.
+TEST(Damage, AWideningRoundedStripAtAHalfPixelIsPaintedAsTheWholeFrame) {
+  constexpr Size window{640, 400};
+  struct Case {
+    const char* name;
+    bool clipped, layered;
+  };
+  const Case cases[] = {{"straight", false, false}, {"under a clip", true, false}, {"in a kept layer", false, true},
+                        {"in a kept layer under a clip", true, true}};
+  // Each frame's layer the same raster, a new version of its ops, as a window keeps it.
+  const auto toolbar = [&](const Case& c, float width, const std::shared_ptr<PlatformLayer>& raster, std::uint64_t version) {
+    Scene s;
+    s.push(box(0, 0, window.width, window.height, grey(0.97f)));
+    // The page below the window's title bar, the toolbar at its top.
+    if (c.layered) s.push(draw::Layer{{{0, 40}, {window.width, 360}}, 0, raster, version});
+    const std::size_t first = s.size();
+    s.push(box(0, 40, window.width, 360, grey(0.97f)));
+    draw::Quad line = box(0, 40, window.width, 44, Hsla{0, 0, 0, 0});
+    line.border_color = grey(0.85f);
+    line.border_widths = {0, 0, 1, 0};
+    s.push(line);
+    if (c.clipped) s.push(draw::PushClip{{{8, 40.25f}, {600.5f, 43.5f}}, {}});
+    draw::Quad strip = box(12, 61.5f, width, 21, grey(1), 8);
+    strip.border_color = Hsla{0.6f, 0.2f, 0.3f, 0.6f};
+    strip.border_widths = {1, 1, 1, 1};
+    s.push(strip);
+    for (float x = 14; x + 80 < 12 + width; x += 88) s.push(box(x, 63.5f, 80, 17, x == 14 ? grey(0.9f) : grey(1), 6));
+    if (c.clipped) s.push(draw::PopClip{});
+    if (c.layered) std::get<draw::Layer>(s.ops()[first - 1]).count = static_cast<std::uint32_t>(s.size() - first);
+    return s;
+  };
+  for (float scale : {1.f, 1.25f, 1.5f, 2.f})
+    for (const auto& c : cases)
+      for (const std::vector<float>& widths : {std::vector<float>{476, 564}, std::vector<float>{476, 498, 520, 542, 564}}) {
+        const auto raster = platform::new_layer();
+        std::vector<Scene> frames;
+        for (float w : widths) frames.push_back(toolbar(c, w, raster, frames.size() + 1));
+        QImage shown = platform::render_scene(frames.front(), window, scale, Qt::black);
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+          QRegion changed;
+          paint_changes(shown, frames[i - 1], frames[i], scale, &changed, window);
+          EXPECT_FALSE(changed.isEmpty()) << c.name;
+          // On whole device pixels the raster is brought up to date where the strip changed, not
+          // made again whole.
+          if (c.layered && scale == std::floor(scale)) {
+            EXPECT_TRUE(raster->kept && !raster->repainted.isEmpty() && area_of(raster->repainted) * 4 < 640 * 360)
+                << c.name << " at scale " << scale << ": " << area_of(raster->repainted);
+          }
+        }
+        const QImage want =
+            platform::render_scene(toolbar(c, widths.back(), platform::new_layer(), 1), window, scale, Qt::black);
+        int differ = 0;
+        for (int y = 0; y < want.height(); ++y)
+          for (int x = 0; x < want.width(); ++x)
+            if (shown.pixel(x, y) != want.pixel(x, y)) {
+              if (differ++ == 0)
+                ADD_FAILURE() << c.name << " in " << frames.size() - 1 << " steps at scale " << scale << ": first at " << x
+                              << "," << y << " " << std::hex << shown.pixel(x, y) << " where the whole frame gives "
+                              << want.pixel(x, y);
+            }
+        EXPECT_EQ(differ, 0) << c.name << " in " << frames.size() - 1 << " steps at scale " << scale;
+      }
 }
 
 TEST(Damage, WhatCannotBeSeenOrDidNotChangeIsNotPainted) {
