@@ -204,18 +204,31 @@ TEST(Damage, PaintingTheChangedSquaresGivesTheWholeFrame) {
 
 // A page's toolbar holds a bordered, rounded strip whose top edge lies on half a pixel; it widens
 // as views are added to it, frame by frame, each frame painted only where it changed over the
-// last. Its antialiased edges come out as the whole frame paints them, however the strip is
-// painted: straight, under the toolbar's clip, inside a kept layer.
+// last (or a mark beside it changes a single square). Its antialiased edges come out as the whole
+// frame paints them, however the strip is painted: straight, under the toolbar's clip, inside a
+// kept layer, inside a page's rounded clip.
 TEST(Damage, AWideningRoundedStripAtAHalfPixelIsPaintedAsTheWholeFrame) {
   constexpr Size window{640, 400};
   struct Case {
     const char* name;
-    bool clipped, layered;
+    bool clipped, layered, rounded = false;
   };
-  const Case cases[] = {{"straight", false, false}, {"under a clip", true, false}, {"in a kept layer", false, true},
-                        {"in a kept layer under a clip", true, true}};
+  // The toolbar's clip is the strip's own box, its top on the same half pixel; a page's rounded
+  // clip around it makes the painter cut that clip as a shape rather than as a rectangle, unless
+  // what is painted of the page is a rectangle of whole pixels.
+  const Case cases[] = {{"straight", false, false},
+                        {"under a clip", true, false},
+                        {"in a kept layer", false, true},
+                        {"in a kept layer under a clip", true, true},
+                        {"under a clip inside a rounded page", true, false, true},
+                        {"in a kept layer under a clip inside a rounded page", true, true, true}};
   // Each frame's layer the same raster, a new version of its ops, as a window keeps it.
-  const auto toolbar = [&](const Case& c, float width, const std::shared_ptr<PlatformLayer>& raster, std::uint64_t version) {
+  struct Frame {
+    float width;
+    bool marked;  // a small mark above the strip, in a square its top edge crosses
+  };
+  const auto toolbar = [&](const Case& c, Frame f, const std::shared_ptr<PlatformLayer>& raster, std::uint64_t version) {
+    const float width = f.width;
     Scene s;
     s.push(box(0, 0, window.width, window.height, grey(0.97f)));
     // The page below the window's title bar, the toolbar at its top.
@@ -226,22 +239,28 @@ TEST(Damage, AWideningRoundedStripAtAHalfPixelIsPaintedAsTheWholeFrame) {
     line.border_color = grey(0.85f);
     line.border_widths = {0, 0, 1, 0};
     s.push(line);
-    if (c.clipped) s.push(draw::PushClip{{{8, 40.25f}, {600.5f, 43.5f}}, {}});
+    if (c.rounded) s.push(draw::PushClip{{{1, 1}, {window.width - 2, window.height - 2}}, Corners<float>::all(11)});
+    if (c.clipped) s.push(draw::PushClip{{{12, 61.5f}, {600.5f, 21}}, {}});
     draw::Quad strip = box(12, 61.5f, width, 21, grey(1), 8);
     strip.border_color = Hsla{0.6f, 0.2f, 0.3f, 0.6f};
     strip.border_widths = {1, 1, 1, 1};
     s.push(strip);
     for (float x = 14; x + 80 < 12 + width; x += 88) s.push(box(x, 63.5f, 80, 17, x == 14 ? grey(0.9f) : grey(1), 6));
     if (c.clipped) s.push(draw::PopClip{});
+    if (f.marked) s.push(box(300, 50, 4, 4, grey(0.3f)));
+    if (c.rounded) s.push(draw::PopClip{});
     if (c.layered) std::get<draw::Layer>(s.ops()[first - 1]).count = static_cast<std::uint32_t>(s.size() - first);
     return s;
   };
   for (float scale : {1.f, 1.25f, 1.5f, 2.f})
     for (const auto& c : cases)
-      for (const std::vector<float>& widths : {std::vector<float>{476, 564}, std::vector<float>{476, 498, 520, 542, 564}}) {
+      for (const std::vector<Frame>& steps :
+           {std::vector<Frame>{{476, false}, {564, false}},
+            std::vector<Frame>{{476, false}, {498, false}, {520, false}, {542, false}, {564, false}},
+            std::vector<Frame>{{564, false}, {564, true}}}) {
         const auto raster = platform::new_layer();
         std::vector<Scene> frames;
-        for (float w : widths) frames.push_back(toolbar(c, w, raster, frames.size() + 1));
+        for (const Frame& f : steps) frames.push_back(toolbar(c, f, raster, frames.size() + 1));
         QImage shown = platform::render_scene(frames.front(), window, scale, Qt::black);
         for (std::size_t i = 1; i < frames.size(); ++i) {
           QRegion changed;
@@ -255,7 +274,7 @@ TEST(Damage, AWideningRoundedStripAtAHalfPixelIsPaintedAsTheWholeFrame) {
           }
         }
         const QImage want =
-            platform::render_scene(toolbar(c, widths.back(), platform::new_layer(), 1), window, scale, Qt::black);
+            platform::render_scene(toolbar(c, steps.back(), platform::new_layer(), 1), window, scale, Qt::black);
         int differ = 0;
         for (int y = 0; y < want.height(); ++y)
           for (int x = 0; x < want.width(); ++x)

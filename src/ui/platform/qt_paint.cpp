@@ -1034,6 +1034,19 @@ QRect hidden_by_next_box(const QPainter& p, const std::vector<DrawOp>& ops, std:
   return flat.isEmpty() ? QRect() : whole_pixels_inside(device, flat);
 }
 
+// A rectangular clip grown to the device pixels its edges lie in. The painter cuts a clip on part
+// pixels either on whole pixels (when what is in force is a rectangle or a region) or with
+// antialiased edges (inside a rounded clip); a paint of part of the window is clipped to its
+// squares first, which can turn the same rounded clip into rectangles, so the same frame would
+// come out one way painted whole and another painted in parts. On whole pixels both cut alike.
+QRectF clip_on_whole_pixels(const QPainter& p, const QRectF& r) {
+  const QTransform& device = p.deviceTransform();
+  if (device.type() > QTransform::TxScale) return r;
+  const QRectF d = device.mapRect(r);
+  const QRectF whole(QPointF(std::floor(d.left()), std::floor(d.top())), QPointF(std::ceil(d.right()), std::ceil(d.bottom())));
+  return device.inverted().mapRect(whole);
+}
+
 void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale,
                const QRegion* only) {
   // Where every clip opened here lets each device pixel through whole: on an antialiased clip's
@@ -1156,7 +1169,7 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
             if (has_radii(o.radii))
               p.setClipPath(rounded_path(qrect(o.bounds), o.radii), Qt::IntersectClip);
             else
-              p.setClipRect(qrect(o.bounds), Qt::IntersectClip);
+              p.setClipRect(clip_on_whole_pixels(p, qrect(o.bounds)), Qt::IntersectClip);
             const float r = std::max({o.radii.top_left, o.radii.top_right, o.radii.bottom_right, o.radii.bottom_left, 0.0f});
             clear.push_back(clear.back().intersected(
                 whole_pixels_inside(p.deviceTransform(), qrect(o.bounds).adjusted(r, r, -r, -r))));
