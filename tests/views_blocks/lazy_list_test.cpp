@@ -185,3 +185,93 @@ TEST_F(LazyListScroll, ADragOfTheBarShowsRowsAtEachStepAndStaysWhereItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists one below another in one area, each under a header, as a tab's groups: shown for the
+// first time once the area is laid out (as a tab opened in a sidebar already showing another).
+struct StackedLists {
+  std::vector<std::size_t> counts;
+  std::vector<std::shared_ptr<blocks::LazyList>> lazy;
+  ui::ScrollHandle scroll;
+  bool shown = false;
+  std::vector<std::size_t> built;  // per list, the rows the last render built
+
+  ui::AnyElement render(ui::Window&, ui::Context<StackedLists>& cx) {
+    auto content = ui::div().flex_col().flex_none();
+    built.assign(counts.size(), 0);
+    float header_top = 0;
+    for (std::size_t g = 0; shown && g < counts.size(); ++g) {
+      blocks::LazyPass pass(lazy[g], scroll, 0, cx.entity_id());
+      pass.start_below_header(header_top);
+      std::vector<ui::AnyElement> rows;
+      for (std::size_t i = 0; i < counts[g]; ++i) {
+        const std::string key = "g" + std::to_string(g) + "-" + row_key(i);
+        if (!pass.build(key)) continue;
+        if (auto run = pass.take_stand_in()) rows.push_back(std::move(*run));
+        ++built[g];
+        rows.push_back(pass.measured(key, ui::div().id(key).flex_none().h(ui::px(24))));
+      }
+      if (auto run = pass.take_stand_in()) rows.push_back(std::move(*run));
+      header_top = pass.next_top();
+      content = std::move(content)
+                    .child(ui::div().id("header-" + std::to_string(g)).flex_none().h(ui::px(24)))
+                    .child(ui::div().flex_col().flex_none().children(std::move(rows)));
+    }
+    return ui::div().id("area").size_full().flex_col().overflow_y_scroll().track_scroll(scroll).child(std::move(content));
+  }
+};
+
+// The first frame that shows the lists has every row in sight, whichever list it is in, and
+// builds none of a list that starts screenfuls below sight: each list never laid out is taken to
+// start below the one above it, not at the area's top.
+TEST(LazyListsStacked, TheFirstFrameBuildsTheRowsInSightOfEveryListAndNoneFarBelow) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> counts;
+    std::vector<bool> far_below;  // per list: it starts screenfuls below sight
+  };
+  const Case cases[] = {
+      {"short lists, all in sight", {2, 3, 4}, {false, false, false}},
+      {"a short list, then long ones", {3, 5000, 5000}, {false, false, true}},
+      {"a long list first", {5000, 5000, 5000}, {false, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::harness::TestApp t;
+    auto [w, v] = t.open<StackedLists>({300, 600}, [&](ui::Context<StackedLists>&) {
+      StackedLists s;
+      s.counts = c.counts;
+      for (std::size_t g = 0; g < c.counts.size(); ++g) s.lazy.push_back(std::make_shared<blocks::LazyList>());
+      return s;
+    });
+    ui::harness::TestWindow window(w);
+    t.run_until_idle();
+    window.draw();
+    (void)v.update(t.app(), [](StackedLists& s, ui::Context<StackedLists>& cx) {
+      s.shown = true;
+      cx.notify();
+    });
+    window.draw();
+    // Every row that reaches into the area in this first frame is built.
+    float covered = 0;
+    std::vector<ui::Bounds> shown;
+    for (const auto& e : window.all())
+      if (const std::string* id = e.element->element_id(); !e.culled && id && (id->starts_with("g") || id->starts_with("header-")))
+        shown.push_back(e.bounds);
+    std::ranges::sort(shown, {}, &ui::Bounds::top);
+    for (const auto& b : shown)
+      if (b.top() <= covered + 0.5f) covered = std::max(covered, b.bottom());
+    const float total = [&] {
+      float h = 0;
+      for (const auto n : c.counts) h += 24.0f * static_cast<float>(n + 1);
+      return h;
+    }();
+    EXPECT_GE(covered, std::min(total, 600.0f)) << "a gap in sight below " << covered;
+    const auto& built = v.read(t.app()).built;
+    for (std::size_t g = 0; g < c.counts.size(); ++g)
+      EXPECT_TRUE(!c.far_below[g] || built[g] == 0) << "list " << g << " built " << built[g] << " rows screenfuls below sight";
+  }
+}
+
+}  // namespace

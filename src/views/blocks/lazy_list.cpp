@@ -53,6 +53,10 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
   place_view(scroll_top_ + moved);
 }
 
+void LazyPass::start_below_header(float header_top) {
+  if (std::isnan(list_->first_top)) y_ = header_top + guess_ + gap_;
+}
+
 void LazyPass::place_view(float top) {
   view_top_ = top;
   view_bottom_ = view_top_ + height_;

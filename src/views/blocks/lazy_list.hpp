@@ -74,6 +74,16 @@ class LazyPass {
   // a built entry and at the end of the entries.
   std::optional<ui::AnyElement> take_stand_in();
 
+  // Lists one below another in the same area, each under a header of its own (the groups of a
+  // tab): one never laid out is taken to start an entry's height below `header_top`, where its
+  // header is estimated to start, rather than at the content's top, where each would build the
+  // first screenfuls of its entries however far below sight it lies. A list laid out before
+  // starts where it did. Call before the first `build`.
+  void start_below_header(float header_top);
+  // Where the entry after the last one passed would start (estimated past entries never laid
+  // out): the next list's header.
+  float next_top() const { return y_; }
+
  private:
   ui::AnyElement probe(const std::string& key, bool stand_in, bool first, bool guessed);
   // The built entry, marked as the scroll area's anchor when it is.

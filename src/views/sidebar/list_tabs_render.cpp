@@ -385,6 +385,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     // A host may list a hundred thousand agents: each group builds only its rows near sight, and a
     // folded group none (the rows are 1 px apart). A status group folds under its key; its count
     // takes in the agents nested below each row.
+    float header_top = 0;  // where the next group's header is estimated to lie
     for (std::size_t i = 0; i < model.state_groups.size(); ++i) {
       const auto& group = model.state_groups[i];
       const std::string fold = "agents.state." + std::string(group.name);
@@ -392,7 +393,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       if (!s.is_key_collapsed(fold)) {
         std::vector<ui::AnyElement> built;
         blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
+        lazy.start_below_header(header_top);
         agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy, model.state_keys[i]);
+        header_top = lazy.next_top();
         rows = ui::AnyElement(blocks::wrap_children(cx.app(), std::move(built)));
       }
       out.push_back(sidebar::render_collapsible_section(

@@ -526,6 +526,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   if (!s.pulls_by_space_) {
     for (const auto* pair : with_error)
       out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
+    float header_top = 0;  // where the next group's header is estimated to lie
     for (const auto& group : order->by_action) {
       const auto& action = *group.action;
       const auto& ranked = group.rows;
@@ -536,6 +537,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
       std::vector<ui::AnyElement> members;
       if (P::tree_row_state(s, key, action.open).open) {
         blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+        lazy.start_below_header(header_top);
         for (const auto& row : ranked) {
           const std::string& id = order->row_keys[row.group][row.index];
           if (!lazy.build(id)) continue;
@@ -544,6 +546,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
               lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, row.branch, wording, cx)));
         }
         if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
+        header_top = lazy.next_top();
       }
       rows.push_back(P::render_pull_group(
           s,
@@ -559,13 +562,17 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
     }
   } else {
     const auto& items = order->by_space;
+    float header_top = 0;  // where the next space's header is estimated to lie
     for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
       const auto& [space, group] = tree.pairs[i];
       if (items[i].empty() && !group->error) continue;
       const std::string key = "pulls.group." + space->id;
       std::vector<ui::AnyElement> item_rows;
       std::optional<blocks::LazyPass> lazy;
-      if (P::tree_row_state(s, key, true).open) lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+      if (P::tree_row_state(s, key, true).open) {
+        lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+        lazy->start_below_header(header_top);
+      }
       for (const auto& item : items[i]) {
         if (!lazy) break;
         const std::string id = item.branch.empty() ? order->row_keys[i][item.refs[0].index] : "branch." + item.branch;
@@ -594,8 +601,10 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
                           .children = std::move(members)},
                          cx)));
       }
-      if (lazy)
+      if (lazy) {
         if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
+        header_top = lazy->next_top();
+      }
       std::vector<ui::AnyElement> children;
       if (group->error) children.push_back(P::render_group_refresh_error(look, nullptr, *group, *group->error));
       children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
