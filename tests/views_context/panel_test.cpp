@@ -596,9 +596,9 @@ TEST_F(Panel, ViewTabsShareTheBarAndOnlyAnotherViewIsChosen) {
   EXPECT_EQ(chosen, std::vector{ContextView::Codebase});
 }
 
-// A library row's tip names its file as the panel's other paths do: from "~" under the host's
-// home folder.
-TEST_F(Panel, LibraryRowTipReadsAPathUnderTheHomeFolderFromTilde) {
+// A library row's tip names its file by the path the host gave, also under the host's home
+// folder, where the panel's other paths read from "~".
+TEST_F(Panel, LibraryRowTipNamesTheItemsOwnPath) {
   ASSERT_TRUE(h.host.seed(R"({"preferences": {"tabNaming": "auto", "homeDir": "/src"},
     "conversation-state": {"c2": {"library": {"agent": {"scopes": ["agent"], "scope": "agent", "places": {},
       "items": [{"kind": "artifact", "key": "site", "title": "Site", "path": "/src/api/site/index.html",
@@ -611,8 +611,8 @@ TEST_F(Panel, LibraryRowTipReadsAPathUnderTheHomeFolderFromTilde) {
   const std::string row = "library-c2-artifact-site";
   ASSERT_TRUE(wait_for(row));
   w().mouse_move(w().bounds(row)->center());
-  ASSERT_TRUE(wait_for_text("~/api/site/index.html"));
-  EXPECT_FALSE(w().find_text("/src/api/site/index.html"));
+  ASSERT_TRUE(wait_for_text("/src/api/site/index.html"));
+  EXPECT_FALSE(w().find_text("~/api/site/index.html"));
 }
 
 // The tab descriptions: their ids and labels by place from the start, the current view's icon in

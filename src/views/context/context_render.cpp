@@ -548,16 +548,8 @@ struct PanelRender {
     auto row = views::library::render_item_row(cx.app(), id, item, p.describe_agent_in_space(item), state::relative_time::now_millis(), false,
                                                hsla(c().panel()))
                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(item, w, a); });
-    // A path under the host's home folder reads from "~", as the panel's other paths do.
-    std::string tip = item.title;
-    if (item.url)
-      tip = *item.url;
-    else if (item.path) {
-      const auto& home = p.home_dir();
-      tip = state::paths::display_relative(*item.path, std::nullopt,
-                                           home ? std::optional<std::string_view>(*home) : std::nullopt)
-                .value_or(*item.path);
-    }
+    // The tip names the item where it lives: its address, else its file as the host gave it.
+    const std::string& tip = item.url ? *item.url : item.path ? *item.path : item.title;
     return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
   }
 
