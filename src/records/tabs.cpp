@@ -30,6 +30,14 @@ SpaceSummary SpaceSummary::placeholder_for_draft(const DraftStarted& started) {
   return space;
 }
 
+void SpaceSummary::collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows) {
+  SpaceRow row{space.id, {}, space.git ? space.git->branch : std::nullopt};
+  // A branch names the row even when it is empty: the space is on that branch.
+  row.label = row.branch ? *row.branch : space.name;
+  rows.push_back(std::move(row));
+  for (const auto& child : space.children) collect_rows(child, rows);
+}
+
 void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   if (tabs.size() > 1)
     std::ranges::stable_sort(tabs, is_before_by_number);

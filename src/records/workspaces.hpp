@@ -32,6 +32,15 @@ struct DraftInfo {
   bool operator==(const DraftInfo&) const = default;
 };
 
+// One space of a tree as a list shows it: a space in git reads by its branch, any other by its
+// name.
+struct SpaceRow {
+  std::string id;
+  std::string label;
+  std::optional<std::string> branch;
+  bool operator==(const SpaceRow&) const = default;
+};
+
 // A space owns the spaces below it; a tree is owned top-down, with no links back to a parent.
 struct SpaceSummary {
   // What a walk over every space reads (its id and kind, its tabs, whether it is a draft) comes
@@ -60,6 +69,9 @@ struct SpaceSummary {
   // The space a just-started draft shows as until the host lists it: the draft's id, "New space",
   // a folder marked as a draft, with the started tab as its only tab.
   static SpaceSummary placeholder_for_draft(const DraftStarted& started);
+  // Appends the row of `space` and then, depth first, those of all its descendants, each parent
+  // before its children.
+  static void collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

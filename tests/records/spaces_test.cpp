@@ -118,6 +118,35 @@ TEST(SpaceRecords, DepthOfSpaceTrees) {
   EXPECT_EQ(records_test::read_error<SpaceListing>(ungrouped(63)), "recursion limit exceeded");
 }
 
+// A tree's rows come depth first, each parent before its children; a space in git reads by its
+// branch, even an empty one, and any other by its name.
+TEST(SpaceRecords, RowsOfASpaceTree) {
+  const auto space = [](std::string id, std::optional<std::string> branch, std::vector<SpaceSummary> children = {}) {
+    SpaceSummary s;
+    s.id = id;
+    s.name = "name-" + id;
+    if (branch) {
+      GitInfo git;
+      git.branch = branch;
+      s.git = git;
+    }
+    s.children = std::move(children);
+    return s;
+  };
+  SpaceSummary in_git_without_branch = space("d", std::nullopt);
+  in_git_without_branch.git = GitInfo{};
+  const SpaceSummary tree =
+      space("a", "main", {space("b", std::nullopt, {space("c", "")}), std::move(in_git_without_branch)});
+  std::vector<SpaceRow> rows{{"kept", "kept", std::nullopt}};
+  SpaceSummary::collect_rows(tree, rows);
+  const std::vector<SpaceRow> want{{"kept", "kept", std::nullopt},
+                                   {"a", "main", "main"},
+                                   {"b", "name-b", std::nullopt},
+                                   {"c", "", ""},
+                                   {"d", "name-d", std::nullopt}};
+  EXPECT_EQ(rows, want) << "appended after what the list held";
+}
+
 TEST(DiscoveryRecords, Listings) {
   expect_errors<DiscoveryListing>({
       {R"({"config":{"roots":[],"depth":2,"mode":"all","hidden":[]},"roots":[],"repositories":[]})", ""},

@@ -10,17 +10,7 @@ const std::string& space_of(const AgentRef& agent) {
   return std::visit([](const auto* record) -> const std::string& { return record->space_id; }, agent);
 }
 
-std::string member_label(const records::SpaceSummary& space) {
-  if (space.git && space.git->branch) return *space.git->branch;
-  return space.name;
-}
-
 namespace {
-
-void add_members(const records::SpaceSummary& space, SpaceFamily& family) {
-  family.members.emplace_back(space.id, member_label(space));
-  for (const auto& child : space.children) add_members(child, family);
-}
 
 
 void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
@@ -31,9 +21,16 @@ void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
 }  // namespace
 
 SpaceFamily space_family(const records::SpaceSummary& space) {
+  std::vector<records::SpaceRow> rows;
+  records::SpaceSummary::collect_rows(space, rows);
+  return family_of_rows(space.id, rows);
+}
+
+SpaceFamily family_of_rows(std::string id, std::span<const records::SpaceRow> rows) {
   SpaceFamily family;
-  family.id = space.id;
-  add_members(space, family);
+  family.id = std::move(id);
+  family.members.reserve(rows.size());
+  for (const auto& row : rows) family.members.emplace_back(row.id, row.label);
   return family;
 }
 

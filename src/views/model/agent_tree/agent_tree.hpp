@@ -38,10 +38,10 @@ struct SpaceFamily {
   bool operator==(const SpaceFamily&) const = default;
 };
 
-// The label a space shows inside its family.
-std::string member_label(const records::SpaceSummary& space);
 // The family of one top-level space.
 SpaceFamily space_family(const records::SpaceSummary& space);
+// The family of a top-level space of that id from the rows of its tree.
+SpaceFamily family_of_rows(std::string id, std::span<const records::SpaceRow> rows);
 
 // An agent, or a Space header over the agents of one child space of a family.
 struct AgentTreeNode {

@@ -297,16 +297,16 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
     items.push_back({*space_of[i], keys[i].compose_project, keys[i].has_ports, static_cast<rt::RunItemKind>(keys[i].kind)});
 
   // The families are the listed spaces, in their order; each space's own branch goes on its rows.
+  // Each top-level space's rows go in a list of their own, kept with the space's id and name.
   std::vector<state::agent_tree::SpaceFamily> families;
   families.reserve(spaces.size());
   std::unordered_map<std::string_view, std::optional<std::string>> branch_of;
-  const auto note_branches = [&](const auto& self, const records::SpaceSummary& sp) -> void {
-    branch_of.try_emplace(sp.id, sp.git ? sp.git->branch : std::nullopt);
-    for (const auto& child : sp.children) self(self, child);
-  };
-  for (const auto& top : spaces) {
-    families.push_back(state::agent_tree::space_family(top));
-    note_branches(note_branches, top);
+  std::vector<std::vector<records::SpaceRow>> space_rows(spaces.size());
+  for (std::size_t t = 0; t < spaces.size(); ++t) {
+    const auto& top = spaces[t];
+    records::SpaceSummary::collect_rows(top, space_rows[t]);
+    for (const auto& row : space_rows[t]) branch_of.try_emplace(row.id, row.branch);
+    families.push_back(state::agent_tree::family_of_rows(top.id, space_rows[t]));
   }
 
   std::vector<RunningRow> rows;
