@@ -89,9 +89,6 @@ TEST(SmallTexts, LocalTimes) {
 }
 
 TEST(SmallTexts, WritingUsage) {
-  EXPECT_EQ(format_with_thousands(0), "0");
-  EXPECT_EQ(format_with_thousands(999), "999");
-  EXPECT_EQ(format_with_thousands(1234567), "1,234,567");
   records::WritingUsageEntry e;
   e.cost_usd = 3;
   e.provider = records::WritingProvider::Agent;

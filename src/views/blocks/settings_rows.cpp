@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "views/model/number_text/number_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/look.hpp"
 
@@ -44,17 +45,6 @@ ui::AnyElement render_capacity_tile(ui::App& app, const CapacityTile& tile) {
                  .child(ui::text(tile.value)));
 }
 
-std::string format_with_thousands(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string writing_cost_text(const records::WritingUsageEntry& entry) {
   using state::relative_time::CostKind;
   switch (entry.provider) {
@@ -70,7 +60,7 @@ ui::AnyElement render_usage_entry(ui::App& app, const records::WritingUsageEntry
   const Look look(app);
   const auto& c = look.c();
   const std::string tokens =
-      format_with_thousands(entry.input_tokens) + " in \u00b7 " + format_with_thousands(entry.output_tokens) + " out";
+      state::text::group_thousands(entry.input_tokens) + " in \u00b7 " + state::text::group_thousands(entry.output_tokens) + " out";
   return ui::div()
       .flex_row()
       .items_center()

@@ -16,8 +16,6 @@ using CapacityTile = state::capacity::CapacityTile;
 // The label over the value on `panel`; a lit tile (the resource that limits) has a `line` border.
 ui::AnyElement render_capacity_tile(ui::App& app, const CapacityTile& tile);
 
-// Digits with "," between groups of three ("1,234,567").
-std::string format_with_thousands(std::uint64_t n);
 // "subscription", "free, local" or "US$ …" by the entry's provider.
 std::string writing_cost_text(const records::WritingUsageEntry& entry);
 // When, what, which model (cut with "…"), "1,234 in · 89 out" and the cost, on one row.
