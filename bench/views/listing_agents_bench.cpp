@@ -93,7 +93,7 @@ struct Page {
     win.emplace(std::move(w));
     view.emplace(v);
     t.app().update_in(*view, &win->window(), [&](listing::ListingPage& p, Context<listing::ListingPage>& cx) {
-      p.setup_filters_and_search(dir / "filters.json", win->window(), cx);
+      p.attach_search_and_filters(dir / "filters.json", win->window(), cx);
       p.set_host_data(agents_data(agents), cx);
     });
     win->draw();

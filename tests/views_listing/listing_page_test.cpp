@@ -126,7 +126,7 @@ class ListingPageTest : public ::testing::Test {
       views::shared::SectionsState sections;
       sections.path = dir / "sections.json";
       p.use_sections(std::move(sections));
-      p.setup_filters_and_search(dir / "filters.json", window->window(), cx);
+      p.attach_search_and_filters(dir / "filters.json", window->window(), cx);
       p.set_host_data(std::move(data), cx);
     });
     window->draw();
@@ -137,7 +137,7 @@ class ListingPageTest : public ::testing::Test {
     auto [w, v] = h.open<ListingPage>(
         [&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; }, {width, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-      p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+      p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
       p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
       p.set_host_data(data, cx);
     });
@@ -1018,7 +1018,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage::new_for_folder("f1", cx); }, {1280, 600});
   EXPECT_EQ(v.read(h.app()).kind(), ListingKind::documents);
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();
@@ -1442,7 +1442,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();
@@ -1508,7 +1508,7 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorksp
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1400, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();
@@ -1549,7 +1549,7 @@ TEST_F(ListingPageTest, TheAgentsSpaceChoiceOffersEverySpaceOfTheChosenWorkspace
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                     {1400, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   struct Case {
@@ -1989,7 +1989,7 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { ListingPage p(ListingKind::agents, cx); p.set_view_prefs_file(dir / "agents-view.json", cx); return p; },
                                       {1280, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-      p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+      p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
       p.create_board_and_canvas(requested, dir / "agents-view.json", dir / "canvas.json", cx);
       p.set_host_data(data, cx);
     });
@@ -2153,7 +2153,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
     views::shared::SectionsState sections;
     sections.path = dir / "sections.json";
     p.use_sections(std::move(sections));
-    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();

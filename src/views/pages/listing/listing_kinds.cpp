@@ -121,7 +121,7 @@ ListingPage ListingPage::new_for_folder(std::string folder_id, Cx& cx) {
   return page;
 }
 
-void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
+void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
   // A listing left a moment ago may still be writing its filter.
   tasks::listing::finish_filter_writes();
   const auto stored = state::listing::load_list_filters(filters_path);

@@ -269,7 +269,7 @@ class ListingPage {
   std::vector<Crumb> build_breadcrumbs() const;
   // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
   // filter bar's saves and makes the search field, holding the stored query.
-  void setup_filters_and_search(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
+  void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
   // Adds the author picture address of each request that has one and whose picture is not in
   // `avatars`: the loose requests, the groups' in group order, then the second loose list.
   static void collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
