@@ -1551,18 +1551,16 @@ namespace {
 TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   open("```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```");
   auto calls = std::make_shared<std::vector<std::string>>();
-  act([&](BlockEditor& e, ui::Window&, auto&) {
+  // The renderer comes after the document is shown: the editor draws again by itself for it.
+  h.app().update_in(editor, &window->window(), [&](BlockEditor& e, auto& cx) {
     e.set_diagram_renderer([calls](const std::string& source, const json::Value&) -> core::Result<records::RenderedDiagram> {
       calls->push_back(source);
       if (source == "bad") return core::fail("Parse error on line 1");
       return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"><rect width="200" height="80" fill="#4a90d9"/></svg>)", 200, 80};
-    });
+    }, cx);
   });
-  window->window().refresh();
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return window->find_text("Parse error on line 1").has_value();
-  })) << "a failed drawing shows why, with its source";
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return window->find_text("Parse error on line 1").has_value(); }))
+      << "a failed drawing shows why, with its source";
   const auto& blocks = ed().blocks();
   EXPECT_TRUE(window->find("diagram-" + std::to_string(blocks[0].field.id().value)).has_value());
   EXPECT_TRUE(window->find_text("Empty diagram: type Mermaid here.").has_value());
@@ -1578,13 +1576,13 @@ TEST_F(EditorScreen, ADiagramIsDrawnAgainInTheColoursOfANewTheme) {
   open("```mermaid\ngraph TD\n  A-->B\n```");
   auto backgrounds = std::make_shared<std::vector<std::string>>();
   auto mutex = std::make_shared<std::mutex>();
-  act([&](BlockEditor& e, ui::Window&, auto&) {
+  act([&](BlockEditor& e, ui::Window&, auto& cx) {
     e.set_diagram_renderer([backgrounds, mutex](const std::string&, const json::Value& palette)
                                -> core::Result<records::RenderedDiagram> {
       std::lock_guard lock(*mutex);
       backgrounds->push_back(palette.find("bg") ? palette.find("bg")->as_string() : "");
       return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"/>)", 200, 80};
-    });
+    }, cx);
   });
   auto drawn = [&](std::size_t n) {
     return h.run_until([&] {
@@ -1627,8 +1625,7 @@ TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
     e.set_diagram_renderer([calls](const std::string&, const json::Value&) -> core::Result<records::RenderedDiagram> {
       ++*calls;
       return core::fail("no");
-    });
-    cx.notify();
+    }, cx);
   });
   // This render starts the drawing's job; the block goes before its pause ends.
   window->draw();
@@ -1795,12 +1792,11 @@ TEST_F(EditorScreen, APictureClickFocusesTheFirstBlockOfItsAttachment) {
 
 TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   open("```mermaid\ngraph TD\n```\n\nafter");
-  act([&](BlockEditor& e, ui::Window&, auto&) {
+  act([&](BlockEditor& e, ui::Window&, auto& cx) {
     e.set_diagram_renderer([](const std::string&, const json::Value&) -> core::Result<records::RenderedDiagram> {
       return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="300"><rect width="1200" height="300" fill="#4a90d9"/></svg>)", 1200, 300};
-    });
+    }, cx);
   });
-  window->window().refresh();
   const std::string frame = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-inline";
   // A button of the bar: "<frame>-<button>-<inline or full>".
   const std::string base = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);

@@ -321,10 +321,14 @@ class BlockEditor {
   }
   void refresh_mentionables(ui::Context<BlockEditor>& cx);
   // Draws a "mermaid" code block's source as a picture in the theme's diagram colours (called off
-  // the UI thread, 250 ms after the source last changed); without one, diagrams are code blocks.
+  // the UI thread, 250 ms after the source last changed); without one, diagrams are code blocks,
+  // so the editor draws again when one comes.
   using DiagramRenderer =
       std::function<core::Result<records::RenderedDiagram>(const std::string& source, const json::Value& palette)>;
-  void set_diagram_renderer(DiagramRenderer renderer) { diagram_renderer_ = std::move(renderer); }
+  void set_diagram_renderer(DiagramRenderer renderer, ui::Context<BlockEditor>& cx) {
+    diagram_renderer_ = std::move(renderer);
+    cx.notify();
+  }
   // The bytes at a host path (an attachment's address; called off the UI thread): with it and the
   // attachments, an image attachment shows a preview of its picture.
   using FileFetcher = std::function<core::Result<std::string>(const std::string& path)>;

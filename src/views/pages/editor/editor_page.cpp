@@ -144,10 +144,10 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
       editor_(cx.app().new_view<BlockEditor>([](ui::Context<BlockEditor>& ecx) { return BlockEditor(ecx); })),
       details_(cx.app().new_view<DocumentDetailsView>(
           [weak = cx.weak_view()](ui::Context<DocumentDetailsView>&) { return DocumentDetailsView(weak); })) {
-  editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
+  editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
     e.set_diagram_renderer([api = api_](const std::string& source, const json::Value& palette) {
       return block_editor::host_render_diagram(api, source, palette);
-    });
+    }, ecx);
     e.set_document_titles(document_titles(context_));
     e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
     e.set_path_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });

@@ -99,12 +99,13 @@ constexpr float kParentMenuWidth = 300;
 
 
 // The block editors' host services, bound to the page's connection.
-void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace) {
+void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
+                      ui::Context<BlockEditor>& cx) {
   editor.set_mention_source([api] { return block_editor::host_list_mentionables(api); }, workspace);
   editor.set_writing_generator(block_editor::ai::host_writing_backend(api));
   editor.set_diagram_renderer([api](const std::string& source, const json::Value& palette) {
     return block_editor::host_render_diagram(api, source, palette);
-  });
+  }, cx);
 }
 
 bool is_folder(const records::DocumentEntry& d) { return d.kind == records::DocumentKind::Folder; }
@@ -123,7 +124,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
     editor.follow_caret_in(scroll_);
-    install_services(editor, client_, std::nullopt);
+    install_services(editor, client_, std::nullopt, ecx);
     return editor;
   });
   comment_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
@@ -131,7 +132,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     editor.set_tail_height(12 * z);
     editor.follow_caret_in(scroll_);
     editor.set_placeholder("Leave a comment, or type / for commands\u2026", ecx);
-    install_services(editor, client_, std::nullopt);
+    install_services(editor, client_, std::nullopt, ecx);
     return editor;
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
