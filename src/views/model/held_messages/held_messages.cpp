@@ -52,16 +52,20 @@ bool created_sorts_before(const records::InboxMessage& a, const records::InboxMe
   return views::order::total_order_less(a.created_at, b.created_at);
 }
 
-std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
+void sort_refs_by_creation(std::vector<std::reference_wrapper<const records::InboxMessage>>& refs) {
+  std::stable_sort(refs.begin(), refs.end(), created_sorts_before);
+}
+
+std::vector<std::reference_wrapper<const records::InboxMessage>> collect_in_creation_order(
     const std::vector<records::InboxMessage>& messages) {
   std::vector<std::reference_wrapper<const records::InboxMessage>> out(messages.begin(), messages.end());
-  std::stable_sort(out.begin(), out.end(), created_sorts_before);
+  sort_refs_by_creation(out);
   return out;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> position_of(const std::vector<records::InboxMessage>& messages,
+std::optional<std::pair<std::size_t, std::size_t>> locate_in_queue(const std::vector<records::InboxMessage>& messages,
                                                                std::string_view id) {
-  const auto sorted = sort_by_created(messages);
+  const auto sorted = collect_in_creation_order(messages);
   for (std::size_t i = 0; i < sorted.size(); ++i)
     if (sorted[i].get().id == id) return std::pair{i + 1, sorted.size()};
   return std::nullopt;

@@ -8,6 +8,14 @@
 #include "views/model/order/names.hpp"
 
 namespace views::sidebar {
+
+// The total order gives any creation time (NaN included) one place.
+void sort_queued_message_rows(std::vector<std::reference_wrapper<const records::InboxMessage>>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
+    return views::order::total_order_less(a.created_at, b.created_at);
+  });
+}
+
 std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsEntry> entries, bool mark_current,
                                                       std::span<const records::InboxMessage> held) {
   std::vector<HeldRowsRow> rows;
@@ -25,10 +33,7 @@ std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsE
   if (held.empty()) return rows;
 
   std::vector<std::reference_wrapper<const records::InboxMessage>> order(held.begin(), held.end());
-  std::stable_sort(order.begin(), order.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
-    // The total order gives any creation time (NaN included) one place.
-    return views::order::total_order_less(a.created_at, b.created_at);
-  });
+  sort_queued_message_rows(order);
   std::vector<HeldRowsRow> messages;
   messages.reserve(order.size());
   for (auto& row : make_held_rows(order)) messages.emplace_back(std::move(row));

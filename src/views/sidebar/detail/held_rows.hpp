@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -26,6 +27,10 @@ struct GroupRow {
   bool operator==(const GroupRow&) const = default;
 };
 using HeldRowsRow = std::variant<EntryRow, GroupRow, HeldMessageRow>;
+
+// Sorts the held messages the sidebar shows, oldest first: the order the agent gets them; equal
+// times keep the host's order.
+void sort_queued_message_rows(std::vector<std::reference_wrapper<const records::InboxMessage>>& rows);
 
 // The entries not grouped in order (the first current one marked when asked for), then one row of
 // the grouped ones; the held messages oldest first go right after the marked row, or before all
