@@ -764,6 +764,45 @@ TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
   EXPECT_TRUE(o.window.find("sidebar-column"));
 }
 
+// The sidebar's key flips its collapsed flag, whatever a narrow window draws: a sidebar that gave
+// way to the context column is collapsed by it, and shown again by the next press, taking its room
+// back; the context panel's key flips its open flag the same way.
+TEST_F(RootView, TheSidebarKeyFlipsTheCollapsedFlagEvenWhenANarrowWindowHidesTheColumn) {
+  ASSERT_TRUE(h.host.seed(kAgentTab));
+  ASSERT_TRUE(store_context_open());
+  auto o = open();
+  ASSERT_TRUE(open_web_space(o, "t1", "p1"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "context-column"));
+  o.window.resize({760, 600});
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return !o.window.find("context-column"); }));
+  ASSERT_TRUE(o.window.click("context-toggle"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "context-column"));
+  ASSERT_FALSE(o.window.find("sidebar-column"));
+  ASSERT_FALSE(root(o).sidebar_collapsed());
+  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
+
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::ToggleSidebar{}));
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return root(o).sidebar_collapsed(); }));
+  EXPECT_TRUE(stored().sidebar_collapsed);
+  EXPECT_FALSE(o.window.find("sidebar-column"));
+  EXPECT_TRUE(o.window.find("context-column"));
+
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::ToggleSidebar{}));
+  ASSERT_TRUE(h.run_until_shown(o.window, "sidebar-column"));
+  EXPECT_FALSE(root(o).sidebar_collapsed());
+  EXPECT_FALSE(stored().sidebar_collapsed);
+  EXPECT_FALSE(o.window.find("context-column")) << "the sidebar asked for last keeps its place";
+  EXPECT_TRUE(root(o).context_open());
+
+  // The context column gave way and is still wanted: its key closes it.
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::ToggleContextPanel{}));
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return !root(o).context_open(); }));
+  EXPECT_FALSE(stored().context_open);
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::ToggleContextPanel{}));
+  ASSERT_TRUE(h.run_until_shown(o.window, "context-column"));
+  EXPECT_TRUE(stored().context_open);
+}
+
 // The context column and its toggle show only while the panel has something to show: the stored
 // open flag alone brings up neither on the home page, and the agent's pane brings both back.
 TEST_F(RootView, TheContextColumnShowsOnlyWithSomethingToShow) {
@@ -2212,9 +2251,9 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
     views::PageLocation first, second;
     bool same_page;
   };
-  for (const auto& c : std::vector<Case>{{pl::StudioConversation{"c1"}, pl::StudioConversation{"c1"}, true},
-                                         {pl::StudioConversation{"c1"}, pl::StudioConversation{"c2"}, false},
-                                         {pl::FreeTerminal{"ft1"}, pl::FreeTerminal{"ft2"}, true}}) {
+  for (const auto& c : std::vector<Case>{{pl::Conversation{"c1"}, pl::Conversation{"c1"}, true},
+                                         {pl::Conversation{"c1"}, pl::Conversation{"c2"}, false},
+                                         {pl::Terminal{"ft1"}, pl::Terminal{"ft2"}, true}}) {
     open_location(o, pl::Pipeline{});
     open_location(o, c.first);
     const auto first = root(o).page().view;
@@ -2238,7 +2277,7 @@ TEST_F(RootView, TheFreeTerminalsSpaceButtonKnowsTheSidebarsSpaces) {
   for (const auto& [id, label] : std::vector<std::pair<std::string, std::string>>{
            {"ft1", "Open in space"}, {"ft2", "Make this folder a space"}, {"ft1", "Open in space"}}) {
     in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(pl::FreeTerminal{id}, w, cx);
+      r.open_page_location(pl::Terminal{id}, w, cx);
     });
     EXPECT_TRUE(h.run_until([&] {
       o.window.draw_if_dirty();

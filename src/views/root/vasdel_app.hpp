@@ -505,9 +505,8 @@ class VasdelApp {
   bool sidebar_collapsed_ = false;
   bool context_open_ = false;
   // In a window too narrow for both side columns, the context column keeps its place rather than
-  // the sidebar; and which columns the last frame drew.
+  // the sidebar.
   bool context_first_ = false;
-  bool sidebar_drawn_ = false, context_drawn_ = false;
   bool window_active_ = true;
   // The notification pass: the agents' states it saw last (none until its first pass with data),
   // the cards shown and the number of the last pass that raised any.

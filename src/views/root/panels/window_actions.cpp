@@ -12,12 +12,14 @@ namespace views {
 ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx) {
   using namespace views::app;
   return std::move(root)
+             // The key flips the column's collapsed flag; a narrow window may still keep a shown
+             // sidebar out of the way of its page.
              .on_action<ToggleSidebar>(cx.listener([](VasdelApp& a, const ToggleSidebar&, ui::Window&, ui::Context<VasdelApp>& acx) {
-               a.show_sidebar(!a.sidebar_drawn_, acx);
+               a.show_sidebar(a.sidebar_collapsed_, acx);
              }))
              .on_action<ToggleContextPanel>(cx.listener([](VasdelApp& a, const ToggleContextPanel&, ui::Window&,
                                                            ui::Context<VasdelApp>& acx) {
-               a.show_context(!a.context_drawn_, acx);
+               a.show_context(!a.context_open_, acx);
              }))
              .on_action<RunCommand>(cx.listener([](VasdelApp& a, const RunCommand& c, ui::Window& w, ui::Context<VasdelApp>& acx) {
                a.run_command_id(c.id, w, acx);
