@@ -234,35 +234,36 @@ TEST(HeavyCommandRows, SplitNumberedAndCounted) {
   EXPECT_EQ(views::sidebar::local_clock_time(3'723'999), "01:02:03");
 }
 
+// Where a command runs: the listed space whose folder holds its folder (the innermost of nested
+// ones, either separator), else the last segment of its folder.
 TEST(HeavyCommandRows, FooterTooltipLines) {
-  state::heavy_queue::QueueSplit split;
-  split.waiting = {command("w1", "queued", 0, "/x"), command("w2", "queued", 0, "/x"), command("w3", "queued", 0, "/x")};
-  using records::ConversationSummary;
-  const auto none = [](std::string_view) -> const ConversationSummary* { return nullptr; };
-  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, none, 1000),
-            (std::vector<std::string>{"Nothing running yet", "3 waiting"}));
-  // Who runs it: the conversation that started it when the sidebar has it loaded, else the last
-  // segment of its folder (also for a conversation it does not have).
-  ConversationSummary fixer;
-  fixer.id = "c1";
-  fixer.title = "Fix the login";
-  const auto find = [&](std::string_view id) -> const ConversationSummary* { return id == "c1" ? &fixer : nullptr; };
+  const std::vector<views::sidebar::SpaceFolder> spaces = {
+      {"/home/ana/src/api", "api"}, {"/home/ana/src/api/crates/db", "db worktree"}, {"D:\\work\\site\\", "site"}};
+  for (const auto& [cwd, place] : std::vector<std::pair<std::string, std::string>>{
+           {"/home/ana/src/api", "api"},
+           {"/home/ana/src/api/", "api"},
+           {"/home/ana/src/api/crates", "api"},
+           {"/home/ana/src/api/crates/db/src", "db worktree"},
+           {"/home/ana/src/apiary", "apiary"},
+           {"D:\\work\\site\\pages", "site"},
+           {"D:\\builds\\nightly\\", "nightly"},
+           {"/", ""}}) {
+    SCOPED_TRACE(cwd);
+    EXPECT_EQ(views::sidebar::heavy_command_place(cwd, spaces), place);
+  }
   auto running = command("r", "running", 0, "/home/ana/src/api/crates", "c1");
   running.started_at = 60'000;
   auto loose = command("r2", "running", 0, "D:\\builds\\nightly\\", "gone");
   loose.command = std::string(80, 'x');
   auto by_hand = command("r3", "running", 125'000, "/home/ana/src/web");
-  split = {{running, loose, by_hand}, {}};
-  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, find, 185'000),
-            (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 Fix the login \u00b7 2m 05s",
-                                      std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s",
-                                      "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 1m 00s",
-                                      "Nothing waiting"}));
   // A queued command that says when it would start still counts from its queueing.
   auto queued = command("q", "queued", 65'000, "/home/ana/src/web");
   queued.started_at = 180'000;
-  EXPECT_EQ(views::sidebar::describe_heavy_commands({queued}, none, 185'000),
-            (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 2m 00s"}));
+  EXPECT_EQ(views::sidebar::describe_heavy_commands({running, loose, by_hand, queued}, spaces, 185'000),
+            (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s",
+                                      std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s",
+                                      "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 1m 00s",
+                                      "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 2m 00s"}));
 }
 
 // ---- Over the fake host ----
@@ -324,6 +325,25 @@ struct SidebarFooter : views_test::SidebarTest {
 std::int64_t wall_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// The tooltip's lines name a running command's place by the listed space holding its folder, not
+// by the agent that started it; without running commands they say so, then count the waiting.
+TEST_F(SidebarFooter, TheTooltipLinesPlaceACommandInTheListedSpaceHoldingItsFolder) {
+  open("api");
+  const auto& split = sidebar().host_lists().heavy_split;
+  ASSERT_TRUE(split);
+  const auto lines = views::sidebar::heavy_queue_lines(*split, sidebar(), seeded_at);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s");
+  EXPECT_EQ(lines[1], "2 waiting");
+  state::heavy_queue::QueueSplit waiting_only;
+  waiting_only.waiting = split->waiting;
+  waiting_only.waiting.push_back(split->waiting.front());
+  EXPECT_EQ(views::sidebar::heavy_queue_lines(waiting_only, sidebar(), seeded_at),
+            (std::vector<std::string>{"Nothing running yet", "3 waiting"}));
+  EXPECT_EQ(views::sidebar::heavy_queue_lines({}, sidebar(), seeded_at),
+            (std::vector<std::string>{"Nothing running yet", "Nothing waiting"}));
 }
 
 // The mute button turns the app's one sound setting, the one the alerts play by, and shows what

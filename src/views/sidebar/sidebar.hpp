@@ -227,6 +227,9 @@ class Sidebar {
   // The "canvas" button of a space row: every agent of the space and its worktrees, on the
   // space's overview page, without the row's own click.
   void open_space_overview(const std::string& space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The branch picker on the space: a new worktree from it, or its checkout switched.
+  void open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_switch_branch_picker(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // As a click on the space's row: the sidebar emits its open-space event.
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                        std::optional<std::string> pane, std::optional<std::string> conversation,
@@ -778,7 +781,7 @@ class Sidebar {
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   // The end of a hover delay for `key`: an open that is still pending shows, a close that is still
   // pending hides and records the close time; a late delay changes nothing.
-  void finish_hover_delay(bool closing, const std::string& key, ui::Context<Sidebar>& cx);
+  void settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
   const sidebar::HoverCardState& hover_card() const { return hover_card_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it

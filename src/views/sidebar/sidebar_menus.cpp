@@ -107,14 +107,14 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
   ++s.listings_replaced_;
 }
 
-void SidebarRender::pick_branch_for_new_worktree(const records::SpaceSummary& space, ui::Window& window,
-                                                ui::Context<Sidebar>& cx) {
+void Sidebar::open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
+                                          ui::Context<Sidebar>& cx) {
   open_branch_picker(cx.weak_view(), space, branch_picker::BranchPickerMode::CreateWorktree,
                      "New worktree from " + space.name, "Create worktree", window);
 }
 
-void SidebarRender::pick_branch_to_switch(const records::SpaceSummary& space, ui::Window& window,
-                                              ui::Context<Sidebar>& cx) {
+void Sidebar::open_switch_branch_picker(const records::SpaceSummary& space, ui::Window& window,
+                                        ui::Context<Sidebar>& cx) {
   open_branch_picker(cx.weak_view(), space, branch_picker::BranchPickerMode::Switch,
                      "Switch " + space.name + " to another branch", "Switch", window);
 }
@@ -508,12 +508,12 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
   if (!brain && space.git) {
     if (space.git->is_root)
       m.push_back(MenuEntry::item("New worktree\u2026").with_icon(MenuIcon::named("branch")).on_select(
-          on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
-            pick_branch_for_new_worktree(space, w, scx);
+          on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+            sb.open_create_worktree_picker(space, w, scx);
           })));
     m.push_back(MenuEntry::item("Switch branch\u2026").with_icon(MenuIcon::named("branch")).on_select(
-        on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
-          pick_branch_to_switch(space, w, scx);
+        on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.open_switch_branch_picker(space, w, scx);
         })));
     if (space.git->branch)
       m.push_back(MenuEntry::item("Rename branch\u2026").with_icon(MenuIcon::named("pencil")).on_select(

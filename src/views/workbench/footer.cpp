@@ -109,7 +109,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
   std::optional<ContextChip> account;
   if (context) {
     const float budget = width > 0 ? width - compaction_reserve(mode) : 0;
-    for (auto& c : fit_chips(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0)) {
+    for (auto& c : ContextChip::fit_to_width(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0)) {
       if (c.kind == ContextChip::Kind::Seat) {
         account = std::move(c);
       } else {

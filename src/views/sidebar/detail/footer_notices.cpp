@@ -21,16 +21,11 @@ using blocks::Look;
 std::string heavy_queue_tip(const Sidebar& s) {
   const auto& split = s.host_lists().heavy_split;
   if (!split) return {};
-  const auto& conversations = s.conversations();
-  const FindConversation find = [&](std::string_view id) -> const records::ConversationSummary* {
-    const auto it = std::ranges::find(conversations, id, &records::ConversationSummary::id);
-    return it == conversations.end() ? nullptr : &*it;
-  };
   const auto now = std::max<std::int64_t>(
       0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
              .count());
   std::string tip;
-  for (const auto& line : heavy_queue_lines(*split, find, now)) tip += (tip.empty() ? "" : "\n") + line;
+  for (const auto& line : heavy_queue_lines(*split, s, now)) tip += (tip.empty() ? "" : "\n") + line;
   return tip;
 }
 

@@ -244,11 +244,6 @@ struct SidebarRender {
                                    ui::Context<Sidebar>& cx);
   static void confirm_remove_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                    ui::Context<Sidebar>& cx);
-  // The branch picker on the space: a new worktree from it, or its checkout switched.
-  static void pick_branch_for_new_worktree(const records::SpaceSummary& space, ui::Window& window,
-                                          ui::Context<Sidebar>& cx);
-  static void pick_branch_to_switch(const records::SpaceSummary& space, ui::Window& window,
-                                        ui::Context<Sidebar>& cx);
   // The icon picker for a group (0), space (1) or workspace (3) and its identity as shown; once it
   // saved, the sidebar fetches its lists again.
   static void open_icon_picker(std::uint8_t owner_kind, std::string id, icon_picker::EntityIcon identity,

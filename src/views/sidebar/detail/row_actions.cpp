@@ -575,7 +575,7 @@ void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sideba
   finish_hover_change(step, cx);
 }
 
-void Sidebar::finish_hover_delay(bool closing, const std::string& key, ui::Context<Sidebar>& cx) {
+void Sidebar::settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
   finish_hover_change(hover_card_.settle(key, closing, hover_millis_now()), cx);
 }
 
@@ -588,7 +588,7 @@ void Sidebar::start_hover_card_timer(const std::string& key, bool closing, ui::C
     co_await task.app().background_timer(closing ? sidebar::HoverCardState::kCloseDelay
                                                  : sidebar::HoverCardState::kOpenDelay);
     (void)task.update(
-        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.finish_hover_delay(closing, key, scx); });
+        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.settle_hover(key, closing, scx); });
   });
 }
 

@@ -95,7 +95,7 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
   return chips;
 }
 
-std::vector<ContextChip> fit_chips(const std::vector<ContextChip>& chips, float width) {
+std::vector<ContextChip> ContextChip::fit_to_width(const std::vector<ContextChip>& chips, float width) {
   if (width <= 0) return chips;
   using K = ContextChip::Kind;
   constexpr std::array<K, 7> kPriority{K::Seat, K::Context, K::FiveHour, K::Model, K::Weekly, K::Cost, K::Effort};

@@ -25,6 +25,10 @@ struct ContextChip {
   bool meter = false;
   float percent = 0;  // 0..100, for meters
   bool operator==(const ContextChip&) const = default;
+
+  // The chips that fit `width` (all when it is not measured), tried by priority; the seat chip
+  // always stays, and the first that does not fit ends the trying. Kept chips keep their order.
+  static std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width);
 };
 
 // The context window's use in percent: the host's figure, else tokens over the window size.
@@ -38,9 +42,6 @@ float compaction_reserve(Compaction mode);
 
 // The chips in their order: model, context, five-hour, weekly, effort, cost, seat.
 std::vector<ContextChip> build_chips(const records::AgentContext& context);
-// The chips that fit `width` (all when it is not measured), tried by priority; the seat chip
-// always stays, and the first that does not fit ends the trying. Kept chips keep their order.
-std::vector<ContextChip> fit_chips(const std::vector<ContextChip>& chips, float width);
 // "<$0.01", "$0.00", "$1.50"; a cost that is not a number reads "$0.00".
 std::string format_cost(double usd);
 
