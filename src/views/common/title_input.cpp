@@ -28,14 +28,18 @@ void fold_line_breaks(const ui::View<ui::kit::InputState>& input, ui::App& app) 
   const auto& state = app.read(input);
   auto folded = text::fold_line_breaks(state.text(), state.cursor());
   if (!folded) return;
-  set_input_text_and_caret(input, std::move(folded->text), folded->cursor, app);
+  views::ui::set_input_text_and_caret(input, std::move(folded->text), folded->cursor, app);
 }
 
-void set_input_text_and_caret(const ui::View<ui::kit::InputState>& input, std::string text, std::size_t caret,
-                              ui::App& app) {
-  app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+}  // namespace views::common
+
+namespace views::ui {
+
+void set_input_text_and_caret(const ::ui::View<::ui::kit::InputState>& input, std::string text, std::size_t caret,
+                              ::ui::App& app) {
+  app.update(input, [&](::ui::kit::InputState& s, ::ui::Context<::ui::kit::InputState>& icx) {
     s.replace_text(std::move(text), {caret, caret}, icx);
   });
 }
 
-}  // namespace views::common
+}  // namespace views::ui

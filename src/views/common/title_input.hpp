@@ -5,6 +5,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The text fields of forms: titles edited in a box that wraps and grows with them (1 to 12 rows)
 // while staying one line of text, and plain one-line fields.
@@ -16,13 +17,17 @@ ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placehol
 // A title field's input with that placeholder.
 ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder);
 
-// Replaces the input's whole text and puts an empty selection at byte `caret` of the new text.
-void set_input_text_and_caret(const ui::View<ui::kit::InputState>& input, std::string text, std::size_t caret,
-                              ui::App& app);
-
 // Turns the line breaks in the input's text into spaces (none beside a space or at either end)
 // and keeps the cursor among the same characters; an input without line breaks is left as it is.
 // Called on every change of a title field, before the change is acted on.
 void fold_line_breaks(const ui::View<ui::kit::InputState>& input, ui::App& app);
 
 }  // namespace views::common
+
+namespace views::ui {
+
+// Replaces the input's whole text and puts an empty selection at byte `caret` of the new text.
+void set_input_text_and_caret(const ::ui::View<::ui::kit::InputState>& input, std::string text, std::size_t caret,
+                              ::ui::App& app);
+
+}  // namespace views::ui
