@@ -180,11 +180,11 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     };
   });
   // The list choices kept in "layout.json": into the sidebar now, back into the file on a change
-  // (`on_sidebar_changed`).
+  // (`on_sidebar_notify`).
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
     restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<sidebar::Sidebar>&, ui::Context<VasdelApp>& acx) {
-    app.on_sidebar_changed(acx);
+    app.on_sidebar_notify(acx);
   }));
 
   // 9. The notice shown while the host does not answer. When the host is back, whatever changed
@@ -295,7 +295,7 @@ SessionWriter& session_writer() {
 
 }  // namespace
 
-void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
+void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
   // The page shown, then the context panels, which show the sidebar's agents: they follow here
   // too, not through a frame of the whole window.
   refresh_page_from_sidebar(cx);

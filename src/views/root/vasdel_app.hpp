@@ -372,7 +372,7 @@ class VasdelApp {
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
-  void on_sidebar_changed(ui::Context<VasdelApp>& cx);
+  void on_sidebar_notify(ui::Context<VasdelApp>& cx);
   // The sidebar's Run tab choices (by kind, the program's own processes) and its pull requests'
   // grouping, each written to "layout.json" when the sidebar's differs from the layout's.
   void sync_running_flags(ui::Context<VasdelApp>& cx);

@@ -301,6 +301,8 @@ class IssueProperties {
   // The properties part for `issue`, "issue-properties"; its controls act on the page through `weak`.
   static ui::AnyElement render_panel(const IssuePage& page, const records::IssueEntry& issue,
                                      ui::WeakView<IssuePage> weak, ui::App& app);
+  // One property row: its name in the label cell, the value beside it.
+  static ui::AnyElement render_row(ui::App& app, std::string label, ui::AnyElement value);
   static std::optional<ui::AnyElement> render_link_row(const IssuePage& page, const std::vector<records::IssueLink>& links,
                                                        std::size_t& next, bool studio, ui::WeakView<IssuePage> weak,
                                                        ui::App& app);

@@ -72,6 +72,11 @@ ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::s
 
 }  // namespace
 
+ui::AnyElement IssueProperties::render_row(ui::App& app, std::string label, ui::AnyElement value) {
+  // The document details panel lays its rows out the same way.
+  return ui::AnyElement(blocks::render_property_row(Look(app), std::move(label), std::move(value)));
+}
+
 std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& page,
                                                                const std::vector<records::IssueLink>& links,
                                                                std::size_t& next, bool studio, Weak weak, ui::App& app) {
@@ -189,11 +194,11 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   auto rows = ui::div()
                   .flex_col()
                   .gap(ui::rems(0.25f))
-                  .child(blocks::render_property_row(look, "Status", ui::AnyElement(std::move(status))))
-                  .child(blocks::render_property_row(look, "Priority", ui::AnyElement(std::move(priority))))
-                  .child(blocks::render_property_row(look, "Labels", ui::AnyElement(std::move(labels))))
-                  .child(blocks::render_property_row(look, "Due date", ui::AnyElement(std::move(due))))
-                  .child(blocks::render_property_row(look, "Parent", std::move(parent_value)));
+                  .child(IssueProperties::render_row(app, "Status", ui::AnyElement(std::move(status))))
+                  .child(IssueProperties::render_row(app, "Priority", ui::AnyElement(std::move(priority))))
+                  .child(IssueProperties::render_row(app, "Labels", ui::AnyElement(std::move(labels))))
+                  .child(IssueProperties::render_row(app, "Due date", ui::AnyElement(std::move(due))))
+                  .child(IssueProperties::render_row(app, "Parent", std::move(parent_value)));
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
   auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
