@@ -1,3 +1,4 @@
+#include <unordered_map>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -593,9 +594,9 @@ TEST(PipelineAgents, EachConversationsTitleAndActivityTheLaterOfAnIdWinning) {
       conversation("c2", "Tidy", records::AgentActivity::Idle),
       conversation("c1", "Fix the login timeout", records::AgentActivity::Blocked)};
   using views::pages::pipeline::PipelineAgent;
-  std::map<std::string, PipelineAgent> agents{{"kept", {"Earlier", records::AgentActivity::Idle}}};
+  std::unordered_map<std::string, PipelineAgent> agents{{"kept", {"Earlier", records::AgentActivity::Idle}}};
   VasdelApp::index_conversations_for_pipeline(conversations, agents);
-  EXPECT_EQ(agents, (std::map<std::string, PipelineAgent>{{"kept", {"Earlier", records::AgentActivity::Idle}},
+  EXPECT_EQ(agents, (std::unordered_map<std::string, PipelineAgent>{{"kept", {"Earlier", records::AgentActivity::Idle}},
                                                           {"c1", {"Fix the login timeout", records::AgentActivity::Blocked}},
                                                           {"c2", {"Tidy", records::AgentActivity::Idle}}}));
 }

@@ -366,7 +366,7 @@ void VasdelApp::save_session() {
 }
 
 void VasdelApp::index_conversations_for_pipeline(std::span<const records::ConversationSummary> conversations,
-                                                 std::map<std::string, pages::pipeline::PipelineAgent>& agents) {
+                                                 std::unordered_map<std::string, pages::pipeline::PipelineAgent>& agents) {
   for (const auto& c : conversations) agents.insert_or_assign(c.id, pages::pipeline::PipelineAgent{c.title, c.activity});
 }
 

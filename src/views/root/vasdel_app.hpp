@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -133,7 +134,7 @@ class VasdelApp {
   // Inserts each conversation's id with its title and activity, a later one of an id replacing the
   // earlier: the agents the pipeline page names.
   static void index_conversations_for_pipeline(std::span<const records::ConversationSummary> conversations,
-                                               std::map<std::string, pages::pipeline::PipelineAgent>& agents);
+                                               std::unordered_map<std::string, pages::pipeline::PipelineAgent>& agents);
   static void collect_tab_agent_ids(std::span<const records::ConversationSummary> conversations,
                                     std::span<const records::ShellAgent> shell_agents, std::string_view tab_id,
                                     std::set<std::string>& ids);

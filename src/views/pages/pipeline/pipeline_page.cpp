@@ -183,7 +183,7 @@ void PipelinePage::set_awaited_workspace(std::optional<std::optional<std::string
   cx.notify();
 }
 
-void PipelinePage::set_agent_states(std::map<std::string, PipelineAgent> agents, Cx& cx) {
+void PipelinePage::set_agent_states(std::unordered_map<std::string, PipelineAgent> agents, Cx& cx) {
   if (agents == agent_states_) return;
   agent_states_ = std::move(agents);
   cx.notify();
@@ -608,7 +608,7 @@ std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::A
 
 bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
                            std::optional<std::optional<std::string>> awaited_workspace,
-                           std::map<std::string, PipelineAgent> agents, ui::App& app) {
+                           std::unordered_map<std::string, PipelineAgent> agents, ui::App& app) {
   auto pipeline = page.downcast<PipelinePage>();
   if (!pipeline) return false;
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {

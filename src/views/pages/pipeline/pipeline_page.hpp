@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <map>
 #include <optional>
 #include <set>
@@ -56,7 +57,7 @@ class PipelinePage {
   // its way.
   void set_awaited_workspace(std::optional<std::optional<std::string>> awaited, ui::Context<PipelinePage>& cx);
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
-  void set_agent_states(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
+  void set_agent_states(std::unordered_map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   // A loaded listing: the picks keep only issues still ready in it; an equal listing changes
@@ -115,7 +116,7 @@ class PipelinePage {
   ui::Task<> listing_patience_;
   api::client::Client api_;
   std::set<std::string> selected_;
-  std::map<std::string, PipelineAgent> agent_states_;
+  std::unordered_map<std::string, PipelineAgent> agent_states_;
 };
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
@@ -124,6 +125,6 @@ std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::A
 // id. False for any other page.
 bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::string>& workspace,
                            std::optional<std::optional<std::string>> awaited_workspace,
-                           std::map<std::string, PipelineAgent> agents, ui::App& app);
+                           std::unordered_map<std::string, PipelineAgent> agents, ui::App& app);
 
 }  // namespace views::pages::pipeline

@@ -1,5 +1,6 @@
 // The lists the page shown takes from the sidebar: the home page's, and what the dashboard and
 // settings pages show of them.
+#include <unordered_map>
 #include <string_view>
 #include <unordered_set>
 
@@ -77,7 +78,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   if (push_sidebar_issue_context(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (page_.view.downcast<pages::pipeline::PipelinePage>()) {
-    std::map<std::string, pages::pipeline::PipelineAgent> agents;
+    std::unordered_map<std::string, pages::pipeline::PipelineAgent> agents;
     index_conversations_for_pipeline(sidebar_.read(cx.app()).conversations(), agents);
     (void)pages::pipeline::push_sidebar_pipeline(page_.view, sidebar_.read(cx.app()).current_workspace(),
                                                  awaited_workspace(sidebar_.read(cx.app())), std::move(agents), cx.app());
@@ -207,7 +208,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
     page.set_lists_stamp(stamp);
     if (page.lists_loaded() == loaded && page.lists() == lists) return;
-    page.set_lists(std::move(lists), loaded, pcx);
+    page.apply_home_data(std::move(lists), loaded, pcx);
   });
 }
 
