@@ -639,7 +639,7 @@ class Sidebar {
                                ui::Context<Sidebar>& cx);
   // A discovered folder made a space of the workspace shown (then opened), or a discovered
   // repository hidden or shown again; both scan the folders afresh afterwards.
-  void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_discovered_repository(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
   // A discovered repository's or worktree's row, clicked: it becomes a space.
   void open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx);
   // The discovered section lists the hidden repositories too, or no longer.
@@ -647,22 +647,17 @@ class Sidebar {
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
   // Their completions: a refusal is a notice; an answer stores the fresh listing when one came,
   // and an opened folder's new space (by id) is refreshed into the lists and opened.
-  void finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
+  void finish_discovered_open(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
                               ui::Context<Sidebar>& cx);
-  void finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_discovered_hide(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
   // "Split right" / "Split down" of a tab or pane row's menu: a shell beside the pane, through
   // the sidebar's connection; the tab then opens at the pane the split added.
   void split_pane_from_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                             records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The host's part of that split: POST "/api/tabs/{tab}/panes" with a plain terminal beside the pane.
-  static core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Client& api,
-                                                                    const std::string& tab_id,
-                                                                    const std::string& pane_id,
-                                                                    records::SplitDirection direction);
   // A refusal is a notice in the error's own words; else the lists are fetched again and the tab
   // opens at the first pane it did not have before (`before`), or at none.
-  void finish_split_pane(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
-                           ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_split(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+                    ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
   // The click of a row or menu entry that stands for a conversation: its space opens at its tab,

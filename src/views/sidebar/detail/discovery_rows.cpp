@@ -70,7 +70,7 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
   std::vector<menu::MenuEntry> m;
   m.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("folder")).on_select(
       [weak, path](ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_repository(path, w, cx); });
       }));
   m.push_back(menu::make_copy_entry("Copy path", path));
   return m;
@@ -78,7 +78,7 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
 
 order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak) {
   return {[weak](std::string path, ui::Window& w, ui::App& app) {
-            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
+            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_repository(path, w, cx); });
           },
           [weak](std::string path, bool hidden, ui::Window& w, ui::App& app) {
             (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_discovered_hidden(path, hidden, w, cx); });
@@ -87,7 +87,7 @@ order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak)
 
 }  // namespace
 
-void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::open_discovered_repository(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!current_workspace_id_) return;
   views::run_host_call(
       api_,
@@ -95,12 +95,12 @@ void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::C
         return sidebar::discovered::open_task(api, workspace, path);
       },
       [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); },
+         ui::Context<Sidebar>& scx) { s.finish_discovered_open(std::move(outcome), w, scx); },
       window, cx);
 }
 
 void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_discovered_folder(path, window, cx);
+  open_discovered_repository(path, window, cx);
 }
 
 // Only what is drawn changes: the host is not told, and the choice lasts as long as the sidebar.
@@ -109,7 +109,7 @@ void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
+void Sidebar::finish_discovered_open(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return notify_failure(window, "Could not open the repository", outcome.error());
   if (outcome->second) lists_.discovery_listing = std::move(outcome->second);
@@ -129,11 +129,11 @@ void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& w
         return sidebar::discovered::hide_task(api, workspace, path, hidden);
       },
       [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_hide_repository(std::move(outcome), w, scx); },
+         ui::Context<Sidebar>& scx) { s.finish_discovered_hide(std::move(outcome), w, scx); },
       window, cx);
 }
 
-void Sidebar::finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,
+void Sidebar::finish_discovered_hide(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
   if (!outcome) return notify_failure(window, "Could not hide the repository", outcome.error());
   if (*outcome) lists_.discovery_listing = std::move(*outcome);

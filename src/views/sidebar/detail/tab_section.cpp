@@ -63,17 +63,17 @@ void Sidebar::split_pane_from_menu(const records::TabSummary& tab, const records
   views::run_host_call(
       api_,
       [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
-        return post_split_pane_from_row(api, tab_id, pane_id, direction);
+        return tabs::split_task(api, tab_id, pane_id, direction);
       },
       [before = state::collect_ids(tab.panes)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
                                                ui::Context<Sidebar>& scx) {
-        s.finish_split_pane(std::move(outcome), before, w, scx);
+        s.finish_split(std::move(outcome), before, w, scx);
       },
       window, cx);
 }
 
-void Sidebar::finish_split_pane(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
-                                  ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_split(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+                           ui::Window& window, ui::Context<Sidebar>& cx) {
   // The host's words alone: the menu the user chose from already says what was tried.
   if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
   // The pane the split added is the one the tab did not have before.
@@ -86,10 +86,13 @@ void Sidebar::finish_split_pane(core::Result<records::TabSummary> outcome, const
   open_space_by_id(*outcome, added, cx);
 }
 
-core::Result<records::TabSummary> Sidebar::post_split_pane_from_row(const api::client::Client& api,
-                                                                   const std::string& tab_id, const std::string& pane_id,
-                                                                   records::SplitDirection direction) {
+}  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
+
+core::Result<records::TabSummary> split_task(const api::client::Client& api, const std::string& tab_id,
+                                             const std::string& pane_id, records::SplitDirection direction) {
   return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
 }
 
-}  // namespace views::sidebar
+}  // namespace views::sidebar::tabs

@@ -28,3 +28,12 @@ std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback
                                                                                  records::PaneSummary pane);
 
 }  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
+
+// The host's part of a split from a tab or pane row: POST "/api/tabs/{tab}/panes" with a plain
+// terminal beside the pane; the answer is the tab as it is now.
+core::Result<records::TabSummary> split_task(const api::client::Client& api, const std::string& tab_id,
+                                             const std::string& pane_id, records::SplitDirection direction);
+
+}  // namespace views::sidebar::tabs
