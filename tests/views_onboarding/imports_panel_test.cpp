@@ -100,7 +100,7 @@ TEST_F(ImportsPanelTest, ResumeFollowsOpenSessionsAndAFailedRunMarksItsRows) {
     bodies.push_back(r.body);
     return test_support::Response::error(500, "disk full");
   });
-  (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.import_selected(cx); });
+  (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.run(cx); });
   ASSERT_TRUE(h.run_until([&] { return p().rows()[0].state == ImportRowState::Failed; }));
   EXPECT_NE(bodies[0].find(R"("openSessions":false,"resumeAgents":false)"), std::string::npos);
   EXPECT_NE(p().rows()[0].status_text.find("disk full"), std::string::npos);
@@ -174,8 +174,9 @@ TEST(ImportsPanelTexts, LastRunAndSources) {
       {"paseo", "missing", {"/c"}, "no config at /c", 0, {}},
       {"paseo", "missing", {}, std::nullopt, 0, {}},
   };
-  EXPECT_EQ(views::imports_panel::describe_import_sources(sources),
-            (std::vector<Lines>{{"paseo", "Nothing to import (unreadable)", ""},
+  std::vector<Lines> lines;
+  for (const auto& source : sources) lines.push_back(views::imports_panel::ImportsPanel::describe_source(source));
+  EXPECT_EQ(lines, (std::vector<Lines>{{"paseo", "Nothing to import (unreadable)", ""},
                                 {"herdr", "Every project it lists is a space already", "Looked at /a, /b"},
                                 {"herdr", "Nothing to import (found)", ""},
                                 {"paseo", "no config at /c", "Looked at /c"},

@@ -48,20 +48,6 @@ std::string panel_title(const std::vector<records::ImportTool>& tools, const std
   return "Import from " + core::join(names, " / ");
 }
 
-std::vector<ImportSourceLines> describe_import_sources(std::span<const records::ImportSource> sources) {
-  const auto status = [](const records::ImportSource& source) -> std::string {
-    if (source.status == "found" && source.projects > 0) return "Every project it lists is a space already";
-    if (source.detail) return *source.detail;
-    if (source.status == "missing") return "Not found";
-    return "Nothing to import (" + source.status + ")";
-  };
-  std::vector<ImportSourceLines> out;
-  out.reserve(sources.size());
-  for (const auto& source : sources)
-    out.push_back({source.tool, status(source), source.paths.empty() ? std::string() : "Looked at " + core::join(source.paths, ", ")});
-  return out;
-}
-
 std::string describe_last(const records::ImportResult& last, std::int64_t now_ms) {
   std::string when = state::relative_time::format_ago(state::relative_time::whole_millis(last.at), now_ms);
   if (when == "now") when = "just now";
@@ -130,12 +116,12 @@ void ImportsPanel::refresh_sources(ui::Context<ImportsPanel>& cx) {
   run_host_call(
       api_, [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
       [](ImportsPanel& panel, core::Result<records::SetupImports> answer, ui::Context<ImportsPanel>& pcx) {
-        panel.apply_sources(pcx, std::move(answer));
+        panel.apply_setup_imports(pcx, std::move(answer));
       },
       cx);
 }
 
-void ImportsPanel::import_selected(ui::Context<ImportsPanel>& cx) {
+void ImportsPanel::run(ui::Context<ImportsPanel>& cx) {
   if (state_.busy()) return;
   auto request = tasks::imports::begin_import(state_);
   if (!request) return;
@@ -164,7 +150,7 @@ std::vector<std::string> ImportsPanel::mark_sources_busy(std::span<const std::si
   return paths;
 }
 
-void ImportsPanel::apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer) {
+void ImportsPanel::apply_setup_imports(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer) {
   using namespace tasks::imports;
   if (!answer) {
     const core::HostApiError* host = answer.error().host_error();
@@ -280,14 +266,23 @@ std::size_t ImportsPanel::render_project_rows(std::span<const tasks::imports::Im
   return out.size();
 }
 
+ImportSourceLines ImportsPanel::describe_source(const records::ImportSource& source) {
+  const auto status = [&]() -> std::string {
+    if (source.status == "found" && source.projects > 0) return "Every project it lists is a space already";
+    if (source.detail) return *source.detail;
+    if (source.status == "missing") return "Not found";
+    return "Nothing to import (" + source.status + ")";
+  };
+  return {source.tool, status(), source.paths.empty() ? std::string() : "Looked at " + core::join(source.paths, ", ")};
+}
+
 std::vector<ui::AnyElement> ImportsPanel::render_import_rows(const std::vector<records::ImportSource>& sources, ui::App& app) {
   const Look look(app);
   const auto& c = look.c();
   std::vector<ui::AnyElement> rows;
   rows.reserve(sources.size());
-  const auto lines = describe_import_sources(sources);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto& s = lines[i];
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const auto s = describe_source(sources[i]);
     auto col = ui::div()
                    .id("import-source-" + std::to_string(i))
                    .flex_col()
@@ -311,7 +306,7 @@ std::vector<ui::AnyElement> ImportsPanel::render_import_rows(const std::vector<r
                                      .opacity(0.6f)
                                      .text_color(hsla(c.fg_subtle()))
                                      .child(ui::text(s.detail)));
-    if (i + 1 < lines.size()) col = std::move(col).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
+    if (i + 1 < sources.size()) col = std::move(col).border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
     rows.push_back(std::move(col));
   }
   return rows;
@@ -452,7 +447,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
                                          .primary()
                                          .disabled(busy || n == 0)
                                          .on_click(cx.listener([](ImportsPanel& p, const ui::ClickEvent&, ui::Window&,
-                                                                  ui::Context<ImportsPanel>& pcx) { p.import_selected(pcx); })));
+                                                                  ui::Context<ImportsPanel>& pcx) { p.run(pcx); })));
         body = std::move(body).child(footer(std::move(status), std::move(button)));
       } else {
         std::vector<ui::AnyElement> rows;

@@ -29,14 +29,13 @@ std::vector<std::string> tools_with_projects(const std::vector<records::ImportTo
 // "Import from herdr / paseo": the tools that list something, else the sources' tools.
 std::string panel_title(const std::vector<records::ImportTool>& tools, const std::vector<records::ImportSource>& sources);
 // What a source offers as lines of the panel: its tool, what it says when it offers nothing to
-// import, and "Looked at" with its paths (empty when it has none). One per source, in order.
+// import, and "Looked at" with its paths (empty when it has none).
 struct ImportSourceLines {
   std::string tool;
   std::string status;
   std::string detail;
   bool operator==(const ImportSourceLines&) const = default;
 };
-std::vector<ImportSourceLines> describe_import_sources(std::span<const records::ImportSource> sources);
 // "Last import 3h ago: 3 imported, 1 failed · 2 tabs opened".
 std::string describe_last(const records::ImportResult& last, std::int64_t now_ms);
 // The status line under a project row: where it was found and what importing it brings in,
@@ -57,11 +56,11 @@ class ImportsPanel {
   void refresh_sources(ui::Context<ImportsPanel>& cx);
   // Imports the ticked rows; one import at a time. The panel emits an `ImportsPanelEvent` after
   // the answer.
-  void import_selected(ui::Context<ImportsPanel>& cx);
+  void run(ui::Context<ImportsPanel>& cx);
   // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
   // both options turn on. A 404 says the host is too old; another failure says why; a failure
   // keeps the rows shown.
-  void apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer);
+  void apply_setup_imports(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer);
   // The host's answer to an import: each importing row is marked imported or failed by the
   // outcome with its path (the first such), or failed by the call's error; then the event names
   // the first imported row.
@@ -85,6 +84,8 @@ class ImportsPanel {
   // What each import tool holds, one row a tool in the given order: its name, what it holds and,
   // when it named any, the folders it looked at; 3 px apart inside, 1 rem above and below, a
   // line between rows.
+  // The lines of one source's row, drawn when no project is importable.
+  static ImportSourceLines describe_source(const records::ImportSource& source);
   static std::vector<ui::AnyElement> render_import_rows(const std::vector<records::ImportSource>& sources, ui::App& app);
 
  private:
