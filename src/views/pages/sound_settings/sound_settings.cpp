@@ -85,7 +85,7 @@ SoundSettings::SoundSettings(Cx& cx) {
     draft = drafts::FieldDraft(start ? "setting:quiet-hours-start" : "setting:quiet-hours-end",
                                start ? "the start of the quiet hours" : "the end of the quiet hours",
                                [](std::string_view typed, std::string_view saved) { return core::trim_unicode(typed) == saved; });
-    auto input = make_time_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
+    auto input = create_time_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& scx) {
           s.on_quiet_hours_event(start, e, scx);
@@ -224,7 +224,7 @@ void SoundSettings::preview_sound(SoundEvent e, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::on_volume_slider(SoundEvent e, float slider_value, bool final, Cx& cx) {
+void SoundSettings::apply_volume_change(SoundEvent e, float slider_value, bool final, Cx& cx) {
   // A value that is not a number stores silence rather than a volume no player can use.
   const float volume = std::isnan(slider_value) ? 0.0f : std::clamp(slider_value / 100.0f, 0.0f, 1.0f);
   volumes_[index(e)] = volume;
@@ -253,7 +253,7 @@ void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputChangeE
   // The field set back to the stored time is no typing.
   if (restoring_time_) return;
   time_drafts_[start ? 0 : 1].typed(cx.app(), event.text);
-  time_error_.reset();
+  quiet_error_.reset();
   cx.notify();
 }
 
@@ -267,7 +267,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const auto prefs = Sounds::copy_settings(cx.app());
   const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
   if (text == stored) return;
-  auto& error = time_error_;
+  auto& error = quiet_error_;
   if (state::quiet_hours::parse_clock_time(text)) {
     error.reset();
     Sounds::set_quiet_time(cx.app(), text, start);
@@ -296,7 +296,7 @@ void SoundSettings::on_notify_switch(NotifySwitch which, bool on, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::on_cards_slider(float value, Cx& cx) {
+void SoundSettings::set_cards_on_screen(float value, Cx& cx) {
   const std::uint32_t count = state::alerts::cards_from_slider(value);
   if (count == Notifications::ensure_global(cx.app()).prefs.cards_on_screen) return;
   Notifications::update_pref(cx.app(), notifications::set_cards_on_screen, static_cast<std::uint8_t>(count));
@@ -310,7 +310,7 @@ ui::AnyElement SoundSettings::render_switch(std::string id, bool on, SwitchHandl
       })));
 }
 
-ui::View<ui::kit::InputState> make_time_input(std::string text, ui::App& app) {
+ui::View<ui::kit::InputState> SoundSettings::create_time_input(std::string text, ui::App& app) {
   auto input = app.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("HH:MM");
@@ -408,10 +408,10 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                             .step(1)
                             .value(percent)
                             .on_move(on_view(weak, [e](SoundSettings& s, float v, ui::Window&, Cx& scx) {
-                              s.on_volume_slider(e, v, false, scx);
+                              s.apply_volume_change(e, v, false, scx);
                             }))
                             .on_release(on_view(weak, [e](SoundSettings& s, float v, ui::Window&, Cx& scx) {
-                              s.on_volume_slider(e, v, true, scx);
+                              s.apply_volume_change(e, v, true, scx);
                             }))))
                     .child(ui::div()
                                .id(prefix + "-volume-value")
@@ -453,8 +453,8 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
                              .range(1, 10)
                              .step(1)
                              .value(static_cast<float>(notify.cards_on_screen))
-                             .on_move(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))
-                             .on_release(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))))
+                             .on_move(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.set_cards_on_screen(v, scx); }))
+                             .on_release(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.set_cards_on_screen(v, scx); }))))
                      .child(ui::div()
                                 .id("cards-on-screen-value")
                                 .w(look.px(36))
@@ -528,11 +528,11 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       "quiet-hours", prefs.quiet.on, [](SoundSettings& s, bool on, Cx& scx) { s.on_quiet_hours_switch(on, scx); }, cx));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
-                    .child(render_time_field(quiet_start_input_, "quiet-start", time_error_.has_value(), cx))
+                    .child(render_time_field(quiet_start_input_, "quiet-start", quiet_error_.has_value(), cx))
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
-                    .child(render_time_field(quiet_end_input_, "quiet-end", time_error_.has_value(), cx));
+                    .child(render_time_field(quiet_end_input_, "quiet-end", quiet_error_.has_value(), cx));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
-  if (time_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *time_error_));
+  if (quiet_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *quiet_error_));
   std::vector<ui::AnyElement> when_rows;
   when_rows.push_back(ui::AnyElement(settings::render_setting_row(
       cx.app(), "Play", std::string(kWhen[when_index].description), std::move(when_choice), false)));

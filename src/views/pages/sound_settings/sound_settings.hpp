@@ -38,16 +38,15 @@ inline constexpr std::string_view kTimeRefusal = "Type a time as HH:MM, 22:00 sa
 // Which notification switch a row sets.
 enum class NotifySwitch : std::uint8_t { Cards, On, NeedsYou, Finished, PullReady, ChecksFailed, OwnerGate };
 
-// A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
-ui::View<ui::kit::InputState> make_time_input(std::string text, ui::App& app);
-
 class SoundSettings {
  public:
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
+  // A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
+  static ui::View<ui::kit::InputState> create_time_input(std::string text, ui::App& app);
 
   std::optional<std::string> event_error(SoundEvent e) const;
   // The refusal of the last quiet-hours time committed; one for both fields, as they refuse alike.
-  const std::optional<std::string>& time_error() const { return time_error_; }
+  const std::optional<std::string>& quiet_error() const { return quiet_error_; }
   std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
@@ -66,7 +65,7 @@ class SoundSettings {
   void finish_custom_file_choice(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
   // A slider step (`final` false) shows the value; letting go stores it.
-  void on_volume_slider(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
+  void apply_volume_change(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
   void on_play_when_option(bool disabled, records::NotifyWhen when, ui::Context<SoundSettings>& cx);
   void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
@@ -77,7 +76,7 @@ class SoundSettings {
   void on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent& event, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent& event, ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
-  void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
+  void set_cards_on_screen(float value, ui::Context<SoundSettings>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
 
@@ -97,7 +96,7 @@ class SoundSettings {
   std::vector<ui::Subscription> subscriptions_;
   // Which event's file is being chosen, and each event's error.
   common::SoundChoiceState choice_;
-  std::optional<std::string> time_error_;
+  std::optional<std::string> quiet_error_;
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
