@@ -120,7 +120,7 @@ struct Fixture {
     page = t.app().read(shell).page;
   }
   void hand_over() {
-    page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   }
   void paint(Window& window) {
     image.fill(Qt::black);
@@ -135,7 +135,7 @@ void BM_HomeFirstFrame(benchmark::State& state) {
   Window& window = f.w->window();
   for (auto _ : state) {
     state.PauseTiming();
-    f.page.update(f.t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, false, cx); });
+    f.page.update(f.t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data({}, false, cx); });
     window.draw();
     state.ResumeTiming();
     f.hand_over();

@@ -225,7 +225,7 @@ void HomePage::clear_last_start(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
+void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     std::vector<records::ConversationSummary> chats;
@@ -282,7 +282,7 @@ void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
   if (!core::is_blank(composer_.read(cx.app()).text())) focus_composer_at_end(window, cx);
 }
 
-std::optional<std::string> HomePage::resolve_target() const {
+std::optional<std::string> HomePage::effective_target() const {
   for (const auto& g : lists_.space_groups)
     for (const auto& r : g.rows)
       if (target_ && r.id == *target_) return target_;
@@ -305,7 +305,7 @@ std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view q
   return kept;
 }
 
-std::vector<SpacePickerGroup> HomePage::filter_space_groups(ui::App& app) const {
+std::vector<SpacePickerGroup> HomePage::matching_target_groups(ui::App& app) const {
   const std::string query = core::to_lower_unicode(core::trim_unicode(space_search_.read(app).text()));
   std::vector<SpacePickerGroup> out;
   for (const auto& g : lists_.space_groups)
@@ -348,7 +348,7 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
   }
   // Enter goes on to the search field, whose Enter chooses the highlighted match.
   if (key != "down" && key != "up") return false;
-  const auto groups = filter_space_groups(cx.app());
+  const auto groups = matching_target_groups(cx.app());
   std::size_t rows = 0;
   for (const auto& g : groups) rows += g.rows.size();
   if (rows == 0) return true;
@@ -376,7 +376,7 @@ void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   // The first match, unless Down and Up moved the highlight to another.
   std::size_t k = 0;
   std::optional<std::string> chosen;
-  for (const auto& g : filter_space_groups(cx.app()))
+  for (const auto& g : matching_target_groups(cx.app()))
     for (const auto& r : g.rows)
       if (k++ <= picker_highlight_) chosen = r.id;
   if (chosen) choose_target(std::move(*chosen), cx);
@@ -551,7 +551,7 @@ void HomePage::start_from_composer(Cx& cx) {
       }
     }
   } else {
-    target = resolve_target();
+    target = effective_target();
     if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
