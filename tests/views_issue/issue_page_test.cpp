@@ -218,7 +218,7 @@ constexpr const char* kHost = R"({
     {"id": "i3", "identifier": "ACM-3", "workspaceId": "w1", "number": 3, "title": "Drop the old retry",
      "status": "canceled", "priority": "none", "labelIds": [], "parentId": "i2", "links": [], "position": 3,
      "createdBy": "agent:claude", "createdAt": 1765000000000, "updatedAt": 1765900000000},
-    {"id": "i4", "identifier": "ACM-4", "workspaceId": "w1", "number": 4, "title": "Retry with backoff",
+    {"id": "i4", "identifier": "ACM-4000000000004", "workspaceId": "w1", "number": 4, "title": "Retry with backoff",
      "status": "todo", "priority": "none", "labelIds": [], "parentId": "i2", "links": [], "position": 4,
      "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]}
 })";
@@ -1120,6 +1120,15 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
     }
   }
   EXPECT_GE(sub_row->size.height, 36.0f);
+  // A long identifier widens its column on one line, and the title starts after it.
+  const auto long_row = w().bounds("sub-issue-i4");
+  const auto long_id = w().find_text("ACM-4000000000004");
+  const auto long_title = w().find_text("Retry with backoff");
+  ASSERT_TRUE(long_row && long_id && long_title);
+  ASSERT_TRUE(long_row->contains(long_id->bounds.center()));
+  EXPECT_LE(long_id->bounds.right(), long_title->bounds.left());
+  EXPECT_NEAR(long_id->bounds.size.height, sub_identifiers.front().bounds.size.height, 0.5f) << "on one line";
+  EXPECT_GE(long_row->size.height, 36.0f);
   const auto y = [&](const std::string& id) { return w().bounds(id)->origin.y; };
   // Created, then the two comments and the status change by time; the description edit is not shown.
   EXPECT_TRUE(w().find("issue-activity-0"));
