@@ -55,6 +55,48 @@ void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   }
 }
 
+namespace {
+
+const std::string& first_pane_of(const PaneLayout& layout) {
+  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) return pane->pane_id;
+  return first_pane_of(*std::get<PaneLayout::Split>(layout).first);
+}
+
+bool holds_directly(const PaneLayout& layout, std::string_view pane_id) {
+  const auto* pane = std::get_if<PaneLayout::Pane>(&layout);
+  return pane && pane->pane_id == pane_id;
+}
+
+bool contains_pane(const PaneLayout& layout, std::string_view pane_id) {
+  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) return pane->pane_id == pane_id;
+  const auto& split = std::get<PaneLayout::Split>(layout);
+  return contains_pane(*split.first, pane_id) || contains_pane(*split.second, pane_id);
+}
+
+}  // namespace
+
+std::optional<std::string> PaneLayout::focus_after_close(std::string_view pane_id) const {
+  const auto* split = std::get_if<PaneLayout::Split>(this);
+  if (!split) return std::nullopt;
+  if (holds_directly(*split->first, pane_id)) return first_pane_of(*split->second);
+  if (holds_directly(*split->second, pane_id)) return first_pane_of(*split->first);
+  if (auto found = split->first->focus_after_close(pane_id)) return found;
+  return split->second->focus_after_close(pane_id);
+}
+
+std::optional<PaneLayout::EnclosingSplit> PaneLayout::find_enclosing_split(std::string_view pane_id,
+                                                                          SplitDirection direction) const {
+  if (!contains_pane(*this, pane_id)) return std::nullopt;
+  std::optional<EnclosingSplit> found;
+  const PaneLayout* node = this;
+  // Walk down towards the pane; the last split of the direction passed is the innermost.
+  while (const auto* split = std::get_if<PaneLayout::Split>(node)) {
+    if (split->direction == direction) found = EnclosingSplit{split->id, split->ratio};
+    node = contains_pane(*split->first, pane_id) ? &*split->first : &*split->second;
+  }
+  return found;
+}
+
 std::vector<std::string> PaneLayout::panes_in_order() const {
   std::vector<std::string> out;
   collect_panes(*this, out);

@@ -234,23 +234,26 @@ TEST(HeavyCommandRows, SplitNumberedAndCounted) {
   EXPECT_EQ(views::sidebar::local_clock_time(3'723'999), "01:02:03");
 }
 
-// Where a command runs: the listed space whose folder holds its folder (the innermost of nested
-// ones, either separator), else the last segment of its folder.
+// Where a command runs: the space that holds its folder (either separator, trailing ones not
+// counted, a sibling with a longer name not held), else the last segment of its folder.
 TEST(HeavyCommandRows, FooterTooltipLines) {
-  const std::vector<views::sidebar::SpaceFolder> spaces = {
-      {"/home/ana/src/api", "api"}, {"/home/ana/src/api/crates/db", "db worktree"}, {"D:\\work\\site\\", "site"}};
-  for (const auto& [cwd, place] : std::vector<std::pair<std::string, std::string>>{
-           {"/home/ana/src/api", "api"},
-           {"/home/ana/src/api/", "api"},
-           {"/home/ana/src/api/crates", "api"},
-           {"/home/ana/src/api/crates/db/src", "db worktree"},
-           {"/home/ana/src/apiary", "apiary"},
-           {"D:\\work\\site\\pages", "site"},
-           {"D:\\builds\\nightly\\", "nightly"},
-           {"/", ""}}) {
-    SCOPED_TRACE(cwd);
-    EXPECT_EQ(views::sidebar::heavy_command_place(cwd, spaces), place);
+  using views::sidebar::Sidebar;
+  for (const auto& [folder, path, held] : std::vector<std::tuple<std::string, std::string, bool>>{
+           {"/home/ana/src/api", "/home/ana/src/api", true},
+           {"/home/ana/src/api", "/home/ana/src/api/", true},
+           {"/home/ana/src/api/", "/home/ana/src/api/crates", true},
+           {"/home/ana/src/api", "/home/ana/src/apiary", false},
+           {"/home/ana/src/api", "/home/ana/src", false},
+           {"D:\\work\\site\\", "D:\\work\\site\\pages", true},
+           {"/", "/srv", true},
+           {"", "/srv", false}}) {
+    SCOPED_TRACE(folder + " holding " + path);
+    EXPECT_EQ(Sidebar::folder_holds(folder, path), held);
   }
+  const views::sidebar::SpaceNameForFolder api = [](std::string_view folder) -> std::optional<std::string> {
+    if (Sidebar::folder_holds("/home/ana/src/api", folder)) return "api";
+    return std::nullopt;
+  };
   auto running = command("r", "running", 0, "/home/ana/src/api/crates", "c1");
   running.started_at = 60'000;
   auto loose = command("r2", "running", 0, "D:\\builds\\nightly\\", "gone");
@@ -259,7 +262,7 @@ TEST(HeavyCommandRows, FooterTooltipLines) {
   // A queued command that says when it would start still counts from its queueing.
   auto queued = command("q", "queued", 65'000, "/home/ana/src/web");
   queued.started_at = 180'000;
-  EXPECT_EQ(views::sidebar::describe_heavy_commands({running, loose, by_hand, queued}, spaces, 185'000),
+  EXPECT_EQ(views::sidebar::describe_heavy_commands({running, loose, by_hand, queued}, api, 185'000),
             (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s",
                                       std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s",
                                       "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 1m 00s",
@@ -337,6 +340,9 @@ TEST_F(SidebarFooter, TheTooltipLinesPlaceACommandInTheListedSpaceHoldingItsFold
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s");
   EXPECT_EQ(lines[1], "2 waiting");
+  ASSERT_TRUE(sidebar().space_for_folder("/src/api/crates/db"));
+  EXPECT_EQ(sidebar().space_for_folder("/src/api/crates/db")->id, "s1");
+  EXPECT_FALSE(sidebar().space_for_folder("/src/web"));
   state::heavy_queue::QueueSplit waiting_only;
   waiting_only.waiting = split->waiting;
   waiting_only.waiting.push_back(split->waiting.front());

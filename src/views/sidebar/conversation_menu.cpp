@@ -67,7 +67,7 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
                         .as_danger()
                         .on_select([weak, id = conversation.id](ui::Window& w, ui::App& app) {
                           (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-                            s.run_host_call(
+                            s.spawn_host_call(
                                 [id](const api::client::Client& api) {
                                   return sidebar::send_archive_conversation(api, id);
                                 },
@@ -104,7 +104,7 @@ std::vector<MenuEntry> Sidebar::add_tab_pane_menu_entries(
 void Sidebar::confirm_restart_agent(const records::ConversationSummary& conversation, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   auto restart = [id = conversation.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
-    s.run_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w,
+    s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w,
                     scx);
   };
   auto asked = workbench::restart_warning(conversation.activity);

@@ -215,14 +215,14 @@ void Sidebar::drop_group_to_reorder(const std::string& group_id, const std::vect
 
 void Sidebar::drop_space_to_ungroup(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto dragged = dragged_id(item))
-    run_host_call(
+    spawn_host_call(
         [id = *dragged](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
         window, cx);
 }
 
 void Sidebar::drop_group_on_tree_row(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
-    run_host_call(
+    spawn_host_call(
         [id = g->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); },
         window, cx);
 }
@@ -235,7 +235,7 @@ void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional
   const std::uint64_t index = drop_index(siblings, *dragged, space_id, position);
   if (std::holds_alternative<sidebar::drag::Group>(item.item)) return reorder_group(*dragged, index, window, cx);
   if (!group_id) return move_space(*dragged, MoveTarget{MoveTarget::GroupAt{std::nullopt, index}}, window, cx);
-  run_host_call(
+  spawn_host_call(
       [space = *dragged, group = *group_id, index](const api::client::Client& api) {
         return sidebar::send_move_space_into_group_at(api, space, group, index);
       },
@@ -253,7 +253,7 @@ void Sidebar::drop_workspace_to_reorder(const std::string& workspace_id, const s
                                         ui::Context<Sidebar>& cx) {
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
-  run_host_call(
+  spawn_host_call(
       [dragged = ws->workspace, index = drop_index(siblings, ws->workspace, workspace_id, position)](
           const api::client::Client& api) { return sidebar::send_reorder_workspace(api, dragged, index); },
       window, cx);
@@ -263,7 +263,7 @@ void Sidebar::move_workspace_to_end(const SidebarDrag& item, ui::Window& window,
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   const std::uint64_t count = workspaces().size();
-  run_host_call(
+  spawn_host_call(
       [dragged = ws->workspace, last = count > 0 ? count - 1 : 0](const api::client::Client& api) {
         return sidebar::send_reorder_workspace(api, dragged, last);
       },
@@ -272,7 +272,7 @@ void Sidebar::move_workspace_to_end(const SidebarDrag& item, ui::Window& window,
 
 void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [id = std::move(space_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_space_to_workspace(api, id, to);
       },
@@ -281,7 +281,7 @@ void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string 
 
 void Sidebar::move_dropped_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [id = std::move(group_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_group_to_workspace(api, id, to);
       },
@@ -292,7 +292,7 @@ void Sidebar::drop_workspace_in_switcher(const SidebarDrag& item, ui::Window& wi
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   // To the end: the count of workspaces, the dragged one included.
-  run_host_call(
+  spawn_host_call(
       [dragged = ws->workspace, end = std::uint64_t(workspaces().size())](const api::client::Client& api) {
         return sidebar::send_reorder_workspace(api, dragged, end);
       },

@@ -92,7 +92,7 @@ std::string free_terminal_label(const records::FreeTerminal& terminal) {
 }
 
 void Sidebar::close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([id = terminal.id,
+  spawn_host_call([id = terminal.id,
                  closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
                     const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
                 window, cx);
@@ -128,7 +128,7 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
   // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
   if (!made) return notify_failure(window, "Not made a space", made.error());
   state::changes::bump(state::changes::ChangeTopic::terminals);
-  finish_host_call(nullptr, window, cx);
+  complete_host_call(nullptr, window, cx);
   // The terminal is now a space: its page is the one shown, and the sidebar's selection.
   select_and_open_page(page_location::Space{made->space_id}, false, cx);
 }

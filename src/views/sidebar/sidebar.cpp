@@ -38,7 +38,7 @@
 //   its agents board; one that changes an issue itself (a status set on the issues page, a card
 //   moved on the board) does so in a copy of its own until the list is handed over again.
 // - Host changes (`sidebar/detail/host_requests.hpp`): every change made from the sidebar is one
-//   `views::sidebar::send_*` body run through `Sidebar::run_host_call`, never awaited; the one
+//   `views::sidebar::send_*` body run through `Sidebar::spawn_host_call`, never awaited; the one
 //   shared completion shows "Not saved: ..." on failure, then bumps the "workspaces" counter, fetches
 //   the lists again and emits `sidebar::event::RefreshWorkbench`, failure or not.
 // - Row and button steps (`sidebar/row_handlers.cpp`): what a click on a row, a caret, a header or
@@ -174,7 +174,7 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
   return views::sidebar::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, current_workspace_id_);
 }
 
-void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window,
+void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump(ChangeTopic::workspaces);
@@ -183,55 +183,55 @@ void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window
 }
 
 void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([tab_id = std::move(tab_id), label = std::move(label)](
+  spawn_host_call([tab_id = std::move(tab_id), label = std::move(label)](
                     const api::client::Client& api) { return sidebar::send_close_tab(api, tab_id, label); },
                 window, cx);
 }
 void Sidebar::close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
         return sidebar::send_close_pane(api, tab_id, pane_id);
       },
       window, cx);
 }
 void Sidebar::delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([group_id = std::move(group_id)](
+  spawn_host_call([group_id = std::move(group_id)](
                     const api::client::Client& api) { return sidebar::send_delete_group(api, group_id); },
                 window, cx);
 }
 void Sidebar::remove_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([space_id = std::move(space_id)](
+  spawn_host_call([space_id = std::move(space_id)](
                     const api::client::Client& api) { return sidebar::send_remove_space(api, space_id); },
                 window, cx);
 }
 void Sidebar::discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([space_id = std::move(space_id)](
+  spawn_host_call([space_id = std::move(space_id)](
                     const api::client::Client& api) { return sidebar::send_discard_draft(api, space_id); },
                 window, cx);
 }
 void Sidebar::move_space(std::string space_id, MoveTarget target, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [space_id = std::move(space_id), target = std::move(target)](const api::client::Client& api) {
         return sidebar::send_move_space(api, space_id, target);
       },
       window, cx);
 }
 void Sidebar::reorder_space(std::string space_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [space_id = std::move(space_id), index](const api::client::Client& api) {
         return sidebar::send_reorder_space(api, space_id, index);
       },
       window, cx);
 }
 void Sidebar::reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [group_id = std::move(group_id), index](const api::client::Client& api) {
         return sidebar::send_reorder_group(api, group_id, index);
       },
       window, cx);
 }
 void Sidebar::move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([tab_id = std::move(tab_id), index](
+  spawn_host_call([tab_id = std::move(tab_id), index](
                     const api::client::Client& api) { return sidebar::send_move_tab(api, tab_id, index); },
                 window, cx);
 }
@@ -290,6 +290,27 @@ Sidebar::SpaceVisitor Sidebar::collect_space_paths(std::vector<std::string>& pat
     paths.push_back(s.path);
     return true;
   };
+}
+
+bool Sidebar::folder_holds(std::string_view folder, std::string_view path) {
+  const auto trimmed = [](std::string_view p) {
+    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.remove_suffix(1);
+    return p;
+  };
+  folder = trimmed(folder);
+  path = trimmed(path);
+  if (folder.empty() || !path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.back() == '/' || folder.back() == '\\' || path[folder.size()] == '/' ||
+         path[folder.size()] == '\\';
+}
+
+std::optional<records::SpaceSummary> Sidebar::space_for_folder(std::string_view path) const {
+  std::optional<records::SpaceSummary> found;
+  visit_spaces([&](const records::SpaceSummary& space) {
+    if (folder_holds(space.path, path) && (!found || space.path.size() > found->path.size())) found = space;
+    return true;
+  });
+  return found;
 }
 
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {

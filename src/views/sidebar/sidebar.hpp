@@ -195,6 +195,11 @@ class Sidebar {
   // its child spaces; `visit` returns false to stop.
   void visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const;
   std::optional<records::SpaceSummary> find_space(std::string_view id) const;
+  // The listed space whose folder holds `path` (the innermost, when spaces nest), if any.
+  std::optional<records::SpaceSummary> space_for_folder(std::string_view path) const;
+  // Whether `path` is `folder` or lies under it ("/" and "\\" both separate; trailing ones do
+  // not count).
+  static bool folder_holds(std::string_view folder, std::string_view path);
   // Visitors for `visit_spaces`, each writing into what it was handed. The first visited space
   // whose id is `id` is copied into `slot`, and the walk stops (a worktree listed twice is found
   // where it is first listed).
@@ -411,19 +416,19 @@ class Sidebar {
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
   // sidebar or window that is gone by then drops the outcome silently.
   template <typename Call>
-  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
+  void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
     views::run_host_call(
         api_, std::move(call),
         [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.finish_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
         },
         window, cx);
   }
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
-  // The sidebar's changes, each one host request through `run_host_call`.
+  // The sidebar's changes, each one host request through `spawn_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);

@@ -65,7 +65,7 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
                     .with_icon(MenuIcon::named("archive"))
                     .on_select(on_sidebar(
                         weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          sb.run_host_call(
+                          sb.spawn_host_call(
                               [owner_kind, id](const Client& api) {
                                 return sidebar::send_reset_icon(api, owner_kind, id);
                               },
@@ -143,7 +143,7 @@ void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui
   request = std::move(request).then([own = std::move(own), weak = cx.weak_view()](ui::Window& w, ui::App& app) {
     if (own && *own) (*own)(w, app);
     (void)weak.update_in(
-        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, w, scx); });
+        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, w, scx); });
   });
   dialogs::open_prompt(std::move(request), window);
 }
@@ -413,7 +413,7 @@ std::optional<menu::MenuEntry> next_group_move_workspace_entry(const Sidebar& s,
   if (!target) return std::nullopt;
   return std::move(target->first)
       .on_select(on_sidebar(weak, [moved, to = target->second](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.run_host_call(
+        sb.spawn_host_call(
             [id = *moved, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); }, w, scx);
       }));
 }

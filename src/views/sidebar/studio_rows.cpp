@@ -157,7 +157,7 @@ void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Cont
 // ---- Host changes ----
 
 void Sidebar::archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([id = std::move(id)](
+  spawn_host_call([id = std::move(id)](
                     const api::client::Client& api) { return api::client::delete_conversation(api, id); },
                 window, cx);
 }

@@ -113,48 +113,6 @@ PaneLayout with_split_ratio(const PaneLayout& layout, std::string_view split_id,
   return copy;
 }
 
-namespace {
-
-const std::string& first_pane_of(const PaneLayout& layout) {
-  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) return pane->pane_id;
-  return first_pane_of(*std::get<PaneLayout::Split>(layout).first);
-}
-
-bool holds_directly(const PaneLayout& layout, std::string_view pane_id) {
-  const auto* pane = std::get_if<PaneLayout::Pane>(&layout);
-  return pane && pane->pane_id == pane_id;
-}
-
-bool contains_pane(const PaneLayout& layout, std::string_view pane_id) {
-  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) return pane->pane_id == pane_id;
-  const auto& split = std::get<PaneLayout::Split>(layout);
-  return contains_pane(*split.first, pane_id) || contains_pane(*split.second, pane_id);
-}
-
-}  // namespace
-
-std::optional<std::string> sibling_pane_of(const PaneLayout& layout, std::string_view pane_id) {
-  const auto* split = std::get_if<PaneLayout::Split>(&layout);
-  if (!split) return std::nullopt;
-  if (holds_directly(*split->first, pane_id)) return first_pane_of(*split->second);
-  if (holds_directly(*split->second, pane_id)) return first_pane_of(*split->first);
-  if (auto found = sibling_pane_of(*split->first, pane_id)) return found;
-  return sibling_pane_of(*split->second, pane_id);
-}
-
-std::optional<EnclosingSplit> enclosing_split(const PaneLayout& layout, std::string_view pane_id,
-                                              SplitDirection direction) {
-  if (!contains_pane(layout, pane_id)) return std::nullopt;
-  std::optional<EnclosingSplit> found;
-  const PaneLayout* node = &layout;
-  // Walk down towards the pane; the last split of the direction passed is the innermost.
-  while (const auto* split = std::get_if<PaneLayout::Split>(node)) {
-    if (split->direction == direction) found = EnclosingSplit{split->id, split->ratio};
-    node = contains_pane(*split->first, pane_id) ? &*split->first : &*split->second;
-  }
-  return found;
-}
-
 RatioBounds ratio_bounds(std::uint8_t axis, float length) {
   const float minimum = axis == 0 ? kMinPaneWidth : kMinPaneHeight;
   const float lower = std::min(minimum / std::max(length, 1.0f), 0.5f);

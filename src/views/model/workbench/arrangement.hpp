@@ -58,21 +58,6 @@ records::PaneLayout with_split_ratio(const records::PaneLayout& layout, std::str
 // Changes the ratio in place; false when no split has that id.
 bool set_split_ratio_in_place(records::PaneLayout& layout, std::string_view split_id, float ratio);
 
-// The pane next to `pane_id` in its split: the first pane of its sibling at the split that holds
-// it directly (the pane a close hands the focus to). None for a single pane or a pane that is not
-// in the layout.
-std::optional<std::string> sibling_pane_of(const records::PaneLayout& layout, std::string_view pane_id);
-
-// The innermost split of `direction` that encloses the pane; none when the pane is not in the
-// layout or no split of that direction holds it.
-struct EnclosingSplit {
-  std::string split_id;
-  float ratio = 0.5f;
-  bool operator==(const EnclosingSplit&) const = default;
-};
-std::optional<EnclosingSplit> enclosing_split(const records::PaneLayout& layout, std::string_view pane_id,
-                                              records::SplitDirection direction);
-
 // Minimum pane size along a split (pixels at 100 % zoom) and the resize keys' step.
 inline constexpr float kMinPaneWidth = 160.0f;
 inline constexpr float kMinPaneHeight = 96.0f;

@@ -94,34 +94,14 @@ std::string local_clock_time(std::int64_t ms) {
   return out;
 }
 
-std::string heavy_command_place(std::string_view cwd, std::span<const SpaceFolder> spaces) {
-  const auto trimmed = [](std::string_view path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
-    return path;
-  };
-  const std::string_view folder = trimmed(cwd);
-  const SpaceFolder* best = nullptr;
-  std::size_t best_length = 0;
-  for (const auto& space : spaces) {
-    const std::string_view root = trimmed(space.path);
-    if (root.empty() || !folder.starts_with(root)) continue;
-    const bool holds = folder.size() == root.size() || root.back() == '/' || root.back() == '\\' ||
-                       folder[root.size()] == '/' || folder[root.size()] == '\\';
-    if (holds && (!best || root.size() > best_length)) {
-      best = &space;
-      best_length = root.size();
-    }
-  }
-  return best ? best->name : std::string(last_segment(cwd));
-}
-
 std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
-                                                 std::span<const SpaceFolder> spaces, std::int64_t now) {
+                                                 const SpaceNameForFolder& space_name, std::int64_t now) {
   std::vector<std::string> lines;
   lines.reserve(commands.size());
   for (const auto& c : commands) {
     const auto line = state::heavy_queue::shorten_command(state::heavy_queue::collapse_white_space(c.command), 60);
-    lines.push_back(line + " \u00b7 " + heavy_command_place(c.cwd, spaces) + " \u00b7 " +
+    auto place = space_name ? space_name(c.cwd) : std::nullopt;
+    lines.push_back(line + " \u00b7 " + (place ? std::move(*place) : std::string(last_segment(c.cwd))) + " \u00b7 " +
                     state::duration_text::format_elapsed(now - since(c)));
   }
   return lines;
@@ -129,13 +109,13 @@ std::vector<std::string> describe_heavy_commands(const std::vector<records::Heav
 
 std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split, const Sidebar& sidebar,
                                            std::int64_t now) {
-  std::vector<SpaceFolder> spaces;
-  if (!split.running.empty())
-    sidebar.visit_spaces([&](const records::SpaceSummary& space) {
-      spaces.push_back({space.path, space.name});
-      return true;
-    });
-  std::vector<std::string> lines = describe_heavy_commands(split.running, spaces, now);
+  std::vector<std::string> lines = describe_heavy_commands(
+      split.running,
+      [&](std::string_view folder) -> std::optional<std::string> {
+        if (auto space = sidebar.space_for_folder(folder)) return std::move(space->name);
+        return std::nullopt;
+      },
+      now);
   if (split.running.empty()) lines.emplace_back("Nothing running yet");
   lines.push_back(split.waiting.empty() ? std::string("Nothing waiting")
                                         : std::to_string(split.waiting.size()) + " waiting");

@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,20 +73,16 @@ inline constexpr std::string_view kHeavyQueueLoading = "Loading the heavy comman
 std::string running_count_text(std::size_t running, std::uint32_t slots);
 // A moment as local "%H:%M:%S", or "—" outside the representable dates.
 std::string local_clock_time(std::int64_t ms);
-// A listed space's folder and name: what a command's line names the place it runs in by.
-struct SpaceFolder {
-  std::string path;
-  std::string name;
-};
-// The name of the listed space whose folder holds `cwd` (the innermost, when spaces nest), else
-// the last segment of `cwd` ("/" and "\\" both separate).
-std::string heavy_command_place(std::string_view cwd, std::span<const SpaceFolder> spaces);
-// One line per command: its text cut to 60 characters, where it runs (`heavy_command_place`) and
-// for how long (since its start while it runs and has one, else since it was queued).
+// The name of the listed space whose folder holds a working folder, if any.
+using SpaceNameForFolder = std::function<std::optional<std::string>(std::string_view folder)>;
+// One line per command: its text cut to 60 characters, where it runs (the name of the space that
+// holds its folder, else the last segment of the folder, "/" and "\\" both separating) and for
+// how long (since its start while it runs and has one, else since it was queued).
 std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
-                                                 std::span<const SpaceFolder> spaces, std::int64_t now_ms);
+                                                 const SpaceNameForFolder& space_name, std::int64_t now_ms);
 // The footer indicator's tooltip lines: per running command its line, placed among the spaces the
-// sidebar lists ("Nothing running yet" when none runs); then "<n> waiting" or "Nothing waiting".
+// sidebar lists (`Sidebar::space_for_folder`; "Nothing running yet" when none runs); then
+// "<n> waiting" or "Nothing waiting".
 std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split, const Sidebar& sidebar,
                                            std::int64_t now_ms);
 

@@ -12,7 +12,7 @@
 // The changes the user makes on the host from the sidebar, one host request each. Every body
 // runs on the background executor with copies of its arguments and the client handle, keeps
 // nothing of the answer, and ends in success or the request's error; the sidebar's one shared
-// completion (`Sidebar::finish_host_call`) follows every one of them.
+// completion (`Sidebar::complete_host_call`) follows every one of them.
 namespace views::sidebar {
 
 // Where a space is moved: into a group (none: out of its group), into a group at a position,

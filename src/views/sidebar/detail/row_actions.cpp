@@ -432,7 +432,7 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
 }
 
 void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([tab_id = std::move(tab_id)](
+  spawn_host_call([tab_id = std::move(tab_id)](
                     const api::client::Client& api) { return sidebar::send_keep_tab_open(api, tab_id); },
                 window, cx);
 }
