@@ -205,10 +205,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                             .absolute()
                             .inset(ui::px(0)))
                  .on_hover([weak](bool hovered, ui::Window& w, ui::App& a) {
-                   auto s = weak.lock();
-                   if (!s) return;
-                   if (hovered) hover_submenu_row(s, w, a);
-                   else leave_submenu_row(s, w, a);
+                   if (auto s = weak.lock()) dispatch_hover(s, hovered, w, a);
                  });
   if (!state->is_open || !state->submenu) return row;
   // The row stays lit while its submenu shows.
@@ -456,6 +453,11 @@ void close_submenu(SubmenuState& state, ui::App& app, ui::Window* window) {
   state.dismiss_subscription.reset();
   *state.submenu_bounds = {};
   notify_parent(state, app);
+}
+
+void dispatch_hover(const std::shared_ptr<SubmenuState>& state, bool hovered, ui::Window& window, ui::App& app) {
+  if (hovered) hover_submenu_row(state, window, app);
+  else leave_submenu_row(state, window, app);
 }
 
 void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,

@@ -104,6 +104,9 @@ void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, 
 // Closes the submenu of a row; when it held the keyboard (in `window`), the menu that holds the
 // row takes it back, so that Escape still closes that menu.
 void close_submenu(SubmenuState& state, ui::App& app, ui::Window* window = nullptr);
+// The submenu row's hover listener: the pointer entering the row runs its hover start, leaving it
+// its hover end.
+void dispatch_hover(const std::shared_ptr<SubmenuState>& state, bool hovered, ui::Window& window, ui::App& app);
 // The row's hover-start and hover-end handlers (`now` is the pointer sample's time).
 void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,
                        core::Instant now = core::now());
