@@ -141,19 +141,10 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
         state.placeholder("Untitled").multi_line(1, 12);
         return state;
       })),
-      editor_(cx.app().new_view<BlockEditor>([](ui::Context<BlockEditor>& ecx) { return BlockEditor(ecx); })),
+      editor_(build_block_editor(cx)),
       details_(cx.app().new_view<DocumentDetailsView>(
           [weak = cx.weak_view()](ui::Context<DocumentDetailsView>&) { return DocumentDetailsView(weak); })) {
-  editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
-    e.set_diagram_renderer([api = api_](const std::string& source, const json::Value& palette) {
-      return block_editor::host_render_diagram(api, source, palette);
-    }, ecx);
-    e.set_document_titles(document_titles(context_));
-    e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
-    e.set_path_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
-    e.set_writing_generator(block_editor::ai::host_writing_backend(api_));
-    e.follow_caret_in(scroll_handle_);
-  });
+  editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) { e.follow_caret_in(scroll_handle_); });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
       title_, [](EditorPage& page, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
   subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
@@ -161,6 +152,20 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
       title_, [](EditorPage& page, const auto&, const ui::kit::InputEnterEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
   cx.on_release([](EditorPage& page, ui::App& app) { page.flush_on_release(app); });
+}
+
+ui::View<BlockEditor> EditorPage::build_block_editor(Cx& cx) const {
+  auto editor = cx.app().new_view<BlockEditor>([](ui::Context<BlockEditor>& ecx) { return BlockEditor(ecx); });
+  editor.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+    e.set_diagram_renderer([api = api_](const std::string& source, const json::Value& palette) {
+      return block_editor::host_render_diagram(api, source, palette);
+    }, ecx);
+    e.set_document_titles(document_titles(context_));
+    e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
+    e.set_path_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
+    e.set_writing_generator(block_editor::ai::host_writing_backend(api_));
+  });
+  return editor;
 }
 
 // ---- load -------------------------------------------------------------------------------------
@@ -171,11 +176,11 @@ void EditorPage::load(bool focus, Cx& cx) {
   load_task_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_] { return api::client::get_document(api, id); },
       [focus](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
-        page.apply_loaded_document(std::move(answer), focus, window, pcx);
+        page.finish_document_load(std::move(answer), focus, window, pcx);
       });
 }
 
-void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
+void EditorPage::finish_document_load(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
                                        Cx& cx) {
   if (!answer) {
     // A host that answers that it has no such document (404) means it, whatever words it uses.
@@ -235,11 +240,11 @@ void EditorPage::load_attachments(Cx& cx) {
         return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
       },
       [known](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
-        page.apply_attachment_list(std::move(list), known, acx);
+        page.finish_attachment_listing(std::move(list), known, acx);
       });
 }
 
-void EditorPage::apply_attachment_list(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx) {
+void EditorPage::finish_attachment_listing(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx) {
   // The attachments known before the list was asked for are replaced by its answer, so one
   // deleted on the host, or a list that failed, leaves no card that looks as it did; only a file
   // attached while the list was on its way is added to it.
@@ -566,7 +571,7 @@ std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<Ed
   return entries;
 }
 
-void EditorPage::set_context(PlaceContext context, Cx& cx) {
+void EditorPage::apply_route(PlaceContext context, Cx& cx) {
   const records::DocumentEntry* found = nullptr;
   for (const auto& d : context.documents)
     if (d.id == document_id_) found = &d;
@@ -639,7 +644,7 @@ bool push_place_context(const ui::AnyView& page, PlaceContext context, ui::App& 
   auto editor = page.downcast<EditorPage>();
   if (!editor) return false;
   if (editor->read(app).context() == context) return true;
-  editor->update(app, [&](EditorPage& p, Cx& pcx) { p.set_context(std::move(context), pcx); });
+  editor->update(app, [&](EditorPage& p, Cx& pcx) { p.apply_route(std::move(context), pcx); });
   return true;
 }
 

@@ -134,7 +134,9 @@ class EditorPage {
   static std::function<void(ui::Window&, ui::App&)> link_to_page(ui::WeakView<EditorPage> page, PageLocation location);
   void save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;
-  void set_context(PlaceContext context, Cx& cx);
+  // The workspace around the page and its documents, as the root view hands them on: another one
+  // than held gives the block editor its documents' titles and mentions and the links again.
+  void apply_route(PlaceContext context, Cx& cx);
   void open_link(const std::string& target, Cx& cx);
   void open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   // The outgoing "[[Title]]" links the details list: all but those that lead to the shown document
@@ -215,8 +217,11 @@ class EditorPage {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> upload_progress() const;
 
  private:
+  // The page's block editor with the host's services and the documents' titles; made while the
+  // page is (its client and documents are set by then).
+  ui::View<block_editor::BlockEditor> build_block_editor(Cx& cx) const;
   void take_details_facts(DetailsFacts facts, std::uint64_t version, Cx& cx);
-  void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
+  void finish_document_load(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
   // The title text area's whole text becomes the loaded title to show.
   void fill_title_input(const std::string& title, ui::Window& window, Cx& cx);
   // The title text area takes the window's keyboard focus, its caret blinking afresh.
@@ -250,7 +255,7 @@ class EditorPage {
   void load_attachments(Cx& cx);
   // The listed attachments (none when the list failed) replace the page's and the editor's; those
   // from `known` on were attached while the list was on its way and stay.
-  void apply_attachment_list(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx);
+  void finish_attachment_listing(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx);
   // `name`: the file's name as the failure tells it.
   void finish_attachment_upload(const std::string& name, core::Result<records::DocumentAttachment> made,
                                 ui::Window& window, Cx& cx);
