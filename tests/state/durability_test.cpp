@@ -159,7 +159,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
       {"graph", [](const fs::path& p) { return pp::save_graph_prefs({"document"}, p); }},
       {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
-      {"canvas", [](const fs::path& p) { return state::canvas::set_canvas_space("s1", true, p); }},
+      {"canvas", [](const fs::path& p) { return state::canvas::set_space_canvas_mode("s1", true, p); }},
       {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},
       {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask_flag(true, p); }},
       {"pins",

@@ -519,14 +519,14 @@ TEST(PageViewFiles, CanvasAndPins) {
   const auto writes = [&](const char* space, bool on) {
     const auto back = fs::last_write_time(path) - std::chrono::hours(1);
     fs::last_write_time(path, back);
-    EXPECT_TRUE(set_canvas_space(space, on, path));
+    EXPECT_TRUE(set_space_canvas_mode(space, on, path));
     return fs::last_write_time(path) != back;
   };
-  ASSERT_TRUE(set_canvas_space("s1", true, path));
-  EXPECT_TRUE(is_canvas_space("s1", path));
+  ASSERT_TRUE(set_space_canvas_mode("s1", true, path));
+  EXPECT_TRUE(is_space_canvas_mode("s1", path));
   EXPECT_FALSE(writes("s1", true)) << "already listed";
   EXPECT_TRUE(writes("s1", false));
-  EXPECT_FALSE(is_canvas_space("s1", path));
+  EXPECT_FALSE(is_space_canvas_mode("s1", path));
   EXPECT_FALSE(writes("s2", false)) << "not listed";
 
   ConversationPins pins;

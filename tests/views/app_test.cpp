@@ -1892,7 +1892,7 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   const auto canvas = state::canvas::resolve_canvas_file_path();
   std::error_code ec;
   fs::remove(canvas, ec);
-  ASSERT_TRUE(state::canvas::set_canvas_space("api", true, canvas));
+  ASSERT_TRUE(state::canvas::set_space_canvas_mode("api", true, canvas));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto open_from_sidebar = [&](const char* id, std::optional<std::string> tab, bool ask_canvas) {
@@ -1933,7 +1933,7 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   std::optional<ui::View<views::workbench::Workbench>> before;
   for (const auto& step : steps) {
     if (step.forget) {
-      ASSERT_TRUE(state::canvas::set_canvas_space(step.space, false, canvas));
+      ASSERT_TRUE(state::canvas::set_space_canvas_mode(step.space, false, canvas));
     }
     auto bench = open_from_sidebar(step.space, step.tab, step.ask_canvas);
     ASSERT_TRUE(bench) << step.space;

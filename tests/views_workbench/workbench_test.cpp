@@ -951,7 +951,7 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   EXPECT_FALSE(window->find("crumb-3"));  // the trail stops at the space
   ASSERT_TRUE(settle([&] { return window->find("canvas-card-tab:t2").has_value(); }));
   save("canvas");
-  EXPECT_TRUE(state::canvas::is_canvas_space("s1"));
+  EXPECT_TRUE(state::canvas::is_space_canvas_mode("s1"));
 
   // The space opens on its canvas again; a card takes the grid back, on its tab.
   view.reset();
@@ -967,7 +967,7 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   ASSERT_TRUE(settle([&] { return !bench().canvas_mode(); }));
   EXPECT_EQ(bench().active_tab(), "t2");
   EXPECT_TRUE(window->find("pane-grid") || window->find("pane-body-p3"));
-  EXPECT_FALSE(state::canvas::is_canvas_space("s1"));
+  EXPECT_FALSE(state::canvas::is_space_canvas_mode("s1"));
 
   // Another space's card is the root view's to open.
   using views::canvas::CanvasEvent;

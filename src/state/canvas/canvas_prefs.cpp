@@ -37,11 +37,12 @@ void CanvasPrefs::store_canvas(const std::string& key, bool expert_mode,
   else layouts[key] = std::move(*layout_word);
 }
 
-bool is_canvas_space(const std::string& space_id, const std::filesystem::path& path) {
+bool is_space_canvas_mode(const std::string& space_id, const std::filesystem::path& path) {
   return CanvasPrefs::load(path).canvas_spaces.contains(space_id);
 }
 
-core::Result<void> set_canvas_space(const std::string& space_id, bool on, const std::filesystem::path& path) {
+core::Result<void> set_space_canvas_mode(const std::string& space_id, bool on,
+                                         const std::filesystem::path& path) {
   CanvasPrefs prefs = CanvasPrefs::load(path);
   const bool changed = on ? prefs.canvas_spaces.insert(space_id).second
                           : prefs.canvas_spaces.erase(space_id) > 0;

@@ -35,10 +35,12 @@ struct CanvasPrefs {
 };
 // Beside the app data file of the app id: "<app id>.canvas.json".
 std::filesystem::path resolve_canvas_file_path();
-bool is_canvas_space(const std::string& space_id, const std::filesystem::path& path = resolve_canvas_file_path());
+// Whether the space shows its agent canvas rather than its panes.
+bool is_space_canvas_mode(const std::string& space_id,
+                          const std::filesystem::path& path = resolve_canvas_file_path());
 // Adds or removes the space; writes only when the set changed.
-[[nodiscard]] core::Result<void> set_canvas_space(const std::string& space_id, bool on,
-                                                  const std::filesystem::path& path = resolve_canvas_file_path());
+[[nodiscard]] core::Result<void> set_space_canvas_mode(const std::string& space_id, bool on,
+                                                       const std::filesystem::path& path = resolve_canvas_file_path());
 
 }  // namespace state::canvas
 

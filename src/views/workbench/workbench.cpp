@@ -122,13 +122,13 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   if (space_.name.empty()) load_space_record(cx);
   // A space last left on its canvas opens on it again, unless a tab or agent was asked for.
   if (!start.active_tab && !focus_.reveal_conversation &&
-      state::canvas::is_canvas_space(space_.id))
+      state::canvas::is_space_canvas_mode(space_.id))
     set_canvas_mode(true, cx);
 }
 
 void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
   if (canvas == canvas_.has_value()) return;
-  (void)state::canvas::set_canvas_space(space_.id, canvas);
+  (void)state::canvas::set_space_canvas_mode(space_.id, canvas);
   if (canvas) {
     auto view = cx.app().new_view<views::canvas::AgentCanvas>([&](auto& ccx) {
       return views::canvas::AgentCanvas("space." + space_.id, space_.name, state::canvas::resolve_canvas_file_path(), ccx);

@@ -243,7 +243,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
                    // canvas.json is read afresh: the canvas may have been left in another window.
                    const bool canvas_space =
-                       state::canvas::is_canvas_space(e.space);
+                       state::canvas::is_space_canvas_mode(e.space);
                    const auto bench_of_space = [&]() -> std::optional<ui::View<workbench::Workbench>> {
                      auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                      if (wb && wb->read(cx.app()).space().id == e.space) return wb;
