@@ -325,7 +325,7 @@ bool Picker::choice_takes_colour() const {
   return false;
 }
 
-bool Picker::colour_text_is_invalid(std::string_view text) {
+bool Picker::colour_input_is_invalid(std::string_view text) {
   const std::string t = trimmed(text);
   return !t.empty() && !theme::normalize_hex_color(t);
 }
@@ -416,7 +416,7 @@ void Picker::pick_swatch_colour(std::optional<std::string> colour, ui::Window& w
 
 void Picker::save(ui::Window& window, Cx& cx) {
   auto change = this->change();
-  if (colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
+  if (colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
   if (busy_) return;
   if (!change) return ui::kit::close_dialog(window);
   start_save(std::move(*change), window, cx);
@@ -428,15 +428,17 @@ void Picker::start_save(IconChange change, ui::Window& window, Cx& cx) {
   cx.notify();
   tasks::start_view_task(
       cx, window.handle(),
-      [save = save_, change = std::move(change)]() -> core::Result<void> {
-        if (!save) return {};
-        return save(change);
-      },
-      [](Picker& p, core::Result<void> outcome, ui::Window& w, Cx& pcx) { p.finish_apply(std::move(outcome), w, pcx); })
+      [save = save_, change = std::move(change)]() { return run_save_callback(save, change); },
+      [](Picker& p, core::Result<void> outcome, ui::Window& w, Cx& pcx) { p.finish_save(std::move(outcome), w, pcx); })
       .detach();
 }
 
-void Picker::finish_apply(core::Result<void> outcome, ui::Window& window, Cx& cx) {
+core::Result<void> Picker::run_save_callback(const SaveIcon& save, const IconChange& change) {
+  if (!save) return {};
+  return save(change);
+}
+
+void Picker::finish_save(core::Result<void> outcome, ui::Window& window, Cx& cx) {
   if (!outcome) return show_save_error(outcome.error().message(), cx);
   // The picker goes with its dialog; the opener's step runs after it.
   auto done = done_;
@@ -460,11 +462,11 @@ void Picker::prompt_for_picture(ui::Window& window, Cx& cx) {
   options.prompt = "Choose icon";
   prompts->prompt_for_paths(options, [weak = cx.weak_view(), &app = cx.app()](
                                          std::optional<std::vector<std::filesystem::path>> picked) {
-    load_icon_file(weak, std::move(picked), app);
+    read_picked_file(weak, std::move(picked), app);
   });
 }
 
-void Picker::load_icon_file(const ui::WeakView<Picker>& picker, std::optional<std::vector<std::filesystem::path>> picked,
+void Picker::read_picked_file(const ui::WeakView<Picker>& picker, std::optional<std::vector<std::filesystem::path>> picked,
                             ui::App& app) {
   // A dismissed prompt, or one that gave nothing, changes nothing.
   if (!picked || picked->empty()) return;
@@ -805,7 +807,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_footer(Cx& cx) {
-  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
+  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
   auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
   if (has_custom())
     row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
@@ -840,7 +842,7 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   if (message_)
     body = std::move(body).child(ui::div().id("icon-message").text_size(look.px(12)).text_color(hsla(c.danger())).child(
         ui::text(*message_)));
-  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text());
+  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text());
   if (auto_picture())
     body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
   else if (!choice_takes_colour())

@@ -143,7 +143,7 @@ class Picker {
   // Icons and initials take a colour; emoji and pictures keep their own.
   bool choice_takes_colour() const;
   // The colour field's text, trimmed: empty is no colour; anything else must read as a hex colour.
-  static bool colour_text_is_invalid(std::string_view text);
+  static bool colour_input_is_invalid(std::string_view text);
   bool has_custom() const;
   // The change a save sends for the choice as it is; none: nothing to change.
   std::optional<IconChange> change() const;
@@ -174,14 +174,16 @@ class Picker {
   void pick_swatch_colour(std::optional<std::string> colour, ui::Window& window, ui::Context<Picker>& cx);
   // Save: the change for the choice, or the dialog closes when there is none.
   void save(ui::Window& window, ui::Context<Picker>& cx);
+  // The save's background half: the opener's callback, called once with the change.
+  static core::Result<void> run_save_callback(const SaveIcon& save, const IconChange& change);
   void start_save(IconChange change, ui::Window& window, ui::Context<Picker>& cx);
   // The save's outcome: a failure is said in the picker, a save closes the dialog and tells the opener.
-  void finish_apply(core::Result<void> outcome, ui::Window& window, ui::Context<Picker>& cx);
+  void finish_save(core::Result<void> outcome, ui::Window& window, ui::Context<Picker>& cx);
   // A save that failed: the picker can be used again and says why under the colour row.
   void show_save_error(std::string text, ui::Context<Picker>& cx);
   void prompt_for_picture(ui::Window& window, ui::Context<Picker>& cx);
   // The file prompt's answer: the first file chosen is read whole and handed to the picker.
-  static void load_icon_file(const ui::WeakView<Picker>& picker, std::optional<std::vector<std::filesystem::path>> picked,
+  static void read_picked_file(const ui::WeakView<Picker>& picker, std::optional<std::vector<std::filesystem::path>> picked,
                              ui::App& app);
   // A picked file's bytes (or why it could not be read) become the choice or the message.
   void apply_picked_file(core::Result<std::string> read, ui::Context<Picker>& cx);

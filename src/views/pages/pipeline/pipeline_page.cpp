@@ -67,7 +67,7 @@ using state::agent_status::activity_word;
 
 }  // namespace
 
-wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
+wording::RequestWording request_words_for_items(const std::vector<records::PipelineItem>& items) {
   const std::vector<bool> flags = views::order::pulls::collect_gitlab_flags(items);
   const bool gitlab = std::ranges::find(flags, true) != flags.end();
   const bool other = std::ranges::find(flags, false) != flags.end();
@@ -189,8 +189,13 @@ void PipelinePage::set_agent_states(std::unordered_map<std::string, PipelineAgen
   cx.notify();
 }
 
-void PipelinePage::toggle_pick(const std::string& issue_id, Cx& cx) {
+void PipelinePage::toggle_selection(const std::string& issue_id, Cx& cx) {
   if (!selected_.erase(issue_id)) selected_.insert(issue_id);
+  cx.notify();
+}
+
+void PipelinePage::clear_selection_after_integrate(Cx& cx) {
+  selected_.clear();
   cx.notify();
 }
 
@@ -242,7 +247,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
   if (!workspace_id_ || !listing_) return;
   auto ids = picked_ready();
   if (ids.empty()) return;
-  const wording::RequestWording wording = choose_request_wording(listing_->items);
+  const wording::RequestWording wording = request_words_for_items(listing_->items);
   const std::optional<std::string> base =
       listing_->batches.empty() ? host_version_ : std::optional<std::string>(listing_->batches.front().version);
   const std::string title = state::integrate_title(ids.size());
@@ -251,7 +256,11 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
                      .with_placeholder("0.1.2")
                      .with_text(suggest_next_version(base))
                      .then([weak = cx.weak_view()](ui::Window&, ui::App& app) {
-                       (void)weak.update(app, [](PipelinePage& p, Cx& pcx) { p.reload(pcx); });
+                       (void)weak.update(app, [](PipelinePage& p, Cx& pcx) {
+                         p.clear_selection_after_integrate(pcx);
+                         // The new batch shows as soon as the host lists it.
+                         p.reload(pcx);
+                       });
                      });
   request.submit_label = "Integrate";
   request.hint = fmt::format(
@@ -318,7 +327,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
         }))));
   static const records::PipelineView kNoListing;
   const records::PipelineView& shown = listing_ ? *listing_ : kNoListing;
-  const wording::RequestWording wording = choose_request_wording(shown.items);
+  const wording::RequestWording wording = request_words_for_items(shown.items);
   auto columns = ui::div()
                      .id("pipeline-columns")
                      .size_full()
@@ -459,7 +468,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
                     .justify_center()
                     .cursor_pointer()
                     .on_click(cx.listener([id = item.issue.id](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                      p.toggle_pick(id, pcx);
+                      p.toggle_selection(id, pcx);
                     }));
     if (picked)
       pick = std::move(pick).border_color(hsla(c.accent())).bg(hsla(c.accent())).child(

@@ -33,7 +33,7 @@ struct PipelineAgent {
 
 // The request words for the items shown: GitLab's when every request links there, GitHub's when
 // none does, both when both do, and "update to review" in studio mode (its sign kept).
-wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items);
+wording::RequestWording request_words_for_items(const std::vector<records::PipelineItem>& items);
 std::string describe_empty_lane(records::PipelineStage stage, const wording::RequestWording& wording);
 std::string_view describe_batch_state(std::string_view state);
 // The version after `version`: its last number plus one ("v1.4.9" gives "1.4.10"); "0.0.1" when
@@ -58,7 +58,9 @@ class PipelinePage {
   void set_awaited_workspace(std::optional<std::optional<std::string>> awaited, ui::Context<PipelinePage>& cx);
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
   void set_agent_states(std::unordered_map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
-  void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
+  void toggle_selection(const std::string& issue_id, ui::Context<PipelinePage>& cx);
+  // A batch the host made of the picked issues: nothing stays picked.
+  void clear_selection_after_integrate(ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   // A loaded listing: the picks keep only issues still ready in it; an equal listing changes
   // nothing else and repaints nothing.
