@@ -9,17 +9,12 @@
 
 namespace views::sidebar {
 
-namespace {
-void collect(const records::SpaceSummary& space, std::vector<SpaceCandidate>& out) {
-  const bool branch = space.git && space.git->branch;
-  out.push_back({space.id, branch ? *space.git->branch : space.name});
-  for (const auto& child : space.children) collect(child, out);
-}
-}  // namespace
-
 std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces) {
+  std::vector<records::SpaceRow> rows;
+  for (const auto& s : spaces) records::SpaceSummary::collect_rows(s, rows);
   std::vector<SpaceCandidate> out;
-  for (const auto& s : spaces) collect(s, out);
+  out.reserve(rows.size());
+  for (auto& row : rows) out.push_back({std::move(row.id), std::move(row.label)});
   return out;
 }
 
