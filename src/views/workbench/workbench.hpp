@@ -433,7 +433,7 @@ class Workbench {
   // shows `failure_title` and leaves the tabs as they are. Every answer ends with
   // `finish_host_call`.
   template <typename R>
-  void spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+  void run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                      std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
                      WorkbenchContext& cx, std::string_view failure_title = "Not saved");
   // The end of every host call's answer, after its failure notice and its own effect: the tab list
