@@ -118,7 +118,7 @@ ParsedQuery parse_query(std::string_view query) {
   return out;
 }
 
-std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
                                             bool all_workspaces) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -344,7 +344,7 @@ std::vector<PaletteRow> take_ranked_rows(std::span<const PaletteHit> hits, std::
 std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                              std::int64_t now) {
   const ParsedQuery parsed = parse_query(query);
-  std::vector<std::size_t> candidates = eligible_positions(keys, parsed.prefix, all_workspaces);
+  std::vector<std::size_t> candidates = collect_candidates(keys, parsed.prefix, all_workspaces);
   if (!parsed.rest.empty()) {
     std::vector<PaletteHit> hits;
     for (std::size_t i : candidates)

@@ -72,7 +72,7 @@ void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>&
 // positions once and keeps those whose entry passes, in input order.
 // Actions always; any entry while every workspace counts; else the shown workspace's. With a
 // scope, only that kind.
-std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
                                             bool all_workspaces);
 // Conversations that are not stopped; a recent one only when at most a week old.
 std::vector<std::size_t> recent_conversation_positions(const std::vector<PaletteKey>& keys,

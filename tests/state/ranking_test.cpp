@@ -266,11 +266,11 @@ TEST(PaletteRanking, Filters) {
   keys.push_back(shut);
   keys.push_back(key("d", "d", EntryKind::Document));
   using P = std::vector<std::size_t>;
-  EXPECT_EQ(eligible_positions(keys, std::nullopt, false), (P{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(eligible_positions(keys, std::nullopt, true).size(), keys.size());
-  EXPECT_EQ(eligible_positions(keys, EntryKind::Issue, true), (P{8, 9}));
-  EXPECT_EQ(eligible_positions(keys, EntryKind::Conversation, false), (P{2, 3, 4, 5, 6, 7}));
-  const P all = eligible_positions(keys, std::nullopt, true);
+  EXPECT_EQ(collect_candidates(keys, std::nullopt, false), (P{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(collect_candidates(keys, std::nullopt, true).size(), keys.size());
+  EXPECT_EQ(collect_candidates(keys, EntryKind::Issue, true), (P{8, 9}));
+  EXPECT_EQ(collect_candidates(keys, EntryKind::Conversation, false), (P{2, 3, 4, 5, 6, 7}));
+  const P all = collect_candidates(keys, std::nullopt, true);
   EXPECT_EQ(recent_conversation_positions(keys, all, kNow), (P{1, 2, 4, 5, 6}));
   EXPECT_EQ(issue_positions(keys, all), (P{8}));
   EXPECT_EQ(document_positions(keys, all), (P{10}));

@@ -137,11 +137,11 @@ TEST(HeldMessageTexts, OrderAndPreview) {
   messages[2].id = "b", messages[2].created_at = 10;
   messages[3].id = "z", messages[3].created_at = -0.0;
   std::vector<std::string> ids;
-  for (const auto& m : collect_in_creation_order(messages)) ids.push_back(m.get().id);
+  for (const auto& m : sort_by_created(messages)) ids.push_back(m.get().id);
   EXPECT_EQ(ids, (std::vector<std::string>{"z", "a", "b", "c"}));
-  EXPECT_EQ(locate_in_queue(messages, "b"), (std::pair<std::size_t, std::size_t>{3, 4}));
-  EXPECT_EQ(locate_in_queue(messages, "B"), std::nullopt);
-  EXPECT_EQ(locate_in_queue({}, "b"), std::nullopt);
+  EXPECT_EQ(position_of(messages, "b"), (std::pair<std::size_t, std::size_t>{3, 4}));
+  EXPECT_EQ(position_of(messages, "B"), std::nullopt);
+  EXPECT_EQ(position_of({}, "b"), std::nullopt);
 
   EXPECT_EQ(one_line_preview("  run\tthe \n\n tests\u00a0now  "), "run the tests now");
   EXPECT_EQ(one_line_preview(" \n\t"), "");

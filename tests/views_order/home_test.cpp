@@ -65,7 +65,7 @@ TEST(HomeOrders, OpenRequestsAndDocuments) {
   g2.pull_requests = {pr(records::PullRequestStatus::Closed, 9), pr(records::PullRequestStatus::Open, 5)};
   const std::vector<records::PullRequestGroup> groups = {g1, g2};
   auto open = collect_open_pull_requests(groups);
-  sort_refs_by_update(open);
+  sort_pull_requests_by_update(open);
   ASSERT_EQ(open.size(), 3u);
   EXPECT_EQ(*open[0].second, "a");  // the draft at 5, then b's at 5 (group order), then a's at 1
   EXPECT_EQ(*open[1].second, "b");

@@ -529,7 +529,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
     std::optional<std::string> queue;
     std::size_t position = 0;
     if (live && live->messages.size() >= 2) {
-      if (auto at = state::held_messages::locate_in_queue(live->messages, message.id)) {
+      if (auto at = state::held_messages::position_of(live->messages, message.id)) {
         position = at->first;
         queue = fmt::format("{} of {} in the queue", at->first, at->second);
       }

@@ -56,16 +56,16 @@ void sort_refs_by_creation(std::vector<std::reference_wrapper<const records::Inb
   std::stable_sort(refs.begin(), refs.end(), created_sorts_before);
 }
 
-std::vector<std::reference_wrapper<const records::InboxMessage>> collect_in_creation_order(
+std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages) {
   std::vector<std::reference_wrapper<const records::InboxMessage>> out(messages.begin(), messages.end());
   sort_refs_by_creation(out);
   return out;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> locate_in_queue(const std::vector<records::InboxMessage>& messages,
+std::optional<std::pair<std::size_t, std::size_t>> position_of(const std::vector<records::InboxMessage>& messages,
                                                                std::string_view id) {
-  const auto sorted = collect_in_creation_order(messages);
+  const auto sorted = sort_by_created(messages);
   for (std::size_t i = 0; i < sorted.size(); ++i)
     if (sorted[i].get().id == id) return std::pair{i + 1, sorted.size()};
   return std::nullopt;

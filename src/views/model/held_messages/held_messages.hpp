@@ -24,10 +24,10 @@ bool created_sorts_before(const records::InboxMessage& a, const records::InboxMe
 // Sorts in place, oldest first; equal times keep their order.
 void sort_refs_by_creation(std::vector<std::reference_wrapper<const records::InboxMessage>>& refs);
 // The messages in the order the agent gets them: oldest first, equal times in the host's order.
-std::vector<std::reference_wrapper<const records::InboxMessage>> collect_in_creation_order(
+std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages);
 // 1-based place in creation order and the count; none for an unknown id.
-std::optional<std::pair<std::size_t, std::size_t>> locate_in_queue(const std::vector<records::InboxMessage>& messages,
+std::optional<std::pair<std::size_t, std::size_t>> position_of(const std::vector<records::InboxMessage>& messages,
                                                                std::string_view id);
 // White space runs become one blank; at most 80 characters, the 80th "…" when cut.
 std::string one_line_preview(std::string_view text);

@@ -88,7 +88,7 @@ std::vector<OpenRequest> collect_open_pull_requests(std::span<const records::Pul
   return out;
 }
 
-void sort_refs_by_update(std::vector<OpenRequest>& requests) {
+void sort_pull_requests_by_update(std::vector<OpenRequest>& requests) {
   std::stable_sort(requests.begin(), requests.end(),
                    [](const auto& a, const auto& b) { return a.first->updated_at > b.first->updated_at; });
 }

@@ -47,7 +47,7 @@ ConversationRefs select_recent_conversations(std::span<const records::Conversati
 using OpenRequest = std::pair<const records::PullRequestSummary*, const std::string*>;  // with its space id
 // The open and draft requests, group by group, request by request.
 std::vector<OpenRequest> collect_open_pull_requests(std::span<const records::PullRequestGroup> groups);
-void sort_refs_by_update(std::vector<OpenRequest>& requests);
+void sort_pull_requests_by_update(std::vector<OpenRequest>& requests);
 
 // Documents only (no folders), in input order.
 std::vector<const records::DocumentEntry*> select_documents(std::span<const records::DocumentEntry> documents);

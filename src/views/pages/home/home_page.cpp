@@ -243,7 +243,7 @@ void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   // The requests are named after the forges their own links lead to: a group's forge field may be
   // missing (it reads as GitHub) while its requests live on GitLab.
   for (const auto& [pr, space] : open.ordered) (state::is_gitlab_url(pr->url) ? open.gitlab_links : open.other_links) = true;
-  ho::sort_refs_by_update(open.ordered);
+  ho::sort_pull_requests_by_update(open.ordered);
   open_requests_ = std::move(open);
   shown_ = pick_shown_rows(lists_);
   cx.notify();
