@@ -275,7 +275,7 @@ TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
   // map lacks is idle, a rank past idle (5's) is in none of the three.
   const std::vector<Node> entries = {Node::agent(0), Node::space("W", "feat", {Node::agent(1)}), Node::agent(2),
                                      Node::agent(3, {}, {Node::agent(4)}), Node::agent(5)};
-  const std::unordered_map<std::size_t, StatusRank> group_of = {{0, W}, {1, B}, {2, B}, {5, N}};
+  const state::agent_tree::RankOfEntry group_of = {{0, W}, {1, B}, {2, B}, {5, N}};
   struct Case {
     StatusRank wanted;
     std::vector<Node> kept;

@@ -225,8 +225,7 @@ std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes) {
   return n;
 }
 
-std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
-                                                  const std::unordered_map<std::size_t, StatusRank>& group_of,
+std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries, const RankOfEntry& group_of,
                                                   StatusRank wanted) {
   std::vector<AgentTreeNode> out;
   for (const auto& node : entries) {
@@ -240,7 +239,8 @@ std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode>
 std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
   std::size_t cursor = 0;
   const std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
-  std::unordered_map<std::size_t, StatusRank> rank_of;
+  RankOfEntry rank_of;
+  rank_of.reserve(roots.size());
   for (const auto& row : rows)
     if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
   std::vector<StateGroup> groups;

@@ -110,10 +110,13 @@ struct StateGroup {
   bool operator==(const StateGroup&) const = default;
 };
 
+// Entry index to status rank. Flat: the "By state" view makes one of every top-level agent of
+// tens of thousands when the tab first opens, and a table of nodes would allocate each.
+using RankOfEntry = boost::unordered_flat_map<std::size_t, StatusRank>;
+
 // Copies of the Agent entries whose group in `group_of` (entry index to status rank) is `wanted`,
 // in their order; an index the map lacks counts as idle, and Space entries are skipped.
-std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
-                                                  const std::unordered_map<std::size_t, StatusRank>& group_of,
+std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries, const RankOfEntry& group_of,
                                                   StatusRank wanted);
 
 // The "By state" view: the top-level agents with their subtrees, grouped by their own rank in the

@@ -68,6 +68,11 @@ std::unordered_map<std::string, std::string> map_tab_ids_to_agents(std::span<con
 std::unordered_map<std::string, const records::TabSummary*> map_tab_ids_to_tabs(
     std::span<const records::SpaceSummary* const> spaces) {
   std::unordered_map<std::string, const records::TabSummary*> out;
+  // Made at its size: a host of a hundred thousand tabs would otherwise move every entry a dozen
+  // times as the table grows.
+  std::size_t tabs = 0;
+  for (const auto* space : spaces) tabs += space->tabs.size();
+  out.reserve(tabs);
   for (const auto* space : spaces)
     for (const auto& tab : space->tabs) out.insert_or_assign(tab.id, &tab);
   return out;
