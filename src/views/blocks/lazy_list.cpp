@@ -29,6 +29,11 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
   scroll_top_ = laid_out ? std::clamp(-st.offset.y, 0.0f, st.max_offset.y) : 0;
   at_end_ = laid_out && st.offset.y < 0 && scroll_top_ >= st.max_offset.y - 0.5f;
   margin_ = reach > 0 ? reach : std::max(height_, 400.0f);
+  // A list never laid out (a tab opened for the first time) builds a quarter screenful beyond
+  // sight rather than a screenful: its entries are all at the first guess, and its stand-ins ask
+  // for the next frame, which builds the rest at the heights this one measures. So the frame of
+  // the click builds little more than it shows.
+  if (guessed_ && reach <= 0) margin_ = height_ / 4;
   // The anchor keeps in place what is in sight. Once the area has moved a screenful or more away
   // from it (a drag of the bar, a jump) it holds nothing in sight, and the entries measured
   // around it would carry the area off to where it lies; the entry this pass puts at the top of

@@ -57,6 +57,8 @@ class LazyPass {
   // that a wheel step back and forth builds the same entries. A `reach` above 0 builds entries
   // only that far beyond sight instead of a screenful (at least 400 px): for a list that renders
   // again every second anyway, where what lies a screen away is not worth building each time.
+  // Without a reach, a list none of whose entries was ever laid out builds a quarter screenful
+  // beyond sight, and the rest in the frame after.
   LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step = 0,
            float reach = 0);
 
