@@ -365,7 +365,7 @@ struct Render {
     return ui::div().id("welcome").flex_col().items_center().gap(look.px(40)).child(std::move(mark)).child(std::move(words_el));
   }
 
-  ui::AnyElement render_usage_card(records::AppMode mode, const char* id, const char* icon, const char* title,
+  ui::AnyElement render_mode_card(records::AppMode mode, const char* id, const char* icon, const char* title,
                                    const char* description) {
     const bool selected = state::page_prefs::app_mode() == mode;
     return ui::div()
@@ -373,7 +373,9 @@ struct Render {
         .flex_1()
         .flex_basis(ui::px(0))
         .min_w(ui::px(0))
-        .flex_col()
+        // The icon tile beside the texts.
+        .flex_row()
+        .items_start()
         .gap(ui::rems(0.75f))
         .p(look.px(20))
         .rounded(look.px(12))
@@ -394,6 +396,8 @@ struct Render {
                    .text_color(hsla(c().fg_muted()))
                    .child(ui::svg().path(std::string("icons/") + icon + ".svg").size(look.px(18)).flex_none()))
         .child(ui::div()
+                   .flex_1()
+                   .min_w(ui::px(0))
                    .flex_col()
                    .gap(ui::rems(0.25f))
                    .child(ui::div().text_size(look.px(15)).font_medium().text_color(hsla(c().fg())).child(ui::text(title)))
@@ -409,9 +413,9 @@ struct Render {
     return ui::div()
         .flex_row()
         .gap(ui::rems(0.75f))
-        .child(render_usage_card(records::AppMode::Dev, "mode-Dev", "terminal", "I write code",
+        .child(render_mode_card(records::AppMode::Dev, "mode-Dev", "terminal", "I write code",
                                  "Terminals, worktrees, PRs and processes."))
-        .child(render_usage_card(records::AppMode::Studio, "mode-Studio", "sparkles", "I ask, AI does it",
+        .child(render_mode_card(records::AppMode::Studio, "mode-Studio", "sparkles", "I ask, AI does it",
                                  "Talk, follow along and keep your dashboards."));
   }
 
