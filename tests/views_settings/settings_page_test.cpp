@@ -753,7 +753,7 @@ TEST_F(Settings, LeavingTheSectionWhileATokenFlashesPutsTheThemeBack) {
     ASSERT_NE(*theme::get_or_build_current(h.app()), saved);
     act([section](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(section, cx); });
     EXPECT_EQ(*theme::get_or_build_current(h.app()), saved) << static_cast<int>(section);
-    EXPECT_FALSE(page().hovered_token());
+    EXPECT_FALSE(page().highlighted_color());
   }
   EXPECT_EQ(read_text(theme_file()), file) << "a flash is never written";
 }

@@ -367,12 +367,12 @@ void AppSettingsPage::on_color_picked(std::size_t token, const ui::Hsla& color, 
 
 void AppSettingsPage::hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx) {
   if (entered) {
-    if (hovered_token_ == token) return;
-    hovered_token_ = token;
+    if (highlighted_color_ == token) return;
+    highlighted_color_ = token;
     theme::flash_token(cx.app(), true, token);
   } else {
-    if (hovered_token_ != token) return;
-    hovered_token_.reset();
+    if (highlighted_color_ != token) return;
+    highlighted_color_.reset();
     theme::flash_token(cx.app(), false, token);
   }
   cx.notify();
@@ -385,8 +385,8 @@ void AppSettingsPage::toggle_picker(std::size_t token, ui::Context<AppSettingsPa
 }
 
 void AppSettingsPage::clear_token_highlight(ui::App& app) {
-  if (!hovered_token_) return;
-  hovered_token_.reset();
+  if (!highlighted_color_) return;
+  highlighted_color_.reset();
   theme::flash_token(app, false, 0);
 }
 

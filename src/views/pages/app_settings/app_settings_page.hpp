@@ -50,7 +50,7 @@ class AppSettingsPage {
   const std::optional<std::string>& expanded_provider() const { return expanded_provider_; }
   bool ask_agent() const { return ask_agent_; }
   const ThemeSetting& theme_setting() const { return theme_; }
-  std::optional<std::size_t> hovered_token() const { return hovered_token_; }
+  std::optional<std::size_t> highlighted_color() const { return highlighted_color_; }
   const std::vector<ui::View<ui::kit::ColorPicker>>& color_pickers() const { return color_pickers_; }
   std::optional<std::size_t> open_picker() const { return open_picker_; }
   bool show_all_changes() const { return show_all_changes_; }
@@ -250,7 +250,7 @@ class AppSettingsPage {
 
   ThemeSetting theme_;
   bool theme_edited_ = false;
-  std::optional<std::size_t> hovered_token_;
+  std::optional<std::size_t> highlighted_color_;
   std::optional<std::size_t> open_picker_;
   std::vector<ui::View<ui::kit::ColorPicker>> color_pickers_;
   std::vector<ui::Hsla> picker_values_;  // what the page last gave each picker
