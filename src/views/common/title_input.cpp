@@ -24,16 +24,16 @@ ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string pl
   });
 }
 
-void fold_line_breaks(const ui::View<ui::kit::InputState>& input, ui::App& app) {
-  const auto& state = app.read(input);
-  auto folded = text::fold_line_breaks(state.text(), state.cursor());
-  if (!folded) return;
-  views::ui::set_input_text_and_caret(input, std::move(folded->text), folded->cursor, app);
-}
-
 }  // namespace views::common
 
 namespace views::ui {
+
+void keep_input_on_one_line(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app) {
+  const auto& state = app.read(input);
+  auto folded = text::fold_line_breaks(state.text(), state.cursor());
+  if (!folded) return;
+  set_input_text_and_caret(input, std::move(folded->text), folded->cursor, app);
+}
 
 void set_input_text_and_caret(const ::ui::View<::ui::kit::InputState>& input, std::string text, std::size_t caret,
                               ::ui::App& app) {

@@ -228,7 +228,7 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
   // A title is one line: a pasted run of line breaks becomes one space, or none beside a space.
   title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
       title_input_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
-        common::fold_line_breaks(form.title_input_, fcx.app());
+        views::ui::keep_input_on_one_line(form.title_input_, fcx.app());
         form.keep_draft(fcx.app());
       });
   description_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {

@@ -392,7 +392,7 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
 
 void IssuePage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   // A title is one line: pasted or typed line breaks become spaces before the change is saved.
-  common::fold_line_breaks(title_input_, cx.app());
+  views::ui::keep_input_on_one_line(title_input_, cx.app());
   schedule_save(cx);
 }
 
