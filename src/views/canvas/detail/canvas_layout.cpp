@@ -453,31 +453,43 @@ std::map<std::string, CanvasPoint> positions_after_drag(const std::map<std::stri
   return out;
 }
 
+CanvasPoint free_position_offset(const std::string& id, const std::unordered_map<std::string, CanvasPoint>& current,
+                                 const CardParents& parents, const std::map<std::string, CanvasPoint>& saved) {
+  // Up through the parents to the nearest card both placed and saved; a loop of parents gives none.
+  const std::string* at = &id;
+  for (std::size_t steps = 0; steps <= parents.size(); ++steps) {
+    const auto placed = current.find(*at);
+    const auto kept = saved.find(*at);
+    if (placed != current.end() && kept != saved.end())
+      return {kept->second.x - placed->second.x, kept->second.y - placed->second.y};
+    const auto parent = parents.find(*at);
+    if (parent == parents.end()) break;
+    at = &parent->second;
+  }
+  return {};
+}
+
+std::unordered_map<std::string, CanvasPoint> collect_free_offsets(std::span<const PlacedCard> cards,
+                                                                  const CardParents& parents,
+                                                                  const std::map<std::string, CanvasPoint>& saved) {
+  std::unordered_map<std::string, CanvasPoint> current;
+  current.reserve(cards.size());
+  for (const auto& c : cards) current.emplace(c.card.id, CanvasPoint{c.x, c.y});
+  std::unordered_map<std::string, CanvasPoint> offsets;
+  offsets.reserve(cards.size());
+  for (const auto& c : cards) offsets.emplace(c.card.id, free_position_offset(c.card.id, current, parents, saved));
+  return offsets;
+}
+
 CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parents,
                                   const std::map<std::string, CanvasPoint>& positions) {
-  std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < layout.cards.size(); ++i) index.emplace(layout.cards[i].card.id, i);
-  // Each card's offset: its own position's, else its parent's (memoised; a loop gives none).
-  std::unordered_map<std::string, CanvasPoint> offsets;
-  auto offset_of = [&](auto& self, const std::string& id, std::size_t depth) -> CanvasPoint {
-    if (auto it = offsets.find(id); it != offsets.end()) return it->second;
-    CanvasPoint off{};
-    const auto placed = index.find(id);
-    const auto saved = positions.find(id);
-    if (placed != index.end() && saved != positions.end()) {
-      const auto& p = layout.cards[placed->second];
-      off = {saved->second.x - p.x, saved->second.y - p.y};
-    } else if (auto parent = parents.find(id); parent != parents.end() && depth <= parents.size()) {
-      off = self(self, parent->second, depth + 1);
-    }
-    offsets.emplace(id, off);
-    return off;
-  };
   // The content box is the cards' own: a card dragged left of or above the others widens it there.
   constexpr float inf = std::numeric_limits<float>::infinity();
   float left = inf, top = inf, right = -inf, bottom = -inf;
-  for (const auto& placed : layout.cards) (void)offset_of(offset_of, placed.card.id, 0);
+  const auto offsets = collect_free_offsets(layout.cards, parents, positions);
   layout.cards = shift_cards(std::move(layout.cards), offsets);
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < layout.cards.size(); ++i) index.emplace(layout.cards[i].card.id, i);
   for (const auto& placed : layout.cards) {
     left = std::min(left, placed.x);
     top = std::min(top, placed.y);
@@ -493,7 +505,7 @@ CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parent
     const auto& [parent, child] = layout.edges[i];
     const auto p = index.find(parent), c = index.find(child);
     if (p == index.end() || c == index.end()) continue;
-    const auto from_off = offset_of(offset_of, parent, 0), to_off = offset_of(offset_of, child, 0);
+    const auto from_off = offsets.at(parent), to_off = offsets.at(child);
     auto path = layout.connectors[i];
     if (std::abs(from_off.x - to_off.x) < 0.5f && std::abs(from_off.y - to_off.y) < 0.5f) {
       path = translate_shapes(std::move(path), from_off.x, from_off.y);

@@ -224,6 +224,14 @@ std::map<std::string, CanvasPoint> positions_after_drag(const std::map<std::stri
                                                         const std::string& card_id, CanvasPoint start, CanvasPoint offset,
                                                         const CardParents& parents,
                                                         const std::unordered_set<std::string>& known);
+// A card's offset in the free arrangement: its saved place minus where the arrangement put it
+// (`current`) when it has both, else the offset of its parent in `parents`, else (0, 0).
+CanvasPoint free_position_offset(const std::string& id, const std::unordered_map<std::string, CanvasPoint>& current,
+                                 const CardParents& parents, const std::map<std::string, CanvasPoint>& saved);
+// Each placed card's free-arrangement offset, by card id.
+std::unordered_map<std::string, CanvasPoint> collect_free_offsets(std::span<const PlacedCard> cards,
+                                                                  const CardParents& parents,
+                                                                  const std::map<std::string, CanvasPoint>& saved);
 // The arranged layout with the saved places applied: each card moved by its place minus where the
 // arrangement put it, else by its parent's offset, else not at all. A connector whose two ends
 // moved alike (within 0.5) keeps its shape; another becomes a curve from the parent's bottom
