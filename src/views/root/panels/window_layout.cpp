@@ -290,8 +290,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                a.sidebar_.update(acx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.dismiss_hover_card(scx); });
                if (!w.has_active_drag()) return;
                w.cancel_drag();
-               a.end_page_drag(acx);
                w.refresh();
+               a.end_page_drag(acx);
                w.stop_propagation();
              }))
              // A page dragged anywhere brings up the tab strip to drop it on; letting go anywhere
@@ -314,8 +314,9 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
              }))
              .capture_mouse_up(ui::MouseButton::Left,
-                               cx.listener([](VasdelApp&, const ui::MouseUpEvent&, ui::Window&, ui::Context<VasdelApp>& acx) {
-                                 acx.defer([](VasdelApp& a, ui::Context<VasdelApp>& dcx) { a.end_page_drag(dcx); });
+                               cx.listener([](VasdelApp& a, const ui::MouseUpEvent&, ui::Window&, ui::Context<VasdelApp>& acx) {
+                                 if (!a.new_tab_pending_ && !a.new_tab_index_) return;
+                                 acx.defer([](VasdelApp& d, ui::Context<VasdelApp>& dcx) { d.end_page_drag(dcx); });
                                }));
   root = with_window_actions(std::move(root), cx);
 
