@@ -298,10 +298,10 @@ class AgentCanvas {
   const std::unordered_set<std::string>& highlighted_cards() const { return highlighted_cards_; }
 
   // Pointer input.
-  void press_card(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer, ui::Window& window,
-                  ui::Context<AgentCanvas>& cx);
-  void press_background(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
-  void scroll_canvas(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
+  void on_card_press(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer,
+                     ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void on_background_press(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void on_wheel(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
   // Asks the owner to open what the card stands for.
   void emit_open_item_event(const state::canvas::CanvasCard& card, ui::Context<AgentCanvas>& cx);
   // A pointer's double click on a card opens it; a single or triple click, or a key, does nothing.

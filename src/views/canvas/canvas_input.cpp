@@ -117,8 +117,8 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   return sc::apply_free_positions(std::move(base), parents, at);
 }
 
-void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,
-                             Cx& cx) {
+void AgentCanvas::on_card_press(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer,
+                                ui::Window& window, Cx& cx) {
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (space_held_) {
     pan_drag_ = PanDrag{pointer, pan_};
@@ -130,7 +130,7 @@ void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint positio
   cx.notify();
 }
 
-void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx) {
+void AgentCanvas::on_background_press(ui::Point pointer, ui::Window& window, Cx& cx) {
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (!select_tool_ || space_held_) pan_drag_ = PanDrag{pointer, pan_};
   const bool had_selection = selected_card_.has_value();
@@ -141,7 +141,7 @@ void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx
   if (had_selection || link_changed || pan_drag_) cx.notify();
 }
 
-void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
+void AgentCanvas::on_wheel(const ui::ScrollWheelEvent& event, Cx& cx) {
   const ui::Point origin = *viewport_bounds_ ? (*viewport_bounds_)->origin : ui::Point{};
   const Camera next = wheel_camera({zoom_, pan_}, event.delta, event.position - origin,
                                    event.modifiers.control || event.modifiers.platform);
