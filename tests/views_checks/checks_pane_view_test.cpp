@@ -186,33 +186,37 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
 
 // The failure line of a re-run comes under the header some time after the click on its button:
 // the run view's rows stay where they were on the screen (the list scrolls by what the line
-// takes), so that a click aimed at a row as the line comes lands on that row.
+// takes), so that a click aimed at a row as the line comes lands on that row. That holds for a
+// view too short for its rows and for one whose rows all fit with room to spare.
 TEST(ChecksPaneView, AReRunFailureLineLeavesTheRowsWhereTheyWere) {
-  views_test::ViewHarness h;
-  auto o = open_pane(h, kChecks, {1100, 300});
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.window.find("pr-checks-step-72-2").has_value() && o.window.find("pr-checks-rerun").has_value() &&
-           !o.window.draw_if_dirty();
-  }));
-  const auto before = o.window.bounds("pr-checks-step-72-2");
-  ASSERT_TRUE(before);
-  h.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
-               [](const test_support::Request&) { return Response::error(403, "Resource not accessible by integration"); });
-  ASSERT_TRUE(o.window.click("pr-checks-rerun"));
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.window.find("pr-checks-rerun-error").has_value();
-  }));
-  const auto line = o.window.bounds("pr-checks-rerun-error");
-  ASSERT_TRUE(line);
-  EXPECT_GT(line->size.height, 0.0f);
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    const auto now = o.window.bounds("pr-checks-step-72-2");
-    return now && std::abs(now->origin.y - before->origin.y) < 0.5f;
-  })) << "the step row moved from " << before->origin.y << " to "
-      << o.window.bounds("pr-checks-step-72-2").value_or(ui::Bounds{}).origin.y;
+  for (const ui::Size window : {ui::Size{1100, 300}, ui::Size{1100, 900}}) {
+    SCOPED_TRACE(window.height);
+    views_test::ViewHarness h;
+    auto o = open_pane(h, kChecks, window);
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("pr-checks-step-72-2").has_value() && o.window.find("pr-checks-rerun").has_value() &&
+             !o.window.draw_if_dirty();
+    }));
+    const auto before = o.window.bounds("pr-checks-step-72-2");
+    ASSERT_TRUE(before);
+    h.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
+                 [](const test_support::Request&) { return Response::error(403, "Resource not accessible by integration"); });
+    ASSERT_TRUE(o.window.click("pr-checks-rerun"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("pr-checks-rerun-error").has_value();
+    }));
+    const auto line = o.window.bounds("pr-checks-rerun-error");
+    ASSERT_TRUE(line);
+    EXPECT_GT(line->size.height, 0.0f);
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      const auto now = o.window.bounds("pr-checks-step-72-2");
+      return now && std::abs(now->origin.y - before->origin.y) < 0.5f;
+    })) << "the step row moved from " << before->origin.y << " to "
+        << o.window.bounds("pr-checks-step-72-2").value_or(ui::Bounds{}).origin.y;
+  }
 }
 
 // A job's log the host cannot give says what could not be loaded and why, in the user's words,

@@ -543,8 +543,10 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows) {
   const records::CheckWorkflowRun* run = state_.selected();
   const auto splice = list_change_range(*log_rows_, rows);
   if (!splice) return false;
-  if (log_rows_->empty()) log_list_.reset(rows.size());
-  else log_list_.splice(splice->old_range, splice->count);
+  if (log_rows_->empty()) {
+    log_list_.reset(rows.size());
+    tail_in_list_ = false;
+  } else log_list_.splice(splice->old_range, splice->count);
   // The widest line sets how far the lines scroll sideways; counted in characters, not measured.
   // A step without groups shows all its lines, whose widest is worked out once per log.
   std::size_t widest = 0;
@@ -1032,6 +1034,7 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   if (state_.current_match && *state_.current_match < found.all.size()) ctx->current_match = found.all[*state_.current_match];
   ctx->search_text = core::to_lower_ascii(core::trim(search_query_));
   ctx->rows = log_rows_;
+  ctx->tail_space = tail_in_list_ ? tail_space_ : 0.0f;
   for (const auto& job : run.jobs) ctx->job_open[job.id] = false;
   for (const std::uint64_t id : open_job_ids(run.jobs, state_.job_open)) ctx->job_open[id] = true;
   for (const auto& job : run.jobs) {
@@ -1167,7 +1170,8 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
 ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t index, const Weak& weak, ui::App& app) {
   const Look look(app);
   const auto& c = look.c();
-  if (!ctx.rows || index >= ctx.rows->size()) return ui::AnyElement(ui::div());
+  if (!ctx.rows) return ui::AnyElement(ui::div());
+  if (index >= ctx.rows->size()) return ui::AnyElement(ui::div().id("pr-checks-log-tail").h(ui::px(ctx.tail_space)));
   const LogRow& row = (*ctx.rows)[index];
   if (row.job >= ctx.jobs.size()) return ui::AnyElement(ui::div());
   const records::CheckJob& job = ctx.jobs[row.job];
@@ -1324,16 +1328,36 @@ ui::AnyElement ChecksPane::wrap_log_row(const LogRowContext& ctx, std::size_t in
 }
 
 
-void ChecksPane::keep_rows_under_rerun_error() {
+void ChecksPane::keep_rows_under_rerun_error(Cx& cx) {
   if (!state_.rerun_error) *rerun_line_height_ = 0.0f;
   const float wanted = *rerun_line_height_;
-  if (wanted == rerun_line_for_) return;
-  // A line that goes gives back what its coming scrolled (a list at its end scrolled less).
-  const float delta = wanted > 0.0f ? wanted - rerun_line_for_ : -rerun_line_scrolled_;
-  const float before = log_list_.scroll_top_px();
-  log_list_.scroll_by(delta);
-  rerun_line_scrolled_ = wanted > 0.0f ? rerun_line_scrolled_ + (log_list_.scroll_top_px() - before) : 0.0f;
-  rerun_line_for_ = wanted;
+  const std::size_t rows = log_rows_->size();
+  if (wanted > 0.0f && !tail_in_list_) {
+    // Rows that fit in the view have nothing to scroll by: the blank row gives them that room.
+    tail_space_ = wanted + std::max(0.0f, log_list_.viewport_height() - log_list_.content_height());
+    log_list_.splice({rows, rows}, 1);
+    tail_in_list_ = true;
+    tail_tries_ = 0;
+  }
+  const float delta = wanted - rerun_line_scrolled_;
+  if (std::abs(delta) >= 0.5f) {
+    const float before = log_list_.scroll_top_px();
+    log_list_.scroll_by(delta);
+    rerun_line_scrolled_ += log_list_.scroll_top_px() - before;
+    // The blank row counts at a guessed height until it is laid out: the rest is scrolled once it is.
+    if (wanted > 0.0f && std::abs(wanted - rerun_line_scrolled_) >= 0.5f && tail_tries_ < 3) {
+      ++tail_tries_;
+      cx.app().defer([weak = cx.weak_view()](ui::App& a) { (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); }); });
+    }
+  }
+  if (wanted == 0.0f) {
+    // Whatever the user scrolled since, the line's share is given back.
+    rerun_line_scrolled_ = 0.0f;
+    if (tail_in_list_) {
+      if (log_list_.item_count() > rows) log_list_.splice({rows, rows + 1}, 0);
+      tail_in_list_ = false;
+    }
+  }
 }
 
 ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::Window&, Cx& cx) {
@@ -1346,7 +1370,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
         cx.app(), "pr-checks-pick",
         view.supported ? "Pick a check on the left to open its page." : "GitLab pipelines open on GitLab: pick it on the left.")));
   side = std::move(side).child(render_run_header(view, *run, cx));
-  keep_rows_under_rerun_error();
+  keep_rows_under_rerun_error(cx);
   if (state_.rerun_error) {
     // Measured as drawn; the next frame scrolls the rows by what the line took.
     auto measure = ui::canvas([height = rerun_line_height_, weak = cx.weak_view()](ui::Bounds b, ui::Window&, ui::App& a) {

@@ -54,6 +54,8 @@ struct LogRowContext {
   float scroll_max = 0;
   // The pane is narrow: a job's GitHub button shows its icon alone, so its name keeps the room.
   bool narrow = false;
+  // The height of the blank row after the last one (none when 0): room for the rows to scroll up.
+  float tail_space = 0;
 };
 
 // One tree row and the tree's frame values.
@@ -166,7 +168,7 @@ class ChecksPane {
                                         const ui::WeakView<ChecksPane>& weak, ui::Window& window, ui::App& app);
   ui::AnyElement render_run_side(const records::ChecksView& view, ui::Window& window, ui::Context<ChecksPane>& cx);
   // Scrolls the run view by the height the re-run error line came to take (or gave back).
-  void keep_rows_under_rerun_error();
+  void keep_rows_under_rerun_error(ui::Context<ChecksPane>& cx);
   ui::AnyElement render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run,
                                    ui::Context<ChecksPane>& cx);
   std::shared_ptr<const LogRowContext> build_row_context(const records::CheckWorkflowRun& run);
@@ -184,8 +186,12 @@ class ChecksPane {
   // the header's button) moves the list down, and the list scrolls by as much, so that the rows
   // stay where the pointer may be about to click them (`keep_rows_under_rerun_error`).
   std::shared_ptr<float> rerun_line_height_ = std::make_shared<float>(0.0f);
-  float rerun_line_for_ = 0.0f;
   float rerun_line_scrolled_ = 0.0f;
+  // A blank row after the last one while the line shows, so that rows which fit in the view can
+  // still scroll up by the line's height; its height, and how often a scroll fell short of it.
+  bool tail_in_list_ = false;
+  float tail_space_ = 0.0f;
+  int tail_tries_ = 0;
   std::shared_ptr<const std::vector<LogRow>> log_rows_ = std::make_shared<const std::vector<LogRow>>();
   std::shared_ptr<float> log_scroll_x_ = std::make_shared<float>(0.0f);
   float log_scroll_max_ = 0;
