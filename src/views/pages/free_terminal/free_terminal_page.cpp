@@ -34,18 +34,20 @@ FreeTerminalPage::FreeTerminalPage(api::client::Client connection, std::string t
 ui::Task<> FreeTerminalPage::run_refresh_loop(tasks::ViewTask<FreeTerminalPage> task) {
   for (;;) {
     api::client::Client connection;
-    if (!task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.host_connection_; }))
+    if (!task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { p.read_api_client(connection); }))
       co_return;
     auto job = task.background([connection] { return api::client::list_free_terminals(connection); });
     auto listed = co_await job;
-    const bool applied =
-        task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) { p.apply(std::move(listed), pcx); });
+    const bool applied = task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
+      p.apply_terminal_list(std::move(listed), pcx);
+    });
     if (!applied) co_return;
     co_await state::changes::wait_for_change(60s, kWatched);
   }
 }
 
-void FreeTerminalPage::apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx) {
+void FreeTerminalPage::apply_terminal_list(core::Result<std::vector<records::FreeTerminal>> listed,
+                                           ui::Context<FreeTerminalPage>& cx) {
   if (!listed) return;  // kept as it was; the next change or minute tries again
   auto& list = *listed;
   std::erase_if(terminal_views_, [&](const auto& entry) {

@@ -57,7 +57,12 @@ class FreeTerminalPage {
   // Fetches the host's terminals, applies them, waits for the "terminals" topic or a minute, again;
   // ends once the page is gone.
   static ui::Task<> run_refresh_loop(tasks::ViewTask<FreeTerminalPage> task);
-  void apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx);
+  // Before each fetch: the loop's slot takes a fresh handle to the page's host client.
+  void read_api_client(api::client::Client& slot) const { slot = host_connection_; }
+  // After each fetch: a failure keeps everything as it was; a list replaces the page's, drops
+  // the views of terminals gone and keeps the shown one while it is listed, else the first.
+  void apply_terminal_list(core::Result<std::vector<records::FreeTerminal>> listed,
+                           ui::Context<FreeTerminalPage>& cx);
 
   // What attaches the page's terminal view to the free terminal's shell, at that size.
   static api::client::ShellRequest attach_request(const api::client::Client& connection, const std::string& terminal_id,
