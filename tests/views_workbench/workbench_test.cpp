@@ -1207,6 +1207,44 @@ TEST_F(WorkbenchScreen, TheSpaceCrumbsFollowTheSpacesKindAndBranch) {
   EXPECT_TRUE(bench().canvas_mode());
 }
 
+// A narrower window takes the header's spare room first: while the header still has room for the
+// whole trail, no crumb is cut (the space's name and the tab's stay readable).
+TEST_F(WorkbenchScreen, ACrumbKeepsItsWidthWhileTheHeaderHasRoom) {
+  open();
+  const std::vector<std::string> ids = {"crumb-0", "crumb-1", "crumb-2"};
+  std::vector<float> wide;
+  for (const auto& id : ids) wide.push_back(bounds(id).size.width);
+  for (const float width : {760.0f, 620.0f}) {
+    SCOPED_TRACE(width);
+    window->resize({width, 640});
+    window->draw();
+    const float trail_end = bounds(ids.back()).right();
+    ASSERT_LT(trail_end, bounds("view-tabs").left()) << "the trail overlaps the view switch";
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_NEAR(bounds(ids[i]).size.width, wide[i], 0.5f) << ids[i];
+  }
+}
+
+// However narrow the header, a crumb between the ends that gives way still shows its "…" whole:
+// it never comes down to a sliver of a dot that reads as a crumb named ".".
+TEST_F(WorkbenchScreen, ACrumbThatGivesWayStillShowsItsEllipsis) {
+  open();
+  ui::Font font;
+  font.weight = ui::FontWeight{ui::FontWeight::kMedium};
+  const float ellipsis = h.app().text_system().line_width("…", font, 13);
+  ASSERT_GT(ellipsis, 0.0f);
+  for (const float width : {520.0f, 440.0f, 400.0f, 380.0f, 360.0f, 340.0f}) {
+    SCOPED_TRACE(width);
+    window->resize({width, 640});
+    window->draw();
+    for (const char* id : {"crumb-1", "crumb-2"}) {
+      const auto crumb = window->find(id);
+      if (!crumb) continue;
+      const float w = crumb->bounds.size.width;
+      EXPECT_TRUE(w == 0.0f || w + 0.5f >= ellipsis) << id << " is " << w << " px wide";
+    }
+  }
+}
+
 // The grid's terminals were hidden behind the canvas, and their programs drew nothing there: on
 // the way back each one is made to repaint, though its view sent that size long before.
 TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {

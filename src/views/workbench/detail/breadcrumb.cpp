@@ -1,5 +1,7 @@
 #include "views/workbench/detail/breadcrumb.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "views/blocks/entity_icon.hpp"
@@ -31,12 +33,20 @@ std::vector<ui::AnyElement> render_breadcrumb_trail(ui::App& app, std::vector<Br
   std::vector<ui::AnyElement> out;
   out.reserve(crumbs.size());
   const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
+  // A crumb between the ends comes down no narrower than its chevron, its icon and a whole "…":
+  // narrower, what was left of the ellipsis read as a crumb named ".".
+  ui::Font font;
+  font.weight = ui::FontWeight{ui::FontWeight::kMedium};
+  const float ellipsis = std::ceil(app.text_system().line_width("…", font, 14)) * look.z;
   for (std::size_t i = 0; i < crumbs.size(); ++i) {
     Breadcrumb& b = crumbs[i];
     auto item = ui::div().flex_row().items_center().gap(look.px(6));
     // The middle of a long trail gives way first; its two ends stay whole.
     if (i == 0 || i == last) item = std::move(item).flex_none().max_w(ui::relative(1));
-    else item = std::move(item).min_w(ui::px(0)).overflow_hidden();
+    else {
+      const float icon = b.icon == Breadcrumb::Icon::None ? 0.0f : look.zoomed(14 + 6);
+      item = std::move(item).min_w(ui::px(look.zoomed(6 + 14 + 6) + icon + ellipsis)).overflow_hidden();
+    }
     if (i > 0)
       item = std::move(item).pl(look.px(6)).child(blocks::make_icon("chevron", look.zoomed(14), hsla(c.fg_faint())));
     if (b.icon == Breadcrumb::Icon::Branch) {
@@ -49,7 +59,7 @@ std::vector<ui::AnyElement> render_breadcrumb_trail(ui::App& app, std::vector<Br
     const std::string id = fmt::format("crumb-{}", i);
     auto label = ui::div()
                      .id(id)
-                     .min_w(ui::px(0))
+                     .min_w(ui::px(i == 0 || is_last ? 0.0f : ellipsis))
                      .cursor_pointer()
                      .truncate()
                      .text_color(hsla(is_last ? c.fg() : c.fg_subtle()))
