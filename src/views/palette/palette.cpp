@@ -96,6 +96,10 @@ void Palette::remember_query() {
   LAST_QUERY.value = PaletteMemory{std::move(query_), all_workspaces_, monotonic_ms()};
 }
 
+void Palette::restore_query_input(const std::string& query, ui::App& app) {
+  ui::replace_input_text(app, input_, query);
+}
+
 std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms) {
   std::lock_guard guard(LAST_QUERY.lock);
   if (!LAST_QUERY.value) return std::nullopt;
@@ -135,7 +139,7 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
     if (auto memory = recall_query(monotonic_ms())) {
       query_ = memory->query;
       all_workspaces_ = memory->all_workspaces;
-      ui::replace_input_text(app, input_, query_);
+      if (!query_.empty()) restore_query_input(query_, app);
     }
   }
   cx.on_release([](Palette& p, ui::App&) { p.remember_query(); });

@@ -171,6 +171,8 @@ class Palette {
   // Run as the palette is destroyed: a palette that was not opened for a new tab leaves its
   // query and scope in `LAST_QUERY` for the next one.
   void remember_query();
+  // The search input takes the query the last palette left, when one was recalled.
+  void restore_query_input(const std::string& query, ui::App& app);
 
   // The ranking keys of `entries`, one copy per entry in entry order: a key's position is its
   // entry's.
