@@ -667,9 +667,23 @@ TEST(SidebarFooterQueueComing, TheButtonWaitsForTheQueueThenShowsWhatItHolds) {
 TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   open();
   ASSERT_TRUE(shows_text("Update to 0.2.0"));
-  // Both lines of the notice are drawn, the detail under the title.
-  ASSERT_TRUE(shows("update-notice-detail"));
-  EXPECT_TRUE(shows_text("Download, check and install 0.2.0, then restart into it (terminals and agents keep running)"));
+  // The notice is one line, its label; what it means is its tooltip, shown as the pointer reaches it.
+  const std::string detail = "Download, check and install 0.2.0, then restart into it (terminals and agents keep running)";
+  EXPECT_FALSE(shows_text(detail)) << "the explanation is drawn in the footer, not only in the tooltip";
+  EXPECT_LT(w().bounds("update-notice")->size.height, 12.0f * 2 + 8) << "the notice takes more than one line";
+  const auto notice = *w().bounds("update-notice");
+  w().mouse_move({notice.right() + 200, notice.top() - 200});
+  w().draw();
+  w().mouse_move(notice.center());
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text(detail).has_value();
+  })) << "the notice's tooltip did not explain it";
+  w().mouse_move({10, 10});
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find_text(detail).has_value();
+  }));
   save_both("footer-update");
   // The host installs and then runs the new version at the first poll.
   h.host.route("GET", "/api/updates", [](const Request&) {
@@ -685,8 +699,6 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   click("update-notice");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/server/restart") == 1; }));
   EXPECT_TRUE(shows_text("Restarting\u2026"));
-  EXPECT_TRUE(shows_text("0.2.0 is installed: restart the server to run it (terminals and agents keep running)"))
-      << "the detail stays while it restarts";
   click("update-notice");
   h.host.route("GET", "/api/updates", [](const Request&) {
     return Response::json(R"({"enabled": true, "current": "0.2.0", "installed": "0.2.0", "restartRequired": false})");

@@ -42,25 +42,19 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
     if (notice && already_reopened(*notice, reopened_record(), kClientVersion)) notice.reset();
     if (notice) {
       const std::string label = lists.update_restarting ? std::string("Restarting\u2026") : notice->title();
+      // One line, cut with "…" in a narrow sidebar; what the notice means is its tooltip.
       auto box = ui::div()
                      .id("update-notice")
                      .min_w(ui::px(0))
                      .px(ui::rems(0.5f))
                      .py(look.px(4))
                      .rounded(look.px(6))
-                     .flex_col()
                      .text_size(look.px(12))
+                     .text_color(hsla(c.accent()))
+                     .truncate()
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                     .child(ui::div().min_w(ui::px(0)).text_color(hsla(c.accent())).truncate().child(ui::text(label)))
-                     // The detail stays under the title, "Restarting…" included.
-                     .child(ui::div()
-                                .id("update-notice-detail")
-                                .min_w(ui::px(0))
-                                .text_size(look.px(11))
-                                .text_color(hsla(c.fg_muted()))
-                                .truncate()
-                                .child(ui::text(notice->detail())));
+                     .child(ui::text(label));
       out.emplace_back(blocks::with_text_tooltip(std::move(box), "update-notice", notice->detail())
                            .on_click(cx.listener([notice = *notice](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                     ui::Context<Sidebar>& scx) {
