@@ -674,13 +674,48 @@ void install_action_routes(FakeHost& host, const Store& store) {
 
   store_route(host, store, "POST", "/api/spaces/{id}/pull-requests/refresh",
               [](const Request&) { return Response::json(fmt::format(R"({{"refreshedAt":{}}})", now_ms())); });
-  // Each new integration batch is kept as it was asked for ("pipeline-batches-made").
+  // Each new integration batch is kept as it was asked for ("pipeline-batches-made"), and the
+  // workspace's pipeline lists it first, integrating, with the issues it took in its lane.
   store_route(host, store, "POST", "/api/pipeline/batches", [store](const Request& r) {
-    return store->edit("pipeline-batches-made", json::Array{}, [&](json::Value& made) {
+    const json::Value body = parsed_body(r);
+    auto recorded = store->edit("pipeline-batches-made", json::Array{}, [&](json::Value& made) {
       if (!made.is_array()) made = json::Array{};
-      made.as_array().push_back(parsed_body(r));
+      made.as_array().push_back(body);
       return Response::empty();
     });
+    const std::string workspace = text_member(body, "workspaceId");
+    const std::string version = text_member(body, "version");
+    const json::Value* issues = body.find("issues");
+    if (workspace.empty() || !issues || !issues->is_array()) return recorded;
+    static std::atomic<int> batches{0};
+    (void)store->edit("pipeline", json::Value(json::Object{}), [&](json::Value& all) {
+      json::Value* view = all.is_object() ? all.as_object().find(workspace) : nullptr;
+      if (!view || !view->is_object()) return Response::empty();
+      const std::string id = fmt::format("batch-made-{}", ++batches);
+      json::Value* items = view->as_object().find("items");
+      for (const auto& sent : issues->as_array()) {
+        if (!sent.is_string() || !items || !items->is_array()) continue;
+        for (auto& item : items->as_array()) {
+          const json::Value* issue = item.find("issue");
+          if (!issue || text_member(*issue, "id") != sent.as_string()) continue;
+          item.as_object().insert("stage", json::Value("batch"));
+          item.as_object().insert("batchId", json::Value(id));
+        }
+      }
+      json::Object batch;
+      batch.insert("id", json::Value(id));
+      batch.insert("version", json::Value(version));
+      batch.insert("branch", json::Value("integrate/" + version));
+      batch.insert("state", json::Value("integrating"));
+      json::Value* list = view->as_object().find("batches");
+      if (!list || !list->is_array()) {
+        view->as_object().insert("batches", json::Array{});
+        list = view->as_object().find("batches");
+      }
+      list->as_array().insert(list->as_array().begin(), json::Value(std::move(batch)));
+      return Response::empty();
+    });
+    return recorded;
   });
   // What runs follows a stop, start or restart as a host that carried it out would list it: a
   // stopped process or build is gone (a build of the heavy queue leaves the queue too), a stopped

@@ -122,6 +122,18 @@ TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
   EXPECT_EQ(h.host.records_text("pipeline-batches-made"),
             std::optional<std::string>(R"([{"workspaceId":"w-acme","issues":["w-acme-issue-4","w-acme-issue-9"],"version":"0.9.4"}])"));
   ASSERT_TRUE(h.run_until([&] { return page().selected().empty(); }));
+  // The listing is asked again at once: the new batch and the issues it took show in their lane.
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    const auto& listing = page().listing();
+    return listing && !listing->batches.empty() && listing->batches.front().version == "0.9.4";
+  }));
+  for (const auto& item : page().listing()->items) {
+    if (item.issue.id == "w-acme-issue-4" || item.issue.id == "w-acme-issue-9") {
+      EXPECT_EQ(item.stage, records::PipelineStage::Batch) << item.issue.id;
+    }
+  }
+  EXPECT_TRUE(w.find_text("0.9.4").has_value());
 }
 
 // The version the page proposes from comes from the host's update status; an empty one is none.
