@@ -140,12 +140,15 @@ core::AppError worded_failure(std::string sentence, core::AppError cause) {
   return core::AppError::wrap(core::AppError::wrap(std::move(cause), std::string(kWorded)), std::move(sentence));
 }
 
+bool in_programs_words(const core::AppError& error) {
+  const core::AppError* cause = error.cause();
+  return cause && ((!cause->cause() && cause->message() == kPlainRefusal) || (cause->cause() && cause->message() == kWorded));
+}
+
 std::string failure_sentence(const core::AppError& error) {
   // The program's own sentences stand as they are (one worded from a host's refusal already holds
   // the host's words), and so do the host's.
-  if (const core::AppError* cause = error.cause();
-      cause && ((!cause->cause() && cause->message() == kPlainRefusal) || (cause->cause() && cause->message() == kWorded)))
-    return error.message();
+  if (in_programs_words(error)) return error.message();
   if (explained_refusal(error)) return failure_reason(error);
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
   return as_sentence(failure_with_detail(error));

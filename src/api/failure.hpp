@@ -73,5 +73,7 @@ core::AppError plain_refusal(std::string sentence);
 // A sentence the program has already made of a failure that did reach a host (or another
 // computer), shown as it stands; the failure stays its cause, so the log keeps what happened.
 core::AppError worded_failure(std::string sentence, core::AppError cause);
+// Whether the failure is one of those two sentences of the program's own, shown as it stands.
+bool in_programs_words(const core::AppError& error);
 
 }  // namespace api

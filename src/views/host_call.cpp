@@ -12,6 +12,8 @@ std::string failure_ending(const core::AppError& error) {
   // client makes up for a refusal without words ("POST /api/attachments failed with 413", from a
   // proxy's page) is not the host's: the log has it.
   if (api::in_hosts_words(error)) return api::failure_reason(error);
+  // A sentence the program worded itself (a refused entry) is whole already.
+  if (api::in_programs_words(error)) return error.message();
   // A host that failed on its own side says which failure in its own words ("the host ran into an
   // error (disk full)"); a parser's words never reach the user.
   return api::load_failure_reason(error) + ".";

@@ -163,8 +163,8 @@ TEST(AgentMenus, TypedModelNames) {
   }
 }
 
-// The "Model" prompt over a window: a refused name keeps it open with its failure and picks
-// nothing; an emptied field picks no model; confirming the starting text keeps the model.
+// The "Model" prompt over a window: a refused name closes it with the notice under "Model not set"
+// and picks nothing; an emptied field picks no model; confirming the starting text keeps the model.
 TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
   views_test::ViewHarness h;
   std::optional<ui::View<ui::kit::Root>> root;
@@ -189,27 +189,25 @@ TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
   EXPECT_TRUE(window.find_text("Model"));
   EXPECT_TRUE(window.find_text("Any model Aider takes, as it names it (provider/model for most)."));
   EXPECT_TRUE(window.find_text("Use model"));
-  window.type(" x");
-  window.key("enter");
-  ASSERT_TRUE(h.run_until([&] {
-    window.draw();
-    return window.find("prompt-error").has_value();
-  }));
-  EXPECT_TRUE(window.find_text("A model name has no spaces or shell characters."));
-  EXPECT_TRUE(picked.empty());
-  for (int i = 0; i < 12; ++i) window.key("backspace");
-  window.key("enter");
-  ASSERT_TRUE(h.run_until(closed));
-  ASSERT_EQ(picked.size(), 1u);
-  AgentPick cleared = pick;
-  cleared.model.reset();
-  EXPECT_EQ(picked[0], cleared);
+  ASSERT_TRUE(window.click("prompt-submit"));
+  ASSERT_TRUE(h.run_until([&] { return closed() && picked.size() == 1; }));
+  EXPECT_EQ(picked[0], pick);
 
   open();
-  ASSERT_TRUE(window.click("prompt-submit"));
-  ASSERT_TRUE(h.run_until(closed));
-  ASSERT_EQ(picked.size(), 2u);
-  EXPECT_EQ(picked[1], pick);
+  window.type(" x");
+  window.key("enter");
+  ASSERT_TRUE(h.run_until([&] { return closed() && !root->read(h.app()).notifications().empty(); }));
+  EXPECT_EQ(root->read(h.app()).notifications()[0].message,
+            "Model not set: A model name has no spaces or shell characters.");
+  EXPECT_EQ(picked.size(), 1u);
+
+  open();
+  for (int i = 0; i < 12; ++i) window.key("backspace");
+  window.key("enter");
+  ASSERT_TRUE(h.run_until([&] { return closed() && picked.size() == 2; }));
+  AgentPick cleared = pick;
+  cleared.model.reset();
+  EXPECT_EQ(picked[1], cleared);
 }
 
 TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {

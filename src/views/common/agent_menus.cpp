@@ -40,20 +40,20 @@ void agent_pick::apply_typed_model(const AgentPick& pick, const PickCallback& ca
   if (auto next = state::agent_pick::with_typed_model(pick, text)) (*callback)(std::move(*next), window, app);
 }
 
-// The check runs as the prompt's submission, so a refused name keeps the prompt open with its
-// failure; the typed text then reaches the confirmation, which picks it.
+// The prompt closes on confirming: the confirmation picks an accepted name at once, while the
+// check of the same text turns a refused one into the notice "Model not set: …" (what was typed
+// stays kept for the prompt opened again).
 void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& provider_name,
                                     const PickCallback& callback, ui::Window& window) {
-  auto typed = std::make_shared<std::string>();
-  auto request = dialogs::PromptRequest::create("Model", [typed](std::string text) -> core::Result<void> {
+  auto request = dialogs::PromptRequest::create("Model", [](std::string text) -> core::Result<void> {
                    if (auto failure = check_typed_model(text)) return core::fail(api::plain_refusal(std::move(*failure)));
-                   *typed = std::move(text);
                    return {};
                  })
                      .with_placeholder("deepseek/deepseek-chat")
                      .with_text(pick.model.value_or(""))
-                     .then([typed, pick, callback](ui::Window& w, ui::App& app) {
-                       apply_typed_model(pick, callback, *typed, w, app);
+                     .close_on_submit("Model not set", [pick, callback](const std::string& text, ui::Window& w,
+                                                                        ui::App& app) {
+                       apply_typed_model(pick, callback, text, w, app);
                      });
   request.submit_label = "Use model";
   request.hint = "Any model " + provider_name + " takes, as it names it (provider/model for most).";
