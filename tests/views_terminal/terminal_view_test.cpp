@@ -331,51 +331,72 @@ TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
   EXPECT_GT(app.read(view).resume_point()->offset, before.offset);
 }
 
-// A host that drops the link right after a little output each time (and the view's size nudge
-// may meet the socket already failing): the view reconnects every time, with growing delays
-// rather than again and again at the shortest one.
-TEST_F(TerminalViewTest, ALinkThatDropsAgainAndAgainReconnectsWithGrowingDelays) {
+// A host that drops the link again and again: while the links end before bringing anything the
+// view waits longer each time (250, 500, 1000, 2000 ms ...), and a link that brought a message puts
+// the wait back to the shortest, so a host that answers and drops is asked again every 250 ms.
+TEST_F(TerminalViewTest, ALinkThatDropsAgainAndAgainReconnectsWithDelaysThatAMessageResets) {
   namespace raw_ws = test_support::raw_websocket;
   using Clock = std::chrono::steady_clock;
-  std::mutex mutex;
-  std::vector<Clock::time_point> attaches;
-  auto attach_times = [&] {
-    std::lock_guard lock(mutex);
-    return attaches;
+  struct Case {
+    const char* name;
+    bool says_hello;
   };
-  test_support::ScriptedServer server(
-      [&](int fd) {
-        if (!raw_ws::accept(fd)) return;
-        {
-          std::lock_guard lock(mutex);
-          attaches.push_back(Clock::now());
-        }
-        test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "hello"));
-      },
-      1000);
-  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
-  auto opened = h.open<TerminalView>(
-      [client](auto& cx) {
-        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
-          return api::client::pane_shell_attach_path(client, "p9", c, r);
-        }, cx);
-      },
-      {640, 360});
-  opened.first.draw();
-  // The window is the first three seconds after the first attach; it closes with the first
-  // attach past it. At the shortest delay (250 ms) a dozen would fall in it; growing delays
-  // (250, 500, 1000, 2000 ms) let four in.
-  constexpr auto kWindow = 3s;
-  ASSERT_TRUE(h.run_until([&] {
-    const auto times = attach_times();
-    return !times.empty() && times.back() - times.front() >= kWindow;
-  })) << attach_times().size() << " attaches";
-  const auto times = attach_times();
-  const auto in_window = std::count_if(times.begin(), times.end(), [&](Clock::time_point t) { return t - times.front() < kWindow; });
-  EXPECT_LE(in_window, 4);
-  // Each gap holds its delay, less the 5 % a coarse timer may fire early.
-  for (std::size_t i = 1; i < times.size(); ++i)
-    EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(225 << std::min<std::size_t>(i - 1, 4))) << "gap " << i;
+  for (const Case c : {Case{"silent", false}, Case{"hello each time", true}}) {
+    SCOPED_TRACE(c.name);
+    std::mutex mutex;
+    std::vector<Clock::time_point> attaches;
+    auto attach_times = [&] {
+      std::lock_guard lock(mutex);
+      return attaches;
+    };
+    test_support::ScriptedServer server(
+        [&](int fd) {
+          if (!raw_ws::accept(fd)) return;
+          {
+            std::lock_guard lock(mutex);
+            attaches.push_back(Clock::now());
+          }
+          if (!c.says_hello) return;
+          // Between the size the view sends first and the redraw nudge that answers the output, so
+          // that the link ends only once the message has reached the view.
+          if (!raw_ws::read_frame(fd)) return;
+          test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "hello"));
+          (void)raw_ws::read_frame(fd);
+        },
+        1000);
+    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+    auto opened = h.open<TerminalView>(
+        [client](auto& cx) {
+          return TerminalView([client](std::uint16_t c, std::uint16_t r) {
+            return api::client::pane_shell_attach_path(client, "p9", c, r);
+          }, cx);
+        },
+        {640, 360});
+    opened.first.draw();
+    if (!c.says_hello) {
+      // The window is the first three seconds after the first attach; it closes with the first
+      // attach past it. At the shortest delay a dozen would fall in it; growing delays let four in.
+      constexpr auto kWindow = 3s;
+      ASSERT_TRUE(h.run_until([&] {
+        const auto times = attach_times();
+        return !times.empty() && times.back() - times.front() >= kWindow;
+      })) << attach_times().size() << " attaches";
+      const auto times = attach_times();
+      const auto in_window =
+          std::count_if(times.begin(), times.end(), [&](Clock::time_point t) { return t - times.front() < kWindow; });
+      EXPECT_LE(in_window, 4);
+      // Each gap holds its delay, less the 5 % a coarse timer may fire early.
+      for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(225 << std::min<std::size_t>(i - 1, 4)))
+            << "gap " << i;
+    } else {
+      ASSERT_TRUE(h.run_until([&] { return attach_times().size() >= 6; })) << attach_times().size() << " attaches";
+      const auto times = attach_times();
+      // Five growing waits would take 7.75 s before the sixth attach; the shortest ones take 1.25 s.
+      EXPECT_LT(times[5] - times[0], std::chrono::milliseconds(250 + 500 + 1000 + 2000 + 4000));
+      for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 225ms) << "gap " << i;
+    }
+  }
 }
 
 // A host that follows a little output with a frame over what a frame may carry: the view says

@@ -83,8 +83,6 @@ std::string with_resume(std::string_view path, const std::optional<ResumePoint>&
   return out;
 }
 
-// A link that brought output this long before it ended counts as a working one.
-constexpr std::chrono::seconds kSteadyLink{5};
 // The least time between two frames while output scrolls the whole screen away between them.
 constexpr std::chrono::milliseconds kFloodFrameGap{50};
 
@@ -358,7 +356,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
   for (auto& noted : taken.notes) {
     if (noted.kind == OutputNote::Kind::Header) {
       const auto* header = &noted.header;
-      if (!first_output_at_) first_output_at_ = core::now();
+      retry_count_ = 0;
       if (header->restarted) reports_color_scheme_ = false;
       expected_size_ = header->size;
       std::optional<std::pair<std::uint16_t, std::uint16_t>> size;
@@ -367,7 +365,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
       had_output = true;
     } else if (noted.kind == OutputNote::Kind::Output) {
       const auto* output = &noted.output;
-      if (!first_output_at_) first_output_at_ = core::now();
+      retry_count_ = 0;
       for (const auto& [size, spent] : output->timed) switch_trace::log_output_parsed(size, spent);
       if (bench_probe_) bench_probe_->on_output(output->kept);
       lines_since_frame_ += output->lines;
@@ -383,10 +381,9 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
         feed_output(fmt::format("\r\n\x1b[2m[{} \u00b7 reopen the tab to start again]\x1b[0m\r\n", ended->reason));
       } else {
         outgoing_.reset();
-        // The delays count again from the shortest only after a link that held for a while.
-        if (first_output_at_ && core::now() - *first_output_at_ >= kSteadyLink) reconnect_attempts_ = 0;
-        first_output_at_.reset();
-        const auto delay = reconnect_delay(reconnect_attempts_++);
+        // The delays grow while links end before bringing anything; a message puts them back to
+        // the shortest.
+        const auto delay = reconnect_delay(retry_count_++);
         tasks::spawn_view_task(cx, [delay](tasks::ViewTask<TerminalView> task) {
           return run_reconnect_timer(std::move(task), delay);
         }).detach();

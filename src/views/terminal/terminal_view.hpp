@@ -284,10 +284,8 @@ class TerminalView {
   // Line feeds fed since the last frame was laid out, and when that was.
   std::size_t lines_since_frame_ = 0;
   std::optional<core::Instant> last_frame_at_;
-  std::uint32_t reconnect_attempts_ = 0;
-  // When the current link first brought output: a link that ends soon after (a host that refuses
-  // a frame it sent) keeps backing off instead of starting again from the shortest delay.
-  std::optional<core::Instant> first_output_at_;
+  // Links in a row that ended without a message; the first message after a reconnection clears it.
+  std::uint32_t retry_count_ = 0;
 
   bool window_active_ = true;
   std::optional<bool> dark_background_;
