@@ -318,10 +318,12 @@ TEST_F(IssuesPageTest, ACutTitleTakesTheRoomOfTheMarksThatGaveWay) {
     }
     if (const auto label = w().find_text("bug"); label && label->bounds.top() < marks->bottom() - 0.5f)
       next = std::min(next, label->bounds.left());
+    // The dates follow the marks at the marks' own gap, not the row's wider one.
+    EXPECT_NEAR(dates->left() - marks->right(), 6, 0.5f) << "blank room between the marks and the dates";
     if (shown->size.width >= whole - 0.5f) continue;
     cut = true;
-    // The row's gap after the title and the marks' gap before the dates, nothing more.
-    EXPECT_LE(next - shown->right(), 12 + 6 + 12 + 0.5f) << "a cut title leaves blank room before what follows it";
+    // The row's gap after the title, nothing more, whether a mark or the dates come next.
+    EXPECT_LE(next - shown->right(), 12 + 0.5f) << "a cut title leaves blank room before what follows it";
   }
   EXPECT_TRUE(cut && dropped) << "the widths tried reach both sides";
 }

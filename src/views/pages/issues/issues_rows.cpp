@@ -251,12 +251,18 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                      .gap(look.px(6))
                      .child(std::move(lead));
   for (auto& mark : marks) cluster = std::move(cluster).child(std::move(mark));
-  auto dates = ui::div().flex_none().flex_row().items_center().gap(look.px(6));
+  // The dates end the marks' run, 6 apart from the last mark as the marks are from each other;
+  // the row's wider gap would stand as blank room after a cut title.
+  const bool dated = has_property(state, IssueProperty::Updated) || has_property(state, IssueProperty::Created);
+  auto dates = ui::div().flex_none().flex_row().items_center().gap(look.px(6)).when(dated, [&](ui::Div d) {
+    return std::move(d).ml(look.px(6));
+  });
   if (has_property(state, IssueProperty::Updated))
     dates = std::move(dates).child(day("issue-updated-" + row.key, issue.updated_at, "Updated"));
   if (has_property(state, IssueProperty::Created))
     dates = std::move(dates).child(day("issue-created-" + row.key, issue.created_at, "Created"));
-  div = std::move(div).child(std::move(cluster)).child(std::move(dates));
+  div = std::move(div).child(
+      ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().child(std::move(cluster)).child(std::move(dates)));
   return menu::add_page_link_actions(
       "issue-link-" + row.key, std::move(div),
       std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
