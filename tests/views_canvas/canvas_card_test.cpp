@@ -80,13 +80,13 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
   EXPECT_EQ((CardTerminalTarget{K::Agent, "c 1"}.key()), "canvas:agent:c 1");
   EXPECT_EQ((CardTerminalTarget{K::Shell, "p1"}.key()), "canvas:shell:p1");
 
-  // Expert sizes: a stored size, else the large default while something runs in it; a card with
-  // nothing running and other cards keep their simple size.
+  // Expert sizes: a stored size, else the large default, also while nothing runs in the card (a
+  // closed terminal, a chat, an unknown conversation); other cards keep their simple size.
   const std::map<std::string, std::pair<float, float>> sizes = {{"tab:a", {600, 400}}, {"tab:d", {500, 300}}};
   const std::pair<std::size_t, std::pair<float, float>> expected[] = {
-      {0, {600, 400}}, {1, {880, 540}}, {2, {264, 108}}, {3, {500, 300}}, {4, {264, 108}}, {6, {264, 108}}};
+      {0, {600, 400}}, {1, {880, 540}}, {2, {880, 540}}, {3, {500, 300}}, {4, {880, 540}}, {6, {264, 108}}, {7, {264, 108}}, {9, {264, 108}}};
   for (const auto& [index, size] : expected)
-    EXPECT_EQ(views::canvas::expert_card_size(cases[index].card, sizes, conversations), size) << cases[index].what;
+    EXPECT_EQ(views::canvas::expert_card_size(cases[index].card, sizes), size) << cases[index].what;
 }
 
 TEST(CanvasCardTerminal, FontFollowsTheZoomInHalfPixels) {

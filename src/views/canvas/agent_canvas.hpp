@@ -87,12 +87,11 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
 // nothing runs): every card but groups, file panes and tabs of several panes, that has a pane or
 // a conversation.
 bool is_terminal_card(const state::canvas::CanvasCard& card, bool expert);
-// The size of a card in expert mode: the stored size of a terminal card, else 880 x 540 while
-// its terminal runs; a terminal card with nothing running (its note fits the small card) and
-// other cards keep their simple size.
+// The size of a card in expert mode: the stored size of a terminal card, else 880 x 540, whether
+// or not its terminal runs now (the card keeps its place when the agent starts or stops); other
+// cards keep their simple size.
 std::pair<float, float> expert_card_size(const state::canvas::CanvasCard& card,
-                                         const std::map<std::string, std::pair<float, float>>& sizes,
-                                         const std::vector<records::ConversationSummary>& conversations);
+                                         const std::map<std::string, std::pair<float, float>>& sizes);
 
 // The camera after one wheel step: lines pan 50 px each, pixels pan one for one; with the zoom
 // modifier the vertical delta zooms (0.2 doublings per line, 0.002 per pixel) within 0.1 to 3,
