@@ -1163,6 +1163,10 @@ class Sidebar {
   ui::AnyElement render_workspace_section(const std::string& id, std::vector<ui::AnyElement> open_body,
                                           std::vector<ui::AnyElement> folded_body, bool first, ui::Context<Sidebar>& cx,
                                           blocks::LazyPass* lazy = nullptr);
+  // The all-workspaces list: one section per listing, in the listings' order, each with its
+  // header and the body its fold picks; every block takes its place in `lazy`.
+  std::vector<ui::AnyElement> render_workspace_sections(std::span<const sidebar::WorkspaceListing> listings,
+                                                        blocks::LazyPass& lazy, ui::Context<Sidebar>& cx);
 
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.

@@ -143,11 +143,6 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
 
   // The blocks sit in the section's column, one pixel apart.
   blocks::LazyPass lazy(s.lazy_blocks_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
-  // A row always built still takes its place in the pass, so the blocks after it are placed right.
-  auto always = [&](const std::string& key, ui::AnyElement row) {
-    (void)lazy.build(key);
-    return lazy.measured(key, std::move(row));
-  };
   // A folded section shows none of its blocks: they are not built.
   const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
@@ -158,29 +153,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
       else rows.push_back(loading_rows(look));
     } else {
-      bool first = true;
-      for (const auto& [id, listing] : s.workspace_listings_) {
-        auto key = sidebar::workspace_collapse_key(id);
-        const bool open = !s.collapsed_.contains(key);
-        // The header's block comes first in the pass: the rows under it are placed after it.
-        (void)lazy.build("workspace-block:" + id);
-        // Open, its groups and spaces or the row of an empty workspace; folded, its space shown
-        // and the spaces holding a tab pinned there. Only the body shown is built.
-        std::vector<ui::AnyElement> open_body;
-        std::vector<ui::AnyElement> folded_body;
-        if (!open) {
-          std::vector<ui::AnyElement> kept;
-          kept_tree(listing, key, kept);
-          for (std::size_t i = 0; i < kept.size(); ++i)
-            folded_body.push_back(always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i])));
-        } else if (sidebar::listing_is_empty(listing)) {
-          open_body.push_back(always("workspace-empty:" + id, sidebar::render_empty_row(look, std::string(kNoSpaces))));
-        } else {
-          open_body = render_group_blocks(s, listing, cx, &lazy);
-        }
-        rows.push_back(s.render_workspace_section(id, std::move(open_body), std::move(folded_body), first, cx, &lazy));
-        first = false;
-      }
+      rows = s.render_workspace_sections(s.workspace_listings_, lazy, cx);
     }
   } else {
     auto discovered = discovered_rows(s, cx);
@@ -201,6 +174,41 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   std::vector<ui::AnyElement> out;
   out.push_back(ui::AnyElement(s.render_section("spaces", "Spaces", std::move(rows), std::move(pinned), std::nullopt, cx)));
   return out;
+}
+
+std::vector<ui::AnyElement> Sidebar::render_workspace_sections(std::span<const sidebar::WorkspaceListing> listings,
+                                                               blocks::LazyPass& lazy, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  // A row always built still takes its place in the pass, so the blocks after it are placed right.
+  auto always = [&](const std::string& key, ui::AnyElement row) {
+    (void)lazy.build(key);
+    return lazy.measured(key, std::move(row));
+  };
+  std::vector<ui::AnyElement> sections;
+  sections.reserve(listings.size());
+  bool first = true;
+  for (const auto& [id, listing] : listings) {
+    auto key = sidebar::workspace_collapse_key(id);
+    const bool open = !collapsed_.contains(key);
+    // The header's block comes first in the pass: the rows under it are placed after it.
+    (void)lazy.build("workspace-block:" + id);
+    // Open, its groups and spaces or the row of an empty workspace; folded, its space shown and
+    // the spaces holding a tab pinned there. Only the body shown is built.
+    std::vector<ui::AnyElement> open_body;
+    std::vector<ui::AnyElement> folded_body;
+    if (!open) {
+      auto kept = render_space_tree(listing, key, cx);
+      for (std::size_t i = 0; i < kept.size(); ++i)
+        folded_body.push_back(always("workspace-kept:" + id + "/" + std::to_string(i), std::move(kept[i])));
+    } else if (sidebar::listing_is_empty(listing)) {
+      open_body.push_back(always("workspace-empty:" + id, sidebar::render_empty_row(look, std::string(kNoSpaces))));
+    } else {
+      open_body = SidebarRender::render_group_blocks(*this, listing, cx, &lazy);
+    }
+    sections.push_back(render_workspace_section(id, std::move(open_body), std::move(folded_body), first, cx, &lazy));
+    first = false;
+  }
+  return sections;
 }
 
 ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vector<ui::AnyElement> open_body,
