@@ -102,18 +102,29 @@ TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
   }
 }
 
-// A context meter's card is not one that an open menu silences.
-TEST(HintRows, TheReadoutsCardShowsWhileAMenuIsOpen) {
-  Fixture f;
-  views::workbench::ContextHint hint;
-  hint.tool = "claude";
-  hint.meters.push_back({std::nullopt, "Context", 40});
-  auto [w, v] = f.open([&](ui::App& app) {
-    views::blocks::note_popup_menu_opened(app);
-    return ui::div().w(ui::px(400)).child(ui::AnyElement(views::workbench::make_context_hint_view(hint, app)));
-  });
-  EXPECT_TRUE(w.find("context-hint"));
-  EXPECT_TRUE(w.find_text("Context"));
+// An open menu silences both of the bar's cards; they come back once the menu closes.
+TEST(HintRows, BothCardsRenderEmptyWhileAMenuIsOpen) {
+  views::workbench::ContextHint context;
+  context.tool = "claude";
+  context.meters.push_back({std::nullopt, "Context", 40});
+  views::workbench::LaunchHint launch;
+  launch.tokens.push_back({"1.5k", "Input"});
+  for (const bool menu_open : {true, false}) {
+    SCOPED_TRACE(menu_open);
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) {
+      if (menu_open) views::blocks::note_popup_menu_opened(app);
+      return ui::div()
+          .w(ui::px(600))
+          .flex_row()
+          .child(ui::AnyElement(views::workbench::make_context_hint_view(context, app)))
+          .child(ui::AnyElement(views::workbench::make_launch_hint_view(launch, app)));
+    });
+    EXPECT_EQ(static_cast<bool>(w.find("context-hint")), !menu_open);
+    EXPECT_EQ(static_cast<bool>(w.find_text("Context")), !menu_open);
+    EXPECT_EQ(static_cast<bool>(w.find("launch-hint")), !menu_open);
+    EXPECT_EQ(static_cast<bool>(w.find_text("Tokens so far")), !menu_open);
+  }
 }
 
 }  // namespace

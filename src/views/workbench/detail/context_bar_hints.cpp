@@ -155,6 +155,7 @@ ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
 }
 
 ui::AnyElement ContextHint::render(ui::Window&, ui::Context<ContextHint>& cx) {
+  if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> sections;

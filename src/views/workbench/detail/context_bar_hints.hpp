@@ -49,7 +49,7 @@ struct ContextHint {
   std::string tool;
   bool operator==(const ContextHint&) const = default;
   // The tooltip of the bar's readout: each call makes a `ContextHint` view with its own copy of
-  // `hint`. It does not look at the tooltip hide flag: the card shows while a menu is open too.
+  // `hint`. While a menu is open the card renders empty, so it never covers the menu.
   static ui::kit::TooltipBuilder build_tooltip(ContextHint hint);
   ui::AnyElement render(ui::Window& window, ui::Context<ContextHint>& cx);
 };
