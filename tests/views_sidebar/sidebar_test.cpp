@@ -861,6 +861,30 @@ TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReload
     EXPECT_FALSE(std::holds_alternative<views::sidebar::event::SwitchWorkspace>(e.event));
 }
 
+// Showing every workspace tells the root view once, as the "general" scope; the workspace and
+// listing shown stay until every workspace's listings come. Asked again, it reloads them.
+TEST_F(SidebarScenario, AllWorkspacesTellOnceKeepTheListingUntilTheirsComeAndReloadWhenAskedAgain) {
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
+  const auto events = [&] { return listener.read(h.app()).events; };
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.show_all_workspaces(cx); });
+  EXPECT_EQ(sidebar().current_workspace(), "w1");
+  EXPECT_TRUE(sidebar().has_space_listing());
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().workspace_listings().empty(); }));
+  EXPECT_FALSE(sidebar().current_workspace());
+  EXPECT_FALSE(sidebar().has_space_listing());
+  const auto told = events();
+  ASSERT_EQ(told.size(), 1u);
+  const auto* changed = std::get_if<views::sidebar::event::SwitchWorkspace>(&told[0].event);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->workspace, "general");
+
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  const auto fetched = h.requests_to("GET /api/spaces");
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.show_all_workspaces(cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > fetched; }));
+  for (const auto& e : events()) EXPECT_FALSE(std::holds_alternative<views::sidebar::event::SwitchWorkspace>(e.event));
+}
+
 }  // namespace
 
 namespace {

@@ -427,15 +427,16 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
 }
 
 void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
-  if (all_workspaces_) return;
+  // Asked again while every workspace is shown, it is a reload: no change to tell the root view
+  // of, but the listings are fetched anew.
+  const bool changed = !all_workspaces_;
   all_workspaces_ = true;
-  current_workspace_id_.reset();
-  space_listing_.reset();
-  workspace_listings_.clear();
-  ++listings_replaced_;
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
-  cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{std::nullopt}});
+  ++listings_replaced_;
+  // The workspace and the listings shown stay until the next pass brings every workspace's, so
+  // the sidebar is not emptied while they come.
+  if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{std::string("general")}});
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();

@@ -756,6 +756,9 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     }
   } else if (result.per_workspace) {
     old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
+    // Every workspace's listings are in: the one workspace shown before is left.
+    current_workspace_id_.reset();
+    if (space_listing_) old_listing = std::exchange(space_listing_, std::nullopt);
     if (error_) state::changes::bump_all();
     error_.reset();
     spaces_failure_.reset();
