@@ -416,8 +416,8 @@ TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-viewed-error").has_value(); }));
   EXPECT_TRUE(o.window.find_text("0 / 4 files viewed").has_value());
 
-  // The line goes with the file it is about: a filter that leaves the file out leaves the line
-  // out, and the line is back with the file.
+  // A filter that leaves the refused file out does not hide the refusal: the line stays over
+  // the diffs, and is still there when the file is back.
   o.view.update(h.app(), [](Page& p, ui::Context<Page>& cx) { p.set_file_viewed("README.md", true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     return o.page().viewed_error() && o.page().viewed_error()->starts_with("Could not mark README.md viewed");
@@ -425,7 +425,7 @@ TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
   ASSERT_TRUE(o.window.click("pr-filter-Commented"));
   ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find("pr-header-src/client.rs").has_value() &&
                                                        !o.window.find("pr-header-README.md").has_value(); }));
-  EXPECT_FALSE(o.window.find("pr-viewed-error").has_value());
+  EXPECT_TRUE(o.window.find("pr-viewed-error").has_value());
   ASSERT_TRUE(o.window.click("pr-filter-All"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-README.md").has_value(); }));
   EXPECT_TRUE(o.window.find("pr-viewed-error").has_value());

@@ -1302,9 +1302,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                          .child(render_view_options_button(cx));
   auto pane = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).min_h(ui::px(0)).child(
       ui::AnyElement(std::move(diff_header)));
-  const bool viewed_error_shown =
-      viewed_error_ && std::ranges::any_of(order, [&](std::size_t i) { return (*shown.files)[i].path == viewed_error_path_; });
-  if (viewed_error_shown)
+  if (viewed_error_)
     pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-viewed-error").flex_none().px(ui::rems(1)).py(ui::rems(0.5f)).border_b(1)
                                                     .border_color(hsla(c.panel_line())).text_size(look.px(12))
                                                     .text_color(hsla(c.danger())).child(ui::text(*viewed_error_))));

@@ -503,9 +503,8 @@ void PullRequestPage::apply_viewed_failure(const FileListKey& key, const std::st
                                            const core::AppError& error, Cx& cx) {
   // Only this change is undone: the mark goes back to what it was before it.
   apply_viewed(key, path, !sent);
-  // Which file's mark did not hold, and why: the line stands over the diffs while that file is
-  // among them.
-  viewed_error_path_ = path;
+  // Which file's mark did not hold, and why: the line stands over the diffs whatever the
+  // filter shows, so a refusal is not hidden by a filter that leaves its file out.
   viewed_error_ = format_failure_text((sent ? "Could not mark " : "Could not clear the viewed mark of ") + path +
                                           (sent ? " viewed" : ""),
                                       error);

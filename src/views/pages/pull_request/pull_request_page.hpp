@@ -361,8 +361,6 @@ class PullRequestPage {
   std::set<std::string> collapsed_folders_;
   bool reset_scroll_ = false;
   std::optional<std::string> viewed_error_;
-  // The file whose viewed mark did not hold: its line is shown while the file is.
-  std::string viewed_error_path_;
 
   ui::ListState list_state_;
   std::shared_ptr<const std::vector<state::pull_request::ChangesRow>> list_rows_;
