@@ -412,7 +412,7 @@ TEST_F(Settings, TheStorageFolderIsSavedWhileTheAgentLimitIsOnItsWay) {
     ASSERT_TRUE(loaded());
     const auto sent = patches().size();
     ASSERT_EQ(h.host.set_faults("PATCH /api/preferences=held"), "");
-    act([&](AppSettingsPage& p, auto& cx) { p.set_agent_limit(true, c.limit, cx); });
+    act([&](AppSettingsPage& p, auto& cx) { p.save_agent_limit(true, c.limit, cx); });
     ASSERT_TRUE(settle([&] { return patches().size() == sent + 1; }));
     EXPECT_FALSE(dimmed());
     if (!c.folder_held) {

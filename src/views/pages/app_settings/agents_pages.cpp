@@ -271,13 +271,13 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
       const std::uint32_t suggested = capacity->suggested_limit;
       control = std::move(control).child(
           views::ui::render_click_text(app, "limit-recommended", fmt::format("Use recommended ({})", suggested), [weak, suggested](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_agent_limit(true, suggested, pcx); });
+                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.save_agent_limit(true, suggested, pcx); });
               }));
     }
   } else if (prefs.custom_agent_limit) {
     control = std::move(control).child(views::ui::render_click_text(app, "limit-default", "Use default", [weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                              (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                               p.set_agent_limit(false, 0, pcx);
+                                               p.save_agent_limit(false, 0, pcx);
                                              });
                                            }));
   }

@@ -259,10 +259,10 @@ void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPa
     return;
   }
   if (typed.value == *prefs->agent_limit) return;
-  set_agent_limit(true, typed.value, cx);
+  save_agent_limit(true, typed.value, cx);
 }
 
-void AppSettingsPage::set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_limit(*this, cx, connection_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
 }
 

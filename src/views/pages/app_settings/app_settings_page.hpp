@@ -135,7 +135,7 @@ class AppSettingsPage {
   AgentLimitInput read_agent_limit_input(ui::App& app) const;
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
-  void set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
+  void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
   // The page's loads: the machine's capacity, the host's preferences, the optimization check
   // (GET "/api/agent-optimizations", else "/api/agent-memory") and the providers with their agent
   // options (both asked whatever the first answers).
