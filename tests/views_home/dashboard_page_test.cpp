@@ -251,10 +251,14 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
     EXPECT_EQ(notices().back(), c.notice);
   }
   EXPECT_EQ(opener().calls().size(), 1u);
-  // A host that kept the request unanswered is said in the words of every other page.
+  // A host that kept the request unanswered is said in the error's own words.
   views::pages::dashboard::show_page_open_result(
       std::unexpected(records::unanswered_in_time("no answer within 45000 ms")), window->window());
-  EXPECT_EQ(notices().back(), "Could not open the page: the host did not answer in time.");
+  EXPECT_EQ(notices().back(), "Could not open the page: no answer within 45000 ms");
+  // An answer that could not be read is not said in the parser's words.
+  views::pages::dashboard::show_page_open_result(
+      std::unexpected(records::unreadable_answer("expected value at line 1 column 1")), window->window());
+  EXPECT_EQ(notices().back(), "Could not open the page: the host's answer could not be read.");
 }
 
 // A computer with nothing to open the page with is told so once: the opener's own notice, which

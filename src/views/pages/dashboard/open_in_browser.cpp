@@ -32,11 +32,10 @@ void show_page_open_result(core::Result<std::filesystem::path> result, ui::Windo
   const core::AppError& error = result.error();
   if (error.host_error()) return notify_failure(window, kTitle, error);
   ui::kit::Notification n;
-  // A request the host kept unanswered, or answered unreadably, is said in the words every other
-  // page uses, not in the transport's ("no answer within 45000 ms").
-  const bool transport = records::is_unanswered_in_time(error) ||
-                         (records::is_unreadable_answer(error) && !records::is_oversized_answer(error));
-  n.message = std::string(kTitle) + ": " + (transport ? api::failure_reason(error) + "." : error.message());
+  // An answer that could not be read carries the parser's own words ("expected value at line 1"),
+  // which tell the user nothing: it is said in the words every other page uses.
+  const bool unreadable = records::is_unreadable_answer(error) && !records::is_oversized_answer(error);
+  n.message = std::string(kTitle) + ": " + (unreadable ? api::failure_reason(error) + "." : error.message());
   n.kind = ui::kit::NotificationKind::Error;
   ui::kit::push_notification(window, std::move(n));
 }
