@@ -862,7 +862,8 @@ TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReload
 }
 
 // Showing every workspace tells the root view once, as the "general" scope; the workspace and
-// listing shown stay until every workspace's listings come. Asked again, it reloads them.
+// listing shown stay until every workspace's listings come. Asked again, it reloads them, and a
+// space they list is not opened at once while no single workspace's listing is shown.
 TEST_F(SidebarScenario, AllWorkspacesTellOnceKeepTheListingUntilTheirsComeAndReloadWhenAskedAgain) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
   const auto events = [&] { return listener.read(h.app()).events; };
@@ -883,6 +884,11 @@ TEST_F(SidebarScenario, AllWorkspacesTellOnceKeepTheListingUntilTheirsComeAndRel
   act([](Sidebar& s, ui::Window&, auto& cx) { s.show_all_workspaces(cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > fetched; }));
   for (const auto& e : events()) EXPECT_FALSE(std::holds_alternative<views::sidebar::event::SwitchWorkspace>(e.event));
+
+  ASSERT_TRUE(sidebar().find_space("b"));
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("b", std::nullopt, std::nullopt, cx); });
+  EXPECT_TRUE(sidebar().has_pending_space_open());
+  for (const auto& e : events()) EXPECT_FALSE(std::holds_alternative<views::sidebar::event::OpenSpace>(e.event));
 }
 
 }  // namespace

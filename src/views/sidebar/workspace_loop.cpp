@@ -814,7 +814,11 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
                                   ui::Context<Sidebar>& cx) {
-  if (auto space = find_space(space_id)) {
+  // Only a space in the listings shown opens at once: one known only from a cached listing of
+  // another scope waits for a listing of its own.
+  std::optional<records::SpaceSummary> space;
+  visit_spaces(find_space_visitor(space_id, space));
+  if (space && space_listing_) {
     click_space_row(*space, std::move(tab), std::move(pane), std::nullopt, cx);
     return;
   }
