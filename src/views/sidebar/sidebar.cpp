@@ -305,12 +305,14 @@ bool Sidebar::folder_holds(std::string_view folder, std::string_view path) {
 }
 
 std::optional<records::SpaceSummary> Sidebar::space_for_folder(std::string_view path) const {
-  std::optional<records::SpaceSummary> found;
+  // Copied once at the end: a space carries its whole subtree, and many may hold the folder.
+  const records::SpaceSummary* found = nullptr;
   visit_spaces([&](const records::SpaceSummary& space) {
-    if (folder_holds(space.path, path) && (!found || space.path.size() > found->path.size())) found = space;
+    if (folder_holds(space.path, path) && (!found || space.path.size() > found->path.size())) found = &space;
     return true;
   });
-  return found;
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) const {
