@@ -19,6 +19,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/blocks/embedded_assets.hpp"
 #include "views/host_session.hpp"
+#include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 
 namespace ui::kit {
@@ -32,6 +33,12 @@ class Root;
 //   auto [window, view] = h.open<SpaceList>([](auto& cx) { return SpaceList("w1", cx); });
 //   h.run_until_idle();
 namespace views_test {
+
+// The next click comes more than half a second after the last menu closed: a menu just closed
+// from one of its entries opens again at once where it was (a user's next click takes longer).
+inline void let_menu_dismissal_pass(ui::App& app) {
+  if (const auto last = views::menu::last_menu_dismissal(app)) (void)views::menu::consume_recent_dismissal(app, last->point);
+}
 
 class ViewHarness {
  public:

@@ -347,6 +347,7 @@ class IssuePageTest : public ::testing::Test {
   }
   void click(const std::string& id) {
     ASSERT_TRUE(h.run_until_shown(w(), id)) << id;
+    views_test::let_menu_dismissal_pass(h.app());
     ASSERT_TRUE(w().click(id)) << id;
     draw();
   }

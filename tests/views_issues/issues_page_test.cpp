@@ -1340,6 +1340,7 @@ TEST_F(IssuesPageTest, TheRowMenusOpenUnderThePressOrUnderTheButtonForAKey) {
     ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().is_open(); }));
 
     w().mouse_move({20, 20});
+    views_test::let_menu_dismissal_pass(h.app());
     const ui::Point corner = button.bottom_left();
     const ui::ClickEvent key{ui::MouseDownEvent{ui::MouseButton::Left, corner, {}, 1, false},
                              ui::MouseUpEvent{ui::MouseButton::Left, corner, {}, 1}, true};

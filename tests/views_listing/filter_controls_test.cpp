@@ -105,6 +105,7 @@ TEST(FilterControls, PickingAChoiceAndFlippingTheToggleReachTheirHandlers) {
     EXPECT_FALSE(window.find("menu-row-Merged"));
 
     // "All states" clears the choice.
+    views_test::let_menu_dismissal_pass(h.app());
     ASSERT_TRUE(window.click("pulls-state"));
     h.run_until_idle();
     window.draw();

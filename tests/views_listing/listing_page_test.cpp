@@ -1568,6 +1568,7 @@ TEST_F(ListingPageTest, TheAgentsSpaceChoiceOffersEverySpaceOfTheChosenWorkspace
       p.apply_filter_change(cx);
     });
     w.draw();
+    views_test::let_menu_dismissal_pass(h.app());
     ASSERT_TRUE(w.click("agents-space"));
     w.draw();
     for (const auto& name : c.offered) EXPECT_TRUE(w.find("menu-row-" + name)) << name;

@@ -42,11 +42,11 @@ struct MenuHost {
             .w(ui::px(400))
             .h(ui::px(28))
             .child(ui::canvas([cell = button](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; }).absolute().inset(ui::px(0)))
-            .on_click(cx.listener([](MenuHost& h, const ui::ClickEvent& e, ui::Window& w, ui::Context<MenuHost>& cx) {
-              if (views::menu::consume_recent_dismissal(cx.app(), views::menu::click_press(e))) return;
+            .on_click(cx.listener([](MenuHost& h, const ui::ClickEvent&, ui::Window& w, ui::Context<MenuHost>& cx) {
               // Opens above the button, from its left end.
-              views::menu::open_popup_menu(h.menu, {h.button->left(), h.button->top() - 4}, ui::Corner::BottomLeft,
-                                           h.entries(), w, cx, h.width);
+              const ui::Point at{h.button->left(), h.button->top() - 4};
+              if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+              views::menu::open_popup_menu(h.menu, at, ui::Corner::BottomLeft, h.entries(), w, cx, h.width);
               cx.notify();
             }));
     return ui::div()
@@ -286,12 +286,15 @@ TEST(PopupMenu, CopyEntriesPutTheirTextOnTheClipboard) {
   }
 }
 
-// Only the press that closed a menu is kept from opening one: on a wide button, however far from
-// the corner its menu opens at; a press elsewhere holds nothing back.
-TEST(PopupMenu, PressOutsideClosesAndIsNotTakenAsANewOpen) {
+// The press on a menu's own button (or next to a right-click menu's corner) dismisses the menu
+// before its click arrives; that click would open the same menu again at the same anchor, and
+// opens nothing. Wherever the button is pressed, its menu's anchor is the same.
+TEST(PopupMenu, ThePressThatClosesAMenuDoesNotOpenItAgain) {
   Fixture f;
   const ui::Bounds button = *f.window.bounds("wide-button");
-  const ui::Point far_end{button.right() - 10, button.center().y};  // 380 from the menu's corner
+  const ui::Point near_end{button.left() + 10, button.center().y};
+  const ui::Point far_end{button.right() - 10, button.center().y};  // 380 px from the menu's corner
+  const ui::Point anchor{button.left(), button.top() - 4};
   auto left_click = [&](ui::Point p) {
     f.window.mouse_down(p);
     f.window.mouse_up(p);
@@ -299,56 +302,64 @@ TEST(PopupMenu, PressOutsideClosesAndIsNotTakenAsANewOpen) {
   };
   left_click(far_end);
   ASSERT_TRUE(f.host().menu.is_open());
-
-  left_click(far_end);
-  EXPECT_FALSE(f.host().menu.is_open()) << "the press on the button closed its menu and did not open it again";
+  left_click(near_end);
+  EXPECT_FALSE(f.host().menu.is_open()) << "the press on the button closed its menu and its click did not reopen it";
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+  EXPECT_FALSE(views::menu::last_menu_dismissal(f.h.app())) << "the refused click used the dismissal up";
   left_click(far_end);
   EXPECT_TRUE(f.host().menu.is_open()) << "the next click opens it";
 
-  left_click({700, 300});
-  EXPECT_FALSE(f.host().menu.is_open());
-  left_click(far_end);
-  EXPECT_TRUE(f.host().menu.is_open()) << "a press elsewhere, then the button at once";
+  // Whatever closes the menu notes where it was anchored, not where the pointer was.
+  EXPECT_TRUE(f.window.key("escape"));
+  f.settle();
+  ASSERT_FALSE(f.host().menu.is_open());
+  const auto noted = views::menu::last_menu_dismissal(f.h.app());
+  ASSERT_TRUE(noted);
+  EXPECT_EQ(noted->point, anchor);
 
-  // A right-click's menu closed by a press outside: a right-click next to that press is the same
-  // gesture and opens nothing; one a little farther off opens at once.
-  f.right_click({40, 40});
+  // A right-click menu closed by a press just outside its corner: a right-click next to where it
+  // was anchored opens nothing; the next one, or one well away from it, opens at once.
+  f.right_click({100, 100});
+  ASSERT_TRUE(f.host().menu.is_open());
+  left_click({90, 90});
+  EXPECT_FALSE(f.host().menu.is_open());
+  f.right_click({95, 95});
+  EXPECT_FALSE(f.host().menu.is_open());
+  f.right_click({95, 95});
+  EXPECT_TRUE(f.host().menu.is_open()) << "the dismissal was used up";
+  EXPECT_EQ(f.host().menu.point(), (ui::Point{95, 95}));
   left_click({700, 300});
   EXPECT_FALSE(f.host().menu.is_open());
-  f.right_click({705, 305});
-  EXPECT_FALSE(f.host().menu.is_open());
-  f.right_click({40, 40});
-  left_click({700, 300});
-  EXPECT_FALSE(f.host().menu.is_open());
-  f.right_click({730, 305});
+  f.right_click({140, 90});
   EXPECT_TRUE(f.host().menu.is_open());
-  EXPECT_EQ(f.host().menu.point(), (ui::Point{730, 305}));
+  EXPECT_EQ(f.host().menu.point(), (ui::Point{140, 90}));
+  f.right_click({700, 300});
+  EXPECT_TRUE(f.host().menu.is_open()) << "a right-click away from the open menu moves it";
+  EXPECT_EQ(f.host().menu.point(), (ui::Point{700, 300}));
 }
 
 // The guard's own edges: less than 24 px x zoom on both axes, within half a second, once.
-TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyPressWithinHalfASecond) {
+TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyAnchorWithinHalfASecond) {
   views_test::ViewHarness h;
   const ui::Point press{300, 200};
   const core::Instant t0 = core::now();
   struct Case {
     std::string name;
     int zoom_percent;
-    std::optional<ui::Point> click;
+    ui::Point click;
     std::chrono::milliseconds later;
     bool swallowed;
   } cases[] = {
-      {"the same press 100 ms on", 100, press, 100ms, true},
-      {"the same press 499 ms on", 100, press, 499ms, true},
+      {"the same anchor 100 ms on", 100, press, 100ms, true},
+      {"the same anchor 499 ms on", 100, press, 499ms, true},
       {"half a second on", 100, press, 500ms, false},
       {"600 ms on", 100, press, 600ms, false},
-      {"a press one pixel away", 100, ui::Point{301, 200}, 100ms, true},
+      {"one pixel away", 100, ui::Point{301, 200}, 100ms, true},
       {"23 px off on both axes", 100, ui::Point{277, 223}, 100ms, true},
       {"24 px off on one axis", 100, ui::Point{300, 224}, 100ms, false},
       {"30 px off on one axis", 100, ui::Point{300, 230}, 100ms, false},
       {"30 px off at 150 %", 150, ui::Point{330, 200}, 100ms, true},
       {"36 px off at 150 %", 150, ui::Point{300, 164}, 100ms, false},
-      {"a click from the keyboard", 100, std::nullopt, 100ms, false},
       {"a clock that went back", 100, press, -50ms, true},
   };
   for (const auto& c : cases) {

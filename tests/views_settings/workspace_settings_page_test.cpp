@@ -73,6 +73,7 @@ class SettingsPageTest : public ::testing::Test {
   void draw() { ASSERT_TRUE(h.run_until_step_drawn(w())); }
   void click(const std::string& id) {
     ASSERT_TRUE(h.run_until_shown(w(), id)) << id;
+    views_test::let_menu_dismissal_pass(h.app());
     ASSERT_TRUE(w().click(id)) << id;
     draw();
   }

@@ -300,7 +300,7 @@ TEST_F(SoundPage, ARefusedFileIsSaidUnderItsRowAndChangesNothing) {
   EXPECT_FALSE(page().event_error(SoundEvent::NeedsYou));
 }
 
-TEST_F(SoundPage, TheSoundMenuPicksABuiltInSoundAndASecondSelectOnlyClosesIt) {
+TEST_F(SoundPage, TheSoundMenuPicksABuiltInSoundAndItsOwnSelectOnlyClosesIt) {
   open();
   // The choice is the program's select trigger: 200 wide, one button row high, the chosen sound
   // after the volume mark; it keeps its hover look while its menu is open.
@@ -326,9 +326,10 @@ TEST_F(SoundPage, TheSoundMenuPicksABuiltInSoundAndASecondSelectOnlyClosesIt) {
   ASSERT_TRUE(chime->style->background);
   EXPECT_EQ(chime->style->background->color, theme::to_ui(colors->hover()));
   EXPECT_FALSE(pluck->style->background);
-  // The needs-you select while the finished menu is open: closed, and no other opens.
-  ASSERT_TRUE(window->click("needs-you-sound"));
+  // The finished select again: closed, and its click does not open it again.
+  ASSERT_TRUE(window->click("finished-sound"));
   EXPECT_FALSE(page().sound_menu_event());
+  // The needs-you select opens its own menu at once: it hangs under another select.
   ASSERT_TRUE(window->click("needs-you-sound"));
   EXPECT_EQ(page().sound_menu_event(), SoundEvent::NeedsYou);
   auto knock = window->find_all_text("Drop");

@@ -67,6 +67,7 @@ class SidebarHostCalls : public ::testing::Test {
   void menu_of(const std::string& row, const std::string& entry) {
     auto b = w().bounds(row);
     ASSERT_TRUE(b) << row;
+    views_test::let_menu_dismissal_pass(h.app());
     w().click(b->center(), ui::MouseButton::Right);
     ASSERT_TRUE(drawn_until([&] { return w().find("menu-row-" + entry).has_value(); })) << row << ": " << entry;
   }

@@ -122,6 +122,7 @@ class HostSwitcher : public views_test::SidebarTest {
   void press_switcher(bool opens) {
     auto b = w().bounds("host-switcher");
     ASSERT_TRUE(b);
+    views_test::let_menu_dismissal_pass(h.app());
     w().click(b->center());
     ASSERT_TRUE(drawn_until([&] { return opens ? menu_shown() && w().find_text("Build box").has_value() : !menu_shown(); }));
   }

@@ -75,6 +75,7 @@ class SidebarTest : public ::testing::Test {
     w().draw();
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
+    views_test::let_menu_dismissal_pass(h.app());
     w().click(b->center(), button);
     settle();
   }

@@ -364,6 +364,7 @@ TEST(SidebarAllWorkspaces, AHeadersPlusCreatesInItsOwnWorkspace) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-create.png");
 
   // The conversation it offers starts in that workspace's own brain space.
+  views_test::let_menu_dismissal_pass(h.app());
   ASSERT_TRUE(window.click("create-section.workspace.w2"));
   ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("menu-row-New conversation").has_value(); }));
   ASSERT_TRUE(window.click("menu-row-New conversation"));

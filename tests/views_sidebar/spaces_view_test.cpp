@@ -639,6 +639,7 @@ TEST_F(SidebarView, TheIconEntriesChangeAndResetASpacesIcon) {
   settle();
   auto open_menu = [&](const std::string& row) {
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find(row).has_value(); })) << row;
+    views_test::let_menu_dismissal_pass(h.app());
     w().click(w().bounds(row)->center(), ui::MouseButton::Right);
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); })) << row;
   };
@@ -832,6 +833,7 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
     w().draw();
     return !w().find("prompt-input").has_value();
   }));
+  views_test::let_menu_dismissal_pass(h.app());
   w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   ASSERT_TRUE(w().click("menu-row-Switch branch\u2026"));
@@ -1248,6 +1250,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
     const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
     auto b = w().bounds(c.row);
     ASSERT_TRUE(b);
+    views_test::let_menu_dismissal_pass(h.app());
     w().click(b->center(), ui::MouseButton::Right);
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
     auto entry = w().find_text("Rename\u2026");

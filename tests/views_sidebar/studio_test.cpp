@@ -110,6 +110,7 @@ class StudioSidebar : public ::testing::Test {
   void right_click(const std::string& id) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
+    views_test::let_menu_dismissal_pass(h.app());
     w().click(b->center(), ui::MouseButton::Right);
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); })) << id;
   }

@@ -180,7 +180,6 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
 void AgentCanvas::open_card_menu(const std::string& card_id, ui::Point pointer, ui::Window& window, Cx& cx) {
   if (selected_card_ != card_id) selected_card_ = card_id;
   cx.notify();
-  if (menu::consume_recent_dismissal(cx.app(), pointer)) return;
   const auto* card = find_card(card_id);
   if (!card) return;
   menu::open_popup_menu(open_menu_, pointer, ui::Corner::TopLeft, build_card_menu(*card, cx.weak_view()),

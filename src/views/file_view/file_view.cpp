@@ -279,7 +279,7 @@ bool FileView::banner_shown(ui::App& app) const {
   return acknowledged_mtime_ != std::optional<double>(state_.prepared->preview.mtime_ms);
 }
 
-void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void FileView::toggle_view_options(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   if (options_menu_.is_open()) {
     close_view_options(cx);
@@ -287,7 +287,7 @@ void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& w
   }
   const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
                      options_button_bounds_->origin.y + options_button_bounds_->size.height + look.zoomed(4)};
-  if (menu::consume_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }

@@ -6,8 +6,8 @@
 // open, `MenuEntry::separator()`, `MenuEntry::heading_item(...)`) handed to `views::menu::new_popup_menu`
 // (`views/menu/popup.hpp`). A view keeps a `views::menu::OpenMenu` slot, opens with
 // `open_popup_menu(slot, point, corner, entries, window, cx)` after asking
-// `consume_recent_dismissal(app, press)` with the press of its click (`click_press(event)`; true:
-// a press within 24 px x zoom closed a menu less than 500 ms ago; open nothing), and
+// `consume_recent_dismissal(app, point)` with the point it is about to open at (true: a menu
+// anchored within 24 px x zoom of it was dismissed less than 500 ms ago; open nothing), and
 // adds `render_open_menu(app, slot)` to its render; a right-click menu on any element with an id is
 // `with_context_menu(id, child, make_entries)`. Rows get the id "menu-row-" + label; submenus open
 // beside their row on hover (after 100 ms when the pointer sweeps fast) and stay open while the
@@ -252,12 +252,14 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_menu_dismissal = MenuDismissal{at, point};
 }
 
-bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
+bool consume_recent_dismissal(ui::App& app, ui::Point at, core::Instant now) {
   const auto last = last_menu_dismissal(app);
-  if (!last || !press) return false;
-  // A second click on the opener lands near, not always exactly on, the press that closed it.
+  if (!last) return false;
+  // The anchors of one button's menu match exactly; a little slack covers a button that moved
+  // by a pixel or two between the two frames.
   const float reach = kDismissalReach * zoom(app);
-  const bool close_by = std::fabs(press->x - last->point.x) < reach && std::fabs(press->y - last->point.y) < reach;
+  const bool close_by = std::fabs(at.x - last->point.x) < reach && std::fabs(at.y - last->point.y) < reach;
+  // A record stamped after `now` counts as just made.
   if (core::elapsed_ms(last->at, now) >= kDismissalWindowMs || !close_by) return false;
   globals(app).last_menu_dismissal.reset();
   return true;
@@ -571,16 +573,11 @@ void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app) {
   if (callback && window) callback(*window, app);
 }
 
-void record_dismissal(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
-                           ui::WindowHandle handle, const DismissEvent& event, ui::App& a) {
+void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
+                           ui::Point at, ui::WindowHandle handle, ui::App& a) {
   auto st = weak.lock();
   if (!st || !st->menu) return;
-  // Only a press can come back as the click of an opener; any other dismissal leaves nothing
-  // for the guard.
-  if (event.press)
-    record_menu_dismissal(a, *event.press);
-  else
-    globals(a).last_menu_dismissal.reset();
+  record_menu_dismissal(a, at);
   st->dismissed.reset();
   auto dropped = std::exchange(st->menu, std::nullopt);
   auto callback = std::exchange(st->on_dismiss, nullptr);
@@ -610,8 +607,8 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
   auto s = slot.slot();
   s->dismissed = app.add_subscriber(
       menu.id(), typeid(DismissEvent),
-      [weak, changed = std::move(changed), handle = window.handle()](const void* ev, ui::App& a) {
-        record_dismissal(weak, changed, handle, *static_cast<const DismissEvent*>(ev), a);
+      [weak, changed = std::move(changed), at, handle = window.handle()](const void*, ui::App& a) {
+        handle_menu_dismissed(weak, changed, at, handle, a);
       });
   s->menu = menu;
   s->on_dismiss = std::move(on_dismiss);

@@ -29,20 +29,21 @@ using ui::kit::PopupMenu;
 // Top-level menus built and neither dismissed nor released; row tooltips stay hidden meanwhile.
 std::uint64_t open_menu_count(ui::App& app);
 
-// The press that last closed a menu from outside it.
+// When and at which anchor the last menu was dismissed, however it went (an entry taken, Escape,
+// a press outside); the next dismissal overwrites it.
 struct MenuDismissal {
   core::Instant at;
   ui::Point point;
 };
 std::optional<MenuDismissal> last_menu_dismissal(ui::App& app);
 void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = core::now());
-// True (and forgets the dismissal) when `press`, the press of the click that would open a menu,
-// lies less than 24 px x zoom on both axes from the press that closed one less than 500 ms ago:
-// pressing the button of an open menu closes it and its click must not open it again, however
-// wide the button; a press farther off, and a click from the keyboard (no press), opens. Every
-// opener asks first and opens nothing on true.
-bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
-// The press of a click for the guard above: none for a click from the keyboard.
+// True (and forgets the dismissal) when `at`, the anchor a menu is about to open at, lies less
+// than 24 px x zoom on both axes from the anchor of a menu dismissed less than 500 ms ago: the
+// press on the button of an open menu dismisses it before the button's click arrives, and that
+// click must not open the same menu again. A stale or distant record is kept. Every guarded
+// opener asks with its own anchor first and opens nothing on true.
+bool consume_recent_dismissal(ui::App& app, ui::Point at, core::Instant now = core::now());
+// The press of a click: none for a click from the keyboard.
 std::optional<ui::Point> click_press(const ui::ClickEvent& e);
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
@@ -150,11 +151,11 @@ class OpenMenu {
 // dismiss callback (in `window`, when given).
 void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app);
 
-// What an open menu's dismissal does to the slot that holds it: notes a dismissing press for the
-// reopen guard (a dismissal without one clears the note), empties the slot, then runs `changed`
-// and the slot's dismiss callback in the window `handle`.
-void record_dismissal(const std::weak_ptr<OpenMenu::Slot>& slot, const std::function<void(ui::App&)>& changed,
-                           ui::WindowHandle handle, const ui::kit::DismissEvent& event, ui::App& app);
+// What an open menu's dismissal does to the slot that holds it: notes the dismissal at `at`, the
+// anchor the menu was opened at, for the reopen guard (the menu drops its own chords); empties
+// the slot, then runs `changed` and the slot's dismiss callback in the window `handle`.
+void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& slot, const std::function<void(ui::App&)>& changed,
+                           ui::Point at, ui::WindowHandle handle, ui::App& app);
 
 // Opens a top-level menu of `entries` in `slot` at a window point by `corner` (closing what the
 // slot held), focused; `width` fixes its width. When it is dismissed the slot empties, `changed`

@@ -53,11 +53,11 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
 
 }  // namespace
 
-void Sidebar::open_context_menu(ui::Point at, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
+void Sidebar::open_context_menu(ui::Point at, std::optional<ui::Point>, std::vector<menu::MenuEntry> entries, ui::Window& window,
                                 ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
                                 std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
-  if (menu::consume_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     if (on_close) on_close(*this);
     cx.notify();
     return;

@@ -29,7 +29,7 @@ std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, 
 }  // namespace
 
 void Workbench::list_seats(const std::string& pane_id, const std::string& conversation,
-                           std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
+                           std::optional<ui::Point>, ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
   // The menu opens at the chip as last painted: a chip not painted yet lists nothing.
   const auto it = pane_bounds_->find(pane_id);
@@ -43,7 +43,7 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
   // Above the chip's right end; nothing is listed while a move is on its way, nor for the click
   // that has just dismissed a menu there.
   const ui::Point anchor{it->second.right(), it->second.top() - 4 * theme::ui_zoom_factor(cx.app())};
-  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), press)) {
+  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), anchor)) {
     cx.notify();
     return;
   }

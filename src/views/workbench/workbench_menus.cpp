@@ -158,14 +158,14 @@ void Workbench::open_pane_menu(const std::string& tab_id, const std::string& pan
   open_context_menu_at(at, std::move(entries), window, cx);
 }
 
-void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::toggle_new_tab_menu(std::optional<ui::Point>, ui::Window& window, WorkbenchContext& cx) {
   if (open_menu_.is_open()) {
     open_menu_.close(&window, cx.app());
     cx.notify();
     return;
   }
   const ui::Point at = below_control(*plus_anchor_, cx.app());
-  if (views::menu::consume_recent_dismissal(cx.app(), press)) {
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -248,10 +248,10 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
 
 namespace views::workbench {
 
-void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::toggle_linked_docs_menu(std::optional<ui::Point>, ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
-  if (views::menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto entries = views::menu::linked_document_entries(
       linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {

@@ -1286,7 +1286,7 @@ void Workbench::on_held_messages_click(const std::string& badge_id, const record
   window.stop_propagation();
   const ui::Point at = views::inbox_badge::anchored_popover_origin(badge_id, event.up.position, zoom);
   // A click while its menu is open closes it rather than opening it again.
-  if (views::menu::consume_recent_dismissal(cx.app(), views::menu::click_press(event))) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopRight, views::inbox_badge::held_menu_entries(cx.app(), entry),
                                window, cx, 300 * zoom, pane_focus_after_menu(cx));
   cx.notify();

@@ -976,12 +976,12 @@ void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
 }
 
 void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor,
-                                std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+                                std::optional<ui::Point>, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Bounds& b = *anchor_cell(anchor);
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
   cx.notify();
 }

@@ -318,10 +318,10 @@ void IssuesPage::reset_view(const std::string& view_id, Cx& cx) {
 
 // ---- menus and lookups ----
 
-void IssuesPage::open_menu_at(ui::Point at, std::optional<ui::Point> press, float width,
+void IssuesPage::open_menu_at(ui::Point at, std::optional<ui::Point>, float width,
                               std::vector<menu::MenuEntry> entries, ui::Window& window, Cx& cx) {
   // A second click on the control that opened a menu only closes it.
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const float z = theme::ui_zoom_factor(cx.app());
   menu::open_popup_menu(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width * z);
   cx.notify();

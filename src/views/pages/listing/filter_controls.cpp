@@ -55,13 +55,14 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
                     .child(ui::div().whitespace_nowrap().child(ui::text(label)))
                     .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())));
   return ui::AnyElement(std::move(button).on_click(
-      [shared, slot, anchor, changed, on_choose](const ui::ClickEvent& e, ui::Window& w, ui::App& a) mutable {
+      [shared, slot, anchor, changed, on_choose](const ui::ClickEvent&, ui::Window& w, ui::App& a) mutable {
         if (slot.is_open()) {
           slot.close(&w, a);
           if (changed) changed(a);
           return;
         }
-        if (menu::consume_recent_dismissal(a, menu::click_press(e))) return;
+        const ui::Point at{anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)};
+        if (menu::consume_recent_dismissal(a, at)) return;
         const FilterSelect& s = *shared;
         std::vector<hints::Choice> choices;
         choices.reserve(s.choices.size());
@@ -83,8 +84,7 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
             });
         std::function<void(ui::App&)> redraw = changed;
         if (!redraw) redraw = [](ui::App&) {};
-        menu::open_popup_menu(slot, {anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)},
-                              ui::Corner::TopLeft, std::nullopt, std::move(entries), w, a, std::move(redraw));
+        menu::open_popup_menu(slot, at, ui::Corner::TopLeft, std::nullopt, std::move(entries), w, a, std::move(redraw));
         if (changed) changed(a);
       }));
 }

@@ -591,7 +591,7 @@ ui::AnyElement PullRequestPage::render_view_options_button(Cx& cx) {
       }));
 }
 
-void PullRequestPage::open_view_options(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void PullRequestPage::open_view_options(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Point at{view_options_anchor_->origin.x + view_options_anchor_->size.width,
                      view_options_anchor_->origin.y + view_options_anchor_->size.height + look.zoomed(4)};
@@ -599,7 +599,7 @@ void PullRequestPage::open_view_options(std::optional<ui::Point> press, ui::Wind
     dismiss_view_options_menu(cx);
     return;
   }
-  if (menu::consume_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }

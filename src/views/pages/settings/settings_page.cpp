@@ -222,7 +222,7 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
   cx.notify();
 }
 
-void SettingsPage::toggle_icon_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void SettingsPage::toggle_icon_menu(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   if (icon_menu_.is_open()) {
     icon_menu_.close(&window, cx.app());
@@ -234,7 +234,7 @@ void SettingsPage::toggle_icon_menu(std::optional<ui::Point> press, ui::Window& 
   // The menu hangs under the button, right edges aligned.
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::MenuEntry::item("Change icon\u2026")

@@ -119,18 +119,18 @@ void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point>, ui::Window& window, Cx& cx) {
   if (sound_menu_.is_open()) {
     sound_menu_.close(&window, cx.app());
     sound_menu_event_.reset();
     cx.notify();
     return;
   }
-  // The press that closed a menu on this very click, on either select, opens nothing.
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const Look look(cx.app());
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
+  // The press on this select that just closed its menu opens nothing.
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const auto prefs = Sounds::copy_settings(cx.app());
   const auto& setting = records::alert_setting(prefs, e);
   std::vector<menu::MenuEntry> entries;

@@ -314,11 +314,11 @@ std::vector<menu::MenuEntry> WritingSettings::make_choice_entries(const std::vec
   return entries;
 }
 
-void WritingSettings::open_seat_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void WritingSettings::open_seat_menu(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
   if (!status_) return;
   const Look look(cx.app());
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
-  if (menu::consume_recent_dismissal(cx.app(), press)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
   auto entries = make_choice_entries(texts::seat_options(*status_), value, cx.weak_view());
   menu::open_popup_menu(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);

@@ -117,7 +117,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
   }
   // The press that just closed this menu from outside only uses up that dismissal: nothing is
   // read, built or refreshed for it.
-  if (menu::consume_recent_dismissal(cx.app(), press)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
