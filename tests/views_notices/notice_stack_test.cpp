@@ -128,6 +128,7 @@ struct Notices : ::testing::Test {
     if (!row) return false;
     window.mouse_move(row->center());
     window.draw();
+    views_test::let_menu_dismissal_pass(h.app());
     return window.click("inbox-indicator-row-c-term");
   }
   void set_activity(const std::string& id, const char* activity) {
@@ -740,6 +741,7 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
     if (!row) return false;
     window.mouse_move(row->center());
     window.draw();
+    views_test::let_menu_dismissal_pass(h.app());
     return window.click("inbox-indicator-row-c-term");
   };
   ASSERT_TRUE(click_badge());
@@ -847,6 +849,7 @@ TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedAndADateWithoutAgo) {
     ASSERT_TRUE(row);
     window.mouse_move(row->center());
     window.draw();
+    views_test::let_menu_dismissal_pass(h.app());
     ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
     ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-" + c.text).has_value(); }));
     ASSERT_TRUE(window.click("menu-row-" + c.text));

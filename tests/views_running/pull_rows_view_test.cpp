@@ -232,6 +232,7 @@ TEST_F(PullRows, ChordsTypedInTheWorkspaceMenuRunItsEntries) {
   w().mouse_up({5, 790});
   ASSERT_TRUE(h.run_until([&] { return !shows("menu-row-Switch workspace"); }, std::chrono::seconds(5)));
   // Its "Settings" shows "g s": typed, it runs.
+  views_test::let_menu_dismissal_pass(h.app());
   ASSERT_TRUE(w().click("workspace-switcher"));
   ASSERT_TRUE(until_shown("menu-row-Settings"));
   (void)w().key("g");
