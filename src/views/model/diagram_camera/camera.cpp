@@ -39,9 +39,24 @@ void scale_attribute(std::string& tag, std::string_view name, std::uint32_t fact
 
 }  // namespace
 
-ui::Point keep_in_view(ui::Point offset, float zoom, ui::Size natural, ui::Size viewport) {
-  return {keep_axis(offset.x, viewport.width, natural.width, zoom), keep_axis(offset.y, viewport.height, natural.height, zoom)};
+DiagramCamera keep_in_view(DiagramCamera camera, float frame_width, float frame_height, float diagram_width,
+                           float diagram_height) {
+  camera.offset_x = keep_axis(camera.offset_x, frame_width, diagram_width, camera.zoom);
+  camera.offset_y = keep_axis(camera.offset_y, frame_height, diagram_height, camera.zoom);
+  return camera;
 }
+
+namespace {
+
+// The camera at `offset` and `zoom`, kept in view.
+void place_camera(DiagramCamera& camera, ui::Point offset, float zoom, ui::Size natural, ui::Size view) {
+  camera.offset_x = offset.x;
+  camera.offset_y = offset.y;
+  camera.zoom = zoom;
+  camera = keep_in_view(camera, view.width, view.height, natural.width, natural.height);
+}
+
+}  // namespace
 
 bool is_pannable(ui::Size natural, float zoom, ui::Size viewport) {
   return natural.width * zoom + kMargin > viewport.width + 0.5f || natural.height * zoom + kMargin > viewport.height + 0.5f;
@@ -52,15 +67,14 @@ void zoom_at(DiagramCamera& camera, float factor, std::optional<ui::Point> point
                                  : ui::Point{camera.viewport.size.width / 2, camera.viewport.size.height / 2};
   const float zoom = clamp_zoom(camera.zoom * factor);
   const float ratio = zoom / camera.zoom;
-  const ui::Point offset = anchor - (anchor - camera.offset) * ratio;
-  camera.offset = keep_in_view(offset, zoom, natural, camera.viewport.size);
-  camera.zoom = zoom;
+  const ui::Point offset = anchor - (anchor - ui::Point{camera.offset_x, camera.offset_y}) * ratio;
+  place_camera(camera, offset, zoom, natural, camera.viewport.size);
   camera.manual = true;
 }
 
 void press(DiagramCamera& camera, ui::Point pointer) {
   camera.drag_start_pointer = pointer;
-  camera.drag_start_offset = camera.offset;
+  camera.drag_start_offset = {camera.offset_x, camera.offset_y};
   camera.drag_start_zoom = camera.zoom;
   camera.drag_state = DragState::Pressed;
 }
@@ -77,8 +91,7 @@ bool drag_to(DiagramCamera& camera, ui::Point pointer, bool left_held, ui::Size 
     camera.drag_state = DragState::Dragging;
   }
   if (!is_pannable(natural, camera.drag_start_zoom, camera.viewport.size)) return false;
-  camera.offset = keep_in_view(camera.drag_start_offset + delta, camera.drag_start_zoom, natural, camera.viewport.size);
-  camera.zoom = camera.drag_start_zoom;
+  place_camera(camera, camera.drag_start_offset + delta, camera.drag_start_zoom, natural, camera.viewport.size);
   camera.manual = true;
   return true;
 }
@@ -99,14 +112,13 @@ float fit_zoom(ui::Size natural, ui::Size viewport) {
 void fit_for_render(DiagramCamera& camera, ui::Size natural) {
   const ui::Size view = camera.viewport.size;
   if (view.width <= 0 || view.height <= 0) return;
-  ui::Point offset = camera.offset;
+  ui::Point offset{camera.offset_x, camera.offset_y};
   float zoom = camera.zoom;
   if (!camera.manual) {
     offset = {};
     zoom = fit_zoom(natural, view);
   }
-  camera.offset = keep_in_view(offset, zoom, natural, view);
-  camera.zoom = zoom;
+  place_camera(camera, offset, zoom, natural, view);
 }
 
 std::uint32_t raster_factor(float zoom, float scale, ui::Size natural) {

@@ -31,7 +31,9 @@ struct DiagramCamera {
   float drag_start_zoom = 1;
   DragState drag_state = DragState::None;
   ui::Bounds viewport;  // the canvas at its last paint, window coordinates
-  ui::Point offset;
+  // Where the picture's top-left corner lies in the canvas, in pixels.
+  float offset_x = 0;
+  float offset_y = 0;
   float zoom = 1;
   bool manual = false;  // false: fitted to the view at every render
   bool operator==(const DiagramCamera&) const = default;
@@ -39,7 +41,10 @@ struct DiagramCamera {
 
 // Per axis: a picture with room to spare is centred, else at most 16 px of background shows at
 // either edge.
-ui::Point keep_in_view(ui::Point offset, float zoom, ui::Size natural, ui::Size viewport);
+// The camera with both offsets corrected for a frame and a picture of the given sizes (the
+// picture unscaled); the zoom stays as it is.
+DiagramCamera keep_in_view(DiagramCamera camera, float frame_width, float frame_height, float diagram_width,
+                           float diagram_height);
 // Whether the picture at `zoom` is larger than the view (less the margin) on some axis.
 bool is_pannable(ui::Size natural, float zoom, ui::Size viewport);
 // Zooms by `factor` around a window point (the view's centre without one); manual from then on.
