@@ -11,6 +11,7 @@
 #include "state/theme/theme_file.hpp"
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The theme choices of the appearance settings and onboarding: cards laid out in a grid, each
 // with a miniature of the window drawn in its theme's colours.
@@ -44,15 +45,6 @@ theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode, const sta
 // half and the dark one on its right), the title and the description; the chosen card is ringed
 // and bordered in the accent colour; a click on any other card calls the choice handler.
 ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry);
-// Rows of `columns` cards (0 as 1), the last row filled up with empty slots so its cards line up.
-ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
-                                      const state::theme::CustomTheme* custom = nullptr);
-// The grid of a fixed list of cards with 1 rem of room above and below it: the settings' theme
-// choice and the onboarding's.
-ui::AnyElement render_theme_card_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                     std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
-                                     const state::theme::CustomTheme* custom = nullptr);
 // A gallery group: its label over its grid.
 ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const std::vector<ThemeCardEntry>& entries,
                                     const ThemeMode& current, std::size_t columns,
@@ -66,3 +58,19 @@ ui::Div render_theme_preview(ui::App& app, const theme::ThemeColors& palette);
 ui::Div render_mock_tab(ui::App& app, const theme::ThemeColors& palette, bool active);
 
 }  // namespace views::blocks
+
+namespace views::ui {
+
+// Rows of `columns` theme cards (0 as 1), the last row filled up with empty slots so its cards
+// line up.
+::ui::AnyElement render_indexed_row(::ui::App& app, const blocks::ThemeMode& current,
+                                    const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
+                                    std::shared_ptr<const blocks::ThemeChoice> on_choose,
+                                    const state::theme::CustomTheme* custom = nullptr);
+// That grid with 1 rem of room above and below it: the settings' theme choice and the onboarding's.
+::ui::AnyElement render_padded_indexed_row(::ui::App& app, const blocks::ThemeMode& current,
+                                           const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
+                                           std::shared_ptr<const blocks::ThemeChoice> on_choose,
+                                           const state::theme::CustomTheme* custom = nullptr);
+
+}  // namespace views::ui

@@ -526,7 +526,7 @@ AnyElement themes_section(ui::App& app, const Look& look) {
       {records::ThemeMode{records::ThemeMode::Kind::Light, 0}, "Light", "Always light"},
   };
   return section(look, "THEMES",
-                 ui::div().w(look.px(460)).child(render_theme_card_grid(app, records::ThemeMode{records::ThemeMode::Kind::Dark, 0},
+                 ui::div().w(look.px(460)).child(views::ui::render_indexed_row(app, records::ThemeMode{records::ThemeMode::Kind::Dark, 0},
                                                                         entries, 3, nullptr)));
 }
 

@@ -612,7 +612,7 @@ struct Render {
     rows.push_back(settings::render_setting_row(app, "Theme",
                                                 "More themes, and presets of your own colours, are in Settings \u203a Appearance",
                                                 std::nullopt, false));
-    rows.push_back(blocks::render_theme_card_row(app, o.theme_setting_.mode, entries, 3, std::move(choose)));
+    rows.push_back(views::ui::render_padded_indexed_row(app, o.theme_setting_.mode, entries, 3, std::move(choose)));
     return settings::render_settings_card(app, std::move(rows));
   }
 

@@ -115,7 +115,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                    })), records::SavedPage::from_page_target(themes), "Themes"));
   auto theme_card = ui::div()
                         .flex_col()
-                        .child(blocks::render_theme_card_row(app, theme_.mode, entries, 3, choose_on(weak), &theme_.custom))
+                        .child(views::ui::render_padded_indexed_row(app, theme_.mode, entries, 3, choose_on(weak), &theme_.custom))
                         .child(std::move(line));
   std::vector<ui::AnyElement> theme_rows;
   theme_rows.push_back(ui::AnyElement(std::move(theme_card)));
@@ -210,7 +210,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
                                        .flex_col()
                                        .gap(ui::rems(0.75f))
                                        .child(heading_row(look, std::string(kCustomLabel), std::nullopt))
-                                       .child(blocks::render_theme_card_grid(app, theme_.mode, entries, columns, choose, &theme_.custom))));
+                                       .child(views::ui::render_indexed_row(app, theme_.mode, entries, columns, choose, &theme_.custom))));
   }
   if (parts.empty())
     return ui::AnyElement(ui::div()
