@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/issues.hpp"
@@ -46,6 +47,9 @@ struct DocumentEntry {
   // Each root (no parent, or one the list does not hold) followed by its subtree, siblings in the
   // order above, as (document, depth) rows. Documents on a parent cycle have no row.
   static std::vector<views::order::document_tree::DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents);
+  // Per document, in order: its parent id when it has one that `ids` holds, else none (a root).
+  static std::vector<std::optional<std::string_view>> resolve_parents(std::span<const DocumentEntry> documents,
+                                                                      const std::unordered_set<std::string_view>& ids);
   // The ancestors of a document, root first, its own parent last: its parent ids followed through
   // `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
   static std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);

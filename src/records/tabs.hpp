@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +97,9 @@ struct PaneSummary {
   std::optional<std::string> tool;
   std::optional<std::string> title;
   bool operator==(const PaneSummary&) const = default;
+  // Per pane, in order, what a tab's tooltip names it by: the file it shows; else `fallback` for a
+  // plain shell (no conversation, no tool); else its title, or "Agent" without one.
+  static std::vector<std::string> collect_labels(std::span<const PaneSummary> panes, std::string_view fallback);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

@@ -216,12 +216,23 @@ std::vector<records::DocumentEntry> records::DocumentEntry::collect_ancestors(st
   return out;
 }
 
+std::vector<std::optional<std::string_view>> records::DocumentEntry::resolve_parents(
+    std::span<const DocumentEntry> documents, const std::unordered_set<std::string_view>& ids) {
+  std::vector<std::optional<std::string_view>> out;
+  out.reserve(documents.size());
+  for (const auto& d : documents) {
+    if (d.parent_id && ids.contains(*d.parent_id)) out.emplace_back(*d.parent_id);
+    else out.emplace_back(std::nullopt);
+  }
+  return out;
+}
+
 std::vector<views::order::document_tree::DocumentTreeRow> records::DocumentEntry::order_as_tree(
     std::span<const DocumentEntry> documents) {
   using namespace views::order::document_tree;
   std::unordered_set<std::string_view> ids;
   for (const auto& d : documents) ids.insert(d.id);
-  const auto known_parent = [&](const DocumentEntry& d) { return d.parent_id && ids.contains(*d.parent_id); };
+  const auto parents = resolve_parents(documents, ids);
 
   // Where each parent's children stand in the list, first to last, found in one pass: a document's
   // children are then picked from that stretch alone rather than from the whole list.
@@ -229,11 +240,11 @@ std::vector<views::order::document_tree::DocumentTreeRow> records::DocumentEntry
   std::vector<const DocumentEntry*> roots;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const auto& d = documents[i];
-    if (!known_parent(d)) {
+    if (!parents[i]) {
       roots.push_back(&d);
       continue;
     }
-    const auto [it, added] = children_at.try_emplace(*d.parent_id, i, i + 1);
+    const auto [it, added] = children_at.try_emplace(*parents[i], i, i + 1);
     it->second.second = i + 1;
   }
   sort_siblings(roots);

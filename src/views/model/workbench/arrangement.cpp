@@ -174,11 +174,9 @@ std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_
 
 std::string tab_tooltip_text(const records::TabSummary& tab, std::string_view space_path) {
   std::string out;
-  for (const auto& pane : tab.panes) {
+  for (const auto& label : records::PaneSummary::collect_labels(tab.panes, space_path)) {
     if (!out.empty()) out += " \u00b7 ";
-    if (pane.file) out += pane.file->path;
-    else if (!pane.conversation_id && !pane.tool) out += space_path;
-    else out += pane.title.value_or("Agent");
+    out += label;
   }
   return out;
 }
@@ -339,3 +337,15 @@ std::optional<FoundSpace> find_space_in_listing(const records::SpaceListing& lis
 }
 
 }  // namespace views::workbench
+
+std::vector<std::string> records::PaneSummary::collect_labels(std::span<const PaneSummary> panes,
+                                                              std::string_view fallback) {
+  std::vector<std::string> out;
+  out.reserve(panes.size());
+  for (const auto& pane : panes) {
+    if (pane.file) out.push_back(pane.file->path);
+    else if (!pane.conversation_id && !pane.tool) out.emplace_back(fallback);
+    else out.push_back(pane.title.value_or("Agent"));
+  }
+  return out;
+}
