@@ -645,7 +645,7 @@ void AgentCanvas::leave_links(Cx& cx) {
   cx.notify();
 }
 
-ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
+ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // Laid out afresh every frame: a drag, a resize or the free places change it between frames.

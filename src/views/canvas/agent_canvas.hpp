@@ -174,7 +174,10 @@ class AgentCanvas {
   static AgentCanvas new_for_key(std::string key, std::string title, std::filesystem::path prefs_path,
                                  ui::Context<AgentCanvas>& cx);
 
-  ui::AnyElement render(ui::Window& window, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<AgentCanvas>& cx) { return render_agent_canvas(window, cx); }
+  // Every frame: lays the cards out, keeps the links, selection and live views in step with the
+  // layout, culls the cards to the viewport and builds the surface, bars and open menu.
+  ui::AnyElement render_agent_canvas(ui::Window& window, ui::Context<AgentCanvas>& cx);
 
   // The canvas's agents: the first call marks it loaded; equal cards change nothing.
   void set_cards(std::vector<state::canvas::CanvasCard> cards, ui::Context<AgentCanvas>& cx);

@@ -130,6 +130,8 @@ class AgentsKanban {
   // The lock a card shows while it follows its agent, with the tooltip saying so.
   static ui::AnyElement render_lock_piece(const std::string& card_id, const blocks::Look& look);
   void open_card_agent(std::size_t agent, ui::Context<AgentsKanban>& cx);
+  // An agent row of a card: the row's agent opens, and the card beneath does not take the click.
+  void on_agent_row_click(std::size_t agent, ui::Window& window, ui::Context<AgentsKanban>& cx);
   // Only an issue card without a live agent: the owner is asked to start one with the default
   // tool's seats and the least busy of them.
   void start_agent_on_card(const ab::BoardCard& card, ui::Context<AgentsKanban>& cx);

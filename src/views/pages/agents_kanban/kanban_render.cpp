@@ -163,8 +163,7 @@ struct KanbanRender {
         .min_w(ui::px(0))
         .child(std::move(inner).flex_1())
         .on_click(cx.listener([index](AgentsKanban& board, const ui::ClickEvent&, ui::Window& w, Cx& bcx) {
-          w.stop_propagation();
-          board.open_card_agent(index, bcx);
+          board.on_agent_row_click(index, w, bcx);
         }));
   }
 
@@ -467,6 +466,11 @@ ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const
   return blocks::with_text_tooltip(
       ui::div().id("kanban-lock-" + card_id).flex_none().child(blocks::make_icon("lock", look.zoomed(12), hsla(look.c().fg_faint()))),
       "kanban-lock-" + card_id, "This card follows its agent: open it, send it a message or stop it.");
+}
+
+void AgentsKanban::on_agent_row_click(std::size_t agent, ui::Window& window, Cx& cx) {
+  window.stop_propagation();
+  open_card_agent(agent, cx);
 }
 
 void AgentsKanban::on_card_click(const std::string& card_id, Cx& cx) {

@@ -160,10 +160,12 @@ ui::AnyElement DocumentPage::render_folder_row(const VaultTreeNode& node, Cx& cx
   if (node.kind == VaultTreeNode::Kind::Folder) entry.children = node.children.size();
   return blocks::render_listing_row(cx.app(), entry,
                                     [weak = cx.weak_view()](const std::string& path, ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) {
-                                        p.emit_open_page_event(PageLocation(page_location::Doc{path}), pcx);
-                                      });
+                                      (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) { p.on_file_row_click(path, pcx); });
                                     });
+}
+
+void DocumentPage::on_file_row_click(const std::string& path, Cx& cx) {
+  emit_open_page_event(PageLocation(page_location::Doc{path}), cx);
 }
 
 ui::AnyElement DocumentPage::render_body(Cx& cx) {

@@ -57,6 +57,8 @@ class DocumentPage {
   void apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx);
   // A link to another page: the root view opens the location; the page itself stays as it is.
   void emit_open_page_event(PageLocation location, Cx& cx);
+  // A folder listing's row: the page at that path (a folder or a file).
+  void on_file_row_click(const std::string& path, Cx& cx);
 
   const tasks::document::DocumentContent& content() const { return content_; }
   const std::vector<state::vault::VaultTreeNode>& roots() const { return roots_; }
