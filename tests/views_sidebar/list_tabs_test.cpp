@@ -521,6 +521,32 @@ TEST_F(SidebarListTabsView, AListMadeReadyBesideTheOneHeldShowsWhatTheWholeListS
   }
 }
 
+// A conversation's side text (its space, grouped by state) is cut at 45 % of its row, so that a
+// long space name leaves the agent's own label in sight.
+TEST_F(SidebarListTabsView, ALongSideTextTakesAtMostItsShareOfTheRow) {
+  std::string seed = kSeed;
+  const std::string name = R"("name": "api")";
+  const auto at = seed.find(name);
+  ASSERT_NE(at, std::string::npos);
+  const std::string long_name = "a space whose name runs on far past the row";
+  seed.replace(at, name.size(), "\"name\": \"" + long_name + "\"");
+  open(seed.c_str());
+  click("tab-Agents");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("conversation.c1").has_value() && w().find_text(long_name).has_value();
+  }));
+  const auto row = w().bounds("conversation.c1");
+  const auto side = w().find_text(long_name);
+  const auto label = w().find_text("Review the login form");
+  ASSERT_TRUE(row && side && label);
+  // The text element may be as wide as the whole name; what shows is its clip.
+  const float shown = std::min(side->bounds.right(), row->right()) - side->bounds.left();
+  EXPECT_LE(shown, row->size.width * 0.45f + 0.5f);
+  EXPECT_GT(shown, 0.0f);
+  EXPECT_LT(label->bounds.left(), side->bounds.left());
+}
+
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   open(kSeed);
   for (const char* id : {"sidebar-tabs", "tab-Spaces", "tab-Agents", "tab-PRs", "tab-Run"})

@@ -405,33 +405,27 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   save("pane-glyph-tooltip");
 }
 
-// A conversation's row keeps half its width for its label; its meter, count and request badges
-// share at most 45 % of it, and those that do not fit go whole, the last first.
-TEST_F(SidebarTabRows, AConversationsChipsGiveWayToItsLabel) {
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("conversation-chips.c1") && w().find_text("review"); }));
-  const auto row = w().bounds("conversation.c1"), chips = w().bounds("conversation-chips.c1");
-  const auto label = w().find_text("review");
-  ASSERT_TRUE(row && chips && label);
-  EXPECT_LE(chips->size.width, row->size.width * 0.45f + 0.5f);
-  EXPECT_LE(label->bounds.right(), chips->left());
-  // Each chip lies wholly in the box, or wholly below it where nothing is drawn.
-  std::size_t shown = 0;
-  for (const std::string text : {"1/2", "100"}) {
-    for (const auto& e : w().find_all_text(text)) {
-      if (e.bounds.left() < chips->left() - 0.5f || e.bounds.right() > row->right()) continue;
-      if (e.bounds.top() >= chips->bottom() - 0.5f) continue;
-      EXPECT_LE(e.bounds.right(), chips->right() + 0.5f) << text << " is cut";
-      EXPECT_LE(e.bounds.bottom(), chips->bottom() + 0.5f) << text << " is cut";
-      ++shown;
-    }
+// A conversation's row: its label, then its context meter and step count, all inside the row.
+TEST_F(SidebarTabRows, AConversationsCountAndMeterFollowItsLabel) {
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text("1/2") && w().find_text("review"); }));
+  const auto row = w().bounds("conversation.c1");
+  ASSERT_TRUE(row);
+  std::optional<ui::Bounds> label, count;
+  for (const auto& e : w().all()) {
+    if (!row->contains(e.bounds.center())) continue;
+    if (e.text == "review") label = e.bounds;
+    if (e.text == "1/2") count = e.bounds;
   }
-  EXPECT_GT(shown, 0u);
+  ASSERT_TRUE(label && count);
+  EXPECT_LE(label->right(), count->left());
+  EXPECT_LE(count->right(), row->right() + 0.5f);
   save("conversation-chips");
 }
 
-// In a split tab, a pane showing a conversation is the conversation's row, selected only while
-// that pane is the current one, as the other pane rows are.
-TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedOnlyWithItsPane) {
+// In a split tab, a pane showing a conversation is the conversation's row, selected while its tab
+// is the active one, whichever pane is current; a plain pane row only with its pane; another tab
+// of the same space leaves both unmarked.
+TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedWithItsTab) {
   auto spaces = json::parse(*h.host.records_text("spaces")).value();
   std::string text = json::write_compact(spaces);
   const std::string coder = R"("id":"p3","number":2,"label":"coder")";
@@ -468,13 +462,16 @@ TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedOnlyWithItsPane) {
       if (e.id == id && e.style && e.style->background) return true;
     return false;
   };
-  for (const auto& [pane, row, other] : std::vector<std::tuple<std::string, const char*, const char*>>{
-           {"p2", "pane.p2", "conversation.c1"}, {"p3", "conversation.c1", "pane.p2"}}) {
-    sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.set_active_tab(std::string("t2"), pane, cx); });
-    // The selection moves from the row that had it: wait until the one row alone is marked.
-    EXPECT_TRUE(h.run_until([&] { return selected(row) && !selected(other); })) << pane;
-    EXPECT_TRUE(selected(row)) << pane;
-    EXPECT_FALSE(selected(other)) << pane;
+  struct Case {
+    std::string tab, pane;
+    bool conversation, plain_pane;
+  };
+  for (const auto& [tab, pane, conversation, plain_pane] :
+       std::vector<Case>{{"t2", "p3", true, false}, {"t3", "p4", false, false}, {"t2", "p2", true, true}}) {
+    sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.set_active_tab(tab, pane, cx); });
+    // The selection moves from the rows that had it: wait until the marks are as asked.
+    EXPECT_TRUE(h.run_until([&] { return selected("conversation.c1") == conversation && selected("pane.p2") == plain_pane; }))
+        << tab << "/" << pane;
   }
 }
 

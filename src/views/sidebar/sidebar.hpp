@@ -744,6 +744,11 @@ class Sidebar {
   // The rows of `entries`, in their order.
   std::vector<ui::AnyElement> build_pane_row(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
                                                     const std::vector<PaneRowEntry>& entries);
+  // A conversation's row ("conversation." + id): logo and status, the caller's label, its inbox
+  // badge, context meter and step count (or the side text), and its request badges; a click opens
+  // its space at its tab, and it carries its hover card.
+  ui::Div render_conversation_row(const records::ConversationSummary& conversation, ui::AnyElement label,
+                                  std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
   // One pane of a split tab: its conversation's row when the sidebar knows it, else a row of its
   // own ("pane." + id).
   ui::AnyElement render_pane_row(const records::TabSummary& tab, const PaneRowEntry& entry, ui::Context<Sidebar>& cx);

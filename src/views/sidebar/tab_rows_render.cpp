@@ -211,22 +211,23 @@ std::optional<ui::AnyElement> SidebarRender::render_step_progress(Sidebar& s, co
       ui::div().flex_none().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(*text)));
 }
 
-ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationSummary& conversation,
-                                        ui::AnyElement label, std::optional<std::string> side_text,
-                                        ui::Context<Sidebar>& cx, const std::optional<std::string>& pane) {
+ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& conversation, ui::AnyElement label,
+                                        std::optional<std::string> side_text, ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string group = "conversation-row." + conversation.id;
-  const auto sel = selection(s);
+  const auto sel = R::selection(s);
   const bool selected = sel.space == conversation.space_id && s.current_tab_ && conversation.tab &&
-                        *s.current_tab_ == conversation.tab->id && (!pane || s.current_pane_ == pane);
+                        *s.current_tab_ == conversation.tab->id;
   auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
 
   const auto status = state::agent_status::classify(conversation);
   const auto bl = badge_look(look, selected, group);
   auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
-  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), bl.color, bl.hover, 1);
+  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), R::status_badge(status, cx), bl.color, bl.hover, 1);
   const std::string glyph_id = "glyph.conversation." + conversation.id;
   // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is
   // current.
@@ -237,8 +238,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   row = std::move(row)
             .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
                                                   glyph_id, std::move(describe)))
-            // The label and the chips after it give way in proportion to their widths; the label
-            // is cut with "…", the chips go whole.
+            // The label takes the room the pieces after it leave, cut with "…".
             .child(ui::div().flex_grow(1).flex_shrink(1).min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
   if (auto entry = inbox_badge::find_inbox_entry(conversation.id, std::nullopt)) {
     // The count goes when the row was last drawn too narrow for it.
@@ -253,45 +253,22 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
                                           inbox_badge::open_held_menu_at_click(entry, at, press, opener, w, a);
                                         }));
   }
-  // The meter, the count or side text and the request badges take at most 45 % of the row, so
-  // that the label keeps the rest: what does not fit goes whole, the last first (they wrap onto a
-  // line of their box that is never shown).
-  auto chips = ui::div()
-                   .id("conversation-chips." + conversation.id)
-                   .flex_row()
-                   .flex_wrap()
-                   .items_center()
-                   .justify_end()
-                   .gap(ui::rems(0.5f))
-                   .flex_shrink(1)
-                   .min_w(ui::px(0))
-                   .max_w(ui::relative(0.45f))
-                   .h(look.px(20))
-                   .overflow_hidden();
-  bool any_chip = false;
-  // Each chip is as high as the box, so that a chip that wraps lies wholly below it.
-  const auto chip = [&](ui::AnyElement e) { return ui::div().flex_none().h(look.px(20)).flex_row().items_center().child(std::move(e)); };
-  if (conversation.context_percent) {
-    chips = std::move(chips).child(chip(context_meter(*conversation.context_percent, cx)));
-    any_chip = true;
-  }
+  if (conversation.context_percent) row = std::move(row).child(R::context_meter(*conversation.context_percent, cx));
   if (side_text) {
-    chips = std::move(chips).child(ui::div()
-                                       .flex_shrink(1)
-                                       .min_w(ui::px(0))
-                                       .h(look.px(20))
-                                       .flex_row()
-                                       .items_center()
-                                       .text_size(look.px(12))
-                                       .text_color(hsla(c.fg_faint()))
-                                       .child(blocks::make_truncated_text(*side_text)));
-    any_chip = true;
+    // The side text keeps its width up to 45 % of the row, cut with "…" past it.
+    row = std::move(row).child(ui::div()
+                                   .flex_none()
+                                   .max_w(ui::relative(0.45f))
+                                   .min_w(ui::px(0))
+                                   .overflow_hidden()
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_faint()))
+                                   .child(blocks::make_truncated_text(*side_text)));
   } else if (!conversation.steps.empty()) {
     std::size_t done = 0;
     for (const auto& st : conversation.steps) done += st.done ? 1 : 0;
-    chips = std::move(chips).child(chip(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size())))));
-    any_chip = true;
+    row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size()))));
   }
   if (!conversation.pull_requests.empty()) {
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
@@ -305,12 +282,9 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
     };
     if (auto badge = common::render_pull_request_badge(
             cx.app(), state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation),
-            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open)) {
-      chips = std::move(chips).child(chip(std::move(*badge)));
-      any_chip = true;
-    }
+            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open))
+      row = std::move(row).child(std::move(*badge));
   }
-  if (any_chip) row = std::move(row).child(std::move(chips));
   row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) {
     sb.open_space_of_record(conversation, scx);
@@ -321,7 +295,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
 ui::AnyElement SidebarRender::render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
                                                 ui::AnyElement label, std::optional<std::string> side_text,
                                                 ui::Context<Sidebar>& cx) {
-  auto row = conversation_row(s, conversation, std::move(label), std::move(side_text), cx);
+  auto row = s.render_conversation_row(conversation, std::move(label), std::move(side_text), cx);
   std::optional<NavTarget> target;
   if (conversation.tab && !conversation.archived)
     target = NavTarget{NavTarget::Space{conversation.space_id, conversation.tab->id, std::nullopt}};
@@ -519,7 +493,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = conversation_row(s, *conv, render_title_cell(sidebar::make_title_parts(tab), cx.app()), std::nullopt, cx);
+      auto row = s.render_conversation_row(*conv, render_title_cell(sidebar::make_title_parts(tab), cx.app()), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
@@ -579,7 +553,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = SidebarRender::conversation_row(s, *conv, render_title_cell(parts, cx.app()), std::nullopt, cx, pane.id);
+      auto row = s.render_conversation_row(*conv, render_title_cell(parts, cx.app()), std::nullopt, cx);
       row = SidebarRender::add_conversation_create_button(s, std::move(row), *conv, cx);
       // A page-link drag of the tab at this pane: dropped on the app tab strip it opens there. It
       // is no tab drag, so the tab rows neither light up nor reorder under it.

@@ -129,18 +129,12 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> render_step_progress(Sidebar& s, const records::PaneSummary& pane,
                                                             ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
-  // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
-  // meter and its step count (or the side text); a click opens its space at its tab.
   // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
   // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
   // its right-click menu the conversation's.
   static ui::AnyElement render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
                                           ui::AnyElement label, std::optional<std::string> side_text,
                                           ui::Context<Sidebar>& cx);
-  // `pane`: the pane of a split tab that the row stands for, selected only while it is current.
-  static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,
-                                  std::optional<std::string> side_text, ui::Context<Sidebar>& cx,
-                                  const std::optional<std::string>& pane = std::nullopt);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
   // `key` is the row's: the card's scroll belongs to it.
   static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation, const std::string& key,
