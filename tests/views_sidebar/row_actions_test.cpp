@@ -546,7 +546,7 @@ TEST_F(SidebarRowActions, ATabDroppedOnATabRowMovesAtOnceThenReachesTheHost) {
   EXPECT_EQ(root->read(h.app()).notifications()[0].message, "Not saved: the host ran into an error (down).");
 }
 
-// A split the host refuses is a notice in the host's words alone (nothing to dismiss), and opens
+// A split the host refuses is an alert in the error's own words, with no notice, and opens
 // nothing.
 TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
   h.host.route("POST", "/api/tabs/{id}/panes", [](const Request&) { return Response::error(409, "the pane is gone"); });
@@ -554,9 +554,9 @@ TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
   const auto pane = tab.panes.at(0);
   const auto opened = sidebar().current_pane_id();
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.split_pane_from_menu(tab, pane, records::SplitDirection::Right, w, cx); });
-  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
-  EXPECT_EQ(root->read(h.app()).notifications()[0].message, "the pane is gone");
-  EXPECT_FALSE(window->find("alert-ok"));
+  ASSERT_TRUE(h.run_until([&] { window->draw(); return window->find("alert-ok").has_value(); }));
+  EXPECT_TRUE(window->find_text("the pane is gone"));
+  EXPECT_TRUE(root->read(h.app()).notifications().empty());
   EXPECT_EQ(sidebar().current_pane_id(), opened);
 }
 

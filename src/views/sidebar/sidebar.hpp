@@ -638,6 +638,9 @@ class Sidebar {
   void keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // Close at once, or ask first while an agent in it works or is blocked.
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The tab's rename prompt, through the sidebar's connection; a refusal becomes the notice "Tab
+  // name not saved".
+  void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
   // A row menu's "Close tab": asks first like every other close.
   void close_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
@@ -652,16 +655,26 @@ class Sidebar {
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
   // Their completions: a refusal is a notice; an answer stores the fresh listing when one came,
   // and an opened folder's new space (by id) is refreshed into the lists and opened.
-  void finish_discovered_open(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
+  void finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
                               ui::Context<Sidebar>& cx);
-  void finish_discovered_hide(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
   // "Split right" / "Split down" of a tab or pane row's menu: a shell beside the pane, through
   // the sidebar's connection; the tab then opens at the pane the split added.
   void split_pane_from_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                             records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx);
-  // A refusal is a notice in the error's own words; else the lists are fetched again and the tab
+  // What "Split right" and "Split down" of the pane's row run: the split, while the sidebar lives.
+  static std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback(ui::WeakView<Sidebar> weak,
+                                                                                          records::TabSummary tab,
+                                                                                          records::PaneSummary pane);
+  // The host's part of a split from a tab or pane row: POST "/api/tabs/{tab}/panes" with a plain
+  // terminal beside the pane; the answer is the tab as it is now.
+  static core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Client& api,
+                                                                    const std::string& tab_id,
+                                                                    const std::string& pane_id,
+                                                                    records::SplitDirection direction);
+  // A refusal is an alert in the error's own words; else the lists are fetched again and the tab
   // opens at the first pane it did not have before (`before`), or at none.
-  void finish_split(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+  void finish_split_pane(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
                     ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
@@ -1117,15 +1130,14 @@ class Sidebar {
   // The DELETE through `spawn_studio_host_call`, failures told under `failure_title`.
   void delete_dashboard(std::string_view failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A studio row's host change: `call(api)` on the background executor with the sidebar's
-  // client, then `complete_studio_host_call` with its outcome, in place of the shared completion.
+  // client, then `finish_titled_call` with its outcome, in place of the shared completion.
   using StudioHostCall = std::function<core::Result<void>(const api::client::Client&)>;
   void spawn_studio_host_call(std::string_view failure_text, StudioHostCall call, ui::Window& window,
                               ui::Context<Sidebar>& cx);
-  // A studio call's answer, once the request has ended: the dashboard lists fetch again whatever
-  // the outcome, also when the sidebar or its window is gone by then; then, in the window, a
-  // failure is told under `failure_text` and the sidebar drawn again.
-  static void complete_studio_host_call(const tasks::ViewTask<Sidebar>& task, std::string_view failure_text,
-                                        const core::Result<void>& outcome);
+  // A titled call's answer, in the sidebar's window: a failure is told under `title`, and the
+  // sidebar is drawn again.
+  void finish_titled_call(const core::Result<void>& outcome, std::string_view title, ui::Window& window,
+                          ui::Context<Sidebar>& cx);
   // Where the pins are kept; tests point them elsewhere (both files read again).
   void set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
   sidebar::studio::PinStore& studio_state() const;

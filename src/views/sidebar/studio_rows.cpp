@@ -198,19 +198,21 @@ void Sidebar::spawn_studio_host_call(std::string_view failure_text, StudioHostCa
                           title = std::string(failure_text)](tasks::ViewTask<Sidebar> task) mutable -> ui::Task<> {
                            auto job = task.background([api, call = std::move(call)] { return call(api); });
                            auto outcome = co_await job;
-                           complete_studio_host_call(task, title, outcome);
+                           // The dashboard lists fetch again whatever the outcome, also when the
+                           // sidebar or its window is gone by then.
+                           state::changes::bump(state::changes::ChangeTopic::dashboards);
+                           (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+                             s.finish_titled_call(outcome, title, w, cx);
+                           });
                            ticket.end();
                          })
       .detach();
 }
 
-void Sidebar::complete_studio_host_call(const tasks::ViewTask<Sidebar>& task, std::string_view failure_text,
-                                        const core::Result<void>& outcome) {
-  state::changes::bump(state::changes::ChangeTopic::dashboards);
-  (void)task.update_in_window([&](Sidebar&, ui::Window& w, ui::Context<Sidebar>& cx) {
-    if (!outcome) notify_failure(w, failure_text, outcome.error());
-    cx.notify();
-  });
+void Sidebar::finish_titled_call(const core::Result<void>& outcome, std::string_view title, ui::Window& window,
+                                 ui::Context<Sidebar>& cx) {
+  if (!outcome) notify_failure(window, title, outcome.error());
+  cx.notify();
 }
 
 // ---- Rows ----

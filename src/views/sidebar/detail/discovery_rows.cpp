@@ -95,7 +95,7 @@ void Sidebar::open_discovered_repository(std::string path, ui::Window& window, u
         return sidebar::discovered::open_task(api, workspace, path);
       },
       [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_discovered_open(std::move(outcome), w, scx); },
+         ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); },
       window, cx);
 }
 
@@ -109,7 +109,7 @@ void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-void Sidebar::finish_discovered_open(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
+void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return notify_failure(window, "Could not open the repository", outcome.error());
   if (outcome->second) lists_.discovery_listing = std::move(outcome->second);
@@ -129,11 +129,11 @@ void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& w
         return sidebar::discovered::hide_task(api, workspace, path, hidden);
       },
       [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_discovered_hide(std::move(outcome), w, scx); },
+         ui::Context<Sidebar>& scx) { s.finish_hide_repository(std::move(outcome), w, scx); },
       window, cx);
 }
 
-void Sidebar::finish_discovered_hide(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,
+void Sidebar::finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
   if (!outcome) return notify_failure(window, "Could not hide the repository", outcome.error());
   if (*outcome) lists_.discovery_listing = std::move(*outcome);

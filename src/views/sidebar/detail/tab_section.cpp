@@ -29,8 +29,8 @@ std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary
   handlers.keep_open = menu::tab_menu_action([weak, id = tab.id](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.keep_tab_open(id, w, cx); });
   });
-  handlers.rename = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App&) {
-    if (weak.upgrade()) rename_tab_from_menu(tab, w);
+  handlers.rename = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.rename_tab_from_menu(tab, w, cx); });
   });
   handlers.close = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_from_menu(tab, w, cx); });
@@ -41,14 +41,14 @@ std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary
   return entries;
 }
 
-void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window) {
-  auto request = last_action::open_rename_tab_prompt(host_api(window.app()), tab).then(
+void Sidebar::rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>&) {
+  auto request = last_action::open_rename_tab_prompt(api_, tab).then(
       [](ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::tabs); });
   request.select_all = true;
   dialogs::open_prompt(std::move(request), window);
 }
 
-std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback(ui::WeakView<Sidebar> weak,
+std::function<void(std::uint8_t, ui::Window&, ui::App&)> Sidebar::pane_row_split_callback(ui::WeakView<Sidebar> weak,
                                                                                  records::TabSummary tab,
                                                                                  records::PaneSummary pane) {
   return [weak = std::move(weak), tab = std::move(tab), pane = std::move(pane)](std::uint8_t direction, ui::Window& w,
@@ -63,19 +63,19 @@ void Sidebar::split_pane_from_menu(const records::TabSummary& tab, const records
   views::run_host_call(
       api_,
       [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
-        return tabs::split_task(api, tab_id, pane_id, direction);
+        return post_split_pane_from_row(api, tab_id, pane_id, direction);
       },
       [before = state::collect_ids(tab.panes)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
                                                ui::Context<Sidebar>& scx) {
-        s.finish_split(std::move(outcome), before, w, scx);
+        s.finish_split_pane(std::move(outcome), before, w, scx);
       },
       window, cx);
 }
 
-void Sidebar::finish_split(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+void Sidebar::finish_split_pane(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
                            ui::Window& window, ui::Context<Sidebar>& cx) {
-  // The host's words alone: the menu the user chose from already says what was tried.
-  if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
+  // The error's own words: the menu the user chose from already says what was tried.
+  if (!outcome) return dialogs::alert(outcome.error().message(), window);
   // The pane the split added is the one the tab did not have before.
   const records::PaneSummary* added = nullptr;
   for (const auto& p : outcome->panes)
@@ -88,11 +88,12 @@ void Sidebar::finish_split(core::Result<records::TabSummary> outcome, const std:
 
 }  // namespace views::sidebar
 
-namespace views::sidebar::tabs {
+namespace views::sidebar {
 
-core::Result<records::TabSummary> split_task(const api::client::Client& api, const std::string& tab_id,
-                                             const std::string& pane_id, records::SplitDirection direction) {
+core::Result<records::TabSummary> Sidebar::post_split_pane_from_row(const api::client::Client& api, const std::string& tab_id,
+                                                                    const std::string& pane_id,
+                                                                    records::SplitDirection direction) {
   return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
 }
 
-}  // namespace views::sidebar::tabs
+}  // namespace views::sidebar
