@@ -76,7 +76,7 @@ constexpr const char* kSeed = R"({
 // What the sidebar asked for, as its events said.
 struct Heard {
   void hear(const views::sidebar::SidebarEvent& e) {
-    if (const auto* s = std::get_if<views::sidebar::event::SwitchHost>(&e.event)) switches.push_back(s->host);
+    if (const auto* s = std::get_if<views::sidebar::event::HostSelected>(&e.event)) switches.push_back(s->host);
   }
   std::vector<std::optional<std::string>> switches;
 };

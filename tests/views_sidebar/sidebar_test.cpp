@@ -859,7 +859,7 @@ TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReload
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   EXPECT_GT(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
   for (const auto& e : listener.read(h.app()).events)
-    EXPECT_FALSE(std::holds_alternative<views::sidebar::event::SwitchWorkspace>(e.event));
+    EXPECT_FALSE(std::holds_alternative<views::sidebar::event::WorkspaceChanged>(e.event));
 }
 
 // Showing every workspace tells the root view once, as the "general" scope; the workspace and
@@ -876,7 +876,7 @@ TEST_F(SidebarScenario, AllWorkspacesTellOnceKeepTheListingUntilTheirsComeAndRel
   EXPECT_FALSE(sidebar().has_space_listing());
   const auto told = events();
   ASSERT_EQ(told.size(), 1u);
-  const auto* changed = std::get_if<views::sidebar::event::SwitchWorkspace>(&told[0].event);
+  const auto* changed = std::get_if<views::sidebar::event::WorkspaceChanged>(&told[0].event);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->workspace, "general");
 
@@ -884,7 +884,7 @@ TEST_F(SidebarScenario, AllWorkspacesTellOnceKeepTheListingUntilTheirsComeAndRel
   const auto fetched = h.requests_to("GET /api/spaces");
   act([](Sidebar& s, ui::Window&, auto& cx) { s.show_all_workspaces(cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > fetched; }));
-  for (const auto& e : events()) EXPECT_FALSE(std::holds_alternative<views::sidebar::event::SwitchWorkspace>(e.event));
+  for (const auto& e : events()) EXPECT_FALSE(std::holds_alternative<views::sidebar::event::WorkspaceChanged>(e.event));
 
   ASSERT_TRUE(sidebar().find_space("b"));
   act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("b", std::nullopt, std::nullopt, cx); });

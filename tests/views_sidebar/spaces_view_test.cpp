@@ -536,7 +536,7 @@ TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
   const auto entry = w().find_text("Side");
   w().click(entry->bounds.center());
   ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).current_workspace() == std::optional<std::string>("w2"); }));
-  EXPECT_EQ(events.count<views::sidebar::event::SwitchWorkspace>(), 1u);
+  EXPECT_EQ(events.count<views::sidebar::event::WorkspaceChanged>(), 1u);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find_text("No spaces yet. A space is a folder where agents and terminals work.").has_value();

@@ -400,7 +400,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       }
       out.push_back(sidebar::render_collapsible_section(
           s, fold, blocks::make_agent_status_icon(cx.app(), group.activity, look.zoomed(14)), std::string(group.name),
-          std::to_string(model.state_counts[i]), std::nullopt, std::move(rows), cx));
+          std::nullopt, sidebar::render_section_count(model.state_counts[i], cx.app()), std::move(rows), cx));
     }
     return out;
   }

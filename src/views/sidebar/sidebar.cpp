@@ -59,7 +59,7 @@
 //   the splits, "Rename tab…" through `last_action::open_rename_tab_prompt` (`common/last_action/tab_rename.hpp`), "Copy tab ID", "Close tab").
 // - Hosts (`sidebar/detail/host_switcher.cpp`): the host switcher's menu (one row per known host,
 //   `build_host_rows`), the "Add host" prompt (pairing runs in the background; its own messages show
-//   in the prompt) and host removal. A chosen or just paired host is a `SwitchHost` event: the root
+//   in the prompt) and host removal. A chosen or just paired host is a `HostSelected` event: the root
 //   view selects it in the host registry and builds the window's root anew for it.
 // - The pull requests and Run tabs (`run_pulls_render.cpp`, `running_render.cpp`, their pieces in
 //   `sidebar/detail/run_pulls_parts.hpp`): request rows and the rows of what runs are tree rows
@@ -422,7 +422,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   // A space asked for in the scope left is not looked for in the new one.
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
-  if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
+  if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_id_}});
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();
@@ -438,7 +438,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   ++listings_replaced_;
   // The workspace and the listings shown stay until the next pass brings every workspace's, so
   // the sidebar is not emptied while they come.
-  if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{std::string("general")}});
+  if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{std::string("general")}});
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();

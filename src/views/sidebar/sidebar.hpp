@@ -106,8 +106,8 @@ struct OpenSpaceInNewTab {
   std::optional<std::string> tab;
   std::optional<std::string> pane;
 };
-// The workspace shown changed (none: all workspaces).
-struct SwitchWorkspace {
+// The sidebar's scope changed: the workspace's id, "general" for all workspaces.
+struct WorkspaceChanged {
   std::optional<std::string> workspace;
 };
 // The user changed something on the host from the sidebar (after the host answered, whether it
@@ -130,9 +130,9 @@ struct TogglePalette {
 };
 // A host chosen in the host switcher or just paired (none: this computer): the root view selects
 // it in the host registry and shows it instead.
-struct SwitchHost {
+struct HostSelected {
   std::optional<std::string> host;
-  bool operator==(const SwitchHost&) const = default;
+  bool operator==(const HostSelected&) const = default;
 };
 // A draft space the host no longer lists and that the sidebar did not keep or fold itself: the
 // root view tells the user with `sidebar::draft_closed_text(path)`.
@@ -158,9 +158,9 @@ struct DropHover {
 };
 
 struct SidebarEvent {
-  std::variant<sidebar::event::SwitchWorkspace, sidebar::event::OpenSpace, sidebar::event::OpenPage,
+  std::variant<sidebar::event::WorkspaceChanged, sidebar::event::OpenSpace, sidebar::event::OpenPage,
                sidebar::event::TogglePalette, sidebar::event::RefreshWorkbench, sidebar::event::FoldsChanged,
-               sidebar::event::SwitchHost, sidebar::event::LeaveSettings, sidebar::event::DraftSpaceClosed,
+               sidebar::event::HostSelected, sidebar::event::LeaveSettings, sidebar::event::DraftSpaceClosed,
                sidebar::event::OpenPageInNewTab, sidebar::event::OpenSpaceInNewTab, sidebar::event::DocumentNotMade>
       event;
 };

@@ -689,7 +689,7 @@ void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> work
   workspace_ids_ = state::collect_ids(workspaces_);
   if (choose) {
     current_workspace_id_ = workspaces_.front().id;
-    cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
+    cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_id_}});
   }
   cx.notify();
 }
@@ -730,7 +730,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     if (!switched) {
       if (result.resolved && result.resolved != current_workspace_id_) {
         current_workspace_id_ = result.resolved;
-        cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{current_workspace_id_}});
+        cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_id_}});
       }
       if (!result.spaces) {
         // Until the workspace list is asked again, a list that could not be read stays named.

@@ -282,7 +282,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    build_active_page(cx);
                    after_open();
                  },
-                 [&](const sidebar::event::SwitchWorkspace& e) {
+                 [&](const sidebar::event::WorkspaceChanged& e) {
                    // The first workspace the sidebar settles on, on a first start, is no switch:
                    // a page the user opened while the list was coming stays. The issues and the
                    // pipeline take the workspace from the sidebar's next change, keeping what was
@@ -321,7 +321,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    save_session();
                  },
                  [&](const sidebar::event::TogglePalette&) { toggle_palette(PaletteMode::Search, window, cx); },
-                 [&](const sidebar::event::SwitchHost& e) { switch_host(e.host, window, cx); },
+                 [&](const sidebar::event::HostSelected& e) { switch_host(e.host, window, cx); },
                  [&](const sidebar::event::DraftSpaceClosed& e) {
                    ui::kit::Notification note;
                    note.message = sidebar::draft_closed_text(e.path);

@@ -55,7 +55,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
       const auto count = state::agent_tree::count_agent_nodes(node.children);
       emit(render_collapsible_section(
           s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
-          node.label.value_or(""), std::to_string(count), std::nullopt,
+          node.label.value_or(""), std::nullopt, render_section_count(count, cx.app()),
           ui::AnyElement(blocks::wrap_children(cx.app(), std::move(children))), cx));
       continue;
     }

@@ -6,6 +6,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
 
 namespace views::sidebar {
 
@@ -27,23 +28,20 @@ ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElemen
                                                              caret_first ? kGroupHeadCaretFirst : kGroupHead);
 }
 
-ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement icon, std::string title,
-                                          std::optional<std::string> count, std::optional<ui::AnyElement> trailing,
+ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement leading, std::string title,
+                                          std::optional<std::string> tooltip, std::optional<ui::AnyElement> trailing,
                                           ui::AnyElement body, ui::Context<Sidebar>& cx) {
   const blocks::Look look(cx.app());
-  const auto& c = look.c();
   const bool open = !s.is_key_collapsed(key);
-  std::vector<ui::AnyElement> leading;
-  leading.emplace_back(ui::div().flex_none().child(std::move(icon)));
-  auto head = build_group_head(cx.app(), key, std::move(leading),
-                               ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))), open, false);
-  if (count)
-    head = std::move(head).child(
-        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*count))));
+  auto head = blocks::build_list_row(cx.app(), key)
+                  .child(ui::div().flex_none().child(std::move(leading)))
+                  .child(ui::div().min_w(ui::px(0)).child(ui::text(std::move(title))))
+                  .child(blocks::make_caret_icon(cx.app(), open))
+                  .child(ui::div().flex_1());
   if (trailing)
     head = std::move(head).child(ui::div()
                                      .flex_none()
-                                     .ml_auto()
+                                     // A press on a control there does not fold the section.
                                      .on_mouse_down(ui::MouseButton::Left,
                                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) {
                                                       w.stop_propagation();
@@ -52,9 +50,18 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_collapse_key(key, scx);
   }));
-  auto section = ui::div().flex_col().gap(look.px(1)).child(std::move(head));
+  auto header = tooltip ? ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, std::move(*tooltip)))
+                        : ui::AnyElement(std::move(head));
+  auto section = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
   if (open) section = std::move(section).child(std::move(body));
   return ui::AnyElement(std::move(section));
+}
+
+// The count a section of agents shows at the end of its header: 12 px in fg-faint.
+ui::AnyElement render_section_count(std::size_t count, ui::App& app) {
+  const blocks::Look look(app);
+  return ui::AnyElement(
+      ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::to_string(count))));
 }
 
 }  // namespace views::sidebar

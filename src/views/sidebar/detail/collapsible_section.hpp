@@ -17,12 +17,14 @@ namespace views::sidebar {
 ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, ui::AnyElement label,
                          bool open, bool caret_first);
 
-// A folding group of the sidebar's lists: a header row (the icon, the title, the caret showing
-// the open state, the count in fg-faint, the trailing control at the far end) whose click folds
-// or unfolds the group kept under `key`, then `body` while the group is open. A press on the
-// trailing control does not fold the group.
-ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement icon, std::string title,
-                                          std::optional<std::string> count, std::optional<ui::AnyElement> trailing,
+// A folding section of the sidebar's lists: a list row keyed `key` (the leading element, the
+// title, the caret showing the open state, a spacer, then the trailing element; `tooltip` over it
+// when given) whose click folds or unfolds the section kept under `key`, then `body` while the
+// section is open. A press on the trailing element does not fold the section.
+ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement leading, std::string title,
+                                          std::optional<std::string> tooltip, std::optional<ui::AnyElement> trailing,
                                           ui::AnyElement body, ui::Context<Sidebar>& cx);
+// The count a section of agents shows at the end of its header: 12 px in fg-faint.
+ui::AnyElement render_section_count(std::size_t count, ui::App& app);
 
 }  // namespace views::sidebar

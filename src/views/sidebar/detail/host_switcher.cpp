@@ -155,7 +155,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
 }
 
 void Sidebar::emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx) {
-  cx.emit(SidebarEvent{sidebar::event::SwitchHost{std::move(key)}});
+  cx.emit(SidebarEvent{sidebar::event::HostSelected{std::move(key)}});
 }
 
 void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& window, ui::Context<Sidebar>& cx) {
