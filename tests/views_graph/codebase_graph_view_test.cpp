@@ -127,6 +127,63 @@ TEST_F(CodebaseGraphViewTest, TreemapLineCountsKeepTheFaintGreyOverEveryFill) {
   }
 }
 
+// The tile under the pointer leads: a folder there has its header marked with a band, a file
+// there is the focus whose relations are outlined, over the selected file's.
+TEST_F(CodebaseGraphViewTest, TreemapHoveredTileMarksItsFolderHeaderOrFocusesItsFile) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  const auto colours = theme::get_or_build_current(h.app());
+  const ui::Fill band_fill(cg::theme_colour(*colours, 6));
+  const ui::Hsla focus_colour = cg::theme_colour(*colours, 9);
+  const auto box_of = [&](const std::string& path) {
+    const auto& g = graph();
+    for (const auto& t : g.tiles().tiles)
+      if (t.path == path && t.depth > 0)
+        return ui::Bounds{{g.canvas_bounds()->origin.x + static_cast<float>(t.x), g.canvas_bounds()->origin.y + static_cast<float>(t.y)},
+                          {static_cast<float>(t.width), static_cast<float>(t.height)}};
+    ADD_FAILURE() << "no tile for " << path;
+    return ui::Bounds{};
+  };
+  // The header bands drawn, and the tile whose focus outline is drawn.
+  const auto bands = [&] {
+    window->draw();
+    std::vector<ui::Bounds> out;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->background == band_fill && q->bounds.size.height == 17)
+        out.push_back(q->bounds);
+    return out;
+  };
+  const auto focused = [&](const std::string& path) {
+    window->draw();
+    const ui::Bounds b = box_of(path);
+    const ui::Bounds inner{{b.left() + 0.5f, b.top() + 0.5f}, {b.size.width - 1, b.size.height - 1}};
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->border_color == focus_colour && q->bounds == inner) return true;
+    return false;
+  };
+  EXPECT_TRUE(bands().empty());
+
+  const ui::Bounds http = box_of("src/http");
+  window->mouse_move(*tile_point("src/http", true));
+  EXPECT_EQ(bands(), (std::vector<ui::Bounds>{{{http.left() + 1, http.top() + 1}, {http.size.width, 17}}}));
+  EXPECT_FALSE(focused("src/login.ts")) << "a folder is no focus";
+
+  window->mouse_move(*tile_point("src/login.ts"));
+  EXPECT_TRUE(bands().empty());
+  EXPECT_TRUE(focused("src/login.ts"));
+
+  // With a file selected, the file under the pointer is the focus, and off the tiles the selected one.
+  window->click(*tile_point("src/login.ts"));
+  ASSERT_TRUE(settle([&] { return graph().selected_file() == "src/login.ts"; }));
+  window->mouse_move(*tile_point("src/http/retry.ts"));
+  EXPECT_TRUE(focused("src/http/retry.ts"));
+  EXPECT_FALSE(focused("src/login.ts"));
+  window->mouse_move(*tile_point("src/http", true));
+  EXPECT_EQ(bands().size(), 1u);
+  EXPECT_TRUE(focused("src/login.ts"));
+}
+
 TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

@@ -1075,7 +1075,8 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
           break;
         }
   }
-  const std::optional<std::size_t> focus = cache.selected_index;
+  const cl::TreemapTile* hovered_tile = in.hovered && *in.hovered < cache.tiles.size() ? &cache.tiles[*in.hovered] : nullptr;
+  const std::optional<std::size_t> focus = hovered_tile && hovered_tile->file ? hovered_tile->file : cache.selected_index;
   auto in_list = [](const std::vector<std::size_t>& list, std::size_t k) { return std::ranges::find(list, k) != list.end(); };
   const std::uint64_t most = cache.most_imported;
   // The "agents" paint colours a file only when some agent wrote it.
@@ -1140,7 +1141,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   TilePicture& picture = cache.picture;
   const auto drawn_for_now = [&](const TilePicture& p) {
     return p.image && p.tiles == cache.serial && p.paint == in.paint && p.agents == in.agents &&
-           p.hovered_agent == in.hovered_agent && p.selected_file == in.selected_file &&
+           p.hovered_agent == in.hovered_agent && p.focus == focus &&
            p.colours == colours && p.canvas == bounds && p.scale == scale;
   };
   if (!drawn_for_now(picture)) {
@@ -1187,8 +1188,8 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         fills.push_back({inner, std::min({w / 4, h / 4, 2.f}), 0,
                          l.colour.scale_alpha(static_cast<float>(std::clamp(l.strength * l.q, 0.0, 1.0)))});
       }
-      TilePicture next{nullptr,          area,    in.paint, in.agents, in.hovered_agent,
-                       in.selected_file, colours, bounds,   scale,     cache.serial};
+      TilePicture next{nullptr, area,    in.paint, in.agents, in.hovered_agent,
+                       focus,   colours, bounds,   scale,     cache.serial};
       if (!aside) {
         next.image = paint_tile_fills(fills, area, scale);
         picture = std::move(next);
@@ -1210,12 +1211,14 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
     }
   }
   if (picture.image) window.paint_image(picture.area, picture.image, ui::ObjectFit::Fill, {}, false);
-  for (const auto& tile : cache.tiles) {
+  for (std::size_t index = 0; index < cache.tiles.size(); ++index) {
+    const auto& tile = cache.tiles[index];
     if (!shown(tile)) continue;
     const ui::Bounds b = box_of(tile);
     const float x = b.left(), y = b.top(), w = b.size.width, h = b.size.height;
     if (!tile.file) {
       if (!tile.titled) continue;
+      if (&tile == hovered_tile) window.paint_quad(rounded({{x + 1, y + 1}, {w, 17}}, 0, theme_colour(c, 6)));
       const bool top = tile.depth == 1;
       const ui::Hsla head = theme_colour(c, top ? 9 : 11);
       float offset = 6;

@@ -61,7 +61,7 @@ struct TilePicture {
   records::CodebaseGraphPaint paint = records::CodebaseGraphPaint::Changes;
   std::shared_ptr<const state::codebase_layout::FileAgents> agents;
   std::optional<std::size_t> hovered_agent;
-  std::optional<std::string> selected_file;
+  std::optional<std::size_t> focus;  // the file whose relations it shows
   std::shared_ptr<const theme::ThemeColors> colours;
   ui::Bounds canvas;
   float scale = 0;
@@ -250,6 +250,9 @@ struct TreemapPaintInputs {
   std::string focus;  // the folder shown
   records::CodebaseGraphPaint paint = records::CodebaseGraphPaint::Changes;
   std::shared_ptr<const state::codebase_layout::FileAgents> agents;
+  // The tile under the pointer, by its place in the tile list: a file there is the focus, and a
+  // folder there has its header marked; the selected file is the focus otherwise.
+  std::optional<std::size_t> hovered;
   std::optional<std::size_t> hovered_agent;
   std::optional<std::string> selected_file;
   TileCell tiles;

@@ -840,7 +840,7 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
                      .border_1()
                      .border_color(col(cx.app(), 2));
     if (!model_) return frame;
-    TreemapPaintInputs in{model_, focus_[0], paint_, file_agents_, hovered_agent_, selected_file_, tiles_, canvas_bounds_};
+    TreemapPaintInputs in{model_, focus_[0], paint_, file_agents_, hovered_, hovered_agent_, selected_file_, tiles_, canvas_bounds_};
     return std::move(frame).child(
         ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_treemap_canvas(in, b, w, app); })
             .size_full());
