@@ -28,8 +28,6 @@ std::string resize_message(std::uint16_t cols, std::uint16_t rows) {
   return out.take();
 }
 
-void TerminalSession::send_input_text(std::string_view text) const { (void)outgoing_.send(input_message(text)); }
-
 void TerminalSession::send(std::string message) const { (void)outgoing_.send(std::move(message)); }
 
 }  // namespace api::terminal

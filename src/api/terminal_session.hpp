@@ -27,9 +27,7 @@ class TerminalSession {
   TerminalSession() = default;
   explicit TerminalSession(core::Sender<std::string> outgoing) : outgoing_(std::move(outgoing)) {}
 
-  // Text typed or pasted, or a reply the terminal asked for, as the host's terminal reads it.
-  void send_input_text(std::string_view text) const;
-  // One message built by the view (its grid size: `resize_message`), queued as it stands.
+  // One message built by the view (`input_message`, `resize_message`), queued as it stands.
   void send(std::string message) const;
 
  private:

@@ -33,14 +33,14 @@ TEST(TerminalSession, SendsQueueInOrderAndAreDroppedOnceTheSocketEnded) {
   const TerminalSession session(tx);
   const TerminalSession copy = session;
   session.send(api::terminal::resize_message(120, 1));
-  copy.send_input_text("ls\r");
+  copy.send(api::terminal::input_message("ls\r"));
   EXPECT_EQ(rx.try_recv(), std::optional<std::string>(R"({"type":"resize","cols":120,"rows":1})"));
   EXPECT_EQ(rx.try_recv(), std::optional<std::string>(R"({"type":"input","data":"ls\r"})"));
 
   rx = {};
-  session.send_input_text("lost");
+  session.send(api::terminal::input_message("lost"));
   session.send(api::terminal::resize_message(1, 1));
-  TerminalSession().send_input_text("nowhere");
+  TerminalSession().send(api::terminal::input_message("nowhere"));
 }
 
 }  // namespace

@@ -44,6 +44,10 @@
 
 namespace views::terminal {
 
+void send_input_text(const api::terminal::TerminalSession& outgoing, std::string_view text) {
+  outgoing.send(api::terminal::input_message(text));
+}
+
 void send_resize(const api::terminal::TerminalSession& outgoing, std::uint16_t cols, std::uint16_t rows) {
   outgoing.send(api::terminal::resize_message(cols, rows));
 }
@@ -161,7 +165,7 @@ bool TerminalView::may_reply() const {
 }
 
 void TerminalView::send_input(std::string_view text) {
-  if (outgoing_) outgoing_->send_input_text(text);
+  if (outgoing_) send_input_text(*outgoing_, text);
 }
 
 void TerminalView::send_size_on_attach(const api::terminal::TerminalSession& connection,

@@ -42,6 +42,9 @@ class ViewTask;
 
 namespace views::terminal {
 
+// Queues {"type":"input","data":…} on a terminal socket's outgoing side: text typed or pasted, or
+// a reply the terminal asked for, as the host's terminal reads it; a socket that has ended drops it.
+void send_input_text(const api::terminal::TerminalSession& outgoing, std::string_view text);
 // Queues {"type":"resize","cols":…,"rows":…} on a terminal socket's outgoing side, for the
 // terminal's program to lay itself out in; a socket that has ended drops it.
 void send_resize(const api::terminal::TerminalSession& outgoing, std::uint16_t cols, std::uint16_t rows);

@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "views/model/startup/startup.hpp"
 #include "views/terminal/detail/frame.hpp"
+#include "views/terminal/terminal_view.hpp"
 #include "ui/long_job.hpp"
 
 namespace views::terminal {
@@ -36,7 +37,7 @@ void type_command(std::string command, api::terminal::TerminalSession connection
     std::lock_guard lock(sent_at->mutex);
     sent_at->at = std::chrono::steady_clock::now();
   }
-  connection.send_input_text(BenchState::typed_line(command));
+  send_input_text(connection, BenchState::typed_line(command));
 }
 
 }  // namespace bench
@@ -75,7 +76,7 @@ std::string BenchState::echo_report(std::vector<double> samples) {
 }
 
 void BenchState::type(std::string_view text) {
-  if (connection_) connection_->send_input_text(text);
+  if (connection_) send_input_text(*connection_, text);
 }
 
 void BenchState::on_output(std::string_view bytes) {
