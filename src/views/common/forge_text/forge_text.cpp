@@ -56,9 +56,12 @@ std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
 
 std::string expand_tabs(std::string_view line) { return core::replace_all(line, "\t", "    "); }
 
-// One code line: the highlight's coloured runs, or the plain line in the block's colour.
-ui::AnyElement render_code_line(std::string_view line, const std::vector<records::DiffToken>* tokens,
-                                std::uint32_t fallback) {
+// The code line at `position` of its block: the highlight's coloured runs for it, or the plain
+// line in the block's colour (also when the highlight holds no entry for it).
+ui::AnyElement render_code_line(std::string_view line, std::size_t position,
+                                const std::shared_ptr<const records::HighlightedCode>& highlight, std::uint32_t fallback) {
+  const std::vector<records::DiffToken>* tokens =
+      highlight && position < highlight->lines.size() ? &highlight->lines[position] : nullptr;
   auto [text, colours] = code_line_content(line, tokens, fallback);
   if (colours.empty()) return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::text(std::move(text))));
   std::vector<ui::TextRun> runs;
@@ -473,7 +476,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
                    .line_height(look.px(24))
                    .text_color(hsla(c.fg_muted()));
   views::ui::extend_children_from_items(inner.child_elements(), lines, [&](const auto& line, std::size_t i) {
-    return render_code_line(line, highlight ? &highlight->lines[i] : nullptr, fallback);
+    return render_code_line(line, i, highlight, fallback);
   });
   return ui::AnyElement(ui::div()
                             .id(fmt::format("forge-code-{}", hash_texts({code, file.value_or("")})))
