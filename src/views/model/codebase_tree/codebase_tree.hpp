@@ -7,6 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
+namespace records {
+struct VaultEntry;
+}
+namespace state::vault {
+struct VaultTreeNode;
+}
+
 // A space's flat list of file paths as a folder tree, and the tree as the rows a file list shows:
 // one row per folder and per file, indented by depth, the contents of open folders after their
 // folder's row. Paths use "/" between their parts; the root folder is the empty path.
@@ -40,5 +47,10 @@ OpenSet ancestor_folders(const std::vector<std::string>& paths);
 // Appends the rows of `folder`'s contents at `depth`, open folders followed by their own.
 void collect_rows(const FolderMap& map, const OpenSet& open, const std::string& folder, std::size_t depth,
                   std::vector<TreeRow>& rows);
+
+// One entry of a host's vault tree as the node an "@" key leads to: its key "@" + `root` + "/" +
+// the entry's path, its name, and a folder's children mapped the same way, in order. Made where
+// the vault's nodes are (views/model/vault), which builds on this module.
+state::vault::VaultTreeNode mention_entry(std::string_view root, const records::VaultEntry& entry);
 
 }  // namespace state::codebase_tree

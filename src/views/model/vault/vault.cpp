@@ -1,26 +1,12 @@
 #include "views/model/vault/vault.hpp"
 
 #include "core/text.hpp"
+#include "views/model/codebase_tree/codebase_tree.hpp"
 #include "core/unicode_case.hpp"
 
 namespace state::vault {
 
 namespace {
-
-VaultTreeNode map_entry(std::string_view workspace_id, const records::VaultEntry& entry) {
-  VaultTreeNode node;
-  if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry)) {
-    node.kind = VaultTreeNode::Kind::Folder;
-    node.key = "@" + std::string(workspace_id) + "/" + folder->path;
-    node.name = folder->name;
-    for (const auto& child : folder->children) node.children.push_back(map_entry(workspace_id, child));
-  } else {
-    const auto& file = std::get<records::VaultEntry::File>(entry);
-    node.key = "@" + std::string(workspace_id) + "/" + file.path;
-    node.name = file.name;
-  }
-  return node;
-}
 
 void collect_files(const std::vector<VaultTreeNode>& nodes, std::vector<std::string>& out) {
   for (const auto& n : nodes) {
@@ -46,7 +32,7 @@ VaultTreeNode VaultTreeNode::make_workspace_root(std::string_view workspace_id, 
   root.kind = Kind::Folder;
   root.key = "@" + std::string(workspace_id);
   root.name = std::string(workspace_name);
-  for (const auto& e : entries) root.children.push_back(map_entry(workspace_id, e));
+  for (const auto& e : entries) root.children.push_back(codebase_tree::mention_entry(workspace_id, e));
   return root;
 }
 
@@ -180,3 +166,23 @@ VaultLinkTarget classify_link(std::string_view link, std::string_view current_pa
 }
 
 }  // namespace state::vault
+
+namespace state::codebase_tree {
+
+vault::VaultTreeNode mention_entry(std::string_view root, const records::VaultEntry& entry) {
+  vault::VaultTreeNode node;
+  if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry)) {
+    node.kind = vault::VaultTreeNode::Kind::Folder;
+    node.key = "@" + std::string(root) + "/" + folder->path;
+    node.name = folder->name;
+    node.children.reserve(folder->children.size());
+    for (const auto& child : folder->children) node.children.push_back(mention_entry(root, child));
+  } else {
+    const auto& file = std::get<records::VaultEntry::File>(entry);
+    node.key = "@" + std::string(root) + "/" + file.path;
+    node.name = file.name;
+  }
+  return node;
+}
+
+}  // namespace state::codebase_tree
