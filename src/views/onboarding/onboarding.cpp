@@ -116,7 +116,7 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
       }));
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
-  load_workspaces(cx);
+  load_workspaces(current_workspace_id_, cx);
   load_capacity(cx);
   load_folder_suggestions(cx);
 }
@@ -353,7 +353,7 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
     setup_.kind = SetupState::Kind::Loaded;
     setup_.status = std::move(*answer);
     if (recheck) {
-      if (!workspace_) load_workspaces(cx);
+      if (!workspace_) load_workspaces(current_workspace_id_, cx);
       if (folder_suggestions_.empty()) {
         folders_loading_ = true;
         load_folder_suggestions(cx);
@@ -423,33 +423,35 @@ void Onboarding::apply_fix_result(FixOutcome outcome, ui::Context<Onboarding>& c
 
 // ---- the loads started with the view ----
 
-void Onboarding::load_workspaces(ui::Context<Onboarding>& cx) {
+void Onboarding::load_workspaces(std::optional<std::string> workspace_id, ui::Context<Onboarding>& cx) {
   run_host_call(
       api_,
       [](const api::client::Client& api) { return api::client::list_workspaces(api); },
-      [](Onboarding& o, core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_workspace(std::move(answer), ocx);
+      [workspace_id = std::move(workspace_id)](Onboarding& o, core::Result<std::vector<records::WorkspaceSummary>> answer,
+                                               ui::Context<Onboarding>& ocx) {
+        // A list that could not be had leaves the view as it was.
+        if (!answer) return;
+        const records::WorkspaceSummary* picked = nullptr;
+        if (workspace_id)
+          for (const auto& w : *answer)
+            if (w.id == *workspace_id) {
+              picked = &w;
+              break;
+            }
+        if (!picked && !answer->empty()) picked = &answer->front();
+        o.apply_workspace(picked ? std::optional(*picked) : std::nullopt, ocx);
       },
       cx);
 }
 
-void Onboarding::apply_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer,
-                                  ui::Context<Onboarding>& cx) {
-  if (!answer) return;
-  const records::WorkspaceSummary* picked = nullptr;
-  if (current_workspace_id_)
-    for (const auto& w : *answer)
-      if (w.id == *current_workspace_id_) {
-        picked = &w;
-        break;
-      }
-  if (!picked && !answer->empty()) picked = &answer->front();
+void Onboarding::apply_workspace(std::optional<records::WorkspaceSummary> picked, ui::Context<Onboarding>& cx) {
   if (picked) {
-    workspace_ = WorkspaceChoice{picked->id, picked->name};
-    // A name typed before a restart and not taken yet stays in the field.
+    // A name typed before a restart and not taken yet stays in the field: the host's name over
+    // it would lose what the user typed.
     if (!drafts::Drafts::find(cx.app(), kNameDraft))
       ui::set_input_text(cx.app(), workspace_name_input_, picked->name);
     imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
+    workspace_ = WorkspaceChoice{std::move(picked->id), std::move(picked->name)};
   }
   cx.notify();
 }

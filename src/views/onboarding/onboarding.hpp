@@ -163,7 +163,8 @@ class Onboarding {
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
   void step_agent_limit(int step, ui::Context<Onboarding>& cx);
   void toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx);
-  void load_workspaces(ui::Context<Onboarding>& cx);
+  // The host's workspaces; the one of `workspace_id`, else the first, is the one this step names.
+  void load_workspaces(std::optional<std::string> workspace_id, ui::Context<Onboarding>& cx);
   // The machine's capacity and the host's preferences, asked for together.
   void load_capacity(ui::Context<Onboarding>& cx);
   void load_folder_suggestions(ui::Context<Onboarding>& cx);
@@ -176,7 +177,7 @@ class Onboarding {
 
   // The answers of the host calls, applied on the UI thread.
   void apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck, ui::Context<Onboarding>& cx);
-  void apply_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& cx);
+  void apply_workspace(std::optional<records::WorkspaceSummary> picked, ui::Context<Onboarding>& cx);
   void apply_capacity(core::Result<records::MachineCapacity> capacity,
                                       core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx);
   void apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
