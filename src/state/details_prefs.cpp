@@ -77,7 +77,7 @@ constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pull
 
 std::filesystem::path SidebarPrefs::resolve_path() { return app_state_file("sidebar.json"); }
 
-std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
+std::vector<std::string> SidebarPrefs::load_hidden_sidebar_tabs(const std::filesystem::path& path) {
   auto names = store::load_or_default<SidebarPrefs>(path).hidden_tabs;
   std::erase_if(names, [](const std::string& n) {
     return std::find(kSidebarTabs.begin(), kSidebarTabs.end(), n) == kSidebarTabs.end();
@@ -86,7 +86,7 @@ std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
   return names;
 }
 
-core::Result<void> SidebarPrefs::save(const std::vector<std::string>& hidden_tabs, const std::filesystem::path& path) {
+core::Result<void> SidebarPrefs::save_sidebar_prefs(const std::vector<std::string>& hidden_tabs, const std::filesystem::path& path) {
   return store::save_record(path, SidebarPrefs{hidden_tabs});
 }
 

@@ -49,9 +49,9 @@ struct SidebarPrefs {
 
   static std::filesystem::path resolve_path();
   // Unknown names dropped, at most two kept.
-  static std::vector<std::string> load(const std::filesystem::path& path);
-  [[nodiscard]] static core::Result<void> save(const std::vector<std::string>& hidden_tabs,
-                                               const std::filesystem::path& path);
+  static std::vector<std::string> load_hidden_sidebar_tabs(const std::filesystem::path& path);
+  [[nodiscard]] static core::Result<void> save_sidebar_prefs(const std::vector<std::string>& hidden_tabs,
+                                                             const std::filesystem::path& path);
   // Shows a hidden tab (every copy) or hides one while fewer than two are hidden; gives whether
   // the list changed.
   static bool toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name);

@@ -125,7 +125,7 @@ bool load_agent_ask_flag(const std::filesystem::path& path) {
   return store::load_or_default<AgentAsk>(path).ask;
 }
 
-core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& path) {
+core::Result<void> save_agent_ask(bool ask, const std::filesystem::path& path) {
   return store::save_record(path, AgentAsk{ask});
 }
 

@@ -106,7 +106,7 @@ struct AgentAsk {
 };
 std::filesystem::path resolve_agent_ask_path();
 bool load_agent_ask_flag(const std::filesystem::path& path);
-[[nodiscard]] core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_agent_ask(bool ask, const std::filesystem::path& path);
 
 // "pins.json" and "dashboard-pins.json"
 struct ConversationPins {

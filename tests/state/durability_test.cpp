@@ -102,7 +102,7 @@ TEST(Durability, BadFilesReadAsDefaults) {
     EXPECT_EQ(state::details_prefs::load_details_prefs(f), state::details_prefs::DetailsPrefs{}) << what;
     EXPECT_EQ(state::TerminalPrefs::load_font_points(f), 11.0f) << what;
     EXPECT_EQ(state::CodeViewPrefs::load(f), state::CodeViewPrefs{}) << what;
-    EXPECT_TRUE(state::SidebarPrefs::load(f).empty()) << what;
+    EXPECT_TRUE(state::SidebarPrefs::load_hidden_sidebar_tabs(f).empty()) << what;
     EXPECT_EQ(state::canvas::CanvasPrefs::load(f), state::canvas::CanvasPrefs{}) << what;
     EXPECT_EQ(state::page_prefs::load_overview_prefs(f), state::page_prefs::OverviewPrefs{}) << what;
     EXPECT_EQ(state::layout::load_or_migrate(f, other), state::layout::ClientLayout{}) << what;
@@ -154,14 +154,14 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"details", [](const fs::path& p) { return state::details_prefs::save_details_prefs({}, p); }},
       {"terminal", [](const fs::path& p) { return state::TerminalPrefs::save(12.0f, p); }},
       {"code-view", [](const fs::path& p) { return state::CodeViewPrefs{}.save(p); }},
-      {"sidebar", [](const fs::path& p) { return state::SidebarPrefs::save({"agents"}, p); }},
+      {"sidebar", [](const fs::path& p) { return state::SidebarPrefs::save_sidebar_prefs({"agents"}, p); }},
       {"pull-request", [](const fs::path& p) { return pp::save_diff_layout(pp::DiffLayout::Unified, p); }},
       {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
       {"graph", [](const fs::path& p) { return pp::save_graph_prefs({"document"}, p); }},
       {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
       {"canvas", [](const fs::path& p) { return state::canvas::set_space_canvas_mode("s1", true, p); }},
       {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},
-      {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask_flag(true, p); }},
+      {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask(true, p); }},
       {"pins",
        [](const fs::path& p) {
          return pp::save_pins(pp::ConversationPins{{{"h", {"c"}}}}, p);

@@ -489,7 +489,7 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   EXPECT_EQ(read_app_mode_file(mode), AppMode::Studio);
   const auto ask = dir / "a.agent-ask.json";
   EXPECT_FALSE(load_agent_ask_flag(ask));
-  ASSERT_TRUE(save_agent_ask_flag(true, ask));
+  ASSERT_TRUE(save_agent_ask(true, ask));
   EXPECT_EQ(get(ask), "{\n  \"ask\": true\n}");
 }
 
@@ -629,7 +629,7 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
 
   const auto side = dir / "a.sidebar.json";
   put(side, R"({"hidden_tabs": ["running", "files", "spaces", "agents"]})");
-  EXPECT_EQ(state::SidebarPrefs::load(side), (std::vector<std::string>{"running", "spaces"}));
+  EXPECT_EQ(state::SidebarPrefs::load_hidden_sidebar_tabs(side), (std::vector<std::string>{"running", "spaces"}));
   std::vector<std::string> hidden{"pulls", "agents"};
   EXPECT_FALSE(state::SidebarPrefs::toggle_hidden_tab(hidden, "spaces"));
   EXPECT_TRUE(state::SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
@@ -637,7 +637,7 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
   hidden = {"pulls", "pulls"};
   EXPECT_TRUE(state::SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
   EXPECT_TRUE(hidden.empty());
-  ASSERT_TRUE(state::SidebarPrefs::save({}, side));
+  ASSERT_TRUE(state::SidebarPrefs::save_sidebar_prefs({}, side));
   EXPECT_EQ(get(side), "{\n  \"hidden_tabs\": []\n}");
 
   EXPECT_EQ(parse_scope_word("space"), ScopeWord::space);

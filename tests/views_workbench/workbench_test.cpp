@@ -1922,7 +1922,7 @@ TEST_F(WorkbenchScreen, NewTabsAskWhichAgentWhenTheyShould) {
   };
   for (const auto& c : cases) {
     h.host.set_records("agent-options", c.catalog);
-    ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(c.ask, state::page_prefs::resolve_agent_ask_path()));
+    ASSERT_TRUE(state::page_prefs::save_agent_ask(c.ask, state::page_prefs::resolve_agent_ask_path()));
     const auto fetched = h.requests_to("GET /api/agent-options");
     const auto sent_before = [&] {
       std::lock_guard lock(mutex);
@@ -2326,7 +2326,7 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
   const test_support::AppDataFolder data("vasdel-workbench-menu-gap-test", "workbench-menu-gap-test");
   h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "name": "Claude", "available": true},
       {"tool": "codex", "name": "Codex", "available": true}], "defaultTool": "claude"})");
-  ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(true, state::page_prefs::resolve_agent_ask_path()));
+  ASSERT_TRUE(state::page_prefs::save_agent_ask(true, state::page_prefs::resolve_agent_ask_path()));
   using Context = views::workbench::WorkbenchContext;
   struct Case {
     std::string name;
