@@ -20,6 +20,8 @@ class App;
 // All of it is one app global, used on the UI thread.
 namespace theme {
 
+using state::theme::CustomTheme;
+using state::theme::ThemeBase;
 using state::theme::ThemeSetting;
 
 // What installing a theme does to the application: read the system's appearance, hand colours to
@@ -47,8 +49,9 @@ void on_appearance_changed(ui::App& app, Appearance appearance);
 core::Result<void> save_theme_file(ui::App& app, const ThemeSetting& setting);
 // While `on`, shows custom token `index` in a loud colour so the user sees where it is used.
 void flash_token(ui::App& app, bool on, std::size_t index);
-// Every token of a base with its default colour, for "Reset colors".
-std::map<std::string, std::string> base_colors_map(bool light);
+// A custom theme on the light or the dark base, every base colour at that base's default: what
+// "Reset colors" and a new custom theme start from.
+CustomTheme custom_theme_from_base(bool light);
 
 // The installed setting and the dark state it was derived for; nothing before the first install.
 struct Installed {

@@ -139,11 +139,11 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     });
     ASSERT_TRUE(f.settle());
     const auto& s = f.state();
-    EXPECT_EQ(s.machine_capacity.has_value(), c.capacity);
+    EXPECT_EQ(s.capacity.has_value(), c.capacity);
     EXPECT_EQ(s.capacity_unavailable, c.capacity_unavailable);
     EXPECT_EQ(s.updates.status.has_value(), c.status);
-    EXPECT_EQ(s.agent_memory.has_value(), c.memory);
-    EXPECT_EQ(s.rtk_caveman.has_value(), c.pair);
+    EXPECT_EQ(s.memory.has_value(), c.memory);
+    EXPECT_EQ(s.optimizations.has_value(), c.pair);
     EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
     EXPECT_EQ(s.error, c.error ? std::optional<std::string>(c.error) : std::nullopt);
     EXPECT_EQ(s.preferences.has_value(), c.error == nullptr);
@@ -189,8 +189,8 @@ TEST(AppSettingsLoads, CheckingOptimizationsAgain) {
   f.h.host.route("GET", "/api/agent-memory", [](auto&) { return Response::error(500, "x"); });
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, [&] { tasks::run_optimizations_check(cx, api); }); });
   ASSERT_TRUE(f.settle());
-  EXPECT_TRUE(f.state().agent_memory.has_value());
-  EXPECT_TRUE(f.state().rtk_caveman.has_value());
+  EXPECT_TRUE(f.state().memory.has_value());
+  EXPECT_TRUE(f.state().optimizations.has_value());
   EXPECT_FALSE(f.state().optimizations_unavailable);
 }
 
@@ -274,7 +274,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_TRUE(f.state().saving_limit);
   ASSERT_TRUE(f.settle());
   EXPECT_FALSE(f.state().saving_limit);
-  EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
+  EXPECT_EQ(f.state().limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.alerts(), 0u);

@@ -142,7 +142,7 @@ TEST_F(Settings, EverySectionHasItsHeadingScopeAndRows) {
     open(c.section);
     ASSERT_TRUE(loaded());
     // The optimisation check answers on its own.
-    ASSERT_TRUE(settle([&] { return page().app_settings().agent_memory.has_value(); }));
+    ASSERT_TRUE(settle([&] { return page().app_settings().memory.has_value(); }));
     ASSERT_TRUE(settle([&] { return window->find_text(c.texts.back()).has_value(); }));
     const auto title = window->find("settings-title");
     ASSERT_TRUE(title);
@@ -576,7 +576,7 @@ TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
 TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   open(AppSettingsSection::agents);
   ASSERT_TRUE(loaded());
-  ASSERT_TRUE(settle([&] { return page().app_settings().machine_capacity && page().limit_input().read(h.app()).text() == "12"; }));
+  ASSERT_TRUE(settle([&] { return page().app_settings().capacity && page().limit_input().read(h.app()).text() == "12"; }));
   EXPECT_TRUE(window->find_text("using the recommended 12"));
   EXPECT_FALSE(window->find("limit-recommended"));
 
@@ -690,7 +690,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
     const ui::Hsla c = page().color_pickers()[i].read(h.app()).color();
     return theme::parse_hex_color(ui::kit::to_hex(c)).value_or(0);
   };
-  EXPECT_EQ(picker_rgb(0), theme::LIGHT_BASE[0]);
+  EXPECT_EQ(picker_rgb(0), theme::DEFAULT_LIGHT_BASE_COLORS[0]);
   EXPECT_EQ(picker_rgb(13), 0x00aaffu);
   ASSERT_TRUE(settle([&] { return window->find("theme-token-13").has_value(); }));
   // With the gallery filtered away the editor is in sight: its swatch opens the picker.
@@ -713,7 +713,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   // The editor sits below the whole gallery, out of the window: its choice is made through the page.
   ASSERT_TRUE(window->find("theme-base-Dark"));
   act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
-  ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
+  ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DEFAULT_DARK_BASE_COLORS[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
   const auto saved = state::theme::read_theme_file(theme_file());
   EXPECT_EQ(saved.custom.base, records::ThemeBase::Dark);
@@ -853,7 +853,7 @@ TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
     SCOPED_TRACE(std::string(views::id_of(section)));
     open(section, {520, 1400});
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(settle([&] { return page().app_settings().agent_memory.has_value(); }));
+    ASSERT_TRUE(settle([&] { return page().app_settings().memory.has_value(); }));
     const auto scroll = window->bounds("app-settings-scroll");
     ASSERT_TRUE(scroll);
     for (const auto& e : window->all()) {

@@ -166,7 +166,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   const Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  const auto& capacity = settings_.machine_capacity;
+  const auto& capacity = settings_.capacity;
   const std::uint32_t default_shown = prefs.default_agent_limit.value_or(2);
   const AgentLimitInput typed = read_agent_limit_input(app);
   std::optional<state::capacity::LimitRating> rating;
@@ -247,7 +247,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
     left = std::move(left).child(ui::div().flex_col().gap(look.px(6)).mt(ui::rems(0.75f)).child(std::move(chips)).child(std::move(usage)));
   }
 
-  const bool danger = settings_.agent_limit_error.has_value() || (rating && rating->level == 2);
+  const bool danger = settings_.limit_error.has_value() || (rating && rating->level == 2);
   auto box = ui::div()
                  .id("limit-field")
                  .flex_row()
@@ -264,8 +264,8 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                      ui::kit::text_input(limit_input_).id("limit-input").appearance(false).text_size(look.zoomed(12))));
   if (settings_.saving_limit) box = std::move(box).opacity(0.6f);
   auto control = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(box));
-  if (settings_.agent_limit_error) {
-    control = std::move(control).child(settings::render_setting_hint(app, *settings_.agent_limit_error));
+  if (settings_.limit_error) {
+    control = std::move(control).child(settings::render_setting_hint(app, *settings_.limit_error));
   } else if (capacity) {
     if (!(typed.valid && typed.value == capacity->suggested_limit)) {
       const std::uint32_t suggested = capacity->suggested_limit;

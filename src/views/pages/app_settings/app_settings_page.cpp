@@ -118,7 +118,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
     const ui::Hsla c = picker_color(colors[i]);
     color_pickers_.push_back(cx.template new_view<ui::kit::ColorPicker>([c](auto&) { return ui::kit::ColorPicker(c); }));
     picker_values_.push_back(c);
-    subscriptions_.push_back(cx.template subscribe<ui::kit::ColorChangeEvent>(
+    color_picker_subscriptions_.push_back(cx.template subscribe<ui::kit::ColorChangeEvent>(
         color_pickers_.back(), [i](AppSettingsPage& p, ui::View<ui::kit::ColorPicker>&, const ui::kit::ColorChangeEvent& e,
                                    ui::Context<AppSettingsPage>& pcx) { p.on_color_picked(i, e.color, pcx); }));
   }
@@ -191,7 +191,7 @@ void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputC
     settings_.error.reset();
   } else {
     limit_draft_.typed(cx.app(), event.text);
-    settings_.agent_limit_error.reset();
+    settings_.limit_error.reset();
   }
   cx.notify();
 }
@@ -246,7 +246,7 @@ void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Co
 }
 
 AgentLimitInput AppSettingsPage::read_agent_limit_input(ui::App& app) const {
-  return parse_agent_limit_input(limit_input_.read(app).text(), agent_limit_maximum(settings_.machine_capacity));
+  return parse_agent_limit_input(limit_input_.read(app).text(), agent_limit_maximum(settings_.capacity));
 }
 
 void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx) {
@@ -254,7 +254,7 @@ void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPa
   if (!prefs || !prefs->agent_limit || settings_.saving_limit) return;
   const AgentLimitInput typed = read_agent_limit_input(app);
   if (!typed.valid) {
-    settings_.agent_limit_error = agent_limit_message(agent_limit_maximum(settings_.machine_capacity));
+    settings_.limit_error = agent_limit_message(agent_limit_maximum(settings_.capacity));
     cx.notify();
     return;
   }
@@ -296,7 +296,7 @@ void AppSettingsPage::toggle_all_changes(ui::Context<AppSettingsPage>& cx) {
 void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) {
   ask_agent_ = ask;
   // A failed write keeps the choice for this page; the file is read again next time.
-  (void)state::page_prefs::save_agent_ask_flag(ask, agent_ask_path_);
+  (void)state::page_prefs::save_agent_ask(ask, agent_ask_path_);
   cx.notify();
 }
 
@@ -338,8 +338,7 @@ void AppSettingsPage::start_custom_theme(bool light, ui::Context<AppSettingsPage
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;
   next.mode = ThemeMode{ThemeMode::Kind::Custom, 0};
-  next.custom.base = light ? ThemeBase::Light : ThemeBase::Dark;
-  next.custom.colors = theme::base_colors_map(light);
+  next.custom = theme::custom_theme_from_base(light);
   theme_edited_ = true;
   store_theme(std::move(next), cx);
 }
@@ -350,7 +349,7 @@ void AppSettingsPage::set_custom_color(std::size_t token, const std::string& col
   if (token >= theme::kTokenCount) return;
   const auto stored = stored_color_text(color_text);
   if (!stored) return;
-  const std::string key(theme::TOKENS[token].name);
+  const std::string key(theme::BASE_COLOR_FIELDS[token].name);
   if (auto it = theme_.custom.colors.find(key); it != theme_.custom.colors.end() && it->second == *stored) return;
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;

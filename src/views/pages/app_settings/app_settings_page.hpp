@@ -253,6 +253,7 @@ class AppSettingsPage {
   std::optional<std::size_t> highlighted_color_;
   std::optional<std::size_t> open_picker_;
   std::vector<ui::View<ui::kit::ColorPicker>> color_pickers_;
+  std::vector<ui::Subscription> color_picker_subscriptions_;  // one a picker, in the same order
   std::vector<ui::Hsla> picker_values_;  // what the page last gave each picker
 
   std::map<AppSettingsSection, ui::AnyView> section_views_;

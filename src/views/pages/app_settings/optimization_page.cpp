@@ -120,7 +120,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
   if (prefs.agent_rtk)
     if (auto it = prefs.agent_rtk->find("claude"); it != prefs.agent_rtk->end()) on = it->second;
   std::optional<ui::AnyElement> control;
-  if (s.rtk_caveman && !s.rtk_caveman->first.binary)
+  if (s.optimizations && !s.optimizations->first.binary)
     control = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Not installed")));
   else
     control = ui::AnyElement(settings::render_segmented_choice(
@@ -138,10 +138,10 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
   auto plain = [&](std::string description) {
     return ui::AnyElement(settings::render_setting_row(app, "rtk", std::move(description), std::nullopt, true));
   };
-  if (s.rtk_caveman)
-    rows.push_back(render_tool_status("rtk", describe_rtk_status(s.rtk_caveman->first), s.rtk_caveman->first.commands, window, cx));
+  if (s.optimizations)
+    rows.push_back(render_tool_status("rtk", describe_rtk_status(s.optimizations->first), s.optimizations->first.commands, window, cx));
   // A host that answered only the older memory check cannot say anything of rtk.
-  else if (s.optimizations_unavailable || s.agent_memory) rows.push_back(plain("This host could not check for rtk"));
+  else if (s.optimizations_unavailable || s.memory) rows.push_back(plain("This host could not check for rtk"));
   else rows.push_back(plain("Checking\u2026"));
   return rows;
 }
@@ -165,9 +165,9 @@ std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const rec
       app, "Caveman mode, output tokens",
       "Terse answers: no filler, no restating, short sentences; code, commands and errors verbatim. Off by default. Ultracave "
       "cuts to fragments. An agent can be started with its own choice from the composer",
-      ui::AnyElement(std::move(control)), !s.rtk_caveman)));
-  if (s.rtk_caveman) {
-    const auto& source = s.rtk_caveman->second.source;
+      ui::AnyElement(std::move(control)), !s.optimizations)));
+  if (s.optimizations) {
+    const auto& source = s.optimizations->second.source;
     auto upstream = ui::kit::button("caveman-upstream", "Upstream")
                         .size(ui::kit::ButtonSize::Small)
                         .on_click(views::ui::open_url_on_click(source.url));
@@ -212,11 +212,11 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
                                });
                              })),
                          false));
-      if (!s.agent_memory)
+      if (!s.memory)
         rows.push_back(row("ai-memory", s.optimizations_unavailable ? "This host could not check for ai-memory" : "Checking\u2026",
                            std::nullopt, true));
       else
-        rows.push_back(render_tool_status("memory", describe_ai_memory_status(*s.agent_memory), s.agent_memory->commands,
+        rows.push_back(render_tool_status("memory", describe_ai_memory_status(*s.memory), s.memory->commands,
                                           window, cx));
     }
     out.push_back(settings::render_control_row_owned(

@@ -43,10 +43,10 @@ struct AppSettingsState {
   // Why the status did not load, in the user's words; none for a host that has no status to give
   // (it answers 404: an older server).
   std::optional<std::string> updates_error;
-  std::optional<records::MachineCapacity> machine_capacity;
+  std::optional<records::MachineCapacity> capacity;
   bool capacity_unavailable = false;
-  std::optional<records::AgentMemoryStatus> agent_memory;
-  std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> rtk_caveman;
+  std::optional<records::AgentMemoryStatus> memory;
+  std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> optimizations;
   bool optimizations_unavailable = false;  // the load failed before anything was loaded
   bool optimizations_loading = false;
   std::vector<records::ProviderStatus> providers;
@@ -56,7 +56,7 @@ struct AppSettingsState {
   // Each guarded write has its own mark, so one in flight neither holds back nor dims the other.
   bool saving_limit = false;
   bool saving_storage = false;
-  std::optional<std::string> agent_limit_error;
+  std::optional<std::string> limit_error;
   // Values waiting for the page's text fields, taken at the next render: the folder and the
   // limit only while their field has no focus (typing is never overwritten), the placeholder
   // whatever the focus.
@@ -97,7 +97,7 @@ void load(ui::Context<V>& cx, Work work, Apply apply) {
 
 struct Optimizations {
   records::AgentMemoryStatus memory;
-  std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> rtk_caveman;
+  std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> optimizations;
 };
 core::Result<Optimizations> fetch_optimizations(const api::client::Client& api);
 
@@ -258,7 +258,7 @@ void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
 // {"agentLimit": n}, or null for the host's default.
 template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
-  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_limit, &AppSettingsState::agent_limit_error,
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_limit, &AppSettingsState::limit_error,
                         [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); },
                         detail::apply_agent_limit_result, true);
 }

@@ -18,17 +18,17 @@ core::Result<Optimizations> fetch_optimizations(const api::client::Client& api) 
 void apply_optimizations_answer(AppSettingsState& s, core::Result<Optimizations> answer) {
   s.optimizations_loading = false;
   if (answer) {
-    s.agent_memory = std::move(answer->memory);
-    s.rtk_caveman = std::move(answer->rtk_caveman);
+    s.memory = std::move(answer->memory);
+    s.optimizations = std::move(answer->optimizations);
     s.optimizations_unavailable = false;
   } else {
     // A failure after a load that answered keeps what that load showed.
-    s.optimizations_unavailable = !s.agent_memory.has_value();
+    s.optimizations_unavailable = !s.memory.has_value();
   }
 }
 
 void apply_machine_capacity(AppSettingsState& state, core::Result<records::MachineCapacity> answer) {
-  if (answer) state.machine_capacity = std::move(*answer);
+  if (answer) state.capacity = std::move(*answer);
   else state.capacity_unavailable = true;
 }
 
@@ -77,7 +77,7 @@ void take_write_answer(AppSettingsState& state, core::Result<records::Preference
 }  // namespace
 
 void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
-  take_write_answer(state, std::move(answer), &AppSettingsState::saving_limit, &AppSettingsState::agent_limit_error, kStorageShare);
+  take_write_answer(state, std::move(answer), &AppSettingsState::saving_limit, &AppSettingsState::limit_error, kStorageShare);
 }
 
 void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
