@@ -170,6 +170,7 @@ void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx
   if (workspace_id_ == workspace_id) return;
   workspace_id_ = std::move(workspace_id);
   listing_.reset();
+  ++listing_round_;
   // Why the last workspace's lanes never came says nothing of this one's.
   load_failure_.reset();
   selected_.clear();
@@ -232,6 +233,7 @@ void PipelinePage::apply_listing(records::PipelineView listing, Cx& cx) {
   load_failure_.reset();
   if (listing_ && *listing_ == listing) return;
   listing_ = std::move(listing);
+  ++listing_round_;
   cx.notify();
 }
 
@@ -379,39 +381,57 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string_view title = stage_title(stage);
+  // The batch cards and the lane's lines are built here; an item card is built when the list
+  // lays it out (`render_item_card`), so a lane of a thousand issues costs a frame what the
+  // screenful in sight does.
   std::vector<ui::AnyElement> cards;
-  std::size_t count = 0;
+  std::vector<const records::PipelineItem*> stage_items;
   // Until the first listing comes the lanes say nothing of what they hold: no count, no "nothing
   // here", only that their cards are on their way.
   if (!listing_) blocks::push_skeleton_lines(cx.app(), cards, 0, 3);
   if (listing_) {
     if (stage == PipelineStage::Batch) cards = collect_active_batch_cards(batches, wording, cx);
-    for (const auto* item : collect_stage_items(items, stage)) {
-      cards.push_back(render_item_card(*item, stage == PipelineStage::Ready, cx));
-      ++count;
-    }
+    stage_items = collect_stage_items(items, stage);
   }
+  const std::size_t count = stage_items.size();
   if (count == 0 && listing_)
     cards.push_back(ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(hsla(c.fg_muted()))
                                        .child(ui::text(describe_empty_lane(stage, wording)).whitespace_normal())));
-  // Only the cards in sight are laid out: a lane of hundreds of cards costs a frame what a
-  // screenful does. Each card carries the gap below it, and the first the list's top padding.
-  // The cards in sight are measured every frame; those out of it keep the heights they were last
-  // laid out at. Forgetting those would count them at a guessed height and leave the end of a
-  // long lane of taller cards out of the wheel's reach.
+  // Only the cards in sight are laid out. Each card carries the gap below it, and the first the
+  // list's top padding. The cards in sight are measured every frame; those out of it keep the
+  // heights they were last laid out at. Forgetting those would count them at a guessed height and
+  // leave the end of a long lane of taller cards out of the wheel's reach.
   ui::ListState& lane = lane_lists_[stage];
-  if (lane.item_count() != cards.size()) {
+  const std::size_t total = cards.size() + count;
+  if (lane.item_count() != total) {
     const auto top = lane.logical_scroll_top();
-    lane.reset(cards.size());
+    lane.reset(total);
     lane.scroll_to(top);
   }
   const float pad = 8.0f * look.z;
-  auto built = std::make_shared<std::vector<ui::AnyElement>>(std::move(cards));
+  struct LaneCards {
+    std::vector<ui::AnyElement> built;
+    std::vector<const records::PipelineItem*> items;
+  };
+  auto shown = std::make_shared<LaneCards>(LaneCards{std::move(cards), std::move(stage_items)});
   auto list = ui::list(lane,
-                       [built, pad](std::size_t i, ui::Window&, ui::App&) {
-                         if (i >= built->size() || !(*built)[i]) return ui::AnyElement(ui::div());
+                       [shown, pad, ready = stage == PipelineStage::Ready, round = listing_round_,
+                        weak = cx.weak_view()](std::size_t i, ui::Window& window, ui::App& app) {
+                         ui::AnyElement card;
+                         if (i < shown->built.size()) {
+                           card = std::move(shown->built[i]);
+                         } else if (const std::size_t at = i - shown->built.size(); at < shown->items.size()) {
+                           // The items are the listing's own: a listing replaced since this
+                           // frame's render shows through the next render, not through these.
+                           auto made = weak.update_in(app, window, [&](PipelinePage& p, Cx& pcx) {
+                             return p.listing_round_ == round ? p.render_item_card(*shown->items[at], ready, pcx)
+                                                              : ui::AnyElement();
+                           });
+                           if (made) card = std::move(*made);
+                         }
+                         if (!card) return ui::AnyElement(ui::div());
                          return ui::AnyElement(ui::div().w_full().flex_col().px(ui::px(pad)).pt(ui::px(i == 0 ? pad : 0)).pb(
-                             ui::px(pad)).child(std::move((*built)[i])));
+                             ui::px(pad)).child(std::move(card)));
                        })
                   .id(fmt::format("pipeline-column-scroll-{}", title))
                   .flex_1()

@@ -104,6 +104,9 @@ class PipelinePage {
   std::optional<std::string> workspace_id_;
   std::optional<std::optional<std::string>> awaited_workspace_;
   std::optional<records::PipelineView> listing_;
+  // Counts the listings held: a lane's cards, built after the render that listed them, come only
+  // from the listing that render read.
+  std::uint64_t listing_round_ = 0;
   // The lanes' sideways scroll, shown by a bar under them when they do not fit the window.
   ui::ScrollHandle columns_scroll_;
   // Each lane's card list: its scroll position and the heights of the cards it has laid out.
