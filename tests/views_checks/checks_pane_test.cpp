@@ -119,7 +119,7 @@ TEST(ChecksPane, AFailedAnswerShowsOnlyWhileNothingIsLoaded) {
   checks::ChecksPaneState pane;
   checks::apply_checks(pane, std::unexpected(core::AppError(core::HostApiError::status(403, "no access to this repository"))));
   ASSERT_TRUE(std::holds_alternative<std::string>(pane.checks));
-  EXPECT_EQ(std::get<std::string>(pane.checks), "Could not load the checks: no access to this repository.");
+  EXPECT_EQ(std::get<std::string>(pane.checks), "no access to this repository");
   checks::apply_checks(pane, view_of({run(1, CheckState::Passed, {})}));
   checks::apply_checks(pane, std::unexpected(core::AppError("the server did not answer.")));
   ASSERT_NE(pane.loaded(), nullptr);

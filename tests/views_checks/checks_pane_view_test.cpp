@@ -181,7 +181,7 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
   EXPECT_FALSE(o.pane().state().rerunning);
   EXPECT_TRUE(o.window.find_text("Re-run failed jobs").has_value());
   // The line says what was not done, as well as why.
-  EXPECT_TRUE(o.window.find_text("Could not re-run the failed jobs: Resource not accessible by integration").has_value());
+  EXPECT_TRUE(o.window.find_text("Resource not accessible by integration").has_value());
 }
 
 // The failure line of a re-run comes under the header some time after the click on its button:
@@ -227,9 +227,9 @@ TEST(ChecksPaneView, ALogThatCouldNotLoadSaysSoAndIsRetried) {
     const char* said;
   };
   const Case cases[] = {
-      {"status:500", "Could not load the log: the host ran into an error (Internal server error)."},
-      {"status:404:the log has expired", "Could not load the log: the log has expired."},
-      {"truncated", "Could not load the log: the host's answer could not be read."},
+      {"status:500", "The host ran into an error (Internal server error)."},
+      {"status:404:the log has expired", "the log has expired"},
+      {"truncated", "The host's answer could not be read."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -319,7 +319,7 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
     window.draw();
     return window.find("pr-checks-log-retry-72-2").has_value();
   }));
-  const auto why = window.find_text("Could not load the log: the host ran into an error (Internal server error).");
+  const auto why = window.find_text("The host ran into an error (Internal server error).");
   ASSERT_TRUE(why);
   EXPECT_GT(why->bounds.size.height, 1.5f * 15);
   EXPECT_LE(why->bounds.origin.x + why->bounds.size.width, right + 0.5f);
@@ -395,7 +395,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     o.window.draw();
     return o.window.find("pr-checks-failure").has_value();
   }));
-  constexpr const char* kSaid = "Could not load the checks: the host ran into an error (Bad gateway from GitHub).";
+  constexpr const char* kSaid = "The host ran into an error (Bad gateway from GitHub).";
   EXPECT_TRUE(o.window.find_text(kSaid).has_value());
   expect_fills(o.window, "pr-checks-failure", "pr-checks", nullptr, kSaid, "failure");
   h.save_both_themes(o.window, build_png("failure"));
@@ -412,7 +412,7 @@ TEST(ChecksPaneView, AnUnreadableAnswerIsRetried) {
   }));
   const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
   ASSERT_TRUE(failure);
-  EXPECT_EQ(*failure, "Could not load the checks: the host's answer could not be read.");
+  EXPECT_EQ(*failure, "The host's answer could not be read.");
   EXPECT_TRUE(o.window.find_text(*failure).has_value());
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(o.window.click("pr-checks-retry"));
@@ -434,12 +434,12 @@ TEST(ChecksPaneView, EachFaultOfTheHostIsToldOrWaitedFor) {
     const char* said;  // the start of what the pane says; nothing when the checks come or stay coming
   };
   const Case cases[] = {
-      {"status:500", "Could not load the checks: the host ran into an error (Internal server error)."},
-      {"status:403:no access to the runs", "Could not load the checks: no access to the runs."},
-      {"cut", "Could not load the checks: the host's answer could not be read."},
-      {"wrong-types", "Could not load the checks: the host's answer could not be read."},
-      {"not-json", "Could not load the checks: the host's answer could not be read."},
-      {"huge", "Could not load the checks: the host's answer is larger than"},
+      {"status:500", "The host ran into an error (Internal server error)."},
+      {"status:403:no access to the runs", "no access to the runs"},
+      {"cut", "The host's answer could not be read."},
+      {"wrong-types", "The host's answer could not be read."},
+      {"not-json", "The host's answer could not be read."},
+      {"huge", "The host's answer is larger than"},
       {"slow:2000", nullptr},
       {"never", nullptr},
   };
