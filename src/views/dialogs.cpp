@@ -124,6 +124,10 @@ PromptRequest PromptRequest::close_on_submit(std::string failure_title, PromptAp
   notice_mode = PromptNoticeMode{std::move(failure_title), std::move(apply)};
   return std::move(*this);
 }
+PromptRequest PromptRequest::with_check(PromptCheck c) && {
+  check = std::make_shared<const PromptCheck>(std::move(c));
+  return std::move(*this);
+}
 PromptRequest PromptRequest::then(DialogCallback a) && {
   after = std::make_shared<const DialogCallback>(std::move(a));
   return std::move(*this);
@@ -138,6 +142,14 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
   if (!notice && (st.busy || st.closed)) return;
   if (notice && st.closed) return;
   std::string text = override_text ? *override_text : app.read(st.input).text();
+  // A refused text is told in the prompt, which stays open with what was typed.
+  if (op->request.check && *op->request.check) {
+    if (auto failure = (*op->request.check)(text)) {
+      st.error = std::move(*failure);
+      window.refresh();
+      return;
+    }
+  }
   auto on_submit = op->request.on_submit;
   auto after = op->request.after;
   const auto handle = window.handle();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/error.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
@@ -53,6 +54,9 @@ void build_alert_dialog(ui::kit::Dialog& dialog, const std::string& message, ui:
 // trimmed nor checked), so it must not touch views.
 using PromptSubmit = std::function<core::Result<void>(std::string text)>;
 using PromptApply = std::function<void(const std::string& text, ui::Window&, ui::App&)>;
+// A check of what was typed, on the UI thread before anything runs: a failure text keeps the
+// prompt open with the text under the field, and nothing is submitted.
+using PromptCheck = std::function<std::optional<std::string>(std::string_view text)>;
 
 struct PromptNoticeMode {
   std::string failure_title;
@@ -72,6 +76,7 @@ struct PromptRequest {
   // becomes a notification "<failure title>: <reason>".
   std::optional<PromptNoticeMode> notice_mode;
   std::shared_ptr<const PromptSubmit> on_submit;
+  std::shared_ptr<const PromptCheck> check;
   // On the UI thread after the submission: after success only while the prompt stays open, after
   // success and failure when it closes on submitting.
   std::shared_ptr<const DialogCallback> after = std::make_shared<const DialogCallback>([](ui::Window&, ui::App&) {});
@@ -88,6 +93,7 @@ struct PromptRequest {
   PromptRequest with_text(std::string text) &&;
   PromptRequest close_on_submit(std::string failure_title, PromptApply apply = {}) &&;
   PromptRequest then(DialogCallback after) &&;
+  PromptRequest with_check(PromptCheck check) &&;
 };
 
 // The state of one open prompt.

@@ -163,8 +163,9 @@ TEST(AgentMenus, TypedModelNames) {
   }
 }
 
-// The "Model" prompt over a window: a refused name closes it with the notice under "Model not set"
-// and picks nothing; an emptied field picks no model; confirming the starting text keeps the model.
+// The "Model" prompt over a window: a refused name is told in the prompt, which stays open with what
+// was typed and picks nothing; an emptied field picks no model; confirming the starting text keeps
+// the model.
 TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
   views_test::ViewHarness h;
   std::optional<ui::View<ui::kit::Root>> root;
@@ -196,18 +197,28 @@ TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
   open();
   window.type(" x");
   window.key("enter");
-  ASSERT_TRUE(h.run_until([&] { return closed() && !root->read(h.app()).notifications().empty(); }));
-  EXPECT_EQ(root->read(h.app()).notifications()[0].message,
-            "Model not set: A model name has no spaces or shell characters.");
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("prompt-error").has_value();
+  }));
+  EXPECT_TRUE(window.find_text("A model name has no spaces or shell characters."));
+  EXPECT_FALSE(closed());
+  EXPECT_TRUE(root->read(h.app()).notifications().empty());
   EXPECT_EQ(picked.size(), 1u);
+  // Mended in place, the same prompt picks it.
+  window.key("backspace");
+  window.key("backspace");
+  window.key("enter");
+  ASSERT_TRUE(h.run_until([&] { return closed() && picked.size() == 2; }));
+  EXPECT_EQ(picked[1], pick);
 
   open();
   for (int i = 0; i < 12; ++i) window.key("backspace");
   window.key("enter");
-  ASSERT_TRUE(h.run_until([&] { return closed() && picked.size() == 2; }));
+  ASSERT_TRUE(h.run_until([&] { return closed() && picked.size() == 3; }));
   AgentPick cleared = pick;
   cleared.model.reset();
-  EXPECT_EQ(picked[1], cleared);
+  EXPECT_EQ(picked[2], cleared);
 }
 
 TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {

@@ -40,17 +40,14 @@ void agent_pick::apply_typed_model(const AgentPick& pick, const PickCallback& ca
   if (auto next = state::agent_pick::with_typed_model(pick, text)) (*callback)(std::move(*next), window, app);
 }
 
-// The prompt closes on confirming: the confirmation picks an accepted name at once, while the
-// check of the same text turns a refused one into the notice "Model not set: …" (what was typed
-// stays kept for the prompt opened again).
+// A refused name is told in the prompt, which stays open; an accepted one (or an emptied field)
+// closes it and goes to the pick setter at once.
 void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& provider_name,
                                     const PickCallback& callback, ui::Window& window) {
-  auto request = dialogs::PromptRequest::create("Model", [](std::string text) -> core::Result<void> {
-                   if (auto failure = check_typed_model(text)) return core::fail(api::plain_refusal(std::move(*failure)));
-                   return {};
-                 })
+  auto request = dialogs::PromptRequest::create("Model", [](std::string) -> core::Result<void> { return {}; })
                      .with_placeholder("deepseek/deepseek-chat")
                      .with_text(pick.model.value_or(""))
+                     .with_check(check_typed_model)
                      .close_on_submit("Model not set", [pick, callback](const std::string& text, ui::Window& w,
                                                                         ui::App& app) {
                        apply_typed_model(pick, callback, text, w, app);
