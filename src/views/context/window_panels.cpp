@@ -35,6 +35,25 @@ void open_item(const OpenItemEvent& e, const std::function<void(const ContextPan
   if (url && (url->starts_with("https://") || url->starts_with("http://"))) (void)app.services().opener->open_url(*url);
 }
 
+// The details panel's events are told as the main panel's own, so the one handling of the main
+// panel's events serves both. Its tab and scope are its own to choose: the saved layout is the
+// main panel's, and would otherwise take the details panel's choice. The main panel's handling
+// runs after its hook is read, outside its update, since it may change the main panel itself.
+void relay_through_main_panel(const ui::WeakView<ContextPanel>& main, const ContextPanelEvent& e, ui::App& app) {
+  if (std::holds_alternative<context_panel_event::SetAgentPanelTab>(e.event) ||
+      std::holds_alternative<context_panel_event::SetLibraryScope>(e.event))
+    return;
+  std::function<void(const ContextPanelEvent&, ui::App&)> told;
+  (void)main.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) { told = panel.hooks.event; });
+  if (told) told(ContextPanelEvent(e), app);
+}
+
+void relay_open_through_main_panel(const ui::WeakView<ContextPanel>& main, const OpenItemEvent& e, ui::App& app) {
+  std::function<void(const OpenItemEvent&, ui::App&)> told;
+  (void)main.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) { told = panel.hooks.open_item; });
+  if (told) told(OpenItemEvent(e), app);
+}
+
 }  // namespace
 
 WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks) {
@@ -46,20 +65,25 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
   auto make = [&](bool details) {
     return app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
       // The details panel keeps nothing of the saved layout: it starts on the agent's own scope.
-      ContextPanel panel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
-                          std::nullopt},
-                         cx);
-      panel.hooks.event = [event = hooks.event, details](const ContextPanelEvent& e, ui::App& a) {
-        const bool layout_choice = std::holds_alternative<context_panel_event::SetAgentPanelTab>(e.event) ||
-                                   std::holds_alternative<context_panel_event::SetLibraryScope>(e.event);
-        if (event && !(details && layout_choice)) event(e, a);
-      };
-      panel.hooks.open_item = [event = hooks.event](const OpenItemEvent& e, ui::App& a) { open_item(e, event, a); };
-      return panel;
+      return ContextPanel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
+                           std::nullopt},
+                          cx);
     });
   };
   auto context = make(false);
   auto details = make(true);
+  context.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) {
+    panel.hooks.event = hooks.event;
+    panel.hooks.open_item = [event = hooks.event](const OpenItemEvent& e, ui::App& a) { open_item(e, event, a); };
+  });
+  details.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) {
+    panel.hooks.event = [main = context.downgrade()](const ContextPanelEvent& e, ui::App& a) {
+      relay_through_main_panel(main, e, a);
+    };
+    panel.hooks.open_item = [main = context.downgrade()](const OpenItemEvent& e, ui::App& a) {
+      relay_open_through_main_panel(main, e, a);
+    };
+  });
   return all.windows.emplace(handle, WindowPanels{std::move(context), std::move(details)}).first->second;
 }
 
