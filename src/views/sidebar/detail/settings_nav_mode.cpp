@@ -171,7 +171,9 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
   return out;
 }
 
-std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsResult>& hits,
+// `offset` is the position of the first hit given in the whole list (0 when the whole list is
+// given), so a slice of it lights the hit the keyboard is on.
+std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsResult>& hits, std::size_t offset,
                                                   std::size_t highlight, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -196,7 +198,7 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                                                                               ui::Context<Sidebar>& scx) {
                      open_settings_item(sb, *page, entry, scx);
                    }));
-    if (i == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
+    if (i + offset == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
     out.emplace_back(std::move(row));
   }
   return out;
@@ -261,7 +263,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                                        .text_size(look.px(13))
                                        .text_color(hsla(c.fg_subtle()))
                                        .child(ui::text("No setting matches \u201c" + filter + "\u201d.")));
-    for (auto& row : render_search_results(s, hits, search.highlight, cx)) list = std::move(list).child(std::move(row));
+    for (auto& row : render_search_results(s, hits, 0, search.highlight, cx)) list = std::move(list).child(std::move(row));
   } else {
     for (auto& group : render_group_list(s, current, cx)) list = std::move(list).child(std::move(group));
   }
