@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/status_ranks.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_rows.hpp"
 #include "views/model/row_motion/row_motion.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 using namespace views::order::row_motion;
 using namespace views::order::listing;
 using views::order::agent_order::AgentOrderEntry;
+using views::pages::listing::ListingPage;
 using views::order::agent_order::AgentOrderSlot;
 using state::agent_status::collect_changes_since;
 using namespace std::chrono_literals;
@@ -102,14 +104,14 @@ TEST(RowMotion, MovedRowsEaseHomeUnlessMotionIsReduced) {
 TEST(ListingRows, TopsAndMovesFromTheSectionsAlone) {
   const std::vector<AgentOrderEntry> entries = {{"a", {}, 0, B}, {"b", {}, 0, B}, {"c", {}, 0, W}};
   const std::vector<AgentSection> sections = {{B, {0, 1}}, {W, {2}}};
-  const auto tops = collect_row_tops(sections, entries, {});
+  const auto tops = ListingPage::collect_row_tops(sections, entries, {});
   EXPECT_EQ(tops, (std::unordered_map<std::string, float>{{"a", 36}, {"b", 76}, {"c", 152}}));
-  const auto folded = collect_row_tops(sections, entries, {"agents.needs-you"});
+  const auto folded = ListingPage::collect_row_tops(sections, entries, {"agents.needs-you"});
   EXPECT_EQ(folded, (std::unordered_map<std::string, float>{{"c", 72}}));
-  EXPECT_TRUE(collect_row_tops({}, entries, {}).empty());
+  EXPECT_TRUE(ListingPage::collect_row_tops({}, entries, {}).empty());
   // A row id met again later takes the later place.
   const std::vector<AgentOrderEntry> twice = {{"a", {}, 0, B}, {"b", {}, 0, W}, {"a", {}, 0, W}};
-  EXPECT_EQ(collect_row_tops(std::vector<AgentSection>{{B, {0}}, {W, {1, 2}}}, twice, {}),
+  EXPECT_EQ(ListingPage::collect_row_tops(std::vector<AgentSection>{{B, {0}}, {W, {1, 2}}}, twice, {}),
             (std::unordered_map<std::string, float>{{"a", 152}, {"b", 112}}));
 
   const std::unordered_map<std::string, float> before = {{"a", 36}, {"b", 77}, {"c", 100}, {"gone", 5}};

@@ -596,7 +596,23 @@ std::unordered_map<std::string, float> ListingPage::collect_row_positions(const 
     s.rows.reserve(section.items.size());
     for (const auto& item : section.items) s.rows.push_back(item.row);
   }
-  return order::listing::collect_row_tops(sections, entries, collapsed);
+  return collect_row_tops(sections, entries, collapsed);
+}
+
+std::unordered_map<std::string, float> ListingPage::collect_row_tops(
+    std::span<const order::listing::AgentSection> sections, std::span<const agent_order::AgentOrderEntry> entries,
+    const std::unordered_set<std::string>& collapsed) {
+  std::unordered_map<std::string, float> tops;
+  float top = 0;
+  for (const auto& section : sections) {
+    top += order::listing::kSectionHeaderHeight;
+    if (collapsed.contains(order::listing::section_key(section.rank))) continue;
+    for (std::size_t e : section.rows) {
+      tops.insert_or_assign(entries[e].name, top);
+      top += order::listing::kAgentRowHeight;
+    }
+  }
+  return tops;
 }
 
 void ListingPage::settle_row_motion_task(Cx& cx) {

@@ -469,11 +469,16 @@ class ListingPage {
       const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
       const std::unordered_set<std::string>& space_ids);
   // Where each row stands in the agents table, by row id, from its status sections and their folds
-  // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
+  // (`collect_row_tops`): the rows of a folded section stand nowhere.
   std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows) const;
   // The same with the keys of the folded sections given.
   static std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows,
                                                                       const std::unordered_set<std::string>& collapsed);
+  // Every shown agent row's top, by agent name, from the sections alone: each header takes 36
+  // pixels, each row of an open section 40. A name met again later takes the later place.
+  static std::unordered_map<std::string, float> collect_row_tops(
+      std::span<const order::listing::AgentSection> sections,
+      std::span<const order::agent_order::AgentOrderEntry> entries, const std::unordered_set<std::string>& collapsed);
 
  private:
   void rebuild_rows(ui::Context<ListingPage>& cx);

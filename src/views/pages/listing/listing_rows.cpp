@@ -13,22 +13,6 @@ std::string section_key(state::agent_status::StatusRank rank) {
   return "agents." + std::string(words[std::min(state::agent_status::rank_index(rank), words.size() - 1)]);
 }
 
-std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,
-                                                        std::span<const agent_order::AgentOrderEntry> entries,
-                                                        const std::unordered_set<std::string>& collapsed) {
-  std::unordered_map<std::string, float> tops;
-  float top = 0;
-  for (const auto& section : sections) {
-    top += kSectionHeaderHeight;
-    if (collapsed.contains(section_key(section.rank))) continue;
-    for (std::size_t e : section.rows) {
-      tops.insert_or_assign(entries[e].name, top);
-      top += kAgentRowHeight;
-    }
-  }
-  return tops;
-}
-
 std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
                                                         const std::unordered_map<std::string, float>& new_tops) {
   std::vector<row_motion::RowMoveInput> moves;

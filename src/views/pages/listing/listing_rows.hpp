@@ -33,12 +33,6 @@ struct AgentSection {
   std::vector<std::size_t> rows;  // entry indices, in display order
 };
 
-// Every shown agent row's top, by agent name, from the sections alone: each header takes 36 pixels,
-// each row of an open section 40.
-std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,
-                                                        std::span<const agent_order::AgentOrderEntry> entries,
-                                                        const std::unordered_set<std::string>& collapsed);
-
 // The rows of the new layout that were in the old one and moved by more than half a pixel.
 std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
                                                         const std::unordered_map<std::string, float>& new_tops);
