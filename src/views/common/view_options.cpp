@@ -79,15 +79,15 @@ menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
   return {};
 }
 
-void CodeView::step_font(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
+void CodeView::step_text_size(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
 
-void CodeView::reset_font_step(ui::App& app) { publish(app, state::code_view::reset_font()); }
+void CodeView::reset_text_size(ui::App& app) { publish(app, state::code_view::reset_font()); }
 
 menu::EntryState CodeView::toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled) {
   return {get(known_prefs()), disabled};
 }
 
-void CodeView::toggle_option(ui::App& app, state::code_view::Flag flag) {
+void CodeView::flip_option(ui::App& app, state::code_view::Flag flag) {
   // The stored flag is turned round, not the entry's check: a check may show the flag's opposite
   // ("Show whitespace changes" over `hide_whitespace_changes`), and turning that round wrote the
   // old value back.
@@ -97,9 +97,9 @@ void CodeView::toggle_option(ui::App& app, state::code_view::Flag flag) {
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
   using E = CodeView::TextSizeEntry;
   std::vector<menu::MenuEntry> out;
-  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_font(app, 1); }, after));
-  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_font(app, -1); }, after));
-  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_font_step(app); }, after));
+  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_text_size(app, 1); }, after));
+  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_text_size(app, -1); }, after));
+  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_text_size(app); }, after));
   return out;
 }
 
@@ -115,7 +115,7 @@ MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::C
   return std::move(e)
       .with_state([get, disabled](ui::Window&) { return common::CodeView::toggle_entry_state(get, disabled); })
       .on_toggle([flag, after](ui::Window&, ui::App& app) {
-        common::CodeView::toggle_option(app, flag);
+        common::CodeView::flip_option(app, flag);
         if (after) after(app);
       });
 }

@@ -40,13 +40,13 @@ struct CodeView {
   // the options were loaded it holds none back, without loading them.
   static menu::EntryState text_size_entry_state(TextSizeEntry entry);
   // The step moved by `delta` and kept within -3..8, or back to 0; saved at once.
-  static void step_font(ui::App& app, std::int32_t delta);
-  static void reset_font_step(ui::App& app);
+  static void step_text_size(ui::App& app, std::int32_t delta);
+  static void reset_text_size(ui::App& app);
   // An on/off entry as the menu draws it: checked by `get` (over the defaults before the options
   // were loaded), off when `disabled`.
   static menu::EntryState toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled);
   // The stored option set to its opposite, saved at once.
-  static void toggle_option(ui::App& app, state::code_view::Flag flag);
+  static void flip_option(ui::App& app, state::code_view::Flag flag);
 };
 // Runs `on_change` after every change of the options, for as long as the subscription lives.
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);

@@ -255,7 +255,7 @@ class Sidebar {
   // open-space event with its tab and pane for a place in a space.
   static SidebarEvent open_event_from(const NavTarget& target);
   // "Open in new tab" and the middle-button press of a row: that event, emitted.
-  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
+  void emit_open_event(const NavTarget& target, ui::Context<Sidebar>& cx) {
     cx.emit(open_event_from(target));
   }
   void show_all_workspaces(ui::Context<Sidebar>& cx);
@@ -610,7 +610,7 @@ class Sidebar {
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
   void confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   // The stop or remove button of a heavy-queue row: the confirmation above for its entry.
-  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
   // The host's answer to a stop: a failure is an alert and leaves the queue as it is; a success

@@ -416,7 +416,7 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
     if (auto indicator = render_checks_indicator(
             cx.app(), *request, view_ == PageView::Checks, [weak = cx.weak_view()](ui::Window&, ui::App& app) {
               (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) {
-                if (!p.leave_checks(pcx)) p.show_checks(pcx);
+                p.toggle_checks(pcx);
               });
             }))
       bar = std::move(bar).child(std::move(*indicator));

@@ -561,6 +561,10 @@ void PullRequestPage::show_checks(Cx& cx, std::optional<records::CheckSelection>
   cx.notify();
 }
 
+void PullRequestPage::toggle_checks(Cx& cx) {
+  if (!leave_checks(cx)) show_checks(cx);
+}
+
 bool PullRequestPage::leave_checks(Cx& cx) {
   if (view_ != PageView::Checks) return false;
   view_ = previous_view_;

@@ -149,6 +149,8 @@ class PullRequestPage {
   void toggle_viewed_current(ui::Context<PullRequestPage>& cx);
   // True when it took the key (the Checks view was open).
   bool leave_checks(ui::Context<PullRequestPage>& cx);
+  // The checks indicator's click: the checks, or back to the view shown before them.
+  void toggle_checks(ui::Context<PullRequestPage>& cx);
   void toggle_commit_body(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);

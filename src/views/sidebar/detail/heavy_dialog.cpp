@@ -483,7 +483,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                    .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
                                                                              ui::App& app) {
                                      (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                                       s.confirm_heavy_command_stop(entry, w, scx);
+                                       s.ask_heavy_command(entry, w, scx);
                                      });
                                    }));
 

@@ -353,7 +353,7 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
   cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
 }
 
-void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   confirm_heavy_stop(std::move(command), window, cx);
 }
 
