@@ -31,9 +31,7 @@ struct DiagramCamera {
   float drag_start_zoom = 1;
   DragState drag_state = DragState::None;
   ui::Bounds viewport;  // the canvas at its last paint, window coordinates
-  // Where the picture's top-left corner lies in the canvas, in pixels.
-  float offset_x = 0;
-  float offset_y = 0;
+  ui::Point offset;
   float zoom = 1;
   bool manual = false;  // false: fitted to the view at every render
   bool operator==(const DiagramCamera&) const = default;
