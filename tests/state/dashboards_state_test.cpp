@@ -199,9 +199,9 @@ TEST(DashboardPages, UpdatedLabels) {
       {3 * 60 * kMin, "Updated 3h ago"},
       {2 * 24 * 60 * kMin, "Updated 2d ago"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dash::updated_text(now - c.ago, now), c.label) << c.ago;
+  for (const auto& c : cases) EXPECT_EQ(dash::format_updated_label(now - c.ago, now), c.label) << c.ago;
   // Older than five weeks: a date, without " ago".
-  const std::string dated = dash::updated_text(now - 60LL * 24 * 60 * kMin, now);
+  const std::string dated = dash::format_updated_label(now - 60LL * 24 * 60 * kMin, now);
   EXPECT_TRUE(dated.starts_with("Updated ")) << dated;
   EXPECT_FALSE(dated.ends_with(" ago")) << dated;
 }

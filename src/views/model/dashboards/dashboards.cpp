@@ -188,7 +188,7 @@ core::Result<std::filesystem::path> write_sandboxed_page(std::string_view title,
   return write_sandboxed_page_in(root, title, html);
 }
 
-std::string updated_text(std::int64_t updated_at_ms, std::int64_t now_ms) {
+std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms) {
   const std::string r = relative_time::format_ago(updated_at_ms, now_ms);
   if (r == "now") return "Updated just now";
   const bool counted = r.size() >= 2 && std::string_view("dhmw").find(r.back()) != std::string_view::npos &&

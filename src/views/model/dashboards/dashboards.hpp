@@ -42,7 +42,7 @@ core::Result<std::filesystem::path> write_sandboxed_page_in(const std::filesyste
                                                             std::string_view html);
 
 // "Updated just now", "Updated 5m ago" or "Updated Mar 3".
-std::string updated_text(std::int64_t updated_at_ms, std::int64_t now_ms);
+std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms);
 
 // Pinned first (when exactly one of the two is), then newer first, then the title byte by byte
 // (a prefix first).

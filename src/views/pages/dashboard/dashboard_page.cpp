@@ -186,7 +186,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   const records::Dashboard& d = *dashboard_;
   const bool host_refreshing = d.refreshing_at(now_ms());
   const std::string subtitle = host_refreshing ? std::string("Refreshing in its conversation\u2026")
-                                               : state::dashboards::updated_text(d.updated_at, now_ms());
+                                               : state::dashboards::format_updated_label(d.updated_at, now_ms());
   const bool can_refresh = !host_refreshing && !refreshing_;
 
   auto refresh = blocks::render_button(cx.app(), "dashboard-refresh", std::nullopt, "Refresh",
