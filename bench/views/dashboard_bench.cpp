@@ -40,7 +40,7 @@ void BM_DashboardPrepare(benchmark::State& state) {
   const auto root = std::filesystem::temp_directory_path() / ("vasdel-bench-dashboards-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root);
   for (auto _ : state) {
-    auto path = state::dashboards::write_sandboxed_page_in(root, "Build health", html);
+    auto path = state::dashboards::prepare_page_in(root, "Build health", html);
     if (!path) state.SkipWithError(path.error().message().c_str());
     else std::filesystem::remove(*path);
   }

@@ -155,13 +155,13 @@ TEST(DashboardPages, PagesAreWrittenToNewPrivateFilesAndRefusedOnesNotAtAll) {
   const fs::path& root = made.path;
   const std::string page = std::string(kPolicy) + "<p>ok</p>";
 
-  auto refused = dash::write_sandboxed_page_in(root, "x", "<p>no policy</p>");
+  auto refused = dash::prepare_page_in(root, "x", "<p>no policy</p>");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), dash::kNoPolicyText);
   EXPECT_TRUE(fs::is_empty(root));
 
-  auto first = dash::write_sandboxed_page_in(root, "Release health", page);
-  auto second = dash::write_sandboxed_page_in(root, "Release health", page);
+  auto first = dash::prepare_page_in(root, "Release health", page);
+  auto second = dash::prepare_page_in(root, "Release health", page);
   ASSERT_TRUE(first && second);
   EXPECT_NE(*first, *second);
   EXPECT_EQ(first->parent_path(), second->parent_path());
@@ -180,7 +180,7 @@ TEST(DashboardPages, PagesAreWrittenToNewPrivateFilesAndRefusedOnesNotAtAll) {
   const fs::path elsewhere = root / "elsewhere";
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, folder);
-  auto third = dash::write_sandboxed_page_in(root, "t", page);
+  auto third = dash::prepare_page_in(root, "t", page);
   ASSERT_TRUE(third);
   EXPECT_NE(third->parent_path(), folder);
   EXPECT_TRUE(fs::is_empty(elsewhere));

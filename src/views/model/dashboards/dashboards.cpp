@@ -166,7 +166,7 @@ std::string wrap_page(std::string_view title, std::string_view html) {
   return out;
 }
 
-core::Result<std::filesystem::path> write_sandboxed_page_in(const std::filesystem::path& temp_root, std::string_view title,
+core::Result<std::filesystem::path> prepare_page_in(const std::filesystem::path& temp_root, std::string_view title,
                                                             std::string_view html) {
   if (!declares_policy(html)) return core::fail(std::string(kNoPolicyText));
   auto& folder = pages_folder();
@@ -181,11 +181,11 @@ core::Result<std::filesystem::path> write_sandboxed_page_in(const std::filesyste
   return write_new_file(*folder.path / page_file_name(title, *hex), wrap_page(title, html));
 }
 
-core::Result<std::filesystem::path> write_sandboxed_page(std::string_view title, std::string_view html) {
+core::Result<std::filesystem::path> prepare_page(std::string_view title, std::string_view html) {
   std::error_code ec;
   auto root = std::filesystem::temp_directory_path(ec);
   if (ec) return core::fail("no temporary folder: " + ec.message());
-  return write_sandboxed_page_in(root, title, html);
+  return prepare_page_in(root, title, html);
 }
 
 std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms) {

@@ -36,9 +36,9 @@ std::string wrap_page(std::string_view title, std::string_view html);
 
 // Checks the page, wraps it and writes it to a new file in the process's private pages folder
 // (made on first use, owner-only, made again when it has gone); the written file's path.
-core::Result<std::filesystem::path> write_sandboxed_page(std::string_view title, std::string_view html);
+core::Result<std::filesystem::path> prepare_page(std::string_view title, std::string_view html);
 // The same in a folder the caller names (the tests' temporary folder).
-core::Result<std::filesystem::path> write_sandboxed_page_in(const std::filesystem::path& temp_root, std::string_view title,
+core::Result<std::filesystem::path> prepare_page_in(const std::filesystem::path& temp_root, std::string_view title,
                                                             std::string_view html);
 
 // "Updated just now", "Updated 5m ago" or "Updated Mar 3".

@@ -17,7 +17,7 @@ core::Result<std::filesystem::path> fetch_and_prepare_page(const api::client::Cl
                   : api::client::get_conversation_page(api, std::get<ConversationPageSource>(source).conversation_id,
                                                        std::get<ConversationPageSource>(source).path);
   if (!html) return std::unexpected(std::move(html.error()));
-  return state::dashboards::write_sandboxed_page(title, *html);
+  return state::dashboards::prepare_page(title, *html);
 }
 
 void show_page_open_result(core::Result<std::filesystem::path> result, ui::Window& window) {
