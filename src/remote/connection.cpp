@@ -5,7 +5,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "core/base64.hpp"
 #include "core/text.hpp"
@@ -109,12 +112,98 @@ HealthSnapshot health(HostConnection& c) {
   return {c.health_.last_success, c.health_.is_stuck(core::now())};
 }
 
+namespace {
+
+// The body of the server description, handed byte by byte from the thread that receives it to
+// the record reader, which reads it as it arrives. The reader gives up at the probe's deadline,
+// and the receiving side stops at its next read once the reader needs no more.
+class ServerInfoBody final : public json::ByteStream {
+ public:
+  explicit ServerInfoBody(core::Instant deadline) : deadline_(deadline) {}
+
+  void push(std::string_view piece) {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    bytes_.append(piece);
+    ready_.notify_one();
+  }
+  void finish() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    ready_.notify_one();
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  bool closed() {
+    std::lock_guard lock(mutex_);
+    return closed_ || core::now() >= deadline_;
+  }
+  bool timed_out() {
+    std::lock_guard lock(mutex_);
+    return timed_out_;
+  }
+
+  std::expected<std::optional<std::uint8_t>, std::string> next_byte() override {
+    std::unique_lock lock(mutex_);
+    if (at_ == bytes_.size()) {
+      bytes_.clear();
+      at_ = 0;
+    }
+    if (!ready_.wait_until(lock, deadline_, [&] { return at_ < bytes_.size() || ended_; })) {
+      timed_out_ = closed_ = true;
+      return std::unexpected(std::string("no answer in time"));
+    }
+    if (at_ < bytes_.size()) return std::optional<std::uint8_t>(static_cast<std::uint8_t>(bytes_[at_++]));
+    return std::optional<std::uint8_t>{};
+  }
+
+ private:
+  const core::Instant deadline_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::string bytes_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  bool closed_ = false;
+  bool timed_out_ = false;
+};
+
+}  // namespace
+
 core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view address) {
-  auto answer = agent.send("GET", fmt::format("{}/api/server", address), {}, std::nullopt,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout));
-  if (!answer) return std::unexpected(answer.error());
-  if (!is_success(answer->status)) return core::fail(fmt::format("the server answered {}", answer->status));
-  auto info = json::read_bytes<ServerInfo>(answer->body);
+  ServerInfoBody body(core::now() + kProbeTimeout);
+  std::optional<std::uint16_t> status;
+  core::Result<http_stream::StreamOutcome> outcome = http_stream::Finished{};
+  std::thread receiver([&] {
+    const http_stream::Hooks hooks{[&] { return body.closed(); }, [&](std::uint16_t s) { status = s; },
+                                   [&](std::string_view piece) { body.push(piece); }};
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout);
+    if (address.starts_with("http://")) {
+      http_stream::Request r;
+      r.base = std::string(address);
+      r.method = "GET";
+      r.path = "/api/server";
+      r.idle_limit = idle;
+      r.keep_alive = true;
+      outcome = http_stream::read_stream(r, hooks, &agent.plain_pool());
+    } else {
+      outcome = agent.stream("GET", fmt::format("{}/api/server", address), {}, std::nullopt, idle, hooks);
+    }
+    body.finish();
+  });
+  auto info = json::read_stream<ServerInfo>(body);
+  body.close();
+  receiver.join();
+  if (body.timed_out()) {
+    return core::fail(records::unanswered_in_time(
+        fmt::format("no answer within {} ms", std::chrono::milliseconds(kProbeTimeout).count())));
+  }
+  if (!outcome) return std::unexpected(outcome.error());
+  if (const auto* refused = std::get_if<http_stream::Refused>(&*outcome))
+    return core::fail(fmt::format("the server answered {}", refused->status));
+  if (status && !is_success(*status)) return core::fail(fmt::format("the server answered {}", *status));
   if (!info) return core::fail(info.error().text());
   return std::move(*info);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "records/unreadable.hpp"
@@ -255,6 +256,53 @@ TEST(Requests, UnauthorizedFlagAndRefusedStreams) {
   auto refused = send_get(*lc, "/api/nothing", {}, {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "/api/nothing answered 401");
+}
+
+// The server description is read as it arrives: a broken one fails as soon as the broken byte is
+// in, while the host still holds its answer open, not at the probe's time-out.
+TEST(ServerInfoProbe, TheDescriptionIsReadAsItArrives) {
+  FakeHost host;
+  std::shared_ptr<test_support::LiveSink> held;
+  std::mutex held_mutex;
+  auto live = [&](std::string first) {
+    return [&, first](const test_support::Request&) {
+      Response r;
+      r.live = [&, first](std::shared_ptr<test_support::LiveSink> sink) {
+        sink->send(first);
+        std::lock_guard lock(held_mutex);
+        held = std::move(sink);
+      };
+      return r;
+    };
+  };
+  host.route("GET", "/broken/api/server", live(R"({"id":"i","name":"n",x)"));
+  host.route("GET", "/open/api/server", live(R"({"id":"i","name":"n","relay":{"url":"wss://r"}})"));
+  host.route("GET", "/gone/api/server", [](const test_support::Request&) { return Response::empty(404); });
+  host.route("GET", "/whole/api/server", [](const test_support::Request&) {
+    return Response::json(R"({"id":"i","name":"n","relay":null,"publicKey":"k"})");
+  });
+  remote::http::Agent agent;
+
+  auto broken = fetch_server_info(agent, host.url() + "/broken");
+  ASSERT_FALSE(broken);
+  EXPECT_FALSE(records::is_unanswered_in_time(broken.error())) << broken.error().message();
+  EXPECT_NE(broken.error().message().find("key must be a string"), std::string::npos) << broken.error().message();
+
+  // A whole description on an answer that never ends: its end is never seen in time.
+  auto open = fetch_server_info(agent, host.url() + "/open");
+  ASSERT_FALSE(open);
+  EXPECT_TRUE(records::is_unanswered_in_time(open.error())) << open.error().chain();
+
+  auto gone = fetch_server_info(agent, host.url() + "/gone");
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().message(), "the server answered 404");
+
+  auto whole = fetch_server_info(agent, host.url() + "/whole");
+  ASSERT_TRUE(whole) << whole.error().message();
+  EXPECT_EQ(whole->relay, std::nullopt);
+  EXPECT_EQ(whole->public_key, "k");
+  std::lock_guard lock(held_mutex);
+  if (held) held->end();
 }
 
 // A refused stream keeps the content type the host sent, and none when it sent none, through the
