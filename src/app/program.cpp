@@ -134,8 +134,10 @@ int program_main(std::span<const std::string> args) {
   if (auto tightened = core::tighten_private_tree(state::state_file_path(app_id).parent_path()); !tightened)
     core::log::warn("{}", tightened.error().message());
 
-  remote::registry::set_host_registry(remote::registry::setup(
-      app_id, state::state_file_path(app_id).parent_path(), state::process_env("VASDEL_URL")));
+  if (!remote::registry::has_host_registry()) {
+    remote::registry::set_host_registry(remote::registry::setup(
+        app_id, state::state_file_path(app_id).parent_path(), state::process_env("VASDEL_URL")));
+  }
   state::palette_usage::load(state::app_state_file("palette.json"));
   views::onboarding::detect_first_run(app_id);
   state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path());

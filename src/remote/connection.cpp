@@ -180,7 +180,7 @@ core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view 
     const http_stream::Hooks hooks{[&] { return body.closed(); }, [&](std::uint16_t s) { status = s; },
                                    [&](std::string_view piece) { body.push(piece); }};
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout);
-    if (address.starts_with("http://")) {
+    if (http::plain_address(address)) {
       http_stream::Request r;
       r.base = std::string(address);
       r.method = "GET";

@@ -89,12 +89,6 @@ void prepare(CURL* h, std::string_view method, const std::string& url, const Hea
   }
 }
 
-// An "http://" address without a user name in it.
-bool plain_address(std::string_view url) {
-  if (!url.starts_with("http://")) return false;
-  const std::string_view rest = url.substr(7);
-  return rest.substr(0, rest.find_first_of("/?#")).find('@') == std::string_view::npos;
-}
 
 constexpr const char* kAbandoned = "the app is quitting";
 
@@ -113,6 +107,12 @@ std::string too_large_text(std::size_t limit) {
 }
 
 core::AppError too_large_error(std::size_t limit) { return records::oversized_answer(too_large_text(limit)); }
+
+bool plain_address(std::string_view url) {
+  if (!url.starts_with("http://")) return false;
+  const std::string_view rest = url.substr(7);
+  return rest.substr(0, rest.find_first_of("/?#")).find('@') == std::string_view::npos;
+}
 
 std::string content_type_of(const char* header) {
   if (!header) return "text/plain";

@@ -94,6 +94,10 @@ class Agent {
   http_stream::Pool plain_;
 };
 
+// An "http://" address without a user name in it: one asked over the plain connections (a user
+// name is left to the HTTP client library, which sends it as credentials).
+bool plain_address(std::string_view url);
+
 // "text/html; charset=utf-8" gives "text/html"; no header gives "text/plain".
 std::string content_type_of(const char* header);
 

@@ -301,6 +301,10 @@ TEST(ServerInfoProbe, TheDescriptionIsReadAsItArrives) {
   ASSERT_TRUE(whole) << whole.error().message();
   EXPECT_EQ(whole->relay, std::nullopt);
   EXPECT_EQ(whole->public_key, "k");
+  // An address with a user name in it goes through the HTTP client library, as every request does.
+  auto named = fetch_server_info(agent, "http://probe@" + host.url().substr(7) + "/whole");
+  ASSERT_TRUE(named) << named.error().message();
+  EXPECT_EQ(named->public_key, "k");
   std::lock_guard lock(held_mutex);
   if (held) held->end();
 }
