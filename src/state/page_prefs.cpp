@@ -65,14 +65,8 @@ core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::fi
 
 std::filesystem::path resolve_graph_prefs_path() { return app_state_file("graph.json"); }
 
-std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path) {
-  const auto prefs = store::load_or_default<DocumentsGraphPrefs>(path);
-  std::array<bool, 6> hidden{};
-  for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
-    hidden[i] = std::find(prefs.hidden.begin(), prefs.hidden.end(), kGraphKindWords[i]) !=
-                prefs.hidden.end();
-  }
-  return hidden;
+std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path) {
+  return store::load_or_default<DocumentsGraphPrefs>(path).hidden;
 }
 
 core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path) {

@@ -66,8 +66,8 @@ struct DocumentsGraphPrefs {
 inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
                                                                   "space",    "issue",  "other"};
 std::filesystem::path resolve_graph_prefs_path();
-// Whether each kind (in the order of kGraphKindWords) is hidden.
-std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path);
+// The hidden kinds' words as the file lists them; none from a missing or broken file.
+std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path);
 // Writes the hidden kinds' words as given (the graph page gives them in the fixed kind order).
 [[nodiscard]] core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path);
 

@@ -452,8 +452,9 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
 
   const auto graph = dir / "a.graph.json";
   put(graph, R"({"hidden": ["issue", "document", "chart"]})");
-  auto hidden = load_hidden_graph_kinds(graph);
-  EXPECT_EQ(hidden, (std::array<bool, 6>{true, false, false, false, true, false}));
+  EXPECT_EQ(load_hidden_graph_kinds(graph), (std::vector<std::string>{"issue", "document", "chart"}));
+  put(graph, R"({"hidden": "issue"})");
+  EXPECT_TRUE(load_hidden_graph_kinds(graph).empty()) << "a broken file hides nothing";
   ASSERT_TRUE(save_graph_prefs({"document", "folder"}, graph));
   EXPECT_EQ(get(graph), "{\n  \"hidden\": [\n    \"document\",\n    \"folder\"\n  ]\n}");
 

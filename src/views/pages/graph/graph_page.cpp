@@ -736,9 +736,18 @@ std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const
 
 // ---- The page.
 
+static_assert(state::page_prefs::kGraphKindWords.size() == kKinds.size());
+
+HiddenKinds GraphPage::hidden_kinds_from_names(const std::vector<std::string>& names) {
+  HiddenKinds hidden{};
+  for (std::size_t i = 0; i < hidden.size(); ++i)
+    hidden[i] = std::ranges::find(names, state::page_prefs::kGraphKindWords[i]) != names.end();
+  return hidden;
+}
+
 GraphPage::GraphPage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), prefs_path_(std::move(prefs_path)) {
-  if (!prefs_path_.empty()) hidden_ = state::page_prefs::load_hidden_graph_kinds(prefs_path_);
+  if (!prefs_path_.empty()) hidden_ = hidden_kinds_from_names(state::page_prefs::load_hidden_graph_kinds(prefs_path_));
   run_refresh_loop(cx);
 }
 
@@ -1226,7 +1235,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
     // A graph with no nodes has no kinds to list: no empty box over its empty state.
     if (std::ranges::any_of(kind_counts_, [](std::size_t n) { return n > 0; })) body = std::move(body).child(render_legend(cx));
     const bool any_document = std::ranges::any_of(graph_->nodes, [](const auto& n) { return n.kind == GraphNodeKind::Document; });
-    auto new_document = [](GraphPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { pcx.emit(PageEvent{page_event::NewDocument{}}); };
+    auto new_document = [](GraphPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { views::emit_new_document_request(pcx); };
     if (!any_document && graph_->nodes.empty()) {
       std::vector<ui::AnyElement> actions;
       actions.push_back(blocks::render_button(app, "graph-empty-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
