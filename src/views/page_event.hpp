@@ -12,6 +12,7 @@
 #include "records/issues.hpp"
 #include "records/running.hpp"
 #include "state/issue_view/issue_view.hpp"
+#include "ui/entity.hpp"
 #include "views/page_location.hpp"
 
 namespace ui {
@@ -116,5 +117,11 @@ struct PageEvent {
                             page_event::TitleTakesKeys>;
   Kind event;
 };
+
+// Asks, from the page whose listener runs it, for a new document (the root view makes it).
+template <typename Page>
+void emit_new_document_request(ui::Context<Page>& cx) {
+  cx.emit(PageEvent{page_event::NewDocument{}});
+}
 
 }  // namespace views

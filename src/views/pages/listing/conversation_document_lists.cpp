@@ -580,9 +580,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   } else if (rows->empty()) {
     std::vector<ui::AnyElement> buttons;
     buttons.push_back(blocks::render_button(cx.app(), "listing-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
-                          .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                            pcx.emit(PageEvent{page_event::NewDocument{}});
-                          })));
+                          .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { views::emit_new_document_request(pcx); })));
     body = blocks::render_empty_state(cx.app(), "document", "No documents yet",
                                       {"Notes, specs and plans live here, linked to the groups and spaces they are about."},
                                       std::move(buttons))
