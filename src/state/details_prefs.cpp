@@ -75,7 +75,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pulls", "running"};
 }  // namespace
 
-std::filesystem::path SidebarPrefs::resolve_path() { return app_state_file("sidebar.json"); }
 
 std::vector<std::string> SidebarPrefs::load_hidden_sidebar_tabs(const std::filesystem::path& path) {
   auto names = store::load_or_default<SidebarPrefs>(path).hidden_tabs;

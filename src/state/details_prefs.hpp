@@ -47,7 +47,6 @@ struct TerminalPrefs {
 struct SidebarPrefs {
   std::vector<std::string> hidden_tabs;
 
-  static std::filesystem::path resolve_path();
   // Unknown names dropped, at most two kept.
   static std::vector<std::string> load_hidden_sidebar_tabs(const std::filesystem::path& path);
   [[nodiscard]] static core::Result<void> save_sidebar_prefs(const std::vector<std::string>& hidden_tabs,

@@ -63,8 +63,6 @@ core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::fi
   return store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);
 }
 
-std::filesystem::path resolve_graph_prefs_path() { return app_state_file("graph.json"); }
-
 std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path) {
   return store::load_or_default<DocumentsGraphPrefs>(path).hidden;
 }

@@ -65,7 +65,6 @@ struct DocumentsGraphPrefs {
 // "other" stands for every node kind the client does not know.
 inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
                                                                   "space",    "issue",  "other"};
-std::filesystem::path resolve_graph_prefs_path();
 // The hidden kinds' words as the file lists them; none from a missing or broken file.
 std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path);
 // Writes the hidden kinds' words as given (the graph page gives them in the fixed kind order).

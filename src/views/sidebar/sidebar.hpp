@@ -157,6 +157,9 @@ struct DropHover {
   bool operator==(const DropHover&) const = default;
 };
 
+// "sidebar.json" in the app's data folder: the sidebar tabs the user hid.
+std::filesystem::path resolve_sidebar_prefs_path();
+
 struct SidebarEvent {
   std::variant<sidebar::event::WorkspaceChanged, sidebar::event::OpenSpace, sidebar::event::OpenPage,
                sidebar::event::TogglePalette, sidebar::event::RefreshWorkbench, sidebar::event::FoldsChanged,

@@ -12,6 +12,7 @@
 #include "api/failure.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
+#include "state/paths.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
@@ -736,6 +737,8 @@ std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const
 
 // ---- The page.
 
+std::filesystem::path resolve_graph_prefs_path() { return state::app_state_file("graph.json"); }
+
 static_assert(state::page_prefs::kGraphKindWords.size() == kKinds.size());
 
 HiddenKinds GraphPage::hidden_kinds_from_names(const std::vector<std::string>& names) {
@@ -1308,7 +1311,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app) {
   if (!std::holds_alternative<page_location::Graph>(request.location)) return std::nullopt;
   return ui::AnyView(app.new_view<GraphPage>(
-      [&](auto& cx) { return GraphPage(host_api(app), state::page_prefs::resolve_graph_prefs_path(), cx); }));
+      [&](auto& cx) { return GraphPage(host_api(app), resolve_graph_prefs_path(), cx); }));
 }
 
 }  // namespace views::pages::graph

@@ -26,6 +26,9 @@
 // minute); the kinds switched off are kept in "graph.json".
 namespace views::pages::graph {
 
+// "graph.json" in the app's data folder: the node kinds hidden on the graph page.
+std::filesystem::path resolve_graph_prefs_path();
+
 using records::GraphNodeKind;
 // The legend's kinds in its order; a node of a kind this client does not know is drawn as "Other".
 inline constexpr std::array<GraphNodeKind, 6> kKinds = {GraphNodeKind::Document, GraphNodeKind::Folder,

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "state/details_prefs.hpp"
+#include "state/paths.hpp"
 #include "views/model/agent_board/agent_board.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
@@ -154,8 +155,10 @@ std::string trimmed_folder(std::string_view p) {
 }
 }  // namespace
 
+std::filesystem::path resolve_sidebar_prefs_path() { return state::app_state_file("sidebar.json"); }
+
 const std::vector<std::string>& Sidebar::hidden_tabs() const {
-  if (!hidden_tabs_) hidden_tabs_ = state::SidebarPrefs::load_hidden_sidebar_tabs(prefs_path_ ? *prefs_path_ : state::SidebarPrefs::resolve_path());
+  if (!hidden_tabs_) hidden_tabs_ = state::SidebarPrefs::load_hidden_sidebar_tabs(prefs_path_ ? *prefs_path_ : resolve_sidebar_prefs_path());
   return *hidden_tabs_;
 }
 
@@ -163,7 +166,7 @@ void Sidebar::toggle_hidden_tab(std::string_view key, ui::Context<Sidebar>& cx) 
   (void)hidden_tabs();
   if (!state::SidebarPrefs::toggle_hidden_tab(*hidden_tabs_, key)) return;
   // A failed save keeps the choice for this run; the next change writes the file again.
-  (void)state::SidebarPrefs::save_sidebar_prefs(*hidden_tabs_, prefs_path_ ? *prefs_path_ : state::SidebarPrefs::resolve_path());
+  (void)state::SidebarPrefs::save_sidebar_prefs(*hidden_tabs_, prefs_path_ ? *prefs_path_ : resolve_sidebar_prefs_path());
   cx.notify();
 }
 
