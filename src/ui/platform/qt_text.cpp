@@ -276,8 +276,11 @@ namespace {
 // Texts up to this many bytes are shaped whole; longer ones only as far as can be seen.
 constexpr std::size_t kLongText = 4096;
 // How long layouts that left the screen are kept for coming back: frames, and layouts in all.
-constexpr std::size_t kGoneFrames = 30;
-constexpr std::size_t kGoneLayouts = 2048;
+// Enough for a page to come back after a few others of a long host's rows (the sidebar's tabs
+// one after another, each a few hundred labels) and after seconds of frames of a spinner, so
+// that it is not shaped again; only short texts are kept, so the layouts bound the memory.
+constexpr std::size_t kGoneFrames = 600;
+constexpr std::size_t kGoneLayouts = 4096;
 constexpr std::size_t kGoneText = 512;
 constexpr std::size_t kLongCutLine = 256;
 // No line is seen wider than this (logical pixels, beyond any screen): a longer unwrapped line
