@@ -224,10 +224,21 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
 
-  const auto status = state::agent_status::classify(conversation);
+  // The badge: an idle agent waiting in the queue or in the background shows that wait; any other
+  // shows its activity, or the finished mark for an idle one whose steps are all done, unseen.
+  const bool idle = conversation.activity == records::AgentActivity::Idle;
+  const records::AgentWaiting* waiting = conversation.waiting ? &*conversation.waiting : nullptr;
+  const bool held = idle && waiting &&
+                    (waiting->kind == records::WaitingKind::Queued || waiting->kind == records::WaitingKind::Background);
+  ui::AnyElement badge = [&] {
+    if (held) return blocks::render_agent_status_icon(cx.app(), waiting->kind, look.zoomed(9));
+    const bool finished = idle && !conversation.steps.empty() && !conversation.seen &&
+                          std::ranges::all_of(conversation.steps, [](const auto& st) { return st.done; });
+    return blocks::make_finished_or_status_icon(cx.app(), conversation.activity, finished, look.zoomed(9));
+  }();
   const auto bl = badge_look(look, selected, group);
   auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
-  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), R::status_badge(status, cx), bl.color, bl.hover, 1);
+  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), bl.color, bl.hover, 1);
   const std::string glyph_id = "glyph.conversation." + conversation.id;
   // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is
   // current.
