@@ -27,7 +27,6 @@ core::Result<void> save_one(const std::filesystem::path& path, Set set) {
 
 }  // namespace
 
-std::filesystem::path resolve_filters_path() { return app_state_file("filters.json"); }
 
 ListingFilters load_list_filters(const std::filesystem::path& path) {
   return store::load_or_default<ListingFilters>(path);
@@ -89,6 +88,8 @@ std::optional<ProcessKind> process_kind_from_word(const std::optional<std::strin
 }  // namespace state::listing
 
 namespace filters_file {
+
+std::filesystem::path resolve_path() { return state::app_state_file("filters.json"); }
 
 state::ProcessFilter make_saved_filter(const state::ProcessFilter& live) {
   state::ProcessFilter f;

@@ -94,7 +94,6 @@ struct ListingFilters {
 
 namespace listing {
 
-std::filesystem::path resolve_filters_path();
 // Never fails: anything unusable gives the default filters.
 ListingFilters load_list_filters(const std::filesystem::path& path);
 // Reads the file, replaces the one list's filter and writes the whole record back; the other
@@ -131,6 +130,8 @@ std::optional<ProcessKind> process_kind_from_word(const std::optional<std::strin
 // none, the file holds the kind's word.
 namespace filters_file {
 
+// "filters.json" of the current app id, beside its other state files.
+std::filesystem::path resolve_path();
 // The stored form of the page's filter: its texts and toggle copied, the kind as its word, and no
 // kind when the page's word is none of the four.
 state::ProcessFilter make_saved_filter(const state::ProcessFilter& live);
