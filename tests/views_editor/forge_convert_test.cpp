@@ -25,6 +25,31 @@ void expect_cases(const std::vector<Case>& cases, const ForgeMarkdownOptions& op
   for (const auto& c : cases) EXPECT_EQ(convert_forge_markdown(c.forge, options), c.normalized) << c.name;
 }
 
+// An image's Markdown: which targets go after the base (percent-encoded) and which are only
+// escaped, and how the alternative text is folded and escaped.
+TEST(ForgeConvert, ImageLinksEncodeRelativeTargetsAndEscapeTheirText) {
+  using state::forge_markdown::format_image_link;
+  const std::optional<std::string> base = "files/";
+  const struct {
+    std::optional<std::string> base;
+    std::string target, alt, link;
+  } cases[] = {
+      {base, "docs/my image.png", "a", "![a](files/docs/my%20image.png)"},
+      {base, "http:a b)", "a", "![a](http:a%20b%29)"},
+      {base, "file:a b)", "a", ""},  // a local file or script is never linked from shared text
+      {base, "JavaScript:alert(1)", "a", ""},
+      {base, "C:\\pics\\x.png", "a", "![a](C:\\pics\\x.png)"},
+      {base, "#top", "a", "![a](#top)"},
+      {base, "/abs/x y.png", "a", "![a](/abs/x%20y.png)"},
+      {base, ":x", "a", "![a](files/%3Ax)"},
+      {base, "caf\xC3\xA9.png", "a", "![a](files/caf%C3%A9.png)"},
+      {std::nullopt, "docs/my image.png", "a", "![a](docs/my%20image.png)"},
+      {base, "x.png", "  a   [b]  ", "![a \\[b\\]](files/x.png)"},
+      {base, "", "a", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_image_link(c.base, c.target, c.alt), c.link) << c.target;
+}
+
 TEST(ForgeConvert, TextEmphasisAndBreaks) {
   expect_cases({
       {"empty", "", ""},

@@ -391,7 +391,11 @@ std::string inline_code(const HtmlNode& element) {
   return fence + (pad ? " " : "") + text + (pad ? " " : "") + fence;
 }
 
-std::string format_image(const ConversionContext& cx, std::string_view source, std::string_view alt) {
+}  // namespace
+
+// An image as "![alt](url)": a relative target put after the base, percent-encoded; any other
+// target only has its spaces and ")" escaped. A target that would run code gives nothing.
+std::string format_image_link(const std::optional<std::string>& base, std::string_view source, std::string_view alt) {
   if (source.empty() || is_code_running_address(source)) return {};
   auto has_scheme = [&] {
     const std::size_t colon = source.find(':');
@@ -405,10 +409,10 @@ std::string format_image(const ConversionContext& cx, std::string_view source, s
     return true;
   };
   std::string address;
-  if (cx.base_url && !has_scheme() && !source.starts_with('#') && !source.starts_with('/') &&
+  if (base && !has_scheme() && !source.starts_with('#') && !source.starts_with('/') &&
       !source.starts_with('\\')) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    address = *cx.base_url;
+    address = *base;
     for (std::size_t i = 0; i < source.size(); ++i) {
       const auto b = static_cast<unsigned char>(source[i]);
       const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
@@ -427,6 +431,8 @@ std::string format_image(const ConversionContext& cx, std::string_view source, s
   // Runs of white space become one space, and none is left at either end.
   return "![" + escape_markdown_text(trim(collapse_whitespace(alt))) + "](" + address + ")";
 }
+
+namespace {
 
 // The source address and the fallback "img" of a picture, for the wanted colour scheme.
 std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(const HtmlNode& picture,
@@ -490,12 +496,12 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   if (name == "dd") return " \u2014 " + std::string(trim(convert_inline_children(cx, node)));
   if (name == "code" || name == "samp" || name == "tt" || name == "kbd") return inline_code(node);
   if (name == "img")
-    return format_image(cx, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
+    return format_image_link(cx.base_url, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
   if (name == "picture") {
     if (cx.picture_theme == PictureTheme::Unset) return convert_inline_children(cx, node);
     const auto [source, img] = choose_picture_source(node, cx.picture_theme);
     const std::string alt = img ? get_attribute(*img, "alt").value_or("") : std::string();
-    return format_image(cx, source.value_or(""), alt);
+    return format_image_link(cx.base_url, source.value_or(""), alt);
   }
   if (name == "input" || name == "style" || name == "source" || name == "script") return {};
   return convert_inline_children(cx, node);

@@ -54,5 +54,9 @@ std::optional<std::string> get_attribute(const HtmlNode& node, std::string_view 
 std::string collect_text_content(const HtmlNode& node);
 // Whether an address would run code when followed rather than name a place or a picture.
 bool is_code_running_address(std::string_view address);
+// An image as Markdown, "![alt](url)": a target without a scheme and not starting with "#", "/" or
+// a backslash goes after `base`, percent-encoded; any other only has its spaces and ")" escaped; the
+// alternative text is folded to one line and escaped. Empty for an empty target.
+std::string format_image_link(const std::optional<std::string>& base, std::string_view target, std::string_view alt);
 
 }  // namespace state::forge_markdown
