@@ -236,8 +236,6 @@ void build_host_rows(const std::vector<records::Host>& hosts, const std::string&
                      .with_check(row.checked);
     if (row.detail) entry = std::move(entry).with_detail(*row.detail);
     entries.push_back(std::move(entry).on_select([sidebar, key = row.key](ui::Window&, ui::App& a) {
-      // This computer's name and icon may have changed since the menu was last read.
-      host_profile::refresh_profile(a);
       (void)sidebar.update(a, [&](views::sidebar::Sidebar& sb, ui::Context<views::sidebar::Sidebar>& scx) {
         sb.emit_switch_host(key, scx);
       });
