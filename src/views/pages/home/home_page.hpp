@@ -287,9 +287,6 @@ class HomePage {
                            std::vector<ui::AnyElement>& rows, ui::Context<HomePage>& cx);
   ui::AnyElement render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                          std::int64_t now_ms, ui::Context<HomePage>& cx);
-  // What names a space on a row: its top-level row (with its group when there are several), else
-  // "Documents" for the brain space, its name, or "Removed space".
-  ui::AnyElement space_label(const std::string& space_id, ui::Context<HomePage>& cx);
   void open_listing(ListingKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client host_;
@@ -372,5 +369,9 @@ class HomePage {
 // The click of a conversation row: the page asks to open the conversation.
 void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
                            std::optional<std::string> tab_id, ui::Context<HomePage>& cx);
+
+// What names a space on a home row, from the page's lists: its top-level row (with its group when
+// there are several), else "Documents" for the brain space, its name, or "Removed space".
+ui::AnyElement render_place_label(const HomePage& page, const std::string& space_id, ui::App& app);
 
 }  // namespace views::pages::home
