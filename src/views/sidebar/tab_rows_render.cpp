@@ -223,6 +223,14 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
                         *s.current_tab_ == conversation.tab->id;
   auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  // The row's box, kept under the conversation's id for the next frame: the inbox badge below
+  // drops its count when the row was last laid out too narrow for it.
+  row = std::move(row).child(ui::canvas([cells = s.row_bounds_, id = conversation.id](ui::Bounds b, ui::Window&, ui::App&) {
+                               record_element_bounds(*cells, id, b);
+                             })
+                                 .in_sight_only()
+                                 .absolute()
+                                 .inset(ui::px(0)));
 
   // The badge: an idle agent waiting in the queue or in the background shows that wait; any other
   // shows its activity, or the finished mark for an idle one whose steps are all done, unseen.
@@ -253,7 +261,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
             .child(ui::div().flex_grow(1).flex_shrink(1).min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
   if (auto entry = inbox_badge::find_inbox_entry(conversation.id, std::nullopt)) {
     // The count goes when the row was last drawn too narrow for it.
-    const auto cells = s.row_bounds_->find("conversation." + conversation.id);
+    const auto cells = s.row_bounds_->find(conversation.id);
     const float width = cells == s.row_bounds_->end() ? 0.0f : cells->second.size.width;
     const float threshold = side_text || !conversation.steps.empty() ? 208.0f : 172.0f;
     const bool wide = !(width > 0 && width < threshold);
