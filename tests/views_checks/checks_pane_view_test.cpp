@@ -410,13 +410,13 @@ TEST(ChecksPaneView, AnUnreadableAnswerIsRetried) {
     o.window.draw();
     return o.window.find("pr-checks-retry").has_value();
   }));
-  const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
+  const auto* failure = std::get_if<std::string>(&o.pane().state().load_state);
   ASSERT_TRUE(failure);
   EXPECT_EQ(*failure, "The host's answer could not be read.");
   EXPECT_TRUE(o.window.find_text(*failure).has_value());
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(o.window.click("pr-checks-retry"));
-  EXPECT_TRUE(std::holds_alternative<views::tasks::checks::NotLoaded>(o.pane().state().checks));
+  EXPECT_TRUE(std::holds_alternative<views::tasks::checks::NotLoaded>(o.pane().state().load_state));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find_text("1 workflow run").has_value();
@@ -467,7 +467,7 @@ TEST(ChecksPaneView, EachFaultOfTheHostIsToldOrWaitedFor) {
       o.window.draw();
       return o.window.find("pr-checks-retry").has_value();
     }));
-    const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
+    const auto* failure = std::get_if<std::string>(&o.pane().state().load_state);
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->starts_with(c.said)) << *failure;
     EXPECT_EQ(failure->find("not answer"), std::string::npos) << *failure;

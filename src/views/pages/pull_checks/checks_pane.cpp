@@ -475,7 +475,7 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   key.run = *run;
   key.job_open = state_.job_open;
   key.step_open = state_.step_open;
-  key.group_open = state_.opened_groups;
+  key.group_open = state_.group_open;
   key.logs = log_refs();
   // A match opens only a step that is closed otherwise (untouched and not failed).
   const auto opened_by_match = [&](std::pair<std::uint64_t, std::uint32_t> step) {
@@ -642,23 +642,23 @@ void ChecksPane::fetch_open_job_logs(Cx& cx) {
 
 bool ChecksPane::apply_reveal() {
   // The rows to scroll in are those being made: the reveal waits for them.
-  if (!state_.selected_job || rows_pending()) return false;
+  if (!state_.reveal_job || rows_pending()) return false;
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return false;
-  const std::uint64_t id = *state_.selected_job;
+  const std::uint64_t id = *state_.reveal_job;
   const auto job = std::ranges::find(run->jobs, id, &records::CheckJob::id);
   if (job == run->jobs.end()) {
-    state_.selected_job.reset();
+    state_.reveal_job.reset();
     return false;
   }
   const records::CheckJobLog* log = loaded_log(state_, id);
   if (!log) {
     // Still loading (or failed): a failed fetch has nothing to reveal.
     auto it = state_.job_logs.find(id);
-    if (it != state_.job_logs.end() && std::holds_alternative<std::string>(it->second)) state_.selected_job.reset();
+    if (it != state_.job_logs.end() && std::holds_alternative<std::string>(it->second)) state_.reveal_job.reset();
     return false;
   }
-  state_.selected_job.reset();
+  state_.reveal_job.reset();
   std::optional<std::size_t> target;
   bool found_error = false;
   const auto bad_step = std::ranges::find_if(job->steps, [](const auto& s) { return checks::is_bad(s.state); });
@@ -685,14 +685,14 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
   narrow_ = window.viewport_size().width < kNarrowWindow * look.z;
   auto root = ui::div().id("pr-checks").flex_row().size_full().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).bg(
       hsla(c.panel()));
-  if (std::holds_alternative<checks::NotLoaded>(state_.checks))
+  if (std::holds_alternative<checks::NotLoaded>(state_.load_state))
     return ui::AnyElement(std::move(root).child(render_loading(cx.app())));
-  if (const auto* failure = std::get_if<std::string>(&state_.checks)) {
+  if (const auto* failure = std::get_if<std::string>(&state_.load_state)) {
     // "Retry" shows that the checks are coming and asks the host again.
     return ui::AnyElement(std::move(root).child(blocks::render_failed_note(
         cx.app(), *failure,
         cx.listener([](ChecksPane& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-          p.state_.checks = checks::NotLoaded{};
+          p.state_.load_state = checks::NotLoaded{};
           p.refresh(pcx);
           pcx.notify();
         }),
@@ -1044,7 +1044,7 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   }
   ctx->failures = collect_log_failures(run.jobs, state_.job_logs);
   ctx->step_open = state_.step_open;
-  ctx->group_open = state_.opened_groups;
+  ctx->group_open = state_.group_open;
   ctx->matches = matches_;
   ctx->digits = step_digits_;
   ctx->now = now_ms();

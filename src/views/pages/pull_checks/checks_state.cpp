@@ -69,7 +69,7 @@ bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const reco
 
 Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answer) {
   if (!answer) {
-    if (!pane.loaded()) pane.checks = api::failure_sentence(answer.error());
+    if (!pane.loaded()) pane.load_state = api::failure_sentence(answer.error());
     return {};
   }
   records::ChecksView& view = *answer;
@@ -85,16 +85,16 @@ Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answ
     if (!chosen && !view.runs.empty()) chosen = &view.runs.front();
     if (chosen) {
       pane.selected_run = chosen->id;
-      pane.selected_job.reset();
+      pane.reveal_job.reset();
       for (const auto& job : chosen->jobs) {
         if (is_bad(job.state)) {
-          pane.selected_job = job.id;
+          pane.reveal_job = job.id;
           break;
         }
       }
     } else {
       pane.selected_run.reset();
-      pane.selected_job.reset();
+      pane.reveal_job.reset();
     }
   }
   // A log read while its job ran is fetched again, whole, once the job has finished.
@@ -105,7 +105,7 @@ Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answ
         log && *log && !(*log)->complete)
       pane.job_logs.erase(it);
   }
-  pane.checks = std::move(view);
+  pane.load_state = std::move(view);
   Moved moved = select_pending_job(pane);
   moved.run_changed = moved.run_changed || pane.selected_run != shown;
   return moved;
@@ -123,7 +123,7 @@ Moved select_pending_job(ChecksPaneState& pane) {
     pane.job_open[*target->job_id] = true;
     std::erase_if(pane.step_open, [&](const auto& e) { return e.first.first == *target->job_id; });
   }
-  pane.selected_job = target->job_id;
+  pane.reveal_job = target->job_id;
   return moved;
 }
 
@@ -162,12 +162,12 @@ Moved select_run(ChecksPaneState& pane, std::uint64_t run) {
 Moved reveal_job(ChecksPaneState& pane, std::uint64_t run, std::uint64_t job) {
   const Moved moved = move_to_run(pane, run);
   pane.job_open[job] = true;
-  pane.selected_job.reset();
+  pane.reveal_job.reset();
   return moved;
 }
 
 void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, std::uint32_t group) {
-  if (pane.opened_groups.erase({job, step, group}) == 0) pane.opened_groups.insert({job, step, group});
+  if (pane.group_open.erase({job, step, group}) == 0) pane.group_open.insert({job, step, group});
 }
 
 }  // namespace views::tasks::checks

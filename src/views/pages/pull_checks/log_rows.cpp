@@ -117,7 +117,7 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
     return;
   }
   if (logged->dropped > 0) rows.push_back(notice(j, s, LogNoticeKind::Dropped, logged->dropped));
-  std::set<std::uint32_t> opened = views::order::workbench::collect_open_group_lines(pane.opened_groups, job.id, step.number);
+  std::set<std::uint32_t> opened = views::order::workbench::collect_open_group_lines(pane.group_open, job.id, step.number);
   if (!matches.query.empty()) {
     if (auto hits = matches.by_step.find({job.id, step.number}); hits != matches.by_step.end())
       views::order::workbench::extend_open_lines(opened, state::pull_checks::groups_holding_lines(logged->lines, hits->second));
