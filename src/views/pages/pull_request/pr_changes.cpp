@@ -47,7 +47,8 @@ struct ChangesRowContext {
   std::unordered_map<std::uint64_t, std::string> messages;
   std::set<std::uint64_t> collapsed;
   float scroll_x = 0;
-  sp::TextMetrics metrics;
+  float row_height = 0;
+  float char_width = 0;
   // The line-number gutter's width in window pixels, by the digits of a file's largest number.
   std::unordered_map<std::uint64_t, float> gutters;
   float gutter(std::uint64_t digits) const {
@@ -391,7 +392,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
   const auto& row = (*cx.rows)[index];
   switch (row.kind) {
     case sp::RowKind::FileHeader: return render_file_header(app, cx, row.file, page, "pr-header");
-    case sp::RowKind::Pending: return render_placeholder_line(app, row.index, cx.unified, cx.metrics.row_height);
+    case sp::RowKind::Pending: return render_placeholder_line(app, row.index, cx.unified, cx.row_height);
     case sp::RowKind::Message: {
       const auto it = cx.messages.find(row.file);
       auto note = ui::div().w_full().p(ui::rems(1)).flex_col().items_start().gap(ui::rems(0.5f)).font_family("Inter")
@@ -428,7 +429,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     return ui::AnyElement(std::move(box).child(std::move(card)));
   }
   const auto rit = cx.renderings.find(row.file);
-  if (rit == cx.renderings.end() || !rit->second) return ui::AnyElement(ui::div().h(look.px(cx.metrics.row_height)));
+  if (rit == cx.renderings.end() || !rit->second) return ui::AnyElement(ui::div().h(look.px(cx.row_height)));
   const auto& r = *rit->second;
   if (row.diff.kind == sp::DiffRowKind::Hunk) {
     const bool top_rule = index != 0 && (*cx.rows)[index - 1].kind != sp::RowKind::FileHeader;
@@ -448,7 +449,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     if (top_rule) hunk = std::move(hunk).border_t(1);
     return ui::AnyElement(std::move(hunk));
   }
-  auto frame = render_line_row_base(look, cx.wrap_lines, cx.metrics.row_height);
+  auto frame = render_line_row_base(look, cx.wrap_lines, cx.row_height);
   if (row.diff.kind == sp::DiffRowKind::Unified) {
     if (row.diff.index >= r.lines.size()) return ui::AnyElement(std::move(frame));
     const auto& line = r.lines[row.diff.index];
@@ -1136,7 +1137,9 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   rows_cx->files = shown.files;
   rows_cx->current_thread_id = current_thread_;
   rows_cx->rows = list_rows_;
-  rows_cx->metrics = sp::text_metrics(code_view_.font_step);
+  const auto metrics = sp::text_metrics(code_view_.font_step);
+  rows_cx->row_height = metrics.row_height;
+  rows_cx->char_width = metrics.char_width;
   rows_cx->commit_selected = selected_commit_.has_value();
   rows_cx->unified = shown_layout() == DiffLayout::Unified;
   rows_cx->narrow = narrow_;
@@ -1146,12 +1149,12 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   // How far the widest line reaches from the list's left edge (at 100 %), its gutters and padding
   // included: a narrow list scrolls on until that end is in sight.
   float line_reach = 0;
-  float char_width = rows_cx->metrics.char_width;
+  float char_width = rows_cx->char_width;
   {
     ui::Font mono;
     mono.family = kMono;
     constexpr std::string_view kSample = "0000000000";
-    if (const float w = cx.app().text_system().line_width(kSample, mono, rows_cx->metrics.font_size); w > 0)
+    if (const float w = cx.app().text_system().line_width(kSample, mono, metrics.font_size); w > 0)
       char_width = std::max(char_width, w / static_cast<float>(kSample.size()));
   }
   std::uint64_t viewed = 0, additions = 0, deletions = 0;
@@ -1175,10 +1178,10 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
             ui::Font mono;
             mono.family = kMono;
             gutter = code_view::line_number_gutter_width(cx.app(), static_cast<std::size_t>(std::pow(10.0, static_cast<double>(digits - 1))),
-                                                         mono, rows_cx->metrics.font_size * look.z,
-                                                         static_cast<float>(digits) * rows_cx->metrics.char_width * look.z, 16 * look.z);
+                                                         mono, metrics.font_size * look.z,
+                                                         static_cast<float>(digits) * rows_cx->char_width * look.z, 16 * look.z);
           }
-          const float w = 2 * gutter / look.z + static_cast<float>((*r)->widest_line) * rows_cx->metrics.char_width - 320;
+          const float w = 2 * gutter / look.z + static_cast<float>((*r)->widest_line) * rows_cx->char_width - 320;
           content_width = std::max(content_width, w);
           // A side's gutter and change bar, the code's own left padding and a little room after it.
           constexpr float kBar = 2, kCodePad = 10, kEndRoom = 8;
@@ -1318,7 +1321,6 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), "No changed files.").id("pr-no-files")));
   } else {
     const auto weak = cx.weak_view();
-    const auto metrics = rows_cx->metrics;
     auto scroll = horizontal_scroll_;
     const bool wrap = code_view_.wrap;
     // Wide enough, the lines scroll as far as they always did; a narrower list shows less of each
