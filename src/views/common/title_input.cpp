@@ -16,19 +16,23 @@ ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placehol
   return input;
 }
 
-ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder) {
-  return app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
-    ui::kit::InputState state;
+}  // namespace views::common
+
+namespace views::pages::issue {
+
+::ui::View<::ui::kit::InputState> new_title_input_state(::ui::App& app, std::string placeholder) {
+  return app.new_view<::ui::kit::InputState>([&](::ui::Context<::ui::kit::InputState>&) {
+    ::ui::kit::InputState state;
     state.placeholder(std::move(placeholder)).multi_line(1, 12);
     return state;
   });
 }
 
-}  // namespace views::common
+}  // namespace views::pages::issue
 
 namespace views::ui {
 
-void keep_input_on_one_line(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app) {
+void fold_line_breaks(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app) {
   const auto& state = app.read(input);
   auto folded = text::fold_line_breaks(state.text(), state.cursor());
   if (!folded) return;

@@ -14,17 +14,21 @@ namespace views::common {
 // A one-line field's input with that placeholder, holding `text` to begin with.
 ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placeholder, std::string text = {});
 
-// A title field's input with that placeholder.
-ui::View<ui::kit::InputState> new_title_input_state(ui::App& app, std::string placeholder);
-
 }  // namespace views::common
+
+namespace views::pages::issue {
+
+// A title field's input with that placeholder.
+::ui::View<::ui::kit::InputState> new_title_input_state(::ui::App& app, std::string placeholder);
+
+}  // namespace views::pages::issue
 
 namespace views::ui {
 
 // Turns the line breaks in the input's text into spaces (none beside a space or at either end)
 // and keeps the cursor among the same characters; an input without line breaks is left as it is.
 // Called on every change of a title field, before the change is acted on.
-void keep_input_on_one_line(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app);
+void fold_line_breaks(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app);
 
 // Replaces the input's whole text and puts an empty selection at byte `caret` of the new text.
 void set_input_text_and_caret(const ::ui::View<::ui::kit::InputState>& input, std::string text, std::size_t caret,

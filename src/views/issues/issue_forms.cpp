@@ -224,11 +224,11 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
       workspace_id_(request_.workspace_id),
       status_(request_.status.value_or(records::IssueStatus::Backlog)) {
   // The title wraps and grows as the issue page's does; Enter still creates (captured below).
-  title_input_ = common::new_title_input_state(cx.app(), "Issue title");
+  title_input_ = views::pages::issue::new_title_input_state(cx.app(), "Issue title");
   // A title is one line: a pasted run of line breaks becomes one space, or none beside a space.
   title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
       title_input_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
-        views::ui::keep_input_on_one_line(form.title_input_, fcx.app());
+        views::ui::fold_line_breaks(form.title_input_, fcx.app());
         form.keep_draft(fcx.app());
       });
   description_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {

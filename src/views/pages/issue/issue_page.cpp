@@ -119,7 +119,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
   // Diagrams, highlights and pictures in the issue's texts come from this page's host.
   forge_text::install_connection(cx.app(), client_);
   const float z = Look(cx.app()).zoomed(1);
-  title_input_ = common::new_title_input_state(cx.app(), "Issue title");
+  title_input_ = views::pages::issue::new_title_input_state(cx.app(), "Issue title");
   description_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
@@ -392,7 +392,7 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
 
 void IssuePage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   // A title is one line: pasted or typed line breaks become spaces before the change is saved.
-  views::ui::keep_input_on_one_line(title_input_, cx.app());
+  views::ui::fold_line_breaks(title_input_, cx.app());
   schedule_save(cx);
 }
 
