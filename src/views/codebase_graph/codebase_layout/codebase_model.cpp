@@ -803,17 +803,16 @@ void FolderNode::layout_treemap(double x, double y, double width, double height,
   Rect inner{x, y, width, height};
   if (depth != 0) inner = titled ? Rect{x + 2, y + 18, width - 4, height - 20} : Rect{x + 1, y + 1, width - 2, height - 2};
   if (inner.width <= 1 || inner.height <= 1) return;
-  // The sub-folders are children 0 to n - 1, the files n onwards.
-  const std::size_t folders = node.children.size();
+  using views::order::codebase::TreemapChildKind;
   std::vector<views::order::codebase::TreemapChild> items;
-  items.reserve(folders + node.files.size());
-  for (std::size_t i = 0; i < folders; ++i)
-    items.push_back({node.children[i].label, static_cast<double>(node.children[i].lines), i});
+  items.reserve(node.children.size() + node.files.size());
+  for (std::size_t i = 0; i < node.children.size(); ++i)
+    items.push_back({node.children[i].label, static_cast<double>(node.children[i].lines), TreemapChildKind::Folder, i});
   for (std::size_t k = 0; k < node.files.size(); ++k) {
     const std::string_view path = files[node.files[k]].path;
     const auto slash = path.rfind('/');
     items.push_back({std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
-                     static_cast<double>(file_weight(files[node.files[k]])), folders + k});
+                     static_cast<double>(file_weight(files[node.files[k]])), TreemapChildKind::File, k});
   }
   views::order::codebase::sort_treemap_children(items);
   double total = 0;
@@ -829,10 +828,10 @@ void FolderNode::layout_treemap(double x, double y, double width, double height,
   }
   for (std::size_t k = 0; k < items.size(); ++k) {
     const Rect& r = rects[k];
-    if (items[k].item < folders) {
+    if (items[k].kind == TreemapChildKind::Folder) {
       node.children[items[k].item].layout_treemap(r.x, r.y, r.width, r.height, depth + 1, h, files, tiles);
     } else {
-      const std::size_t file = node.files[items[k].item - folders];
+      const std::size_t file = node.files[items[k].item];
       tiles.push_back({file, h, files[file].path, std::move(items[k].name), r.x, r.y, r.width, r.height, depth + 1, false});
     }
   }

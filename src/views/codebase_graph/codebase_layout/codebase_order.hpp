@@ -27,10 +27,13 @@ using state::codebase_layout::UnitEdge;
 bool is_folder_before_by_name(const FolderNode& a, const FolderNode& b);
 void sort_summary_children(std::vector<FolderNode>& children);
 
+enum class TreemapChildKind : std::uint8_t { Folder, File };
+
 struct TreemapChild {
   std::string name;
   double weight = 0;  // the lines it holds
-  std::size_t item = 0;  // which child it is, as its caller numbers them
+  TreemapChildKind kind = TreemapChildKind::Folder;
+  std::size_t item = 0;  // which sub-folder or file of the folder it is
   bool operator==(const TreemapChild&) const = default;
 };
 // Heaviest first; weights that are equal or cannot be compared (a NaN) go by name bytewise.
