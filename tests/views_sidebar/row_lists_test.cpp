@@ -37,11 +37,11 @@ TEST(RecordLists, RowIdsSortOptionsAndTheDocumentTree) {
   s1.id = "s1";
   EXPECT_EQ(views::sidebar::collect_row_space_ids({&s1}), std::vector<std::string>{"s1"});
 
-  const auto options = views::sidebar::make_sort_options("agents-sort", {"By state", "By space"});
+  const auto options = views::sidebar::make_sort_options({"By state", "By space"});
   ASSERT_EQ(options.size(), 2u);
-  EXPECT_EQ(options[0].id, "agents-sort-by-state");
-  EXPECT_EQ(options[1].id, "agents-sort-by-space");
-  EXPECT_EQ(options[1].count, 0u);
+  EXPECT_EQ(options[0].label, "By state");
+  EXPECT_EQ(options[1].label, "By space");
+  EXPECT_FALSE(options[1].count.has_value());
 
   const std::vector<records::VaultEntry> tree = {
       records::VaultEntry::Folder{"docs", "docs", {records::VaultEntry::File{"docs/a.md", "a.md"}}},

@@ -280,13 +280,12 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
 }
 
 ui::AnyElement SidebarRender::agents_head(Sidebar& s, ui::Context<Sidebar>& cx) {
-  auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
+  auto options = sidebar::make_sort_options({"By state", "By space"});
   auto chooser = ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
-      blocks::render_segmented_switch(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0,
-                                      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_agent_grouping(index, scx); });
-                                      },
-                                      sidebar::chooser_style()));
+      blocks::render_segmented_control(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0, false,
+                                       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                                         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_agent_grouping(index, scx); });
+                                       }));
   // The row opens the agents list, as the Run tab's row opens the processes.
   const std::size_t count = agents_model(s).agents.size();
   return ui::AnyElement(ui::div()

@@ -225,7 +225,7 @@ ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestS
   std::function<void(ui::Window&, ui::App&)> click;
   const auto open_page = [weak = cx.weak_view()](PageLocation page) {
     return [weak, page](ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_row_page(page, false, scx); });
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.select_and_open_page(page, false, scx); });
     };
   };
   const PageLocation pr_page = page_location::PullRequest{space_id, pr.number};
@@ -469,12 +469,11 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
                      .text_color(hsla(c.fg_faint()));
   if (age) refresh = std::move(refresh).child(ui::text(*age));
   refresh = std::move(refresh).child(blocks::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
-  auto chooser = blocks::render_segmented_switch(
-      cx.app(), "pulls-sort", sidebar::make_sort_options("pulls-sort", {"By action", "By space"}), s.pulls_by_space_ ? 1 : 0,
+  auto chooser = blocks::render_segmented_control(
+      cx.app(), "pulls-sort", sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
-      },
-      sidebar::chooser_style());
+      });
   const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});
   // The page row counts what needs the user; its tooltip says what that is.
   auto page = P::render_tab_page_row(s, ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,

@@ -700,12 +700,11 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
 
-  auto chooser = blocks::render_segmented_switch(
-      cx.app(), "running-sort", sidebar::make_sort_options("running-sort", {"By space", "By kind"}), s.run_by_kind_ ? 1 : 0,
+  auto chooser = blocks::render_segmented_control(
+      cx.app(), "running-sort", sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_running_grouping(index, scx); });
-      },
-      sidebar::chooser_style());
+      });
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
   out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", s.count_running_items(), cx));
 

@@ -45,30 +45,15 @@ std::vector<StepDetail> build_step_lines(const std::vector<records::Conversation
   return out;
 }
 
-std::vector<blocks::SwitchSegment> make_sort_options(std::string_view prefix, const std::vector<std::string_view>& labels) {
-  std::vector<blocks::SwitchSegment> out;
+std::vector<blocks::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels) {
+  std::vector<blocks::SegmentItem> out;
   out.reserve(labels.size());
-  for (auto label : labels)
-    out.push_back({ui::text(std::string(label)), 0, blocks::segment_element_id(prefix, label)});
+  for (auto label : labels) {
+    blocks::SegmentItem option;
+    option.label = std::string(label);
+    out.push_back(std::move(option));
+  }
   return out;
-}
-
-const blocks::SwitchStyle& chooser_style() {
-  static const blocks::SwitchStyle style{
-      .segment_height = 24,
-      .trough = theme::Entry::app,
-      .trough_border = theme::Entry::line,
-      .trough_padding = 1,
-      .gap = blocks::BoxLength::px(2),
-      .share_width = false,
-      .segment_padding_x = blocks::BoxLength::rems(0.5f),
-      .selected_fill = theme::Entry::control,
-      .selected_shadow = true,
-      .idle_hover_text = theme::Entry::fg_muted,
-      .count_color = theme::Entry::fg_faint,
-      .count_gap = 2,
-  };
-  return style;
 }
 
 VaultNode build_vault_node(std::string_view workspace_id, const records::VaultEntry& entry) {

@@ -48,14 +48,9 @@ std::vector<StepDetail> wrap_step_lines(std::vector<StepIndexLine> lines);
 // The steps to do (the current one marked when asked for), then one line of the done ones.
 std::vector<StepDetail> build_step_lines(const std::vector<records::ConversationStep>& steps, bool ask_current);
 
-// The options of a sort chooser: the labels alone, each with the id "<prefix>-" and its label in
-// lower case with "-" for spaces ("agents-sort-by-state").
-std::vector<blocks::SwitchSegment> make_sort_options(std::string_view prefix, const std::vector<std::string_view>& labels);
-
-// The look of the sidebar's choosers (its sort switches): a bordered trough on
-// `app`, 1 inside, segments 24 high and 2 apart, each as wide as its label, the chosen one on
-// `control` with a small shadow, a count 2 after its label in `fg-faint`.
-const blocks::SwitchStyle& chooser_style();
+// The options of a sort chooser: the labels alone, in order; the chooser names each segment
+// "<prefix>-" and its label in lower case with "-" for spaces ("agents-sort-by-state").
+std::vector<blocks::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
 
 // ---- A workspace's document tree ----
 struct VaultNode {
