@@ -58,13 +58,13 @@ ui::AnyElement workspace_heading(ui::App& app) {
 std::vector<std::string> read_root_lines(std::string_view text) { return state::strings::collect_trimmed_lines(text); }
 
 SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx& cx)
-    : api_(std::move(api)), workspace_id_(std::move(workspace_id)) {
+    : api_client_(std::move(api)), workspace_id_(std::move(workspace_id)) {
   name_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder("Personal");
     return s;
   });
-  folders_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+  roots_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder("~/projects").multi_line(3, 8);
     return s;
@@ -85,7 +85,7 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
         pcx.notify();
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
-      folders_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+      roots_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         p.roots_draft_.typed(pcx.app(), e.text);
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
@@ -97,12 +97,12 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
         in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_name(w, c); });
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputBlurEvent>(
-      folders_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
+      roots_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
         in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_roots(w, c); });
       }));
   // The folders as the host has them; a page gone by the answer drops it.
   run_host_call(
-      api_,
+      api_client_,
       [id = workspace_id_](const api::client::Client& api) {
         return api::client::fetch_discovery(api, id, false);
       },
@@ -117,21 +117,21 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
 void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   const std::string name(trim(cx.app().read(name_input_).text()));
-  if (name == workspace_->name || saving_) return;
+  if (name == workspace_->name || busy_) return;
   if (name.empty()) {
     name_error_ = std::string(kEmptyName);
     cx.notify();
     return;
   }
-  saving_ = true;
+  busy_ = true;
   cx.notify();
   run_host_call(
-      api_,
+      api_client_,
       [id = workspace_id_, name](const api::client::Client& api) {
         return api::client::rename_workspace(api, id, name);
       },
       [name](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
-        p.saving_ = false;
+        p.busy_ = false;
         if (outcome) p.name_draft_.settle(pcx.app(), name, pcx.app().read(p.name_input_).text());
         if (outcome)
           p.name_error_.reset();
@@ -145,7 +145,7 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
 
 void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
   if (!discovery_) return;  // nothing to compare with before the host has answered
-  const auto lines = read_root_lines(cx.app().read(folders_input_).text());
+  const auto lines = read_root_lines(cx.app().read(roots_input_).text());
   if (lines == discovery_->config.roots) return;
   json::Object change;
   change.insert("roots", json::Value(state::word_lists::string_values(lines)));
@@ -168,7 +168,7 @@ void SettingsPage::on_discovery_depth_option(bool disabled, std::uint32_t depth,
 
 void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx) {
   run_host_call(
-      api_,
+      api_client_,
       [id = workspace_id_, change = std::move(change)](
           const api::client::Client& api) -> core::Result<records::DiscoveryListing> {
         if (auto saved = api::client::save_discovery(api, id, change); !saved)
@@ -191,8 +191,8 @@ void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx
 void SettingsPage::apply_discovery(records::DiscoveryListing listing, Cx& cx) {
   std::string text;
   for (const auto& r : listing.config.roots) text += (text.empty() ? "" : "\n") + r;
-  if (!discovery_ || discovery_->config.roots != listing.config.roots) pending_folders_ = roots_draft_.shown(cx.app(), text);
-  else roots_draft_.settle(cx.app(), text, cx.app().read(folders_input_).text());
+  if (!discovery_ || discovery_->config.roots != listing.config.roots) pending_roots_text_ = roots_draft_.shown(cx.app(), text);
+  else roots_draft_.settle(cx.app(), text, cx.app().read(roots_input_).text());
   discovery_error_.reset();
   discovery_ = std::move(listing);
 }
@@ -211,14 +211,14 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
     if (w.id == workspace_id_ && !found) found = w;
     if (w.id != workspace_id_ && !other) other = w.id;
   }
-  if (workspaces_loaded_ && found == workspace_ && other == other_workspace_id_ && picture == picture_) return;
+  if (listing_loaded_ && found == workspace_ && other == fallback_workspace_ && picture == icon_image_) return;
   // The name field follows the host's name when it changes under the page.
-  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_ = name_draft_.shown(cx.app(), found->name);
-  if (!found) pending_name_.reset();
+  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = name_draft_.shown(cx.app(), found->name);
+  if (!found) pending_name_text_.reset();
   workspace_ = std::move(found);
-  other_workspace_id_ = std::move(other);
-  picture_ = std::move(picture);
-  workspaces_loaded_ = true;
+  fallback_workspace_ = std::move(other);
+  icon_image_ = std::move(picture);
+  listing_loaded_ = true;
   cx.notify();
 }
 
@@ -254,12 +254,12 @@ void SettingsPage::toggle_icon_menu(std::optional<ui::Point>, ui::Window& window
 
 void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::client::Client&)> call,
                                    ui::Window& window, Cx& cx) {
-  saving_ = true;
+  busy_ = true;
   cx.notify();
   run_host_call(
-      api_, std::move(call),
+      api_client_, std::move(call),
       [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
-        p.saving_ = false;
+        p.busy_ = false;
         if (outcome)
           p.icon_error_.reset();
         else
@@ -276,12 +276,12 @@ void SettingsPage::open_icon_picker(ui::Window& window, Cx&) {
   target.appearance = workspace_->appearance;
   target.name = workspace_->name;
   target.kind = entity_icon::IconKind::Workspace;
-  if (picture_)
-    target.picture = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
+  if (icon_image_)
+    target.picture = ui::ImageSource::custom([pic = icon_image_](ui::Window&, ui::App&) {
       return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
     });
   auto saved = [](ui::Window&, ui::App& app) { on_icon_saved(app); };
-  (void)icon_picker::open_picker(std::move(target), icon_picker::save_icon(3, workspace_id_, api_), std::move(saved),
+  (void)icon_picker::open_picker(std::move(target), icon_picker::save_icon(3, workspace_id_, api_client_), std::move(saved),
                                   window);
 }
 
@@ -312,7 +312,7 @@ void SettingsPage::confirm_delete(ui::Window& window, Cx& cx) {
   request.submit_label = "Delete workspace";
   request.keep_draft = false;
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = workspace_id_, name](std::string typed) { return confirm_delete_workspace(api, id, name, typed); });
+      [api = api_client_, id = workspace_id_, name](std::string typed) { return confirm_delete_workspace(api, id, name, typed); });
   request = std::move(request).then([weak = cx.weak_view(), id = workspace_id_](ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{std::nullopt, false, id}); });
   });
@@ -330,8 +330,8 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     if (!text || cx.app().read(input).focus_handle().is_focused(window)) return;
     ui::set_input_text(cx.app(), input, *text, &window);
   };
-  take(pending_name_, name_input_);
-  take(pending_folders_, folders_input_);
+  take(pending_name_text_, name_input_);
+  take(pending_roots_text_, roots_input_);
   const Look look(cx.app());
   const auto& c = look.c();
   auto& app = cx.app();
@@ -352,13 +352,13 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   std::vector<ui::AnyElement> details;
   if (!workspace_) {
     auto block = ui::div().min_h(look.px(66)).flex_row().items_center().justify_center();
-    if (workspaces_loaded_)
+    if (listing_loaded_)
       block = std::move(block).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text("This workspace no longer exists."));
     details.push_back(ui::AnyElement(std::move(block)));
   } else {
     std::optional<ui::ImageSource> image;
-    if (picture_)
-      image = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
+    if (icon_image_)
+      image = ui::ImageSource::custom([pic = icon_image_](ui::Window&, ui::App&) {
         return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
       });
     auto icon_button = ui::div()
@@ -374,7 +374,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                            .bg(hsla(c.panel()))
                            .overflow_hidden()
                            .cursor_pointer()
-                           .opacity(saving_ ? 0.5f : 1.0f)
+                           .opacity(busy_ ? 0.5f : 1.0f)
                            .child(blocks::make_shared_cell_canvas(icon_box_))
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
@@ -423,7 +423,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(render_repositories(cx));
     std::optional<ui::AnyElement> control;
     std::string description = "The only workspace can't be deleted; create another one first";
-    if (other_workspace_id_) {
+    if (fallback_workspace_) {
       description = "Permanently delete this workspace. It must be empty first";
       const auto danger = hsla(c.danger());
       auto faint = danger;
@@ -502,7 +502,7 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
                        .border_color(hsla(c.line()))
                        .bg(hsla(c.panel()))
                        .px(ui::rems(0.25f))
-                       .child(ui::kit::text_input(folders_input_).id("workspace-roots-input").appearance(false).text_size(look.zoomed(13)));
+                       .child(ui::kit::text_input(roots_input_).id("workspace-roots-input").appearance(false).text_size(look.zoomed(13)));
     rows.push_back(ui::AnyElement(
         render_setting_row(app, "Folders", "One per line, e.g. ~/projects", ui::AnyElement(std::move(folders)), false)));
     std::vector<std::string> depth_labels;
