@@ -342,22 +342,27 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
     if (const auto* list = docs::find_workspace_documents(lists_.document_groups, entry.workspace_id))
       inside = docs::count_items_inside(*list, entry.id);
   dialogs::open_confirm(docs::describe_document_delete(entry, inside),
-                        on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id, entry](Sidebar& s, ui::Window& w,
-                                                                                                  ui::Context<Sidebar>& scx) {
-                          // The deletion shows at once: the document and all below it leave the list,
-                          // and the page of one of them gives way to home, before the host answers
-                          // (its list, read again after the change, has the last word).
-                          if (auto* list = docs::find_workspace_documents(s.lists_.document_groups, ws)) {
-                            const auto gone = docs::collect_subtree_ids(records::DocumentEntry::order_as_tree(*list), entry, *list);
-                            auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
-                            std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
-                            const auto* page = s.shown_ ? std::get_if<page_location::Document>(&*s.shown_) : nullptr;
-                            if (page && goes(page->id)) s.select_and_open_page(page_location::Home{}, false, scx);
-                            scx.notify();
-                          }
-                          s.delete_document(ws, id, w, scx);
+                        on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id](Sidebar& s, ui::Window& w,
+                                                                                           ui::Context<Sidebar>& scx) {
+                          s.delete_document_with_subtree(ws, id, w, scx);
                         }),
                         window);
+}
+
+void Sidebar::delete_document_with_subtree(const std::string& workspace_id, const std::string& document_id,
+                                           ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The deletion shows at once: the document and all below it leave the list, and the page of
+  // one of them gives way to home, before the host answers (its list, read again after the
+  // change, has the last word).
+  if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) {
+    const auto gone = docs::collect_subtree_ids(records::DocumentEntry::order_as_tree(*list), document_id, *list);
+    auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
+    std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
+    const auto* page = shown_ ? std::get_if<page_location::Document>(&*shown_) : nullptr;
+    if (page && goes(page->id)) select_and_open_page(page_location::Home{}, false, cx);
+    cx.notify();
+  }
+  delete_document(workspace_id, document_id, window, cx);
 }
 
 void Sidebar::prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {

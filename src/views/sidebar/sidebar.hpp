@@ -984,6 +984,10 @@ class Sidebar {
   void apply_created_document(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
                               ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The confirmed deletion: the document and every one below it leave the workspace's list at
+  // once (a page of one of them gives way to home), then the host is asked.
+  void delete_document_with_subtree(const std::string& workspace_id, const std::string& document_id, ui::Window& window,
+                                    ui::Context<Sidebar>& cx);
   void prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- The footer's notices (sidebar/update_notice.cpp, sidebar/heavy_dialog.cpp) ----
@@ -1160,6 +1164,10 @@ class Sidebar {
   void open_add_host_prompt(std::optional<std::string> link, ui::Window& window, ui::Context<Sidebar>& cx);
   // Asks, then forgets the host (`hub`: this computer's server holds its pairing).
   void confirm_remove_host(std::string key, std::string name, bool hub, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The confirmed removal (`current`: the window shows that host): a refusal is told, and a
+  // window left on the removed host goes back to this computer.
+  static void await_host_removal(ui::WeakView<Sidebar> weak, std::string key, bool current, ui::Window& window,
+                                 ui::App& app);
 
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.

@@ -108,16 +108,16 @@ std::size_t count_items_inside(std::span<const records::DocumentEntry> documents
 }
 
 std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::DocumentTreeRow> rows,
-                                             const records::DocumentEntry& removed,
+                                             std::string_view removed_id,
                                              std::span<const records::DocumentEntry> documents) {
   std::vector<std::string> out;
   for (auto& row : rows) {
-    if (row.document.id == removed.id) {
+    if (row.document.id == removed_id) {
       out.push_back(std::move(row.document.id));
       continue;
     }
     const auto ancestors = records::DocumentEntry::collect_ancestors(documents, row.document.id);
-    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == removed.id; }))
+    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == removed_id; }))
       out.push_back(std::move(row.document.id));
   }
   return out;

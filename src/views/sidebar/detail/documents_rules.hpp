@@ -62,7 +62,7 @@ std::size_t count_items_inside(std::span<const records::DocumentEntry> documents
 // `documents`), in tree order, the removed document and every document whose chain of parents
 // leads to it; a document whose chain breaks (a parent that is not listed) is not below it.
 std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::DocumentTreeRow> rows,
-                                             const records::DocumentEntry& removed,
+                                             std::string_view removed_id,
                                              std::span<const records::DocumentEntry> documents);
 // The question before a document or folder goes: "Delete “Notes”?", "Delete the folder “Plans”?",
 // with how many items go with the folder.

@@ -202,20 +202,24 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
   dialogs::open_confirm(
       {"Remove " + name + "?", std::move(detail), "Remove host"},
       [weak = cx.weak_view(), key](ui::Window& w, ui::App& app) {
-        const bool current = host_session(app).host.key() == key;
-        // The registry is the app's, not the sidebar's: the removal goes on whatever becomes of it.
-        tasks::start_window_task(
-            app, w.handle(), [key] { return remove_host_in_background(key); },
-            [weak, current](core::Result<void> removed, ui::Window& win, ui::App& a) {
-              if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
-              // The window cannot stay on a host it no longer knows: it goes back to this computer.
-              if (current && weak.update_in(a, win, [](Sidebar& s, ui::Context<Sidebar>& c) { s.emit_switch_host(std::nullopt, c); }))
-                return;
-              // Every window drops the host from what it shows.
-              a.refresh_windows();
-            });
+        await_host_removal(weak, key, host_session(app).host.key() == key, w, app);
       },
       window);
+}
+
+void Sidebar::await_host_removal(ui::WeakView<Sidebar> weak, std::string key, bool current, ui::Window& window,
+                                 ui::App& app) {
+  // The registry is the app's, not the sidebar's: the removal goes on whatever becomes of it.
+  tasks::start_window_task(
+      app, window.handle(), [key = std::move(key)] { return remove_host_in_background(key); },
+      [weak = std::move(weak), current](core::Result<void> removed, ui::Window& win, ui::App& a) {
+        if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
+        // The window cannot stay on a host it no longer knows: it goes back to this computer.
+        if (current && weak.update_in(a, win, [](Sidebar& s, ui::Context<Sidebar>& c) { s.emit_switch_host(std::nullopt, c); }))
+          return;
+        // Every window drops the host from what it shows.
+        a.refresh_windows();
+      });
 }
 
 }  // namespace views::sidebar
