@@ -1697,7 +1697,7 @@ TEST_F(LateAnswers, AnOldTabListKeepsAClosedTabClosed) {
     if (all) host->set_records("tabs", json::write_compact(*all));
     return std::string("{}");
   });
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab("t2", w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus("t2", w, cx); });
   ASSERT_TRUE(h.run_until([&] { return close->held(); }));
   const auto closed = [&] { return bench().tabs().size() == 1 && bench().tabs()[0].id == "t1"; };
   ASSERT_TRUE(closed());

@@ -549,7 +549,7 @@ void Workbench::finish_close_pane(records::ClosedPane answered, std::optional<st
   place_and_open(*this, std::move(*answered.tab), std::move(pane), cx);
 }
 
-void Workbench::close_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::close_tab_and_move_focus(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
   const TabSummary* tab = find_tab(tabs_, tab_id);
   if (!tab) return;
   const std::string label = tab->label;
@@ -1095,14 +1095,14 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
     ask(confirm_discard_unsaved("tab", tab.label),
         [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
           state::file_drafts::FileDrafts::clear_panes(c.app(), panes);
-          wb.close_tab(tab_id, w, c);
+          wb.close_tab_and_move_focus(tab_id, w, c);
         },
         window, cx);
     return;
   }
   WorkbenchAction close = [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     state::file_drafts::FileDrafts::clear_panes(c.app(), panes);
-    wb.close_tab(tab_id, w, c);
+    wb.close_tab_and_move_focus(tab_id, w, c);
   };
   common::close_tab_with_confirm(
       tab, [&](Confirmation warning) { ask(std::move(warning), std::move(close), window, cx); },
