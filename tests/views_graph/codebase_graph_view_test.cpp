@@ -1465,17 +1465,17 @@ TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) {
     return Response::json(R"({"folder": "/w", "truncated": true, "files": [{"path": "a.ts", "lines": 3}], "links": []})");
   });
-  act([](auto& v, auto& cx) { v.reload(cx); });
+  act([](auto& v, auto& cx) { v.load_graph(cx); });
   ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
   EXPECT_TRUE(window->find_text("Only the first 1 source files were read."));
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) { return Response::json("{\"files\": [oops"); });
-  act([](auto& v, auto& cx) { v.reload(cx); });
+  act([](auto& v, auto& cx) { v.load_graph(cx); });
   ASSERT_TRUE(settle([&] { return graph().error().has_value(); }));
   EXPECT_TRUE(tile_point("a.ts")) << "the last files stay on screen";
 
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files",
                [](const Request&) { return Response::json(R"({"folder": "/w", "files": [], "links": []})"); });
-  act([](auto& v, auto& cx) { v.reload(cx); });
+  act([](auto& v, auto& cx) { v.load_graph(cx); });
   ASSERT_TRUE(settle([&] { return window->find_text("No source files").has_value(); }));
   EXPECT_TRUE(window->find_text("The graph maps TypeScript, JavaScript and Rust files; this space has none."));
 }

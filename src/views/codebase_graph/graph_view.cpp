@@ -248,10 +248,10 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
     mode_ = prefs.mode;
     paint_ = prefs.paint;
   }
-  reload(cx);
+  load_graph(cx);
 }
 
-core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
+core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::build_graph_in_background(const api::client::Client& api,
                                                                                      const std::string& space_id,
                                                                                      std::vector<GraphAgent> agents) {
   auto answer = api::client::get_codebase_graph_files(api, space_id);
@@ -274,9 +274,9 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
   return api::client::get_codebase_graph_file(api, space_id, path);
 }
 
-void CodebaseGraphView::reload(Cx& cx) {
+void CodebaseGraphView::load_graph(Cx& cx) {
   load_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
+      cx, [api = api_, space = space_id_, agents = agents_] { return build_graph_in_background(api, space, agents); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
@@ -331,7 +331,7 @@ void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
   // A view already configured and then pointed at another space reads that space; the first
   // configuration comes with the space the view was built for, which it is reading already.
   space_id_ = std::move(*inputs.key);
-  if (was_configured) reload(cx);
+  if (was_configured) load_graph(cx);
 }
 
 void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
@@ -1433,7 +1433,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
     why.push_back(ui::AnyElement(ui::kit::button("codebase-retry", "Retry")
                                      .cursor(ui::Cursor::PointingHand)
                                      .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&,
-                                                              Cx& vcx) { v.reload(vcx); }))));
+                                                              Cx& vcx) { v.load_graph(vcx); }))));
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }

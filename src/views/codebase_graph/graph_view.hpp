@@ -81,7 +81,7 @@ class CodebaseGraphView {
   ui::AnyElement render(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
 
   // Reads the files again (the host said the code changed).
-  void reload(ui::Context<CodebaseGraphView>& cx);
+  void load_graph(ui::Context<CodebaseGraphView>& cx);
   // What the page hands the view: its label (when given) and entries; once configured, a view
   // handed another space's key reads that space.
   void apply_page_inputs(GraphInputs inputs, ui::Context<CodebaseGraphView>& cx);
@@ -112,7 +112,7 @@ class CodebaseGraphView {
     std::shared_ptr<const state::codebase_layout::FileAgents> file_agents;
     std::vector<GraphAgent> agents;
   };
-  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id,
+  static core::Result<LoadedMap> build_graph_in_background(const api::client::Client& api, const std::string& space_id,
                                                            std::vector<GraphAgent> agents);
   // Which agents touched each file of the model.
   static std::shared_ptr<const state::codebase_layout::FileAgents> match_file_agents(
