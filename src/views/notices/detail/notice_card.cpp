@@ -190,10 +190,10 @@ NoticeCard::NoticeCard(AgentNotice notice, ui::View<sidebar::Sidebar> sidebar, u
                                                    reply_draft_key(agent_id_), "a reply to an agent", ""));
   const CardAgent agent = find_agent(cx.app());
   if (const auto* c = as_conversation(agent); c && c->mode == records::ConversationMode::Chat && needs_you_)
-    look_up_open_request(cx);
+    fetch_pending_part(cx);
 }
 
-void NoticeCard::look_up_open_request(ui::Context<NoticeCard>& cx) {
+void NoticeCard::fetch_pending_part(ui::Context<NoticeCard>& cx) {
   lookup_ = tasks::start_view_task(
       cx, [client = client_, id = agent_id_] { return api::client::get_chat_since(client, id, 0); },
       [](NoticeCard& card, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {

@@ -120,7 +120,7 @@ class NoticeCard {
   void end_press(ui::Context<NoticeCard>& cx);
 
  private:
-  void look_up_open_request(ui::Context<NoticeCard>& cx);
+  void fetch_pending_part(ui::Context<NoticeCard>& cx);
   void await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx);
   void fail_without_tab(ui::Context<NoticeCard>& cx);
 

@@ -394,9 +394,9 @@ const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job)
   return entry.text.get();
 }
 
-void ChecksPane::on_search_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_search_query(event.text, cx); }
+void ChecksPane::on_log_search_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_search_query(event.text, cx); }
 
-void ChecksPane::on_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_match(cx); }
+void ChecksPane::on_log_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_match(cx); }
 
 void ChecksPane::next_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
@@ -932,11 +932,11 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
     });
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
-          p.on_search_event(e, pcx);
+          p.on_log_search_event(e, pcx);
         }));
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
-          p.on_search_event(e, pcx);
+          p.on_log_search_event(e, pcx);
         }));
     search_input_ = input;
   }

@@ -111,8 +111,8 @@ class ChecksPane {
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
   void next_match(ui::Context<ChecksPane>& cx);
   // The log search field: a changed text searches for it, Enter goes to the next match.
-  void on_search_event(const ui::kit::InputChangeEvent& event, ui::Context<ChecksPane>& cx);
-  void on_search_event(const ui::kit::InputEnterEvent& event, ui::Context<ChecksPane>& cx);
+  void on_log_search_event(const ui::kit::InputChangeEvent& event, ui::Context<ChecksPane>& cx);
+  void on_log_search_event(const ui::kit::InputEnterEvent& event, ui::Context<ChecksPane>& cx);
   // Rebuilds the run view's rows when what they show changed; true when they did. When the
   // selected run's logs hold more than `kRowsMadeAtOnce` lines (and `at_once` is false), another
   // thread makes them and the rows shown stay until they are in (`rows_pending`).
