@@ -78,9 +78,9 @@ TEST(CanvasOrders, TabTreeKeepsTabOrderAtEveryLevel) {
     EXPECT_EQ(shape(group.children), c.expected);
   }
 
-  std::vector<sc::DepthIndex> pairs = {{0, 0}, {2, 3}, {1, 1}, {2, 2}};
+  std::vector<sc::TabDepthEntry> pairs = {{0, 0}, {2, 3}, {1, 1}, {2, 2}};
   sc::sort_tabs_deepest_first(pairs);
-  EXPECT_EQ(pairs, (std::vector<sc::DepthIndex>{{2, 2}, {2, 3}, {1, 1}, {0, 0}}));
+  EXPECT_EQ(pairs, (std::vector<sc::TabDepthEntry>{{2, 2}, {2, 3}, {1, 1}, {0, 0}}));
   // A later tab of one id replaces the card filed before it; the roots come out in tab order,
   // and a tab whose card moved into its parent gives nothing.
   const std::vector<records::TabSummary> tabs = {tab("a"), tab("b"), tab("a")};
@@ -155,7 +155,7 @@ sc::CanvasCard reference_space_cards(const records::SpaceSummary& space, const s
     index.emplace(tabs[i].id, i);
     tab_ids.push_back(tabs[i].id);
   }
-  std::vector<sc::DepthIndex> order;
+  std::vector<sc::TabDepthEntry> order;
   sc::card_depths(tab_ids, parents, 0, order);
   sc::sort_tabs_deepest_first(order);
   auto by_tab = sc::map_cards_by_tab_id(tabs, sc::make_tab_cards(tabs, space.id, {}));

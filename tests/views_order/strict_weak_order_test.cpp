@@ -376,7 +376,7 @@ TEST(StrictWeakOrders, CanvasNestingOrders) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(12000 + round);
-    std::vector<DepthIndex> tabs;
+    std::vector<TabDepthEntry> tabs;
     std::vector<DepthOfCard> cards;
     for (std::size_t i = 0; i < kItems; ++i) {
       tabs.emplace_back(r.below(4), r.below(kItems));

@@ -20,12 +20,12 @@ std::unordered_map<std::string, CanvasCard> map_cards_by_tab_id(std::span<const 
   return out;
 }
 
-bool tab_sorts_deeper(const DepthIndex& a, const DepthIndex& b) {
+bool tab_sorts_deeper(const TabDepthEntry& a, const TabDepthEntry& b) {
   if (a.first != b.first) return a.first > b.first;
   return a.second < b.second;
 }
 
-void sort_tabs_deepest_first(std::vector<DepthIndex>& pairs) { std::ranges::stable_sort(pairs, tab_sorts_deeper); }
+void sort_tabs_deepest_first(std::vector<TabDepthEntry>& pairs) { std::ranges::stable_sort(pairs, tab_sorts_deeper); }
 
 void sort_child_cards_by_tab_index(std::vector<IndexedCard>& children) { sort_child_cards(children); }
 

@@ -24,10 +24,10 @@ namespace state::canvas {
 // The i-th tab's card under its id (as far as the shorter list goes; a later id replaces).
 std::unordered_map<std::string, CanvasCard> map_cards_by_tab_id(std::span<const records::TabSummary> tabs,
                                                                 std::vector<CanvasCard> cards);
-using DepthIndex = std::pair<std::uint64_t, std::uint64_t>;  // (depth, index)
+using TabDepthEntry = std::pair<std::uint64_t, std::uint64_t>;  // (depth, index)
 // Depth descending, then index ascending: each card is complete before it moves into its parent.
-bool tab_sorts_deeper(const DepthIndex& a, const DepthIndex& b);
-void sort_tabs_deepest_first(std::vector<DepthIndex>& pairs);
+bool tab_sorts_deeper(const TabDepthEntry& a, const TabDepthEntry& b);
+void sort_tabs_deepest_first(std::vector<TabDepthEntry>& pairs);
 // The children of one card by their tabs' places in the tab list, ascending, whatever the card.
 template <typename Card>
 void sort_child_cards(std::vector<std::pair<std::size_t, Card>>& children) {
