@@ -474,7 +474,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
       });
-  const auto counts = s.count_pull_requests_by_rank().value_or(std::array<std::size_t, 6>{});
+  const auto counts = s.count_pull_requests_by_rank().value_or(state::pull_tree::PullRequestCounts{});
   // The page row counts what needs the user; its tooltip says what that is.
   auto page = P::render_tab_page_row(s, ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,
                                      s.describe_pull_request_needs());
@@ -679,7 +679,7 @@ void views::sidebar::Sidebar::order_pull_requests(ui::Context<Sidebar>& cx) {
       });
 }
 
-std::optional<std::array<std::size_t, 6>> views::sidebar::Sidebar::count_pull_requests_by_rank() const {
+std::optional<state::pull_tree::PullRequestCounts> views::sidebar::Sidebar::count_pull_requests_by_rank() const {
   const auto* groups = lists_.pull_request_groups.value();
   if (!groups) return std::nullopt;
   const auto shown = select_shown_pull_groups(*groups);

@@ -907,7 +907,7 @@ class Sidebar {
                                  bool forced, ui::Context<Sidebar>& cx);
   // The requests of the listed spaces in each action rank (review, attention, ready, waiting,
   // others, merged this week); none until the requests loaded, or while loading them failed.
-  std::optional<std::array<std::size_t, 6>> count_pull_requests_by_rank() const;
+  std::optional<state::pull_tree::PullRequestCounts> count_pull_requests_by_rank() const;
   // "1 to review · 3 failing", or "Nothing needs you"; none while the counts are none.
   std::optional<std::string> describe_pull_request_needs() const;
   // The shown spaces' groups of `groups`, in the sidebar's order of the spaces (each space's first).

@@ -32,7 +32,7 @@ struct PullOrder {
   std::int64_t good_until = std::numeric_limits<std::int64_t>::max();
   std::size_t requests = 0;
   std::vector<state::pull_tree::PullRef> sorted;
-  std::array<std::size_t, state::pull_tree::kRankCount> counts{};
+  state::pull_tree::PullRequestCounts counts{};
   std::vector<PullActionGroup> by_action;
   std::vector<std::vector<state::pull_tree::SpaceItem>> by_space;
   std::shared_ptr<const std::unordered_set<std::string>> shared_urls;

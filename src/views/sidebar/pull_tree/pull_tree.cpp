@@ -149,8 +149,8 @@ std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vec
   return n;
 }
 
-std::array<std::size_t, kRankCount> count_by_action_rank(const std::vector<const PullList*>& groups, std::int64_t now) {
-  std::array<std::size_t, kRankCount> counts{};
+PullRequestCounts count_by_action_rank(const std::vector<const PullList*>& groups, std::int64_t now) {
+  PullRequestCounts counts{};
   for (const auto& ref : collect_sorted_pull_refs(groups, now)) ++counts[ref.rank];
   return counts;
 }

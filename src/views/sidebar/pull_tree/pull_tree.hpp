@@ -96,8 +96,9 @@ std::vector<std::vector<SpaceItem>> fold_branch_groups(const std::vector<const P
 // The open and draft requests among the items (those inside branch items too).
 std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups);
 
-// How many ranked requests each rank holds.
-std::array<std::size_t, kRankCount> count_by_action_rank(const std::vector<const PullList*>& groups, std::int64_t now);
+// How many ranked requests each action rank holds, in rank order.
+using PullRequestCounts = std::array<std::size_t, kRankCount>;
+PullRequestCounts count_by_action_rank(const std::vector<const PullList*>& groups, std::int64_t now);
 
 // The refresh button's tooltip: "Refresh {plural}", with " · refreshed now" or
 // " · refreshed {age} ago" once the age of the oldest list is known, whatever form the age has.
