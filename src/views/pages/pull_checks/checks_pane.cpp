@@ -268,12 +268,12 @@ void ChecksPane::select_pending_job(Cx& cx) {
   cx.notify();
 }
 
-void ChecksPane::toggle_job_open(std::uint64_t job, Cx& cx) {
+void ChecksPane::toggle_job(std::uint64_t job, Cx& cx) {
   checks::toggle_job(state_, job);
   cx.notify();
 }
 
-void ChecksPane::toggle_step_open(std::uint64_t job, std::uint32_t step, bool open_now, Cx& cx) {
+void ChecksPane::toggle_step(std::uint64_t job, std::uint32_t step, bool open_now, Cx& cx) {
   checks::toggle_step(state_, job, step, open_now);
   cx.notify();
 }
@@ -283,12 +283,12 @@ void ChecksPane::toggle_log_group(std::uint64_t job, std::uint32_t step, std::ui
   cx.notify();
 }
 
-void ChecksPane::select_tree_run(std::uint64_t run, Cx& cx) {
+void ChecksPane::select_run(std::uint64_t run, Cx& cx) {
   checks::note_moved(*this, checks::select_run(state_, run));
   cx.notify();
 }
 
-void ChecksPane::select_tree_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
+void ChecksPane::reveal_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
   checks::note_moved(*this, checks::reveal_job(state_, run, job));
   // The row to scroll to must be there now.
   rebuild_log_rows(cx, true);
@@ -806,7 +806,7 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
                                                    .child(ui::text(pc::describe_run_event(run)))));
       auto r = folder_row(l, app, fmt::format("pr-checks-run-{}", run.id), ui::AnyElement(std::move(content)),
                           run.state, row.unfolded, 0)
-                   .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.select_tree_run(id, pcx); }));
+                   .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.select_run(id, pcx); }));
       if (context.selected_run == run.id) r = std::move(r).bg(hsla(cc.hover())).text_color(hsla(cc.fg()));
       return ui::AnyElement(std::move(r));
     }
@@ -816,7 +816,7 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
       auto r = folder_row(l, app, fmt::format("pr-checks-job-{}", job.id), filling_text(job.name), job.state,
                           std::nullopt, 1)
                    .on_click(on_pane(weak, [run_id = run.id, id = job.id](ChecksPane& p, Cx& pcx) {
-                     p.select_tree_job(run_id, id, pcx);
+                     p.reveal_job(run_id, id, pcx);
                    }));
       if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, now))
         r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
@@ -1234,7 +1234,7 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
         common::open_in_browser(a, url);
       });
       header = std::move(header).child(ui::AnyElement(std::move(button)))
-                   .on_click(on_pane(weak, [id = job.id](ChecksPane& p, Cx& pcx) { p.toggle_job_open(id, pcx); }));
+                   .on_click(on_pane(weak, [id = job.id](ChecksPane& p, Cx& pcx) { p.toggle_job(id, pcx); }));
       return ui::AnyElement(std::move(header));
     }
     case LogRow::Kind::Step: {
@@ -1266,7 +1266,7 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
         if (auto t = elapsed_of(step.started_at, step.completed_at, step.state, ctx.now))
           r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*t))));
       r = std::move(r).on_click(on_pane(weak, [id = job.id, n = step.number, open](ChecksPane& p, Cx& pcx) {
-        p.toggle_step_open(id, n, open, pcx);
+        p.toggle_step(id, n, open, pcx);
       }));
       return ui::AnyElement(std::move(r));
     }

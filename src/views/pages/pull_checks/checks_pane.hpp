@@ -100,13 +100,13 @@ class ChecksPane {
   // Stores the selection to show and applies it once checks are there.
   void show_selection(std::optional<CheckSelection> selection, ui::Context<ChecksPane>& cx);
   void select_pending_job(ui::Context<ChecksPane>& cx);
-  void toggle_job_open(std::uint64_t job, ui::Context<ChecksPane>& cx);
-  void toggle_step_open(std::uint64_t job, std::uint32_t step, bool open_now, ui::Context<ChecksPane>& cx);
+  void toggle_job(std::uint64_t job, ui::Context<ChecksPane>& cx);
+  void toggle_step(std::uint64_t job, std::uint32_t step, bool open_now, ui::Context<ChecksPane>& cx);
   // "Retry" under a job's log that could not be loaded: it shows coming and is asked for again.
   void retry_job_log(std::uint64_t job, ui::Context<ChecksPane>& cx);
   void toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, ui::Context<ChecksPane>& cx);
-  void select_tree_run(std::uint64_t run, ui::Context<ChecksPane>& cx);
-  void select_tree_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
+  void select_run(std::uint64_t run, ui::Context<ChecksPane>& cx);
+  void reveal_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
   void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
   void next_match(ui::Context<ChecksPane>& cx);
