@@ -44,7 +44,12 @@ void agent_pick::apply_typed_model(const AgentPick& pick, const PickCallback& ca
 // closes it and goes to the pick setter at once.
 void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& provider_name,
                                     const PickCallback& callback, ui::Window& window) {
-  auto request = dialogs::PromptRequest::create("Model", [](std::string) -> core::Result<void> { return {}; })
+  // The action holds to the same rule as the check before it, so a name it is handed is one the
+  // prompt could take.
+  auto request = dialogs::PromptRequest::create("Model", [](std::string text) -> core::Result<void> {
+                   if (auto failure = check_typed_model(text)) return core::fail(api::plain_refusal(std::move(*failure)));
+                   return {};
+                 })
                      .with_placeholder("deepseek/deepseek-chat")
                      .with_text(pick.model.value_or(""))
                      .with_check(check_typed_model)
