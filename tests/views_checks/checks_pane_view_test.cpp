@@ -672,7 +672,7 @@ TEST(ChecksPaneView, ALongLogsRowsComeFromAnotherThreadForTheFoldsAsTheyAre) {
   EXPECT_EQ(o.pane().log_rows()->size(), shown);
 
   // The failed step is folded before its rows are in: the rows shown are those of the fold.
-  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.toggle_step_open(72, 2, true, cx); });
+  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.toggle_step(72, 2, true, cx); });
   const auto rows_in = [&] {
     return h.run_until([&] {
       o.window.draw();
@@ -683,7 +683,7 @@ TEST(ChecksPaneView, ALongLogsRowsComeFromAnotherThreadForTheFoldsAsTheyAre) {
   EXPECT_EQ(line_rows(), 0);
   EXPECT_TRUE(o.window.find("pr-checks-step-72-2").has_value());
 
-  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.toggle_step_open(72, 2, false, cx); });
+  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.toggle_step(72, 2, false, cx); });
   o.window.draw();
   ASSERT_TRUE(rows_in());
   EXPECT_EQ(line_rows(), static_cast<std::ptrdiff_t>(lines));
