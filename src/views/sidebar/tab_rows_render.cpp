@@ -300,7 +300,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
       });
     };
     if (auto badge = common::render_pull_request_badge(
-            cx.app(), state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation),
+            cx.app(), state::pull_request::collect_pr_states(conversation.pull_requests, groups ? *groups : none),
             conversation.space_id, "conversation." + conversation.id, conversation.space_id, open))
       row = std::move(row).child(std::move(*badge));
   }
