@@ -214,7 +214,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
   return out;
 }
 
-ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
+ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
                                               const std::string& space_id, std::size_t index, const LinkedItem& item,
                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -401,7 +401,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
       [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return build_pull_request_menu(pr, conversation, weak); });
   if (!state.open || linked.empty()) return element;
   std::vector<ui::AnyElement> details;
-  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(render_pull_detail_row(pr, key, space.id, i, linked[i], cx));
+  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(Sidebar::render_pull_detail_row(pr, key, space.id, i, linked[i], cx));
   return ui::AnyElement(ui::div()
                             .flex_col()
                             .gap(look.px(1))

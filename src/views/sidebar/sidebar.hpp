@@ -65,6 +65,10 @@ namespace ui::kit {
 class InputState;
 }  // namespace ui::kit
 
+namespace state::pull_tree {
+struct LinkedItem;
+}  // namespace state::pull_tree
+
 namespace views::dialogs {
 struct PromptRequest;
 }
@@ -685,6 +689,10 @@ class Sidebar {
   // while the sidebar is there.
   static std::function<void(ui::Window&, ui::App&)> open_record_space(ui::WeakView<Sidebar> weak,
                                                                       records::ConversationSummary conversation);
+  // One linked item under an opened pull request row: "pr-detail.{row key}.{index}".
+  static ui::AnyElement render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
+                                               const std::string& space_id, std::size_t index,
+                                               const state::pull_tree::LinkedItem& item, ui::Context<Sidebar>& cx);
   // The hover text of a sidebar row: a heading and its detail under a rule on a small card, or
   // the heading alone as the row's plain tooltip when there is no detail.
   static ui::kit::TooltipBuilder make_row_hint(std::string title, std::string detail);

@@ -148,11 +148,6 @@ struct RunPullsParts {
   static ui::AnyElement render_pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
                                          std::size_t index, std::optional<std::string> context,
                                          const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
-  // One linked item under an opened request row: "pr-detail.{row key}.{index}".
-  static ui::AnyElement render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
-                                        const std::string& space_id,
-                                        std::size_t index, const state::pull_tree::LinkedItem& item,
-                                        ui::Context<Sidebar>& cx);
 };
 
 // The address "host:port" of each port, in order: what the row's copy actions hold.
