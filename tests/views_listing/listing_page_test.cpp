@@ -1538,7 +1538,8 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorksp
 }
 
 // With every workspace shown, the space choice offers each space of the chosen workspace, a space
-// no agent works in as well, under the space's own name.
+// no agent works in as well, under the space's own name; with none chosen, every workspace's
+// spaces, each named with its workspace.
 TEST_F(ListingPageTest, TheAgentsSpaceChoiceOffersEverySpaceOfTheChosenWorkspace) {
   auto data = pull_data();
   data.spaces.push_back(space("quiet", "Quiet repo"));
@@ -1559,7 +1560,7 @@ TEST_F(ListingPageTest, TheAgentsSpaceChoiceOffersEverySpaceOfTheChosenWorkspace
   const Case cases[] = {
       {"w-acme", {"api", "Quiet repo"}, {"web"}},
       {"w-globex", {"web"}, {"api", "Quiet repo"}},
-      {std::nullopt, {"api", "Quiet repo", "web"}, {}},
+      {std::nullopt, {"Acme Corp \u203a api", "Acme Corp \u203a Quiet repo", "Globex \u203a web"}, {"api", "web"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.workspace.value_or("every workspace"));

@@ -463,6 +463,37 @@ TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
   EXPECT_EQ(listing::space_choice_label(notes), "brain");
 }
 
+// The space and workspace menus come from the listed spaces: an id met twice keeps its first
+// label, the notes space reads "Documents", a space without a workspace keeps its plain label
+// in the named list and adds no workspace, and every list is in label order.
+TEST(FilterChoices, SpacesAndTheirWorkspacesComeOnceInLabelOrder) {
+  const auto space = [](std::string id, std::string name, records::SpaceKind kind = records::SpaceKind::Folder) {
+    records::SpaceSummary s;
+    s.id = std::move(id);
+    s.name = std::move(name);
+    s.kind = kind;
+    return s;
+  };
+  const std::vector<records::SpaceSummary> spaces = {
+      space("s-b", "b"),         space("s-a", "A"),   space("s-b", "later name"),
+      space("s-n", "brain", records::SpaceKind::Brain), space("", "no id"), space("s-x", "loose")};
+  std::vector<const records::SpaceSummary*> listed;
+  for (const auto& s : spaces) listed.push_back(&s);
+  listing::ListingHostData host;
+  host.space_workspaces = {{"s-a", "w-acme"}, {"s-b", "w-globex"}, {"s-n", "w-acme"}, {"s-x", "w-gone"}};
+  host.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme"}, {"w-globex", "Globex"}};
+  using Choices = std::vector<listing::ListChoice>;
+  EXPECT_EQ(listing::collect_space_choices(listed),
+            (Choices{{"s-a", "A"}, {"s-b", "b"}, {"s-n", "Documents"}, {"s-x", "loose"}}));
+  EXPECT_EQ(listing::collect_qualified_space_choices(listed, host),
+            (Choices{{"s-a", "Acme \u203a A"}, {"s-n", "Acme \u203a Documents"}, {"s-b", "Globex \u203a b"}, {"s-x", "loose"}}));
+  EXPECT_EQ(listing::collect_linked_choices(listed, host), (Choices{{"w-acme", "Acme"}, {"w-globex", "Globex"}}));
+  // Without the workspaces' names no space is linked to one.
+  host.workspace_names.reset();
+  EXPECT_EQ(listing::collect_linked_choices(listed, host), Choices{});
+  EXPECT_EQ(listing::collect_qualified_space_choices(listed, host), listing::collect_space_choices(listed));
+}
+
 // The processes menu offers each space once, named as its first row names it, in label order
 // like every filter menu; a row without a space offers nothing.
 TEST(FilterChoices, TheProcessSpacesComeOnceInLabelOrder) {

@@ -341,14 +341,8 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
           filter_menu_, changed,
           setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
     // With every workspace shown, the spaces offered are the chosen workspace's (all of them, with
-    // or without agents), or every workspace's while none is chosen.
-    std::vector<ListChoice> space_choices;
-    if (workspaces) {
-      for (const auto& e : space_workspace_entries_)
-        if (!eff.workspace_id || e.workspace == *eff.workspace_id) space_choices.push_back({e.space, e.name});
-    } else {
-      space_choices = agent_space_choices_;
-    }
+    // or without agents), or every workspace's, each named with its workspace, while none is chosen.
+    const auto& space_choices = offered_agent_space_choices(eff.workspace_id);
     controls.push_back(render_filter_select(
         cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)}, filter_menu_,
         changed, setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.space_id = std::move(v); })));

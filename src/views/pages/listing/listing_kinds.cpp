@@ -460,15 +460,19 @@ AgentFilterState ListingPage::agent_filter_state() const {
   if (spans_all_workspaces() && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
   if (stored.space_id) {
     bool ok = false;
-    if (f.workspace_id) {
-      for (const auto& e : space_workspace_entries_) ok = ok || (e.space == *stored.space_id && e.workspace == *f.workspace_id);
-    } else {
-      ok = offered(stored.space_id, agent_space_choices_);
-    }
+    ok = offered(stored.space_id, offered_agent_space_choices(f.workspace_id));
     if (ok) f.space_id = stored.space_id;
   }
   if (offered(stored.provider, provider_choices_)) f.provider = stored.provider;
   return f;
+}
+
+const std::vector<ListChoice>& ListingPage::offered_agent_space_choices(const std::optional<std::string>& workspace_id) const {
+  static const std::vector<ListChoice> kNone;
+  if (!spans_all_workspaces()) return agent_space_choices_;
+  if (!workspace_id) return qualified_space_choices_;
+  const auto it = workspace_space_choices_.find(*workspace_id);
+  return it == workspace_space_choices_.end() ? kNone : it->second;
 }
 
 void ListingPage::rebuild_agent_choices() {
@@ -477,18 +481,20 @@ void ListingPage::rebuild_agent_choices() {
   agent_space_choices_ = row_space_choices_;
   provider_choices_ = row_provider_choices_;
   workspace_choices_.clear();
-  space_workspace_entries_.clear();
+  qualified_space_choices_.clear();
+  workspace_space_choices_.clear();
   if (spans_all_workspaces()) {
-    std::unordered_set<std::string> seen;
+    std::vector<const records::SpaceSummary*> tops;
+    std::unordered_map<std::string, std::vector<const records::SpaceSummary*>> tops_of_workspace;
     for (const auto& top : row_data().spaces) {
-      const auto ws = host_.space_workspaces.find(top.id);
-      if (ws == host_.space_workspaces.end()) continue;
-      space_workspace_entries_.push_back({top.id, ws->second, top.name});
-      if (!seen.insert(ws->second).second) continue;
-      const auto name = host_.workspace_names->find(ws->second);
-      workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});
+      tops.push_back(&top);
+      if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
+        tops_of_workspace[ws->second].push_back(&top);
     }
-    sort_pairs_by_label_nocase(workspace_choices_);
+    workspace_choices_ = collect_linked_choices(tops, host_);
+    qualified_space_choices_ = collect_qualified_space_choices(tops, host_);
+    for (const auto& [workspace, spaces] : tops_of_workspace)
+      workspace_space_choices_.emplace(workspace, collect_space_choices(spaces));
   }
 }
 

@@ -25,6 +25,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "core/error.hpp"
 #include "api/failure.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
@@ -121,6 +123,47 @@ std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const Lis
   const auto name = host.workspace_names->find(ws->second);
   if (name == host.workspace_names->end()) return std::nullopt;
   return std::pair{ws->second, name->second};
+}
+
+namespace {
+
+// One step of every choice list: a key already in the list keeps its first label. The lists are a
+// menu's worth of entries, so the search goes through what was built so far.
+void add_choice(std::vector<ListChoice>& out, std::string key, std::string label) {
+  if (key.empty()) return;
+  for (const auto& c : out)
+    if (c.key == key) return;
+  out.push_back({std::move(key), std::move(label)});
+}
+
+}  // namespace
+
+std::vector<ListChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces) {
+  std::vector<ListChoice> out;
+  for (const auto* space : spaces) add_choice(out, space->id, space_choice_label(*space));
+  sort_pairs_by_label_nocase(out);
+  return out;
+}
+
+std::vector<ListChoice> collect_qualified_space_choices(std::span<const records::SpaceSummary* const> spaces,
+                                                        const ListingHostData& host) {
+  std::vector<ListChoice> out;
+  for (const auto* space : spaces) {
+    auto label = space_choice_label(*space);
+    if (const auto entry = lookup_linked_entry(host, space->id)) label = fmt::format("{} \u203a {}", entry->second, label);
+    add_choice(out, space->id, std::move(label));
+  }
+  sort_pairs_by_label_nocase(out);
+  return out;
+}
+
+std::vector<ListChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
+                                               const ListingHostData& host) {
+  std::vector<ListChoice> out;
+  for (const auto* space : spaces)
+    if (auto entry = lookup_linked_entry(host, space->id)) add_choice(out, std::move(entry->first), std::move(entry->second));
+  sort_pairs_by_label_nocase(out);
+  return out;
 }
 
 std::string_view lane_word(state::agent_status::StatusRank lane) {
@@ -403,6 +446,7 @@ void collect_row_choices(std::span<const AgentRow> rows, const ListingData& data
   // Each row's space id looked up once: the rows of one space share it.
   std::unordered_map<std::string_view, const records::SpaceSummary*> top_of_row_space;
   std::unordered_set<const records::SpaceSummary*> seen_space;
+  std::vector<const records::SpaceSummary*> row_tops;
   std::unordered_set<std::string_view> seen_provider;
   for (const auto& row : rows) {
     std::string_view space_id, provider;
@@ -418,14 +462,13 @@ void collect_row_choices(std::span<const AgentRow> rows, const ListingData& data
     auto [top, fresh] = top_of_row_space.try_emplace(space_id, nullptr);
     if (fresh)
       if (const auto t = top_of.find(std::string(space_id)); t != top_of.end()) top->second = t->second;
-    if (top->second && seen_space.insert(top->second).second)
-      spaces.push_back({top->second->id, top->second->kind == records::SpaceKind::Brain ? std::string("Documents") : top->second->name});
+    if (top->second && seen_space.insert(top->second).second) row_tops.push_back(top->second);
     // Offered by the tool's own name ("Claude Code"), filtered by its id.
     if (!provider.empty() && seen_provider.insert(provider).second)
       providers.push_back({std::string(provider), std::string(state::tool_display_name(provider))});
   }
+  spaces = collect_space_choices(row_tops);
   // By label ignoring case, as every filter menu of the page.
-  sort_pairs_by_label_nocase(spaces);
   sort_pairs_by_label_nocase(providers);
 }
 

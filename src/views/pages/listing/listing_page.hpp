@@ -70,6 +70,18 @@ struct ListingHostData;
 std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const ListingHostData& host,
                                                                        const std::string& space_id);
 
+// The filter menus' space and workspace choices, made from the listed spaces in order: a space
+// without an id (or without a workspace, for the workspace list) adds nothing, a key already met
+// keeps its first label, and the list ends in label order (`sort_pairs_by_label_nocase`).
+// Each space by its id, named by `space_choice_label`.
+std::vector<ListChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces);
+// As above, a space whose workspace is known named "<workspace> › <space>".
+std::vector<ListChoice> collect_qualified_space_choices(std::span<const records::SpaceSummary* const> spaces,
+                                                        const ListingHostData& host);
+// The workspaces of the spaces, each by its id and name.
+std::vector<ListChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
+                                               const ListingHostData& host);
+
 // The lane words and labels of the four sections, by status rank.
 inline constexpr std::size_t kLaneCount = state::agent_status::kRankCount;
 std::string_view lane_word(state::agent_status::StatusRank lane);
@@ -869,14 +881,12 @@ class ListingPage {
   ui::AnyElement render_shell_agents_state(ui::AnyElement body, ui::Context<ListingPage>& cx);
   bool shell_agents_waiting_ = false;
   std::vector<ListChoice> agent_space_choices_, provider_choices_, workspace_choices_;
-  // Every listed space with the workspace that holds it, in list order: the agents' space choices
-  // while the workspace choice is shown.
-  struct SpaceInWorkspace {
-    std::string space;
-    std::string workspace;
-    std::string name;
-  };
-  std::vector<SpaceInWorkspace> space_workspace_entries_;
+  // While the workspace choice is shown: every listed space named with its workspace (the space
+  // menu while no workspace is chosen), and each workspace's own spaces by their plain names.
+  std::vector<ListChoice> qualified_space_choices_;
+  // The space menu's choices: the rows' spaces, or with every workspace shown those above.
+  const std::vector<ListChoice>& offered_agent_space_choices(const std::optional<std::string>& workspace_id) const;
+  std::unordered_map<std::string, std::vector<ListChoice>> workspace_space_choices_;
   std::uint8_t process_grouping_ = 0;
   shared::SectionsState sections_;
   state::ListingFilters filters_;
