@@ -125,62 +125,77 @@ TEST(SidebarListTabs, AFoldedGroupCountsEveryAgentOfItsTreeByState) {
 }
 
 TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
-  using views::sidebar::tabs::CountColor;
-  using views::sidebar::tabs::TabCounts;
   using views::sidebar::tabs::TabItem;
   using Activity = records::AgentActivity;
+  views_test::ViewHarness h;
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto& c = *colors;
   const std::string agents_note = " (the number counts those that need you and those working)";
   const std::string pulls_note =
       " (the number counts what needs you: reviews asked of you, yours failing or with changes requested, yours "
       "ready to merge)";
+  // What an item says, without its icon.
+  struct Said {
+    std::string id, tooltip;
+    std::uint64_t count;
+    theme::Color count_color;
+    bool operator==(const Said&) const = default;
+  };
+  const auto said = [](const TabItem& item) { return Said{item.id, item.tooltip, item.count, item.count_color}; };
+  views::wording::RequestWording prs;
+  prs.capital_many = "Pull requests";
+  prs.short_many = "PRs";
   struct Case {
     const char* name;
-    TabCounts counts;
+    std::vector<Activity> conversations, shells;
     std::uint8_t current;
-    TabItem agents;
+    std::string tooltip;
+    std::uint64_t count;
   };
   const Case cases[] = {
-      {"no agents", {}, 1, {"tab-Agents", "Agents", "bot", std::nullopt, 0, CountColor::Fg}},
-      {"one blocked", {.blocked = 1}, 0, {"tab-Agents", "Agents \u00b7 1 needs you" + agents_note, "bot", Activity::Blocked, 1, CountColor::FgSubtle}},
-      {"a mix", {.blocked = 2, .working = 3, .idle = 1}, 1,
-       {"tab-Agents", "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, "bot", Activity::Blocked, 5, CountColor::Fg}},
-      {"working and idle", {.working = 2, .idle = 1}, 1,
-       {"tab-Agents", "Agents \u00b7 2 working \u00b7 1 idle" + agents_note, "bot", Activity::Working, 2, CountColor::Fg}},
-      {"only idle", {.idle = 4}, 2, {"tab-Agents", "Agents \u00b7 4 idle" + agents_note, "bot", Activity::Idle, 0, CountColor::FgSubtle}},
+      {"no agents", {}, {}, 1, "Agents", 0},
+      {"one blocked", {Activity::Blocked}, {}, 0, "Agents \u00b7 1 needs you" + agents_note, 1},
+      {"a mix over both lists", {Activity::Blocked, Activity::Working, Activity::Idle}, {Activity::Working, Activity::Blocked, Activity::Working}, 1,
+       "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, 5},
+      {"working and idle", {Activity::Working, Activity::Idle, Activity::Working}, {}, 1, "Agents \u00b7 2 working \u00b7 1 idle" + agents_note, 2},
+      {"only idle", {}, {Activity::Idle, Activity::Idle, Activity::Idle, Activity::Idle}, 2, "Agents \u00b7 4 idle" + agents_note, 0},
   };
-  for (const auto& c : cases) {
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<records::ConversationSummary> conversations(k.conversations.size());
+    for (std::size_t i = 0; i < conversations.size(); ++i) conversations[i].activity = k.conversations[i];
+    std::vector<records::ShellAgent> shells(k.shells.size());
+    for (std::size_t i = 0; i < shells.size(); ++i) shells[i].activity = k.shells[i];
+    const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
     std::vector<TabItem> items;
-    views::sidebar::tabs::build_tab_items({0, 1, 2, 3}, c.current, c.counts, items);
-    ASSERT_EQ(items.size(), 4u) << c.name;
-    EXPECT_EQ(items[1], c.agents) << c.name;
+    views::sidebar::tabs::build_tab_items(h.app(), {0, 1, 2, 3}, k.current, agents, prs, std::nullopt, 0, 0, c, 100, items);
+    ASSERT_EQ(items.size(), 4u);
+    const auto& plain = k.current == 1 ? c.fg() : c.fg_subtle();
+    EXPECT_EQ(said(items[1]), (Said{"tab-Agents", k.tooltip, k.count, plain}));
     // Spaces counts nothing; the requests and what runs count in the done colour whether chosen or not.
-    EXPECT_EQ(items[0], (TabItem{"tab-Spaces", "Spaces", "space", std::nullopt, 0, c.current == 0 ? CountColor::Fg : CountColor::FgSubtle})) << c.name;
-    EXPECT_EQ(items[2].count_color, CountColor::Done) << c.name;
-    EXPECT_EQ(items[3], (TabItem{"tab-Run", "Processes and containers \u00b7 0 running", "container", std::nullopt, 0, CountColor::Done})) << c.name;
+    EXPECT_EQ(said(items[0]), (Said{"tab-Spaces", "Spaces", 0, k.current == 0 ? c.fg() : c.fg_subtle()}));
+    EXPECT_EQ(items[2].count_color, c.done());
+    EXPECT_EQ(said(items[3]), (Said{"tab-Run", "Processes and containers \u00b7 0 running", 0, c.done()}));
   }
 
   // Before the requests have loaded their summary is "loading"; then the sidebar's own words.
-  TabCounts counts;
-  counts.request_plural = "Merge requests";
-  counts.request_short_plural = "MRs";
-  counts.requests_needing = 3;
-  counts.running = 7;
+  views::wording::RequestWording mrs;
+  mrs.capital_many = "Merge requests";
+  mrs.short_many = "MRs";
   std::vector<TabItem> items;
-  views::sidebar::tabs::build_tab_items({2, 3}, 2, counts, items);
+  views::sidebar::tabs::build_tab_items(h.app(), {2, 3}, 2, {}, mrs, std::nullopt, 3, 7, c, 100, items);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0], (TabItem{"tab-MRs", "Merge requests \u00b7 loading" + pulls_note, "pull-request", std::nullopt, 3, CountColor::Done}));
-  EXPECT_EQ(items[1].tooltip, "Processes and containers \u00b7 7 running");
-  EXPECT_EQ(items[1].count, 7u);
-  counts.request_plural = "Updates to review";
-  counts.request_short_plural = "Updates";
-  counts.requests_summary = "Nothing needs you";
-  counts.requests_needing = 0;
+  EXPECT_EQ(said(items[0]), (Said{"tab-MRs", "Merge requests \u00b7 loading" + pulls_note, 3, c.done()}));
+  EXPECT_EQ(said(items[1]), (Said{"tab-Run", "Processes and containers \u00b7 7 running", 7, c.done()}));
+  views::wording::RequestWording updates;
+  updates.capital_many = "Updates to review";
+  updates.short_many = "Updates";
   items.clear();
   // A hidden tab gives no item; the others keep their order.
-  views::sidebar::tabs::build_tab_items({0, 2}, 0, counts, items);
+  views::sidebar::tabs::build_tab_items(h.app(), {0, 2}, 0, {}, updates, std::string("Nothing needs you"), 0, 0, c, 100, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].id, "tab-Spaces");
-  EXPECT_EQ(items[1], (TabItem{"tab-Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, "pull-request", std::nullopt, 0, CountColor::Done}));
+  EXPECT_EQ(said(items[1]), (Said{"tab-Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, c.done()}));
 }
 
 constexpr const char* kSeed = R"({

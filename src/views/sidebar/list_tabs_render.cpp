@@ -103,24 +103,15 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const auto visible = sidebar::list_visible_tabs(hidden);
   const auto* groups = s.lists_.pull_request_groups.value();
   const wording::RequestWording wording = sidebar::choose_request_wording(groups);
-  sidebar::tabs::TabCounts counts;
-  for (const auto& agent : s.collect_shown_agents()) {
-    switch (std::visit([](const auto* record) { return record->activity; }, agent)) {
-      case records::AgentActivity::Blocked: ++counts.blocked; break;
-      case records::AgentActivity::Working: ++counts.working; break;
-      default: ++counts.idle; break;
-    }
-  }
-  counts.request_plural = wording.capital_many;
-  counts.request_short_plural = wording.short_many;
-  counts.requests_summary = s.describe_pull_request_needs();
-  if (const auto by_rank = s.count_pull_requests_by_rank()) counts.requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
-  counts.running = s.count_running_items();
-  std::vector<sidebar::tabs::TabItem> tabs;
-  sidebar::tabs::build_tab_items(visible, s.list_tab_, counts, tabs);
-
+  std::uint64_t requests_needing = 0;
+  if (const auto by_rank = s.count_pull_requests_by_rank()) requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
   const Look look(cx.app());
   const auto& c = look.c();
+  std::vector<sidebar::tabs::TabItem> tabs;
+  sidebar::tabs::build_tab_items(cx.app(), visible, s.list_tab_, s.collect_shown_agents(), wording,
+                                 s.describe_pull_request_needs(), requests_needing, s.count_running_items(), c,
+                                 theme::ui_zoom_percent(cx.app()), tabs);
+
   // Icon tabs sharing the bar's width equally; a click hands the tab's index to the sidebar's
   // one-byte option step.
   auto clicks = std::make_shared<ui::CountedTabClicks>();
@@ -143,18 +134,9 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
                  .p(look.px(2));
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     auto& tab = tabs[i];
-    const bool selected = i == strip.selected;
-    const float size = look.zoomed(14);
-    ui::AnyElement icon = blocks::make_icon(tab.icon, size, hsla(selected ? c.fg() : c.fg_subtle()));
-    if (tab.badge)
-      icon = blocks::make_icon_with_badge(cx.app(), std::move(icon), blocks::make_agent_status_icon(cx.app(), *tab.badge, look.zoomed(9)),
-                                          hsla(selected ? c.control_active() : c.control()), std::nullopt, 1.0f);
-    const auto colour = tab.count_color == sidebar::tabs::CountColor::Done ? c.done()
-                        : tab.count_color == sidebar::tabs::CountColor::Fg ? c.fg()
-                                                                             : c.fg_subtle();
     bar = std::move(bar).child(ui::render_counted_tab(
         cx.app(), strip,
-        ui::CountedTab{std::move(tab.id), std::move(tab.tooltip), std::move(icon), tab.count, hsla(colour)}, i));
+        ui::CountedTab{std::move(tab.id), std::move(tab.tooltip), std::move(tab.icon), tab.count, hsla(tab.count_color)}, i));
   }
   return ui::AnyElement(
       ui::div()

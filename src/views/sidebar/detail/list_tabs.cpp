@@ -5,6 +5,9 @@
 #include "state/paths.hpp"
 #include "views/model/agent_board/agent_board.hpp"
 #include "views/model/agent_status/agent_status.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
@@ -108,39 +111,54 @@ records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::Age
 
 namespace tabs {
 
-void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
-                    std::vector<TabItem>& out) {
+void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std::uint8_t current,
+                     std::span<const AgentRef> agents, const wording::RequestWording& wording,
+                     const std::optional<std::string>& requests_summary, std::uint64_t requests_needing,
+                     std::uint64_t running, const theme::ThemeColors& colors, int zoom_percent,
+                     std::vector<TabItem>& out) {
+  const float zoom = static_cast<float>(zoom_percent) / 100.f;
+  std::uint64_t blocked = 0, working = 0, idle = 0;
+  for (const auto& agent : agents) {
+    switch (std::visit([](const auto* record) { return record->activity; }, agent)) {
+      case records::AgentActivity::Blocked: ++blocked; break;
+      case records::AgentActivity::Working: ++working; break;
+      default: ++idle; break;
+    }
+  }
   out.reserve(out.size() + visible.size());
   for (const std::uint8_t tab : visible) {
     const bool selected = tab == current;
-    const CountColor plain = selected ? CountColor::Fg : CountColor::FgSubtle;
+    const theme::Color& plain = selected ? colors.fg() : colors.fg_subtle();
+    auto icon = [&](std::string_view name) { return blocks::make_icon(name, 14.f * zoom, blocks::hsla(plain)); };
     switch (tab) {
-      case 0: out.push_back({"tab-Spaces", "Spaces", "space", std::nullopt, 0, plain}); break;
+      case 0: out.push_back({"tab-Spaces", "Spaces", icon("space"), 0, plain}); break;
       case 1: {
         // The number counts what is going on: agents that need the user and agents at work.
-        const std::uint64_t listed = std::uint64_t(counts.blocked) + counts.working + counts.idle;
         std::string tip = "Agents";
-        if (listed > 0)
-          tip += " \u00b7 " + state::agent_board::describe_agent_counts(counts.blocked, counts.working, counts.idle) +
+        ui::AnyElement bot = icon("bot");
+        if (!agents.empty()) {
+          tip += " \u00b7 " + state::agent_board::describe_agent_counts(blocked, working, idle) +
                  " (the number counts those that need you and those working)";
-        std::optional<records::AgentActivity> badge;
-        if (listed > 0)
-          badge = counts.blocked > 0   ? records::AgentActivity::Blocked
-                  : counts.working > 0 ? records::AgentActivity::Working
-                                       : records::AgentActivity::Idle;
-        out.push_back({"tab-Agents", std::move(tip), "bot", badge, std::uint64_t(counts.blocked) + counts.working, plain});
+          const auto badge = blocked > 0   ? records::AgentActivity::Blocked
+                             : working > 0 ? records::AgentActivity::Working
+                                           : records::AgentActivity::Idle;
+          bot = blocks::make_icon_with_badge(app, std::move(bot), blocks::make_agent_status_icon(app, badge, 9.f * zoom),
+                                             blocks::hsla(selected ? colors.control_active() : colors.control()),
+                                             std::nullopt, 1.0f);
+        }
+        out.push_back({"tab-Agents", std::move(tip), std::move(bot), blocked + working, plain});
         break;
       }
       case 2:
-        out.push_back({"tab-" + std::string(counts.request_short_plural),
-                       std::string(counts.request_plural) + " \u00b7 " + counts.requests_summary.value_or("loading") +
+        out.push_back({"tab-" + std::string(wording.short_many),
+                       std::string(wording.capital_many) + " \u00b7 " + requests_summary.value_or("loading") +
                            " (the number counts what needs you: reviews asked of you, yours failing or with changes "
                            "requested, yours ready to merge)",
-                       "pull-request", std::nullopt, counts.requests_needing, CountColor::Done});
+                       icon("pull-request"), requests_needing, colors.done()});
         break;
       default:
-        out.push_back({"tab-Run", "Processes and containers \u00b7 " + std::to_string(counts.running) + " running",
-                       "container", std::nullopt, counts.running, CountColor::Done});
+        out.push_back({"tab-Run", "Processes and containers \u00b7 " + std::to_string(running) + " running",
+                       icon("container"), running, colors.done()});
         break;
     }
   }

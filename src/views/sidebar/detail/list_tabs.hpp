@@ -17,6 +17,9 @@
 #include "views/model/run_tree/run_tree.hpp"
 #include "views/sidebar/pull_tree/pull_tree.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
+#include "theme/colors.hpp"
+#include "ui/ui.hpp"
+#include "views/model/wording/wording.hpp"
 
 // The sidebar's four list tabs (spaces, agents, pull requests, running) as the tab bar shows
 // them: which are visible, which one shows when the user hid the current one, and how the
@@ -85,38 +88,24 @@ records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::Age
 
 namespace views::sidebar::tabs {
 
-// Which theme colour a tab's count is drawn in.
-enum class CountColor : std::uint8_t { Fg, FgSubtle, Done };
-
-// One tab of the bar as the render draws it: an icon and, when not 0, a count; the tab's name
-// is its tooltip's first words and its element id ("tab-" and the label).
+// One tab of the bar, ready for the render to lay out: its element id ("tab-" and the label),
+// tooltip, built icon and, when not 0, a count in its colour.
 struct TabItem {
   std::string id;  // "tab-Spaces", "tab-Agents", "tab-" and the requests' short plural, "tab-Run"
   std::string tooltip;
-  std::string icon;
-  // The agents tab's status badge, while at least one agent is listed: the most urgent activity.
-  std::optional<records::AgentActivity> badge;
+  ui::AnyElement icon;
   std::uint64_t count = 0;  // none is drawn for 0
-  CountColor count_color = CountColor::FgSubtle;
-  bool operator==(const TabItem&) const = default;
-};
-
-// What the tabs count, as the sidebar knows it.
-struct TabCounts {
-  // The listed agents' activities.
-  std::uint32_t blocked = 0, working = 0, idle = 0;
-  std::string_view request_plural = "Pull requests";  // "Pull requests", "Merge requests", "Updates to review", …
-  std::string_view request_short_plural = "PRs";
-  // What of the requests needs the user ("1 to review · 2 failing", "Nothing needs you"); none
-  // until a listing of them has loaded.
-  std::optional<std::string> requests_summary = std::nullopt;
-  std::uint64_t requests_needing = 0;
-  std::uint64_t running = 0;
+  theme::Color count_color;
 };
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
-// the tab shown.
-void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
-                    std::vector<TabItem>& out);
+// the tab shown. The agents tab counts `agents` (the sidebar's conversations and terminal agents
+// together) by activity; `requests_summary` is what of the requests needs the user ("1 to review
+// · 2 failing", "Nothing needs you"), none until a listing of them has loaded.
+void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std::uint8_t current,
+                     std::span<const AgentRef> agents, const wording::RequestWording& wording,
+                     const std::optional<std::string>& requests_summary, std::uint64_t requests_needing,
+                     std::uint64_t running, const theme::ThemeColors& colors, int zoom_percent,
+                     std::vector<TabItem>& out);
 
 }  // namespace views::sidebar::tabs
