@@ -207,7 +207,7 @@ TEST_F(DashboardPageTest, AFailedRefreshSaysSoAndKeepsTheRecord) {
     const auto opened = opener().calls().size();
     ASSERT_TRUE(window->click("dashboard-open"));
     EXPECT_TRUE(h.run_until([&] { return opener().calls().size() > opened; })) << "the click did not reach the button";
-    h.run_until([&] { return page().opening() == 0; });
+    ASSERT_TRUE(h.run_until_started_work_done());
   }
   for (const auto& call : opener().calls()) fs::remove(call.target);
 }
@@ -290,9 +290,9 @@ TEST_F(DashboardPageTest, APageNothingHereOpensIsSaidOnceWithItsFile) {
   fs::remove(*shown[0].path);
 }
 
-// While a page is fetched and prepared the button shows it is busy and still takes a click: each
-// click is a run of its own. It is no longer busy once every run has ended, opened or refused.
-TEST_F(DashboardPageTest, OpenInBrowserShowsItIsBusyUntilEveryRunHasEnded) {
+// Each click is a run of its own: a second click while the first page is still on its way starts
+// a second fetch, and each run opens its own file or says why not, whatever the other one does.
+TEST_F(DashboardPageTest, EachOpenInBrowserClickIsARunOfItsOwn) {
   ASSERT_TRUE(h.host.seed(seed()));
   auto held = std::make_shared<std::atomic<bool>>(true);
   struct Release {
@@ -309,30 +309,24 @@ TEST_F(DashboardPageTest, OpenInBrowserShowsItIsBusyUntilEveryRunHasEnded) {
   });
   open();
   ASSERT_TRUE(shows("Updated 5m ago"));
-  EXPECT_FALSE(window->find("dashboard-open-busy"));
   ASSERT_TRUE(window->click("dashboard-open"));
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return window->find("dashboard-open-busy").has_value();
-  }));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1/page") == 1; }));
+  // The first page is still on its way: the button takes the second click all the same.
   ASSERT_TRUE(window->click("dashboard-open"));
   EXPECT_TRUE(opener().calls().empty());
   held->store(false);
   held->notify_all();
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return opener().calls().size() == 2 && !window->find("dashboard-open-busy");
-  }));
+  ASSERT_TRUE(h.run_until([&] { return opener().calls().size() == 2; }));
+  EXPECT_EQ(h.requests_to("GET /api/dashboards/d1/page"), 2u);
+  EXPECT_TRUE(notices().empty());
 
-  // A run that ends in a notice ends the busy look as well.
+  // A run that fails says so and opens nothing.
   *answer = Response::error(502, "bad gateway");
   ASSERT_TRUE(window->click("dashboard-open"));
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return !notices().empty() && !window->find("dashboard-open-busy");
-  }));
+  ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
   EXPECT_EQ(notices().back(), "Could not open the page: the host ran into an error (bad gateway).");
   EXPECT_EQ(opener().calls().size(), 2u);
+  for (const auto& call : opener().calls()) fs::remove(call.target);
 }
 
 // The record's texts come from whatever the agent wrote: they are drawn as plain text (markup

@@ -1,6 +1,5 @@
 #include "views/blocks/buttons.hpp"
 
-#include "ui/kit/button.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/ui/children.hpp"
@@ -16,8 +15,7 @@ namespace views::ui {
 namespace views::blocks {
 
 ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
-                      ButtonStyle style, bool busy) {
-  std::string busy_id = busy ? id + "-busy" : std::string();
+                      ButtonStyle style) {
   const Look look(app);
   const auto& c = look.c();
   struct Colours {
@@ -54,8 +52,7 @@ ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_vi
                     .hover(ui::HoverStyle().bg(hsla(k.hover_bg)).text_color(hsla(k.hover_fg)));
   if (k.bg) button = std::move(button).bg(hsla(*k.bg));
   if (k.border) button = std::move(button).border_1().border_color(hsla(c.line()));
-  if (busy) button = std::move(button).child(ui::div().id(std::move(busy_id)).flex_none().child(ui::kit::spinner(look.zoomed(14), hsla(k.fg))));
-  else if (icon) button = std::move(button).child(make_icon(*icon, look.zoomed(14), hsla(k.fg)));
+  if (icon) button = std::move(button).child(make_icon(*icon, look.zoomed(14), hsla(k.fg)));
   return std::move(button).child(ui::text(std::move(label)));
 }
 

@@ -27,10 +27,9 @@ namespace views::blocks {
 enum class ButtonStyle : std::uint8_t { Accent, Control, ControlBordered, Selected, Ghost };
 
 // A 28 × zoom pill with the optional 14 × zoom icon before the label; the caller adds the click
-// (and, for one that is unavailable, its dimming). A `busy` button shows a spinner (`id` + "-busy")
-// in the icon's place while what it started is under way.
+// (and, for one that is unavailable, its dimming).
 ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
-                      ButtonStyle style, bool busy = false);
+                      ButtonStyle style);
 
 // Centred: the icon in its ring, the title, one line per description and, when there are any,
 // the actions in a wrapping row.

@@ -132,9 +132,7 @@ void DashboardPage::open_conversation(std::string conversation_id, Cx& cx) {
 
 void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {
   if (!dashboard_) return;
-  // Each click is a run of its own; the button shows it is busy while any is under way.
-  ++opening_;
-  cx.notify();
+  // Detached: each click is a run of its own, and the page keeps nothing of it.
   run_host_call(
       api_,
       [id = dashboard_->id, title = dashboard_->title](const api::client::Client& api) {
@@ -148,11 +146,9 @@ core::Result<std::filesystem::path> DashboardPage::fetch_page_for_browser(const 
   return fetch_and_prepare_page(api, DashboardSource{std::move(id)}, title);
 }
 
-void DashboardPage::finish_open_in_browser(DashboardPage& page, core::Result<std::filesystem::path> result,
-                                           ui::Window& window, Cx& cx) {
+void DashboardPage::finish_open_in_browser(DashboardPage&, core::Result<std::filesystem::path> result,
+                                           ui::Window& window, Cx&) {
   show_page_open_result(std::move(result), window);
-  if (page.opening_ > 0) --page.opening_;
-  cx.notify();
 }
 
 void DashboardPage::set_conversation_listed(bool listed, Cx& cx) {
@@ -224,8 +220,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   // (U+202A..U+202E, U+2066..U+2069) is made inert with the rest of the line where the text is
   // laid out (core::make_one_line), so it cannot turn the title after it around.
   const std::string row_title = d.icon ? *d.icon + " " + d.title : d.title;
-  auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent,
-                                    opening_ > 0)
+  auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent)
                   .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                     p.open_in_browser(w, pcx);
                   }));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-
 #include <optional>
 #include <string>
 
@@ -53,8 +52,6 @@ class DashboardPage {
   // "Retry" under that failure: the page shows it is coming and asks the host again.
   void retry_load(ui::Context<DashboardPage>& cx);
   bool refreshing() const { return refreshing_; }
-  // "Open in browser" runs still fetching or preparing their page: the button shows it is busy.
-  std::uint32_t opening() const { return opening_; }
   bool conversation_live() const { return conversation_live_; }
 
  private:
@@ -80,7 +77,6 @@ class DashboardPage {
   std::optional<std::string> load_failure_;
   bool conversation_live_ = false;
   bool refreshing_ = false;
-  std::uint32_t opening_ = 0;
 };
 
 // The page for a dashboard location (none for any other).

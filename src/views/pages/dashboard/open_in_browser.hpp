@@ -1,9 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <cstddef>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -37,19 +35,18 @@ core::Result<std::filesystem::path> fetch_and_prepare_page(const api::client::Cl
 void show_page_open_result(core::Result<std::filesystem::path> result, ui::Window& window);
 
 // Both halves for any view; detached, so each click is a run of its own, and a view or window
-// gone by the time the file is ready opens nothing and shows nothing. `done` (the view, its
-// context) runs in the view once the run has ended either way: a view that shows it is busy meanwhile.
-template <typename V, typename Done = std::nullptr_t>
+// gone by the time the file is ready opens nothing and shows nothing. The asking view keeps no
+// handle and none of its state changes.
+template <typename V>
 void open_page_in_browser(ui::Context<V>& cx, ui::Window& window, api::client::Client api, PageSource source,
-                          std::string title, Done done = nullptr) {
+                          std::string title) {
   run_host_call(
       std::move(api),
       [source = std::move(source), title = std::move(title)](const api::client::Client& api) {
         return fetch_and_prepare_page(api, source, title);
       },
-      [done = std::move(done)](V& view, core::Result<std::filesystem::path> result, ui::Window& w, ui::Context<V>& vcx) {
+      [](V&, core::Result<std::filesystem::path> result, ui::Window& w, ui::Context<V>&) {
         show_page_open_result(std::move(result), w);
-        if constexpr (!std::is_null_pointer_v<Done>) done(view, vcx);
       },
       window, cx);
 }
