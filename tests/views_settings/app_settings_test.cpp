@@ -141,7 +141,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     const auto& s = f.state();
     EXPECT_EQ(s.capacity.has_value(), c.capacity);
     EXPECT_EQ(s.capacity_unavailable, c.capacity_unavailable);
-    EXPECT_EQ(s.updates.status.has_value(), c.status);
+    EXPECT_EQ(s.updates.update_status.has_value(), c.status);
     EXPECT_EQ(s.memory.has_value(), c.memory);
     EXPECT_EQ(s.optimizations.has_value(), c.pair);
     EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
@@ -348,7 +348,7 @@ TEST(AppSettingsWrites, ARefusedInstallIsToldInAnAlert) {
   EXPECT_EQ(f.alerts(), 1u);
   EXPECT_TRUE(f.shows_text("an install is already running"));
   EXPECT_TRUE(f.notices().empty());
-  EXPECT_FALSE(f.state().updates.status.has_value());
+  EXPECT_FALSE(f.state().updates.update_status.has_value());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ struct Settings : ::testing::Test {
     return h.run_until_drawn(*window, done);
   }
   bool loaded() {
-    return settle([&] { return page().app_settings().preferences.has_value() && page().app_settings().updates.status; });
+    return settle([&] { return page().app_settings().preferences.has_value() && page().app_settings().updates.update_status; });
   }
   template <typename F>
   void act(F f) {
@@ -332,7 +332,7 @@ TEST_F(Settings, EachFailedLoadOfTheUpdateStatusIsToldAsItIs) {
 TEST_F(Settings, PreferencesOnTheirWayStandAsPlaceholders) {
   ASSERT_EQ(h.host.set_faults("GET /api/preferences=slow:400"), "");
   open(AppSettingsSection::agents);
-  ASSERT_TRUE(settle([&] { return page().app_settings().updates.status.has_value(); }));
+  ASSERT_TRUE(settle([&] { return page().app_settings().updates.update_status.has_value(); }));
   if (!page().app_settings().preferences) {
     EXPECT_TRUE(window->find("limit"));
   }
@@ -342,7 +342,7 @@ TEST_F(Settings, PreferencesOnTheirWayStandAsPlaceholders) {
   ASSERT_EQ(h.host.set_faults("GET /api/preferences=never"), "");
   window.reset();
   open(AppSettingsSection::agents);
-  ASSERT_TRUE(settle([&] { return page().app_settings().updates.status.has_value() && h.requests_to("GET /api/preferences") >= 2; }));
+  ASSERT_TRUE(settle([&] { return page().app_settings().updates.update_status.has_value() && h.requests_to("GET /api/preferences") >= 2; }));
   EXPECT_TRUE(window->find("limit"));
   EXPECT_TRUE(window->find_all_text("Not loaded").empty());
 }
@@ -813,13 +813,13 @@ TEST_F(Settings, ACheckForUpdatesSaysWhyItFailed) {
   }));
   EXPECT_FALSE(page().app_settings().updates.check_note);
   EXPECT_FALSE(window->find("check-updates-note"));
-  const auto shown = page().app_settings().updates.status;
+  const auto shown = page().app_settings().updates.update_status;
 
   ASSERT_EQ(h.host.set_faults("POST /api/updates/check=status:503"), "");
   ASSERT_TRUE(window->click("check-updates"));
   const std::string failed = "Could not check for updates: the host ran into an error (Service unavailable).";
   ASSERT_TRUE(settle([&] { return window->find_text(failed).has_value(); }));
-  EXPECT_EQ(page().app_settings().updates.status, shown);
+  EXPECT_EQ(page().app_settings().updates.update_status, shown);
   EXPECT_TRUE(window->find_text("vasdel 1.4.0"));
   shot("updates-check-failed");
 }

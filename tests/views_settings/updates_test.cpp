@@ -139,12 +139,12 @@ TEST(SelfUpdate, AFailedCheckKeepsTheStatusShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.view.update(f.h.app(), [](Settings& s, auto&) { s.updates.status.emplace().current = "1.4.0"; });
+    f.view.update(f.h.app(), [](Settings& s, auto&) { s.updates.update_status.emplace().current = "1.4.0"; });
     f.h.host.route("POST", "/api/updates/check", [answer = c.answer](auto&) { return answer; });
     f.check();
     ASSERT_TRUE(f.h.run_until([&] { return !f.state().checking_updates; }));
-    ASSERT_TRUE(f.state().status.has_value());
-    EXPECT_EQ(f.state().status->current, c.current_after);
+    ASSERT_TRUE(f.state().update_status.has_value());
+    EXPECT_EQ(f.state().update_status->current, c.current_after);
     EXPECT_TRUE(f.notices().empty());
   }
 }
@@ -161,7 +161,7 @@ TEST(SelfUpdate, AFailedInstallShowsTheHostsTextAndFollowsNothing) {
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.root.read(f.h.app()).dialog_count(), 1u);
   EXPECT_EQ(f.h.requests_to("GET /api/updates"), 0u);
-  EXPECT_FALSE(f.state().status.has_value());
+  EXPECT_FALSE(f.state().update_status.has_value());
 }
 
 // The watch after an accepted install, by what the host reports at each poll.
@@ -187,9 +187,9 @@ TEST(SelfUpdate, TheInstallWatchEndsWhereTheHostSays) {
     ASSERT_TRUE(f.h.run_until([&] { return updates.polls() >= c.polls && views::tasks::measure().in_flight == 0; }));
     f.h.t.run_until_idle();
     EXPECT_EQ(updates.polls(), c.polls);
-    ASSERT_TRUE(f.state().status.has_value());
+    ASSERT_TRUE(f.state().update_status.has_value());
     // The install's own answer is shown first; polls replace it.
-    EXPECT_EQ(f.state().status->current, c.shown);
+    EXPECT_EQ(f.state().update_status->current, c.shown);
     EXPECT_TRUE(f.notices().empty());
   }
 }

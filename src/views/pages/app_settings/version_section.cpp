@@ -70,7 +70,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
   const auto& c = look.c();
   auto weak = cx.weak_view();
   std::vector<ui::AnyElement> out;
-  const records::UpdateStatus* status = settings_.updates.status ? &*settings_.updates.status : nullptr;
+  const records::UpdateStatus* status = settings_.updates.update_status ? &*settings_.updates.update_status : nullptr;
   if (!status && settings_.updates_error) {
     auto again = ui::kit::button("updates-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)

@@ -30,7 +30,7 @@ struct CheckNote {
 };
 
 struct UpdateState {
-  std::optional<records::UpdateStatus> status;  // none until the host answered once
+  std::optional<records::UpdateStatus> update_status;  // none until the host answered once
   bool checking_updates = false;
   // Why the last check the user asked for could not be made, said under the version: a failed
   // check would otherwise look like one that found nothing new. None after a check the host
@@ -63,7 +63,7 @@ bool install_watch_ends(const records::UpdateStatus& status, const std::string& 
 // A status the install flow hands over (the accepted install's, then each poll's) is shown.
 template <ShowsUpdates V>
 void apply_install_status(V& v, records::UpdateStatus status, ui::Context<V>& cx) {
-  v.update_state().status = std::move(status);
+  v.update_state().update_status = std::move(status);
   cx.notify();
 }
 
@@ -87,7 +87,7 @@ void apply_update_check(V& page, core::Result<records::UpdateStatus> answer, ui:
   UpdateState& s = page.update_state();
   s.checking_updates = false;
   s.check_note = describe_check(answer);
-  if (answer) s.status = std::move(*answer);
+  if (answer) s.update_status = std::move(*answer);
   cx.notify();
 }
 

@@ -94,7 +94,7 @@ Providers fetch_providers(const api::client::Client& api) {
 void apply_update_status(AppSettingsState& s, core::Result<records::UpdateStatus> answer) {
   s.updates_answered = true;
   if (answer) {
-    s.updates.status = std::move(*answer);
+    s.updates.update_status = std::move(*answer);
     s.updates_error.reset();
     return;
   }
@@ -102,7 +102,7 @@ void apply_update_status(AppSettingsState& s, core::Result<records::UpdateStatus
   // error of the host's own, says nothing about its age.
   const core::HostApiError* host = answer.error().host_error();
   if (host && host->http_status() == 404) {
-    s.updates.status.reset();
+    s.updates.update_status.reset();
     s.updates_error.reset();
     return;
   }
