@@ -33,9 +33,9 @@ std::optional<PageLocation> PageLocation::for_settings_page(std::string_view set
 
 std::string_view id_of(ListingKind kind) { return kListingKindIds[static_cast<std::size_t>(kind)]; }
 
-std::optional<ListingKind> list_kind_from_id(std::string_view id) {
+std::optional<ListingKind> listing_kind_from_name(std::string_view name) {
   for (std::size_t i = 0; i < kListingKindIds.size(); ++i) {
-    if (kListingKindIds[i] == id) return static_cast<ListingKind>(i);
+    if (kListingKindIds[i] == name) return static_cast<ListingKind>(i);
   }
   return std::nullopt;
 }
@@ -72,7 +72,7 @@ std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPa
   return std::visit(core::Overloaded{
                         [](const sp::Space&) -> R { return std::nullopt; },
                         [](const sp::List& l) -> R {
-                          const auto kind = list_kind_from_id(l.list);
+                          const auto kind = listing_kind_from_name(l.list);
                           if (!kind) return std::nullopt;
                           return pl::List{*kind};
                         },

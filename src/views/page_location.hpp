@@ -44,8 +44,8 @@ enum class ListingKind : std::uint8_t { agents, conversations, pulls, documents,
 inline constexpr std::array<std::string_view, 5> kListingKindIds = {"agents", "conversations", "pulls", "documents",
                                                                     "processes"};
 std::string_view id_of(ListingKind kind);
-// Only the five ids read; anything else is no kind.
-std::optional<ListingKind> list_kind_from_id(std::string_view id);
+// The kind whose name is exactly `name` (byte for byte, case kept); anything else is no kind.
+std::optional<ListingKind> listing_kind_from_name(std::string_view name);
 
 // The kind of a page view, in its fixed order.
 enum class PageKind : std::uint8_t {

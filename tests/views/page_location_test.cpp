@@ -65,7 +65,7 @@ TEST(PageLocation, ListKindsOnlyTheExactIds) {
       {"pull", std::nullopt},             {"agent", std::nullopt},
   };
   for (const auto& [id, kind] : cases) {
-    EXPECT_EQ(list_kind_from_id(id), kind) << id;
+    EXPECT_EQ(listing_kind_from_name(id), kind) << id;
     if (kind) {
       EXPECT_EQ(id_of(*kind), id);
     }

@@ -125,19 +125,6 @@ std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const Lis
   return std::pair{ws->second, name->second};
 }
 
-namespace {
-
-// One step of every choice list: a key already in the list keeps its first label. The lists are a
-// menu's worth of entries, so the search goes through what was built so far.
-void add_choice(std::vector<ListChoice>& out, std::string key, std::string label) {
-  if (key.empty()) return;
-  for (const auto& c : out)
-    if (c.key == key) return;
-  out.push_back({std::move(key), std::move(label)});
-}
-
-}  // namespace
-
 std::vector<ListChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces) {
   std::vector<ListChoice> out;
   for (const auto* space : spaces) add_choice(out, space->id, space_choice_label(*space));
@@ -151,7 +138,7 @@ std::vector<ListChoice> collect_qualified_space_choices(std::span<const records:
   for (const auto* space : spaces) {
     auto label = space_choice_label(*space);
     if (const auto entry = lookup_linked_entry(host, space->id)) label = fmt::format("{} \u203a {}", entry->second, label);
-    add_choice(out, space->id, std::move(label));
+    add_choice(out, space->id, label);
   }
   sort_pairs_by_label_nocase(out);
   return out;
@@ -161,7 +148,7 @@ std::vector<ListChoice> collect_linked_choices(std::span<const records::SpaceSum
                                                const ListingHostData& host) {
   std::vector<ListChoice> out;
   for (const auto* space : spaces)
-    if (auto entry = lookup_linked_entry(host, space->id)) add_choice(out, std::move(entry->first), std::move(entry->second));
+    if (const auto entry = lookup_linked_entry(host, space->id)) add_choice(out, entry->first, entry->second);
   sort_pairs_by_label_nocase(out);
   return out;
 }

@@ -96,6 +96,13 @@ void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices) {
   });
 }
 
+void add_choice(std::vector<ListChoice>& out, std::string_view key, std::string_view label) {
+  if (key.empty()) return;
+  for (const auto& c : out)
+    if (c.key == key) return;
+  out.push_back({std::string(key), std::string(label)});
+}
+
 std::string space_choice_label(const records::SpaceSummary& space) {
   return space.kind == records::SpaceKind::Brain ? std::string("Documents") : space.name;
 }
@@ -253,10 +260,8 @@ std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
 
 std::vector<ListChoice> collect_text_choices(const std::vector<PullRow>& rows) {
   std::vector<ListChoice> out;
-  std::unordered_set<std::string> seen;
   for (const auto& r : rows)
-    if (const auto author = r.author(); author && !author->empty() && seen.emplace(*author).second)
-      out.push_back({std::string(*author), std::string(*author)});
+    if (const auto author = r.author()) add_choice(out, *author, *author);
   sort_pairs_by_label_nocase(out);
   return out;
 }

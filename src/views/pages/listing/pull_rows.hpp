@@ -161,6 +161,10 @@ std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows);
 // Label order with `strings::is_less_ignoring_case`; equal labels keep their order. Every
 // choice list of the page's filters is put in this order.
 void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices);
+// One step of every choice list: an empty key adds nothing, and a key already in the list keeps
+// its first label. The lists are a menu's worth of entries, so the search goes through what was
+// built so far.
+void add_choice(std::vector<ListChoice>& out, std::string_view key, std::string_view label);
 // How a space is named in a filter menu: the notes space is "Documents", any other by its name.
 std::string space_choice_label(const records::SpaceSummary& space);
 std::vector<ListChoice> collect_text_choices(const std::vector<PullRow>& rows);
