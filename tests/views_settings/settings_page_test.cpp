@@ -387,6 +387,28 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   ASSERT_TRUE(settle([&] { return !window->find_text("that folder is not writable"); }));
 }
 
+// A host value that comes while the storage folder is being typed in leaves the typing alone: only
+// the placeholder (the host's default folder) changes at once.
+TEST_F(Settings, AFolderBeingTypedIsNotOverwrittenByTheHostsAnswer) {
+  open(AppSettingsSection::general);
+  ASSERT_TRUE(loaded());
+  const auto& input = page().storage_input();
+  h.app().update_in(input, &window->window(), [&](ui::kit::InputState& s, auto& scx) { s.focus(window->window(), scx); });
+  ASSERT_TRUE(settle([&] { return h.app().read(input).focus_handle().is_focused(window->window()); }));
+  type_into(input, "/srv/half-typed");
+
+  auto prefs = *page().app_settings().preferences;
+  prefs.storage_dir = "/srv/from-host";
+  prefs.custom_storage_dir = true;
+  prefs.default_storage_dir = "/home/dana/.other";
+  act([&](AppSettingsPage& p, auto& cx) {
+    views::pages::app_settings::tasks::apply_preferences(p.app_settings(), prefs);
+    cx.notify();
+  });
+  ASSERT_TRUE(settle([&] { return h.app().read(input).placeholder_text() == "/home/dana/.other"; }));
+  EXPECT_EQ(h.app().read(input).text(), "/srv/half-typed");
+}
+
 // The agent limit and the storage folder are saved apart: a folder committed while the limit's
 // answer is still on its way goes out at once, the field is dimmed only for its own save, and
 // whichever answer comes last leaves both as they were saved.
