@@ -217,6 +217,30 @@ TEST(PopupMenu, ToggleStaysOpenAndItsCheckFollowsTheState) {
     EXPECT_TRUE(f.host().menu.is_open());
   }
   EXPECT_TRUE(f.counts.wrap);
+  // The press flips it, before any release; the release that follows does not flip it back.
+  const ui::Point on_toggle = f.centre("menu-row-Wrap lines");
+  f.window.mouse_down(on_toggle, ui::MouseButton::Left);
+  f.settle();
+  EXPECT_EQ(f.counts.wrap_runs, 4);
+  EXPECT_FALSE(f.counts.wrap);
+  f.window.mouse_up(on_toggle, ui::MouseButton::Left);
+  f.settle();
+  EXPECT_EQ(f.counts.wrap_runs, 4);
+  EXPECT_TRUE(f.host().menu.is_open());
+  // An ordinary entry still waits for the release.
+  const ui::Point on_open = f.centre("menu-row-Open");
+  f.window.mouse_down(on_open, ui::MouseButton::Left);
+  f.settle();
+  EXPECT_EQ(f.counts.open, 0);
+  EXPECT_TRUE(f.host().menu.is_open());
+  f.window.mouse_up(on_open, ui::MouseButton::Left);
+  f.settle();
+  EXPECT_EQ(f.counts.open, 1);
+  f.right_click({200, 100});  // away from the closed menu's anchor, which would not open again yet
+  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Wrap lines")));
+  f.settle();
+  EXPECT_TRUE(f.counts.wrap);
   // The check icon is drawn in the row while the state says checked.
   const auto row = *f.window.bounds("menu-row-Wrap lines");
   const auto checked_pixels = f.window.pixels();

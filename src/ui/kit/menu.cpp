@@ -79,6 +79,10 @@ PopupMenu& PopupMenu::keep_open(bool k) {
   if (!items_.empty()) items_.back().keeps_open = k;
   return *this;
 }
+PopupMenu& PopupMenu::act_on_press(bool p) {
+  if (!items_.empty()) items_.back().acts_on_press = p;
+  return *this;
+}
 
 void PopupMenu::select_next(int dir, Context<PopupMenu>& cx) {
   const auto n = items_.size();
@@ -251,8 +255,13 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
                   else if (m.submenu_) { m.submenu_.reset(); m.submenu_index_.reset(); }
                   cx.notify();
                 }))
-                .on_click(cx.listener([i](PopupMenu& m, const ClickEvent&, Window& w, Context<PopupMenu>& cx) {
+                .on_click(cx.listener([i](PopupMenu& m, const ClickEvent& ev, Window& w, Context<PopupMenu>& cx) {
                   m.selected_ = i;
+                  // Its press already acted; the release must not take it a second time.
+                  if (m.items_[i].acts_on_press && !ev.keyboard) {
+                    cx.notify();
+                    return;
+                  }
                   m.confirm(w, cx);
                 }));
     }

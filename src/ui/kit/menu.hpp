@@ -33,6 +33,9 @@ class PopupMenu {
     bool danger = false;
     // The handler closes the menu itself (or keeps it open): taking the entry does not dismiss.
     bool keeps_open = false;
+    // The item's own element acts on the left press; a pointer click on its row only marks it
+    // (the keyboard still takes it through the handler).
+    bool acts_on_press = false;
     std::function<AnyElement(Window&, App&)> render;  // element items
     std::function<void(Window&, App&)> handler;
     MenuBuilder submenu;
@@ -57,6 +60,7 @@ class PopupMenu {
   PopupMenu& disabled(bool d = true);
   PopupMenu& danger(bool d = true);
   PopupMenu& keep_open(bool k = true);
+  PopupMenu& act_on_press(bool p = true);
   // Presses for which `exempt` says true do not count as outside the menu (menus of the owner's
   // own drawn beside it).
   PopupMenu& outside_exempt(std::function<bool(Point)> exempt) { outside_exempt_ = std::move(exempt); return *this; }

@@ -93,6 +93,15 @@ struct RowFlags {
   bool confirmed = false;
 };
 
+// What an item row's renderer reads besides its entry.
+struct ItemRow {
+  std::shared_ptr<RowFlags> flags = std::make_shared<RowFlags>();
+  // Run on a left press on the row, not on its release.
+  std::function<void(ui::Window&, ui::App&)> press;
+  // A row of a top-level menu (the one that registers the chords).
+  bool menu_flag = false;
+};
+
 // The click of an interactive entry: toggles run every time and keep the menu open; other
 // entries run once and close the whole menu (at once, or 700 ms after showing their done text).
 void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> close_target,
@@ -123,17 +132,33 @@ void run_entry_chord(const EntryAction& on_click, ui::WeakView<PopupMenu> root, 
   dismiss_menu(root, window, app);
 }
 
-ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const RowFlags& flags) {
-  if (!entry.state_query && !(flags.confirmed && entry.confirmation)) return render_menu_row(window, entry, false);
-  MenuEntry shown = entry;
-  if (entry.state_query) {
-    const EntryState s = (*entry.state_query)(window);
-    shown.check_state = s.checked ? Check::Checked : Check::Unchecked;
-    shown.disabled = s.disabled;
+// A row gets the press listener only when it acts on the press: in a top-level menu, only toggles.
+bool listens_for_press(const MenuEntry& entry, const ItemRow& row) {
+  return row.press && (!row.menu_flag || entry.toggle);
+}
+
+ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const ItemRow& row) {
+  const RowFlags& flags = *row.flags;
+  ui::AnyElement drawn;
+  if (!entry.state_query && !(flags.confirmed && entry.confirmation)) {
+    drawn = render_menu_row(window, entry, false);
+  } else {
+    MenuEntry shown = entry;
+    if (entry.state_query) {
+      const EntryState s = (*entry.state_query)(window);
+      shown.check_state = s.checked ? Check::Checked : Check::Unchecked;
+      shown.disabled = s.disabled;
+    }
+    // The done text takes the label's place; the row keeps its id.
+    if (flags.confirmed && entry.confirmation) shown.label = *entry.confirmation;
+    drawn = render_menu_row_as(window, shown, false, "menu-row-" + entry.label);
   }
-  // The done text takes the label's place; the row keeps its id.
-  if (flags.confirmed && entry.confirmation) shown.label = *entry.confirmation;
-  return render_menu_row_as(window, shown, false, "menu-row-" + entry.label);
+  if (!listens_for_press(entry, row)) return drawn;
+  return ui::div()
+      .w_full()
+      .child(std::move(drawn))
+      .on_mouse_down(ui::MouseButton::Left,
+                     [press = row.press](const ui::MouseDownEvent&, ui::Window& w, ui::App& a) { press(w, a); });
 }
 
 // An entry that cannot be chosen: the row as it is, never lit, asked nothing.
@@ -217,6 +242,8 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
   const ui::Point at = flip ? ui::Point{rb.left() - gap, rb.top() - kSubmenuLift * z}
                             : ui::Point{rb.right() + gap, rb.top() - kSubmenuLift * z};
   auto sub_sink = state->submenu_bounds;
+  // Found while the menu's own layer is laid out, so the layer goes right above the menu whatever
+  // its number; the numbers only order the submenu and the aim bridge between themselves.
   ui::AnyElement overlay =
       ui::deferred(ui::anchored()
                        .position(at)
@@ -228,7 +255,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                                   .child(ui::canvas([sub_sink](ui::Bounds b, ui::Window&, ui::App&) { *sub_sink = b; })
                                              .absolute()
                                              .inset(ui::px(0)))))
-          .priority(310);
+          .priority(2);
   row = std::move(row).child(std::move(overlay));
   if (!state->aiming) return row;
   // Over the menu and the submenu while the pointer heads for it: the rows it crosses stay unlit
@@ -237,7 +264,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
   return std::move(row).child(
       ui::deferred(ui::anchored().position(bridge.origin).child(
                        ui::div().id("menu-aim-bridge").w(ui::px(bridge.size.width)).h(ui::px(bridge.size.height)).occlude()))
-          .priority(320));
+          .priority(3));
 }
 
 }  // namespace
@@ -380,15 +407,19 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       run_entry_chord(on_click, root, w, a);
     });
     if (register_chords && e.chord) register_chord_action(app, *e.chord, activation);
-    auto flags = std::make_shared<RowFlags>();
+    ItemRow row;
+    row.menu_flag = register_chords;
     std::function<void(ui::Window&, ui::App&)> click;
     if (e.on_click)
-      click = [e, flags, root, self](ui::Window& w, ui::App& a) { activate_entry(e, *flags, root, self, w, a); };
+      click = [e, flags = row.flags, root, self](ui::Window& w, ui::App& a) { activate_entry(e, *flags, root, self, w, a); };
     else
       click = [root](ui::Window& w, ui::App& a) { dismiss_menu(root, w, a); };
-    menu.element_item([e, flags](ui::Window& w, ui::App&) { return render_item_row(w, e, *flags); },
-                      std::move(click))
-        .keep_open();
+    // A toggle flips the moment it is pressed; the menu stays open under the pointer.
+    if (e.toggle) row.press = click;
+    const bool on_press = listens_for_press(e, row);
+    menu.element_item([e, row](ui::Window& w, ui::App&) { return render_item_row(w, e, row); }, std::move(click))
+        .keep_open()
+        .act_on_press(on_press);
   }
   // The menu owns its level (and through it the level's submenu rows).
   menu.outside_exempt([level](ui::Point p) { return level->inside_open_submenu(p); });
