@@ -302,7 +302,7 @@ TEST_F(HostSwitcher, AHostTheHubCannotPairIsSaidInThePromptWithTheTextKept) {
 }
 
 // A host this computer's server holds is removed there first: when the server refuses, the
-// window says so in an alert and the host stays listed.
+// window says so in a notice (no dialog to dismiss) and the host stays listed.
 TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
   auto registry = remote::registry::host_registry();
   registry.local_address = h.host.url();
@@ -328,7 +328,7 @@ TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
     return !shown.empty();
   }));
   EXPECT_GT(shown.size(), std::string("Could not remove the host: ").size());
-  EXPECT_TRUE(w().find("alert-ok"));
+  EXPECT_FALSE(w().find("alert-ok"));
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), before);
 }
 

@@ -12,6 +12,7 @@
 #include "remote/pair.hpp"
 #include "remote/registry.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/tasks/app_task.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/dialogs.hpp"
@@ -213,7 +214,13 @@ void Sidebar::await_host_removal(ui::WeakView<Sidebar> weak, std::string key, bo
   tasks::start_window_task(
       app, window.handle(), [key = std::move(key)] { return remove_host_in_background(key); },
       [weak = std::move(weak), current](core::Result<void> removed, ui::Window& win, ui::App& a) {
-        if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
+        if (!removed) {
+          // The host list stays as it was, so the notice is all there is to say.
+          ui::kit::Notification n;
+          n.message = "Could not remove the host: " + removed.error().message();
+          n.kind = ui::kit::NotificationKind::Error;
+          return ui::kit::push_notification(win, std::move(n));
+        }
         // The window cannot stay on a host it no longer knows: it goes back to this computer.
         if (current && weak.update_in(a, win, [](Sidebar& s, ui::Context<Sidebar>& c) { s.emit_switch_host(std::nullopt, c); }))
           return;
