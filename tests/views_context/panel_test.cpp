@@ -587,7 +587,14 @@ TEST_F(Panel, ViewTabsShareTheBarAndOnlyAnotherViewIsChosen) {
   const auto codebase = w().bounds("panel-tab-codebase");
   ASSERT_TRUE(library && codebase);
   EXPECT_NEAR(library->size.width, codebase->size.width, 0.5f);
-  EXPECT_GT(library->size.width, 100.0f);  // the two fill the panel's width between them
+  // The bar is as wide as its tabs need, not the panel: it ends well before the panel's right edge,
+  // and each tab still holds its icon.
+  const auto bar = w().bounds("agent-panel-tabs");
+  const auto scroll = w().bounds("context-scroll");
+  ASSERT_TRUE(bar && scroll);
+  EXPECT_LT(bar->size.width, scroll->size.width * 0.75f);
+  EXPECT_GE(library->size.width, 14.0f);
+  EXPECT_NEAR(bar->size.width, library->size.width + codebase->size.width + 4.0f + 4.0f, 1.0f);
   save("tabs");
   // The shown view chosen again changes nothing; the other one is chosen and remembered.
   ASSERT_TRUE(w().click(std::string("panel-tab-library")));

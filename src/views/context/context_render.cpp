@@ -291,8 +291,9 @@ struct PanelRender {
     return with_menu(std::move(root).child(std::move(body)));
   }
 
-  // The views offered as counted tabs sharing the bar's width; a click chooses the tab's view
-  // (choosing the shown one again changes nothing).
+  // The views offered as counted tabs sharing the bar's width equally; the bar keeps the width its
+  // tabs need rather than stretching across the panel. A click chooses the tab's view (choosing
+  // the shown one again changes nothing).
   ui::AnyElement tab_bar(const std::vector<ContextView>& available, ContextView shown) {
     auto clicks = std::make_shared<ui::CountedTabClicks>();
     clicks->choose = [weak = cx.weak_view()](std::uint8_t key, ui::Window&, ui::App& app) {
@@ -308,8 +309,7 @@ struct PanelRender {
     auto bar = ui::div()
                    .id("agent-panel-tabs")
                    .flex_row()
-                   .flex_1()
-                   .min_w(px(0))
+                   .flex_none()
                    .gap(ui::rems(0.25f))
                    .rounded(px(8))
                    .bg(hsla(c().control()))
