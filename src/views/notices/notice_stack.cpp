@@ -242,6 +242,14 @@ ui::Task<> NoticeStack::tick_loop(tasks::ViewTask<NoticeStack> task) {
   }
 }
 
+void NoticeStack::open_notice_agent(NoticeCard& card, ui::Context<NoticeStack>& cx) {
+  const CardAgent agent = card.find_agent(cx.app());
+  if (std::holds_alternative<std::monostate>(agent)) return;
+  // The card's own dismissal, taken here: this stack is the one being updated.
+  dismiss(card.agent_id(), cx);
+  (void)open_card_agent(agent, sidebar_, space_opener_, cx.app());
+}
+
 void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx) {
   auto it = std::find_if(notices_.begin(), notices_.end(),
                          [&](const NoticeEntry& e) { return e.agent_id == agent_id && !e.leaving_since; });

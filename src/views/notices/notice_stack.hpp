@@ -78,6 +78,9 @@ class NoticeStack {
                            ui::Window& window, ui::Context<NoticeStack>& cx);
   void push_notice(AgentNotice notice, ui::Window& window, ui::Context<NoticeStack>& cx);
   void dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx);
+  // A click on a card: a card whose agent the sidebar still lists leaves, and the agent's space
+  // opens at its tab; one whose agent is gone stays where it is.
+  void open_notice_agent(NoticeCard& card, ui::Context<NoticeStack>& cx);
   bool is_held(const ui::Window& window, const ui::App& app) const;
   bool tick(ui::Window& window, ui::Context<NoticeStack>& cx);
   // The stack's animation loop, started by the push that finds it stopped: `tick` every 100 ms

@@ -306,16 +306,6 @@ bool open_card_agent(const CardAgent& agent, const ui::View<sidebar::Sidebar>& s
   });
 }
 
-void NoticeCard::open_agent(ui::Context<NoticeCard>& cx) {
-  if (moved_ || std::exchange(control_pressed_, false)) return;
-  const CardAgent agent = find_agent(cx.app());
-  if (std::holds_alternative<std::monostate>(agent)) return;
-  dismiss(cx.app());
-  SpaceOpener opener;
-  (void)stack_.update(cx.app(), [&](NoticeStack& s, ui::Context<NoticeStack>&) { opener = s.space_opener(); });
-  (void)open_card_agent(agent, sidebar_, opener, cx.app());
-}
-
 void NoticeCard::begin_press(ui::Point position, ui::Context<NoticeCard>& cx) {
   swipe_.pressed_at = core::now();
   swipe_.offset = {0, 0};
@@ -620,7 +610,11 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                        cx.listener([](NoticeCard& card, const ui::MouseUpEvent&, ui::Window&,
                                       ui::Context<NoticeCard>& ccx) { card.end_press(ccx); }))
       .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window&, ui::Context<NoticeCard>& ccx) {
-        card.open_agent(ccx);
+        // The end of a swipe, or a press with control held, is no click on the notice.
+        if (card.moved_ || std::exchange(card.control_pressed_, false)) return;
+        (void)card.stack_.update(ccx.app(), [&](NoticeStack& s, ui::Context<NoticeStack>& scx) {
+          s.open_notice_agent(card, scx);
+        });
       }))
       .on_hover(cx.listener([](NoticeCard& card, const bool& over, ui::Window&, ui::Context<NoticeCard>& ccx) {
         if (card.hovered_ == over) return;

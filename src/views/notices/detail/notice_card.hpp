@@ -112,7 +112,6 @@ class NoticeCard {
   void send_reply(ui::Window& window, ui::Context<NoticeCard>& cx);
   void answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx);
   void dismiss(ui::App& app);
-  void open_agent(ui::Context<NoticeCard>& cx);
 
   // The swipe.
   void begin_press(ui::Point position, ui::Context<NoticeCard>& cx);
