@@ -34,7 +34,7 @@ inline test_support::RootedView<views::pages::settings::SettingsPage> open_works
   auto rooted = h.open_in_root<SettingsPage>(
       [&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(h.app()), "w1", cx); }, size);
   rooted.view.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
-    p.set_workspaces(workspaces, nullptr, cx);
+    p.set_workspaces(workspaces, nullptr, true, cx);
   });
   return rooted;
 }

@@ -146,7 +146,7 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   EXPECT_FALSE(w().find("icon-picker"));
 
   page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
-    p.set_workspaces({workspace("w1", "Acme", true), workspace("w2", "Home", false)}, nullptr, cx);
+    p.set_workspaces({workspace("w1", "Acme", true), workspace("w2", "Home", false)}, nullptr, true, cx);
   });
   draw();
   click("workspace-icon");
@@ -188,8 +188,13 @@ TEST_F(SettingsPageTest, TheOnlyWorkspaceCannotBeDeletedAndAGoneOneSaysSo) {
   open({workspace("w1", "Acme", false)});
   EXPECT_TRUE(w().find_text("The only workspace can't be deleted; create another one first"));
   EXPECT_FALSE(w().find("delete-workspace"));
+  // Before the sidebar holds its listing, a workspace missing from the list is still coming.
+  page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({}, nullptr, false, cx); });
+  draw();
+  EXPECT_FALSE(w().find_text("This workspace no longer exists."));
+  EXPECT_FALSE(w().find("workspace-icon"));
   page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
-    p.set_workspaces({workspace("w2", "Home", false)}, nullptr, cx);
+    p.set_workspaces({workspace("w2", "Home", false)}, nullptr, true, cx);
   });
   draw();
   EXPECT_TRUE(w().find_text("This workspace no longer exists."));

@@ -130,7 +130,7 @@ TEST_F(Page, ANameFromTheHostNeverReplacesWhatIsBeingTyped) {
   records::WorkspaceSummary renamed;
   renamed.id = "w1";
   renamed.name = "Acme Corp";
-  page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({renamed}, nullptr, cx); });
+  page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({renamed}, nullptr, true, cx); });
   window->draw();
   window->draw();
   EXPECT_EQ(h.app().read(input).text(), "Acme Labs");

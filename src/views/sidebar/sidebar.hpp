@@ -197,6 +197,8 @@ class Sidebar {
   // The current workspace's space listing, once loaded.
   const std::optional<records::SpaceListing>& space_listing() const { return space_listing_; }
   bool has_space_listing() const { return space_listing_.has_value(); }
+  // Whether the host's first lists are in: the current workspace's listing, or every workspace's.
+  bool has_listing() const { return space_listing_.has_value() || !workspace_listings_.empty(); }
 
   // Every listed space in the sidebar's order (groups, then the ungrouped spaces), each before
   // its child spaces; `visit` returns false to stop.

@@ -204,21 +204,21 @@ bool SettingsPage::has_custom_icon() const {
 }
 
 void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& workspaces,
-                                  std::shared_ptr<const ui::RenderImage> picture, Cx& cx) {
+                                  std::shared_ptr<const ui::RenderImage> picture, bool listing_loaded, Cx& cx) {
   std::optional<records::WorkspaceSummary> found;
   std::optional<std::string> other;
   for (const auto& w : workspaces) {
     if (w.id == workspace_id_ && !found) found = w;
     if (w.id != workspace_id_ && !other) other = w.id;
   }
-  if (listing_loaded_ && found == workspace_ && other == fallback_workspace_ && picture == icon_image_) return;
+  if (listing_loaded == listing_loaded_ && found == workspace_ && other == fallback_workspace_ && picture == icon_image_) return;
   // The name field follows the host's name when it changes under the page.
   if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = name_draft_.shown(cx.app(), found->name);
   if (!found) pending_name_text_.reset();
   workspace_ = std::move(found);
   fallback_workspace_ = std::move(other);
   icon_image_ = std::move(picture);
-  listing_loaded_ = true;
+  listing_loaded_ = listing_loaded;
   cx.notify();
 }
 

@@ -47,9 +47,12 @@ class SettingsPage {
   SettingsPage(api::client::Client api, std::string workspace_id, ui::Context<SettingsPage>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<SettingsPage>& cx);
 
-  // The host's workspaces as the sidebar lists them, and the workspace's custom picture.
+  // The host's workspaces as the sidebar lists them, the workspace's custom picture, and whether
+  // the sidebar holds its listing yet (before it does, a workspace missing from the list is one
+  // still coming, not one gone).
   void set_workspaces(const std::vector<records::WorkspaceSummary>& workspaces,
-                      std::shared_ptr<const ui::RenderImage> picture, ui::Context<SettingsPage>& cx);
+                      std::shared_ptr<const ui::RenderImage> picture, bool listing_loaded,
+                      ui::Context<SettingsPage>& cx);
 
   // "Change icon…" and, with a custom icon, "Reset icon", under the icon button; a second click
   // on the button closes the menu.

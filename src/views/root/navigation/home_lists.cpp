@@ -42,9 +42,9 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
     const sidebar::Sidebar& s = sidebar_.read(cx.app());
     const auto& id = settings->read(cx.app()).workspace_id();
     auto image = s.find_workspace_icon_image(id);
-    // The sidebar lists the workspaces once its first pass has answered.
-    if (s.workspaces().empty()) return;
-    settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });
+    settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) {
+      p.set_workspaces(s.workspaces(), image, s.has_listing(), pcx);
+    });
     return;
   }
   // The free terminal's space button says whether its folder is a space the sidebar lists.
