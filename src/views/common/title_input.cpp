@@ -32,16 +32,16 @@ namespace views::pages::issue {
 
 namespace views::ui {
 
-void fold_line_breaks(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app) {
+void fold_line_breaks(const ::ui::View<::ui::kit::InputState>& input, ::ui::Window& window, ::ui::App& app) {
   const auto& state = app.read(input);
   auto folded = text::fold_line_breaks(state.text(), state.cursor());
   if (!folded) return;
-  set_input_text_and_caret(input, std::move(folded->text), folded->cursor, app);
+  set_input_text_and_caret(input, std::move(folded->text), folded->cursor, window, app);
 }
 
 void set_input_text_and_caret(const ::ui::View<::ui::kit::InputState>& input, std::string text, std::size_t caret,
-                              ::ui::App& app) {
-  app.update(input, [&](::ui::kit::InputState& s, ::ui::Context<::ui::kit::InputState>& icx) {
+                              ::ui::Window& window, ::ui::App& app) {
+  app.update_in(input, &window, [&](::ui::kit::InputState& s, ::ui::Context<::ui::kit::InputState>& icx) {
     s.replace_text(std::move(text), {caret, caret}, icx);
   });
 }

@@ -27,11 +27,13 @@ namespace views::ui {
 
 // Turns the line breaks in the input's text into spaces (none beside a space or at either end)
 // and keeps the cursor among the same characters; an input without line breaks is left as it is.
-// Called on every change of a title field, before the change is acted on.
-void fold_line_breaks(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app);
+// Called on every change of a title field, before the change is acted on; the new text is set in
+// `window`, the window that shows the field.
+void fold_line_breaks(const ::ui::View<::ui::kit::InputState>& input, ::ui::Window& window, ::ui::App& app);
 
-// Replaces the input's whole text and puts an empty selection at byte `caret` of the new text.
+// Replaces the input's whole text and puts an empty selection at byte `caret` of the new text, in
+// one update of the input in `window`.
 void set_input_text_and_caret(const ::ui::View<::ui::kit::InputState>& input, std::string text, std::size_t caret,
-                              ::ui::App& app);
+                              ::ui::Window& window, ::ui::App& app);
 
 }  // namespace views::ui

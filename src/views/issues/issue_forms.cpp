@@ -216,8 +216,8 @@ std::optional<records::NewIssue> new_issue_body(const std::string& workspace_id,
 
 // ---- New issue
 
-NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, IssueCreated on_created, ui::Window&,
-                             ui::Context<NewIssueState>& cx)
+NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
+                             ui::Window& window, ui::Context<NewIssueState>& cx)
     : api_(std::move(api)),
       request_(std::move(request)),
       on_created_(std::move(on_created)),
@@ -227,8 +227,9 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
   title_input_ = views::pages::issue::new_title_input_state(cx.app(), "Issue title");
   // A title is one line: a pasted run of line breaks becomes one space, or none beside a space.
   title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
-      title_input_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
-        views::ui::fold_line_breaks(form.title_input_, fcx.app());
+      title_input_, [shown_in = window.handle()](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&,
+                                                 ui::Context<NewIssueState>& fcx) {
+        if (ui::Window* w = fcx.app().window(shown_in)) views::ui::fold_line_breaks(form.title_input_, *w, fcx.app());
         form.keep_draft(fcx.app());
       });
   description_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {

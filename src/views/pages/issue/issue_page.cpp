@@ -392,7 +392,8 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
 
 void IssuePage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   // A title is one line: pasted or typed line breaks become spaces before the change is saved.
-  views::ui::fold_line_breaks(title_input_, cx.app());
+  // The field is typed into only once the page is drawn, which names its window.
+  if (ui::Window* w = window_ ? cx.app().window(*window_) : nullptr) views::ui::fold_line_breaks(title_input_, *w, cx.app());
   schedule_save(cx);
 }
 
