@@ -337,6 +337,29 @@ TEST_F(StudioSidebar, ArchiveGoesThroughTheHostAndAFailureShowsNotSaved) {
   EXPECT_TRUE(h.run_until_shown(w(), "studio-conversation.c3"));
 }
 
+// The studio's host-call runner reports a failure under the caller's text and moves no change
+// counter of its own; only the calls that want lists fetched again move one.
+TEST_F(StudioSidebar, TheStudioRunnerToldAFailureAndMovesNoCounter) {
+  open(seed(wall_ms()));
+  h.host.route("DELETE", "/api/dashboards/{id}", [](auto&) { return test_support::Response::error(409, "in use"); });
+  auto counts = [] {
+    std::vector<std::uint64_t> all;
+    for (const auto& [topic, name] : state::changes::kTopicTable) all.push_back(state::changes::current_count(topic));
+    return all;
+  };
+  const auto before = counts();
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.spawn_studio_host_call(
+        "Could not do it",
+        [](const api::client::Client& api) { return studio::send_delete_dashboard(api, "d1"); }, w().window(), cx);
+  });
+  auto& r = root->read(h.app());
+  ASSERT_TRUE(h.run_until([&] { return !r.notifications().empty(); }));
+  EXPECT_EQ(r.notifications()[0].message, "Could not do it: in use");
+  EXPECT_EQ(h.requests_to("DELETE /api/dashboards/d1"), 1u);
+  EXPECT_EQ(counts(), before);
+}
+
 TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   open(seed(wall_ms()));
   right_click("studio-dashboard.d1");

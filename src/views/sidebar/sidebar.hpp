@@ -264,7 +264,7 @@ class Sidebar {
   // open-space event with its tab and pane for a place in a space.
   static SidebarEvent open_event_from(const NavTarget& target);
   // "Open in new tab" and the middle-button press of a row: that event, emitted.
-  void emit_open_event(const NavTarget& target, ui::Context<Sidebar>& cx) {
+  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
     cx.emit(open_event_from(target));
   }
   void show_all_workspaces(ui::Context<Sidebar>& cx);
@@ -1147,7 +1147,8 @@ class Sidebar {
   // The DELETE through `spawn_studio_host_call`, failures told under `failure_title`.
   void delete_dashboard(std::string_view failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A studio row's host change: `call(api)` on the background executor with the sidebar's
-  // client, then `finish_titled_call` with its outcome, in place of the shared completion.
+  // client, then `finish_titled_call` with its outcome, in place of the shared completion. It
+  // moves no change counter: a call that wants lists fetched again moves its own.
   using StudioHostCall = std::function<core::Result<void>(const api::client::Client&)>;
   void spawn_studio_host_call(std::string_view failure_text, StudioHostCall call, ui::Window& window,
                               ui::Context<Sidebar>& cx);

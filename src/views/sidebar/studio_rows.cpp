@@ -187,7 +187,13 @@ void Sidebar::delete_dashboard(std::string_view failure_title, std::string id, u
                                ui::Context<Sidebar>& cx) {
   spawn_studio_host_call(
       failure_title,
-      [id = std::move(id)](const api::client::Client& api) { return sidebar::studio::send_delete_dashboard(api, id); },
+      [id = std::move(id)](const api::client::Client& api) {
+        auto sent = sidebar::studio::send_delete_dashboard(api, id);
+        // The dashboard lists fetch again whatever the outcome, also when the sidebar or its
+        // window is gone by then: a refused delete may still have changed the host's list.
+        state::changes::bump(state::changes::ChangeTopic::dashboards);
+        return sent;
+      },
       window, cx);
 }
 
@@ -198,9 +204,6 @@ void Sidebar::spawn_studio_host_call(std::string_view failure_text, StudioHostCa
                           title = std::string(failure_text)](tasks::ViewTask<Sidebar> task) mutable -> ui::Task<> {
                            auto job = task.background([api, call = std::move(call)] { return call(api); });
                            auto outcome = co_await job;
-                           // The dashboard lists fetch again whatever the outcome, also when the
-                           // sidebar or its window is gone by then.
-                           state::changes::bump(state::changes::ChangeTopic::dashboards);
                            (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
                              s.finish_titled_call(outcome, title, w, cx);
                            });

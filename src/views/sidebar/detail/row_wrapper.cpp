@@ -13,7 +13,7 @@ namespace {
 void open_in_new_tab(const ui::WeakView<Sidebar>& sidebar, const NavTarget& target, ui::App& app) {
   // A sidebar that is gone opens nothing.
   (void)sidebar.update(
-      app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event(target, cx); });
+      app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event_for_target(target, cx); });
 }
 
 }  // namespace
