@@ -877,6 +877,91 @@ TEST(TreemapTiles, AModelMadeWhereADroppedOneLayIsLaidOutAnew) {
   w.draw();
 }
 
+// The tile picked by a click leads over the file named by path: a folder picked has its header
+// marked, a file picked is the focus even while another file is named; a pick past the tiles
+// leaves the named file in focus, and the tile under the pointer leads over both.
+TEST(TreemapTiles, ThePickedTileMarksItsFolderOrFocusesItsFile) {
+  views_test::ViewHarness h;
+  records::CodebaseFiles files;
+  for (const char* path : {"src/http/client.ts", "src/http/retry.ts", "src/login.ts", "src/main.ts", "README.md"}) {
+    auto& file = files.files.emplace_back();
+    file.path = path;
+    file.lines = 200;
+  }
+  cg::TreemapPaintInputs in;
+  in.tiles = std::make_shared<cg::TileCache>();
+  in.bounds = std::make_shared<std::optional<ui::Bounds>>();
+  in.model = std::make_shared<const cl::CodebaseModel>(cl::build_model(files));
+  auto [w, v] = h.open<TreemapCanvas>([&](auto&) { return TreemapCanvas{in}; }, {900, 600});
+  w.draw();
+  const auto colours = theme::get_or_build_current(h.app());
+  const ui::Fill band_fill(cg::theme_colour(*colours, 6));
+  const ui::Hsla focus_colour = cg::theme_colour(*colours, 9);
+  const auto index_of = [&](const std::string& path) -> std::size_t {
+    const auto& tiles = in.tiles->tiles;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+      if (tiles[i].path == path && tiles[i].depth > 0) return i;
+    ADD_FAILURE() << "no tile for " << path;
+    return 0;
+  };
+  const auto box_of = [&](const std::string& path) {
+    const auto& t = in.tiles->tiles[index_of(path)];
+    const auto o = (*in.bounds)->origin;
+    return ui::Bounds{{o.x + static_cast<float>(t.x), o.y + static_cast<float>(t.y)},
+                      {static_cast<float>(t.width), static_cast<float>(t.height)}};
+  };
+  ASSERT_TRUE(in.tiles->tiles[index_of("src/http")].titled) << "the folder has a header to mark";
+  struct Case {
+    const char* what;
+    std::optional<std::string> picked;  // a tile's path, or none
+    std::size_t past = 0;               // a pick this far past the last tile instead
+    std::optional<std::string> hovered;
+    std::optional<std::string> named;
+    std::vector<std::string> bands;       // folders whose header is marked
+    std::optional<std::string> focus;     // the file outlined as the focus
+  };
+  const Case cases[] = {
+      {"nothing picked or named", {}, 0, {}, {}, {}, {}},
+      {"a file named by path", {}, 0, {}, "src/main.ts", {}, "src/main.ts"},
+      {"a folder picked", "src/http", 0, {}, {}, {"src/http"}, {}},
+      {"a folder picked, a file named", "src/http", 0, {}, "src/main.ts", {"src/http"}, "src/main.ts"},
+      {"a file picked over the one named", "src/login.ts", 0, {}, "src/main.ts", {}, "src/login.ts"},
+      {"a pick past the tiles", {}, 3, {}, "src/main.ts", {}, "src/main.ts"},
+      {"a file under the pointer over the one picked", "src/login.ts", 0, "src/http/retry.ts", {}, {}, "src/http/retry.ts"},
+      {"a folder under the pointer, a file picked", "src/login.ts", 0, "src/http", {}, {"src/http"}, "src/login.ts"},
+  };
+  for (const auto& c : cases) {
+    v.update(h.app(), [&](TreemapCanvas& canvas, auto& cx) {
+      canvas.in.selected = c.picked ? std::optional(index_of(*c.picked))
+                           : c.past ? std::optional(in.tiles->tiles.size() + c.past)
+                                    : std::nullopt;
+      canvas.in.hovered = c.hovered ? std::optional(index_of(*c.hovered)) : std::nullopt;
+      canvas.in.selected_file = c.named;
+      cx.notify();
+    });
+    w.draw();
+    std::vector<ui::Bounds> bands, expected_bands;
+    std::vector<ui::Bounds> outlined;
+    for (const auto& op : w.window().scene().ops()) {
+      const auto* q = std::get_if<ui::draw::Quad>(&op);
+      if (!q) continue;
+      if (q->background == band_fill && q->bounds.size.height == 17) bands.push_back(q->bounds);
+      if (q->border_color == focus_colour && q->border_widths.top == 2) outlined.push_back(q->bounds);
+    }
+    for (const auto& folder : c.bands) {
+      const ui::Bounds b = box_of(folder);
+      expected_bands.push_back({{b.left() + 1, b.top() + 1}, {b.size.width, 17}});
+    }
+    EXPECT_EQ(bands, expected_bands) << c.what;
+    std::vector<ui::Bounds> expected_outline;
+    if (c.focus) {
+      const ui::Bounds b = box_of(*c.focus);
+      expected_outline.push_back({{b.left() + 0.5f, b.top() + 0.5f}, {b.size.width - 1, b.size.height - 1}});
+    }
+    EXPECT_EQ(outlined, expected_outline) << c.what;
+  }
+}
+
 // Where the links' picture lands as the camera moves, and how far past the canvas it reaches.
 TEST(LinksPicture, FollowsTheCameraWhileItStillCoversTheCanvas) {
   cg::LinksPicture p;

@@ -1076,7 +1076,10 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         }
   }
   const cl::TreemapTile* hovered_tile = in.hovered && *in.hovered < cache.tiles.size() ? &cache.tiles[*in.hovered] : nullptr;
-  const std::optional<std::size_t> focus = hovered_tile && hovered_tile->file ? hovered_tile->file : cache.selected_index;
+  const cl::TreemapTile* selected_tile = in.selected && *in.selected < cache.tiles.size() ? &cache.tiles[*in.selected] : nullptr;
+  const std::optional<std::size_t> focus = hovered_tile && hovered_tile->file     ? hovered_tile->file
+                                           : selected_tile && selected_tile->file ? selected_tile->file
+                                                                                  : cache.selected_index;
   auto in_list = [](const std::vector<std::size_t>& list, std::size_t k) { return std::ranges::find(list, k) != list.end(); };
   const std::uint64_t most = cache.most_imported;
   // The "agents" paint colours a file only when some agent wrote it.
@@ -1218,7 +1221,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
     const float x = b.left(), y = b.top(), w = b.size.width, h = b.size.height;
     if (!tile.file) {
       if (!tile.titled) continue;
-      if (&tile == hovered_tile) window.paint_quad(rounded({{x + 1, y + 1}, {w, 17}}, 0, theme_colour(c, 6)));
+      if (&tile == hovered_tile || &tile == selected_tile) window.paint_quad(rounded({{x + 1, y + 1}, {w, 17}}, 0, theme_colour(c, 6)));
       const bool top = tile.depth == 1;
       const ui::Hsla head = theme_colour(c, top ? 9 : 11);
       float offset = 6;

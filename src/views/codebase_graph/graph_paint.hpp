@@ -251,9 +251,13 @@ struct TreemapPaintInputs {
   records::CodebaseGraphPaint paint = records::CodebaseGraphPaint::Changes;
   std::shared_ptr<const state::codebase_layout::FileAgents> agents;
   // The tile under the pointer, by its place in the tile list: a file there is the focus, and a
-  // folder there has its header marked; the selected file is the focus otherwise.
+  // folder there has its header marked.
   std::optional<std::size_t> hovered;
+  // The tile picked by a click, by its place in the tile list: a folder there has its header
+  // marked, a file there is the focus when no file is under the pointer.
+  std::optional<std::size_t> selected;
   std::optional<std::size_t> hovered_agent;
+  // A file to focus when no file tile is under the pointer or picked (one revealed by its path).
   std::optional<std::string> selected_file;
   TileCell tiles;
   BoundsCell bounds;

@@ -403,6 +403,9 @@ void CodebaseGraphView::set_focus(std::string path, Cx& cx) {
 }
 
 void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
+  // The picked tile goes with the file it was picked for: a file chosen by its path is focused
+  // by that path, and none chosen leaves no tile picked.
+  if (mode_ == Mode::Treemap) selected_unit_.reset();
   if (path == selected_file_) return;
   if (!path) {
     selected_file_.reset();
@@ -791,9 +794,15 @@ void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
   const auto hit = hit_test(e.position);
   if (mode_ == Mode::Treemap) {
     const auto tile = hit ? tile_at(*hit) : std::nullopt;
-    if (!tile) select_file(std::nullopt, cx);
-    else if (tile->file) select_file(selected_file_ == tile->path ? std::nullopt : std::optional(tile->path), cx);
-    else set_focus(tile->path, cx);
+    if (!tile) {
+      select_file(std::nullopt, cx);
+    } else if (tile->file) {
+      const bool again = selected_file_ == tile->path;
+      select_file(again ? std::nullopt : std::optional(tile->path), cx);
+      selected_unit_ = again ? std::nullopt : hit;
+    } else {
+      set_focus(tile->path, cx);
+    }
     return;
   }
   selected_unit_ = hit && hit == selected_unit_ ? std::nullopt : hit;
@@ -840,7 +849,8 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
                      .border_1()
                      .border_color(col(cx.app(), 2));
     if (!model_) return frame;
-    TreemapPaintInputs in{model_, focus_[0], paint_, file_agents_, hovered_, hovered_agent_, selected_file_, tiles_, canvas_bounds_};
+    TreemapPaintInputs in{model_,         focus_[0],      paint_, file_agents_, hovered_, selected_unit_,
+                          hovered_agent_, selected_file_, tiles_, canvas_bounds_};
     return std::move(frame).child(
         ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_treemap_canvas(in, b, w, app); })
             .size_full());
