@@ -335,8 +335,8 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
   ASSERT_TRUE(shows("Take it out of the queue?"));
   ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(shows("Could not take it out of the queue: it already started"));
-  // An alert the user dismisses, not a passing notification.
-  EXPECT_TRUE(window->find("alert-ok"));
+  // A passing notice, not a dialog the user has to dismiss.
+  EXPECT_FALSE(window->find("alert-ok"));
   EXPECT_EQ(sidebar().host_lists().heavy_queue->commands.size(), 1u);
   EXPECT_EQ(sidebar().describe_heavy_command_owner(queue[0]), (sb::HeavyCommandOwner{"Fix", "api"}));
 }

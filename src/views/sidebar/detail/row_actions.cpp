@@ -15,6 +15,7 @@
 #include "api/client_tabs.hpp"
 #include "core/text.hpp"
 #include "state/changes/changes.hpp"
+#include "ui/kit/root.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/common/tab_close.hpp"
@@ -385,9 +386,13 @@ core::Result<void> Sidebar::stop_heavy_command_in_background(const api::client::
 
 void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::uint32_t pid,
                                         sidebar::HeavyStopKind kind, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!outcome)
-    dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), window);
-  else {
+  if (!outcome) {
+    // The command stays listed, so a passing notice says all there is to say.
+    ui::kit::Notification n;
+    n.message = format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error());
+    n.kind = ui::kit::NotificationKind::Error;
+    ui::kit::push_notification(window, std::move(n));
+  } else {
     sidebar::drop_stopped_command(lists_.heavy_queue, pid);
     store_heavy_split(lists_);
   }
