@@ -239,6 +239,18 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   }
 }
 
+// A start the host failed on its own side says so in the host's own words, as they came.
+TEST_F(SidebarHostCalls, AFailedTabStartShowsTheHostsOwnWords) {
+  h.host.route("POST", "/api/spaces/{id}/tabs",
+               [](const test_support::Request&) { return test_support::Response::error(500, "the disk is full"); });
+  const auto notices = root->read(h.app()).notifications().size();
+  with_sidebar([&](Sidebar& s, auto& cx) {
+    s.start_tab_in_space_by_id(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
+  EXPECT_EQ(root->read(h.app()).notifications().back().message, "the disk is full");
+}
+
 // A tab started by a space's id goes to that space wherever the sidebar lists it (inside a group
 // too); an id it does not list, in a workspace without a brain space, starts nothing.
 TEST_F(SidebarHostCalls, ATabStartedBySpaceIdGoesToThatSpace) {

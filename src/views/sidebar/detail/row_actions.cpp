@@ -307,7 +307,9 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
 
 void Sidebar::finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
+  // The failing request's own words, whichever of the start's requests it was: the tab the host
+  // already made shows up with the next refresh.
+  if (!outcome) return tasks::notify_text(window, api::shown_error_text(outcome.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   if (!open) return;
