@@ -81,7 +81,7 @@ std::vector<listing::PullRow> big_rows() {
     places.top_of.emplace(s.id, s.id);
     places.label_of.emplace(s.id, s.name);
   }
-  return listing::build_pull_rows(data.pull_groups.items(), places, false);
+  return listing::ListingPage::collect_pull_rows(data.pull_groups.items(), places, false);
 }
 
 void BM_ListingSortPulls(benchmark::State& state) {
@@ -208,7 +208,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     held_mb = static_cast<double>(heap_in_use() - before_records) / (1024.0 * 1024.0);
     const auto once = std::chrono::steady_clock::now();
     {
-      auto rows = listing::build_pull_rows(sample.pull_groups.items(), places, false);
+      auto rows = listing::ListingPage::collect_pull_rows(sample.pull_groups.items(), places, false);
       benchmark::DoNotOptimize(listing::pull_space_choices(rows));
       benchmark::DoNotOptimize(listing::collect_text_choices(rows));
     }

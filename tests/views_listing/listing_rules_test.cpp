@@ -86,7 +86,7 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   api.forge = records::Forge::Gitlab;
   // The rows point into the requests they are made from, which stay for them.
   const std::vector<records::PullRequestGroup> groups{api, other, web};
-  auto rows = listing::build_pull_rows(groups, places(), false);
+  auto rows = listing::ListingPage::collect_pull_rows(groups, places(), false);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].number, 7u);
   rows.erase(rows.begin());
@@ -104,7 +104,7 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   EXPECT_EQ(rows[2].facts.states, 1 << 0);
   EXPECT_EQ(listing::pull_sort_values(rows[0]).size(), 6u);
   const std::vector<records::PullRequestGroup> api_only{api};
-  EXPECT_EQ(listing::pull_sort_values(listing::build_pull_rows(api_only, places(), true)[0]).size(), 7u);
+  EXPECT_EQ(listing::pull_sort_values(listing::ListingPage::collect_pull_rows(api_only, places(), true)[0]).size(), 7u);
 }
 
 // Which label, space and workspace a group's rows carry, from the listed spaces as the page
@@ -158,7 +158,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
     p.workspace_names.reset();
     if (c.every_workspace) p.workspace_names = names;
     const std::vector<records::PullRequestGroup> groups{group(c.group_space, {pr(5, "Fix", 10), pr(6, "Add", 20)})};
-    const auto rows = listing::build_pull_rows(groups, p, c.every_workspace);
+    const auto rows = listing::ListingPage::collect_pull_rows(groups, p, c.every_workspace);
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
       EXPECT_EQ(row.repository(), c.label);
@@ -174,7 +174,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
     EXPECT_EQ(spaces[0], (listing::ListChoice{c.space_id, c.label}));
   }
   // A group without requests gives no row.
-  EXPECT_TRUE(listing::build_pull_rows({group("ws1-api", {})}, p, false).empty());
+  EXPECT_TRUE(listing::ListingPage::collect_pull_rows({group("ws1-api", {})}, p, false).empty());
 }
 
 // What the pull filter tests of each request: its search text, and whether agents work on it.
@@ -194,7 +194,7 @@ TEST(PullRows, FilterFactsOfARequest) {
   auto asked = pr(46, "Asked", 500);
   asked.review_requested = true;
   const std::vector<records::PullRequestGroup> groups{group("web", {login, talked, checked_out, mine, asked})};
-  const auto rows = listing::build_pull_rows(groups, p, false);
+  const auto rows = listing::ListingPage::collect_pull_rows(groups, p, false);
   ASSERT_EQ(rows.size(), 5u);
   const auto row = [&](std::uint32_t n) {
     return *std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == n; });
@@ -218,7 +218,7 @@ TEST(PullRows, SearchFilterAndSortCases) {
   g.pull_requests[3].checks = records::ChecksState::Passing;
   g.pull_requests[2].author.reset();
   const std::vector<records::PullRequestGroup> groups{g};
-  const auto rows = listing::build_pull_rows(groups, places(), false);
+  const auto rows = listing::ListingPage::collect_pull_rows(groups, places(), false);
   // Title column 1, Author column 4.
   struct Case {
     const char* name;
@@ -264,7 +264,7 @@ TEST(PullRows, RepositorySortValueIsTheSpaceThenTheZeroPaddedNumber) {
   records::PullRequestGroup web = group("web", {pr(3, "E", 50)});
   web.forge = records::Forge::Gitlab;
   const std::vector<records::PullRequestGroup> groups{app, web};
-  const auto rows = listing::build_pull_rows(groups, p, false);
+  const auto rows = listing::ListingPage::collect_pull_rows(groups, p, false);
   const std::pair<std::uint32_t, const char*> cases[] = {
       {12, "app 00000012"}, {123456789, "app 123456789"}, {9, "app 00000009"}, {100, "app 00000100"}, {3, "web 00000003"}};
   ASSERT_EQ(rows.size(), std::size(cases));
@@ -285,7 +285,7 @@ TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
   records::PullRequestGroup g = group("api", {pr(9, "One", 100), pr(10, "Two", 200), pr(11, "Three", 300)});
   g.pull_requests[2].author = "";
   const std::vector<records::PullRequestGroup> groups{g};
-  const auto rows = listing::build_pull_rows(groups, places(), false);
+  const auto rows = listing::ListingPage::collect_pull_rows(groups, places(), false);
   const auto spaces = listing::pull_space_choices(rows);
   const auto authors = listing::collect_text_choices(rows);
   ASSERT_EQ(authors.size(), 2u);

@@ -375,7 +375,7 @@ ListingPage::PullRowsMade make_pull_rows(std::shared_ptr<const std::vector<recor
                                          const PullRowPlaces& places, bool with_workspace,
                                          const std::vector<PullRow>& shown) {
   ListingPage::PullRowsMade made;
-  made.rows = build_pull_rows(*groups, places, with_workspace);
+  made.rows = ListingPage::collect_pull_rows(*groups, places, with_workspace);
   made.same = made.rows == shown;
   if (!made.same) {
     made.mine = std::ranges::any_of(*groups, [](const auto& g) {

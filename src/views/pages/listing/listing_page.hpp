@@ -341,6 +341,10 @@ class ListingPage {
   void clear_kind_filters(ui::Context<ListingPage>& cx);
   // A click on the filter bar's "Clear".
   void on_clear_filters_click(ui::Context<ListingPage>& cx) { clear_kind_filters(cx); }
+  // Every request of the groups, most recently updated first (stable); the rows point into `groups`. The workspace is
+  // given only while every workspace's requests are shown and both the space's workspace and its name are known.
+  static std::vector<PullRow> collect_pull_rows(const std::vector<records::PullRequestGroup>& groups,
+                                                const PullRowPlaces& places, bool with_workspace);
   // The requests' rows, most recently updated first; rows updated at the same time keep their order.
   static void sort_pull_rows_newest_first(std::vector<PullRow>& rows);
   // The request changed last first.

@@ -223,8 +223,8 @@ std::optional<PullRow> next_pull_request_row(PullRowWalk& walk) {
   return std::nullopt;
 }
 
-std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
-                                     const PullRowPlaces& places, bool with_workspace) {
+std::vector<PullRow> ListingPage::collect_pull_rows(const std::vector<records::PullRequestGroup>& groups,
+                                                   const PullRowPlaces& places, bool with_workspace) {
   // Tens of thousands of rows: each list sized once, to what it holds.
   std::vector<PullRow> rows;
   std::size_t total = 0;
@@ -232,7 +232,7 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
   rows.reserve(total);
   PullRowWalk walk{&groups, &places, with_workspace};
   while (auto row = next_pull_request_row(walk)) rows.push_back(std::move(*row));
-  ListingPage::sort_pull_rows_newest_first(rows);
+  sort_pull_rows_newest_first(rows);
   return rows;
 }
 

@@ -146,10 +146,6 @@ struct PullRowWalk {
 // The row of the next request, groups in order and requests in order; none at the end.
 std::optional<PullRow> next_pull_request_row(PullRowWalk& walk);
 
-// Every request of the groups, most recently updated first (stable); the rows point into `groups`. The workspace is given only
-// while every workspace's requests are shown and both the space's workspace and its name are known.
-std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
-                                     const PullRowPlaces& places, bool with_workspace);
 
 // What a listing's pull-request choices offer: (key, label) in label order, ignoring case.
 struct ListChoice {
