@@ -717,9 +717,12 @@ void ListingPage::set_connection(api::client::Client connection, Cx& cx) {
 }
 
 ui::Task<> ListingPage::refresh_runners_loop(Cx& cx) {
-  return tasks::spawn_view_task(cx, [api = connection_.value_or(host_api(cx.app()))](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
+  return tasks::spawn_view_task(cx, [](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
-      auto job = task.background([api] { return api::client::get_runners(api); });  // named: GCC 12
+      // The page's own connection each time round: a page without one (or gone) refreshes nothing.
+      std::optional<api::client::Client> api;
+      if (!task.update([&](ListingPage& p, Cx&) { api = p.connection_; }) || !api) co_return;
+      auto job = task.background([api = std::move(*api)] { return api::client::get_runners(api); });  // named: GCC 12
       auto answer = co_await job;
       if (!task.update([&](ListingPage& p, Cx& pcx) {
             if (tasks::listing::apply_runners_overview(p.runners_, std::move(answer))) pcx.notify();
