@@ -595,13 +595,18 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     const auto before = kanban().rebuilds();
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(pushed, cx); });
     EXPECT_EQ(kanban().rebuilds(), before) << "the same list again changes nothing";
-    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(nullptr, cx); });
-    EXPECT_EQ(kanban().rebuilds(), before) << "no list changes nothing either";
     board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
       k.set_issues(std::make_shared<const std::vector<records::IssueEntry>>(*pushed), cx);
     });
     EXPECT_EQ(kanban().rebuilds(), before) << "nor does a fresh copy of the list shown";
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
+    // The owner taking its list back leaves no card of the old list behind.
+    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(nullptr, cx); });
+    EXPECT_EQ(kanban().rebuilds(), before + 1) << "no list is a change of its own";
+    EXPECT_FALSE(in_column(ab::ColumnKind::Todo, "issue:i2"));
+    board->update(h.app(), [&](AgentsKanban& k, auto& cx) { k.set_issues(pushed, cx); });
+    EXPECT_EQ(kanban().rebuilds(), before + 2) << "the list pushed again after none is shown again";
+    EXPECT_TRUE(in_column(ab::ColumnKind::Todo, "issue:i2"));
     board.reset();
     root.reset();
     recorder.reset();

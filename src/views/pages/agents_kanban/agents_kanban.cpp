@@ -59,11 +59,11 @@ void AgentsKanban::set_agents(std::vector<records::SpaceSummary> spaces,
 }
 
 void AgentsKanban::set_issues(std::shared_ptr<const std::vector<records::IssueEntry>> issues, Cx& cx) {
-  // The owner pushes after every refresh: no list (not loaded yet) and an unchanged list neither
-  // rebuild nor repaint; the cards shown stay.
-  if (!issues || issues == pushed_issues_) return;
+  // The owner pushes after every refresh: an unchanged list neither rebuilds nor repaints. No list
+  // (not loaded, or no longer) is kept and rebuilt, so no issue cards of an earlier list stay.
+  if (issues && issues == pushed_issues_) return;
   // A fresh list equal to the one shown, entry by entry, is dropped the same way.
-  if (issues_ && *issues == *issues_) return;
+  if (issues && issues_ && *issues == *issues_) return;
   pushed_issues_ = issues;
   ui::release_in_background(std::exchange(issues_, std::move(issues)));
   rebuild_board(cx);
