@@ -2,6 +2,8 @@
 // lines, the requests card rows, and the state badge a tab's layout miniature draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/detail_rows.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
@@ -204,6 +207,38 @@ TEST(DividerCaption, OneLineUnderARuleWhereAHintBodyWraps) {
     EXPECT_LE(text.bounds.size.width, 360 * 1.25f + 0.5f);
   }
   EXPECT_TRUE(seen);
+  // The rule above the caption grows with the zoom like the rest of the card.
+  const auto rule = views::blocks::hsla(views::blocks::Look(f.app()).c().menu_line());
+  EXPECT_TRUE(std::ranges::any_of(w.all(), [&](const ui::harness::FoundElement& e) {
+    return caption->contains(e.bounds.center()) && e.style && e.style->background &&
+           e.style->background->color == rule && std::abs(e.bounds.size.height - 1.25f) < 0.01f;
+  }));
+}
+
+// A tree child's connector: every child gets the elbow, and all but the last also the line down
+// to the next sibling, as wide as the zoom makes one pixel.
+TEST(TreeConnector, OnlyAChildBeforeAnotherGetsTheLineDown) {
+  Fixture f;
+  f.zoom(125);
+  auto [w, v] = f.open([](ui::App& app) {
+    return ui::div()
+        .flex_col()
+        .pl(ui::px(40))
+        .child(views::blocks::wrap_tree_connector(app, ui::div().id("first").h(ui::px(20)).w(ui::px(100)), false))
+        .child(views::blocks::wrap_tree_connector(app, ui::div().id("last").h(ui::px(20)).w(ui::px(100)), true));
+  });
+  const auto first = w.bounds("first"), last = w.bounds("last");
+  ASSERT_TRUE(first && last);
+  const auto guide = views::blocks::hsla(views::blocks::Look(f.app()).c().tree_guide());
+  std::vector<ui::Bounds> lines;
+  for (const auto& e : w.all()) {
+    if (e.style && e.style->background && e.style->background->color == guide) lines.push_back(e.bounds);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0].size.width, 1.25f, 0.01f);
+  EXPECT_NEAR(lines[0].left(), first->left() - 12 * 1.25f, 0.01f);
+  EXPECT_NEAR(lines[0].top(), first->top(), 0.01f);
+  EXPECT_NEAR(lines[0].bottom(), first->bottom() + 1.25f, 0.01f);
 }
 
 TEST(EmptyState, EachDescriptionLineIsItsOwnRowInOrder) {

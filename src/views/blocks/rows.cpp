@@ -66,7 +66,7 @@ ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
   auto row = ui::kit::wrap_sized_as(child).relative();
   if (!last) {
     row = std::move(row).child(
-        ui::div().absolute().w(ui::px(1)).top(ui::px(0)).bottom(look.px(-1)).left(look.px(-12)).bg(connector));
+        ui::div().absolute().w(look.px(1)).top(ui::px(0)).bottom(look.px(-1)).left(look.px(-12)).bg(connector));
   }
   return std::move(row)
       .child(ui::div()

@@ -32,7 +32,7 @@ ui::kit::TooltipBuilder PlaceHint::build_tooltip(std::string title, std::string 
 
 namespace {
 ui::Div card_rule(const blocks::Look& look) {
-  return ui::div().flex_none().h(ui::px(1)).mx(look.px(-8)).bg(blocks::hsla(look.c().menu_line()));
+  return ui::div().flex_none().h(look.px(1)).mx(look.px(-8)).bg(blocks::hsla(look.c().menu_line()));
 }
 }  // namespace
 
