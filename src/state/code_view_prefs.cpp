@@ -48,9 +48,6 @@ CodeViewPrefs change(F f) {
     g.prefs = CodeViewPrefs::load(*g.path);
   }
   f(g.prefs);
-  // Nothing here can act on a failed write; the change holds in memory and the next change writes
-  // the whole file again.
-  (void)g.prefs.save(*g.path);
   return g.prefs;
 }
 }  // namespace

@@ -34,8 +34,8 @@ struct CodeViewPrefs {
   void step_font(std::int32_t delta);
 };
 
-// The process-wide code view preferences: loaded on first use, every change saved at once. A change
-// whose save fails holds in memory for the rest of the run.
+// The process-wide code view preferences: loaded on first use and changed in memory; the views'
+// `CodeView::save_prefs` writes each change to the file.
 namespace code_view {
 enum class Flag { wrap, whitespace, line_numbers, hide_whitespace_changes, hide_viewed };
 CodeViewPrefs ensure_global();
@@ -44,7 +44,7 @@ CodeViewPrefs ensure_global();
 std::optional<CodeViewPrefs> loaded();
 CodeViewPrefs step_font(std::int32_t delta);
 CodeViewPrefs reset_font();
-// Sets one option (the text size step kept within -3..8 again) and saves.
+// Sets one option (the text size step kept within -3..8 again).
 CodeViewPrefs set_flag(Flag flag, bool on);
 
 // How a code view shows a white-space character when white space is made visible: a tab as "→"

@@ -34,8 +34,9 @@ ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> o
 
 namespace {
 
-// Hands a change made to the options to their observers (at the end of this update).
+// Saves a change made to the options and hands it to their observers (at the end of this update).
 void publish(ui::App& app, state::CodeViewPrefs prefs) {
+  CodeView::save_prefs(prefs);
   app.update_global<CodeView>([&](CodeView& g, ui::App&) { g.prefs = prefs; });
 }
 
@@ -67,16 +68,21 @@ menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which
 }  // namespace
 
 menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
-  // Before any code view has read the options nothing is known of the step: every entry is open.
+  // Before any code view has read the options the step is the default 0; they are not loaded for it.
   const auto prefs = state::code_view::loaded();
-  if (!prefs) return {false, false};
-  const std::int32_t step = prefs->font_step;
+  const std::int32_t step = prefs ? prefs->font_step : 0;
   switch (entry) {
     case TextSizeEntry::Larger: return {false, step > 7};
     case TextSizeEntry::Smaller: return {false, step < -2};
     case TextSizeEntry::Reset: return {false, step == 0};
   }
   return {};
+}
+
+void CodeView::save_prefs(const state::CodeViewPrefs& prefs) {
+  // Nothing here can act on a failed write; the change holds in memory and the next change writes
+  // the whole file again.
+  (void)prefs.save(state::CodeViewPrefs::resolve_path());
 }
 
 void CodeView::step_text_size(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }

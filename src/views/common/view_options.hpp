@@ -37,8 +37,11 @@ struct CodeView {
 
   // A text size entry as the menu draws it: never checked; off where it would change nothing
   // ("Larger text" above step 7, "Smaller text" below -2, "Reset text size" at 0). Asked before
-  // the options were loaded it holds none back, without loading them.
+  // the options were loaded it reads the default step 0, without loading them.
   static menu::EntryState text_size_entry_state(TextSizeEntry entry);
+  // Writes the options to "code-view.json" (a temporary file, then renamed); a failed write is
+  // not reported and the change holds in memory.
+  static void save_prefs(const state::CodeViewPrefs& prefs);
   // The step moved by `delta` and kept within -3..8, or back to 0; saved at once.
   static void step_text_size(ui::App& app, std::int32_t delta);
   static void reset_text_size(ui::App& app);
