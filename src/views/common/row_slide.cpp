@@ -9,7 +9,6 @@ namespace views::common {
 
 ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const order::row_motion::RowMove* move) {
   if (!move) return ui::AnyElement(std::move(row));
-  if (app.reduced_motion()) return ui::AnyElement(std::move(row));
   std::string id = "slide-";
   id += row_id;
   id += "-";

@@ -14,7 +14,7 @@ inline constexpr std::chrono::milliseconds kRowSlideTime{240};
 // Without a move the row is returned as it is. With one it starts `offset` (pixels at 100 %)
 // away from its place and eases in over 240 ms (1 − (1 − t)^5); its animation is named
 // "slide-<row id>-<generation>", so a new move of the same row slides it again from its new
-// offset. With reduced motion the row stands in its place at once.
+// offset.
 ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row,
                                const order::row_motion::RowMove* move);
 
