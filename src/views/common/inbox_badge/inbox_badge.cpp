@@ -7,7 +7,6 @@
 #include <compare>
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "api/client_agents.hpp"
 #include "api/failure.hpp"
@@ -18,6 +17,7 @@
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "ui/kit/button.hpp"
+#include "ui/long_job.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/common/forge_text/forge_text.hpp"
@@ -166,15 +166,16 @@ void wake_badge(std::optional<core::Sender<std::monostate>> wake) {
 }
 
 // One operating-system thread per request, never joined: it holds only its own copies of the ids,
-// the connection and the wake sender, so it may outlive the view that asked.
+// the connection and the wake sender, so it may outlive the view that asked. A thread the system
+// will not create ends the program, as any other thread start does.
 template <typename Job>
 void spawn_inbox_job(Job job) {
   auto& s = inbox_state();
   if (!s.connection) return;
   // Nothing waits for the answer: the inbox loop shows what the host now holds.
-  std::thread([job = std::move(job), connection = *s.connection, wake = s.wake]() mutable {
+  ui::start_long_job([job = std::move(job), connection = *s.connection, wake = s.wake]() mutable {
     (void)job(connection, std::move(wake));
-  }).detach();
+  });
 }
 
 }  // namespace
