@@ -109,11 +109,14 @@ TEST(CheckText, SearchesFindEveryCaseWithoutOverlaps) {
   log.steps.push_back({2, "Test", {line(3, "ERROR in test"), line(4, "ok")}, 0});
   EXPECT_EQ(pc::find_log_matches(log, "  error "), (std::vector<pc::LogMatch>{{1, 1}, {2, 0}}));
   EXPECT_TRUE(pc::find_log_matches(log, "   ").empty());
+  // A search pasted with a no-break or ideographic space at its ends still finds the word.
+  EXPECT_EQ(pc::find_log_matches(log, "\u00a0error\u3000"), (std::vector<pc::LogMatch>{{1, 1}, {2, 0}}));
+  EXPECT_TRUE(pc::find_log_matches(log, "\u00a0\u2003").empty());
   EXPECT_TRUE(pc::find_log_matches(log, "absent").empty());
   // The lowered copy finds the same lines, once per line, and nothing across two lines.
   log.steps[1].lines.push_back(line(5, "error error error"));
   const auto lowered = pc::lower_log(log);
-  for (const char* q : {"error", "ERROR in", "ok", " ", "absent", "semicolon", "ing\ne", "nerror"})
+  for (const char* q : {"error", "ERROR in", "ok", " ", "\u00a0error\u3000", "absent", "semicolon", "ing\ne", "nerror"})
     EXPECT_EQ(pc::find_log_matches(lowered, q), pc::find_log_matches(log, q)) << q;
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "views/model/text/find_text.hpp"
 
 namespace state::pull_checks {
@@ -126,7 +127,7 @@ std::vector<std::pair<std::size_t, std::size_t>> find_matches(std::string_view t
 
 std::vector<LogMatch> find_log_matches(const records::CheckJobLog& log, std::string_view query) {
   std::vector<LogMatch> out;
-  const std::string needle = core::to_lower_ascii(core::trim(query));
+  const std::string needle = core::to_lower_ascii(core::trim_unicode(query));
   if (needle.empty()) return out;
   for (const auto& step : log.steps)
     for (std::size_t i = 0; i < step.lines.size(); ++i)
@@ -156,7 +157,7 @@ LoweredLog lower_log(const records::CheckJobLog& log) {
 
 std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view query) {
   std::vector<LogMatch> out;
-  const std::string needle = core::to_lower_ascii(core::trim(query));
+  const std::string needle = core::to_lower_ascii(core::trim_unicode(query));
   if (needle.empty() || needle.find('\n') != std::string::npos) return out;
   const char* base = log.text.data();
   std::size_t at = 0;

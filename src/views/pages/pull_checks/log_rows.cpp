@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 
@@ -53,7 +54,7 @@ RunMatches collect_log_matches(const records::CheckWorkflowRun& run, const check
                                const std::string& query,
                                const std::function<const state::pull_checks::LoweredLog*(std::uint64_t)>& lowered) {
   RunMatches out;
-  out.query = std::string(core::trim(query));
+  out.query = std::string(core::trim_unicode(query));
   if (out.query.empty()) return out;
   for (const auto& job : run.jobs) {
     const records::CheckJobLog* log = loaded_log(pane, job.id);
