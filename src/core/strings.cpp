@@ -162,7 +162,7 @@ std::optional<std::string_view> next_line(LineCursor& cursor) {
 
 bool contains(std::string_view text, std::string_view pattern) { return text.find(pattern) != std::string_view::npos; }
 
-std::string shorten_to_one_line(std::string_view text, std::size_t max_chars) {
+std::string shorten(std::string_view text, std::size_t max_chars) {
   std::string joined;
   for (const auto word : core::split_unicode_space(text)) {
     if (word.empty()) continue;
@@ -170,8 +170,9 @@ std::string shorten_to_one_line(std::string_view text, std::size_t max_chars) {
     joined += word;
   }
   if (core::utf8_char_count(joined) <= max_chars) return joined;
-  if (max_chars == 0) return {};
-  std::string out = joined.substr(0, core::utf8_prefix_bytes(joined, max_chars - 1));
+  std::string out = max_chars == 0 ? std::string() : joined.substr(0, core::utf8_prefix_bytes(joined, max_chars - 1));
+  // A cut just after a blank would leave "word …".
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   out += "\u2026";
   return out;
 }

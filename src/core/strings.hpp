@@ -49,9 +49,9 @@ bool contains(std::string_view text, std::string_view pattern);
 // The first line that is not blank, its white space runs as single spaces, cut to `max_chars`
 // characters with "…" as the last one when longer; empty when every line is blank.
 std::string first_line_preview(std::string_view text, std::size_t max_chars);
-// The whole text on one line (its white space runs as single spaces, none at either end), cut to
-// `max_chars` characters with "…" as the last one when longer.
-std::string shorten_to_one_line(std::string_view text, std::size_t max_chars);
+// The whole text on one line (its white space runs as single spaces, none at either end); longer
+// than `max_chars` characters: the first max_chars - 1, trailing blanks dropped, then "…".
+std::string shorten(std::string_view text, std::size_t max_chars);
 
 // The text cut to floor(width / 6.1) characters (none for a negative width), its last kept
 // character replaced by "…" when it is cut; when 3 or fewer characters fit a cut text is empty.

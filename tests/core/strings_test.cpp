@@ -28,11 +28,13 @@ TEST(Strings, CharacterWiseTakesFiltersAndFolds) {
       {strings::strip_whitespace_unify_quotes(" it's \t a\u00A0b\n"), "it\"sab"},
       {strings::fold_latin_accents("àéîõüç"), "aeiouc"},
       {strings::fold_latin_accents("åñøÀ"), "åñøÀ"},  // outside the 23: unchanged
-      {strings::shorten_to_one_line(" a \t b\n c ", 80), "a b c"},
-      {strings::shorten_to_one_line("abcdef", 6), "abcdef"},
-      {strings::shorten_to_one_line("abcdef", 4), "abc\u2026"},
-      {strings::shorten_to_one_line("ééééé", 3), "éé\u2026"},  // characters, not bytes
-      {strings::shorten_to_one_line("abc", 0), ""},
+      {strings::shorten(" a \t b\n c ", 80), "a b c"},
+      {strings::shorten("  many   \n blanks  ", 20), "many blanks"},
+      {strings::shorten("0123456789", 10), "0123456789"},
+      {strings::shorten("abcdef", 4), "abc\u2026"},
+      {strings::shorten("abc defghij", 5), "abc\u2026"},  // no blank left before the "…"
+      {strings::shorten("ééééé", 3), "éé\u2026"},  // characters, not bytes
+      {strings::shorten("abc", 0), "\u2026"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 

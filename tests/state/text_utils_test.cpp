@@ -65,17 +65,6 @@ TEST(TextUtils, WordCharactersAreTheUnicodeAlphanumerics) {
   for (const auto& c : cases) EXPECT_EQ(is_word_char(c.c), c.word) << c.what;
 }
 
-TEST(TextUtils, Shorten) {
-  const std::tuple<const char*, std::size_t, const char*> cases[] = {
-      {"0123456789", 10, "0123456789"},
-      {"abc defghij", 5, "abc\u2026"},
-      {"  many   \n blanks  ", 20, "many blanks"},
-      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},
-      {"abc", 0, "\u2026"},
-  };
-  for (const auto& [text, max, out] : cases) EXPECT_EQ(shorten(text, max), out) << text << " " << max;
-}
-
 }  // namespace
 
 }  // namespace text_utils_test

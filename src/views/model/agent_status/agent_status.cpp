@@ -10,6 +10,7 @@
 #include "records/running.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/text_utils/text_utils.hpp"
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "views/model/strings/text_lists.hpp"
 
@@ -82,7 +83,7 @@ std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t 
   return fmt::format("Running in background: {} ({})", waiting.command, duration);
 }
 
-std::string shorten_activity_text(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
+std::string shorten_activity_text(std::string_view text) { return ::strings::shorten(text, kActivityLimit); }
 
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done) {
   const auto phrases = strings::format_nonzero_counts({{needs_you, needs_you == 1 ? "needs you" : "need you"},

@@ -15,11 +15,6 @@ constexpr Span kWord[] = {
 #include "views/model/text_utils/word_chars.inc"
 };
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The start of the character that ends at `end`.
 std::size_t previous_start(std::string_view s, std::size_t end) {
   std::size_t start = end - 1;
@@ -72,24 +67,5 @@ std::size_t next_word_end(std::string_view text, std::size_t caret) {
   return text.size() - strip_leading_word(trim_start_non_alphanumeric(text.substr(caret))).size();
 }
 
-std::string shorten(std::string_view text, std::size_t max) {
-  std::string joined;
-  bool gap = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    if (is_white_space(core::decode_utf8(text, i))) {
-      gap = true;
-      continue;
-    }
-    if (gap && !joined.empty()) joined += ' ';
-    gap = false;
-    joined.append(text.substr(start, i - start));
-  }
-  if (core::utf8_char_count(joined) <= max) return joined;
-  std::string out = max == 0 ? std::string() : joined.substr(0, core::utf8_prefix_bytes(joined, max - 1));
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  out += "\u2026";
-  return out;
-}
 
 }  // namespace state::text_utils

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Small text functions that several views share: the runs that moving and deleting by word skip,
-// a one-line shortening with an ellipsis, the best fuzzy matches of a query, and the order of
+// the best fuzzy matches of a query, and the order of
 // paths by their file names. All slices or copies of the given text, cut on character boundaries.
 namespace state::text_utils {
 
@@ -25,10 +25,6 @@ std::string_view strip_leading_word(std::string_view text);
 // Where one word backwards or forwards from `caret` (a byte offset) lands.
 std::size_t word_start_before(std::string_view text, std::size_t caret);
 std::size_t next_word_end(std::string_view text, std::size_t caret);
-
-// White space runs become one blank; longer than `max` characters: the first max - 1, trailing
-// blanks dropped, then "…".
-std::string shorten(std::string_view text, std::size_t max);
 
 
 }  // namespace state::text_utils

@@ -354,7 +354,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                              .child(ui::text(title).truncate()));
   if (detail != title) {
     // The whole command, its program's folder too: the name beside it is often the short form.
-    std::string shortened = strings::shorten_to_one_line(detail, 80);
+    std::string shortened = strings::shorten(detail, 80);
     name = std::move(name).child(
         ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
   }
