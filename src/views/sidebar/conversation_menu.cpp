@@ -81,8 +81,8 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
   return entries;
 }
 
-std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::ConversationSummary& conversation,
-                                                      ui::WeakView<Sidebar> weak, ui::App& app) {
+std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::ConversationSummary& conversation,
+                                                        ui::WeakView<Sidebar> weak, ui::App& app) {
   auto view = weak.upgrade();
   if (!view) return {};
   const Sidebar& s = view->read(app);

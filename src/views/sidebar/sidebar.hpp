@@ -1269,8 +1269,8 @@ class Sidebar {
                                                               bool muted, std::vector<menu::MenuEntry> tab_entries,
                                                               ui::WeakView<Sidebar> weak);
   // As above for a row of the agents list: the tab and pane are looked up among the listed tabs.
-  static std::vector<menu::MenuEntry> conversation_row_menu(const records::ConversationSummary& conversation,
-                                                            ui::WeakView<Sidebar> weak, ui::App& app);
+  static std::vector<menu::MenuEntry> build_conversation_menu(const records::ConversationSummary& conversation,
+                                                              ui::WeakView<Sidebar> weak, ui::App& app);
   // Restarts (or resumes) the agent; asks first while it works or waits for the user.
   void confirm_restart_agent(const records::ConversationSummary& conversation, ui::Window& window,
                                          ui::Context<Sidebar>& cx);

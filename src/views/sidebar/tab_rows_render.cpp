@@ -322,7 +322,7 @@ ui::AnyElement SidebarRender::render_conversation_item(Sidebar& s, const records
   return menu::with_context_menu(
       "conversation." + conversation.id, ui::AnyElement(std::move(row)),
       [weak = cx.weak_view(), conversation, target](ui::Window&, ui::App& app) {
-        auto entries = Sidebar::conversation_row_menu(conversation, weak, app);
+        auto entries = Sidebar::build_conversation_menu(conversation, weak, app);
         return target ? with_open_in_new_tab(weak, *target, std::move(entries)) : entries;
       });
 }
