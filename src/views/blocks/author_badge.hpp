@@ -7,8 +7,7 @@
 namespace views::blocks {
 
 // Who wrote an issue's comment or activity, at a glance beside the name: the program's mark for
-// "system", "Y" for the owner, a bot for an agent ("agent:…" or no author), and a person the host
-// names by their initial ("dana" -> "D"), compared exactly.
+// "system", "Y" for the owner, a bot for any other text (every agent), compared exactly.
 ui::AnyElement render_author_badge(ui::App& app, std::string_view author);
 
 }  // namespace views::blocks
