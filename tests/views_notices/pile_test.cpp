@@ -99,10 +99,10 @@ TEST(CardRules, WhatACardOffers) {
   terminal_permission.last_command = "make test\n  -j8";
   const CardAgent chat = conversation(ConversationMode::Chat);
   const CardAgent shell = records::ShellAgent{};
-  const std::optional<OpenRequest> perm = permission(R"({"command": "  "})");
+  const std::optional<records::ChatPart> perm = permission(R"({"command": "  "})");
   records::chat_part::Question q;
   q.status = "pending";
-  const std::optional<OpenRequest> question = q;
+  const std::optional<records::ChatPart> question = q;
 
   // Answer mode: a needs-you card whose agent waits on a permission.
   EXPECT_TRUE(card_answer_mode(true, terminal_permission, std::nullopt));
@@ -166,16 +166,16 @@ TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
   m2.parts.push_back(pending);
   m2.parts.push_back(answered);
   h.messages = {m1, m2};
-  auto found = last_pending_request(h);
+  auto found = h.find_last_pending_part();
   ASSERT_TRUE(found);
   EXPECT_TRUE(std::holds_alternative<records::chat_part::Question>(*found));
-  EXPECT_FALSE(last_pending_request(records::ChatHistory{}));
+  EXPECT_FALSE(records::ChatHistory{}.find_last_pending_part());
 
   // Two pending questions and a later pending permission: the permission.
   records::ChatMessage m3;
   m3.parts.push_back(permission("{}"));
   h.messages = {m2, m2, m3};
-  found = last_pending_request(h);
+  found = h.find_last_pending_part();
   ASSERT_TRUE(found);
   EXPECT_TRUE(std::holds_alternative<records::chat_part::Permission>(*found));
 
@@ -188,7 +188,7 @@ TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
   m4.parts.push_back(capital);
   m4.parts.push_back(tool);
   h.messages = {m4};
-  EXPECT_FALSE(last_pending_request(h));
+  EXPECT_FALSE(h.find_last_pending_part());
 }
 
 // The pile lays out the cards measured at least once and not leaving, newest first.

@@ -50,16 +50,6 @@ std::optional<std::string> card_tab_id(const sidebar::Sidebar& sidebar, const Ca
   return std::nullopt;
 }
 
-std::optional<OpenRequest> last_pending_request(const records::ChatHistory& history) {
-  std::optional<OpenRequest> found;
-  for (const auto& m : history.messages)
-    for (const auto& part : m.parts) {
-      if (const auto* p = std::get_if<records::chat_part::Permission>(&part); p && p->status == "pending") found = *p;
-      else if (const auto* q = std::get_if<records::chat_part::Question>(&part); q && q->status == "pending") found = *q;
-    }
-  return found;
-}
-
 namespace {
 
 // What a reply typed on an agent's card is kept under until the agent's tab took it.
@@ -67,10 +57,10 @@ std::string reply_draft_key(std::string_view agent_id) { return "reply:" + std::
 
 const ConversationSummary* as_conversation(const CardAgent& a) { return std::get_if<ConversationSummary>(&a); }
 
-const records::chat_part::Permission* as_permission(const std::optional<OpenRequest>& r) {
+const records::chat_part::Permission* as_permission(const std::optional<records::ChatPart>& r) {
   return r ? std::get_if<records::chat_part::Permission>(&*r) : nullptr;
 }
-const records::chat_part::Question* as_question(const std::optional<OpenRequest>& r) {
+const records::chat_part::Question* as_question(const std::optional<records::ChatPart>& r) {
   return r ? std::get_if<records::chat_part::Question>(&*r) : nullptr;
 }
 
@@ -78,7 +68,7 @@ bool blank(std::string_view s) { return core::trim(s).empty(); }
 
 }  // namespace
 
-bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<OpenRequest>& request) {
+bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<records::ChatPart>& request) {
   if (!needs_you) return false;
   if (const auto* c = as_conversation(agent);
       c && c->mode == records::ConversationMode::Terminal && c->attention == records::AttentionKind::Permission)
@@ -120,7 +110,7 @@ std::optional<CardCommand> card_preview_text(bool show, std::optional<std::strin
   return out;
 }
 
-std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<OpenRequest>& request) {
+std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<records::ChatPart>& request) {
   std::optional<std::string_view> message;
   if (const auto* p = as_permission(request); p && p->input.is_object()) {
     if (const json::Value* v = p->input.as_object().find("command"); v && v->is_string()) message = v->as_string();
@@ -129,7 +119,7 @@ std::optional<CardCommand> card_command(const CardAgent& agent, const std::optio
   return card_preview_text(true, message, c ? c->last_action : std::nullopt, c ? c->last_command : std::nullopt);
 }
 
-std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<OpenRequest>& request) {
+std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<records::ChatPart>& request) {
   if (const auto* q = as_question(request)) {
     std::string text = q->questions.empty() ? "It asks you something." : q->questions.front().question;
     if (!blank(text)) return text;
@@ -142,7 +132,7 @@ std::optional<std::string> card_body_text(const CardAgent& agent, const std::opt
   return std::nullopt;
 }
 
-std::optional<std::string> card_request_summary(const std::optional<OpenRequest>& request) {
+std::optional<std::string> card_request_summary(const std::optional<records::ChatPart>& request) {
   if (const auto* p = as_permission(request); p && !p->summary.empty()) return p->summary;
   return std::nullopt;
 }
@@ -198,7 +188,7 @@ void NoticeCard::fetch_pending_part(ui::Context<NoticeCard>& cx) {
       cx, [client = client_, id = agent_id_] { return api::client::get_chat_since(client, id, 0); },
       [](NoticeCard& card, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {
         if (!answer) return;
-        card.pending_part_ = last_pending_request(*answer);
+        card.pending_part_ = answer->find_last_pending_part();
         ccx.notify();
       });
 }

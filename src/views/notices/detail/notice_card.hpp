@@ -48,10 +48,6 @@ using SpaceOpener = std::function<void(std::string space, std::optional<std::str
 bool open_card_agent(const CardAgent& agent, const ui::View<sidebar::Sidebar>& sidebar, const SpaceOpener& opener,
                      ui::App& app);
 
-// An open request of a chat agent: the last pending permission or question of its chat.
-using OpenRequest = std::variant<records::chat_part::Permission, records::chat_part::Question>;
-std::optional<OpenRequest> last_pending_request(const records::ChatHistory& history);
-
 // What a card offers, worked out from its kind, its agent and its looked-up request.
 struct CardCommand {
   std::string whole;     // trimmed
@@ -63,14 +59,14 @@ struct CardCommand {
 std::optional<CardCommand> card_preview_text(bool show, std::optional<std::string_view> message,
                                              const std::optional<std::string>& last_action,
                                              const std::optional<std::string>& replacement);
-bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<OpenRequest>& request);
+bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<records::ChatPart>& request);
 bool card_reply_visible(bool answer_mode, bool answered, bool needs_you, const CardAgent& agent);
 // The permission's "command" input when not blank, else the conversation's last shell command or
 // last action's detail; none when the one-line form is empty.
-std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<OpenRequest>& request);
+std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<records::ChatPart>& request);
 // A question's text ("It asks you something." without one), else the conversation's summary.
-std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<OpenRequest>& request);
-std::optional<std::string> card_request_summary(const std::optional<OpenRequest>& request);
+std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<records::ChatPart>& request);
+std::optional<std::string> card_request_summary(const std::optional<records::ChatPart>& request);
 
 enum class SwipeAxis : std::uint8_t { Undecided, Horizontal, Vertical };
 struct SwipeState {
@@ -102,7 +98,7 @@ class NoticeCard {
   bool answered() const { return answered_; }
   const std::optional<std::string>& error() const { return error_; }
   const ui::View<ui::kit::InputState>& reply_input() const { return reply_input_; }
-  const std::optional<OpenRequest>& pending_part() const { return pending_part_; }
+  const std::optional<records::ChatPart>& pending_part() const { return pending_part_; }
   const SwipeState& swipe() const { return swipe_; }
   bool pressed() const { return swipe_.pressed_at.has_value(); }
   bool reply_input_focused(const ui::Window& window, const ui::App& app) const;
@@ -123,7 +119,7 @@ class NoticeCard {
   void await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx);
   void fail_without_tab(ui::Context<NoticeCard>& cx);
 
-  std::optional<OpenRequest> pending_part_;
+  std::optional<records::ChatPart> pending_part_;
   std::string agent_id_;
   std::uint64_t seq_ = 0;
   bool needs_you_ = false;
