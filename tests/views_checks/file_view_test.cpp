@@ -139,7 +139,7 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
     EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
   EXPECT_FALSE(o.window.find("file-plain-note").has_value());
   // Unwrapped rows are one line high, the empty one too; the numbers from 1 end 1 rem before the
-  // code (a margin of 8 px, two digits of 7.3 px and the padding make the gutter).
+  // code (two digits of 7.3 px and the padding make the gutter).
   std::optional<float> last_middle;
   for (std::size_t i = 0; i < 3; ++i) {
     const auto row = o.row(i);
@@ -147,7 +147,7 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
     const auto number = o.window.find_all_text(std::to_string(i + 1));
     const auto in_row = std::ranges::find_if(number, [&](const auto& e) { return row->contains(e.bounds.center()); });
     ASSERT_NE(in_row, number.end()) << i;
-    EXPECT_NEAR(in_row->bounds.right(), row->left() + 22.6f, 1.0f) << i;
+    EXPECT_NEAR(in_row->bounds.right(), row->left() + 14.6f, 1.0f) << i;
     EXPECT_NEAR(in_row->bounds.center().y, row->center().y, 0.5f) << i;
     if (last_middle) {
       EXPECT_NEAR(in_row->bounds.center().y - *last_middle, 20.0f, 0.5f) << i;
@@ -271,8 +271,7 @@ TEST(FileViewPane, UnsavedTextIsKeptOnDiskAndComesBackAfterARestart) {
   }));
 }
 
-// Numbers of two digits and more stay on one line, inside the gutter, clear of the code and of
-// the pane's left edge: the gutter is as wide as the widest number is drawn, plus a margin.
+// Numbers of two digits and more stay on one line, inside the gutter and clear of the code.
 TEST(FileViewPane, LineNumbersFitTheirGutter) {
   views_test::ViewHarness h;
   std::string lines;
@@ -291,7 +290,7 @@ TEST(FileViewPane, LineNumbersFitTheirGutter) {
     const auto code = o.window.find_text(fmt::format("line {}", i));
     ASSERT_TRUE(code) << i;
     EXPECT_LE(number->bounds.size.height, 20.5f) << i;
-    EXPECT_GE(number->bounds.left(), row->left() + 7.5f) << i;
+    EXPECT_GE(number->bounds.left(), row->left()) << i;
     EXPECT_LE(number->bounds.right() + 8.0f, code->bounds.left()) << i;
   }
   h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-gutter");

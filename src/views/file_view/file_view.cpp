@@ -607,14 +607,8 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
   std::size_t digits = fmt::formatted_size("{}", std::max<std::size_t>(rows_->size(), 1));
   digits = std::max<std::size_t>(digits, 2);
   const float zoom = look.z;
-  ui::Font mono;
-  mono.family = kMono;
-  // In window pixels: 8 × zoom of margin so the widest number stands clear of the pane's left
-  // edge as the shorter ones do, the numbers' own width as drawn, then 16 × zoom before the code.
-  const float gutter = prefs.line_numbers ? code_view::line_number_gutter_width(cx.app(), rows_->size(), mono, font * zoom,
-                                                                                char_w * static_cast<float>(digits) * zoom,
-                                                                                (8.0f + 16.0f) * zoom)
-                                          : 0.0f;
+  // In window pixels: the widest number, then 16 × zoom before the code.
+  const float gutter = prefs.line_numbers ? (char_w * static_cast<float>(digits) + 16.0f) * zoom : 0.0f;
   auto rows = rows_;
   const CodeLineLayout layout{prefs.line_numbers ? std::optional<float>(gutter) : std::nullopt, line, font, text_colour_,
                               prefs.wrap};
