@@ -162,6 +162,21 @@ std::optional<std::string_view> next_line(LineCursor& cursor) {
 
 bool contains(std::string_view text, std::string_view pattern) { return text.find(pattern) != std::string_view::npos; }
 
+std::optional<std::string_view> is_issue_key(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  const std::string_view t = *text;
+  const std::size_t dash = t.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 >= t.size()) return std::nullopt;
+  const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!alpha(t[0])) return std::nullopt;
+  for (std::size_t i = 0; i < dash; ++i)
+    if (!alpha(t[i]) && !digit(t[i])) return std::nullopt;
+  for (std::size_t i = dash + 1; i < t.size(); ++i)
+    if (!digit(t[i])) return std::nullopt;
+  return t;
+}
+
 std::string shorten(std::string_view text, std::size_t max_chars) {
   std::string joined;
   for (const auto word : core::split_unicode_space(text)) {

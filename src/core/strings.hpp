@@ -52,6 +52,9 @@ std::string first_line_preview(std::string_view text, std::size_t max_chars);
 // The whole text on one line (its white space runs as single spaces, none at either end); longer
 // than `max_chars` characters: the first max_chars - 1, trailing blanks dropped, then "…".
 std::string shorten(std::string_view text, std::size_t max_chars);
+// The text when it is an issue key ("ABC-12": an ASCII letter, ASCII letters and digits, "-",
+// ASCII digits), else none.
+std::optional<std::string_view> is_issue_key(std::optional<std::string_view> text);
 
 // The text cut to floor(width / 6.1) characters (none for a negative width), its last kept
 // character replaced by "…" when it is cut; when 3 or fewer characters fit a cut text is empty.

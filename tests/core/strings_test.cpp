@@ -42,6 +42,13 @@ TEST(Strings, CharacterWiseTakesFiltersAndFolds) {
   EXPECT_EQ(strings::join_without_whitespace(parts), "abcd");
 }
 
+TEST(Strings, IssueKeysAreLettersThenDigitsAroundOneDash) {
+  for (const char* key : {"ENG-42", "a1-7"}) EXPECT_EQ(strings::is_issue_key(std::string_view(key)), std::string_view(key));
+  for (const char* not_key : {"-42", "1A-2", "ENG-", "ENG-4a", "ENG-1-2", "ENG 42", "ENG42", ""})
+    EXPECT_EQ(strings::is_issue_key(std::string_view(not_key)), std::nullopt) << not_key;
+  EXPECT_EQ(strings::is_issue_key(std::nullopt), std::nullopt);
+}
+
 TEST(Strings, CountsWordsButNotLinksOrMarks) {
   struct Case {
     std::vector<std::string> texts;

@@ -302,18 +302,6 @@ std::optional<std::string> message_text(const std::vector<std::string>& words, b
   return std::string(trimmed);
 }
 
-bool is_issue_key(std::string_view text) {
-  const std::size_t dash = text.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 >= text.size()) return false;
-  const auto ascii_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!ascii_alpha(text[0])) return false;
-  for (std::size_t i = 0; i < dash; ++i)
-    if (!ascii_alpha(text[i]) && !is_digit(text[i])) return false;
-  for (std::size_t i = dash + 1; i < text.size(); ++i)
-    if (!is_digit(text[i])) return false;
-  return true;
-}
-
 std::optional<Document> make_document_action(std::optional<std::string> path, DocumentOp op, bool folder, bool append,
                                              std::optional<std::string> name, std::optional<std::string> text) {
   if (!path) return std::nullopt;
@@ -402,8 +390,9 @@ std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& arg
       Issue issue;
       issue.kind = sub == "update" ? IssueOp::Update : IssueOp::Comment;
       std::size_t rest_from = 2;
-      if (positional.size() > 2 && is_issue_key(positional[2])) {
-        issue.key = core::to_upper_ascii(positional[2]);
+      const auto third = positional.size() > 2 ? std::optional<std::string_view>(positional[2]) : std::nullopt;
+      if (const auto key = ::strings::is_issue_key(third)) {
+        issue.key = core::to_upper_ascii(*key);
         rest_from = 3;
       }
       if (issue.kind == IssueOp::Update) {

@@ -165,7 +165,5 @@ bool looks_like_id(std::string_view text);
 std::string last_path_segment(std::string_view text);
 // The parts' texts run together ("…" for a pending name).
 std::string phrase_text(const std::vector<PhrasePart>& parts);
-// "ABC-12": a letter, letters and digits, "-", digits.
-bool is_issue_key(std::string_view text);
 
 }  // namespace state::vasdel_command
