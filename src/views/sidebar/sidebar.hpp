@@ -907,6 +907,8 @@ class Sidebar {
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The "Create workspace" prompt; the workspace made becomes the current one.
+  void prompt_create_workspace(ui::Window& window, ui::Context<Sidebar>& cx);
   // The pull requests fetched again now, outside their loop's period (the host said they changed).
   // Asked by the user, the host fetches them anew from the forges; a press while one runs does
   // nothing, and a failure stays shown above the last lists until a later load succeeds.

@@ -351,14 +351,14 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
       window, cx);
 }
 
-void SidebarRender::prompt_new_workspace(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::prompt_create_workspace(ui::Window& window, ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Create workspace";
   o.hint = "A separate set of groups and spaces, like personal work or a client.";
   o.placeholder = "Clients";
   o.submit_label = "Create workspace";
-  prompt_host_call(
-      s, std::move(o),
+  SidebarRender::prompt_host_call(
+      *this, std::move(o),
       [](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         tasks::prompts::ResultSlot<std::string> made;
         if (auto r = tasks::prompts::create_workspace(api, made)(text); !r) return std::unexpected(std::move(r.error()));

@@ -142,7 +142,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       [weak](ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { SidebarRender::prompt_new_workspace(sb, w, scx); });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.prompt_create_workspace(w, scx); });
       }));
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
   workspace_menu_open_ = true;

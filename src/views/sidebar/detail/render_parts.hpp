@@ -233,7 +233,6 @@ struct SidebarRender {
   // `group`: its id and name.
   static void prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
                                std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
-  static void prompt_new_workspace(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
   static void confirm_delete_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
                                    ui::Context<Sidebar>& cx);
   static void confirm_remove_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
