@@ -272,22 +272,47 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
                                           inbox_badge::open_held_menu_at_click(entry, at, press, opener, w, a);
                                         }));
   }
-  if (conversation.context_percent) row = std::move(row).child(R::context_meter(*conversation.context_percent, cx));
+  // The meter, the side text or step count and the request badges share at most 45 % of the row,
+  // so that the name keeps the rest even on a nested pane row: held to the side text alone, a
+  // meter, a count and a badge left a narrow row's name no room at all. What does not fit goes
+  // whole, the last first (it wraps onto a line of the box that is never shown).
+  auto chips = ui::div()
+                   .id("conversation-chips." + conversation.id)
+                   .flex_row()
+                   .flex_wrap()
+                   .items_center()
+                   .justify_end()
+                   .gap(ui::rems(0.5f))
+                   .flex_shrink(1)
+                   .min_w(ui::px(0))
+                   .max_w(ui::relative(0.45f))
+                   .h(look.px(20))
+                   .overflow_hidden();
+  bool any_chip = false;
+  // Each chip is as high as the box, so that a chip that wraps lies wholly below it.
+  const auto chip = [&](ui::AnyElement e) { return ui::div().flex_none().h(look.px(20)).flex_row().items_center().child(std::move(e)); };
+  if (conversation.context_percent) {
+    chips = std::move(chips).child(chip(R::context_meter(*conversation.context_percent, cx)));
+    any_chip = true;
+  }
   if (side_text) {
-    // The side text keeps its width up to 45 % of the row, cut with "…" past it.
-    row = std::move(row).child(ui::div()
-                                   .flex_none()
-                                   .max_w(ui::relative(0.45f))
-                                   .min_w(ui::px(0))
-                                   .overflow_hidden()
-                                   .text_size(look.px(12))
-                                   .text_color(hsla(c.fg_faint()))
-                                   .child(blocks::make_truncated_text(*side_text)));
+    // The side text is cut with "…" within the box.
+    chips = std::move(chips).child(ui::div()
+                                       .flex_shrink(1)
+                                       .min_w(ui::px(0))
+                                       .h(look.px(20))
+                                       .flex_row()
+                                       .items_center()
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c.fg_faint()))
+                                       .child(blocks::make_truncated_text(*side_text)));
+    any_chip = true;
   } else if (!conversation.steps.empty()) {
     std::size_t done = 0;
     for (const auto& st : conversation.steps) done += st.done ? 1 : 0;
-    row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size()))));
+    chips = std::move(chips).child(chip(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size())))));
+    any_chip = true;
   }
   if (!conversation.pull_requests.empty()) {
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
@@ -301,9 +326,12 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
     };
     if (auto badge = common::render_pull_request_badge(
             cx.app(), state::pull_request::collect_pr_states(conversation.pull_requests, groups ? *groups : none),
-            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open))
-      row = std::move(row).child(std::move(*badge));
+            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open)) {
+      chips = std::move(chips).child(chip(std::move(*badge)));
+      any_chip = true;
+    }
   }
+  if (any_chip) row = std::move(row).child(std::move(chips));
   row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) {
     sb.open_space_of_record(conversation, scx);
