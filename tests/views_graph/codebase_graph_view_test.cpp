@@ -877,9 +877,10 @@ TEST(TreemapTiles, AModelMadeWhereADroppedOneLayIsLaidOutAnew) {
   w.draw();
 }
 
-// The tile picked by a click leads over the file named by path: a folder picked has its header
-// marked, a file picked is the focus even while another file is named; a pick past the tiles
-// leaves the named file in focus, and the tile under the pointer leads over both.
+// A folder picked by a click has its header marked; a file picked is the focus only while it is
+// still the named file's tile (a new layout can put another file at the picked place, and then the
+// named file keeps the focus); a pick past the tiles leaves the named file in focus, and the tile
+// under the pointer leads over both.
 TEST(TreemapTiles, ThePickedTileMarksItsFolderOrFocusesItsFile) {
   views_test::ViewHarness h;
   records::CodebaseFiles files;
@@ -925,10 +926,11 @@ TEST(TreemapTiles, ThePickedTileMarksItsFolderOrFocusesItsFile) {
       {"a file named by path", {}, 0, {}, "src/main.ts", {}, "src/main.ts"},
       {"a folder picked", "src/http", 0, {}, {}, {"src/http"}, {}},
       {"a folder picked, a file named", "src/http", 0, {}, "src/main.ts", {"src/http"}, "src/main.ts"},
-      {"a file picked over the one named", "src/login.ts", 0, {}, "src/main.ts", {}, "src/login.ts"},
+      {"a file picked and named", "src/login.ts", 0, {}, "src/login.ts", {}, "src/login.ts"},
+      {"a stale pick: another file now at the picked place", "src/login.ts", 0, {}, "src/main.ts", {}, "src/main.ts"},
       {"a pick past the tiles", {}, 3, {}, "src/main.ts", {}, "src/main.ts"},
       {"a file under the pointer over the one picked", "src/login.ts", 0, "src/http/retry.ts", {}, {}, "src/http/retry.ts"},
-      {"a folder under the pointer, a file picked", "src/login.ts", 0, "src/http", {}, {"src/http"}, "src/login.ts"},
+      {"a folder under the pointer, a file picked", "src/login.ts", 0, "src/http", "src/login.ts", {"src/http"}, "src/login.ts"},
   };
   for (const auto& c : cases) {
     v.update(h.app(), [&](TreemapCanvas& canvas, auto& cx) {

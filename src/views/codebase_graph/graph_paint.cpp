@@ -1077,9 +1077,12 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   }
   const cl::TreemapTile* hovered_tile = in.hovered && *in.hovered < cache.tiles.size() ? &cache.tiles[*in.hovered] : nullptr;
   const cl::TreemapTile* selected_tile = in.selected && *in.selected < cache.tiles.size() ? &cache.tiles[*in.selected] : nullptr;
-  const std::optional<std::size_t> focus = hovered_tile && hovered_tile->file     ? hovered_tile->file
-                                           : selected_tile && selected_tile->file ? selected_tile->file
-                                                                                  : cache.selected_index;
+  // The pick is kept by the tile's place, and a new layout (a resize folds small folders away) can
+  // put another file there: the picked tile is the focus only while it is still the selected file's.
+  const bool picked_selected = selected_tile && selected_tile->file && in.selected_file && selected_tile->path == *in.selected_file;
+  const std::optional<std::size_t> focus = hovered_tile && hovered_tile->file ? hovered_tile->file
+                                           : picked_selected                  ? selected_tile->file
+                                                                              : cache.selected_index;
   auto in_list = [](const std::vector<std::size_t>& list, std::size_t k) { return std::ranges::find(list, k) != list.end(); };
   const std::uint64_t most = cache.most_imported;
   // The "agents" paint colours a file only when some agent wrote it.

@@ -254,7 +254,8 @@ struct TreemapPaintInputs {
   // folder there has its header marked.
   std::optional<std::size_t> hovered;
   // The tile picked by a click, by its place in the tile list: a folder there has its header
-  // marked, a file there is the focus when no file is under the pointer.
+  // marked, a file there is the focus when no file is under the pointer and it is still the
+  // selected file's tile.
   std::optional<std::size_t> selected;
   std::optional<std::size_t> hovered_agent;
   // A file to focus when no file tile is under the pointer or picked (one revealed by its path).
