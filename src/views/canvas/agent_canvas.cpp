@@ -216,7 +216,7 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
         break;
       }
   selected_card_ = card_id;
-  select_card(card_id, cx);
+  mark_card_seen(card_id, cx);
   cx.notify();
 }
 
@@ -364,7 +364,7 @@ ui::Div AgentCanvas::with_card_input(ui::Div element, const sc::PlacedCard& plac
                      cx.listener([id = placed.card.id, at = sc::CanvasPoint{placed.x, placed.y}](
                                      AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
                        w.stop_propagation();
-                       v.on_card_press(id, at, e.position, w, vcx);
+                       v.press_card(id, at, e.position, w, vcx);
                      }))
       .on_mouse_down(ui::MouseButton::Right,
                      cx.listener([id = placed.card.id](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
@@ -772,7 +772,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
         }
       }))
       .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
-        v.on_background_press(e.position, w, vcx);
+        v.press_background(e.position, w, vcx);
       }))
       // The middle button pans whatever the tool.
       .on_mouse_down(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
@@ -812,7 +812,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
         v.finish_pointer(vcx);
       }))
       .on_scroll_wheel(cx.listener([](AgentCanvas& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
-        v.on_wheel(e, vcx);
+        v.scroll_canvas(e, vcx);
       }));
 }
 

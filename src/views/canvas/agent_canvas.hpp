@@ -300,17 +300,17 @@ class AgentCanvas {
   const std::unordered_set<std::string>& highlighted_cards() const { return highlighted_cards_; }
 
   // Pointer input.
-  void on_card_press(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer,
+  void press_card(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer,
                      ui::Window& window, ui::Context<AgentCanvas>& cx);
-  void on_background_press(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
-  void on_wheel(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
+  void press_background(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void scroll_canvas(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
   // Asks the owner to open what the card stands for.
   void emit_open_item_event(const state::canvas::CanvasCard& card, ui::Context<AgentCanvas>& cx);
   // A pointer's double click on a card opens it; a single or triple click, or a key, does nothing.
   void on_card_double_click(const state::canvas::CanvasCard& card, const ui::ClickEvent& event,
                             ui::Context<AgentCanvas>& cx);
   // Selecting a card: an idle agent whose steps are all done is marked seen here and on the host.
-  void select_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  void mark_card_seen(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   void begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size);
 
   // The layout of the cards in the current arrangement, before the places a user gave them.

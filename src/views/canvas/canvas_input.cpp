@@ -117,7 +117,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   return sc::apply_free_positions(std::move(base), parents, at);
 }
 
-void AgentCanvas::on_card_press(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer,
+void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer,
                                 ui::Window& window, Cx& cx) {
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (space_held_) {
@@ -126,11 +126,11 @@ void AgentCanvas::on_card_press(const std::string& card_id, sc::CanvasPoint posi
     card_drag_ = CardDrag{card_id, position, pointer, {}, false};
   }
   if (selected_card_ != card_id) selected_card_ = card_id;
-  select_card(card_id, cx);
+  mark_card_seen(card_id, cx);
   cx.notify();
 }
 
-void AgentCanvas::on_background_press(ui::Point pointer, ui::Window& window, Cx& cx) {
+void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx) {
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (!select_tool_ || space_held_) pan_drag_ = PanDrag{pointer, pan_};
   const bool had_selection = selected_card_.has_value();
@@ -141,7 +141,7 @@ void AgentCanvas::on_background_press(ui::Point pointer, ui::Window& window, Cx&
   if (had_selection || link_changed || pan_drag_) cx.notify();
 }
 
-void AgentCanvas::on_wheel(const ui::ScrollWheelEvent& event, Cx& cx) {
+void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
   const ui::Point origin = *viewport_bounds_ ? (*viewport_bounds_)->origin : ui::Point{};
   const Camera next = wheel_camera({zoom_, pan_}, event.delta, event.position - origin,
                                    event.modifiers.control || event.modifiers.platform);
