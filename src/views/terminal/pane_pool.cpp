@@ -88,13 +88,17 @@ std::optional<ui::View<TerminalView>> pane_terminal(const std::string& key, ui::
 
 namespace state::terminal_pool {
 
+bool is_releasable(const std::vector<std::string>& wanted, ui::App& app, const std::string& id,
+                   const views::terminal::PooledView& pooled) {
+  const auto* t = pooled.terminal();
+  return t && !views::terminal::contains(wanted, id) && app.read(*t).ended();
+}
+
 std::vector<std::string> collect_releasable(const std::unordered_map<std::string, views::terminal::PooledView>& pool,
                                             const std::vector<std::string>& wanted, ui::App& app) {
   std::vector<std::string> out;
-  for (const auto& [key, pooled] : pool) {
-    const auto* t = pooled.terminal();
-    if (t && !views::terminal::contains(wanted, key) && app.read(*t).ended()) out.push_back(key);
-  }
+  for (const auto& [key, pooled] : pool)
+    if (is_releasable(wanted, app, key, pooled)) out.push_back(key);
   return out;
 }
 

@@ -25,8 +25,11 @@ struct PooledView {
 }  // namespace views::terminal
 
 namespace state::terminal_pool {
-// The pooled terminals that may go, in the map's order: not wanted, and ended. A running terminal
-// stays pooled.
+// One pooled entry may go: its id is not wanted and it is a terminal that has ended. A running
+// terminal stays pooled.
+bool is_releasable(const std::vector<std::string>& wanted, ui::App& app, const std::string& id,
+                   const views::terminal::PooledView& pooled);
+// The pooled terminals that may go, in the map's order.
 std::vector<std::string> collect_releasable(const std::unordered_map<std::string, views::terminal::PooledView>& pool,
                                             const std::vector<std::string>& wanted, ui::App& app);
 }  // namespace state::terminal_pool
