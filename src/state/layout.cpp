@@ -16,8 +16,9 @@ constexpr std::array<std::string_view, 13> kLayoutKeys{
     "zoom_percent",    "run_by_kind",       "run_show_vasdel", "details_width", "agent_panel_tab",
     "library_scope",   "library_workspace", "pulls_by_space"};
 
-// The older form: only an object, whose members other than the layout's are ignored.
-std::optional<ClientLayout> read_legacy(std::string_view text) {
+}  // namespace
+
+std::optional<LegacySession> LegacySession::read_json(std::string_view text) {
   auto value = json::parse(text);
   if (!value || !value->is_object()) return std::nullopt;
   json::Object layout_members;
@@ -32,10 +33,8 @@ std::optional<ClientLayout> read_legacy(std::string_view text) {
   }
   auto layout = json::read<ClientLayout>(json::Value(std::move(layout_members)));
   if (!layout) return std::nullopt;
-  return std::move(*layout);
+  return LegacySession{std::move(*layout)};
 }
-
-}  // namespace
 
 ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
                              const std::filesystem::path& legacy_path) {
@@ -47,7 +46,7 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
   if (text.error() != store::ReadFailure::missing) return ClientLayout{};
   ClientLayout migrated;
   if (auto legacy = store::read_text(legacy_path)) {
-    if (auto layout = read_legacy(*legacy)) migrated = std::move(*layout);
+    if (auto session = LegacySession::read_json(*legacy)) migrated = std::move(session->layout);
   }
   // A default layout (nothing to migrate: every first start) is what a missing or broken file
   // reads as: a crash that loses it loses nothing, and the start does not wait for the disk.

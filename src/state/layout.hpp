@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/error.hpp"
 #include "core/fs.hpp"
@@ -15,6 +16,13 @@
 namespace state::layout {
 
 using records::ClientLayout;
+
+// The older form: the layout's keys at the top level of an object, among members of its own that
+// are ignored. Only an object reads; anything else, or a layout key that does not read, fails.
+struct LegacySession {
+  ClientLayout layout;
+  static std::optional<LegacySession> read_json(std::string_view text);
+};
 
 // The layout file when it reads (its default when it doesn't); when it does not exist, the layout
 // held by the older file (the default when that fails), written at once to the layout file (a
