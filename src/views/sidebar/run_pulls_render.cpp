@@ -409,219 +409,223 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                             .child(ui::div().pl(look.px(14)).child(blocks::wrap_children(cx.app(), std::move(details)))));
 }
 
-std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::Context<Sidebar>& cx) {
-  using P = RunPullsParts;
-  const Look look(cx.app());
-  const auto& c = look.c();
-  // The requests shown in their order: the held ones, or while their order is on its way the
-  // requests the last order was made of, as long as it is of the spaces shown.
-  s.order_pull_requests(cx);
-  const auto* groups = s.lists_.pull_request_groups.value();
-  const sidebar::PullOrder* order = s.current_pull_order();
-  if (const auto* last = s.last_pull_order(); groups && !order && last &&
-                                              std::ranges::equal(s.select_shown_pull_groups(*last->source), last->groups)) {
-    order = last;
-    groups = last->source.get();
-  }
-  const wording::RequestWording wording = sidebar::choose_request_wording(groups);
-  const std::string plural(wording.capital_many);
-  const std::string lower(wording.lower_many);
-  const std::int64_t now = now_ms();
+ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   std::vector<ui::AnyElement> out;
-
-  // The shown spaces with their groups, in the order the sidebar lists the spaces.
-  PullsTree tree;
-  tree.conversations = &s.conversations();
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    tree.shown.push_back(&space);
-    return true;
-  });
-  if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
-  for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
-  if (order) tree.shared_urls = order->shared_urls;
-  // Only an issue with links can belong to a request: each request's rows look through these
-  // alone, not through every issue listed.
-  if (const auto& issues = s.lists_.issues)
-    for (const auto& issue : issues->issues)
-      if (!issue.links.empty()) tree.issues.push_back(&issue);
-  std::vector<const state::pull_tree::PullList*> lists;
-  for (const auto& [space, group] : tree.pairs) lists.push_back(&group->pull_requests);
-
-  // Tool row: the sort chooser, then the refresh age and button.
-  std::optional<std::string> age;
-  if (groups)
-    if (const auto earliest = order::pulls::find_earliest_start(*groups))
-      age = state::relative_time::format_ago(*earliest, now);
-  const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
-  auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
-                                                     hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
-                                                     6.0f, !s.pulls_refreshing_})
-                    .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.refresh_pull_requests_now(scx);
-                    }));
-  auto refresh = ui::div()
-                     .flex_none()
-                     .flex_row()
-                     .items_center()
-                     .gap(ui::rems(0.25f))
-                     .whitespace_nowrap()
-                     .text_size(look.px(12))
-                     .text_color(hsla(c.fg_faint()));
-  if (age) refresh = std::move(refresh).child(ui::text(*age));
-  refresh = std::move(refresh).child(blocks::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
-  auto chooser = blocks::render_segmented_control(
-      cx.app(), "pulls-sort", sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
-      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
-      });
-  const auto counts = s.count_pull_requests_by_rank().value_or(state::pull_tree::PullRequestCounts{});
-  // The page row counts what needs the user; its tooltip says what that is.
-  auto page = P::render_tab_page_row(s, ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,
-                                     s.describe_pull_request_needs());
-  out.push_back(ui::AnyElement(
-      ui::div()
-          .flex_col()
-          .gap(look.px(4))
-          .child(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser)).child(ui::div().flex_1()).child(
-              std::move(refresh)))
-          .child(std::move(page))));
-
-  if (const auto& error = s.lists_.pull_error)
-    out.push_back(RunPullsParts::section_line(
-        look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
-  if (const auto* failed = s.lists_.pull_request_groups.error()) {
-    // In the user's words, with a way to ask again.
-    out.push_back(RunPullsParts::section_line(
-        look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
-        hsla(c.danger()), false));
-    out.push_back(ui::AnyElement(ui::div().flex_row().child(
-        blocks::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
-            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.refresh_pull_requests(scx);
-            })))));
-    return out;
-  }
-  // A long list is shown once its order is in.
-  if (!groups || !order) {
-    out.push_back(sidebar::render_skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
-    return out;
-  }
-
-  const auto with_error = order::sidebar::select_spaces_with_pull_error(tree.pairs);
-  std::size_t total = 0;
-  for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size();
-  if (total == 0 && with_error.empty()) {
-    if (auto rows = sidebar::render_without_workspace(s, "pulls", cx); !rows.empty()) {
-      std::ranges::move(rows, std::back_inserter(out));
-      return out;
+  // The parts are gathered first; whichever state ends the gathering, they stand in one column.
+  [&] {
+    using P = RunPullsParts;
+    const Look look(cx.app());
+    const auto& c = look.c();
+    // The requests shown in their order: the held ones, or while their order is on its way the
+    // requests the last order was made of, as long as it is of the spaces shown.
+    s.order_pull_requests(cx);
+    const auto* groups = s.lists_.pull_request_groups.value();
+    const sidebar::PullOrder* order = s.current_pull_order();
+    if (const auto* last = s.last_pull_order(); groups && !order && last &&
+                                                std::ranges::equal(s.select_shown_pull_groups(*last->source), last->groups)) {
+      order = last;
+      groups = last->source.get();
     }
-    out.push_back(RunPullsParts::section_line(look, "pulls-empty",
-                                              "No " + lower + " in this workspace's repositories.",
-                                              hsla(c.fg_faint()), false));
-  }
+    const wording::RequestWording wording = sidebar::choose_request_wording(groups);
+    const std::string plural(wording.capital_many);
+    const std::string lower(wording.lower_many);
+    const std::int64_t now = now_ms();
 
-  std::vector<ui::AnyElement> rows;
+    // The shown spaces with their groups, in the order the sidebar lists the spaces.
+    PullsTree tree;
+    tree.conversations = &s.conversations();
+    s.visit_spaces([&](const records::SpaceSummary& space) {
+      tree.shown.push_back(&space);
+      return true;
+    });
+    if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
+    for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
+    if (order) tree.shared_urls = order->shared_urls;
+    // Only an issue with links can belong to a request: each request's rows look through these
+    // alone, not through every issue listed.
+    if (const auto& issues = s.lists_.issues)
+      for (const auto& issue : issues->issues)
+        if (!issue.links.empty()) tree.issues.push_back(&issue);
+    std::vector<const state::pull_tree::PullList*> lists;
+    for (const auto& [space, group] : tree.pairs) lists.push_back(&group->pull_requests);
 
-  if (!s.pulls_by_space_) {
-    for (const auto* pair : with_error)
-      out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
-    float header_top = 0;  // where the next group's header is estimated to lie
-    for (const auto& group : order->by_action) {
-      const auto& action = *group.action;
-      const auto& ranked = group.rows;
-      const auto n = ranked.size();
-      const std::string key = "pulls.action." + std::string(action.key);
-      // A host may list a hundred thousand: an open group builds its rows near sight, a folded
-      // one none (the rows are 1 px apart).
-      std::vector<ui::AnyElement> members;
-      if (P::tree_row_state(s, key, action.open).open) {
-        blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
-        lazy.start_below_header(header_top);
-        for (const auto& row : ranked) {
-          const std::string& id = order->row_keys[row.group][row.index];
-          if (!lazy.build(id)) continue;
-          if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
-          members.push_back(
-              lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, row.branch, wording, cx)));
-        }
-        if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
-        header_top = lazy.next_top();
-      }
-      rows.push_back(P::render_pull_group(
-          s,
-          {.key = key,
-           .open_by_default = action.open,
-           .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, action.status))),
-           .title = std::string(action.heading),
-           .hint = std::string(action.hint),
-           .count = n,
-           .folded_count = 0,
-           .children = std::move(members)},
-          cx));
+    // Tool row: the sort chooser, then the refresh age and button.
+    std::optional<std::string> age;
+    if (groups)
+      if (const auto earliest = order::pulls::find_earliest_start(*groups))
+        age = state::relative_time::format_ago(*earliest, now);
+    const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
+    auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
+                                                       hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
+                                                       6.0f, !s.pulls_refreshing_})
+                      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                        sb.refresh_pull_requests_now(scx);
+                      }));
+    auto refresh = ui::div()
+                       .flex_none()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::rems(0.25f))
+                       .whitespace_nowrap()
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_faint()));
+    if (age) refresh = std::move(refresh).child(ui::text(*age));
+    refresh = std::move(refresh).child(blocks::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
+    auto chooser = blocks::render_segmented_control(
+        cx.app(), "pulls-sort", sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
+        [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
+        });
+    const auto counts = s.count_pull_requests_by_rank().value_or(state::pull_tree::PullRequestCounts{});
+    // The page row counts what needs the user; its tooltip says what that is.
+    auto page = P::render_tab_page_row(s, ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,
+                                       s.describe_pull_request_needs());
+    out.push_back(ui::AnyElement(
+        ui::div()
+            .flex_col()
+            .gap(look.px(4))
+            .child(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser)).child(ui::div().flex_1()).child(
+                std::move(refresh)))
+            .child(std::move(page))));
+
+    if (const auto& error = s.lists_.pull_error)
+      out.push_back(RunPullsParts::section_line(
+          look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
+    if (const auto* failed = s.lists_.pull_request_groups.error()) {
+      // In the user's words, with a way to ask again.
+      out.push_back(RunPullsParts::section_line(
+          look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
+          hsla(c.danger()), false));
+      out.push_back(ui::AnyElement(ui::div().flex_row().child(
+          blocks::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+              .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                sb.refresh_pull_requests(scx);
+              })))));
+      return;
     }
-  } else {
-    const auto& items = order->by_space;
-    float header_top = 0;  // where the next space's header is estimated to lie
-    for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
-      const auto& [space, group] = tree.pairs[i];
-      if (items[i].empty() && !group->error) continue;
-      const std::string key = "pulls.group." + space->id;
-      std::vector<ui::AnyElement> item_rows;
-      std::optional<blocks::LazyPass> lazy;
-      if (P::tree_row_state(s, key, true).open) {
-        lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
-        lazy->start_below_header(header_top);
+    // A long list is shown once its order is in.
+    if (!groups || !order) {
+      out.push_back(sidebar::render_skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
+      return;
+    }
+
+    const auto with_error = order::sidebar::select_spaces_with_pull_error(tree.pairs);
+    std::size_t total = 0;
+    for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size();
+    if (total == 0 && with_error.empty()) {
+      if (auto rows = sidebar::render_without_workspace(s, "pulls", cx); !rows.empty()) {
+        std::ranges::move(rows, std::back_inserter(out));
+        return;
       }
-      for (const auto& item : items[i]) {
-        if (!lazy) break;
-        const std::string id = item.branch.empty() ? order->row_keys[i][item.refs[0].index] : "branch." + item.branch;
-        if (!lazy->build(id)) continue;
-        if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
-        if (item.branch.empty()) {
-          const auto& pr = (*lists[i])[item.refs[0].index];
-          item_rows.push_back(lazy->measured(id, P::render_pull_request_row(s, tree, i, item.refs[0].index,
-                                                                     pr.branch.empty() ? std::nullopt : std::optional(pr.branch),
-                                                                     wording, cx)));
-          continue;
-        }
+      out.push_back(RunPullsParts::section_line(look, "pulls-empty",
+                                                "No " + lower + " in this workspace's repositories.",
+                                                hsla(c.fg_faint()), false));
+    }
+
+    std::vector<ui::AnyElement> rows;
+
+    if (!s.pulls_by_space_) {
+      for (const auto* pair : with_error)
+        out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
+      float header_top = 0;  // where the next group's header is estimated to lie
+      for (const auto& group : order->by_action) {
+        const auto& action = *group.action;
+        const auto& ranked = group.rows;
+        const auto n = ranked.size();
+        const std::string key = "pulls.action." + std::string(action.key);
+        // A host may list a hundred thousand: an open group builds its rows near sight, a folded
+        // one none (the rows are 1 px apart).
         std::vector<ui::AnyElement> members;
-        for (const auto& ref : item.refs)
-          members.push_back(P::render_pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
-        const auto n = members.size();
-        item_rows.push_back(lazy->measured(
-            id, P::render_pull_group(s,
-                         {.key = "pulls.branch." + space->id + "." + item.branch,
-                          .open_by_default = true,
-                          .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
-                          .title = item.branch,
-                          .hint = std::nullopt,
-                          .count = n,
-                          .folded_count = 0,
-                          .children = std::move(members)},
-                         cx)));
+        if (P::tree_row_state(s, key, action.open).open) {
+          blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+          lazy.start_below_header(header_top);
+          for (const auto& row : ranked) {
+            const std::string& id = order->row_keys[row.group][row.index];
+            if (!lazy.build(id)) continue;
+            if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
+            members.push_back(
+                lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, row.branch, wording, cx)));
+          }
+          if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
+          header_top = lazy.next_top();
+        }
+        rows.push_back(P::render_pull_group(
+            s,
+            {.key = key,
+             .open_by_default = action.open,
+             .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, action.status))),
+             .title = std::string(action.heading),
+             .hint = std::string(action.hint),
+             .count = n,
+             .folded_count = 0,
+             .children = std::move(members)},
+            cx));
       }
-      if (lazy) {
-        if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
-        header_top = lazy->next_top();
+    } else {
+      const auto& items = order->by_space;
+      float header_top = 0;  // where the next space's header is estimated to lie
+      for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
+        const auto& [space, group] = tree.pairs[i];
+        if (items[i].empty() && !group->error) continue;
+        const std::string key = "pulls.group." + space->id;
+        std::vector<ui::AnyElement> item_rows;
+        std::optional<blocks::LazyPass> lazy;
+        if (P::tree_row_state(s, key, true).open) {
+          lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+          lazy->start_below_header(header_top);
+        }
+        for (const auto& item : items[i]) {
+          if (!lazy) break;
+          const std::string id = item.branch.empty() ? order->row_keys[i][item.refs[0].index] : "branch." + item.branch;
+          if (!lazy->build(id)) continue;
+          if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
+          if (item.branch.empty()) {
+            const auto& pr = (*lists[i])[item.refs[0].index];
+            item_rows.push_back(lazy->measured(id, P::render_pull_request_row(s, tree, i, item.refs[0].index,
+                                                                       pr.branch.empty() ? std::nullopt : std::optional(pr.branch),
+                                                                       wording, cx)));
+            continue;
+          }
+          std::vector<ui::AnyElement> members;
+          for (const auto& ref : item.refs)
+            members.push_back(P::render_pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
+          const auto n = members.size();
+          item_rows.push_back(lazy->measured(
+              id, P::render_pull_group(s,
+                           {.key = "pulls.branch." + space->id + "." + item.branch,
+                            .open_by_default = true,
+                            .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
+                            .title = item.branch,
+                            .hint = std::nullopt,
+                            .count = n,
+                            .folded_count = 0,
+                            .children = std::move(members)},
+                           cx)));
+        }
+        if (lazy) {
+          if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
+          header_top = lazy->next_top();
+        }
+        std::vector<ui::AnyElement> children;
+        if (group->error) children.push_back(P::render_group_refresh_error(look, nullptr, *group, *group->error));
+        children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
+        rows.push_back(P::render_pull_group(
+            s,
+            {.key = key,
+             .open_by_default = true,
+             .leading = RunPullsParts::render_space_icon(s, *space, cx.app()),
+             .title = space->name,
+             .hint = space->path,
+             .count = 0,
+             .folded_count = state::pull_tree::count_open_items(items[i], lists),
+             .children = std::move(children)},
+            cx));
       }
-      std::vector<ui::AnyElement> children;
-      if (group->error) children.push_back(P::render_group_refresh_error(look, nullptr, *group, *group->error));
-      children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
-      rows.push_back(P::render_pull_group(
-          s,
-          {.key = key,
-           .open_by_default = true,
-           .leading = RunPullsParts::render_space_icon(s, *space, cx.app()),
-           .title = space->name,
-           .hint = space->path,
-           .count = 0,
-           .folded_count = state::pull_tree::count_open_items(items[i], lists),
-           .children = std::move(children)},
-          cx));
     }
-  }
-  out.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(rows))));
-  return out;
+    out.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(rows))));
+  }();
+  return ui::AnyElement(ui::div().flex_col().gap(ui::rems(0.75f)).children(std::move(out)));
 }
 
 }  // namespace views::sidebar

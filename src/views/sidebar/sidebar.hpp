@@ -184,6 +184,9 @@ class Sidebar {
           ui::Context<Sidebar>& cx)
       : Sidebar(std::move(api), std::move(workspace), all_workspaces, std::nullopt, cx) {}
   ui::AnyElement render(ui::Window& window, ui::Context<Sidebar>& cx);
+  // The pulls tab's section: the requests of the shown spaces in the chosen order, or the line
+  // that says why there are none, as one column.
+  ui::AnyElement render_pulls_section(ui::Window& window, ui::Context<Sidebar>& cx);
   // "g s" and "o w" typed in one of the sidebar's menus: what the menu shows under that chord
   // runs; nothing when it shows none.
   static void run_settings_chord(ui::Window& window, ui::App& app);

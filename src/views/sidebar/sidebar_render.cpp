@@ -460,10 +460,11 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
     // The agents' head stands above the list instead, so its rows start at the list's top.
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.25f)).pt(ui::px(0));
     for (auto& part : SidebarRender::agents_view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
+  } else if (list_tab_ == 2) {
+    scroll = std::move(scroll).flex_col().child(render_pulls_section(window, cx));
   } else {
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.75f));
-    for (auto& part : list_tab_ == 2 ? SidebarRender::render_pulls_section(*this, cx) : SidebarRender::render_running_section(*this, cx))
-      scroll = std::move(scroll).child(std::move(part));
+    for (auto& part : SidebarRender::render_running_section(*this, cx)) scroll = std::move(scroll).child(std::move(part));
   }
   auto body = ui::div()
                   .mt(ui::rems(0.75f))

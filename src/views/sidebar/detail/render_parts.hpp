@@ -146,7 +146,6 @@ struct SidebarRender {
   static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
   // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
   static std::vector<ui::AnyElement> build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
-  static std::vector<ui::AnyElement> render_pulls_section(Sidebar& s, ui::Context<Sidebar>& cx);
   static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
   // The agents tab's head, above its scrolled list and so always in sight: the grouping's switch
   // ("agents-sort") and the "Agents" row with the count.
