@@ -184,6 +184,32 @@ TEST_F(CodebaseGraphViewTest, TreemapHoveredTileMarksItsFolderHeaderOrFocusesIts
   EXPECT_TRUE(focused("src/login.ts"));
 }
 
+// The pointer gone off the map lets go of what it hovered: no tip stays and no file stays the
+// focus (with its outline, and the other tiles faded).
+TEST_F(CodebaseGraphViewTest, ThePointerLeavingTheTreemapTakesItsHoverAndTipAlong) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  const ui::Hsla focus_colour = cg::theme_colour(*theme::get_or_build_current(h.app()), 9);
+  const auto outlined = [&] {
+    window->draw();
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->border_color == focus_colour && q->border_widths.top == 2)
+        return true;
+    return false;
+  };
+  window->mouse_move(*tile_point("src/login.ts"));
+  ASSERT_TRUE(graph().hovered());
+  ASSERT_TRUE(window->find("codebase-tooltip"));
+  ASSERT_TRUE(outlined());
+
+  window->window().dispatch_input(ui::MouseExitEvent{{-1, -1}, {}});
+  window->draw();
+  EXPECT_FALSE(graph().hovered());
+  EXPECT_FALSE(window->find("codebase-tooltip"));
+  EXPECT_FALSE(outlined());
+}
+
 TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

@@ -772,6 +772,14 @@ void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
   }
 }
 
+void CodebaseGraphView::on_pointer_left(Cx& cx) {
+  if (!hovered_ && !pointer_ && !hovered_agent_) return;
+  hovered_.reset();
+  pointer_.reset();
+  hovered_agent_.reset();
+  cx.notify();
+}
+
 ui::Handler<ui::MouseMoveEvent> CodebaseGraphView::panel_pointer(Cx& cx) {
   return cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window& w, Cx& vcx) {
     if (v.drag_ && e.pressed_button == ui::MouseButton::Left) return;  // a pan carried over the panel goes on
@@ -1469,6 +1477,10 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .cursor(cursor)
                      .on_mouse_move(cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
                        v.on_mouse_move(e, vcx);
+                     }))
+                     // Moves stop coming once the pointer is off the map: what it hovered is let go here.
+                     .on_hover(cx.listener([](CodebaseGraphView& v, const bool& in, ui::Window&, Cx& vcx) {
+                       if (!in) v.on_pointer_left(vcx);
                      }))
                      .on_mouse_down(ui::MouseButton::Left,
                                     cx.listener([](CodebaseGraphView& v, const ui::MouseDownEvent& e, ui::Window&, Cx& vcx) {

@@ -188,6 +188,8 @@ class CodebaseGraphView {
   void write_prefs() const;
   void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
   void on_mouse_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
+  // The pointer gone off the map: no tile, unit or agent stays hovered, and the tip closes.
+  void on_pointer_left(ui::Context<CodebaseGraphView>& cx);
   // The pointer over a side panel: what lies under the panel is not hovered.
   ui::Handler<ui::MouseMoveEvent> panel_pointer(ui::Context<CodebaseGraphView>& cx);
   void on_mouse_up(const ui::MouseUpEvent& e, ui::Context<CodebaseGraphView>& cx);
