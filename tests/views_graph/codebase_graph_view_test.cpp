@@ -492,6 +492,31 @@ TEST_F(CodebaseGraphViewTest, ANarrowWindowsFilePanelLeavesTheSwitchesFreeAndHid
   }
 }
 
+// In a window with room for both, a file's panel stands beside the treemap, which is laid out again
+// to its left, so no folder of the map lies hidden under the panel; closed, the map fills the width.
+TEST_F(CodebaseGraphViewTest, AWideWindowsFilePanelStandsBesideTheTreemap) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open({1000, 640});
+  ASSERT_TRUE(settle([&] { return tile_point("src/http/retry.ts").has_value(); }));
+  const float full = graph().canvas_bounds()->size.width;
+  const auto top = window->bounds("codebase-search")->top();
+  window->click(*tile_point("src/http/retry.ts"));
+  ASSERT_TRUE(settle([&] { return graph().selected_file() && window->find("codebase-file-panel"); }));
+  window->draw();
+  window->draw();
+  const auto panel = window->bounds("codebase-file-panel");
+  const auto canvas = window->bounds("codebase-canvas");
+  ASSERT_TRUE(panel && canvas);
+  EXPECT_LE(canvas->right(), panel->left()) << "the map ends before the panel";
+  EXPECT_LT(canvas->size.width, full);
+  for (const auto& t : graph().tiles().tiles)
+    EXPECT_LE(graph().canvas_bounds()->origin.x + t.x + t.width, panel->left() + 0.01) << t.path << " lies under the panel";
+  EXPECT_EQ(window->bounds("codebase-search")->top(), top) << "the toolbar keeps its rows";
+
+  ASSERT_TRUE(window->click("codebase-file-close"));
+  ASSERT_TRUE(settle([&] { return !graph().selected_file() && graph().canvas_bounds()->size.width == full; }));
+}
+
 TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

@@ -267,6 +267,9 @@ struct TreemapPaintInputs {
 // Below this width the search field cannot stand beside the view's switches: it takes a row of
 // its own under them, and the treemap starts below both.
 inline constexpr float kSearchBesideWidth = 880;
+// The side panels' width, and the least width the treemap keeps beside an open file panel.
+inline constexpr float kSidePanelWidth = 280;
+inline constexpr float kMapBesidePanelWidth = 360;
 // Where the area under the toolbar (and the search field when it has a row of its own) begins,
 // from the top of the view: the treemap starts there and the graphs are shown from there down.
 inline float below_toolbar(float toolbar_height, bool search_below) {

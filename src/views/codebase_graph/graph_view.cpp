@@ -200,7 +200,7 @@ ui::AnyElement render_side_panel(ui::App& app, std::string id, float top, ui::An
                            .top(ui::px(top))
                            .right(ui::rems(0.75f))
                            .bottom(ui::rems(0.75f))
-                           .w(ui::px(280))
+                           .w(ui::px(kSidePanelWidth))
                            .flex_col()
                            .overflow_hidden())
       .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -772,6 +772,15 @@ void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
   }
 }
 
+void CodebaseGraphView::place_map_beside_panel(float rem) {
+  const float room = kSidePanelWidth + 0.75f * rem;
+  float aside = 0;
+  if (mode_ == Mode::Treemap && selected_file_ && *canvas_bounds_ &&
+      (*canvas_bounds_)->size.width + map_aside_ - room >= kMapBesidePanelWidth)
+    aside = room;
+  map_aside_ = aside;
+}
+
 void CodebaseGraphView::on_pointer_left(Cx& cx) {
   if (!hovered_ && !pointer_ && !hovered_agent_) return;
   hovered_.reset();
@@ -843,13 +852,13 @@ void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
 
 // ---- Render.
 
-ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
+ui::AnyElement CodebaseGraphView::render_canvas(float rem, Cx& cx) {
   if (mode_ == Mode::Treemap) {
     auto frame = ui::div()
                      .id("codebase-canvas")
                      .absolute()
                      .top(ui::px(treemap_top()))
-                     .right(ui::rems(0.75f))
+                     .right(map_aside_ > 0 ? ui::px(map_aside_ + 0.75f * rem) : ui::rems(0.75f))
                      .bottom(ui::px(36))
                      .left(ui::rems(0.75f))
                      .overflow_hidden()
@@ -1464,6 +1473,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
         blocks::render_empty_state(app, "graph", "No source files",
                                    {"The graph maps TypeScript, JavaScript and Rust files; this space has none."}, {}));
   ensure_layout(cx);
+  place_map_beside_panel(window.rem_size());
   ui::Cursor cursor = ui::Cursor::Arrow;
   if (drag_ && drag_->moved) cursor = ui::Cursor::ClosedHand;
   else if (hovered_) cursor = ui::Cursor::PointingHand;
@@ -1495,7 +1505,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .on_scroll_wheel(cx.listener([](CodebaseGraphView& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
                        v.zoom_at_pointer(e, vcx);
                      }))
-                     .child(render_canvas(cx));
+                     .child(render_canvas(window.rem_size(), cx));
   if (mode_ == Mode::Treemap && model_) surface = std::move(surface).child(render_treemap_legend(cx));
   if ((mode_ == Mode::Dependencies && dependency_layout_) || (mode_ == Mode::Architecture && architecture_layout_))
     surface = std::move(surface).child(render_graph_key(cx));

@@ -197,7 +197,11 @@ class CodebaseGraphView {
   std::optional<state::codebase_layout::TreemapTile> tile_at(std::size_t index) const;
   std::size_t unit_count() const;
 
-  ui::AnyElement render_canvas(ui::Context<CodebaseGraphView>& cx);
+  ui::AnyElement render_canvas(float rem, ui::Context<CodebaseGraphView>& cx);
+  // With a file's panel open, the treemap gives up its right-hand strip to the panel, so no folder
+  // lies hidden under it, while the map keeps kMapBesidePanelWidth beside it; in a window too narrow
+  // for that the panel lies over the map.
+  void place_map_beside_panel(float rem);
   ui::AnyElement render_toolbar(ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_search(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_treemap_legend(ui::Context<CodebaseGraphView>& cx);
@@ -243,7 +247,9 @@ class CodebaseGraphView {
   // switches wrap in a narrow one; the treemap starts below it.
   std::shared_ptr<float> toolbar_height_ = std::make_shared<float>(32);
   // Whether the search field takes a row of its own under the switches (kSearchBesideWidth).
-  bool search_below() const { return *canvas_bounds_ && (*canvas_bounds_)->size.width < kSearchBesideWidth; }
+  bool search_below() const { return *canvas_bounds_ && (*canvas_bounds_)->size.width + map_aside_ < kSearchBesideWidth; }
+  // What the treemap gives up on its right to the file panel (0 while the panel lies over it).
+  float map_aside_ = 0;
   float treemap_top() const { return below_toolbar(*toolbar_height_, search_below()); }
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;
