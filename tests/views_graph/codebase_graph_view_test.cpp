@@ -210,6 +210,26 @@ TEST_F(CodebaseGraphViewTest, ThePointerLeavingTheTreemapTakesItsHoverAndTipAlon
   EXPECT_FALSE(outlined());
 }
 
+// The tip holds the file's path on its first line and the counts on the line below, each whole
+// while the tip has the room.
+TEST_F(CodebaseGraphViewTest, TheTreemapsTipShowsThePathAboveItsCounts) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open({1000, 640});
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  window->mouse_move(*tile_point("src/login.ts"));
+  window->draw();
+  const auto tip = window->bounds("codebase-tooltip");
+  const auto title = window->find_text("src/login.ts");
+  const auto detail = window->find_text("320 lines \u00b7 imported by 2 \u00b7 imports 1 \u00b7 changed \u00b7 written by agents");
+  ASSERT_TRUE(tip && title && detail);
+  EXPECT_LE(tip->size.width, 320.01);
+  EXPECT_GE(detail->bounds.top(), title->bounds.bottom()) << "the counts are on the line below the path";
+  // A text cut short fills the tip to its padding; a whole one ends before it.
+  const float inner_right = tip->right() - 8;
+  EXPECT_LT(title->bounds.right(), inner_right - 0.5) << "the path is shown whole";
+  EXPECT_LT(detail->bounds.right(), inner_right - 0.5) << "the counts are shown whole";
+}
+
 TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

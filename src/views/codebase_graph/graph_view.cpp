@@ -1255,7 +1255,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
   }
   // Beside the pointer, drawn above the panels over the treemap and kept inside the window.
   const ui::Point at{(*canvas_bounds_)->origin.x + pointer_->x + 14, (*canvas_bounds_)->origin.y + pointer_->y + 14};
-  auto tip = floating(app, ui::div().id("codebase-tooltip").max_w(ui::px(320)).px(ui::rems(0.5f)).py(ui::rems(0.25f)), 6,
+  auto tip = floating(app, ui::div().id("codebase-tooltip").flex_col().max_w(ui::px(320)).px(ui::rems(0.5f)).py(ui::rems(0.25f)), 6,
                       Float::Raised)
       .text_size(ui::px(12))
       .child(ui::div()
