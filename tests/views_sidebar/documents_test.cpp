@@ -605,8 +605,9 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   EXPECT_EQ(h.requests_to("GET /api/documents?"), 0u);
   click("prompt-cancel");
 
-  // Deleting the folder asks with its count, then the host loses it and all inside it; the page of
-  // a document inside it gives way to home.
+  // Deleting the folder asks with its count, then the host loses it and all inside it; until the
+  // host has answered the tree and the page stay as they were; then the page of a document inside
+  // it gives way to home.
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.select_and_open_page(views::page_location::Document{"d3"}, false, cx);
   });
@@ -615,7 +616,16 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   click_text("Delete\u2026");
   ASSERT_TRUE(w().find_text("Delete the folder \u201cNotes\u201d?"));
   EXPECT_TRUE(w().find_text("The 2 items inside it go too. This cannot be undone."));
-  click("confirm-ok");
+  ASSERT_EQ(h.host.set_faults("DELETE /api/documents/*=held"), "");
+  h.host.clear_requests();
+  w().draw();
+  w().click(w().bounds("confirm-ok")->center());  // no settling: the host holds its answer
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/documents/f1") == 1; }));
+  w().draw();
+  EXPECT_TRUE(w().find("doc-f1")) << "the folder stays listed while the host has not answered";
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Document{"d3"}));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return !w().find("doc-f1").has_value();

@@ -263,7 +263,16 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
 void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (lists_.document_changes_in_flight > 0) --lists_.document_changes_in_flight;
   if (outcome.change_error) notify_failure(window, kChangeNotSaved, *outcome.change_error);
+  // The page of a document the host no longer holds (it deleted it, or the folder it was in)
+  // gives way to home: what is typed there would go to nothing.
+  const auto* page = shown_ ? std::get_if<page_location::Document>(&*shown_) : nullptr;
+  const auto holds = [&](const std::vector<records::DocumentEntry>& list) {
+    return page && std::ranges::any_of(list, [&](const records::DocumentEntry& d) { return d.id == page->id; });
+  };
+  const auto* before = docs::find_workspace_documents(lists_.document_groups, outcome.workspace_id);
+  const bool page_gone = before && holds(*before) && outcome.documents && !holds(*outcome.documents);
   (void)docs::apply_change_read(lists_.document_groups, outcome);
+  if (page_gone) select_and_open_page(page_location::Home{}, false, cx);
   cx.notify();
 }
 
@@ -344,25 +353,9 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
   dialogs::open_confirm(docs::describe_document_delete(entry, inside),
                         on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id](Sidebar& s, ui::Window& w,
                                                                                            ui::Context<Sidebar>& scx) {
-                          s.delete_document_with_subtree(ws, id, w, scx);
+                          s.delete_document(ws, id, w, scx);
                         }),
                         window);
-}
-
-void Sidebar::delete_document_with_subtree(const std::string& workspace_id, const std::string& document_id,
-                                           ui::Window& window, ui::Context<Sidebar>& cx) {
-  // The deletion shows at once: the document and all below it leave the list, and the page of
-  // one of them gives way to home, before the host answers (its list, read again after the
-  // change, has the last word).
-  if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) {
-    const auto gone = docs::collect_subtree_ids(records::DocumentEntry::order_as_tree(*list), document_id, *list);
-    auto goes = [&](const std::string& d) { return std::ranges::find(gone, d) != gone.end(); };
-    std::erase_if(*list, [&](const records::DocumentEntry& d) { return goes(d.id); });
-    const auto* page = shown_ ? std::get_if<page_location::Document>(&*shown_) : nullptr;
-    if (page && goes(page->id)) select_and_open_page(page_location::Home{}, false, cx);
-    cx.notify();
-  }
-  delete_document(workspace_id, document_id, window, cx);
 }
 
 void Sidebar::prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {

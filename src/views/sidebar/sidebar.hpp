@@ -999,10 +999,6 @@ class Sidebar {
   void apply_created_document(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
                               ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The confirmed deletion: the document and every one below it leave the workspace's list at
-  // once (a page of one of them gives way to home), then the host is asked.
-  void delete_document_with_subtree(const std::string& workspace_id, const std::string& document_id, ui::Window& window,
-                                    ui::Context<Sidebar>& cx);
   void prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- The footer's notices (sidebar/update_notice.cpp, sidebar/heavy_dialog.cpp) ----
