@@ -1,6 +1,5 @@
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/blocks/ui/offset_bounds.hpp"
-#include "views/model/heavy_queue/heavy_queue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -298,27 +297,6 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
   EXPECT_EQ(cards[1].id, "space:login") << "a child space after its parent";
   EXPECT_EQ(cards[1].note, "1 agent \u00b7 1 tab");
   EXPECT_EQ(cards[1].status, CardStatus::Blocked);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(HeavyQueueRows, WaitingCommandsTakeTheirPlaceRunningOnesNone) {
-  std::vector<records::HeavyCommand> running(2), waiting(3);
-  for (std::size_t i = 0; i < 3; ++i) waiting[i].id = std::string(1, static_cast<char>('a' + i));
-  const auto run = state::heavy_queue::make_running_rows(running);
-  ASSERT_EQ(run.size(), 2u);
-  EXPECT_FALSE(run[0].position);
-  EXPECT_FALSE(run[1].position);
-  const auto wait = state::heavy_queue::make_waiting_rows(waiting, 0);
-  ASSERT_EQ(wait.size(), 3u);
-  for (std::uint32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(wait[i].command, &waiting[i]);
-    EXPECT_EQ(wait[i].position, i + 1);
-  }
-  EXPECT_EQ(state::heavy_queue::make_waiting_rows(waiting, 4)[0].position, 5u);
-  EXPECT_TRUE(state::heavy_queue::make_waiting_rows({}, 0).empty());
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
        "C:\\work\\repo", {}, false, "C:/work/repo"},
   };
   for (const auto& c : cases) {
-    const HeavyCommandRow row = views::sidebar::HeavyQueueDialog::make_command_row(sources, c.command, true, 4);
+    const HeavyCommandRow row = views::sidebar::heavy::make_command_row(sources, c.command, 4);
     EXPECT_EQ(row.command, c.command) << c.name;
     EXPECT_TRUE(row.waiting) << c.name;
     EXPECT_EQ(row.place, 4u) << c.name;
@@ -207,6 +207,28 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
     EXPECT_EQ(row.opens_tab, c.opens_tab) << c.name;
     EXPECT_EQ(row.folder, c.folder) << c.name;
   }
+}
+
+TEST(HeavyCommandRows, WaitingCommandsTakeTheirPlaceRunningOnesNone) {
+  std::vector<records::HeavyCommand> running(2), waiting(3);
+  for (std::size_t i = 0; i < 3; ++i) waiting[i].id = std::string(1, static_cast<char>('a' + i));
+  const views::sidebar::HeavyRowSources none{};
+  const auto run = views::sidebar::heavy::make_running_rows(running, none);
+  ASSERT_EQ(run.size(), 2u);
+  for (const auto& r : run) {
+    EXPECT_FALSE(r.waiting);
+    EXPECT_EQ(r.place, 0u);
+  }
+  const auto wait = views::sidebar::heavy::make_waiting_rows(waiting, 0, none);
+  ASSERT_EQ(wait.size(), 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(wait[i].command.id, waiting[i].id);
+    EXPECT_TRUE(wait[i].waiting);
+    EXPECT_EQ(wait[i].place, i + 1);
+  }
+  EXPECT_EQ(views::sidebar::heavy::make_waiting_rows(waiting, 4, none)[0].place, 5u);
+  EXPECT_TRUE(views::sidebar::heavy::make_waiting_rows({}, 0, none).empty());
+  EXPECT_TRUE(views::sidebar::heavy::make_running_rows({}, none).empty());
 }
 
 TEST(HeavyCommandRows, SplitNumberedAndCounted) {

@@ -231,18 +231,4 @@ std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& comman
   return partition_running(std::move(sorted));
 }
 
-std::vector<QueueRow> make_running_rows(const std::vector<HeavyCommand>& running) {
-  std::vector<QueueRow> out;
-  out.reserve(running.size());
-  for (const auto& c : running) out.push_back({&c, std::nullopt});
-  return out;
-}
-
-std::vector<QueueRow> make_waiting_rows(const std::vector<HeavyCommand>& waiting, std::uint32_t base) {
-  std::vector<QueueRow> out;
-  out.reserve(waiting.size());
-  for (std::uint32_t i = 0; i < waiting.size(); ++i) out.push_back({&waiting[i], base + i + 1});
-  return out;
-}
-
 }  // namespace state::heavy_queue

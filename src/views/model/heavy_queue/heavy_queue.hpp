@@ -68,13 +68,4 @@ QueueSplit partition_running(std::vector<HeavyCommand> commands);
 // Running and waiting commands, each ordered by queue time, then id; none for an empty queue.
 std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands);
 
-// One row of the queue: its command and, for a waiting one, its place in the queue from 1.
-struct QueueRow {
-  const HeavyCommand* command = nullptr;
-  std::optional<std::uint32_t> position;
-};
-// The running commands never carry a place; the i-th waiting one is at base + i + 1.
-std::vector<QueueRow> make_running_rows(const std::vector<HeavyCommand>& running);
-std::vector<QueueRow> make_waiting_rows(const std::vector<HeavyCommand>& waiting, std::uint32_t base);
-
 }  // namespace state::heavy_queue

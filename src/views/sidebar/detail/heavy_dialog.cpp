@@ -55,25 +55,29 @@ std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<recor
   if (!queue) return std::nullopt;
   auto split = state::heavy_queue::split_by_state(queue->commands);
   if (!split) return std::nullopt;
-  return HeavyDialogRows{HeavyQueueDialog::rows_for_running(split->running, sources),
-                         HeavyQueueDialog::rows_for_waiting(split->waiting, sources)};
+  return HeavyDialogRows{heavy::make_running_rows(split->running, sources),
+                         heavy::make_waiting_rows(split->waiting, 0, sources)};
 }
 
-std::vector<HeavyCommandRow> HeavyQueueDialog::rows_for_running(const std::vector<records::HeavyCommand>& running,
-                                                                const HeavyRowSources& sources) {
+namespace heavy {
+
+std::vector<HeavyCommandRow> make_running_rows(const std::vector<records::HeavyCommand>& running,
+                                               const HeavyRowSources& sources) {
   std::vector<HeavyCommandRow> rows;
-  for (const auto& r : state::heavy_queue::make_running_rows(running))
-    rows.push_back(make_command_row(sources, *r.command, false, 0));
+  rows.reserve(running.size());
+  for (const auto& c : running) rows.push_back(make_command_row(sources, c, std::nullopt));
   return rows;
 }
 
-std::vector<HeavyCommandRow> HeavyQueueDialog::rows_for_waiting(const std::vector<records::HeavyCommand>& waiting,
-                                                                const HeavyRowSources& sources) {
+std::vector<HeavyCommandRow> make_waiting_rows(const std::vector<records::HeavyCommand>& waiting, std::uint32_t base,
+                                               const HeavyRowSources& sources) {
   std::vector<HeavyCommandRow> rows;
-  for (const auto& r : state::heavy_queue::make_waiting_rows(waiting, 0))
-    rows.push_back(make_command_row(sources, *r.command, true, r.position.value_or(0)));
+  rows.reserve(waiting.size());
+  for (std::uint32_t i = 0; i < waiting.size(); ++i) rows.push_back(make_command_row(sources, waiting[i], base + i + 1));
   return rows;
 }
+
+}  // namespace heavy
 
 std::string heavy_queue_failure_text(std::string_view reason) {
   return "Could not load the heavy commands: " + std::string(reason) + ".";
@@ -130,13 +134,12 @@ HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<He
 
 ui::Task<> HeavyQueueDialog::run_clock(ui::Context<HeavyQueueDialog>& cx) { return tasks::start_render_ticker(cx); }
 
-sidebar::HeavyCommandRow HeavyQueueDialog::make_command_row(const sidebar::HeavyRowSources& sources,
-                                                            const records::HeavyCommand& command, bool waiting,
-                                                            std::uint32_t position) {
-  sidebar::HeavyCommandRow row;
+HeavyCommandRow heavy::make_command_row(const HeavyRowSources& sources, const records::HeavyCommand& command,
+                                        std::optional<std::uint32_t> position) {
+  HeavyCommandRow row;
   row.command = command;
-  row.waiting = waiting;
-  row.place = position;
+  row.waiting = position.has_value();
+  row.place = position.value_or(0);
   // The path with "/" separators and nothing shortened: where a shortened form says nothing more,
   // the location shows the path as the host gave it.
   const std::string plain = state::paths::display_relative(command.cwd, std::nullopt, std::nullopt).value_or(command.cwd);

@@ -91,16 +91,6 @@ class HeavyQueueDialog {
   static constexpr std::string_view kTypeName = "HeavyQueueDialog";
 
   HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx);
-  // One command's row: who started it, in which space, with which tool, and where it runs.
-  static sidebar::HeavyCommandRow make_command_row(const sidebar::HeavyRowSources& sources,
-                                                   const records::HeavyCommand& command, bool waiting,
-                                                   std::uint32_t position);
-  // One row per running command, in the split's order (`place` means nothing on them).
-  static std::vector<sidebar::HeavyCommandRow> rows_for_running(const std::vector<records::HeavyCommand>& running,
-                                                                const sidebar::HeavyRowSources& sources);
-  // One row per waiting command, in the split's order, numbered from 1.
-  static std::vector<sidebar::HeavyCommandRow> rows_for_waiting(const std::vector<records::HeavyCommand>& waiting,
-                                                                const sidebar::HeavyRowSources& sources);
   ui::AnyElement render(ui::Window& window, ui::Context<HeavyQueueDialog>& cx);
 
   // Opens a closed row or closes an open one (by command id).
@@ -123,6 +113,16 @@ class HeavyQueueDialog {
 };
 
 namespace heavy {
+// One command's row: who started it, in which space, with which tool, and where it runs; a
+// waiting command has its place in line (from 1), a running one none.
+HeavyCommandRow make_command_row(const HeavyRowSources& sources, const records::HeavyCommand& command,
+                                 std::optional<std::uint32_t> position);
+// One row per running command, in the split's order, none with a place.
+std::vector<HeavyCommandRow> make_running_rows(const std::vector<records::HeavyCommand>& running,
+                                               const HeavyRowSources& sources);
+// One row per waiting command, in the split's order; the i-th (from 0) is at base + i + 1.
+std::vector<HeavyCommandRow> make_waiting_rows(const std::vector<records::HeavyCommand>& waiting, std::uint32_t base,
+                                               const HeavyRowSources& sources);
 // The frame of the queue's dialog, each time the dialog layer draws it: 600 pixels wide (zoomed),
 // titled "Heavy commands", the queue view as its body.
 void build_heavy_commands_dialog(const ui::View<HeavyQueueDialog>& queue, ui::kit::Dialog& dialog, ui::Window& window,
