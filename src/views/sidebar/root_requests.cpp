@@ -104,7 +104,7 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
 
 void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
-  if (!started) return tasks::notify_text(window, api::failure_sentence(started.error()));
+  if (!started) return tasks::notify_text(window, api::shown_error_text(started.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
@@ -161,7 +161,7 @@ void Sidebar::start_terminal_in_space(const records::SpaceSummary& space, ui::Wi
 
 void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                       ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
+  if (!made) return tasks::notify_text(window, api::shown_error_text(made.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   click_space_row(space, made->id, std::nullopt, std::nullopt, cx);
@@ -208,7 +208,7 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
 
 void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
-  if (!made) return tasks::notify_text(window, api::failure_sentence(made.error()));
+  if (!made) return tasks::notify_text(window, api::shown_error_text(made.error()));
   state::changes::bump(state::changes::ChangeTopic::terminals);
   // Listed at once: the terminals loop brings the host's own list later.
   lists_.free_terminals.push_back(*made);

@@ -286,7 +286,7 @@ void Sidebar::finish_add_space(core::Result<records::Created> outcome, const std
                                ui::Window& window, ui::Context<Sidebar>& cx) {
   // The host's own words, as every other making action of the sidebar says why it failed; the
   // refusal changed nothing, so nothing is fetched again.
-  if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
+  if (!outcome) return tasks::notify_text(window, api::shown_error_text(outcome.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});

@@ -326,7 +326,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
   run_action(api_, window, cx, std::move(call),
              [](Sidebar& s, core::Result<records::Created> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                if (!outcome) {
-                 dialogs::alert(api::failure_sentence(outcome.error()), w);
+                 dialogs::alert(api::shown_error_text(outcome.error()), w);
                  return;
                }
                state::changes::bump(state::changes::ChangeTopic::workspaces);
