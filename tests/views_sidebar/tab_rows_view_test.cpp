@@ -422,6 +422,55 @@ TEST_F(SidebarTabRows, AConversationsCountAndMeterFollowItsLabel) {
   save("conversation-chips");
 }
 
+// A nested pane row of a conversation with a context meter, a step count and request badges:
+// those share at most 45 % of the row, so the agent's name keeps the rest of a narrow row.
+TEST_F(SidebarTabRows, ANestedConversationRowKeepsRoomForItsName) {
+  std::string text = json::write_compact(json::parse(*h.host.records_text("spaces")).value());
+  const std::string coder = R"("id":"p3","number":2,"label":"coder")";
+  const auto at = text.find(coder);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + coder.size(), R"(,"conversationId":"c1")");
+  const std::string review = R"("label":"review","conversationId":"c1")";
+  const auto was = text.find(review);
+  ASSERT_NE(was, std::string::npos) << text;
+  text.replace(was, review.size(), R"("label":"review")");
+  h.host.set_records("spaces", text);
+  auto conversations = json::parse(*h.host.records_text("conversations")).value();
+  for (auto& c : conversations.as_array()) {
+    c.as_object().insert("tab", json::parse(R"({"id": "t2", "number": 2, "label": "split work",
+        "labelSource": "name", "pane": 2})").value());
+    c.as_object().insert("steps", json::parse(R"([{"text": "a", "done": true}, {"text": "b", "done": true},
+        {"text": "c", "done": false, "current": true}, {"text": "d", "done": false}, {"text": "e", "done": false}])").value());
+  }
+  h.host.set_records("conversations", json::write_compact(conversations));
+  sidebar.update(h.app(), [](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar.read(h.app()).conversations().front().tab->id == "t2";
+  }));
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("conversation.c1") && w().find_text("2/5"); }));
+  const auto row = w().bounds("conversation.c1");
+  const auto glyph = w().bounds("glyph.conversation.c1");
+  ASSERT_TRUE(row && glyph);
+  // The name: the first text after the agent's logo.
+  std::optional<ui::harness::FoundElement> name;
+  for (const auto& e : w().all()) {
+    if (e.text.empty() || !row->contains(e.bounds.center()) || e.bounds.left() < glyph->right()) continue;
+    if (!name || e.bounds.left() < name->bounds.left()) name = e;
+  }
+  ASSERT_TRUE(name);
+  // The chips (the meter's "82%" leads them) start at or right of the row's 55 % mark, and the
+  // name is more than its "…".
+  const auto meter = w().find_text("82%");
+  ASSERT_TRUE(meter);
+  EXPECT_GE(meter->bounds.left(), row->left() + 0.55f * row->size.width - 1.0f)
+      << "chips from " << meter->bounds.left() << " in a row " << row->left() << ".." << row->right();
+  EXPECT_LE(name->bounds.right(), meter->bounds.left());
+  EXPECT_GT(name->bounds.size.width, 24.0f) << name->text;
+  save("nested-conversation-chips");
+}
+
 // In a split tab, a pane showing a conversation is the conversation's row, selected while its tab
 // is the active one, whichever pane is current; a plain pane row only with its pane; another tab
 // of the same space leaves both unmarked.
