@@ -82,7 +82,7 @@ TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
     for (const auto& c : view.read(h.app()).conversations())
       if (c.id == id)
         view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.confirm_restart_agent(c, w.window(), cx);
+          s.restart_conversation_with_confirm(c, w.window(), cx);
         });
   };
 

@@ -148,7 +148,7 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
        {"POST /api/tabs/t1/pin"}},
       {"close a tab", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_tab("t1", "build", w().window(), cx); }); },
        {"DELETE /api/tabs/t1"}},
-      {"close a free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_free_terminal(terminal, w().window(), cx); }); },
+      {"close a free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_free_terminal_with_confirm(terminal, w().window(), cx); }); },
        {"DELETE /api/terminals/ft2"}},
   };
   for (const auto& step : steps) {

@@ -46,7 +46,7 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
                           .with_icon(MenuIcon::named("restart"))
                           .on_select([weak, conversation](ui::Window& w, ui::App& app) {
                             (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-                              s.confirm_restart_agent(conversation, w, cx);
+                              s.restart_conversation_with_confirm(conversation, w, cx);
                             });
                           }));
   entries.push_back(MenuEntry::separator());
@@ -101,7 +101,7 @@ std::vector<MenuEntry> Sidebar::add_tab_pane_menu_entries(
   return menu;
 }
 
-void Sidebar::confirm_restart_agent(const records::ConversationSummary& conversation, ui::Window& window,
+void Sidebar::restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   auto restart = [id = conversation.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
     s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w,

@@ -82,8 +82,8 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
     if (identity.name.empty()) identity.name = name;  // a workspace the lists do not hold yet
     auto header = sidebar::render_workspace_row(
         key, name, std::move(identity), open,
-        [workspace_id](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w,
-                       ui::Context<Sidebar>& scx) { sb.open_new_document_menu_below(workspace_id, button, press, w, scx); },
+        [workspace_id](Sidebar& sb, const ui::Bounds& button, ui::Window& w,
+                       ui::Context<Sidebar>& scx) { sb.open_new_document_menu_below(workspace_id, button, w, scx); },
         cx);
 
     std::vector<ui::AnyElement> rows;
@@ -269,7 +269,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
       ui::MouseButton::Right, cx.listener([entry](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                   ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
       }));
   if (entry.links.empty()) return ui::AnyElement(std::move(row));
   return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));

@@ -124,8 +124,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   // The create button shows while the pointer is over the back row; its menu opens below it.
   auto create_box = sidebar::render_create_button(
       "brain-create", "brain-back",
-      [](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.open_brain_create_menu(button, press, w, scx);
+      [](Sidebar& sb, const ui::Bounds& button, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.open_brain_create_menu(button, w, scx);
       },
       cx);
   auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
@@ -144,7 +144,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, e.position, add_create_entries(sb, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, add_create_entries(sb, scx.weak_view()), w, scx);
       }));
 
   const PageLocation graph_page = page_location::Graph{};

@@ -149,7 +149,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
                          cx.listener([wording](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                ui::Context<Sidebar>& scx) {
                            w.stop_propagation();
-                           sb.open_context_menu(e.position, e.position, sidebar::build_tabs_menu(scx.weak_view(), wording), w, scx);
+                           sb.open_context_menu(e.position, sidebar::build_tabs_menu(scx.weak_view(), wording), w, scx);
                          })));
 }
 

@@ -99,7 +99,7 @@ void Sidebar::close_terminal(const records::FreeTerminal& terminal, ui::Window& 
   state::changes::bump(state::changes::ChangeTopic::terminals);
 }
 
-void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!terminal.tool) return close_terminal(terminal, window, cx);
   // Something runs in it: closing stops it, so ask first.
   dialogs::open_confirm({"Close terminal " + free_terminal_label(terminal) + "?",

@@ -25,24 +25,23 @@ ui::Div Sidebar::expand_caret(std::string key, bool open, ui::Context<Sidebar>& 
 }
 
 void Sidebar::open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
-                                           std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_create_menu_below(build_new_document_menu(workspace_id, std::nullopt, cx.weak_view()), button, press, window, cx);
+                                           ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_create_menu_below(build_new_document_menu(workspace_id, std::nullopt, cx.weak_view()), button, window, cx);
 }
 
-void Sidebar::open_top_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+void Sidebar::open_top_create_menu(const ui::Bounds& button, ui::Window& window,
                                    ui::Context<Sidebar>& cx) {
   if (menu_slot_.is_open()) return SidebarRender::close_menu(*this, window);
-  open_create_menu_below(SidebarRender::header_create_menu(*this, cx), button, press, window, cx);
+  open_create_menu_below(SidebarRender::header_create_menu(*this, cx), button, window, cx);
 }
 
-void Sidebar::open_brain_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+void Sidebar::open_brain_create_menu(const ui::Bounds& button, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
-  open_create_menu_below(DocumentsRender::add_create_entries(*this, cx.weak_view()), button, press, window, cx);
+  open_create_menu_below(DocumentsRender::add_create_entries(*this, cx.weak_view()), button, window, cx);
 }
 
-void Sidebar::open_section_create_menu(const std::string& key, const ui::Bounds& button, std::optional<ui::Point> press,
-                                       ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_create_menu_below(build_section_menu(key, cx), button, press, window, cx);
+void Sidebar::open_section_create_menu(const std::string& key, const ui::Bounds& button, ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_create_menu_below(build_section_menu(key, cx), button, window, cx);
 }
 
 void Sidebar::open_tab_row(const records::TabSummary& tab, ui::Context<Sidebar>& cx) { open_space_by_id(tab, nullptr, cx); }

@@ -253,9 +253,9 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
   const std::string name(found == names.end() ? std::string_view(workspace_id) : found->second);
   return sidebar::render_workspace_row(
       key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open,
-      [workspace_id](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w,
+      [workspace_id](Sidebar& sb, const ui::Bounds& button, ui::Window& w,
                      ui::Context<Sidebar>& scx) {
-        sb.open_create_menu_below(SidebarRender::build_create_menu(sb, workspace_id, scx), button, press, w, scx);
+        sb.open_create_menu_below(SidebarRender::build_create_menu(sb, workspace_id, scx), button, w, scx);
       },
       cx);
 }

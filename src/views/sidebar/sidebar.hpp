@@ -403,7 +403,7 @@ class Sidebar {
   // The changes waiting for a long list a page holds, put in a copy of it on the background pool.
   void copy_issues_with_changes(ui::Context<Sidebar>& cx);
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
-  void close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void make_terminal_a_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The folder's listed space opened, or the folder made a space of the workspace shown.
@@ -526,20 +526,19 @@ class Sidebar {
                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                 ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered = {});
   // The sidebar's popup menus: `entries` opened at `at` (window point) in the sidebar's one menu
-  // slot, the menu open there closed first. `press` is the press that asked for it (none from the
-  // keyboard): the press that has just dismissed a menu opens none. Closing it runs `on_close` and
-  // draws the sidebar again.
-  void open_context_menu(ui::Point at, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
+  // slot, the menu open there closed first; a click at the place where a menu has just been
+  // dismissed opens none. Closing it runs `on_close` and draws the sidebar again.
+  void open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
                          ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
                          std::optional<float> width = std::nullopt);
   // A create button's menu: `entries` opened under the button, aligned with its left edge;
   // `button` is where the button was last laid out (window coordinates), so a scrolled list
   // opens it in the right place.
   void open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button,
-                              std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+                              ui::Window& window, ui::Context<Sidebar>& cx);
   // A space's "+" button: the space's create entries, opened under the button.
   void open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
-                              std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+                              ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- What the rows and buttons do when clicked (sidebar/row_handlers.cpp) ----
   // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.
@@ -550,18 +549,17 @@ class Sidebar {
   static ui::Div expand_caret(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A workspace's plus in the documents: its "New document" and "New folder", at its top level.
   void open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
-                                    std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+                                    ui::Window& window, ui::Context<Sidebar>& cx);
   // The header's plus, or the open menu closed when one is open.
-  void open_top_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+  void open_top_create_menu(const ui::Bounds& button, ui::Window& window,
                             ui::Context<Sidebar>& cx);
   // The documents view's plus: what can be made in Documents.
-  void open_brain_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+  void open_brain_create_menu(const ui::Bounds& button, ui::Window& window,
                               ui::Context<Sidebar>& cx);
   // A section header's plus: what the section's key takes (`build_section_menu`).
-  void open_section_create_menu(const std::string& key, const ui::Bounds& button, std::optional<ui::Point> press,
-                                ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_section_create_menu(const std::string& key, const ui::Bounds& button, ui::Window& window, ui::Context<Sidebar>& cx);
   // The workspace switcher: opens the workspace menu 5 below it, or closes it when it is open.
-  void toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+  void toggle_workspace_menu(const ui::Bounds& button, ui::Window& window,
                              ui::Context<Sidebar>& cx);
   // A tab row opens the tab; a pane row the tab at that pane.
   void open_tab_row(const records::TabSummary& tab, ui::Context<Sidebar>& cx);
@@ -1164,7 +1162,7 @@ class Sidebar {
   // ---- Hosts (sidebar/hosts.cpp) ----
   // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and
   // "Remove host"; closes it when open.
-  void toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+  void toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx);
   void emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx);
   // After the branch picker or the icon picker did their work: the lists everywhere, this
   // sidebar's and the workbench's on screen, are fetched again.
@@ -1273,7 +1271,7 @@ class Sidebar {
   static std::vector<menu::MenuEntry> build_conversation_menu(const records::ConversationSummary& conversation,
                                                               ui::WeakView<Sidebar> weak, ui::App& app);
   // Restarts (or resumes) the agent; asks first while it works or waits for the user.
-  void confirm_restart_agent(const records::ConversationSummary& conversation, ui::Window& window,
+  void restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
                                          ui::Context<Sidebar>& cx);
 
  private:

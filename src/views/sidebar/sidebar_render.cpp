@@ -53,7 +53,7 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
 
 }  // namespace
 
-void Sidebar::open_context_menu(ui::Point at, std::optional<ui::Point>, std::vector<menu::MenuEntry> entries, ui::Window& window,
+void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
                                 ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
                                 std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
@@ -75,14 +75,14 @@ void Sidebar::open_context_menu(ui::Point at, std::optional<ui::Point>, std::vec
 void SidebarRender::close_menu(Sidebar& s, ui::Window& window) { s.menu_slot_.close(&window, window.app()); }
 
 void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button,
-                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx) {
+                                     ui::Window& window, ui::Context<Sidebar>& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  open_context_menu({button.left(), button.bottom() + 4 * z}, press, std::move(entries), window, cx);
+  open_context_menu({button.left(), button.bottom() + 4 * z}, std::move(entries), window, cx);
 }
 
 void Sidebar::open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
-                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_create_menu_below(SidebarRender::add_space_create_entries(space, cx.weak_view()), button, press, window, cx);
+                                     ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_create_menu_below(SidebarRender::add_space_create_entries(space, cx.weak_view()), button, window, cx);
 }
 
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
@@ -112,7 +112,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(con
   return out;
 }
 
-void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -147,7 +147,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
   workspace_menu_open_ = true;
   const float z = theme::ui_zoom_factor(cx.app());
-  open_context_menu({button.left(), button.bottom() + 5 * z}, press, std::move(m), window, cx,
+  open_context_menu({button.left(), button.bottom() + 5 * z}, std::move(m), window, cx,
                     [](Sidebar& sb) { sb.workspace_menu_open_ = false; }, z * 230);
 }
 
@@ -199,9 +199,9 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .child(std::move(icon))
                       .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(label)))
                       .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
-                      .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
+                      .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
-                        sb.toggle_workspace_menu(*ws_bounds, menu::click_press(e), w, scx);
+                        sb.toggle_workspace_menu(*ws_bounds, w, scx);
                       }));
   // A workspace dragged from the lists of every workspace and dropped here goes to the end.
   const std::string switcher_drop = "workspace-switcher";
@@ -236,10 +236,10 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host), look.zoomed(14)))
                       .relative()
                       .child(bounds_probe(host_bounds))
-                      .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
+                      .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                         const float z = theme::ui_zoom_factor(scx.app());
-                        sb.toggle_host_menu({host_bounds->left(), host_bounds->bottom() + 5 * z}, menu::click_press(e), w, scx);
+                        sb.toggle_host_menu({host_bounds->left(), host_bounds->bottom() + 5 * z}, w, scx);
                       }));
   ui::AnyElement host_switcher = s.host_menu_open_
                                      ? ui::AnyElement(std::move(host_box).bg(hsla(c.control_active())))
@@ -260,9 +260,9 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   auto create_bounds = std::make_shared<ui::Bounds>();
   auto create_box = round_button(look, "create", "plus", false)
                         .child(bounds_probe(create_bounds))
-                        .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
+                        .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                          sb.open_top_create_menu(*create_bounds, menu::click_press(e), w, scx);
+                          sb.open_top_create_menu(*create_bounds, w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));

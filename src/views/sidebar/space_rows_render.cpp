@@ -91,7 +91,7 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
           if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
           for (auto& entry : pane_entries) entries.push_back(std::move(entry));
         }
-        sb.open_context_menu(e.position, e.position, std::move(entries), w, scx);
+        sb.open_context_menu(e.position, std::move(entries), w, scx);
         w.stop_propagation();
       }));
 }

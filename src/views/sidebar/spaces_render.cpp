@@ -244,7 +244,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   auto tail = ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.open_context_menu(e.position, e.position, build_new_item_menu(sb, scx), w, scx);
+        sb.open_context_menu(e.position, build_new_item_menu(sb, scx), w, scx);
       }));
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
@@ -357,7 +357,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                        ui::Context<Sidebar>& scx) {
-                                     sb.open_context_menu(e.position, e.position, build_group_menu(sb, group, scx), w, scx);
+                                     sb.open_context_menu(e.position, build_group_menu(sb, group, scx), w, scx);
                                      w.stop_propagation();
                                    }));
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
@@ -445,11 +445,11 @@ ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hove
                                .absolute()
                                .inset(ui::px(0)))
                     .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                    .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
+                    .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
-                      sb.open_space_create_menu(space, *bounds, menu::click_press(e), w, scx);
+                      sb.open_space_create_menu(space, *bounds, w, scx);
                     }));
   button = blocks::reveal_on_group_hover(std::move(button), hover_group);
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));

@@ -244,7 +244,7 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
                            cx.listener([dashboard](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
                              w.stop_propagation();
-                             s.open_context_menu(e.position, e.position, s.build_studio_dashboard_menu(dashboard, scx.weak_view()),
+                             s.open_context_menu(e.position, s.build_studio_dashboard_menu(dashboard, scx.weak_view()),
                                                       w, scx);
                            }));
   return ui::AnyElement(std::move(row));
@@ -312,7 +312,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
                            cx.listener([conversation](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
                                                       ui::Context<Sidebar>& scx) {
                              w.stop_propagation();
-                             s.open_context_menu(e.position, e.position, s.build_studio_conversation_menu(conversation, scx.weak_view()), w,
+                             s.open_context_menu(e.position, s.build_studio_conversation_menu(conversation, scx.weak_view()), w,
                                                  scx);
                            }));
   // An archived conversation's tab is gone: nothing to drag or open in a new tab.

@@ -162,7 +162,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
           ui::MouseButton::Right, cx.listener([t = *target](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                             ui::Context<Sidebar>& scx) {
             w.stop_propagation();
-            sb.open_context_menu(e.position, e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
+            sb.open_context_menu(e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
           }));
     }
     return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
@@ -227,7 +227,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                            cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                           ui::Context<Sidebar>& scx) {
                              w.stop_propagation();
-                             sb.open_context_menu(e.position, e.position,
+                             sb.open_context_menu(e.position,
                                                       sb.build_new_document_menu(std::nullopt, std::nullopt,
                                                                                  scx.weak_view()),
                                                       w, scx);

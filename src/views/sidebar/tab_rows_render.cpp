@@ -75,10 +75,10 @@ std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& w
 
 // The held-message menu of a row's badge opens in the sidebar's own menu slot, 300 wide.
 inbox_badge::MenuOpener held_menu_opener(ui::Context<Sidebar>& cx) {
-  return [weak = cx.weak_view()](ui::Point at, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries,
+  return [weak = cx.weak_view()](ui::Point at, std::optional<ui::Point>, std::vector<menu::MenuEntry> entries,
                                  ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      s.open_context_menu(at, press, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
+      s.open_context_menu(at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
     });
   };
 }

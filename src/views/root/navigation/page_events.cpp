@@ -117,7 +117,7 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
                  },
                  [&](const E::Close& e) {
                    sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-                     s.close_free_terminal(e.terminal, window, scx);
+                     s.close_free_terminal_with_confirm(e.terminal, window, scx);
                    });
                  },
              },

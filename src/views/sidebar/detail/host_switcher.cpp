@@ -107,7 +107,7 @@ std::optional<menu::MenuEntry> next_remove_host_entry(ui::App& app, const std::v
   return std::nullopt;
 }
 
-void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   if (host_menu_open_) {
@@ -149,7 +149,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
   if (!removable.empty())
     m.push_back(MenuEntry::item("Remove host").with_icon(MenuIcon::named("trash")).with_children(std::move(removable)));
   host_menu_open_ = true;
-  open_context_menu(at, press, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
+  open_context_menu(at, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
                            theme::ui_zoom_factor(cx.app()) * 250);
   // The host shown may have been renamed or given another icon since the menu last opened.
   host_profile::refresh_profile(cx.app());

@@ -102,7 +102,7 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
                     .with_icon(menu::MenuIcon::named("close"))
                     .on_select([sidebar, terminal](ui::Window& w, ui::App& a) {
                       (void)sidebar.update_in(a, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-                        s.close_free_terminal(terminal, w, cx);
+                        s.close_free_terminal_with_confirm(terminal, w, cx);
                       });
                     }));
   return out;

@@ -130,11 +130,11 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
       .relative()
       .opacity(0)
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-      .on_click(cx.listener([bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
+      .on_click(cx.listener([bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
         // The row under the button folds or opens on a click: this one is the button's own.
         w.stop_propagation();
-        if (open) open(sb, *bounds, menu::click_press(e), w, scx);
+        if (open) open(sb, *bounds, w, scx);
       }));
   // Hidden until the pointer is over its row.
   return blocks::reveal_on_group_hover(std::move(button), std::move(group));
@@ -239,13 +239,11 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   if (has_menu) {
     // Without menu entries of its own the plus offers what the section's key takes.
     sidebar::CreateOpener opener =
-        create ? sidebar::CreateOpener([entries](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press,
-                                                 ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.open_create_menu_below(entries(sb, scx), button, press, w, scx);
+        create ? sidebar::CreateOpener([entries](Sidebar& sb, const ui::Bounds& button, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.open_create_menu_below(entries(sb, scx), button, w, scx);
         })
-               : sidebar::CreateOpener([key](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press,
-                                             ui::Window& w, ui::Context<Sidebar>& scx) {
-                   sb.open_section_create_menu(key, button, press, w, scx);
+               : sidebar::CreateOpener([key](Sidebar& sb, const ui::Bounds& button, ui::Window& w, ui::Context<Sidebar>& scx) {
+                   sb.open_section_create_menu(key, button, w, scx);
                  });
     auto create_box = sidebar::render_create_button("create-in-" + key, group, std::move(opener), cx);
     row = std::move(row).child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));

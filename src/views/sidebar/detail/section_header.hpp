@@ -19,8 +19,7 @@ namespace views::sidebar {
 
 using CreateEntries = std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>;
 // What a plus button's click opens: a menu under `button`, where the button was last drawn.
-using CreateOpener = std::function<void(Sidebar&, const ui::Bounds& button, std::optional<ui::Point> press,
-                                        ui::Window&, ui::Context<Sidebar>&)>;
+using CreateOpener = std::function<void(Sidebar&, const ui::Bounds& button, ui::Window&, ui::Context<Sidebar>&)>;
 
 // The round plus button of a row: it shows while the pointer is over the row of the hover group
 // `group`, and a click runs `open` (not the row's own click).
