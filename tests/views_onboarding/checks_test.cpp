@@ -199,7 +199,7 @@ TEST(FirstRun, AFolderWithoutTheMarkerOrTheStateFileIsAFirstStart) {
     }
     if (c.make_state) std::ofstream(state::state_file_path("first-run-test")) << "{}";
     if (c.make_marker) views::onboarding::write_marker(views::onboarding::marker_path("first-run-test"));
-    views::onboarding::detect_first_run("first-run-test");
+    views::onboarding::set_first_run_flag(views::onboarding::needs_onboarding("first-run-test"));
     EXPECT_EQ(views::onboarding::take_onboarding_due(std::nullopt), c.first) << c.name;
   }
   if (saved) ::setenv("XDG_DATA_HOME", saved->c_str(), 1);

@@ -30,10 +30,7 @@ bool first_run_for(const fs::path& marker, const fs::path& state_file) {
 
 void set_first_run_flag(bool value) { g_first_run.exchange(value); }
 
-void detect_first_run(std::string_view app_id) {
-  const fs::path marker = marker_path(app_id);
-  set_first_run_flag(first_run_for(marker, state::state_file_path(app_id)));
-}
+bool needs_onboarding(std::string_view app_id) { return first_run_for(marker_path(app_id), state::state_file_path(app_id)); }
 
 bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {
   if (g_first_run.exchange(false)) return true;

@@ -12,10 +12,12 @@ namespace views::onboarding {
 // "<app state file>.onboarded": the app's state file with its extension replaced.
 std::filesystem::path marker_path(std::string_view app_id);
 
-// Sets the process-wide first-run flag (one exchange): true when neither the onboarded marker nor
-// the app's state file exists. Called before anything writes the state file.
-void detect_first_run(std::string_view app_id);
-// As `detect_first_run` for the two paths given.
+// Whether the first window opens on the onboarding: only when neither the onboarded marker nor
+// the app's data (its base state file, where every file of the app id is named from) exists. The
+// program's main asks before anything writes the state file and keeps the answer in the
+// process-wide flag (`set_first_run_flag`).
+bool needs_onboarding(std::string_view app_id);
+// As `needs_onboarding` for the two paths given.
 bool first_run_for(const std::filesystem::path& marker, const std::filesystem::path& state_file);
 void set_first_run_flag(bool value);
 

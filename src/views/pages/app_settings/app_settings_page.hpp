@@ -141,7 +141,11 @@ class AppSettingsPage {
   // options (both asked whatever the first answers).
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
-  void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
+  void check_optimizations(ui::Context<AppSettingsPage>& cx);
+  // The Output tokens card: the caveman mode setting and, with the host's optimizations, the row
+  // naming its source.
+  static std::vector<ui::AnyElement> render_caveman_card(AppSettingsPage& page, const records::Preferences& preferences,
+                                                         ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void spawn_background_job(ui::Context<AppSettingsPage>& cx);
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
@@ -276,9 +280,6 @@ ui::AnyElement render_tool_check_row(bool checking, const std::string& id, std::
                                      std::string description, std::optional<std::string> note,
                                      const std::vector<std::string>& commands, ui::Window& window, ui::App& app,
                                      ui::Handler<ui::ClickEvent> on_check);
-// The caveman mode setting and, with the host's optimizations, the row naming its source.
-std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const records::Preferences& preferences,
-                                                ui::Window& window, ui::Context<AppSettingsPage>& cx);
 
 // The page for an app settings location.
 std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, ui::App& app);

@@ -40,7 +40,7 @@ std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
 
 // A result line; in a narrow window the lines give up width, so that the row's title and
 // description keep a few words a line beside them.
-ui::Div line(ui::App& app, std::string text, const theme::Color& color, bool narrow) {
+ui::Div render_test_line(ui::App& app, std::string text, const theme::Color& color, bool narrow) {
   auto out = render_editor_panel(app, color, ui::AnyElement(ui::text(std::move(text))));
   if (narrow) out = std::move(out).max_w(Look(app).px(200));
   return out;
@@ -54,7 +54,7 @@ ui::Div name_frame(const Look& look) {
 
 }  // namespace
 
-ui::AnyElement build_address_line(ui::App& app, std::string address) {
+ui::AnyElement render_address_line(ui::App& app, std::string address) {
   const Look look(app);
   return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::move(address))));
 }
@@ -140,16 +140,16 @@ std::optional<ui::View<ui::kit::InputState>> HostsSettings::name_input(const std
   return it->second.input;
 }
 
-void HostsSettings::on_name_field_event(const std::string& key, const ui::kit::InputChangeEvent& event,
+void HostsSettings::on_host_name_event(const std::string& key, const ui::kit::InputChangeEvent& event,
                                         ui::Context<HostsSettings>& cx) {
   if (auto at = name_inputs_.find(key); at != name_inputs_.end()) at->second.draft.typed(cx.app(), event.text);
 }
 
-void HostsSettings::on_name_field_event(const std::string& key, const ui::kit::InputEnterEvent&, ui::Context<HostsSettings>& cx) {
+void HostsSettings::on_host_name_event(const std::string& key, const ui::kit::InputEnterEvent&, ui::Context<HostsSettings>& cx) {
   commit_host_name(key, cx);
 }
 
-void HostsSettings::on_name_field_event(const std::string& key, const ui::kit::InputBlurEvent&, ui::Context<HostsSettings>& cx) {
+void HostsSettings::on_host_name_event(const std::string& key, const ui::kit::InputBlurEvent&, ui::Context<HostsSettings>& cx) {
   commit_host_name(key, cx);
 }
 
@@ -255,15 +255,15 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
     using Input = ui::View<ui::kit::InputState>;
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         made.input, [key](HostsSettings& p, Input&, const ui::kit::InputEnterEvent& e, ui::Context<HostsSettings>& pcx) {
-          p.on_name_field_event(key, e, pcx);
+          p.on_host_name_event(key, e, pcx);
         }));
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
         made.input, [key](HostsSettings& p, Input&, const ui::kit::InputBlurEvent& e, ui::Context<HostsSettings>& pcx) {
-          p.on_name_field_event(key, e, pcx);
+          p.on_host_name_event(key, e, pcx);
         }));
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         made.input, [key](HostsSettings& p, Input&, const ui::kit::InputChangeEvent& e, ui::Context<HostsSettings>& pcx) {
-          p.on_name_field_event(key, e, pcx);
+          p.on_host_name_event(key, e, pcx);
         }));
     it = name_inputs_.emplace(key, std::move(made)).first;
   } else {
@@ -368,7 +368,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (!local) {
     auto addresses = ui::div().flex_col().items_end();
     views::ui::extend_children_from_items(addresses.child_elements(), host.collect_urls(),
-                                          [&](const std::string& url, std::size_t) { return build_address_line(app, url); });
+                                          [&](const std::string& url, std::size_t) { return render_address_line(app, url); });
     rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Addresses", "Tried in this order; the last one that answered first",
                                                                ui::AnyElement(std::move(addresses)), false)));
     rows.push_back(ui::AnyElement(settings::render_setting_row(
@@ -396,11 +396,11 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         const auto* report = &done->report;
         has_result = !report->paths.empty() || report->warning.has_value();
         for (const auto& path : report->paths) {
-          column = std::move(column).child(line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted(), narrow));
-          if (path.failure) column = std::move(column).child(line(app, failure_line(*path.failure), c.fg_subtle(), narrow));
+          column = std::move(column).child(render_test_line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted(), narrow));
+          if (path.failure) column = std::move(column).child(render_test_line(app, failure_line(*path.failure), c.fg_subtle(), narrow));
         }
         if (report->warning)
-          column = std::move(column).child(line(app, failure_line(*report->warning), c.fg_subtle(), narrow));
+          column = std::move(column).child(render_test_line(app, failure_line(*report->warning), c.fg_subtle(), narrow));
       }
     }
     auto connection = ui::div().flex_col().child(settings::render_setting_row(

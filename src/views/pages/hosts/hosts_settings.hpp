@@ -59,9 +59,9 @@ class HostsSettings {
   void rename_host(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx);
   // A host's name field (by the host's key): typing keeps the text as a draft; Enter and leaving
   // the field rename the host to the field's text (`commit_host_name`).
-  void on_name_field_event(const std::string& key, const ui::kit::InputChangeEvent& event, ui::Context<HostsSettings>& cx);
-  void on_name_field_event(const std::string& key, const ui::kit::InputEnterEvent& event, ui::Context<HostsSettings>& cx);
-  void on_name_field_event(const std::string& key, const ui::kit::InputBlurEvent& event, ui::Context<HostsSettings>& cx);
+  void on_host_name_event(const std::string& key, const ui::kit::InputChangeEvent& event, ui::Context<HostsSettings>& cx);
+  void on_host_name_event(const std::string& key, const ui::kit::InputEnterEvent& event, ui::Context<HostsSettings>& cx);
+  void on_host_name_event(const std::string& key, const ui::kit::InputBlurEvent& event, ui::Context<HostsSettings>& cx);
   // The host of that key, still listed, renamed to its field's text; nothing for one gone.
   void commit_host_name(const std::string& key, ui::Context<HostsSettings>& cx);
   void reset_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx);
@@ -108,6 +108,6 @@ class HostsSettings {
 ui::AnyView build_hosts_settings(ui::App& app);
 
 // One address of a host's profile, as a line of 12 × zoom text in fg-muted.
-ui::AnyElement build_address_line(ui::App& app, std::string address);
+ui::AnyElement render_address_line(ui::App& app, std::string address);
 
 }  // namespace views::pages::hosts

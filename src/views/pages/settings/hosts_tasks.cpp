@@ -16,16 +16,6 @@ std::string display_name(const records::Host& host) {
   return host.name;
 }
 
-std::string normalize_name(std::string_view text) {
-  // Runs of any white space, no-break and wide spaces included, become one blank.
-  std::string out;
-  for (std::string_view word : core::split_unicode_space(text)) {
-    if (!out.empty()) out += ' ';
-    out += word;
-  }
-  return out;
-}
-
 bool managed_by_server(const records::Host& host) { return host.id == "local" || host.via.has_value(); }
 
 std::optional<std::string> server_key(const records::Host& host, const std::optional<std::string>& local_profile_key) {
@@ -65,14 +55,14 @@ std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSetti
   if (trimmed == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
   const std::string key = host.key();
   page.name_errors.erase(key);
-  std::string name = normalize_name(trimmed);
-  if (core::utf8_char_count(name) > kMaxHostName) {
-    page.name_errors[key] = fmt::format("A host name has at most {} characters.", kMaxHostName);
+  auto name = remote::registry::normalize_host_name(trimmed);
+  if (!name) {
+    page.name_errors[key] = name.error().message();
     return {RenameOutcome::TooLong, std::nullopt};
   }
   auto change = route_change(host, local_profile_key);
   if (!change) return {RenameOutcome::Dropped, std::nullopt};
-  change->name = std::move(name);
+  change->name = name->value_or("");
   return {RenameOutcome::Send, std::move(change)};
 }
 
@@ -86,13 +76,13 @@ std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change) {
   namespace steps = pages::hosts;
   if (change.by_server) {
-    if (change.name) return steps::rename_on_server(routes, change.server_key, *change.name);
-    return steps::delete_picture_on_server(routes, change.server_key);
+    if (change.name) return steps::rename_hub_host(routes, change.server_key, *change.name);
+    return steps::delete_hub_host_icon(routes, change.server_key);
   }
   if (change.name)
-    return steps::rename_saved(routes, change.key,
+    return steps::rename_registry_host(routes, change.key,
                                change.name->empty() ? std::nullopt : std::optional<std::string>(*change.name));
-  return steps::clear_saved_picture(routes, change.key);
+  return steps::clear_registry_host_icon(routes, change.key);
 }
 
 core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host) {
@@ -123,24 +113,6 @@ std::string change_failure_text(const AppearanceChange& change, const core::AppE
 }
 }  // namespace
 
-void apply_change_result(HostsSettingsState& page, const AppearanceChange& change, std::uint64_t serial,
-                         const core::Result<void>& result) {
-  const std::string& key = change.key;
-  if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
-  if (result)
-    page.name_errors.erase(key);
-  else
-    page.name_errors[key] = change_failure_text(change, result.error());
-}
-
-void apply_test_result(HostsSettingsState& page, const std::string& key,
-                       core::Result<records::HostConnectionReport> result) {
-  if (result)
-    page.host_tests[key] = HostTestState{HostTestState::Done{std::move(*result)}};
-  else
-    page.host_tests[key] = HostTestState{HostTestState::Failed{display_text(result.error())}};
-}
-
 }  // namespace views::tasks::hosts
 
 namespace views::pages::hosts {
@@ -154,24 +126,43 @@ core::Result<void> rewrite_saved_host(const tasks::hosts::HostRoutes& routes, co
 }
 }  // namespace
 
-core::Result<void> delete_picture_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key) {
+core::Result<void> delete_hub_host_icon(const tasks::hosts::HostRoutes& routes, const std::string& server_key) {
   return api::client::delete_host_icon(routes.local_api, server_key);
 }
 
-core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, const std::string& file_key) {
+core::Result<void> clear_registry_host_icon(const tasks::hosts::HostRoutes& routes, const std::string& file_key) {
   return rewrite_saved_host(routes, file_key, records::TextChange::keep(), records::TextChange::clear());
 }
 
-core::Result<void> rename_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
+core::Result<void> rename_hub_host(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
                                     const std::string& name) {
   return api::client::rename_host(routes.local_api, server_key, name);
 }
 
-core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
+core::Result<void> rename_registry_host(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
                                 const std::optional<std::string>& custom_name) {
   return rewrite_saved_host(routes, file_key,
                             custom_name ? records::TextChange::set(*custom_name) : records::TextChange::clear(),
                             records::TextChange::keep());
+}
+
+void apply_host_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
+                              std::uint64_t serial, const core::Result<void>& result) {
+  const std::string& key = change.key;
+  if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
+  if (result)
+    page.name_errors.erase(key);
+  else
+    page.name_errors[key] = tasks::hosts::change_failure_text(change, result.error());
+}
+
+void apply_host_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
+                            core::Result<records::HostConnectionReport> result) {
+  using tasks::hosts::HostTestState;
+  if (result)
+    page.host_tests[key] = HostTestState{HostTestState::Done{std::move(*result)}};
+  else
+    page.host_tests[key] = HostTestState{HostTestState::Failed{tasks::hosts::display_text(result.error())}};
 }
 
 }  // namespace views::pages::hosts

@@ -252,7 +252,7 @@ void copy_stop_jobs(AppSettingsState& s, records::Preferences answer);
 void copy_vasdel_first(AppSettingsState& s, records::Preferences answer);
 void copy_launcher(AppSettingsState& s, records::Preferences answer);
 void copy_default(AppSettingsState& s, records::Preferences answer);
-void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
+void follow_preferences_patch(AppSettingsState& s, records::Preferences answer);
 }  // namespace detail
 
 // {"agentLimit": n}, or null for the host's default.
@@ -319,7 +319,7 @@ template <HoldsAppSettings V>
 void save_agent_caveman(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> level) {
   detail::quick_write(
       page, cx, std::move(api), [level](records::Preferences& p) { p.agent_caveman = level; },
-      [level](const api::client::Client& c) { return api::client::set_agent_caveman(c, level); }, detail::copy_rtk_and_caveman);
+      [level](const api::client::Client& c) { return api::client::set_agent_caveman(c, level); }, detail::follow_preferences_patch);
 }
 
 // {"agentRtk": {"claude": on}}.
@@ -331,7 +331,7 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
         if (!p.agent_rtk) p.agent_rtk.emplace();
         (*p.agent_rtk)["claude"] = on;
       },
-      [on](const api::client::Client& c) { return api::client::set_agent_rtk(c, "claude", on); }, detail::copy_rtk_and_caveman);
+      [on](const api::client::Client& c) { return api::client::set_agent_rtk(c, "claude", on); }, detail::follow_preferences_patch);
 }
 
 // Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it

@@ -140,7 +140,7 @@ void copy_launcher(AppSettingsState& s, records::Preferences answer) {
   if (s.preferences) s.preferences->agent_launcher = std::move(answer.agent_launcher);
 }
 void copy_default(AppSettingsState& s, records::Preferences answer) { s.preferences = std::move(answer); }
-void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer) {
+void follow_preferences_patch(AppSettingsState& s, records::Preferences answer) {
   if (!s.preferences) return;
   s.preferences->agent_rtk = std::move(answer.agent_rtk);
   s.preferences->agent_caveman = std::move(answer.agent_caveman);
