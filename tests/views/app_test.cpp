@@ -136,8 +136,9 @@ struct RootView : ::testing::Test {
   }
   // Hands `event` to the window's context panel, as a click on one of its file rows does.
   void open_file_from_context_panel(Opened& o, const views::context::ContextPanelEvent& event) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
-      views::context::panels_for(w, app, {}, {}).context.read(app).hooks.event(event, app);
+    const auto panel = root(o).context_panel();
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window&, ui::App& app) {
+      panel.read(app).hooks.event(event, app);
     });
   }
   // Opens a location in the root view, as a link or a command does, and draws the window.
@@ -499,7 +500,7 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
     auto o = open();
     // The window's context panel follows the flag at once, before any frame.
     const auto panel_open = [&] {
-      return views::context::panels_for(o.window.window(), h.app(), {}, {}).context.read(h.app()).is_open();
+      return root(o).context_panel().read(h.app()).is_open();
     };
     set_open(o, true);
     ASSERT_TRUE(fs::exists(paths.layout));
@@ -1256,10 +1257,9 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
   const auto properties = o.window.bounds("issue-properties");
   ASSERT_TRUE(column && properties);
   EXPECT_TRUE(column->contains(properties->center())) << "the properties are the context column's";
-  auto& panels = views::context::panels_for(o.window.window(), h.app(), {}, {});
   const auto page = root(o).page().view.downcast<views::pages::issue::IssuePage>();
   ASSERT_TRUE(page);
-  EXPECT_EQ(panels.context.read(h.app()).page_details(), std::optional(ui::AnyView(page->read(h.app()).properties())));
+  EXPECT_EQ(root(o).context_panel().read(h.app()).page_details(), std::optional(ui::AnyView(page->read(h.app()).properties())));
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-issue-properties.png");
   ASSERT_TRUE(o.window.click("context-toggle"));
   ASSERT_TRUE(h.run_until([&] {
@@ -1274,7 +1274,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
     o.window.draw();
     return root(o).page().kind == PageKind::Home;
   }));
-  EXPECT_FALSE(panels.context.read(h.app()).page_details().has_value());
+  EXPECT_FALSE(root(o).context_panel().read(h.app()).page_details().has_value());
 }
 
 // A file the context panel opens while no workbench is shown becomes a file tab of its space on

@@ -221,18 +221,16 @@ TEST_F(LibraryLoop, APanelWhosePreferencesFailShowsNoHomeFolder) {
   EXPECT_FALSE(panel().home_dir());
 }
 
-TEST(WindowPanelsScopes, TheDetailsPanelStartsOnTheAgentsOwnScope) {
+TEST(WindowPanelsScopes, TheMirrorPanelStartsOnTheAgentsOwnScope) {
   views_test::ViewHarness h;
-  auto window = h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
-    return ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; }));
-  });
   records::ClientLayout layout;
   layout.library_scope = "space";
   layout.library_workspace = true;
-  auto& panels = panels_for(window.window(), h.app(), layout, {});
-  EXPECT_EQ(panels.context.read(h.app()).shown_scope(), 2u);
-  EXPECT_EQ(panels.details.read(h.app()).shown_scope(), 0u);
-  EXPECT_FALSE(panels.details.read(h.app()).is_open());
+  const auto context_panel = new_context_panel(h.app(), layout, {});
+  const auto mirror = new_mirror_context_panel(h.app(), context_panel);
+  EXPECT_EQ(context_panel.read(h.app()).shown_scope(), 2u);
+  EXPECT_EQ(mirror.read(h.app()).shown_scope(), 0u);
+  EXPECT_FALSE(mirror.read(h.app()).is_open());
 }
 
 // The race the loop waits in: a waiting message ends it at once, then a change of a watched

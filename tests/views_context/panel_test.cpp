@@ -861,21 +861,15 @@ namespace window_panels_test {
 
 using namespace views::context;
 
-struct Blank {
-  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::AnyElement(ui::div()); }
-};
-
 TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
   views_test::ViewHarness h;
-  auto window = h.t.open_any({360, 600}, [&](ui::Window&, ui::App& app) {
-    return ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; }));
-  });
   std::vector<ContextPanelEvent::Kind> pages;
-  auto& panels = panels_for(window.window(), h.app(), {}, {[&](const ContextPanelEvent& e, ui::App&) { pages.push_back(e.event); }});
+  const auto context_panel =
+      new_context_panel(h.app(), {}, {[&](const ContextPanelEvent& e, ui::App&) { pages.push_back(e.event); }});
   auto click = [&](records::LibraryItem item) {
     auto target = state::library::item_open_target(item);
     auto address = state::library::item_address(item);
-    panels.context.read(h.app()).hooks.open_item(OpenItemEvent{std::move(item), std::move(target), std::move(address)},
+    context_panel.read(h.app()).hooks.open_item(OpenItemEvent{std::move(item), std::move(target), std::move(address)},
                                                  h.app());
   };
   records::LibraryItem issue;

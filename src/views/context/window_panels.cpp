@@ -12,10 +12,6 @@ namespace views::context {
 
 namespace {
 
-struct AllPanels {
-  std::map<ui::WindowHandle, WindowPanels> windows;
-};
-
 ContextPanelEvent event_of(const state::library::OpenTarget& target) {
   namespace ot = state::library::open_target;
   namespace ev = context_panel_event;
@@ -35,10 +31,10 @@ void open_item(const OpenItemEvent& e, const std::function<void(const ContextPan
   if (url && (url->starts_with("https://") || url->starts_with("http://"))) (void)app.services().opener->open_url(*url);
 }
 
-// The details panel's events are told as the main panel's own, so the one handling of the main
+// The mirror's events are told as the context panel's own, so the one handling of the context
 // panel's events serves both. Its tab and scope are its own to choose: the saved layout is the
-// main panel's, and would otherwise take the details panel's choice. The main panel's handling
-// runs after its hook is read, outside its update, since it may change the main panel itself.
+// context panel's, and would otherwise take the mirror's choice. The context panel's handling
+// runs after its hook is read, outside its update, since it may change the context panel itself.
 void relay_through_main_panel(const ui::WeakView<ContextPanel>& main, const ContextPanelEvent& e, ui::App& app) {
   if (std::holds_alternative<context_panel_event::SetAgentPanelTab>(e.event) ||
       std::holds_alternative<context_panel_event::SetLibraryScope>(e.event))
@@ -56,41 +52,31 @@ void relay_open_through_main_panel(const ui::WeakView<ContextPanel>& main, const
 
 }  // namespace
 
-WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks) {
-  auto& all = app.global<AllPanels>();
-  const auto handle = window.handle();
-  if (auto it = all.windows.find(handle); it != all.windows.end()) return it->second;
+ui::View<ContextPanel> new_context_panel(ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks) {
   const ContextView remembered = state::layout::shows_codebase_tab(layout) ? ContextView::Codebase : ContextView::Library;
   const std::uint8_t scope = scope_number(state::layout::library_scope(layout)).value_or(0);
-  auto make = [&](bool details) {
-    return app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
-      // The details panel keeps nothing of the saved layout: it starts on the agent's own scope.
-      return ContextPanel({details, details ? ContextView::Library : remembered, details ? std::uint8_t{0} : scope,
-                           std::nullopt},
-                          cx);
-    });
-  };
-  auto context = make(false);
-  auto details = make(true);
-  context.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) {
-    panel.hooks.event = hooks.event;
-    panel.hooks.open_item = [event = hooks.event](const OpenItemEvent& e, ui::App& a) { open_item(e, event, a); };
+  auto panel = app.new_view<ContextPanel>(
+      [&](ui::Context<ContextPanel>& cx) { return ContextPanel({false, remembered, scope, std::nullopt}, cx); });
+  panel.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>&) {
+    p.hooks.event = hooks.event;
+    p.hooks.open_item = [event = hooks.event](const OpenItemEvent& e, ui::App& a) { open_item(e, event, a); };
   });
-  details.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>&) {
-    panel.hooks.event = [main = context.downgrade()](const ContextPanelEvent& e, ui::App& a) {
+  return panel;
+}
+
+ui::View<ContextPanel> new_mirror_context_panel(ui::App& app, const ui::View<ContextPanel>& context_panel) {
+  auto mirror = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
+    return ContextPanel({true, ContextView::Library, std::uint8_t{0}, std::nullopt}, cx);
+  });
+  mirror.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>&) {
+    p.hooks.event = [main = context_panel.downgrade()](const ContextPanelEvent& e, ui::App& a) {
       relay_through_main_panel(main, e, a);
     };
-    panel.hooks.open_item = [main = context.downgrade()](const OpenItemEvent& e, ui::App& a) {
+    p.hooks.open_item = [main = context_panel.downgrade()](const OpenItemEvent& e, ui::App& a) {
       relay_open_through_main_panel(main, e, a);
     };
   });
-  return all.windows.emplace(handle, WindowPanels{std::move(context), std::move(details)}).first->second;
-}
-
-WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app) {
-  auto& all = app.global<AllPanels>();
-  const auto it = all.windows.find(window);
-  return it == all.windows.end() ? nullptr : &it->second;
+  return mirror;
 }
 
 std::optional<FocusedAgentContext> workbench_subject(const WorkbenchFocus& wb,
@@ -112,10 +98,10 @@ std::optional<FocusedAgentContext> workbench_subject(const WorkbenchFocus& wb,
   return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations, wb.pull_requests);
 }
 
-void sync_panels(WindowPanels& panels, std::optional<FocusedAgentContext> subject, ui::App& app,
-                 const SpacePictureLookup& space_picture) {
+void sync_panels(const ui::View<ContextPanel>& context_panel, const ui::View<ContextPanel>& mirror_context_panel,
+                 std::optional<FocusedAgentContext> subject, ui::App& app, const SpacePictureLookup& space_picture) {
   if (subject && space_picture) subject->space_picture = space_picture(subject->space_id);
-  for (const auto* view : {&panels.context, &panels.details}) {
+  for (const auto* view : {&mirror_context_panel, &context_panel}) {
     const auto& panel = view->read(app);
     const bool same_subject = panel.subject() == subject;
     if (same_subject) continue;
@@ -123,13 +109,14 @@ void sync_panels(WindowPanels& panels, std::optional<FocusedAgentContext> subjec
   }
 }
 
-void set_panels_open(WindowPanels& panels, bool context_open, bool details_open, ui::App& app) {
-  for (const auto& [view, open] : {std::pair{&panels.context, context_open}, std::pair{&panels.details, details_open}})
+void set_panels_open(const ui::View<ContextPanel>& context_panel, const ui::View<ContextPanel>& mirror_context_panel,
+                     bool context_open, bool mirror_open, ui::App& app) {
+  for (const auto& [view, open] : {std::pair{&context_panel, context_open}, std::pair{&mirror_context_panel, mirror_open}})
     if (view->read(app).is_open() != open)
       view->update(app, [open = open](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(open, cx); });
 }
 
-ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
+ui::AnyElement render_panels_column(const ui::View<ContextPanel>& context_panel, float width_px, ui::AnyElement resize_handle,
                                     ui::Window&, ui::App&, std::optional<ui::AnyView> page_details) {
   auto column = ui::div().id("context-column").relative().w(ui::px(width_px)).h_full().flex_none().flex_col();
   // A page's own details take the whole column: the agent's views have nothing to say beside it.
@@ -137,7 +124,7 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
   if (page_details)
     body = std::move(body).id("context-page-details").overflow_y_scroll().child(std::move(*page_details));
   else
-    body = std::move(body).id("context-views").overflow_hidden().child(ui::cached(panels.context));
+    body = std::move(body).id("context-views").overflow_hidden().child(ui::cached(context_panel));
   return std::move(column).child(std::move(body)).child(std::move(resize_handle));
 }
 

@@ -12,29 +12,25 @@
 #include "views/context/detail/panel.hpp"
 #include "views/page_location.hpp"
 
-// The two context panels of a main window, kept per window for as long as the app runs: the
-// context-mode panel (library and codebase) and the details-mode panel (the focused agent). The
-// window's layout builds them once, hands them the focused pane on every frame and shows them in
-// its right-hand column.
+// The two context panels of a main window, which the root view builds and holds: the context
+// panel (library and codebase) drawn in the window's right-hand column, and its mirror, which the
+// workbench's agent details column shows and the window never draws. Both are pointed at the
+// focused pane on every frame; the mirror's events are the context panel's own.
 namespace views::context {
-
-struct WindowPanels {
-  ui::View<ContextPanel> context;
-  ui::View<ContextPanel> details;
-};
 
 struct LayoutHooks {
   // Every event of the panels: the files they ask to open, the pages a clicked library item names
   // (an issue, a document, a pull request, a space), and the context panel's view and scope
-  // chosen (the details panel's stay its own).
+  // chosen (the mirror's stay its own).
   std::function<void(const ContextPanelEvent&, ui::App&)> event = {};
 };
 
-// The window's panels, built on first use with the remembered view and library scope of `layout`.
-WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
+// The context panel, with the remembered view and library scope of `layout`.
+ui::View<ContextPanel> new_context_panel(ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
 
-// The window's panels when they were built already, else none.
-WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app);
+// The mirror of `context_panel`: closed, on the library view and the agent's own scope, whatever
+// the layout says; what it asks is told as the context panel's own event.
+ui::View<ContextPanel> new_mirror_context_panel(ui::App& app, const ui::View<ContextPanel>& context_panel);
 
 // The uploaded picture of a space that the root view's sidebar has fetched, or none.
 using SpacePictureLookup = std::function<std::shared_ptr<const ui::RenderImage>(const std::string& space_id)>;
@@ -54,16 +50,17 @@ struct WorkbenchFocus {
 // Hands both panels the workbench's focused agent context (none without a workbench or a focused
 // pane), with the space's picture from `space_picture`; a panel whose subject is unchanged is left
 // alone.
-void sync_panels(WindowPanels& panels, std::optional<FocusedAgentContext> subject, ui::App& app,
-                 const SpacePictureLookup& space_picture = {});
+void sync_panels(const ui::View<ContextPanel>& context_panel, const ui::View<ContextPanel>& mirror_context_panel,
+                 std::optional<FocusedAgentContext> subject, ui::App& app, const SpacePictureLookup& space_picture = {});
 
-// Tells each panel whether the window shows it (the context panel in the window's column, the
-// details panel in the workbench's); a hidden panel fetches nothing.
-void set_panels_open(WindowPanels& panels, bool context_open, bool details_open, ui::App& app);
+// Tells each panel whether it is shown (the context panel in the window's column, the mirror in
+// the workbench's details column); a hidden panel fetches nothing.
+void set_panels_open(const ui::View<ContextPanel>& context_panel, const ui::View<ContextPanel>& mirror_context_panel,
+                     bool context_open, bool mirror_open, ui::App& app);
 
 // The column right of the page: the library and codebase views, or the page's own details (a
 // document's) in their place. The agent's details are the workbench's own column.
-ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
+ui::AnyElement render_panels_column(const ui::View<ContextPanel>& context_panel, float width_px, ui::AnyElement resize_handle,
                                     ui::Window& window, ui::App& app,
                                     std::optional<ui::AnyView> page_details = std::nullopt);
 

@@ -180,12 +180,25 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     };
   });
   // The list choices kept in "layout.json": into the sidebar now, back into the file on a change
-  // (`on_sidebar_notify`).
+  // (`on_sidebar_changed`).
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
     restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<sidebar::Sidebar>&, ui::Context<VasdelApp>& acx) {
-    app.on_sidebar_notify(acx);
+    app.on_sidebar_changed(acx);
   }));
+
+  // 8. The context panels: what they ask is done in this window once the click that asked has
+  // finished (it comes from inside the panel); the mirror's events are the context panel's.
+  context_panel_ = context::new_context_panel(
+      cx.app(), layout_,
+      {[weak = cx.weak_view(), handle = window.handle()](const context::ContextPanelEvent& e, ui::App& app) {
+        app.defer([weak, handle, e](ui::App& a) {
+          (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
+            (void)weak.update_in(wa, w, [&](VasdelApp& v, ui::Context<VasdelApp>& vcx) { v.on_context_panel_event(e, w, vcx); });
+          });
+        });
+      }});
+  mirror_context_panel_ = context::new_mirror_context_panel(cx.app(), context_panel_);
 
   // 9. The notice shown while the host does not answer. When the host is back, whatever changed
   // meanwhile was never told: every view's loop fetches again at once, the sidebar's included.
@@ -295,7 +308,7 @@ SessionWriter& session_writer() {
 
 }  // namespace
 
-void VasdelApp::on_sidebar_notify(ui::Context<VasdelApp>& cx) {
+void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   // The page shown, then the context panels, which show the sidebar's agents: they follow here
   // too, not through a frame of the whole window.
   refresh_page_from_sidebar(cx);

@@ -54,7 +54,7 @@ struct OpenChecks;
 }
 namespace context {
 struct ContextPanelEvent;
-struct WindowPanels;
+class ContextPanel;
 }
 namespace workbench {
 struct WorkbenchEvent;
@@ -149,6 +149,8 @@ class VasdelApp {
   const ui::View<sidebar::Sidebar>& sidebar() const { return sidebar_; }
   const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
   const ui::View<notices::NoticeStack>& notices() const { return notices_; }
+  const ui::View<context::ContextPanel>& context_panel() const { return context_panel_; }
+  const ui::View<context::ContextPanel>& mirror_context_panel() const { return mirror_context_panel_; }
   // The notices the window shows as cards, as the notification pass keeps them.
   const std::vector<notices::AgentNotice>& shown_notices() const { return shown_notices_; }
   const state::Session& session() const { return session_; }
@@ -332,10 +334,11 @@ class VasdelApp {
   // document or another space opens; the agent details column's shown state and width are kept
   // in the layout.
   void on_workbench_event(const workbench::WorkbenchEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // Hands the workbench shown the window's details panel, with the layout's width and shown state,
-  // the first time it is shown; answers whether the workbench shows the panel now.
-  // `room`: the most width (pixels at 100 % zoom) the window leaves the panel beside the panes.
-  bool hand_details_panel(context::WindowPanels& panels, float room, ui::Context<VasdelApp>& cx);
+  // Hands the workbench shown the mirror context panel as its details panel, with the layout's
+  // width and shown state, the first time it is shown; answers whether the workbench shows the
+  // panel now. `room`: the most width (pixels at 100 % zoom) the window leaves the panel beside
+  // the panes.
+  bool hand_details_panel(float room, ui::Context<VasdelApp>& cx);
   // The sidebar's third start mode: the dialog that lists the host's installed agents (the
   // options the sidebar loaded) and starts the one chosen in the sidebar's current space.
   static void ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<sidebar::Sidebar> sidebar, ui::Window& window);
@@ -373,7 +376,7 @@ class VasdelApp {
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
-  void on_sidebar_notify(ui::Context<VasdelApp>& cx);
+  void on_sidebar_changed(ui::Context<VasdelApp>& cx);
   // The sidebar's Run tab choices (by kind, the program's own processes) and its pull requests'
   // grouping, each written to "layout.json" when the sidebar's differs from the layout's.
   void sync_running_flags(ui::Context<VasdelApp>& cx);
@@ -397,7 +400,7 @@ class VasdelApp {
   // the first start's guide, and the start-up and frame timing marks.
   ui::Div with_overlays(ui::Div root, bool frames, ui::Context<VasdelApp>& cx);
   // The context panels take the focused pane's agent as the sidebar lists it.
-  void sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
+  void sync_context_panel(ui::Context<VasdelApp>& cx);
   // Selects the host (none or "local": this computer) and rebuilds the window's root for it.
   void switch_host(std::optional<std::string> host, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> workspace_key(ui::App& app) const;
@@ -452,15 +455,19 @@ class VasdelApp {
   std::filesystem::path app_state_path_;
   records::ClientLayout layout_;
   // The back and forward history of each app tab, by tab id; pruned to the open tabs.
-  std::map<std::string, state::history::PageHistory> page_histories_;
+  std::map<std::string, state::history::PageHistory> tab_histories_;
   std::optional<records::SavedPage> page_before_settings_;
   // The page to open once the sidebar shows its workspace (a tab of another workspace shown, or an
   // item the host was asked about); page visits are not recorded meanwhile.
-  std::optional<records::SavedPage> pending_switch_page_;
+  std::optional<records::SavedPage> pending_page_;
   // The page the current app tab asked to show when it was switched to.
   std::optional<state::history::Requested> requested_page_;
   std::function<core::Instant()> clock_ = &core::now;
   std::optional<PendingPullRequest> pending_pull_request_;
+  // The context panel drawn at the window's right, and its mirror, which points at the same
+  // subject and which only the workbench's agent details column shows.
+  ui::View<context::ContextPanel> context_panel_;
+  ui::View<context::ContextPanel> mirror_context_panel_;
   // The page last left, kept built so that going back to it shows it at once.
   struct KeptPage {
     std::string key;
@@ -476,15 +483,15 @@ class VasdelApp {
   ui::Task<> pairing_task_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
-  std::vector<std::uint8_t> closed_order_;
+  std::vector<std::uint8_t> close_order_;
 
   std::optional<std::size_t> tab_drop_index_;
-  std::optional<std::size_t> tab_close_freeze_;
+  std::optional<std::size_t> held_tab_count_;
   views::app::TabTitles tab_titles_;
   // A page is being dragged in the window: the strip shows even with one tab to take it.
   bool tab_drag_over_ = false;
-  ui::ScrollHandle tab_strip_scroll_;
-  std::shared_ptr<ui::Bounds> tab_strip_measure_ = std::make_shared<ui::Bounds>();
+  ui::ScrollHandle tab_scroll_;
+  std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;
 
   std::optional<ui::View<palette::Palette>> palette_;

@@ -19,8 +19,8 @@
 //   writing the file (`workbench/detail/file_panes.hpp`; after every change of the sidebar the
 //   root view hands the workbench its record of the space, the agents, the terminal agents and the
 //   linked documents, `Workbench::apply_space_state`); "Keep open" pins the preview tab.
-// - The agent details column right of the body shows the window's details-mode `ContextPanel`
-//   (`context::WindowPanels::details`), which the root view hands over with the layout's
+// - The agent details column right of the body shows the root view's mirror context panel, a
+//   details-mode `ContextPanel` (`VasdelApp::mirror_context_panel`), which the root view hands over with the layout's
 //   "details_width" (264 ..= 560) and "details_open" the first time it shows the workbench
 //   (`VasdelApp::hand_details_panel`, which also tells it the room the window leaves it). It shows
 //   while the panel's subject has an agent, the window has room for it, the grid

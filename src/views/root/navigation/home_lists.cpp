@@ -26,7 +26,7 @@ namespace sp = records::saved_page;
 
 void VasdelApp::refresh_page_from_sidebar(ui::Context<VasdelApp>& cx) {
   build_active_page(cx);
-  if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
+  sync_context_panel(cx);
 }
 
 void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {

@@ -35,15 +35,15 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
   }
 }
 
-bool VasdelApp::hand_details_panel(context::WindowPanels& panels, float room, ui::Context<VasdelApp>& cx) {
+bool VasdelApp::hand_details_panel(float room, ui::Context<VasdelApp>& cx) {
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   if (!wb) return false;
-  if (std::exchange(details_from_layout_, false) || wb->read(cx.app()).details_panel() != panels.details) {
+  if (std::exchange(details_from_layout_, false) || wb->read(cx.app()).details_panel() != mirror_context_panel_) {
     // Open unless the user closed it; a stored width outside what the column allows is held to it.
     const float width = workbench::details_width_from_layout(layout_.details_width);
     const bool shown = layout_.details_open.value_or(true);
     wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
-      w.set_details_panel(panels.details, width, shown, wcx);
+      w.set_details_panel(mirror_context_panel_, width, shown, wcx);
     });
   }
   if (wb->read(cx.app()).details_room() != room)

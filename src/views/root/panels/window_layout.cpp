@@ -58,11 +58,10 @@ void VasdelApp::write_back_context_layout() {
 void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
   context_open_ = open;
   // The panel is told at once, so that an opened one starts fetching before the next frame.
-  if (auto* panels = context::existing_panels(window_, cx.app()))
-    if (panels->context.read(cx.app()).is_open() != open)
-      panels->context.update(cx.app(), [open](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
-        p.set_open(open, pcx);
-      });
+  if (context_panel_.read(cx.app()).is_open() != open)
+    context_panel_.update(cx.app(), [open](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
+      p.set_open(open, pcx);
+    });
   write_back_context_layout();
   cx.notify();
 }
@@ -82,19 +81,19 @@ void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
   set_context_open(show, cx);
 }
 
-void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
+void VasdelApp::sync_context_panel(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   std::optional<context::FocusedAgentContext> focus;
   if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     focus = workbench->read(cx.app()).focused_agent_context();
   }
-  context::sync_panels(panels, std::move(focus), cx.app(),
+  context::sync_panels(context_panel_, mirror_context_panel_, std::move(focus), cx.app(),
                        [&sidebar](const std::string& space_id) { return sidebar.find_space_icon_image(space_id); });
   // The page's own details take the context column: a document's details, an issue's properties.
   auto details = pages::editor::details_view_of(page_.view, cx.app());
   if (!details) details = pages::issue::properties_view_of(page_.view, cx.app());
-  if (panels.context.read(cx.app()).page_details() != details)
-    panels.context.update(cx.app(), [&](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
+  if (context_panel_.read(cx.app()).page_details() != details)
+    context_panel_.update(cx.app(), [&](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
       p.set_page_details(std::move(details), pcx);
     });
   // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
@@ -116,25 +115,13 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool frames = frame_timing_on();
   if (frames) frame_timing() = FrameTiming{core::now(), thread_cpu_now(), {}};
-  auto& panels = context::panels_for(
-      window, cx.app(), layout_,
-      // The click comes from inside the panel: what it asks is done once it has finished.
-      {[weak = cx.weak_view(), handle = window.handle()](const context::ContextPanelEvent& e, ui::App& app) {
-         app.defer([weak, handle, e](ui::App& a) {
-           (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
-             (void)weak.update_in(wa, w, [&](VasdelApp& v, ui::Context<VasdelApp>& vcx) {
-               v.on_context_panel_event(e, w, vcx);
-             });
-           });
-         });
-       }});
-  sync_context_panel(panels, cx);
+  sync_context_panel(cx);
   // The column has something to show: a page's own details (a document's), or a view the focused
   // pane offers (its agent's library, its codebase). Without either, neither the column nor its
   // toggle shows, whatever the stored open flag says.
-  auto page_details = panels.context.read(cx.app()).page_details();
+  auto page_details = context_panel_.read(cx.app()).page_details();
   const bool context_has_content =
-      page_details || !context::collect_available_views(panels.context.read(cx.app()).subject()).empty();
+      page_details || !context::collect_available_views(context_panel_.read(cx.app()).subject()).empty();
   // A document's details (its outline and links) are opened from its own page too: without the
   // toggle there, a closed column could not be opened while the document is shown.
   const bool context_toggle_visible =
@@ -158,8 +145,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const bool context_shown = fit.context.has_value();
   const bool sidebar_shown = fit.sidebar.has_value();
   const float card_width = window_width - fit.sidebar.value_or(half_rem) - fit.context.value_or(half_rem);
-  const bool details_shown = hand_details_panel(panels, (card_width - panes_least * z) / z, cx);
-  context::set_panels_open(panels, context_shown, details_shown, cx.app());
+  const bool details_shown = hand_details_panel((card_width - panes_least * z) / z, cx);
+  context::set_panels_open(context_panel_, mirror_context_panel_, context_shown, details_shown, cx.app());
   blocks::context_toggle_visible(cx.app()) = context_toggle_visible;
   window_active_ = window.is_active();
 
@@ -353,7 +340,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .child(std::move(card)));
   if (context_shown)
     root = std::move(root).child(
-        context::render_panels_column(panels, *fit.context, resize_handle("context-resize", false), window,
+        context::render_panels_column(context_panel_, *fit.context, resize_handle("context-resize", false), window,
                                       cx.app(), std::move(page_details)));
   return with_overlays(std::move(root), frames, cx);
 }
