@@ -338,16 +338,16 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   hosts::AppearanceChange h2 = h1;
   h2.key = "h2";
   page.changes_sent["h1"] = 2;
-  views::pages::hosts::apply_host_change_result(page, h1, 2, refused);
-  views::pages::hosts::apply_host_change_result(page, h1, 1, taken);
+  views::pages::hosts::apply_change_result(page, h1, 2, refused);
+  views::pages::hosts::apply_change_result(page, h1, 1, taken);
   EXPECT_EQ(page.name_errors.at("h1"), "the hub is restarting.");
   page.changes_sent["h1"] = 3;
-  views::pages::hosts::apply_host_change_result(page, h1, 3, taken);
-  views::pages::hosts::apply_host_change_result(page, h1, 2, refused);
+  views::pages::hosts::apply_change_result(page, h1, 3, taken);
+  views::pages::hosts::apply_change_result(page, h1, 2, refused);
   EXPECT_FALSE(page.name_errors.contains("h1"));
   // Another host's changes are counted apart.
   page.changes_sent["h2"] = 1;
-  views::pages::hosts::apply_host_change_result(page, h2, 1, refused);
+  views::pages::hosts::apply_change_result(page, h2, 1, refused);
   EXPECT_TRUE(page.name_errors.contains("h2"));
 }
 

@@ -76,13 +76,13 @@ std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
 core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change) {
   namespace steps = pages::hosts;
   if (change.by_server) {
-    if (change.name) return steps::rename_hub_host(routes, change.server_key, *change.name);
-    return steps::delete_hub_host_icon(routes, change.server_key);
+    if (change.name) return steps::rename_on_server(routes, change.server_key, *change.name);
+    return steps::delete_picture_on_server(routes, change.server_key);
   }
   if (change.name)
-    return steps::rename_registry_host(routes, change.key,
+    return steps::rename_saved(routes, change.key,
                                change.name->empty() ? std::nullopt : std::optional<std::string>(*change.name));
-  return steps::clear_registry_host_icon(routes, change.key);
+  return steps::clear_saved_picture(routes, change.key);
 }
 
 core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host) {
@@ -126,27 +126,27 @@ core::Result<void> rewrite_saved_host(const tasks::hosts::HostRoutes& routes, co
 }
 }  // namespace
 
-core::Result<void> delete_hub_host_icon(const tasks::hosts::HostRoutes& routes, const std::string& server_key) {
+core::Result<void> delete_picture_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key) {
   return api::client::delete_host_icon(routes.local_api, server_key);
 }
 
-core::Result<void> clear_registry_host_icon(const tasks::hosts::HostRoutes& routes, const std::string& file_key) {
+core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, const std::string& file_key) {
   return rewrite_saved_host(routes, file_key, records::TextChange::keep(), records::TextChange::clear());
 }
 
-core::Result<void> rename_hub_host(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
+core::Result<void> rename_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
                                     const std::string& name) {
   return api::client::rename_host(routes.local_api, server_key, name);
 }
 
-core::Result<void> rename_registry_host(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
+core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
                                 const std::optional<std::string>& custom_name) {
   return rewrite_saved_host(routes, file_key,
                             custom_name ? records::TextChange::set(*custom_name) : records::TextChange::clear(),
                             records::TextChange::keep());
 }
 
-void apply_host_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
+void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
                               std::uint64_t serial, const core::Result<void>& result) {
   const std::string& key = change.key;
   if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
@@ -156,7 +156,7 @@ void apply_host_change_result(tasks::hosts::HostsSettingsState& page, const task
     page.name_errors[key] = tasks::hosts::change_failure_text(change, result.error());
 }
 
-void apply_host_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
+void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
                             core::Result<records::HostConnectionReport> result) {
   using tasks::hosts::HostTestState;
   if (result)

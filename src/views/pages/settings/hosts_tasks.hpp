@@ -102,23 +102,23 @@ core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange&
 namespace views::pages::hosts {
 
 // DELETE "/api/hosts/{server key}/icon".
-core::Result<void> delete_hub_host_icon(const tasks::hosts::HostRoutes& routes, const std::string& server_key);
+core::Result<void> delete_picture_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key);
 // The saved host's `icon` cleared, its `customName` kept.
-core::Result<void> clear_registry_host_icon(const tasks::hosts::HostRoutes& routes, const std::string& file_key);
+core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, const std::string& file_key);
 // PATCH "/api/hosts/{server key}" with {"name": name}.
-core::Result<void> rename_hub_host(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
+core::Result<void> rename_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
                                     const std::string& name);
 // The saved host's `customName` set, or cleared without a name (it shows its own name again);
 // its `icon` kept.
-core::Result<void> rename_registry_host(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
+core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const std::string& file_key,
                                 const std::optional<std::string>& custom_name);
 
 // The outcome of change number `serial` of a host beside it: a failure's own text, or nothing; an
 // outcome of a change older than the host's last one sent changes nothing.
-void apply_host_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
+void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
                               std::uint64_t serial, const core::Result<void>& result);
 // A connection test's report, or why it could not run, as the host's test state.
-void apply_host_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
+void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
                             core::Result<records::HostConnectionReport> result);
 
 }  // namespace views::pages::hosts
@@ -143,7 +143,7 @@ void start_change(V& v, ui::Context<V>& cx, const HostRoutes& routes, Appearance
       [after = routes.after_server_change, serial](V& page, std::pair<core::Result<void>, AppearanceChange> done,
                                                    ui::Context<V>& pcx) {
         const auto& [result, change] = done;
-        pages::hosts::apply_host_change_result(page.hosts_settings(), change, serial, result);
+        pages::hosts::apply_change_result(page.hosts_settings(), change, serial, result);
         if (result && change.by_server && after) after(pcx.app());
         pcx.notify();
         pcx.app().refresh_windows();
@@ -177,7 +177,7 @@ void test_host_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, re
       routes.local_api,
       [host = std::move(host)](const api::client::Client& api) { return run_host_test(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
-        pages::hosts::apply_host_test_result(page.hosts_settings(), key, std::move(result));
+        pages::hosts::apply_test_result(page.hosts_settings(), key, std::move(result));
         pcx.notify();
       },
       cx);
