@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
@@ -76,7 +77,7 @@ void BM_LongNamesSidebar(benchmark::State& state) {
       if (seed.find(from) == std::string::npos) continue;
       std::string to = from.substr(0, from.find("project-")) +
                        (mixed ? long_name(s, kMixedSizes[replaced]) : long_name(s)) + "\"";
-      seed = core::replace_all(seed, from, to);
+      seed = ::strings::replace_text(seed, from, to);
       ++replaced;
       break;
     }
@@ -117,7 +118,7 @@ void BM_LongNamesSidebarClick(benchmark::State& state) {
       std::string from = form;
       from.replace(from.find("{}"), 2, std::to_string(s));
       if (seed.find(from) == std::string::npos) continue;
-      seed = core::replace_all(seed, from, from.substr(0, from.find("project-")) + long_name(s, kMixedSizes[replaced]) + "\"");
+      seed = ::strings::replace_text(seed, from, from.substr(0, from.find("project-")) + long_name(s, kMixedSizes[replaced]) + "\"");
       ++replaced;
       break;
     }

@@ -7,6 +7,34 @@
 
 namespace strings {
 
+std::string replace_text(std::string_view text, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return std::string(text);
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(pattern, start);
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(start, at - start));
+    out.append(replacement);
+    start = at + pattern.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+std::string replace_char(std::string_view text, char pattern, std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == pattern)
+      out.append(replacement);
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+
 namespace {
 
 // Letters and numbers by the system's Unicode tables (ASCII rules when they are missing).

@@ -12,6 +12,12 @@
 // bytes read as U+FFFD), never on bytes unless bytes are named.
 namespace strings {
 
+// Every non-overlapping occurrence of `pattern`, scanned from the start, replaced (an empty
+// pattern leaves the text as it is).
+std::string replace_text(std::string_view text, std::string_view pattern, std::string_view replacement);
+// The same for a one-byte ASCII pattern, copied byte by byte.
+std::string replace_char(std::string_view text, char pattern, std::string_view replacement);
+
 // Every byte as two lower-case hexadecimal digits.
 std::string hex_lower(std::span<const unsigned char> bytes);
 std::string hex_lower(std::string_view bytes);

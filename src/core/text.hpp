@@ -22,7 +22,6 @@ bool icontains_ascii(std::string_view hay, std::string_view needle);
 std::vector<std::string_view> split(std::string_view s, char sep);
 std::vector<std::string_view> split(std::string_view s, std::string_view sep);
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
-std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
 
 // ---- UTF-8: the one encoder and decoder of the program ----
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/shown_text.hpp"
+#include "core/strings.hpp"
 #include "core/text.hpp"
 
 namespace {
@@ -12,8 +13,10 @@ TEST(Text, TrimSplitJoinReplace) {
   EXPECT_EQ(core::split("", ','), (std::vector<std::string_view>{""}));
   EXPECT_EQ(core::split("a::b::", "::"), (std::vector<std::string_view>{"a", "b", ""}));
   EXPECT_EQ(core::join({"x", "y", "z"}, ", "), "x, y, z");
-  EXPECT_EQ(core::replace_all("aaa", "a", "bb"), "bbbbbb");
-  EXPECT_EQ(core::replace_all("abc", "", "x"), "abc");
+  EXPECT_EQ(::strings::replace_text("aaa", "a", "bb"), "bbbbbb");
+  EXPECT_EQ(::strings::replace_text("abc", "", "x"), "abc");
+  EXPECT_EQ(::strings::replace_char("it's a b", '\'', "'\\''"), "it'\\''s a b");
+  EXPECT_EQ(::strings::replace_char("a b", ' ', "%20"), "a%20b");
   EXPECT_TRUE(core::icontains_ascii("Hello World", "WORLD"));
   EXPECT_TRUE(core::iequals_ascii("Ctrl", "cTRL"));
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/clock.hpp"
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
@@ -494,7 +495,7 @@ TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {
       R"({"spaces": [{"id": "api", "kind": "folder", "name": ")" + word + R"(\nmore", "path": "/api", "tabCount": 0,
           "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
         "conversations": [)" +
-      core::replace_all(conversation("long", "api", "idle", false, 30), "Conversation long", word) + "," +
+      ::strings::replace_text(conversation("long", "api", "idle", false, 30), "Conversation long", word) + "," +
       conversation("short", "api", "idle", false, 20) + R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
@@ -520,7 +521,7 @@ TEST_F(HomePageTest, ARequestRowKeepsItsTitleAndNumberInANarrowColumn) {
         "conversations": [)" +
       conversation("recent", "api", "idle", false, 20) + R"(],
         "pulls": [{"spaceId": "api", "pullRequests": [)" +
-      core::replace_all(pull(104, "draft", 1000), "Change 104", "Move the API to the new router") +
+      ::strings::replace_text(pull(104, "draft", 1000), "Change 104", "Move the API to the new router") +
       R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {440, 800});
@@ -578,7 +579,7 @@ TEST_F(HomePageTest, TheStepCountKeepsItsWidthAtTheRowsEnd) {
       R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
           "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
         "conversations": [)" +
-      core::replace_all(conversation("tests", "api", "working", true, 30,
+      ::strings::replace_text(conversation("tests", "api", "working", true, 30,
                                      R"(, "lastAction": "Bash: npm test -- --grep 'the session refresh after a timeout'")"),
                         R"("steps": [])", steps) +
       R"(], "pulls": []})");

@@ -1,4 +1,5 @@
 #include "views/editor/block_editor.hpp"
+#include "core/strings.hpp"
 #include "views/editor/slash_menu/slash_items.hpp"
 
 #include <algorithm>
@@ -1330,7 +1331,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                                 .on_link_click([weak = cx.weak_view()](const std::string& url, ui::Window&, ui::App& a) {
                                   // A document link's name travels with its spaces written "%20".
                                   const std::string target =
-                                      url.size() >= 5 && url.starts_with("wiki:") ? "wiki:" + core::replace_all(url.substr(5), "%20", " ") : url;
+                                      url.size() >= 5 && url.starts_with("wiki:") ? "wiki:" + ::strings::replace_text(url.substr(5), "%20", " ") : url;
                                   (void)weak.update(a, [&](BlockEditor&, Cx& ecx) {
                                     ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, target));
                                   });

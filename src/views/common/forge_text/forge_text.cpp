@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "api/client_host.hpp"
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "theme/colors.hpp"
@@ -54,7 +55,7 @@ std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
   return (std::uint32_t{color->r} << 16) | (std::uint32_t{color->g} << 8) | color->b;
 }
 
-std::string expand_tabs(std::string_view line) { return core::replace_all(line, "\t", "    "); }
+std::string expand_tabs(std::string_view line) { return ::strings::replace_char(line, '\t', "    "); }
 
 // The code line at `position` of its block: the highlight's coloured runs for it, or the plain
 // line in the block's colour (also when the highlight holds no entry for it).

@@ -1,5 +1,6 @@
 #include "views/model/blocks/markdown_blocks.hpp"
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
@@ -521,7 +522,7 @@ std::string unescape_wiki_link_pipes(std::string_view text) {
     const std::size_t close = text.find("]]", open + 2);
     if (close == std::string_view::npos) break;
     out += text.substr(i, open + 2 - i);
-    out += core::replace_all(text.substr(open + 2, close - open - 2), "\\|", "|");
+    out += ::strings::replace_text(text.substr(open + 2, close - open - 2), "\\|", "|");
     out += "]]";
     i = close + 2;
   }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/forge_markdown/html_markdown.hpp"
@@ -81,7 +82,7 @@ const HtmlNode* first_child_element(const HtmlNode& node, std::string_view name)
 }
 
 std::string encode_target(std::string_view address) {
-  return core::replace_all(core::replace_all(address, " ", "%20"), ")", "%29");
+  return ::strings::replace_char(::strings::replace_char(address, ' ', "%20"), ')', "%29");
 }
 
 // ---- the walk ----

@@ -69,7 +69,7 @@ std::optional<std::string> unwrap_shell_wrapper(std::string_view line) {
   if (script.size() < 2) return std::nullopt;
   const char q = script.front();
   if ((q != '"' && q != '\'') || script.back() != q) return std::nullopt;
-  return core::replace_all(script.substr(1, script.size() - 2), "'\\''", "'");
+  return ::strings::replace_text(script.substr(1, script.size() - 2), "'\\''", "'");
 }
 
 std::string shorten_command(std::string_view line, std::size_t max_chars) {

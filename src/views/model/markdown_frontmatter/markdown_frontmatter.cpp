@@ -1,5 +1,6 @@
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
@@ -202,8 +203,8 @@ void flatten_entries(const std::vector<FrontMatterEntry>& entries, const std::st
 
 std::string unquote_scalar(std::string_view t) {
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
-    return core::replace_all(t.substr(1, t.size() - 2), "\\\"", "\"");
-  if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') return core::replace_all(t.substr(1, t.size() - 2), "''", "'");
+    return ::strings::replace_text(t.substr(1, t.size() - 2), "\\\"", "\"");
+  if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') return ::strings::replace_text(t.substr(1, t.size() - 2), "''", "'");
   return std::string(t);
 }
 
@@ -268,7 +269,7 @@ std::string front_matter_table(const std::vector<FrontMatterEntry>& entries) {
 namespace state::markdown {
 
 std::string escape_table_cell(std::string_view text) {
-  return core::replace_all(core::replace_all(text, "|", "\\|"), "\n", "<br>");
+  return ::strings::replace_char(::strings::replace_char(text, '|', "\\|"), '\n', "<br>");
 }
 
 }  // namespace state::markdown

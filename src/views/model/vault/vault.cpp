@@ -1,5 +1,6 @@
 #include "views/model/vault/vault.hpp"
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "views/model/codebase_tree/codebase_tree.hpp"
 #include "core/unicode_case.hpp"
@@ -94,7 +95,7 @@ std::string wiki_links_to_markdown(std::string_view text) {
     out += "[";
     out += label;
     out += "](wiki:";
-    out += core::replace_all(target, " ", "%20");
+    out += ::strings::replace_char(target, ' ', "%20");
     out += ")";
     at = close + 2;
   }
@@ -153,7 +154,7 @@ VaultLinkTarget classify_link(std::string_view link, std::string_view current_pa
     return path ? VaultLinkTarget{VaultLinkTarget::Kind::File, std::move(*path)} : VaultLinkTarget{};
   };
   if (link.starts_with("wiki:"))
-    return resolved(resolve_link_path(core::replace_all(link.substr(5), "%20", " "), ResolveMode::ByName,
+    return resolved(resolve_link_path(::strings::replace_text(link.substr(5), "%20", " "), ResolveMode::ByName,
                                       current_path, files));
   if (const auto colon = link.find(':'); colon != std::string_view::npos && colon > 0) {
     bool letters = true;
@@ -161,7 +162,7 @@ VaultLinkTarget classify_link(std::string_view link, std::string_view current_pa
     if (letters) return {VaultLinkTarget::Kind::Outside, std::string(link)};
   }
   if (link.starts_with('#')) return {VaultLinkTarget::Kind::Outside, std::string(link)};
-  const std::string path = core::replace_all(link.substr(0, link.find('#')), "%20", " ");
+  const std::string path = ::strings::replace_text(link.substr(0, link.find('#')), "%20", " ");
   return resolved(resolve_link_path(path, ResolveMode::Relative, current_path, files));
 }
 

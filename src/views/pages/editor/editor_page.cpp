@@ -1,4 +1,5 @@
 #include "views/editor/block_editor_host_hooks.hpp"
+#include "core/strings.hpp"
 #include "views/blocks/ui/input_text.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
@@ -82,7 +83,7 @@ LinkTarget classify_link(std::string_view target) {
     return {ref->first == "doc" ? LinkTarget::Kind::Document : LinkTarget::Kind::Issue, std::move(ref->second)};
   if (target.size() < 5) return {};
   if (target.starts_with("wiki:")) {
-    const std::string name = core::replace_all(target.substr(5), "%20", " ");
+    const std::string name = ::strings::replace_text(target.substr(5), "%20", " ");
     return {LinkTarget::Kind::Wiki, core::to_lower_unicode(core::trim_unicode(name))};
   }
   if (target.size() >= 7 &&
