@@ -135,4 +135,18 @@ bool text_hit_sorts_before(const TextHit& a, const TextHit& b) {
   return a.text < b.text;
 }
 
+std::vector<std::string> best_matches(std::span<const std::string> candidates, std::string_view query, std::size_t limit,
+                                      HitOrder order) {
+  auto hits = collect_text_hits(candidates, query);
+  if (order)
+    order(hits);
+  else
+    std::stable_sort(hits.begin(), hits.end(), text_hit_sorts_before);
+  if (hits.size() > limit) hits.resize(limit);
+  std::vector<std::string> out;
+  out.reserve(hits.size());
+  for (const auto& hit : hits) out.emplace_back(hit.text);
+  return out;
+}
+
 }  // namespace state::fuzzy

@@ -33,6 +33,12 @@ std::vector<TextHit> collect_text_hits(std::span<const std::string> texts, std::
 // The higher score first; equal scores (or a NaN on either side) go by the texts, bytewise, a
 // text that is a prefix of the other first.
 bool text_hit_sorts_before(const TextHit& a, const TextHit& b);
+// The texts of the best matches of `query` among `candidates`, at most `limit` of them, as copies:
+// the matching ones (`collect_text_hits`) put in order by `order`, or, without one, stably by
+// `text_hit_sorts_before`.
+using HitOrder = void (*)(std::vector<TextHit>&);
+std::vector<std::string> best_matches(std::span<const std::string> candidates, std::string_view query, std::size_t limit,
+                                      HitOrder order = nullptr);
 
 // Lower-cased (full Unicode), then the accented Latin letters as their plain letters (ß "ss",
 // æ "ae", œ "oe", ł "l", ...) and the combining marks U+0300 to U+036F dropped; every other

@@ -531,13 +531,7 @@ void ContextPanel::sort_file_matches(std::vector<state::fuzzy::TextHit>& matches
 }
 
 std::vector<std::string> ContextPanel::file_matches(std::span<const std::string> paths, std::string_view filter) {
-  auto matches = state::fuzzy::collect_text_hits(paths, filter);
-  sort_file_matches(matches);
-  if (matches.size() > kMatchLimit) matches.resize(kMatchLimit);
-  std::vector<std::string> out;
-  out.reserve(matches.size());
-  for (const auto& m : matches) out.emplace_back(m.text);
-  return out;
+  return state::fuzzy::best_matches(paths, filter, kMatchLimit, &ContextPanel::sort_file_matches);
 }
 
 std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
