@@ -35,8 +35,8 @@ namespace views::inbox_badge {
 
 using namespace std::chrono_literals;
 
-InboxSnapshot& inbox_state() {
-  static thread_local InboxSnapshot state;
+InboxState& inbox_state() {
+  static thread_local InboxState state;
   return state;
 }
 

@@ -33,7 +33,7 @@ struct FetchResult {
   bool operator==(const FetchResult&) const = default;
 };
 
-struct InboxSnapshot {
+struct InboxState {
   std::vector<InboxEntry> entries;
   std::map<std::string, std::optional<records::TabTarget>> targets;
   std::optional<api::client::Client> connection;
@@ -41,7 +41,7 @@ struct InboxSnapshot {
 };
 
 // The UI thread's copy.
-InboxSnapshot& inbox_state();
+InboxState& inbox_state();
 // Empties the copy and keeps the connection and the wake sender.
 void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake);
 // Stores a fetch; true when anything differs from what was stored.
