@@ -39,6 +39,14 @@ void on_library_query_event(LibrarySearch& search, const ui::kit::InputChangeEve
   cx.notify();
 }
 
+void LibrarySearch::show_in_window(const ui::View<LibrarySearch>& search, ui::Window& window) {
+  // Each opening is a new dialog, whose first draw focuses the field again.
+  ui::kit::open_dialog(window, [search, focused = std::make_shared<bool>(false)](ui::kit::Dialog& d, ui::Window& w,
+                                                                                  ui::App& a) {
+    build_library_search_dialog(search, focused, d, w, a);
+  });
+}
+
 void build_library_search_dialog(const ui::View<LibrarySearch>& search, const std::shared_ptr<bool>& focused,
                                  ui::kit::Dialog& d, ui::Window& window, ui::App& app) {
   const blocks::Look look(app);
@@ -170,11 +178,7 @@ void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPa
   auto search = cx.app().new_view<LibrarySearch>([&](ui::Context<LibrarySearch>& scx) {
     return LibrarySearch(std::move(items), std::move(labels), std::move(open), std::move(hint), window, scx);
   });
-  // Each opening is a new dialog, whose first draw focuses the field again.
-  ui::kit::open_dialog(window, [search, focused = std::make_shared<bool>(false)](ui::kit::Dialog& d, ui::Window& w,
-                                                                                  ui::App& a) {
-    library::build_library_search_dialog(search, focused, d, w, a);
-  });
+  LibrarySearch::show_in_window(search, window);
 }
 
 }  // namespace views::context

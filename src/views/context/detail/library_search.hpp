@@ -51,6 +51,8 @@ class LibrarySearch {
                                         std::size_t highlighted, const theme::ThemeColors& colors,
                                         ui::Context<LibrarySearch>& cx, std::vector<ui::AnyElement>& out);
   void focus_input(ui::Window& window, ui::App& app);
+  // Makes the search the window's open dialog, above its content.
+  static void show_in_window(const ui::View<LibrarySearch>& search, ui::Window& window);
   // Each conversation id among the items to the panel's label of its agent
   // (`ContextPanel::describe_agent_in_space`); items without one are skipped.
   static std::map<std::string, std::string> collect_agent_labels(const std::vector<records::LibraryItem>& items,
