@@ -181,6 +181,39 @@ TEST(LibraryRow, ForgeButtonShowsUnderThePointerAndOpensTheAddress) {
   EXPECT_EQ(row_clicks, 1);
 }
 
+// Across a workspace the detail names the agent by its whole title and its place: however long,
+// it takes at most 45 % of the row, and a short title beside it stays whole.
+TEST(LibraryRow, ALongDetailLeavesTheTitleReadable) {
+  const std::string title = "Auth flow";
+  const std::string place = "Fix the login timeout on the settings page in login-fix";
+  auto doc = item("document", "d", title);
+  struct Case {
+    float width;
+    bool title_whole;
+  };
+  // At 200 px even the detail's share leaves too little; the title is then cut, not gone.
+  for (const auto& c : {Case{260, true}, Case{320, true}, Case{420, true}, Case{200, false}}) {
+    Fixture f;
+    auto [wide, wv] = f.open([&](ui::App& app) {
+      return ui::div().w(ui::px(2000)).child(render_item_row(app, "row", doc, place, kNow, false, ui::black()));
+    });
+    const float natural = wide.find_text(title)->bounds.size.width;
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().w(ui::px(c.width)).child(render_item_row(app, "row", doc, place, kNow, false, ui::black()));
+    });
+    const auto shown_title = w.find_text(title);
+    const auto shown_detail = w.find_text(place);
+    ASSERT_TRUE(shown_title && shown_detail) << c.width;
+    EXPECT_LE(shown_detail->bounds.size.width, 0.45f * c.width + 0.5f) << c.width;
+    if (c.title_whole)
+      EXPECT_GE(shown_title->bounds.size.width, natural - 0.5f) << c.width;
+    else
+      EXPECT_GT(shown_title->bounds.size.width, natural / 3) << c.width;
+    (void)w.save_png(std::string(VASDEL_BINARY_DIR "/library_row_squeezed_") + std::to_string(int(c.width)) + ".png");
+  }
+}
+
 }  // namespace
 
 }  // namespace library_row_test
+

@@ -91,9 +91,17 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
     row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(
         ui::text(std::string(short_commit_key(item.key)))));
   row = std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(item.title)));
+  // The detail (across a workspace, an agent's whole title and its place) takes at most 45 % of
+  // the row: left to shrink in proportion to its length, it kept most of a narrow row while a
+  // short title beside it was cut to "Aut…".
   if (auto detail = detail_line(item, place); !detail.empty())
-    row = std::move(row).child(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint()))
-                                   .truncate().child(ui::text(std::move(detail))));
+    row = std::move(row).child(ui::div()
+                                   .min_w(ui::px(0))
+                                   .max_w(ui::relative(0.45f))
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_faint()))
+                                   .truncate()
+                                   .child(ui::text(std::move(detail))));
 
   const bool forge_button = item.kind == "pull-request" && item.url;
   // An item the host gave no time for (0, or no number) shows none rather than a date in 1970.
