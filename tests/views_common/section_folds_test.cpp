@@ -25,7 +25,7 @@ TEST(SidebarSections, FileRoundTripAndReadingRule) {
   sb::toggle_section(state, "agents.ended");  // absent ".ended" reads closed: the toggle opens it
   EXPECT_EQ(*core::read_file(path), "{\n  \"agents.ended\": true\n}");
   sb::toggle_section(state, "settings.x");
-  sb::save_section_open_state(state, "issues.v\"q", false);
+  views::sidebar::save_section_open_state(state, "issues.v\"q", false);
   EXPECT_EQ(*core::read_file(path),
             "{\n  \"agents.ended\": true,\n  \"issues.v\\\"q\": false,\n  \"settings.x\": false\n}");
   EXPECT_EQ(views::shared::load_json_map_file(path).open, state.open);
@@ -43,7 +43,7 @@ TEST(SidebarSections, FileRoundTripAndReadingRule) {
   }
   // A state without a path keeps its changes in memory only.
   views::shared::SectionsState memory;
-  sb::save_section_open_state(memory, "k", false);
+  views::sidebar::save_section_open_state(memory, "k", false);
   EXPECT_FALSE(memory.is_open("k"));
 }
 

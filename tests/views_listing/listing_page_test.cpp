@@ -2129,9 +2129,9 @@ namespace {
 
 TEST_F(ListingPageTest, ANewPageReadsTheFoldsSavedInSectionsJson) {
   views::shared::SectionsState saved;
-  saved.path = views::shared::resolve_sections_path();
-  views::shared::save_section_open_state(saved, "agents.idle", false);
-  views::shared::save_section_open_state(saved, "agents.ended", true);
+  saved.path = views::sidebar::resolve_sections_path();
+  views::sidebar::save_section_open_state(saved, "agents.idle", false);
+  views::sidebar::save_section_open_state(saved, "agents.ended", true);
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
   using state::agent_status::StatusRank;
   const auto& page = v.read(h.app());

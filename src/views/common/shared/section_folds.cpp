@@ -29,21 +29,27 @@ SectionsState load_json_map_file(const std::filesystem::path& path) {
   return state;
 }
 
-std::filesystem::path resolve_sections_path() { return state::app_state_file("sections.json"); }
-
 std::string write_sections_text(const std::map<std::string, bool>& open) {
   return json::write_indented(open);
 }
 
-void save_section_open_state(SectionsState& state, const std::string& key, bool open) {
-  state.open[key] = open;
-  if (!state.path) return;
-  // A failed save keeps the old file; the flags still hold in memory for this run.
-  (void)state::store::save_text(*state.path, write_sections_text(state.open));
-}
-
 void toggle_section(SectionsState& state, const std::string& key) {
-  save_section_open_state(state, key, !state.is_open(key));
+  sidebar::save_section_open_state(state, key, !state.is_open(key));
 }
 
 }  // namespace views::shared
+
+namespace views::sidebar {
+
+std::filesystem::path resolve_sections_path() { return state::app_state_file("sections.json"); }
+
+void save_section_open_state(shared::SectionsState& state, const std::string& key, bool open) {
+  state.open[key] = open;
+  if (!state.path) return;
+  // Through a temporary file and a rename, as every local file: a write cut short would leave a
+  // file that reads as no flags at all. A failed save keeps the old file; the flags still hold in
+  // memory for this run.
+  (void)state::store::save_text(*state.path, shared::write_sections_text(state.open));
+}
+
+}  // namespace views::sidebar

@@ -24,11 +24,6 @@ struct SectionsState {
 // not one JSON object of booleans, or followed by other text.
 SectionsState load_json_map_file(const std::filesystem::path& path);
 
-// "sections.json" of the current app id in the app data folder.
-std::filesystem::path resolve_sections_path();
-// Stores the flag, then writes the whole map to the state's path (its folder made first). Write
-// failures are ignored: the flag still changes in memory.
-void save_section_open_state(SectionsState& state, const std::string& key, bool open);
 // The opposite of what the section reads now, saved.
 void toggle_section(SectionsState& state, const std::string& key);
 // The file's text: one member per line in byte order of the keys, two-space indent, no final
@@ -36,3 +31,15 @@ void toggle_section(SectionsState& state, const std::string& key);
 std::string write_sections_text(const std::map<std::string, bool>& open);
 
 }  // namespace views::shared
+
+// The file's place and its writer, which the sidebar's settings navigation, the listing page and
+// the issues page share.
+namespace views::sidebar {
+
+// "sections.json" of the current app id in the app data folder.
+std::filesystem::path resolve_sections_path();
+// Stores the flag, then writes the whole map to the state's path (its folder made first). Write
+// failures are ignored: the flag still changes in memory.
+void save_section_open_state(shared::SectionsState& state, const std::string& key, bool open);
+
+}  // namespace views::sidebar

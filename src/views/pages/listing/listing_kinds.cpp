@@ -744,7 +744,7 @@ void ListingPage::choose_process_grouping(std::uint8_t choice, Cx& cx) {
 bool ListingPage::is_section_open(const std::string& key) const { return sections_.is_open(key); }
 
 void ListingPage::save_section_open_state(const std::string& key, bool open, Cx& cx) {
-  shared::save_section_open_state(sections_, key, open);
+  sidebar::save_section_open_state(sections_, key, open);
   cx.notify();
 }
 

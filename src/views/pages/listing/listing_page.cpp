@@ -266,8 +266,8 @@ void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
 
 ListingPage::ListingPage(ListingKind kind, Cx&) : kind_(kind) {
   // A missing or unreadable file leaves every fold at its default: only the ended ones closed.
-  sections_ = shared::load_json_map_file(shared::resolve_sections_path());
-  sections_.path = shared::resolve_sections_path();
+  sections_ = shared::load_json_map_file(sidebar::resolve_sections_path());
+  sections_.path = sidebar::resolve_sections_path();
 }
 
 void ListingPage::set_view_prefs_file(std::filesystem::path path, Cx& cx) {
@@ -348,7 +348,7 @@ bool ListingPage::is_agent_section_collapsed(StatusRank lane) const {
 
 void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   if (rank_index(lane) >= kLaneCount) return;
-  shared::save_section_open_state(sections_, order::listing::section_key(lane), open);
+  sidebar::save_section_open_state(sections_, order::listing::section_key(lane), open);
   cx.notify();
 }
 
