@@ -1121,9 +1121,9 @@ TEST_F(WorkbenchScreen, TheNewTabMenuOffersAChatOnlyWhenAnAgentCanHoldOne) {
 // press elsewhere closed it; the click after that opens it.
 TEST_F(WorkbenchScreen, TheTabBodysMenusToggleAndStayClosedForTheClickThatDismissedThem) {
   open();
-  using Toggle = void (Workbench::*)(std::optional<ui::Point>, ui::Window&, views::workbench::WorkbenchContext&);
+  using Toggle = void (Workbench::*)(ui::Window&, views::workbench::WorkbenchContext&);
   auto toggle = [&](Toggle body) {
-    act([&](Workbench& wb, ui::Window& win, auto& cx) { (wb.*body)(std::nullopt, win, cx); });
+    act([&](Workbench& wb, ui::Window& win, auto& cx) { (wb.*body)(win, cx); });
   };
   // A real press on the button while its menu is open: the menu closes and stays closed.
   auto press_button = [&](const std::string& id) {
@@ -2268,11 +2268,11 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   });
 
   // A chip not painted yet has nowhere to open its menu: nothing is asked of the host.
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", std::nullopt, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", w, cx); });
   // With another menu open, the chip's click only closes it.
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(std::nullopt, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(w, cx); });
   ASSERT_TRUE(bench().open_menu().is_open());
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("p1", "c1", std::nullopt, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("p1", "c1", w, cx); });
   EXPECT_FALSE(bench().open_menu().is_open());
   EXPECT_EQ(h.requests_to("GET /api/seats"), 0u);
   // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.
@@ -2336,15 +2336,15 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
   };
   const std::vector<Case> cases{
       {"new tab", "open-tab", false,
-       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_new_tab_menu(std::nullopt, w, cx); }},
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_new_tab_menu(w, cx); }},
       {"agent choice", "open-tab", false,
        [](Workbench& wb, ui::Window& w, Context& cx) {
          wb.start_agent_maybe_asking(views::workbench::PaneLaunch::Agent, w, cx);
        }},
       {"linked documents", "linked-docs", false,
-       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_linked_docs_menu(std::nullopt, w, cx); }},
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_linked_docs_menu(w, cx); }},
       {"account", "pane-footer-seat-p1", true,
-       [](Workbench& wb, ui::Window& w, Context& cx) { wb.list_seats("p1", "c1", std::nullopt, w, cx); }},
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.list_seats("p1", "c1", w, cx); }},
   };
   records::ConversationSummary conversation;
   conversation.id = "c1";
@@ -2361,7 +2361,7 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
     for (const auto& c : cases) {
       // The new-tab button's toggle closes whatever menu is open.
       if (bench().open_menu().is_open())
-        act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(std::nullopt, w, cx); });
+        act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(w, cx); });
       ASSERT_FALSE(bench().open_menu().is_open()) << c.name;
       const auto control = bounds(c.control);
       act(c.open_menu);

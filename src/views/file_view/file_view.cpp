@@ -279,7 +279,7 @@ bool FileView::banner_shown(ui::App& app) const {
   return acknowledged_mtime_ != std::optional<double>(state_.prepared->preview.mtime_ms);
 }
 
-void FileView::toggle_view_options(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
+void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   if (options_menu_.is_open()) {
     close_view_options(cx);
@@ -438,7 +438,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   auto anchor = options_button_bounds_;
   header = std::move(header).child(common::render_view_options_button(
       cx.app(), "file-view-options", open, anchor,
-      cx.listener([](FileView& v, const ui::ClickEvent& e, ui::Window& w, Cx& vcx) { v.toggle_view_options(menu::click_press(e), w, vcx); })));
+      cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); })));
   if (open) header = std::move(header).child(views::ui::render_open_menu(cx.app(), options_menu_));
   return ui::AnyElement(std::move(header));
 }

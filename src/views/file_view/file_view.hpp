@@ -101,7 +101,7 @@ class FileView {
   // The editor's keys: escape leaves editing, control (or the platform key) with "s" saves.
   void on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
-  void toggle_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<FileView>& cx);
+  void toggle_view_options(ui::Window& window, ui::Context<FileView>& cx);
   // Drops the view-options menu (the menu's own dismissal comes here too) and redraws.
   void close_view_options(ui::Context<FileView>& cx);
 

@@ -29,7 +29,7 @@ std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, 
 }  // namespace
 
 void Workbench::list_seats(const std::string& pane_id, const std::string& conversation,
-                           std::optional<ui::Point>, ui::Window& window, WorkbenchContext& cx) {
+                           ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
   // The menu opens at the chip as last painted: a chip not painted yet lists nothing.
   const auto it = pane_bounds_->find(pane_id);

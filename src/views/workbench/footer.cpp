@@ -232,9 +232,9 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               .child(ui::canvas(record_pane_bounds(boxes, pane.id))
                          .absolute()
                          .inset(ui::px(0)))
-              .on_click(cx.listener([pane_id = pane.id, conversation](Workbench& w, const ui::ClickEvent& e,
+              .on_click(cx.listener([pane_id = pane.id, conversation](Workbench& w, const ui::ClickEvent&,
                                                                       ui::Window& win, WorkbenchContext& c) {
-                w.list_seats(pane_id, conversation, views::menu::click_press(e), win, c);
+                w.list_seats(pane_id, conversation, win, c);
               }));
     }
     auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));

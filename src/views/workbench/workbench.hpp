@@ -353,10 +353,10 @@ class Workbench {
                                                         const ui::WeakView<Workbench>& weak) const;
   std::vector<views::menu::MenuEntry> tab_menu_entries(const records::TabSummary& tab,
                                                        const ui::WeakView<Workbench>& weak) const;
-  void toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx);
+  void toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx);
   // The menu of the documents linked to the space, below their chip in the header; the click that
   // has just dismissed it leaves it closed.
-  void toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx);
+  void toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx);
   // A space around this one opens it; this space shows its canvas; a tab or pane opens it.
   void open_crumb(const Crumb& crumb, WorkbenchContext& cx);
   // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
@@ -373,8 +373,7 @@ class Workbench {
 
   // ---- The account an agent runs on: the chip of its context bar lists the host's seats in a
   // menu; a choice asks first when the agent is busy, then moves it on the host.
-  void list_seats(const std::string& pane_id, const std::string& conversation, std::optional<ui::Point> press,
-                  ui::Window& window, WorkbenchContext& cx);
+  void list_seats(const std::string& pane_id, const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
   void show_account_menu(const std::string& conversation, core::Result<std::vector<records::SeatAccount>> seats,
                          ui::Point anchor, ui::Window& window, WorkbenchContext& cx);
   void choose_account(const std::string& conversation, AccountChoice choice, ui::Window& window, WorkbenchContext& cx);

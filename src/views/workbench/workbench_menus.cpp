@@ -158,7 +158,7 @@ void Workbench::open_pane_menu(const std::string& tab_id, const std::string& pan
   open_context_menu_at(at, std::move(entries), window, cx);
 }
 
-void Workbench::toggle_new_tab_menu(std::optional<ui::Point>, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
   if (open_menu_.is_open()) {
     open_menu_.close(&window, cx.app());
     cx.notify();
@@ -248,7 +248,7 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
 
 namespace views::workbench {
 
-void Workbench::toggle_linked_docs_menu(std::optional<ui::Point>, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;

@@ -268,8 +268,8 @@ struct Render {
                       .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
                                  .absolute()
                                  .inset(ui::px(0)))
-                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
-                        w.toggle_linked_docs_menu(views::menu::click_press(e), win, c);
+                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
+                        w.toggle_linked_docs_menu(win, c);
                       }));
       left = std::move(left).child(ui::kit::with_tooltip("linked-docs-tip", ui::AnyElement(std::move(chip)),
                                                          ui::kit::text_tooltip("Documents linked to this space")));
@@ -593,8 +593,8 @@ struct Render {
                     .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
                                .absolute()
                                .inset(ui::px(0)))
-                    .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& cx2) {
-                      w.toggle_new_tab_menu(views::menu::click_press(e), win, cx2);
+                    .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& cx2) {
+                      w.toggle_new_tab_menu(win, cx2);
                     }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));

@@ -239,8 +239,8 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
 
   // Properties.
   auto folder = blocks::render_property_trigger(app, "details-folder", folder_anchor_)
-                    .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
-                      (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(menu::click_press(e), w, pcx); });
+                    .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(w, pcx); });
                     })
                     .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
                     // Filling the row, a long path stays on the mark's line and is cut there.
@@ -253,9 +253,9 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   render_link_rows(detail_->document.links, 0, weak, look, link_chips);
   auto linked = ui::div().flex_col().children(std::move(link_chips));
   linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
-                                       .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
+                                       .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                          (void)weak.update(a, [&](EditorPage& p, Cx& pcx) {
-                                           p.open_details_link_menu(menu::click_press(e), w, pcx);
+                                           p.open_details_link_menu(w, pcx);
                                          });
                                        })
                                        .child(ui::div().text_color(hsla(c.fg_subtle())).child(ui::text("Add link"))));
@@ -411,7 +411,7 @@ menu::MenuEntry EditorPage::make_folder_menu_entry(ui::WeakView<EditorPage> page
       });
 }
 
-void EditorPage::open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
   std::optional<std::string> current;
   for (const auto& d : context_.documents)
     if (d.id == document_id_) current = d.parent_id;
@@ -429,11 +429,11 @@ void EditorPage::open_folder_menu(std::optional<ui::Point> press, ui::Window& wi
     path.push_back(d.title);
     entries.push_back(entry(core::join(path, " / "), "folder", d.id));
   }
-  open_menu_at(folder_anchor_, press, std::move(entries), window, cx);
+  open_menu_at(folder_anchor_, std::move(entries), window, cx);
 }
 
-void EditorPage::open_details_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
-  open_menu_at(link_anchor_, press, build_link_menu_entries(cx.weak_view()), window, cx);
+void EditorPage::open_details_link_menu(ui::Window& window, Cx& cx) {
+  open_menu_at(link_anchor_, build_link_menu_entries(cx.weak_view()), window, cx);
 }
 
 }  // namespace views::pages::editor

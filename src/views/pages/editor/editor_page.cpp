@@ -613,7 +613,7 @@ void EditorPage::open_link(const std::string& target, Cx& cx) {
   }
 }
 
-void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<ui::Point>, std::vector<menu::MenuEntry> entries,
+void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries,
                               ui::Window& window, Cx& cx) {
   const float z = blocks::Look(cx.app()).z;
   const ui::Point at{anchor->origin.x, anchor->origin.y + anchor->size.height + 4 * z};
@@ -622,8 +622,8 @@ void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<
   cx.notify();
 }
 
-void EditorPage::open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
-  open_menu_at(link_menu_slot_, press, build_link_menu_entries(cx.weak_view()), window, cx);
+void EditorPage::open_link_menu(ui::Window& window, Cx& cx) {
+  open_menu_at(link_menu_slot_, build_link_menu_entries(cx.weak_view()), window, cx);
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> EditorPage::upload_progress() const {

@@ -138,7 +138,7 @@ class EditorPage {
   // than held gives the block editor its documents' titles and mentions and the links again.
   void apply_route(PlaceContext context, Cx& cx);
   void open_link(const std::string& target, Cx& cx);
-  void open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_link_menu(ui::Window& window, Cx& cx);
   // The outgoing "[[Title]]" links the details list: all but those that lead to the shown document
   // `shown_id`; an unresolved link stays.
   static std::vector<state::document_outline::WikiLink> drop_self_links(std::vector<state::document_outline::WikiLink> links,
@@ -182,12 +182,12 @@ class EditorPage {
   // window and changes nothing; else the page's entry of the document takes its new folder.
   void finish_folder_change(core::Result<void> moved, const std::optional<std::string>& target, ui::Window& window,
                             Cx& cx);
-  void open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_folder_menu(ui::Window& window, Cx& cx);
   // One entry of the folder menu: checked when `target` is `current` (none for the top level),
   // moving the document there when chosen.
   static menu::MenuEntry make_folder_menu_entry(ui::WeakView<EditorPage> page, const std::optional<std::string>& current,
                                                 std::string label, std::string icon, std::optional<std::string> target);
-  void open_details_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_details_link_menu(ui::Window& window, Cx& cx);
 
   // ---- attachments ----
   void attach_file(ui::Window& window, Cx& cx);
@@ -260,7 +260,7 @@ class EditorPage {
   void finish_attachment_upload(const std::string& name, core::Result<records::DocumentAttachment> made,
                                 ui::Window& window, Cx& cx);
   // `press`: the press of the click that asked for the menu (none from the keyboard).
-  void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
+  void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries, ui::Window& window,
                     Cx& cx);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
   // The note over a restored draft, with its "Save now" and "Discard".

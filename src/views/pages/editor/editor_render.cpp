@@ -266,8 +266,8 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
   };
   auto [link_button, link_tip] = pill("link-add", "plus", "Link", "Link a group or space");
   link_button = std::move(link_button)
-                    .on_click(cx.listener([](EditorPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
-                      p.open_link_menu(menu::click_press(e), w, pcx);
+                    .on_click(cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                      p.open_link_menu(w, pcx);
                     }))
                     .child(ui::canvas([slot = link_menu_slot_](ui::Bounds b, ui::Window&, ui::App&) { *slot = b; })
                                .absolute()

@@ -977,7 +977,7 @@ void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
 }
 
 void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor,
-                                std::optional<ui::Point>, ui::Window& window, Cx& cx) {
+                                ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Bounds& b = *anchor_cell(anchor);
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
@@ -1007,23 +1007,23 @@ auto on_page_action(Weak weak, F f) {
 
 }  // namespace
 
-void IssuePage::open_status_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_status_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   show_menu(build_status_menu_entries(cx.app(), detail_->issue.status,
                                  on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssueStatus s, ui::Window& w,
                                                                    Cx& c) { p.set_status(s, w, c); })),
-                  kMenuWidth, Anchor::Status, press, window, cx);
+                  kMenuWidth, Anchor::Status, window, cx);
 }
 
-void IssuePage::open_priority_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_priority_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   show_menu(build_priority_menu_entries(cx.app(), detail_->issue.priority,
                                    on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssuePriority v, ui::Window& w,
                                                                      Cx& c) { p.set_priority(v, w, c); })),
-                  kMenuWidth, Anchor::Priority, press, window, cx);
+                  kMenuWidth, Anchor::Priority, window, cx);
 }
 
-void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_labels_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   auto entries = label_entries(cx.app(), labels_, detail_->issue.label_ids,
@@ -1037,10 +1037,10 @@ void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& win
     failed.push_back(menu::MenuEntry::separator());
     entries.insert(entries.begin(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
   }
-  show_menu(std::move(entries), kMenuWidth, Anchor::Labels, press, window, cx);
+  show_menu(std::move(entries), kMenuWidth, Anchor::Labels, window, cx);
 }
 
-void IssuePage::open_due_date_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_due_date_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   show_menu(due_entries(local_today(), detail_->issue.due_date.has_value(),
@@ -1048,15 +1048,15 @@ void IssuePage::open_due_date_menu(std::optional<ui::Point> press, ui::Window& w
                                 p.set_due_date(std::move(d), w, c);
                               }),
                               on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_due_date(w, c); })),
-                  kMenuWidth, Anchor::Due, press, window, cx);
+                  kMenuWidth, Anchor::Due, window, cx);
 }
 
-void IssuePage::open_parent_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_parent_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   show_menu(views::issues::render_issue_picker_entries(
                       cx.app(), parent_candidates(detail_->issue, issues()),
                       on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); })),
-                  kParentMenuWidth, Anchor::Parent, press, window, cx);
+                  kParentMenuWidth, Anchor::Parent, window, cx);
 }
 
 void IssuePage::open_parent(Cx& cx) {
@@ -1066,7 +1066,7 @@ void IssuePage::open_parent(Cx& cx) {
 
 void IssuePage::clear_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }
 
-void IssuePage::open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_link_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   const auto spaces = state::collect_all_spaces(spaces_);
@@ -1078,7 +1078,7 @@ void IssuePage::open_link_menu(std::optional<ui::Point> press, ui::Window& windo
                                  links.push_back(std::move(link));
                                  p.set_links(std::move(links), w, c);
                                })),
-                  kMenuWidth, Anchor::Link, press, window, cx);
+                  kMenuWidth, Anchor::Link, window, cx);
 }
 
 void IssuePage::request_sub_issue(Cx& cx) {

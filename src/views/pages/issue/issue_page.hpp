@@ -124,15 +124,14 @@ class IssuePage {
 
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
   // `press`: the press of the click that asked for the menu (none from the keyboard).
-  void show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, std::optional<ui::Point> press,
-                       ui::Window& window, Cx& cx);
+  void show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window, Cx& cx);
   // The property menus, each under its own button; none while no issue is loaded.
-  void open_status_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_priority_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_due_date_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_parent_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_status_menu(ui::Window& window, Cx& cx);
+  void open_priority_menu(ui::Window& window, Cx& cx);
+  void open_labels_menu(ui::Window& window, Cx& cx);
+  void open_due_date_menu(ui::Window& window, Cx& cx);
+  void open_parent_menu(ui::Window& window, Cx& cx);
+  void open_link_menu(ui::Window& window, Cx& cx);
   // The parent's title opens its page; the cross beside it takes the parent off.
   void open_parent(Cx& cx);
   void clear_parent(ui::Window& window, Cx& cx);

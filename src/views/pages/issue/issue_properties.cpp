@@ -123,9 +123,9 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   const auto& c = look.c();
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const auto anchor = [&](Anchor a) { return page.anchor_cell(a); };
-  const auto opens = [&](void (IssuePage::*open)(std::optional<ui::Point>, ui::Window&, Cx&)) {
-    return ui::Handler<ui::ClickEvent>([weak, open](const ui::ClickEvent& e, ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { (p.*open)(menu::click_press(e), w, pcx); });
+  const auto opens = [&](void (IssuePage::*open)(ui::Window&, Cx&)) {
+    return ui::Handler<ui::ClickEvent>([weak, open](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { (p.*open)(w, pcx); });
     });
   };
 

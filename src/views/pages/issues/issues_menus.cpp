@@ -365,13 +365,13 @@ ui::Point menu_point(const ui::ClickEvent& event, ui::Bounds control, float z) {
 
 void IssuesPage::open_filter_field_menu(const ui::ClickEvent& event, ui::Bounds control, ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  open_menu_at(menu_point(event, control, z), menu::click_press(event), kFilterMenuWidth, build_filter_field_menu(cx), window, cx);
+  open_menu_at(menu_point(event, control, z), kFilterMenuWidth, build_filter_field_menu(cx), window, cx);
 }
 
 void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickEvent& event, ui::Bounds cell,
                                         ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  open_menu_at(menu_point(event, cell, z), menu::click_press(event), kFilterMenuWidth, build_filter_value_menu(field, cx), window, cx);
+  open_menu_at(menu_point(event, cell, z), kFilterMenuWidth, build_filter_value_menu(field, cx), window, cx);
 }
 
 // ---- the view options ----
@@ -470,13 +470,13 @@ void IssuesPage::open_views_list(const ui::ClickEvent& event, ui::Window& window
     entries.push_back(std::move(entry).on_select(
         on_page(weak, [id = all[i].id](IssuesPage& p, ui::Window&, Cx& pcx) { p.open_issue_view(id, pcx); })));
   }
-  open_menu_at(menu_point(event, *views_list_anchor_, z), menu::click_press(event), kFilterMenuWidth, std::move(entries), window, cx);
+  open_menu_at(menu_point(event, *views_list_anchor_, z), kFilterMenuWidth, std::move(entries), window, cx);
 }
 
-void IssuesPage::open_view_options_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuesPage::open_view_options_menu(ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds& b = *display_anchor_;
-  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, press, kOptionsMenuWidth, build_view_options_menu(cx),
+  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, kOptionsMenuWidth, build_view_options_menu(cx),
                window, cx);
 }
 

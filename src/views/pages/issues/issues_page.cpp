@@ -318,7 +318,7 @@ void IssuesPage::reset_view(const std::string& view_id, Cx& cx) {
 
 // ---- menus and lookups ----
 
-void IssuesPage::open_menu_at(ui::Point at, std::optional<ui::Point>, float width,
+void IssuesPage::open_menu_at(ui::Point at, float width,
                               std::vector<menu::MenuEntry> entries, ui::Window& window, Cx& cx) {
   // A second click on the control that opened a menu only closes it.
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
@@ -327,13 +327,12 @@ void IssuesPage::open_menu_at(ui::Point at, std::optional<ui::Point>, float widt
   cx.notify();
 }
 
-void IssuesPage::open_view_menu(const std::string& view_id, ui::Point at, std::optional<ui::Point> press,
-                                ui::Window& window, Cx& cx) {
+void IssuesPage::open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx) {
   for (const auto& v : iv::list_views(views_)) {
     if (v.id != view_id) continue;
     auto entries = view_action_entries(v, cx);
     if (entries.empty()) return;
-    return open_menu_at(at, press, kViewMenuWidth, std::move(entries), window, cx);
+    return open_menu_at(at, kViewMenuWidth, std::move(entries), window, cx);
   }
 }
 
@@ -877,7 +876,7 @@ std::optional<ui::AnyView> build_issues_page(const PageRequest& request, ui::App
   const auto* location = std::get_if<page_location::Issues>(&request.location);
   if (!location) return std::nullopt;
   return ui::AnyView(app.new_view<IssuesPage>([&](Cx& cx) {
-    return IssuesPage(location->view, host_api(app), shared::resolve_sections_path(), cx);
+    return IssuesPage(location->view, host_api(app), sidebar::resolve_sections_path(), cx);
   }));
 }
 

@@ -164,9 +164,9 @@ class IssuesPage {
 
   // ---- menus and lookups ----
   // `press`: the press of the click that asked for the menu (none from the keyboard).
-  void open_menu_at(ui::Point at, std::optional<ui::Point> press, float width, std::vector<menu::MenuEntry> entries,
+  void open_menu_at(ui::Point at, float width, std::vector<menu::MenuEntry> entries,
                     ui::Window& window, Cx& cx);
-  void open_view_menu(const std::string& view_id, ui::Point at, std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx);
   // Every view, with its count, the one shown checked: for a row of pills too narrow for them.
   void open_views_list(const ui::ClickEvent& event, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> view_action_entries(const IssueView& view, Cx& cx);
@@ -306,7 +306,7 @@ class IssuesPage {
   void toggle_show_empty_groups(Cx& cx);
   void set_layout(IssueLayout layout, Cx& cx);
   std::vector<menu::MenuEntry> build_view_options_menu(Cx& cx);
-  void open_view_options_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_view_options_menu(ui::Window& window, Cx& cx);
 
   // ---- filter editor ----
   std::string describe_filter_value(IssueFilterField field, const std::string& value) const;

@@ -22,8 +22,8 @@ std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, s
     tab.name = std::make_shared<const std::string>(v.name);
     // A built-in view's tab has no menu: its "Reset view" is in the Display menu.
     if (!v.built_in)
-      tab.menu_action = [page, id = v.id](ui::Point at, std::optional<ui::Point> press, ui::Window& w, ui::App& app) {
-        (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.open_view_menu(id, at, press, w, pcx); });
+      tab.menu_action = [page, id = v.id](ui::Point at, std::optional<ui::Point>, ui::Window& w, ui::App& app) {
+        (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.open_view_menu(id, at, w, pcx); });
       };
     tab.is_saved = !v.built_in;
     out.push_back(std::move(tab));
@@ -266,7 +266,7 @@ void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, con
                                     [weak, issue_id](records::IssueStatus s, ui::Window& w, ui::App& app) {
                                       (void)weak.update_in(app, w, [&](IssuesPage& pg, Cx& pcx) { pg.set_issue_status(issue_id, s, w, pcx); });
                                     });
-  open_menu_at({at.x, at.y + 8 * z}, menu::click_press(event), 220, std::move(entries), window, cx);
+  open_menu_at({at.x, at.y + 8 * z}, 220, std::move(entries), window, cx);
 }
 
 ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {

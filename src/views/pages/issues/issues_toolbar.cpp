@@ -215,8 +215,8 @@ ui::AnyElement IssuesRender::toolbar() const {
   auto display = blocks::render_button(app, "issues-display", "sliders", "Display", blocks::ButtonStyle::Ghost)
                      .relative()
                      .child(probe(page.display_anchor_))
-                     .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
-                       p.open_view_options_menu(menu::click_press(e), w, pcx);
+                     .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                       p.open_view_options_menu(w, pcx);
                      }));
   return ui::div()
       .h(look.px(44))

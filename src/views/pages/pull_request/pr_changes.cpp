@@ -587,12 +587,12 @@ ui::AnyElement PullRequestPage::render_view_options_button(Cx& cx) {
   auto anchor = view_options_anchor_;
   return common::render_view_options_button(
       cx.app(), "pr-view-options", open, anchor,
-      cx.listener([](PullRequestPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
-        p.open_view_options(menu::click_press(e), w, pcx);
+      cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+        p.open_view_options(w, pcx);
       }));
 }
 
-void PullRequestPage::open_view_options(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
+void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Point at{view_options_anchor_->origin.x + view_options_anchor_->size.width,
                      view_options_anchor_->origin.y + view_options_anchor_->size.height + look.zoomed(4)};

@@ -154,7 +154,7 @@ class PullRequestPage {
   void toggle_commit_body(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);
-  void open_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<PullRequestPage>& cx);
+  void open_view_options(ui::Window& window, ui::Context<PullRequestPage>& cx);
   // Drops the view options menu (its own dismissal comes here too) and redraws.
   void dismiss_view_options_menu(ui::Context<PullRequestPage>& cx);
 

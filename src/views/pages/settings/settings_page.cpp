@@ -222,7 +222,7 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
   cx.notify();
 }
 
-void SettingsPage::toggle_icon_menu(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
+void SettingsPage::toggle_icon_menu(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   if (icon_menu_.is_open()) {
     icon_menu_.close(&window, cx.app());
@@ -378,8 +378,8 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                            .child(blocks::make_shared_cell_canvas(icon_box_))
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
-                           .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
-                             p.toggle_icon_menu(menu::click_press(e), w, pcx);
+                           .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                             p.toggle_icon_menu(w, pcx);
                            }));
     auto icon_column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(icon_button));
     if (icon_error_) icon_column = std::move(icon_column).child(render_setting_hint(app, *icon_error_));

@@ -57,7 +57,7 @@ class SettingsPage {
   // "Change icon…" and, with a custom icon, "Reset icon", under the icon button; a second click
   // on the button closes the menu.
   // `press`: the press of the click that asked (none from the keyboard).
-  void toggle_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
+  void toggle_icon_menu(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The icon picker's done step: every window of the app draws again.
   static void on_icon_saved(ui::App& app);
   // The first crumb: the root view opens the workspace's home.

@@ -119,7 +119,7 @@ void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point>, ui::Window& window, Cx& cx) {
+void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) {
   if (sound_menu_.is_open()) {
     sound_menu_.close(&window, cx.app());
     sound_menu_event_.reset();
@@ -372,8 +372,8 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                                               select_bounds_[index(e)])
                     .w(look.px(200))
                     .text_size(look.px(12))
-                    .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent& click, ui::Window& w, Cx& scx) {
-                      s.toggle_sound_menu(e, menu::click_press(click), w, scx);
+                    .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window& w, Cx& scx) {
+                      s.toggle_sound_menu(e, w, scx);
                     }));
   auto controls = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(select));
   if (setting.sound == AlertSound::Custom) {

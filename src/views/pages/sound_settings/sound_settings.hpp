@@ -54,7 +54,7 @@ class SoundSettings {
 
   void set_alert_on(SoundEvent e, bool on, ui::Context<SoundSettings>& cx);
   // `press`: the press of the click that asked (none from the keyboard).
-  void toggle_sound_menu(SoundEvent e, std::optional<ui::Point> press, ui::Window& window, ui::Context<SoundSettings>& cx);
+  void toggle_sound_menu(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
   // A menu item: a built-in sound, or the custom entry (which asks for a file when there is none).
   void on_sound_pick(SoundEvent e, records::AlertSound sound, ui::Window& window, ui::Context<SoundSettings>& cx);
   void choose_custom_file(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);

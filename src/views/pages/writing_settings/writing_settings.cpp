@@ -314,7 +314,7 @@ std::vector<menu::MenuEntry> WritingSettings::make_choice_entries(const std::vec
   return entries;
 }
 
-void WritingSettings::open_seat_menu(std::optional<ui::Point>, ui::Window& window, Cx& cx) {
+void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
   if (!status_) return;
   const Look look(cx.app());
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
@@ -413,8 +413,8 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
                                      ui::AnyElement(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))),
                                      std::move(label))
               .text_size(look.px(12))
-              .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent& e, ui::Window& win, Cx& wcx) {
-                w.open_seat_menu(menu::click_press(e), win, wcx);
+              .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent&, ui::Window& win, Cx& wcx) {
+                w.open_seat_menu(win, wcx);
               }))
               .child(ui::canvas([cell = seat_bounds_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
                          .absolute()

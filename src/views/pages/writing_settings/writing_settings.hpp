@@ -86,7 +86,7 @@ class WritingSettings {
  private:
   void apply_fresh_status(ui::Window& window, ui::App& app);
   void take_status(records::WritingStatus status);
-  void open_seat_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<WritingSettings>& cx);
+  void open_seat_menu(ui::Window& window, ui::Context<WritingSettings>& cx);
   ui::AnyElement render_field_input(const std::string& field, ui::Context<WritingSettings>& cx);
   ui::AnyElement render_provider_block(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
   ui::AnyElement render_key_control(const std::string& provider, ui::Context<WritingSettings>& cx);
