@@ -122,7 +122,7 @@ struct Render {
         folder(view.folder_text(c.app())) {}
 
   const theme::ThemeColors& c() const { return look.c(); }
-  std::string counter() const { return std::to_string(o.step_changes_); }
+  std::string counter() const { return std::to_string(o.step_counter_); }
 
   template <typename F>
   auto on(F f) {
@@ -274,7 +274,7 @@ struct Render {
       middle = std::move(middle).child(
           ui::div().id("onboarding-steps").flex_row().items_center().gap(look.px(6)).children(std::move(bars)));
     }
-    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.created_space_);
+    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.first_project_);
     auto primary = primary_button(label);
     auto right = third().justify_end().gap(ui::rems(0.75f)).child(
         ui::div().min_w(look.px(132)).flex_row().justify_end().child(std::move(primary)));
@@ -421,7 +421,7 @@ struct Render {
 
   // Step 2: how agents start, then what the server reports, row by row.
   ui::AnyElement machine_check() {
-    const SetupState& setup = o.setup_status_;
+    const SetupState& setup = o.setup_;
     if (setup.kind == SetupState::Kind::Failed && setup.error == kOlderServer) {
       std::vector<ui::AnyElement> rows;
       rows.push_back(settings::render_setting_row(
@@ -442,17 +442,17 @@ struct Render {
     if (o.launcher_error_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.launcher_error_)));
     const auto checks = o.checks();
-    const std::uint8_t launcher = loaded ? effective : o.launcher_;
+    const std::uint8_t launcher = loaded ? effective : o.launcher_choice_;
     const std::size_t base = launcher == kDirect ? 2 : 3;
     auto check_rows = Onboarding::build_check_rows(checks, base, setup.kind != SetupState::Kind::NotLoaded,
-                                                   o.reveal_tick_, o.fix_running_, cx);
+                                                   o.revealed_checks_, o.fix_running_, cx);
     col = std::move(col).child(settings::render_settings_card(app, std::move(check_rows)));
     if (o.fix_error_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.fix_error_)));
     // The summary once every check is shown.
     ui::AnyElement summary;
     const std::size_t n = checks.size();
-    if (setup.kind != SetupState::Kind::NotLoaded && n > 0 && o.reveal_tick_ >= n) {
+    if (setup.kind != SetupState::Kind::NotLoaded && n > 0 && o.revealed_checks_ >= n) {
       std::size_t ready = 0;
       for (const auto& ch : checks) ready += ch.ok ? 1 : 0;
       const bool all = ready == n;
@@ -486,37 +486,37 @@ struct Render {
                             .items_center()
                             .gap(ui::rems(0.5f))
                             .child(entity_icon::render_icon_or_initial(app, shown, std::nullopt, look.zoomed(32), look.zoomed(14)))
-                            .child(render_input_box(app, o.name_input_, "onboarding-name", look.zoomed(240), false));
+                            .child(render_input_box(app, o.workspace_name_input_, "onboarding-name", look.zoomed(240), false));
     std::vector<ui::AnyElement> name_rows;
     name_rows.push_back(settings::render_setting_row(app, "Workspace name", "You can add more later, one per client or area",
                                                      ui::AnyElement(std::move(name_control)), true));
-    const auto& panel = o.imports_.read(app);
+    const auto& panel = o.imports_panel_.read(app);
     const bool listed = panel.load_state() == imports_panel::ImportsLoadState::Loaded && panel.source_count() > 0;
 
     std::vector<ui::AnyElement> folder_rows;
     const bool matched =
-        !folder.empty() && std::ranges::any_of(o.folders_, [&](const records::FolderSuggestion& f) { return f.path == folder; });
-    (void)Onboarding::render_project_choices(o.folders_, 0, folder, cx, folder_rows);
+        !folder.empty() && std::ranges::any_of(o.folder_suggestions_, [&](const records::FolderSuggestion& f) { return f.path == folder; });
+    (void)Onboarding::render_project_choices(o.folder_suggestions_, 0, folder, cx, folder_rows);
     if (o.folders_loading_)
       for (auto& row : Onboarding::build_folder_placeholders(app, 0, 2)) folder_rows.push_back(std::move(row));
     auto other = ui::div()
                      .flex_row()
                      .items_center()
                      .gap(ui::rems(0.5f))
-                     .child(render_input_box(app, o.folder_input_, "onboarding-folder", look.zoomed(200), !folder.empty() && !matched))
+                     .child(render_input_box(app, o.project_folder_input_, "onboarding-folder", look.zoomed(200), !folder.empty() && !matched))
                      .child(button("onboarding-choose", "Browse\u2026", ui::kit::ButtonVariant::Default, false,
-                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.pick_folder(w, vcx); })));
+                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.browse_for_folder(w, vcx); })));
     folder_rows.push_back(settings::render_setting_row(app, "Another folder", "Any folder or repository on this host",
                                                        ui::AnyElement(std::move(other)), true));
     auto col = ui::div()
                    .flex_col()
                    .child(settings::render_settings_card(app, std::move(name_rows)))
-                   .child(ui::div().mt(ui::rems(2)).child(ui::AnyView(o.imports_)))
+                   .child(ui::div().mt(ui::rems(2)).child(ui::AnyView(o.imports_panel_)))
                    .child(render_section_heading(app, listed ? "Or pick a project" : "First project", "Optional"))
                    .child(settings::render_settings_card(app, std::move(folder_rows)));
-    if (o.create_error_)
+    if (o.creation_error_)
       col = std::move(col).child(
-          ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.create_error_)));
+          ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.creation_error_)));
     return col;
   }
 
@@ -531,7 +531,7 @@ struct Render {
       animate = false;
       return blocks::render_call_failed(app, "measure this host", *o.capacity_error_,
                                         on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                                          v.load_preferences(vcx);
+                                          v.load_capacity(vcx);
                                           vcx.notify();
                                         }),
                                         "capacity");
@@ -606,7 +606,7 @@ struct Render {
     };
     auto choose = std::make_shared<const blocks::ThemeChoice>(
         [weak = cx.weak_view()](const records::ThemeMode& mode, ui::Window&, ui::App& a) {
-          (void)weak.update(a, [&](Onboarding& v, ui::Context<Onboarding>& vcx) { v.set_theme(mode, vcx); });
+          (void)weak.update(a, [&](Onboarding& v, ui::Context<Onboarding>& vcx) { v.choose_theme(mode, vcx); });
         });
     std::vector<ui::AnyElement> rows;
     rows.push_back(settings::render_setting_row(app, "Theme",
@@ -618,7 +618,7 @@ struct Render {
 
   // Step 6: the pairing offer as a QR code and as a typed code.
   ui::AnyElement devices() {
-    const auto& p = o.pairing_offer_;
+    const auto& p = o.pairing_;
     const float side = look.zoomed(168);
     ui::AnyElement qr;
     if (p.kind == PairingOfferState::Kind::Ready) {
@@ -716,7 +716,7 @@ struct Render {
     };
     std::vector<ui::AnyElement> rows;
     rows.push_back(summary("summary-workspace", "Workspace", o.workspace_ ? o.workspace_->name : "\u2014", false));
-    const std::string project = o.created_space_ ? folder_name(o.created_space_->folder) : "None yet";
+    const std::string project = o.first_project_ ? folder_name(o.first_project_->folder) : "None yet";
     rows.push_back(summary("summary-project", "First project", project, false));
     const std::uint8_t launcher = o.effective_launcher();
     if (launcher != kUnchosen)
@@ -724,11 +724,11 @@ struct Render {
     if (o.agent_limit_) rows.push_back(summary("summary-limit", "Agents at once", std::to_string(*o.agent_limit_), false));
     rows.push_back(summary("summary-theme", "Theme", theme_name(o.theme_setting_.mode), true));
 
-    const std::optional<std::string> space = o.created_space_ ? std::optional(o.created_space_->id) : std::nullopt;
+    const std::optional<std::string> space = o.first_project_ ? std::optional(o.first_project_->id) : std::nullopt;
     std::vector<ui::AnyElement> choices;
     choices.push_back(settings::render_setting_row(
         app, "Start your first agent",
-        fmt::format("Opens an agent in {}. This is what Enter does", o.created_space_ ? project : std::string("Documents")),
+        fmt::format("Opens an agent in {}. This is what Enter does", o.first_project_ ? project : std::string("Documents")),
         render_next_step_button("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
     choices.push_back(settings::render_setting_row(
         app, "Explore the graph", "Your documents and spaces, and how they link",
@@ -772,7 +772,7 @@ struct Render {
     switch (s) {
       case 1: inner = usage(); break;
       case 2: {
-        if (o.setup_status_.kind == SetupState::Kind::Failed && o.setup_status_.error == kOlderServer) return machine_check();
+        if (o.setup_.kind == SetupState::Kind::Failed && o.setup_.error == kOlderServer) return machine_check();
         inner = machine_check();
         break;
       }
@@ -820,7 +820,7 @@ struct Render {
                     .bg(hsla(col.app()))
                     .font_family("Inter")
                     .text_color(hsla(col.fg()))
-                    .track_focus(o.focus_handle_)
+                    .track_focus(o.focus_)
                     .key_context("Onboarding")
                     .occlude()
                     .capture_key_down(cx.listener([](Onboarding& v, const ui::KeyDownEvent& e, ui::Window& w,
@@ -865,7 +865,7 @@ std::size_t Onboarding::render_launcher_choices(std::span<const std::uint8_t> la
                       .flex_col()
                       .cursor_pointer()
                       .on_click(cx.listener([launcher](Onboarding& v, const ui::ClickEvent&, ui::Window&,
-                                                       ui::Context<Onboarding>& vcx) { v.set_agent_launcher(launcher, vcx); }))
+                                                       ui::Context<Onboarding>& vcx) { v.choose_launcher(launcher, vcx); }))
                       .child(settings::render_setting_row(app, direct ? "Run agents directly" : "Use seats for several accounts",
                                                           std::move(description),
                                                           ui::AnyElement(render_check_mark(app, launcher == current)),
@@ -909,7 +909,7 @@ std::vector<ui::AnyElement> Onboarding::build_check_rows(const std::vector<Setup
                                  .disabled(false)
                                  .on_click(cx.listener([command = *row.command](Onboarding& v, const ui::ClickEvent&, ui::Window&,
                                                                                 ui::Context<Onboarding>& vcx) {
-                                   v.run_setup_script(command, vcx);
+                                   v.run_fix(command, vcx);
                                  })));
       } else {
         control = render_fix_command(app, "fix-" + std::to_string(i), *row.command);
@@ -952,9 +952,9 @@ std::size_t Onboarding::render_project_choices(std::span<const records::FolderSu
 ui::AnyElement Onboarding::render(ui::Window& window, ui::Context<Onboarding>& cx) {
   // A field left behind by its step (Enter in the folder field continues to step 4) would keep the
   // keys: they go to the onboarding again, so that Enter goes on continuing.
-  if (step_ != 3 && (name_input_.read(cx.app()).focus_handle().is_focused(window) ||
-                     folder_input_.read(cx.app()).focus_handle().is_focused(window)))
-    cx.app().defer([handle = focus_handle_, wh = window.handle()](ui::App& a) {
+  if (step_ != 3 && (workspace_name_input_.read(cx.app()).focus_handle().is_focused(window) ||
+                     project_folder_input_.read(cx.app()).focus_handle().is_focused(window)))
+    cx.app().defer([handle = focus_, wh = window.handle()](ui::App& a) {
       (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
     });
   Render r(*this, window, cx);
