@@ -192,14 +192,14 @@ TEST(HeldMessages, TargetsDifferOnlyInWhatTheLabelsShow) {
   EXPECT_FALSE(changed([](Table& t) { t["p"]->pane_id = "p2"; }));
 
   // Fetched data that changes only what no label shows asks for no redraw.
-  (void)ib::replace_inbox_snapshot({{}, base});
+  (void)ib::replace_inbox_data({{}, base});
   Table moved = base;
   moved["p"]->pane_id = "p2";
-  EXPECT_FALSE(ib::replace_inbox_snapshot({{}, moved}));
+  EXPECT_FALSE(ib::replace_inbox_data({{}, moved}));
   Table renamed = base;
   renamed["p"]->tab.label = "ship";
-  EXPECT_TRUE(ib::replace_inbox_snapshot({{}, renamed}));
-  (void)ib::replace_inbox_snapshot({});
+  EXPECT_TRUE(ib::replace_inbox_data({{}, renamed}));
+  (void)ib::replace_inbox_data({});
 }
 
 // A popover that belongs to a badge opens 4 × zoom under the badge's bottom-right corner as last
