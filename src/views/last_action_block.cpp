@@ -79,7 +79,7 @@ core::Result<records::HighlightedCode> fetch_highlight(const api::client::Client
   return api::client::highlight_code(connection, key.code, file_name, key.scheme == 1 ? "dark" : "light");
 }
 
-void finish_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer) {
+void store_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer) {
   if (!answer) return;
   store_highlighted_code(app, key, std::move(*answer));
   app.refresh_windows();
@@ -96,7 +96,7 @@ void request_highlight(ui::App& app, std::string code, std::string file_name) {
       [key, file_name = std::move(file_name), connection = std::move(*connection)] {
         return fetch_highlight(connection, key, file_name);
       },
-      [key](auto answer, ui::App& a) { finish_highlight(a, key, std::move(answer)); });
+      [key](auto answer, ui::App& a) { store_highlight(a, key, std::move(answer)); });
 }
 
 ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_name) {
@@ -112,7 +112,7 @@ ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_n
 
 bool measured_tall(float height, float zoom) { return zoom > 0 && height / zoom > kTallAbove; }
 
-void measure_block_height(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds) {
+void record_overflow(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds) {
   const bool now_tall = measured_tall(bounds.size.height, theme::ui_zoom_factor(app));
   const auto before = record_block_tall(app, block_key, now_tall);
   // The fade and "View more" follow on the next frame.
@@ -443,7 +443,7 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
                    .min_w(ui::px(0))
                    .child(inline_chip_block(parsed, content.code, true, app))
                    .child(ui::canvas([key](ui::Bounds bounds, ui::Window& w, ui::App& a) {
-                            measure_block_height(a, w, key, bounds);
+                            record_overflow(a, w, key, bounds);
                           })
                               .absolute()
                               .inset(ui::px(0)));

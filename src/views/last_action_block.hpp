@@ -54,7 +54,7 @@ ui::AnyElement make_highlight_trigger(std::string shown_text, std::string file_n
 // thread, the answer stored and every window drawn again (a failure stores nothing).
 core::Result<records::HighlightedCode> fetch_highlight(const api::client::Client& connection, const HighlightKey& key,
                                                       const std::string& file_name);
-void finish_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer);
+void store_highlight(ui::App& app, const HighlightKey& key, core::Result<records::HighlightedCode> answer);
 
 // The tallest a block may be drawn whole, in logical pixels.
 inline constexpr float kTallAbove = 36.5f;
@@ -64,7 +64,7 @@ bool measured_tall(float height, float zoom);
 std::optional<bool> record_block_tall(ui::App& app, const std::string& block_key, bool tall);
 // The measuring step of a clamped block, at paint: stores whether it is tall and has the window
 // drawn again when that changed.
-void measure_block_height(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds);
+void record_overflow(ui::App& app, ui::Window& window, const std::string& block_key, ui::Bounds bounds);
 // False for a block never measured.
 bool is_block_tall(ui::App& app, const std::string& block_key);
 
