@@ -33,9 +33,9 @@ using test_support::Response;
 // The hidden names of graph.json as kinds: exact words only, in the legend's order whatever the
 // file's, anything else left out.
 TEST(GraphPageKinds, HiddenNamesGiveTheirKindsOnly) {
-  EXPECT_EQ(gp::GraphPage::hidden_kinds_from_names({"issue", "Document", "chart", "folder", "issue"}),
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"issue", "Document", "chart", "folder", "issue"}),
             (gp::HiddenKinds{false, true, false, false, true, false}));
-  EXPECT_EQ(gp::GraphPage::hidden_kinds_from_names({}), gp::HiddenKinds{});
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({}), gp::HiddenKinds{});
 }
 
 TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
@@ -579,7 +579,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   ASSERT_TRUE(window->click("legend-Folders"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 3; }));
   EXPECT_EQ(page().layout()->nodes[0].x, before.x);
-  EXPECT_EQ(gp::GraphPage::hidden_kinds_from_names(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, false, false}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, false, false}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
               core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
@@ -592,7 +592,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   };
   toggle_issues();
   EXPECT_TRUE(page().hidden()[4]);
-  EXPECT_EQ(gp::GraphPage::hidden_kinds_from_names(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, true, false}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, true, false}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find("\"space\",\n    \"issue\"") != std::string::npos);
   toggle_issues();
   EXPECT_FALSE(page().hidden()[4]);
@@ -732,7 +732,7 @@ TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
   ASSERT_TRUE(window->click("legend-Other"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 1; }));
   EXPECT_TRUE(page().visible()->edges.empty());
-  EXPECT_EQ(gp::GraphPage::hidden_kinds_from_names(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{}));
   EXPECT_TRUE(page().hidden()[5]);
   EXPECT_TRUE(window->find("legend-Other")) << "a hidden kind keeps its chip";
 }

@@ -741,7 +741,7 @@ std::filesystem::path resolve_graph_prefs_path() { return state::app_state_file(
 
 static_assert(state::page_prefs::kGraphKindWords.size() == kKinds.size());
 
-HiddenKinds GraphPage::hidden_kinds_from_names(const std::vector<std::string>& names) {
+HiddenKinds GraphPage::collect_hidden_kinds(const std::vector<std::string>& names) {
   HiddenKinds hidden{};
   for (std::size_t i = 0; i < hidden.size(); ++i)
     hidden[i] = std::ranges::find(names, state::page_prefs::kGraphKindWords[i]) != names.end();
@@ -750,7 +750,7 @@ HiddenKinds GraphPage::hidden_kinds_from_names(const std::vector<std::string>& n
 
 GraphPage::GraphPage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), prefs_path_(std::move(prefs_path)) {
-  if (!prefs_path_.empty()) hidden_ = hidden_kinds_from_names(state::page_prefs::load_hidden_graph_kinds(prefs_path_));
+  if (!prefs_path_.empty()) hidden_ = collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(prefs_path_));
   run_refresh_loop(cx);
 }
 

@@ -205,7 +205,7 @@ class GraphPage {
   // the ids shown; the shown nodes' ids in node order, repeats kept.
   // The kinds, in `kKinds` order, whose word (`state::page_prefs::kGraphKindWords`) is one of
   // `names` exactly; other names are left out.
-  static HiddenKinds hidden_kinds_from_names(const std::vector<std::string>& names);
+  static HiddenKinds collect_hidden_kinds(const std::vector<std::string>& names);
   static std::vector<records::WorkspaceGraphNode> collect_visible_nodes(
       std::span<const records::WorkspaceGraphNode> nodes, const HiddenKinds& hidden);
   static bool edge_has_both_ends(const records::WorkspaceGraphEdge& edge, const std::unordered_set<std::string_view>& shown);
