@@ -176,7 +176,7 @@ TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
   load_overrides(R"({"overrides": {"app.palette": ["CTRL+J", "a b c d"], "issue.new": ["shift+a", "alt+a"],
                                   "nav.home": [], "nav.graph": ["g g x"]}})");
   // Overrides are kept in their normal form, without the texts that do not parse.
-  EXPECT_EQ(state::keymap::current_key_overrides(views::app::key_overrides(t.app())).at("app.palette"),
+  EXPECT_EQ(state::keymap::current_overrides(views::app::key_overrides(t.app())).at("app.palette"),
             std::vector<std::string>{"ctrl+j"});
   views::app::bind_app_keys(t.app());
   const std::string window(views::app::kWindowTypingFree);

@@ -142,15 +142,15 @@ TEST(KeyOverrides, LoadFilterSave) {
   const auto path = dir / "a.keys.json";
   state::keymap::KeyState keys;
   // Before start-up loads them, saving drops the map.
-  ASSERT_TRUE(state::keymap::save_key_overrides(keys, {{"nav.home", {}}}));
+  ASSERT_TRUE(state::keymap::save_overrides(keys, {{"nav.home", {}}}));
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_TRUE(state::keymap::current_key_overrides(keys).empty());
+  EXPECT_TRUE(state::keymap::current_overrides(keys).empty());
 
   // Unknown ids and texts that do not parse are dropped; the rest are kept in their normal form.
   state_test::put(path, R"({"overrides": {"space.new": ["ctrl+alt+s"], "nav.home": [],
       "no.such": ["x"], "settings.open": ["mod+k", "a b c"], "nav.home": ["g  x"]}})");
   state::keymap::load_key_overrides(keys, path);
-  const auto overrides = state::keymap::current_key_overrides(keys);
+  const auto overrides = state::keymap::current_overrides(keys);
   EXPECT_EQ(overrides.size(), 3u);
   EXPECT_EQ(overrides.at("nav.home"), std::vector<std::string>{"g x"});
   EXPECT_EQ(overrides.at("settings.open"), std::vector<std::string>{"ctrl+k"});
@@ -165,10 +165,10 @@ TEST(KeyOverrides, LoadFilterSave) {
   EXPECT_EQ(bindings.at("view.zoom-in").keys, (std::vector<std::string>{"ctrl+=", "ctrl++"}));
   EXPECT_TRUE(bindings.at("terminal.new").keys.empty());
 
-  ASSERT_TRUE(state::keymap::save_key_overrides(keys, {{"z.last", {}}, {"a.first", {"g s"}}}));
+  ASSERT_TRUE(state::keymap::save_overrides(keys, {{"z.last", {}}, {"a.first", {"g s"}}}));
   EXPECT_EQ(state_test::get(path),
             "{\n  \"overrides\": {\n    \"a.first\": [\n      \"g s\"\n    ],\n    \"z.last\": []\n  }\n}");
-  ASSERT_TRUE(state::keymap::save_key_overrides(keys, {}));
+  ASSERT_TRUE(state::keymap::save_overrides(keys, {}));
   EXPECT_EQ(state_test::get(path), "{\n  \"overrides\": {}\n}");
 }
 
@@ -179,10 +179,10 @@ TEST(KeyOverrides, AFailedSaveSaysSoAndKeepsTheChangeInMemory) {
   const auto path = dir / "blocker" / "a.keys.json";
   state::keymap::KeyState keys;
   state::keymap::load_key_overrides(keys, path);
-  const auto saved = state::keymap::save_key_overrides(keys, {{"nav.home", {"g x"}}});
+  const auto saved = state::keymap::save_overrides(keys, {{"nav.home", {"g x"}}});
   ASSERT_FALSE(saved);
   EXPECT_NE(saved.error().message().find("a.keys.json"), std::string::npos) << saved.error().message();
-  EXPECT_EQ(state::keymap::current_key_overrides(keys).at("nav.home"), std::vector<std::string>{"g x"});
+  EXPECT_EQ(state::keymap::current_overrides(keys).at("nav.home"), std::vector<std::string>{"g x"});
   EXPECT_EQ(state::keymap::build_effective_bindings(keys).at("nav.home").keys, std::vector<std::string>{"g x"});
 }
 

@@ -83,11 +83,11 @@ TEST(KeystrokeText, DisplayTexts) {
 }
 
 TEST(KeystrokeText, KeysCollideOnEqualityOrAChordPrefix) {
-  EXPECT_TRUE(keys_collide("ctrl+k", "ctrl+k"));
-  EXPECT_TRUE(keys_collide("ctrl+k", "ctrl+k ctrl+s"));
-  EXPECT_TRUE(keys_collide("g s", "g"));
-  EXPECT_FALSE(keys_collide("ctrl+k", "ctrl+kx"));
-  EXPECT_FALSE(keys_collide("g s", "g t"));
+  EXPECT_TRUE(keys_conflict("ctrl+k", "ctrl+k"));
+  EXPECT_TRUE(keys_conflict("ctrl+k", "ctrl+k ctrl+s"));
+  EXPECT_TRUE(keys_conflict("g s", "g"));
+  EXPECT_FALSE(keys_conflict("ctrl+k", "ctrl+kx"));
+  EXPECT_FALSE(keys_conflict("g s", "g t"));
 }
 
 }  // namespace

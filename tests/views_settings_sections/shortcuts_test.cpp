@@ -217,7 +217,7 @@ TEST_F(ShortcutsPage, AChordIsRecordedAtOnceSavedAndBoundInTheWindow) {
   EXPECT_FALSE(state().recording());
   EXPECT_EQ(chip("conversation.new"), "Ctrl+Alt+J");
   EXPECT_EQ(saved(), (Overrides{{"conversation.new", {"ctrl+alt+j"}}}));
-  EXPECT_EQ(state::keymap::current_key_overrides(views::app::key_overrides(t.app())), saved());
+  EXPECT_EQ(state::keymap::current_overrides(views::app::key_overrides(t.app())), saved());
   EXPECT_EQ(bound("conversation.new"), (std::set<std::string>{"ctrl-alt-j"}));
   EXPECT_TRUE(shown("reset-conversation.new"));
   EXPECT_TRUE(shown("reset-all"));

@@ -78,7 +78,7 @@ void load_key_overrides(KeyState& keys, const std::filesystem::path& path) {
   keys.overrides_ = std::move(overrides);
 }
 
-KeyOverrides current_key_overrides(const KeyState& keys) {
+KeyOverrides current_overrides(const KeyState& keys) {
   std::lock_guard guard(keys.lock_);
   if (keys.poisoned_) return {};
   return keys.overrides_;
@@ -88,7 +88,7 @@ std::string key_file_text(const KeyOverrides& overrides) {
   return json::write_indented(KeyFile{overrides});
 }
 
-core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides) {
+core::Result<void> save_overrides(KeyState& keys, KeyOverrides overrides) {
   std::lock_guard guard(keys.lock_);
   if (keys.poisoned_) return core::fail("the key overrides were left unusable by an earlier failed save");
   if (!keys.path_) return {};
@@ -105,7 +105,7 @@ std::map<std::string, CommandBinding> build_effective_bindings(const KeyState& k
   const auto commands = vasdel_command::keep_desktop_commands(vasdel_command::read_registry());
   // Each key in its normal form ("mod" as Ctrl); texts that do not parse and repeats go.
   std::map<std::string, std::vector<std::string>> resolved;
-  resolve_bindings(commands, current_key_overrides(keys), true, resolved);
+  resolve_bindings(commands, current_overrides(keys), true, resolved);
   std::map<std::string, CommandBinding> out;
   for (const auto& c : commands) {
     auto b = binding_from_command(c);

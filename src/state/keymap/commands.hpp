@@ -65,8 +65,8 @@ std::filesystem::path key_overrides_path();
 class KeyState {
  private:
   friend void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
-  friend KeyOverrides current_key_overrides(const KeyState& keys);
-  friend core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides);
+  friend KeyOverrides current_overrides(const KeyState& keys);
+  friend core::Result<void> save_overrides(KeyState& keys, KeyOverrides overrides);
 
   mutable std::mutex lock_;
   std::optional<std::filesystem::path> path_;
@@ -101,10 +101,10 @@ std::optional<std::pair<std::string, std::vector<std::string>>> next_override_en
 void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
 
 // A copy of the overrides; empty when never loaded.
-KeyOverrides current_key_overrides(const KeyState& keys);
+KeyOverrides current_overrides(const KeyState& keys);
 // Replaces the overrides and writes the file whole. Before loading it drops the map and writes
 // nothing. A failed write keeps the new map in memory for the rest of the run.
-[[nodiscard]] core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides);
+[[nodiscard]] core::Result<void> save_overrides(KeyState& keys, KeyOverrides overrides);
 // The text the overrides file holds.
 std::string key_file_text(const KeyOverrides& overrides);
 

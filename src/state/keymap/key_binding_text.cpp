@@ -21,18 +21,18 @@ std::string join_keystroke(const core::Keystroke& k, std::string_view platform_w
 
 }  // namespace
 
-std::string write_chord_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "meta", '+'); }
+std::string write_keystroke_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "meta", '+'); }
 
 std::string write_binding_text(const std::vector<core::Keystroke>& keystrokes) {
   std::string out;
   for (const auto& k : keystrokes) {
     if (!out.empty()) out += ' ';
-    out += write_chord_text(k);
+    out += write_keystroke_text(k);
   }
   return out;
 }
 
-std::string framework_chord_text(const core::Keystroke& keystroke, bool mod_is_ctrl) {
+std::string write_framework_keystroke(const core::Keystroke& keystroke, bool mod_is_ctrl) {
   return join_keystroke(keystroke, mod_is_ctrl ? "super" : "cmd", '-');
 }
 
@@ -48,7 +48,7 @@ std::optional<std::string> to_framework_keys(std::string_view text, bool mod_is_
   std::string out;
   for (const auto& k : *keystrokes) {
     if (!out.empty()) out += ' ';
-    out += framework_chord_text(k, mod_is_ctrl);
+    out += write_framework_keystroke(k, mod_is_ctrl);
   }
   return out;
 }

@@ -58,7 +58,7 @@ std::vector<KeyConflict> find_conflicts(std::span<const CommandBinding> bindings
       bool found = false;
       for (const auto& ka : a) {
         for (const auto& kb : b) {
-          if (!keys_collide(ka, kb)) continue;
+          if (!keys_conflict(ka, kb)) continue;
           out.push_back({bindings[i].id, bindings[j].id, kb.size() < ka.size() ? kb : ka});
           found = true;
           break;
@@ -95,7 +95,7 @@ AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const Key
 std::vector<std::string> select_keystrokes_apart(std::span<const std::string> sequences, std::string_view sequence) {
   std::vector<std::string> kept;
   for (const auto& k : sequences)
-    if (!keys_collide(k, sequence)) kept.push_back(k);
+    if (!keys_conflict(k, sequence)) kept.push_back(k);
   return kept;
 }
 

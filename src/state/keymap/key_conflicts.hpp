@@ -47,7 +47,7 @@ struct AssignOutcome {
 AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
                              const std::string& id, std::string_view binding, AssignMode mode);
 
-// The key sequences that do not collide with `sequence` (see `keys_collide`), in order: what a
+// The key sequences that do not collide with `sequence` (see `keys_conflict`), in order: what a
 // command keeps when another takes that sequence from it.
 std::vector<std::string> select_keystrokes_apart(std::span<const std::string> sequences, std::string_view sequence);
 
@@ -61,7 +61,7 @@ bool is_conflicting_command(const Command& command, const Command& edited, const
   if (command.id == edited.id || !contexts_overlap(command.context, edited.context)) return false;
   const auto bound = keys.find(command.id);
   if (bound == keys.end()) return false;
-  return std::ranges::any_of(bound->second, [&](const std::string& k) { return keys_collide(k, recorded); });
+  return std::ranges::any_of(bound->second, [&](const std::string& k) { return keys_conflict(k, recorded); });
 }
 // The ids of the conflicting commands, in list order; empty when the key is free.
 template <typename Commands, typename Command>

@@ -136,7 +136,7 @@ std::vector<std::string> format_binding_texts(const std::vector<std::string>& bi
   return out;
 }
 
-bool keys_collide(std::string_view a, std::string_view b) {
+bool keys_conflict(std::string_view a, std::string_view b) {
   if (a == b) return true;
   auto prefix = [](std::string_view shorter, std::string_view longer) {
     return longer.size() > shorter.size() && longer.starts_with(shorter) && longer[shorter.size()] == ' ';

@@ -33,6 +33,6 @@ std::string format_binding_text(std::string_view binding, bool text_style);
 std::vector<std::string> format_binding_texts(const std::vector<std::string>& bindings, bool text_style);
 
 // Equal texts, or one is the first keystroke of the other's two.
-bool keys_collide(std::string_view a, std::string_view b);
+bool keys_conflict(std::string_view a, std::string_view b);
 
 }  // namespace state::keymap
