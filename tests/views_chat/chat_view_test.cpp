@@ -467,7 +467,7 @@ TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
     EXPECT_EQ(chat().attachments().size(), 1u);
     views::ui::set_input_text(h.app(), chat().input(), "");
     act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
-      while (!v.attachments().empty()) v.remove_attachment(0, cx);
+      while (!v.attachments().empty()) v.on_attachment_remove_click(0, cx);
     });
   }
 }
@@ -553,7 +553,7 @@ TEST_F(ChatScreen, AChipClickRemovesOnlyItsAttachment) {
   window->draw();
   EXPECT_EQ(window->find_all_text("b.txt").size(), 1u);
   // A position past the list (a chip drawn before the list shrank) changes nothing.
-  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.remove_attachment(7, cx); });
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.on_attachment_remove_click(7, cx); });
   EXPECT_EQ(chat().attachments().size(), 2u);
   ASSERT_TRUE(click("attachment-0"));
   ASSERT_TRUE(click("attachment-0"));

@@ -37,7 +37,7 @@ ui::AnyElement ChatView::render_pending_attachment(ui::App& app, const PendingAt
                             .id("attachment-" + std::to_string(position))
                             .cursor_pointer()
                             .on_click([view, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                              (void)view.update(a, [&](ChatView& v, ChatView::Cx& vcx) { v.remove_attachment(position, vcx); });
+                              (void)view.update(a, [&](ChatView& v, ChatView::Cx& vcx) { v.on_attachment_remove_click(position, vcx); });
                             })
                             .child(render_attachment_chip(app, attachment.name)));
 }

@@ -390,7 +390,7 @@ void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachme
   cx.notify();
 }
 
-void ChatView::remove_attachment(std::size_t index, Cx& cx) {
+void ChatView::on_attachment_remove_click(std::size_t index, Cx& cx) {
   if (index >= attachments_.size()) return;
   attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
   cx.notify();

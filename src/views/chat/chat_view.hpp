@@ -83,7 +83,7 @@ class ChatView {
   void attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx);
   // Takes the attachment at `index` off the message; an index past the list (it shrank since the
   // chip was drawn) does nothing.
-  void remove_attachment(std::size_t index, Cx& cx);
+  void on_attachment_remove_click(std::size_t index, Cx& cx);
   // One staged attachment's chip, the one at `position` ("attachment-<position>"): the attachment
   // pill for its name; a click removes that attachment through the weak handle.
   static ui::AnyElement render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
