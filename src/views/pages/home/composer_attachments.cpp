@@ -65,13 +65,6 @@ AttachmentFacts attachment_facts(const std::filesystem::path& path) {
   return f;
 }
 
-void delete_pasted_file(const std::filesystem::path& path, const std::filesystem::path& pasted_folder) {
-  if (pasted_folder.empty() || !path.has_parent_path()) return;
-  if (!std::ranges::equal(path.parent_path(), pasted_folder)) return;
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
 std::vector<std::string_view> collect_pasted_lines(std::string_view text) {
   std::vector<std::string_view> out;
   for (auto line : lines_of(text)) {

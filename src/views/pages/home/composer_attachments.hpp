@@ -28,9 +28,6 @@ AttachmentFacts attachment_facts(const std::filesystem::path& path);
 // "1023 B", "2 KB" (whole kilobytes, halves up), "5.2 MB" (one decimal).
 std::string attachment_size_text(std::uint64_t bytes);
 
-// Deletes `path` when it lies directly in `pasted_folder` (compared part by part); any other file
-// is never touched. Failures are ignored.
-void delete_pasted_file(const std::filesystem::path& path, const std::filesystem::path& pasted_folder);
 
 // The lines of a pasted text, trimmed, without the empty ones and the words "copy" and "cut" that
 // some file managers put before the paths they copy; borrowed from `text`, in order.

@@ -392,7 +392,7 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
   if (index < attachments_.size()) {
     const auto path = attachments_[index];
     attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete_pasted_file(path, pasted_folder());
+    delete_pasted_copy(path);
   }
   save_composer_state(cx);
   cx.notify();
@@ -400,6 +400,14 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
 
 std::filesystem::path HomePage::pasted_folder() const {
   return prefs_path_.empty() ? std::filesystem::path() : state::HomePrefs::pasted_folder(prefs_path_);
+}
+
+void HomePage::delete_pasted_copy(const std::filesystem::path& path) const {
+  const auto folder = pasted_folder();
+  if (folder.empty() || !path.has_parent_path()) return;
+  if (!std::ranges::equal(path.parent_path(), folder)) return;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
 }
 
 
@@ -442,7 +450,7 @@ void HomePage::store_start_in_background(bool value, Cx& cx) {
 
 void HomePage::clear_composer(Cx& cx) {
   // Images pasted into the composer were copies of ours; they go with it.
-  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_file(path, pasted_folder());
+  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_copy(path);
   composer_notice_.reset();
   clear_composer_text(cx);
   save_composer_state(cx);
@@ -616,7 +624,7 @@ void HomePage::start_answered(bool started, Cx& cx) {
   Starting sent = std::move(*std::exchange(starting_, std::nullopt));
   if (started) {
     // The pasted images went up with it; our copies go.
-    for (const auto& path : sent.attachments) delete_pasted_file(path, pasted_folder());
+    for (const auto& path : sent.attachments) delete_pasted_copy(path);
   } else {
     const std::string typed = composer_.read(cx.app()).text();
     apply_saved_text(typed.empty() ? sent.text : sent.text + "\n" + typed, cx);

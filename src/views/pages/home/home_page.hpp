@@ -216,6 +216,9 @@ class HomePage {
   bool accept_clipboard_items(const ui::ClipboardItem& item, Cx_& cx);
   // Where pasted images are written: beside "home.json", named with the extension "pasted".
   std::filesystem::path pasted_folder() const;
+  // Deletes `path` when it lies directly in the pasted-images folder (compared part by part); any
+  // other file is never touched. Failures are ignored.
+  void delete_pasted_copy(const std::filesystem::path& path) const;
   // The composer's Terminal/Chat switch: the pick with mode "chat", or with no mode.
   void set_launch_mode(bool chat, Cx_& cx);
   bool picker_open() const { return picker_open_; }
