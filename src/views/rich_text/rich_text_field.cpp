@@ -274,7 +274,7 @@ void RichField::insert_wiki_link(std::size_t s, std::size_t e, std::string_view 
   replace_range_with_rich_text(s, e, fragment, cx);
 }
 
-void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
+void RichField::paste_clipboard_text(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
   const auto clip = item.text();
   if (!clip || clip->empty()) return;
   // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
@@ -628,7 +628,7 @@ void RichField::cut(ui::Window& window, ui::Context<RichField>& cx) {
 }
 
 void RichField::paste(ui::Window& window, ui::Context<RichField>& cx) {
-  if (auto item = window.app().clipboard().read()) paste_clipboard_item(std::move(*item), window, cx);
+  if (auto item = window.app().clipboard().read()) paste_clipboard_text(std::move(*item), window, cx);
 }
 
 void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<RichField>& cx) {

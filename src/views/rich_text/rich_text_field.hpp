@@ -260,12 +260,12 @@ class RichField {
   void copy(ui::Window& window);
   // Copy, then the selection deleted as one edit; nothing for a caret.
   void cut(ui::Window& window, ui::Context<RichField>& cx);
-  // The clipboard's text in place of the selection (see `paste_clipboard_item`).
+  // The clipboard's text in place of the selection (see `paste_clipboard_text`).
   void paste(ui::Window& window, ui::Context<RichField>& cx);
   // The field's paste: the item's text (its text entries joined, line ends as LF) replaces the
   // composition under way, else the selection, as one edit that runs no markup shortcut; an item
   // without text changes nothing.
-  void paste_clipboard_item(ui::ClipboardItem item, ui::Window& window, ui::Context<RichField>& cx);
+  void paste_clipboard_text(ui::ClipboardItem item, ui::Window& window, ui::Context<RichField>& cx);
 
   // The platform's text-input interface, in UTF-16 code units.
   std::optional<ui::Utf16Selection> selected_text_range(ui::Window& window, ui::Context<RichField>& cx);
