@@ -193,7 +193,7 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
       units.push_back(unit("web/other", "other", false));
       keys.push_back("web");
     }
-    EXPECT_EQ(cl::label_nodes(units, keys, c.within_modules).front(), c.want) << c.path;
+    EXPECT_EQ(views::codebase_graph::label_nodes(units, keys, c.within_modules).front(), c.want) << c.path;
   }
 
   // Self links and links inside a unit add nothing; one direction twice counts 2.
@@ -265,8 +265,8 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
 
   const auto files = facts({{"a/x.ts", 1}, {"a/y.ts", 1}});
   cl::PathOwners owners;
-  cl::record_path_owners("a", {0, 1, 0}, files, owners);
-  cl::record_path_owners("b", {1}, files, owners);
+  views::codebase_graph::record_path_owners("a", {0, 1, 0}, files, owners);
+  views::codebase_graph::record_path_owners("b", {1}, files, owners);
   EXPECT_EQ(owners.size(), 3u) << "a pair held already is not added again";
   EXPECT_TRUE(owners.contains({"a", "a/x.ts"}));
   EXPECT_TRUE(owners.contains({"b", "a/y.ts"}));

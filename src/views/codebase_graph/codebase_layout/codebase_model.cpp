@@ -327,12 +327,6 @@ std::size_t PathOwnerHash::operator()(const std::pair<std::string, std::string>&
   return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
 }
 
-void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
-                        const std::vector<FileFacts>& files, PathOwners& owners) {
-  owners.reserve(owners.size() + unit_files.size());
-  for (std::size_t f : unit_files) owners.emplace(name, files[f].path);
-}
-
 std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& unit_files, const std::vector<Link>& links) {
   std::unordered_map<std::uint64_t, std::size_t> unit_of;
   for (std::size_t u = 0; u < unit_files.size(); ++u)
@@ -469,7 +463,7 @@ ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::st
   out.agents = rank_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
-    record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
+    views::codebase_graph::record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
   for (const auto& e : out.edges)
     if (out.layout.layer_of[e.to] >= out.layout.layer_of[e.from]) ++out.cycle_links;
   const double margin = std::min(4.0 * static_cast<double>(out.cycle_links), 160.0);
@@ -623,35 +617,6 @@ std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const
   return out;
 }
 
-std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
-                                     bool within_modules) {
-  std::unordered_map<std::string_view, std::size_t> key_count;
-  for (const auto& k : keys) ++key_count[k];
-  std::vector<std::string> out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const auto& u = units[i];
-    const std::string& k = keys[i];
-    std::string label;
-    if (key_count[k] == 1 && !within_modules) {
-      // A module alone in its key is named by it, whatever files it stands for.
-      label = std::string(last_part(k));
-    } else {
-      if (folder_prefix(k, u.path)) {
-        std::string rest = u.path.substr(k.size() + 1);
-        if (starts_with(rest, "src/")) rest.erase(0, 4);
-        else if (rest == "src") rest.clear();
-        label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
-      } else {
-        label = u.label;
-      }
-      if (u.loose) label += " (files)";
-    }
-    out.push_back(std::move(label));
-  }
-  return out;
-}
-
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
   DependencyLayout out;
   const FolderNode& node = find_folder(model.root, focus);
@@ -667,7 +632,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   for (const auto& u : out.units) counts.push_back(u.files.size());
   out.discs = force_layout(keys, counts, out.edges, kForceIterations);
   // Below the root every unit is named within its module, as its siblings there are.
-  out.labels = label_nodes(out.units, keys, !from_root);
+  out.labels = views::codebase_graph::label_nodes(out.units, keys, !from_root);
   // An outline round every module drawn as more than one disc.
   std::unordered_set<std::string_view> clustered;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -688,7 +653,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   out.agents = collect_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
-    record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
+    views::codebase_graph::record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
   // Each disc wears the icon of the file type most of its files share.
   out.representative_files = views::codebase_graph::pick_dominant_members(files, model.file_types);
   if (out.discs.empty()) return out;
@@ -851,6 +816,43 @@ std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, do
 }  // namespace state::codebase_layout
 
 namespace views::codebase_graph {
+
+std::vector<std::string> label_nodes(const std::vector<state::codebase_layout::LayoutUnit>& units, const std::vector<std::string>& keys,
+                                     bool within_modules) {
+  using namespace state::codebase_layout;
+  std::unordered_map<std::string_view, std::size_t> key_count;
+  for (const auto& k : keys) ++key_count[k];
+  std::vector<std::string> out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto& u = units[i];
+    const std::string& k = keys[i];
+    std::string label;
+    if (key_count[k] == 1 && !within_modules) {
+      // A module alone in its key is named by it, whatever files it stands for.
+      label = std::string(last_part(k));
+    } else {
+      if (folder_prefix(k, u.path)) {
+        std::string rest = u.path.substr(k.size() + 1);
+        if (starts_with(rest, "src/")) rest.erase(0, 4);
+        else if (rest == "src") rest.clear();
+        label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
+      } else {
+        label = u.label;
+      }
+      if (u.loose) label += " (files)";
+    }
+    out.push_back(std::move(label));
+  }
+  return out;
+}
+
+void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
+                        const std::vector<state::codebase_layout::FileFacts>& files,
+                        state::codebase_layout::PathOwners& owners) {
+  owners.reserve(owners.size() + unit_files.size());
+  for (std::size_t f : unit_files) owners.emplace(name, files[f].path);
+}
 
 std::vector<std::uint64_t> count_writers_per_file(const state::codebase_layout::FileAgents& written, std::size_t first,
                                                   std::size_t last) {

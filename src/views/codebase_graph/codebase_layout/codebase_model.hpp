@@ -148,9 +148,6 @@ std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<Lay
 // Per node, the writers of its files, the one that wrote most of them first (ties first met first);
 // a file the index lacks adds nothing.
 std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUnit>& nodes, const FileAgents& index);
-// Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
-void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
-                        const std::vector<FileFacts>& files, PathOwners& owners);
 std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& unit_files, const std::vector<Link>& links);
 FileAgents map_agent_files(const std::vector<FileFacts>& files, const std::vector<std::vector<std::string>>& touched);
 
@@ -219,12 +216,6 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
 std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const std::vector<std::string>& text_of_file);
 // Per unit, the module key of its first file's path.
 std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files);
-// Per unit, the short name its disc shows: a module alone in its key (unless `within_modules`) by
-// the key's last part; else its path within its module without a leading "src/", or its own name
-// when its path lies outside the module; a loose unit's name ends in " (files)" ("src (files)" for
-// the module's own top files).
-std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
-                                     bool within_modules);
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
 // Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap
 // one already placed is hidden. With a unit in focus its label is placed first and then those of
@@ -267,6 +258,17 @@ std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, do
 }  // namespace state::codebase_layout
 
 namespace views::codebase_graph {
+
+// Per unit, the short name its disc shows: a module alone in its key (unless `within_modules`) by
+// the key's last part; else its path within its module without a leading "src/", or its own name
+// when its path lies outside the module; a loose unit's name ends in " (files)" ("src (files)" for
+// the module's own top files).
+std::vector<std::string> label_nodes(const std::vector<state::codebase_layout::LayoutUnit>& units, const std::vector<std::string>& keys,
+                                     bool within_modules);
+// Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
+void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
+                        const std::vector<state::codebase_layout::FileFacts>& files,
+                        state::codebase_layout::PathOwners& owners);
 
 // For each file index in [first, last): how many agents wrote it.
 std::vector<std::uint64_t> count_writers_per_file(const state::codebase_layout::FileAgents& written, std::size_t first,
