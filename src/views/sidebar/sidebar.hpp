@@ -780,8 +780,8 @@ class Sidebar {
   // own ("pane." + id).
   ui::AnyElement render_pane_row(const records::TabSummary& tab, const PaneRowEntry& entry, ui::Context<Sidebar>& cx);
   // The row of each of the space's child spaces, one level below `depth`, in order.
-  std::vector<ui::AnyElement> build_child_space_rows(const records::SpaceSummary& space, std::size_t depth,
-                                                     const SpaceListContext& list, ui::Context<Sidebar>& cx);
+  std::vector<ui::AnyElement> render_child_space_rows(const records::SpaceSummary& space, std::size_t depth,
+                                                      const SpaceListContext& list, ui::Context<Sidebar>& cx);
   // One row per tab with panes, by number; with a filter only the tabs it names.
   std::vector<ui::AnyElement> render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
                                                     const std::optional<std::vector<records::TabSummary>>& filter,

@@ -354,7 +354,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
       sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
       for (auto& r : s.render_space_tab_rows(space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
-    for (auto& r : s.build_child_space_rows(space, depth, list, cx)) sub.push_back(std::move(r));
+    for (auto& r : s.render_child_space_rows(space, depth, list, cx)) sub.push_back(std::move(r));
   }
   // The full width of its place, so that what the row shows at its right end stands there.
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
@@ -362,8 +362,8 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   return col;
 }
 
-std::vector<ui::AnyElement> Sidebar::build_child_space_rows(const records::SpaceSummary& space, std::size_t depth,
-                                                            const SpaceListContext& list, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> Sidebar::render_child_space_rows(const records::SpaceSummary& space, std::size_t depth,
+                                                             const SpaceListContext& list, ui::Context<Sidebar>& cx) {
   // The children are each other's siblings for a drop among them, in the space's group.
   SpaceListContext children{list.group_id, list.group_name,
                             std::make_shared<const std::vector<std::string>>(state::collect_ids(space.children))};
