@@ -434,7 +434,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
       w.stop_propagation();
       (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
         // The query chip also empties the search field.
-        if (key == "query") return p.clear_search_query(pcx);
+        if (key == "query") return p.clear_search(pcx);
         tasks::listing::clear_filter_chip(p.filters_mut(), filter_kind(p.kind()), key);
         p.apply_filter_change(pcx);
       });

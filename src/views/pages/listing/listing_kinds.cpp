@@ -183,7 +183,7 @@ void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFil
   cx.notify();
 }
 
-void ListingPage::clear_search_query(Cx& cx) {
+void ListingPage::clear_search(Cx& cx) {
   if (search_input_)
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       if (!s.text().empty()) s.set_text("", icx);
@@ -197,7 +197,7 @@ void ListingPage::clear_search_query(Cx& cx) {
 }
 
 void ListingPage::clear_filters(Cx& cx) {
-  clear_search_query(cx);
+  clear_search(cx);
   if (kind_ == ListingKind::agents) filters_.agents = {};
   else if (kind_ == ListingKind::pulls) filters_.pulls = {};
   else if (kind_ == ListingKind::processes) filters_.processes = {};

@@ -335,7 +335,7 @@ class ListingPage {
   // The search text of the page's kind: every kind keeps its own.
   std::string& kind_query();
   const std::string& kind_query() const { return const_cast<ListingPage*>(this)->kind_query(); }
-  void clear_search_query(ui::Context<ListingPage>& cx);
+  void clear_search(ui::Context<ListingPage>& cx);
   void clear_filters(ui::Context<ListingPage>& cx);
   // The filter bar's "Clear": the search and the current kind's filters back to their defaults.
   void clear_kind_filters(ui::Context<ListingPage>& cx);
