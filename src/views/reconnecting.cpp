@@ -10,8 +10,8 @@ namespace views {
 using namespace std::chrono_literals;
 
 Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnecting>& cx)
-    : connection_(std::move(connection)), shown_(remote::connection::health(*connection_)) {
-  watcher_ = tasks::spawn_view_task(cx, &Reconnecting::watch_health);
+    : health_(remote::connection::health(*connection)), connection_(std::move(connection)) {
+  watch_ = tasks::spawn_view_task(cx, &Reconnecting::watch_health);
 }
 
 ui::Task<> Reconnecting::watch_health(tasks::ViewTask<Reconnecting> task) {
@@ -25,11 +25,11 @@ ui::Task<> Reconnecting::watch_health(tasks::ViewTask<Reconnecting> task) {
 void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {
   const auto fresh = remote::connection::health(*connection_);
   ++looks_;
-  const bool was_stuck = shown_.stuck;
+  const bool was_stuck = health_.stuck;
   // A healthy host that answered nothing new leaves the view as it is; anything else (stuck, so
   // the elapsed time moves on, or a newer answer) is stored and drawn.
-  if (!fresh.stuck && fresh.stuck == shown_.stuck && fresh.last_success == shown_.last_success) return;
-  shown_ = fresh;
+  if (!fresh.stuck && fresh.stuck == health_.stuck && fresh.last_success == health_.last_success) return;
+  health_ = fresh;
   cx.notify();
   if (was_stuck && !fresh.stuck) cx.emit(HostRecovered{});
 }
@@ -43,7 +43,7 @@ std::string format_since_answer(core::Instant last, core::Instant now) {
 
 
 ui::AnyElement Reconnecting::render(ui::Window&, ui::Context<Reconnecting>& cx) {
-  if (!shown_.stuck) return ui::div().id("reconnecting").hidden();
+  if (!health_.stuck) return ui::div().id("reconnecting").hidden();
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   auto pill = ui::div()
@@ -62,9 +62,9 @@ ui::AnyElement Reconnecting::render(ui::Window&, ui::Context<Reconnecting>& cx) 
                   .text_color(blocks::hsla(c.fg_subtle()))
                   .child(ui::div().size(look.px(6)).flex_none().rounded_full().bg(blocks::hsla(c.warning())))
                   .child(ui::text("Reconnecting\u2026"));
-  if (shown_.last_success) {
+  if (health_.last_success) {
     pill = std::move(pill).child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(
-        ui::text("last answer " + format_since_answer(*shown_.last_success, core::now()) + " ago")));
+        ui::text("last answer " + format_since_answer(*health_.last_success, core::now()) + " ago")));
   }
   return ui::div()
       .id("reconnecting")

@@ -28,8 +28,8 @@ class Reconnecting {
   Reconnecting(api::client::Client connection, ui::Context<Reconnecting>& cx);
 
   // Whether the notice shows (the host looked stuck at the last look).
-  bool showing() const { return shown_.stuck; }
-  const remote::connection::HealthSnapshot& shown() const { return shown_; }
+  bool showing() const { return health_.stuck; }
+  const remote::connection::HealthSnapshot& shown() const { return health_; }
   // How many looks were taken: what watches the view can tell a look went by that changed nothing.
   std::size_t looks() const { return looks_; }
 
@@ -44,10 +44,12 @@ class Reconnecting {
   static ui::Task<> watch_health(tasks::ViewTask<Reconnecting> task);
 
  private:
+  // The health as last read, the running watch (dropped with the view, which ends it), and the
+  // connection of the host on screen.
+  remote::connection::HealthSnapshot health_;
+  ui::Task<> watch_;
   api::client::Client connection_;
-  remote::connection::HealthSnapshot shown_;
   std::size_t looks_ = 0;
-  ui::Task<> watcher_;
 };
 
 // "12 s", "3 min", "2 h": the time since the last answer (0 s when it lies ahead).
