@@ -9,9 +9,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
@@ -20,6 +24,7 @@
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/tasks/task_frame.hpp"
 
@@ -235,5 +240,37 @@ void BM_PullRequestLayoutSwitch(benchmark::State& state) {
   state.counters["switch_ms"] = total / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PullRequestLayoutSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The sorted tree of 10,000 changed files (mixed-case names, 1 to 4 folders deep), beside the
+// baseline of the same run: the files' paths sorted by their bytes once, the least a sorted
+// tree of them can cost. The tree sorts each level by its names ignoring case.
+std::vector<records::PullRequestFileEntry> tree_bench_files() {
+  std::mt19937 rng(11);
+  const char* parts[] = {"src", "Src", "views", "Model", "tests", "README", "main", "Util", "app", "core", "docs", "Build"};
+  std::vector<records::PullRequestFileEntry> files(10'000);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t d = 0, depth = 1 + rng() % 4; d < depth; ++d) files[i].path += std::string(parts[rng() % 12]) + "/";
+    files[i].path += std::string(parts[rng() % 12]) + "_" + std::to_string(i) + ".cpp";
+  }
+  return files;
+}
+
+void BM_ChangedFilesTree(benchmark::State& state) {
+  const auto files = tree_bench_files();
+  for (auto _ : state) benchmark::DoNotOptimize(state::pull_request::build_file_tree(files));
+}
+BENCHMARK(BM_ChangedFilesTree)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedFilesTreeBaselineByteSort(benchmark::State& state) {
+  const auto files = tree_bench_files();
+  for (auto _ : state) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const auto& f : files) paths.push_back(f.path);
+    std::ranges::stable_sort(paths);
+    benchmark::DoNotOptimize(paths);
+  }
+}
+BENCHMARK(BM_ChangedFilesTreeBaselineByteSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace

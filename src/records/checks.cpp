@@ -153,19 +153,18 @@ std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::ve
 std::vector<std::optional<std::uint32_t>> log_line_groups(const std::vector<CheckLogLine>& lines) {
   struct Open {
     std::uint32_t header;
-    std::uint64_t remaining;
+    std::size_t last;  // the last line its count reaches
   };
   std::vector<std::optional<std::uint32_t>> owner(lines.size());
+  // The headers whose count may still reach the line, the latest on top: one whose reach has
+  // ended below the top is dropped once it comes to the top.
   std::vector<Open> open;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    while (!open.empty() && open.back().last < i) open.pop_back();
+    if (!open.empty()) owner[i] = open.back().header;
     const auto& line = lines[i];
-    if (!open.empty()) {
-      owner[i] = open.back().header;
-      if (--open.back().remaining == 0) open.pop_back();
-    }
-    if (line.kind == CheckLogLineKind::Group && line.group.value_or(0) > 0) {
-      open.push_back(Open{line.n, *line.group});
-    }
+    if (line.kind == CheckLogLineKind::Group && line.group.value_or(0) > 0)
+      open.push_back(Open{line.n, i + std::min<std::size_t>(*line.group, lines.size())});
   }
   return owner;
 }

@@ -195,7 +195,8 @@ std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::ve
                                             LogRgba fg_subtle, float ui_zoom_percent);
 
 // For each line of one step, the `n` of the group header whose group it lies in, or none. A
-// header's count covers the lines after it that are not claimed by a header nested inside it.
+// header's count covers that many lines right after it; a line covered by several headers is the
+// latest one's, so a header nested in a group takes its own lines from it.
 std::vector<std::optional<std::uint32_t>> log_line_groups(const std::vector<CheckLogLine>& lines);
 
 // Digits of the widest line number of a step's gutter, never fewer than three.

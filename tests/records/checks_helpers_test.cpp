@@ -10,13 +10,21 @@ CheckLogLine line(std::uint32_t n, CheckLogLineKind kind = CheckLogLineKind::Pla
   return CheckLogLine{n, kind, "x", std::nullopt, 0, group};
 }
 
-TEST(CheckLogGroups, NestedHeaderCountsOnlyItsOwnLines) {
-  // A (3), B, C (1), D, E: B and C in A's group, D in C's, E back in A's.
-  const std::vector<CheckLogLine> lines = {line(1, CheckLogLineKind::Group, 3), line(2),
-                                           line(3, CheckLogLineKind::Group, 1), line(4), line(5), line(6)};
-  const auto groups = log_line_groups(lines);
-  const std::vector<std::optional<std::uint32_t>> expected = {std::nullopt, 1u, 1u, 3u, 1u, std::nullopt};
-  EXPECT_EQ(groups, expected);
+TEST(CheckLogGroups, ANestedHeaderTakesTheLinesItReachesFromTheGroupAroundIt) {
+  using Groups = std::vector<std::optional<std::uint32_t>>;
+  const auto none = std::nullopt;
+  // A (3), B, C (1), D, E: A reaches B, C and D; C takes D; E lies after both.
+  EXPECT_EQ(log_line_groups({line(1, CheckLogLineKind::Group, 3), line(2), line(3, CheckLogLineKind::Group, 1),
+                             line(4), line(5), line(6)}),
+            (Groups{none, 1u, 1u, 3u, none, none}));
+  // Headers at 0 (5) and 2 (1): 1, 2, 4 and 5 are the outer group's, 3 the inner one's, 6 no one's.
+  EXPECT_EQ(log_line_groups({line(10, CheckLogLineKind::Group, 5), line(11), line(12, CheckLogLineKind::Group, 1),
+                             line(13), line(14), line(15), line(16)}),
+            (Groups{none, 10u, 10u, 12u, 10u, 10u, none}));
+  // An inner group that reaches past the outer one keeps its lines; the outer one's end is its own.
+  EXPECT_EQ(log_line_groups({line(20, CheckLogLineKind::Group, 2), line(21, CheckLogLineKind::Group, 3), line(22),
+                             line(23), line(24), line(25)}),
+            (Groups{none, 20u, 21u, 21u, 21u, none}));
 }
 
 TEST(CheckLogGroups, GroupEndsWithTheStepAndZeroHeadsNothing) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "views/model/pull_request/pull_request.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace {
 
@@ -18,12 +22,44 @@ PullRequestFileEntry file(std::string path, std::uint32_t added = 0, std::uint32
 }
 
 // "name(path)[folders][files]" for a compact comparison.
-std::string show(const pr::FolderNode& n) {
-  std::string out = n.name + "(" + n.path + ")[";
-  for (const auto& f : n.folders) out += show(f) + ",";
-  out += "][";
-  for (const auto& f : n.files) out += f.name + "=" + f.path + "#" + std::to_string(f.index) + ",";
-  return out + "]";
+std::string show(const std::vector<pr::TreeEntry>& entries, const std::string& name = "", const std::string& path = "") {
+  std::string folders, files;
+  for (const auto& e : entries) {
+    if (const auto* f = e.folder()) folders += show(f->children, f->name, f->path) + ",";
+    else files += e.file()->name + "=" + e.file()->path + "#" + std::to_string(e.file()->file) + ",";
+  }
+  return name + "(" + path + ")[" + folders + "][" + files + "]";
+}
+
+pr::TreeEntry named(std::string name) { return {pr::TreeEntry::File{std::move(name), "", 0}}; }
+
+TEST(PullRequestFileTree, NamesSortIgnoringCaseWithCaseTwinsByBytes) {
+  std::vector<pr::TreeEntry> entries;
+  for (const char* n : {"b.txt", "zeta", "a.txt", "A.txt", "a", "Readme", "readme", "\u00C9t\u00E9", "\u00E9t\u00E9", "ab"})
+    entries.push_back(named(n));
+  std::ranges::stable_sort(entries, pr::is_tree_node_before);
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "A.txt", "a.txt", "ab", "b.txt", "Readme", "readme", "zeta",
+                                             "\u00C9t\u00E9", "\u00E9t\u00E9"}));
+}
+
+// ASCII names are compared in place, others lowered whole: both ways give one order, the order of
+// the lowered names and then of the bytes.
+TEST(PullRequestFileTree, TheInPlaceComparisonOfAsciiNamesAgreesWithTheFullLowering) {
+  std::mt19937 rng(7);
+  const char* parts[] = {"a", "A", "b", "Z", "_", "~", "0", "9", ".", "-", "\u00C9", "\u00E9", "\u0130", "\u03A3"};
+  const auto make = [&] {
+    std::string n;
+    for (std::size_t i = 0, k = rng() % 5; i < k; ++i) n += parts[rng() % std::size(parts)];
+    return n;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    const std::string a = make(), b = make();
+    const std::string la = views::order::strings::lower_full(a), lb = views::order::strings::lower_full(b);
+    const bool expected = la != lb ? la < lb : a < b;
+    EXPECT_EQ(pr::is_tree_node_before(named(a), named(b)), expected) << a << " / " << b;
+  }
 }
 
 TEST(PullRequestFileTree, ChainsOfSingleFoldersMergeAndFoldersComeBeforeFiles) {

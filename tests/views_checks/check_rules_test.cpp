@@ -70,27 +70,33 @@ TEST(CheckText, LineNumberWidthGroupsAndVisibleLines) {
   EXPECT_EQ(pc::line_number_width({line(0, "a"), line(0, "b")}), 1u);
   EXPECT_EQ(pc::line_number_width({}), 1u);
 
-  // Headers at lines 0 (5 lines) and 2 (1 line): line 3 is the inner group's; the outer header's
-  // five are 1, 2, 4, 5 and 6, since the inner group's line is not one of them. Line 7 is after both.
+  // Headers at lines 0 (5 lines) and 2 (1 line): lines 1 to 5 are the outer header's reach, of
+  // which line 3 is the inner group's; line 6 is after both groups, although the inner group
+  // took one of the outer header's five.
   const std::vector<CheckLogLine> lines = {
       line(100, "outer", CheckLogLineKind::Group, 5), line(101, "a"), line(102, "inner", CheckLogLineKind::Group, 1),
       line(103, "b"), line(104, "c"), line(105, "d"), line(106, "e"), line(107, "after"),
       line(108, "empty group", CheckLogLineKind::Group, 0), line(109, "last", CheckLogLineKind::Group, 3)};
-  EXPECT_EQ(pc::visible_lines(lines, {}), (std::vector<std::size_t>{0, 7, 8, 9}));
+  EXPECT_EQ(pc::visible_lines(lines, {}), (std::vector<std::size_t>{0, 6, 7, 8, 9}));
   EXPECT_EQ(pc::visible_lines(lines, {100}), (std::vector<std::size_t>{0, 1, 2, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(pc::visible_lines(lines, {100, 102}), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(pc::groups_holding_lines(lines, {3, 4, 6, 7, 99}), (std::set<std::uint32_t>{100, 102}));
   EXPECT_TRUE(pc::groups_holding_lines(lines, {0}).empty());
+  EXPECT_TRUE(pc::groups_holding_lines(lines, {6}).empty());
+  EXPECT_TRUE(pc::group_holds_any(lines, 0, {5}));
+  EXPECT_FALSE(pc::group_holds_any(lines, 0, {3, 6}));
 
-  // A (3), B, C (1), D, E: folding A hides E too, and opening only C shows D alone.
+  // A (3), B, C (1), D, E: A reaches B, C and D, of which C takes D; E is in no group, so folding
+  // A leaves it shown, and opening only C shows D.
   const std::vector<CheckLogLine> nested = {line(1, "A", CheckLogLineKind::Group, 3), line(2, "B"),
                                             line(3, "C", CheckLogLineKind::Group, 1), line(4, "D"), line(5, "E"),
                                             line(6, "F")};
-  EXPECT_EQ(pc::visible_lines(nested, {}), (std::vector<std::size_t>{0, 5}));
-  EXPECT_EQ(pc::visible_lines(nested, {3}), (std::vector<std::size_t>{0, 3, 5}));
-  EXPECT_EQ(pc::groups_holding_lines(nested, {4}), (std::set<std::uint32_t>{1}));
+  EXPECT_EQ(pc::visible_lines(nested, {}), (std::vector<std::size_t>{0, 4, 5}));
+  EXPECT_EQ(pc::visible_lines(nested, {3}), (std::vector<std::size_t>{0, 3, 4, 5}));
+  EXPECT_EQ(pc::groups_holding_lines(nested, {1, 3, 4}), (std::set<std::uint32_t>{1, 3}));
   // The header's chevron shows a search opening its group for a match of its own, not one of C's.
-  EXPECT_TRUE(pc::group_holds_any(nested, 0, {4}));
+  EXPECT_TRUE(pc::group_holds_any(nested, 0, {2}));
+  EXPECT_FALSE(pc::group_holds_any(nested, 0, {4}));
   EXPECT_TRUE(pc::group_holds_any(nested, 0, {1, 5}));
   EXPECT_FALSE(pc::group_holds_any(nested, 0, {3, 5}));
   EXPECT_TRUE(pc::group_holds_any(nested, 2, {3}));

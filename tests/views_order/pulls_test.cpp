@@ -6,6 +6,7 @@
 
 #include "views/chat/detail/model.hpp"
 #include "views/model/pulls/pulls_order.hpp"
+#include "views/pages/pull_checks/check_text.hpp"
 
 namespace pulls_test {
 
@@ -19,13 +20,13 @@ TEST(PullOrders, ChecksFailedFirstAndLogLinesByStep) {
   const CheckState states[] = {CheckState::Passed, CheckState::Failed, CheckState::Queued, CheckState::Failed,
                                CheckState::Skipped};
   for (std::size_t i = 0; i < 5; ++i) checks[i].state = states[i];
-  EXPECT_EQ(order_checks_by_state(checks), (std::vector<std::size_t>{1, 3, 2, 0, 4}));
-  EXPECT_TRUE(order_checks_by_state({}).empty());
+  EXPECT_EQ(state::pull_checks::order_checks_by_state(checks), (std::vector<std::size_t>{1, 3, 2, 0, 4}));
+  EXPECT_TRUE(state::pull_checks::order_checks_by_state({}).empty());
   std::vector<records::PullRequestCheck> all(7);
   const CheckState every[] = {CheckState::Passed, CheckState::Skipped,   CheckState::Queued, CheckState::Failed,
                               CheckState::Passed, CheckState::Cancelled, CheckState::Running};
   for (std::size_t i = 0; i < all.size(); ++i) all[i].state = every[i];
-  EXPECT_EQ(order_checks_by_state(all), (std::vector<std::size_t>{3, 5, 6, 2, 0, 4, 1}));
+  EXPECT_EQ(state::pull_checks::order_checks_by_state(all), (std::vector<std::size_t>{3, 5, 6, 2, 0, 4, 1}));
 
   std::vector<records::CheckLogStep> steps(2);
   steps[0].number = 7;
@@ -37,15 +38,6 @@ TEST(PullOrders, ChecksFailedFirstAndLogLinesByStep) {
   EXPECT_TRUE(find_log_matches(steps, "   ").empty());
   EXPECT_EQ(find_log_matches(steps, "\u00C9r"), (std::vector<LogMatch>{{7, 2}}));  // É as written, R folded
   EXPECT_TRUE(find_log_matches(steps, "\u00E9r").empty());
-}
-
-TEST(PullOrders, FileTreeFoldersFirstThenNamesWithCaseTwinsByBytes) {
-  std::vector<TreeName> nodes = {{"b.txt", false}, {"zeta", true},  {"a.txt", false},  {"A.txt", false},
-                                 {"a", false},     {"Readme", false}, {"readme", false}};
-  std::stable_sort(nodes.begin(), nodes.end(), is_tree_node_before);
-  std::vector<std::string> names;
-  for (const auto& n : nodes) names.emplace_back(n.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"zeta", "a", "A.txt", "a.txt", "b.txt", "Readme", "readme"}));
 }
 
 TEST(PullOrders, ThreadsAuthorsAndWrittenFiles) {
@@ -65,13 +57,6 @@ TEST(PullOrders, ThreadsAuthorsAndWrittenFiles) {
   std::vector<std::string> ids;
   for (const auto* t : list_threads_for_navigation(files, threads)) ids.push_back(t->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"b-none", "b1", "b10", "a9", "a10"}));
-
-  std::vector<records::PullRequestCommitEntry> commits(2);
-  commits[0].authors = {{"Ann", "Ann@Example.com", {}, {}}, {"Bo", "bo@x", {}, {}}};
-  commits[1].authors = {{"ann", "ann@example.com", {}, {}}, {"Bo", "bo2@x", {}, {}}};
-  std::vector<std::string> people;
-  for (const auto* p : collect_commit_authors(commits)) people.push_back(p->email);
-  EXPECT_EQ(people, (std::vector<std::string>{"Ann@Example.com", "bo@x", "bo2@x"}));
 
   std::vector<WrittenGroup> groups = {{"~/src", "", {}}, {"/tmp", "", {{"Makefile", "m"}, {"main.txt", "t"}}}, {"~", "", {}}};
   sort_groups(groups);

@@ -185,11 +185,12 @@ TEST(PullRequestRows, FileRowsByBody) {
 // The walk gives one position per call, a folder's files before the next node, and then stops
 // for good.
 TEST(PullRequestTree, FileTreeWalkYieldsPositionsOneByOneThenEnds) {
-  sp::FolderNode tree;
-  sp::FolderNode src;
-  src.files = {{"b.rs", "src/b.rs", 3}, {"c.rs", "src/c.rs", 0}};
-  tree.folders = {src, sp::FolderNode{}};
-  tree.files = {{"a.md", "a.md", 1}};
+  using Entry = sp::TreeEntry;
+  const std::vector<Entry> tree = {
+      {Entry::Folder{"src", "src", {{Entry::File{"b.rs", "src/b.rs", 3}}, {Entry::File{"c.rs", "src/c.rs", 0}}}}},
+      {Entry::Folder{"empty", "empty", {}}},
+      {Entry::File{"a.md", "a.md", 1}},
+  };
   sp::FileTreeCursor cursor(tree);
   std::vector<std::uint64_t> got;
   while (const auto p = sp::next_file_tree_position(cursor)) got.push_back(*p);
@@ -212,52 +213,67 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
   std::vector<sp::TreeRow> rows;
   sp::flatten_tree(tree, 0, {}, rows);
   std::vector<std::string> shown;
-  for (const auto& r : rows) shown.push_back(std::string(r.depth, '.') + r.name + (r.folder ? "/" : ""));
-  EXPECT_EQ(shown, (std::vector<std::string>{"src/", ".app/", "..a.rs", "..B.rs", ".main.rs", "x/", ".y.rs", "A.md",
-                                             "b.txt"}));
+  // "..name/" for a folder row, "..name#index" for a file row.
+  const auto show_rows = [](const std::vector<sp::TreeRow>& list) {
+    std::vector<std::string> out;
+    for (const auto& r : list) {
+      if (const auto* folder = std::get_if<sp::TreeRow::Folder>(&r.row))
+        out.push_back(std::string(folder->depth, '.') + folder->name + "/");
+      else {
+        const auto& file = std::get<sp::TreeRow::File>(r.row);
+        out.push_back(std::string(file.depth, '.') + file.name + "#" + std::to_string(file.file));
+      }
+    }
+    return out;
+  };
+  shown = show_rows(rows);
+  EXPECT_EQ(shown, (std::vector<std::string>{"src/", ".app/", "..a.rs#3", "..B.rs#2", ".main.rs#5", "x/", ".y.rs#1",
+                                             "A.md#4", "b.txt#0"}));
   EXPECT_EQ(sp::collect_tree_positions(tree), (std::vector<std::uint64_t>{3, 2, 5, 1, 4, 0}));
 
   rows.clear();
   sp::flatten_tree(tree, 0, {"src/app"}, rows);
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[1].path, "src/app");
-  EXPECT_FALSE(rows[1].expanded);
-  EXPECT_EQ(rows[2].name, "main.rs");
-  EXPECT_EQ(rows[2].depth, 1u);
+  ASSERT_TRUE(std::holds_alternative<sp::TreeRow::Folder>(rows[1].row));
+  EXPECT_EQ(std::get<sp::TreeRow::Folder>(rows[1].row), (sp::TreeRow::Folder{"app", "src/app", 1, false}));
+  EXPECT_EQ(show_rows(rows), (std::vector<std::string>{"src/", ".app/", ".main.rs#5", "x/", ".y.rs#1", "A.md#4", "b.txt#0"}));
 
   // Only the shown files make the tree, each row still naming its file in the whole list: here
   // "src/app/B.rs" and "A.md" are hidden, so "src/app" holding one file stays a folder of its own.
   const std::vector<std::size_t> visible{0, 3, 5, 1};
   rows.clear();
   sp::flatten_tree(sp::build_file_tree(files, std::span<const std::size_t>(visible)), 0, {}, rows);
-  shown.clear();
-  for (const auto& r : rows)
-    shown.push_back(std::string(r.depth, '.') + r.name + (r.folder ? "/" : "#" + std::to_string(r.file)));
+  shown = show_rows(rows);
   EXPECT_EQ(shown, (std::vector<std::string>{"src/", ".app/", "..a.rs#3", ".main.rs#5", "x/", ".y.rs#1", "b.txt#0"}));
 
   // A chain of single folders is one entry.
   const auto chain = sp::build_file_tree(files_at({"a/b/c/d.rs"}));
-  ASSERT_EQ(chain.folders.size(), 1u);
-  EXPECT_EQ(chain.folders[0].name, "a/b/c");
-  EXPECT_EQ(chain.folders[0].path, "a/b/c");
-  const auto none = sp::build_file_tree(files_at({}));
-  EXPECT_TRUE(none.folders.empty() && none.files.empty());
+  ASSERT_EQ(chain.size(), 1u);
+  ASSERT_NE(chain[0].folder(), nullptr);
+  EXPECT_EQ(chain[0].folder()->name, "a/b/c");
+  EXPECT_EQ(chain[0].folder()->path, "a/b/c");
+  EXPECT_TRUE(sp::build_file_tree(files_at({})).empty());
+  rows.clear();
+  sp::flatten_tree({}, 0, {}, rows);
+  EXPECT_TRUE(rows.empty());
 }
 
-// The tree lowers each name once to sort a level; on random names (case twins, accents, prefixes)
-// every level comes out in the order of the nodes' comparison.
+// On random names (case twins, accents, prefixes) every level holds its folders, then its files,
+// each run in the order of the entries' comparison.
 TEST(PullRequestTree, EveryLevelInTheOrderOfTheNodeComparison) {
-  namespace po = views::order::pulls;
   std::mt19937 rng(3);
   const char* parts[] = {"a", "A", "b", "É", "é", "e", "readme", "Readme", "a.txt", "A.txt", "ab", "_x", "10", "9"};
-  std::function<void(const sp::FolderNode&)> check = [&](const sp::FolderNode& node) {
-    for (std::size_t i = 1; i < node.folders.size(); ++i)
-      EXPECT_FALSE(po::is_tree_node_before({node.folders[i].name, true}, {node.folders[i - 1].name, true}))
-          << node.folders[i - 1].name << " before " << node.folders[i].name;
-    for (std::size_t i = 1; i < node.files.size(); ++i)
-      EXPECT_FALSE(po::is_tree_node_before({node.files[i].name, false}, {node.files[i - 1].name, false}))
-          << node.files[i - 1].name << " before " << node.files[i].name;
-    for (const auto& folder : node.folders) check(folder);
+  std::function<void(const std::vector<sp::TreeEntry>&)> check = [&](const std::vector<sp::TreeEntry>& entries) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      const bool prev_folder = entries[i - 1].folder() != nullptr, folder = entries[i].folder() != nullptr;
+      EXPECT_TRUE(prev_folder || !folder) << "file " << entries[i - 1].name() << " before folder " << entries[i].name();
+      if (prev_folder == folder) {
+        EXPECT_FALSE(sp::is_tree_node_before(entries[i], entries[i - 1]))
+            << entries[i - 1].name() << " before " << entries[i].name();
+      }
+    }
+    for (const auto& e : entries)
+      if (const auto* f = e.folder()) check(f->children);
   };
   for (int round = 0; round < 100; ++round) {
     std::vector<records::PullRequestFileEntry> files(1 + rng() % 30);
@@ -295,15 +311,15 @@ TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
   for (std::uint64_t seed = 0; seed < 300; ++seed) EXPECT_LT(sp::placeholder_step(seed), 97u);
   EXPECT_EQ(sp::placeholder_step(5), sp::placeholder_step(5));
 
+  // One person per e-mail, the first commit's first: the e-mails are compared exactly.
   records::PullRequestCommitEntry one, two;
   one.authors = {{"Ann", "ann@x", std::string("ann"), std::nullopt}};
-  two.authors = {{"Ann B", "ann@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt}};
-  two.authors[0].email = "ANN@x";  // the same person, however the e-mail is written
+  two.authors = {{"Ann B", "ann@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt},
+                 {"Ann C", "ANN@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt}};
   const std::vector<records::PullRequestCommitEntry> commits = {one, two};
-  const auto people = views::order::pulls::collect_commit_authors(commits);
-  ASSERT_EQ(people.size(), 2u);
-  EXPECT_EQ(people[0]->name, "Ann");
-  EXPECT_EQ(people[1]->name, "Bo");
+  std::vector<std::string> people;
+  for (const auto* p : views::pages::pull_request::collect_distinct_authors(commits)) people.push_back(p->name);
+  EXPECT_EQ(people, (std::vector<std::string>{"Ann", "Bo", "Ann C"}));
 }
 
 // The file tree's files: hiding viewed files and the filters, from a first position on; and the

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "views/model/strings/name_order.hpp"
-#include "views/model/pulls/pulls_order.hpp"
 
 namespace state::pull_request {
 
@@ -25,50 +24,63 @@ FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>&
   return root;
 }
 
-std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
-                                       const std::vector<records::PullRequestFileEntry>& files) {
-  std::vector<FileNode> out;
-  out.reserve(entries.size());
-  for (const auto& [name, index] : entries)
-    out.push_back({name, index < files.size() ? files[index].path : name, index});
-  return out;
+const std::string& TreeEntry::name() const {
+  return std::visit([](const auto& entry) -> const std::string& { return entry.name; }, node);
 }
 
 namespace {
 
-// Sorts the nodes of one kind (all folders or all files) by name as the tree orders them: each
-// name lower-cased once rather than at every comparison, which for ten thousand files is most of
-// the tree's making.
-template <typename Node>
-void sort_by_tree_name(std::vector<Node>& nodes) {
-  std::vector<std::pair<std::string, std::size_t>> keys;
-  keys.reserve(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) keys.emplace_back(views::order::strings::lower_full(nodes[i].name), i);
-  std::ranges::stable_sort(keys, [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return nodes[a.second].name < nodes[b.second].name;
-  });
-  std::vector<Node> sorted;
-  sorted.reserve(nodes.size());
-  for (const auto& key : keys) sorted.push_back(std::move(nodes[key.second]));
-  nodes = std::move(sorted);
+bool is_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
 }
+
+char ascii_lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; }
 
 }  // namespace
 
-FolderNode folder_entries(const FileTreeLevel& level, std::string_view prefix,
-                          const std::vector<records::PullRequestFileEntry>& files) {
-  FolderNode node;
-  node.folders.reserve(level.folders.size());
-  for (const auto& [name, sub] : level.folders) node.folders.push_back(build_folder_entry(name, sub, prefix, files));
-  sort_by_tree_name(node.folders);
-  node.files = build_file_nodes(level.files, files);
-  sort_by_tree_name(node.files);
-  return node;
+bool is_tree_node_before(const TreeEntry& a, const TreeEntry& b) {
+  const std::string& x = a.name();
+  const std::string& y = b.name();
+  // File names are nearly always ASCII: those are compared lower-cased in place, since a sort of
+  // ten thousand names would otherwise lower-case two copies at every comparison.
+  if (is_ascii(x) && is_ascii(y)) {
+    const auto lower = [](char l, char r) {
+      return static_cast<unsigned char>(ascii_lower(l)) < static_cast<unsigned char>(ascii_lower(r));
+    };
+    if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), lower)) return true;
+    if (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(), lower)) return false;
+    return x < y;
+  }
+  const std::string lx = views::order::strings::lower_full(x);
+  const std::string ly = views::order::strings::lower_full(y);
+  if (lx != ly) return lx < ly;
+  return x < y;
 }
 
-FolderNode build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
-                              const std::vector<records::PullRequestFileEntry>& files) {
+std::vector<TreeEntry> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
+                                        const std::vector<records::PullRequestFileEntry>& files) {
+  std::vector<TreeEntry> out;
+  out.reserve(entries.size());
+  for (const auto& [name, index] : entries)
+    out.push_back({TreeEntry::File{name, index < files.size() ? files[index].path : name, index}});
+  return out;
+}
+
+std::vector<TreeEntry> folder_entries(const FileTreeLevel& level, std::string_view prefix,
+                                      const std::vector<records::PullRequestFileEntry>& paths) {
+  std::vector<TreeEntry> entries;
+  entries.reserve(level.folders.size() + level.files.size());
+  for (const auto& [name, sub] : level.folders) entries.push_back(build_folder_entry(name, sub, prefix, paths));
+  std::ranges::stable_sort(entries, is_tree_node_before);
+  auto files = build_file_nodes(level.files, paths);
+  std::ranges::stable_sort(files, is_tree_node_before);
+  // Folders come before files at every level.
+  entries.insert(entries.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+  return entries;
+}
+
+TreeEntry build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
+                             const std::vector<records::PullRequestFileEntry>& paths) {
   std::string joined = name;
   const FileTreeLevel* inner = &level;
   while (inner->files.empty() && inner->folders.size() == 1) {
@@ -76,14 +88,12 @@ FolderNode build_folder_entry(const std::string& name, const FileTreeLevel& leve
     inner = &inner->folders.begin()->second;
   }
   std::string path = prefix.empty() ? joined : std::string(prefix) + "/" + joined;
-  FolderNode node = folder_entries(*inner, path, files);
-  node.name = std::move(joined);
-  node.path = std::move(path);
-  return node;
+  auto children = folder_entries(*inner, path, paths);
+  return {TreeEntry::Folder{std::move(joined), std::move(path), std::move(children)}};
 }
 
-FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
-                           std::optional<std::span<const std::size_t>> shown) {
+std::vector<TreeEntry> build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
+                                       std::optional<std::span<const std::size_t>> shown) {
   return folder_entries(group_file_paths(files, shown), "", files);
 }
 

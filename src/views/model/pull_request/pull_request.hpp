@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "records/conversations.hpp"
@@ -31,36 +32,48 @@ struct FileTreeLevel {
 FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files,
                                std::optional<std::span<const std::size_t>> shown = std::nullopt);
 
-struct FileNode {
-  std::string name;
-  std::string path;
-  std::size_t index = 0;
-  bool operator==(const FileNode&) const = default;
-};
-struct FolderNode {
-  std::string name;  // "src/app" for a chain of single folders
-  std::string path;
-  std::vector<FolderNode> folders;
-  std::vector<FileNode> files;
-  bool operator==(const FolderNode&) const = default;
+// One node of the sorted tree: a folder with its own sorted entries, or a file. Texts are copied
+// in, so an entry stays valid after the request's file list changes.
+struct TreeEntry {
+  struct Folder {
+    std::string name;  // "src/app" for a chain of single folders
+    std::string path;
+    std::vector<TreeEntry> children;
+    bool operator==(const Folder&) const = default;
+  };
+  struct File {
+    std::string name;  // the last path segment
+    std::string path;  // the request's path, whole
+    std::size_t file = 0;  // its index in the request's file list
+    bool operator==(const File&) const = default;
+  };
+  std::variant<Folder, File> node;
+
+  const std::string& name() const;
+  const Folder* folder() const { return std::get_if<Folder>(&node); }
+  const File* file() const { return std::get_if<File>(&node); }
+  bool operator==(const TreeEntry&) const = default;
 };
 
+// Names ignoring case first, then their exact bytes between case twins. Folder and file entries
+// are sorted apart (stably), so the kind plays no part here.
+bool is_tree_node_before(const TreeEntry& a, const TreeEntry& b);
+
 // The entries of a level whose own path is `prefix` (empty for the top): its folders, then its
-// files, each run by name ignoring case, the exact bytes deciding between case twins. The node's
-// own name and path are left empty.
-FolderNode folder_entries(const FileTreeLevel& level, std::string_view prefix,
-                          const std::vector<records::PullRequestFileEntry>& files);
+// files, each run sorted with `is_tree_node_before`.
+std::vector<TreeEntry> folder_entries(const FileTreeLevel& level, std::string_view prefix,
+                                      const std::vector<records::PullRequestFileEntry>& paths);
 // The folder `name` of the level at `prefix`: a chain of folders that hold no files and one folder
-// merged into one node named "a/b/c", its entries those of the chain's last folder.
-FolderNode build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
-                              const std::vector<records::PullRequestFileEntry>& files);
-// The file nodes of a level in the given order, with their full paths from the request.
-std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
-                                       const std::vector<records::PullRequestFileEntry>& files);
-// The whole tree (of every file, or of those at `shown`): at every level its folders, then its
-// files, each run by name ignoring case, the exact bytes deciding between case twins.
-FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
-                           std::optional<std::span<const std::size_t>> shown = std::nullopt);
+// merged into one entry named "a/b/c", its children those of the chain's last folder.
+TreeEntry build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
+                             const std::vector<records::PullRequestFileEntry>& paths);
+// The file entries of a level in the given order, with their full paths from the request.
+std::vector<TreeEntry> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
+                                        const std::vector<records::PullRequestFileEntry>& files);
+// The whole tree (of every file, or of those at `shown`): the top level's entries, at every
+// level its folders, then its files.
+std::vector<TreeEntry> build_file_tree(const std::vector<records::PullRequestFileEntry>& files,
+                                       std::optional<std::span<const std::size_t>> shown = std::nullopt);
 
 // What a file's diff area shows.
 enum class DiffBodyKind : std::uint8_t { None, Message, Rows, Pending };

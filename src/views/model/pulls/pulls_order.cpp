@@ -21,15 +21,6 @@ std::optional<std::int64_t> find_earliest_start(const std::vector<records::PullR
   return earliest;
 }
 
-std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks) {
-  std::vector<std::size_t> order(checks.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return records::check_state_rank(checks[a].state) < records::check_state_rank(checks[b].state);
-  });
-  return order;
-}
-
 std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> steps, std::string_view query) {
   std::vector<LogMatch> out;
   const std::string needle = core::to_lower_ascii(core::trim_unicode(query));
@@ -38,13 +29,6 @@ std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> st
     for (std::size_t i = 0; i < step.lines.size(); ++i)
       if (core::to_lower_ascii(step.lines[i].text).find(needle) != std::string::npos) out.push_back({step.number, i});
   return out;
-}
-
-bool is_tree_node_before(const TreeName& a, const TreeName& b) {
-  if (a.folder != b.folder) return a.folder;
-  if (strings::is_less_ignoring_case(a.name, b.name)) return true;
-  if (strings::is_less_ignoring_case(b.name, a.name)) return false;
-  return a.name < b.name;
 }
 
 std::vector<const records::PullRequestThread*> list_threads_for_navigation(
@@ -61,15 +45,6 @@ std::vector<const records::PullRequestThread*> list_threads_for_navigation(
                      [](const auto* a, const auto* b) { return records::PullRequestThread::is_before_by_line(*a, *b); });
     out.insert(out.end(), list.begin(), list.end());
   }
-  return out;
-}
-
-std::vector<const records::CommitPerson*> collect_commit_authors(std::span<const records::PullRequestCommitEntry> commits) {
-  std::vector<const records::CommitPerson*> out;
-  std::unordered_set<std::string> seen;
-  for (const auto& commit : commits)
-    for (const auto& person : commit.authors)
-      if (seen.insert(strings::lower_full(person.email)).second) out.push_back(&person);
   return out;
 }
 

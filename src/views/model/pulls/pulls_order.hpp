@@ -21,10 +21,6 @@
 // The orders behind pull requests, their checks and files, and the conversation's messages.
 namespace views::order::pulls {
 
-// Check positions by the records' state rank (failed, cancelled, running, queued, passed,
-// skipped); a state's checks keep the host's order. Moves positions, not the checks.
-std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks);
-
 // The oldest refresh of the request lists, for the age the lists show: none for no list, or when
 // one list has no refresh time.
 std::optional<std::int64_t> find_earliest_start(const std::vector<records::PullRequestGroup>& groups);
@@ -37,20 +33,9 @@ struct LogMatch {
 // The lines holding the query, trimmed and compared with A to Z folded only; steps in order.
 std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> steps, std::string_view query);
 
-// A node of a changed-files tree, as the orders see it.
-struct TreeName {
-  std::string_view name;  // the last path component, or the folder's own name
-  bool folder = false;
-};
-// Folders before files; then names ignoring case, and the exact bytes between case twins.
-bool is_tree_node_before(const TreeName& a, const TreeName& b);
-
 // Placed threads of each file in turn (files as the list shows them), by line (none counting 0).
 std::vector<const records::PullRequestThread*> list_threads_for_navigation(
     std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
-
-// Each person once, by e-mail ignoring case, in order of first appearance.
-std::vector<const records::CommitPerson*> collect_commit_authors(std::span<const records::PullRequestCommitEntry> commits);
 
 // A group of written files outside the space folder.
 struct WrittenGroup {

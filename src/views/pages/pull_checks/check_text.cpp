@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,15 @@ std::optional<std::string> format_elapsed(std::optional<std::int64_t> start, boo
   return fmt::format("{}h {}m", d / 3'600'000, s % 3600 / 60);
 }
 
+std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks) {
+  std::vector<std::size_t> order(checks.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return records::check_state_rank(checks[a].state) < records::check_state_rank(checks[b].state);
+  });
+  return order;
+}
+
 std::string describe_run_event(const records::CheckWorkflowRun& run) {
   std::string text = run.event;
   std::ranges::replace(text, '_', ' ');
@@ -45,18 +55,20 @@ std::size_t line_number_width(const std::vector<records::CheckLogLine>& lines) {
 bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_t header,
                      const std::vector<std::size_t>& sorted_indices) {
   if (header >= lines.size() || lines[header].kind != records::CheckLogLineKind::Group) return false;
+  const std::size_t last = header + std::min<std::size_t>(lines[header].group.value_or(0), lines.size() - 1 - header);
+  // The lines the header's count reaches are its own unless a header nested in its group also
+  // reaches them, as `records::log_line_groups` assigns them: `inner` holds the last line each
+  // nested header reaches, the latest on top.
+  std::vector<std::size_t> inner;
   auto next = std::ranges::upper_bound(sorted_indices, header);
-  // What is left to count of the header's group and of each group opened inside it, as
-  // `records::log_line_groups` counts them: a nested header's lines are its own.
-  std::vector<std::uint64_t> remaining{lines[header].group.value_or(0)};
-  for (std::size_t i = header + 1; i < lines.size() && !remaining.empty() && remaining.front() > 0; ++i) {
+  for (std::size_t i = header + 1; i <= last && next != sorted_indices.end(); ++i) {
+    while (!inner.empty() && inner.back() < i) inner.pop_back();
+    while (next != sorted_indices.end() && *next < i) ++next;
     if (next == sorted_indices.end()) return false;
-    const bool own = remaining.size() == 1;
-    if (own && *next == i) return true;
-    while (next != sorted_indices.end() && *next <= i) ++next;
-    if (--remaining.back() == 0 && remaining.size() > 1) remaining.pop_back();
+    if (inner.empty() && *next == i) return true;
     const auto& line = lines[i];
-    if (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0) remaining.push_back(*line.group);
+    if (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0)
+      inner.push_back(i + std::min<std::size_t>(*line.group, lines.size()));
   }
   return false;
 }

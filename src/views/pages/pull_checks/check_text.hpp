@@ -38,8 +38,8 @@ bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_
 
 // The indices of the lines that show when the groups whose header `n` is in `opened` are open:
 // a line shows when it lies in no group or its own group is open. Which group a line lies in is
-// the log record's rule (`records::log_line_groups`): a nested header's lines are not counted
-// against the header around it.
+// the log record's rule (`records::log_line_groups`): a header's count reaches that many lines
+// after it, and a nested header takes the lines it reaches from the header around it.
 std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
                                        const std::set<std::uint32_t>& opened);
 // The positions of the lines whose group header (`owners[i]`, none outside every group) is open
@@ -74,6 +74,10 @@ LoweredLog lower_log(const records::CheckJobLog& log);
 // The same matches as `find_log_matches`, found in the lowered copy.
 std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view query);
 
+
+// Check positions by the records' state rank (failed, cancelled, running, queued, passed,
+// skipped); a state's checks keep the host's order. Moves positions, not the checks.
+std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks);
 
 // The word, icon and theme colour entry of a check state.
 struct StateLook {

@@ -10,7 +10,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/model/pulls/pulls_order.hpp"
+#include "views/pages/pull_checks/check_text.hpp"
 #include "views/model/lists/lists.hpp"
 
 namespace views::pages::pull_checks {
@@ -44,7 +44,7 @@ StateLook state_look(const Look& look, CheckState state) {
 std::vector<records::PullRequestCheck> order_checks(std::vector<records::PullRequestCheck> checks) {
   std::vector<records::PullRequestCheck> out;
   out.reserve(checks.size());
-  for (const std::size_t i : order::pulls::order_checks_by_state(checks)) out.push_back(std::move(checks[i]));
+  for (const std::size_t i : state::pull_checks::order_checks_by_state(checks)) out.push_back(std::move(checks[i]));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "core/text.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
@@ -247,35 +248,34 @@ std::optional<std::size_t> file_at_row(const std::vector<std::uint64_t>& starts,
   return n - 1;
 }
 
-void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t depth,
-                  const std::set<std::string>& collapsed, std::vector<TreeRow>& out) {
-  for (const auto& sub : folder.folders) {
-    const bool expanded = !collapsed.contains(sub.path);
-    out.push_back({true, sub.name, sub.path, 0, depth, expanded});
-    if (expanded) flatten_tree(sub, depth + 1, collapsed, out);
+void flatten_tree(const std::vector<TreeEntry>& entries, std::uint64_t depth,
+                  const std::set<std::string>& collapsed_folders, std::vector<TreeRow>& out) {
+  for (const auto& entry : entries) {
+    if (const auto* file = entry.file()) {
+      out.push_back({TreeRow::File{file->name, file->file, depth}});
+      continue;
+    }
+    const auto& folder = *entry.folder();
+    const bool expanded = !collapsed_folders.contains(folder.path);
+    out.push_back({TreeRow::Folder{folder.name, folder.path, depth, expanded}});
+    if (expanded) flatten_tree(folder.children, depth + 1, collapsed_folders, out);
   }
-  for (const auto& file : folder.files) out.push_back({false, file.name, {}, file.index, depth, true});
 }
 
 std::optional<std::uint64_t> next_file_tree_position(FileTreeCursor& cursor) {
-  const auto& folders = cursor.tree->folders;
-  const auto& files = cursor.tree->files;
+  const auto& entries = *cursor.tree;
   for (;;) {
     if (cursor.sub_at < cursor.sub.size()) return cursor.sub[cursor.sub_at++];
     cursor.sub.clear();
     cursor.sub_at = 0;
-    // The tree shows a folder's folders before its files.
-    if (cursor.node < folders.size()) {
-      cursor.sub = collect_tree_positions(folders[cursor.node++]);
-    } else if (cursor.node < folders.size() + files.size()) {
-      return files[cursor.node++ - folders.size()].index;
-    } else {
-      return std::nullopt;
-    }
+    if (cursor.node >= entries.size()) return std::nullopt;
+    const auto& entry = entries[cursor.node++];
+    if (const auto* file = entry.file()) return file->file;
+    cursor.sub = collect_tree_positions(entry.folder()->children);
   }
 }
 
-std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::FolderNode& tree) {
+std::vector<std::uint64_t> collect_tree_positions(const std::vector<TreeEntry>& tree) {
   std::vector<std::uint64_t> out;
   FileTreeCursor cursor(tree);
   while (const auto position = next_file_tree_position(cursor)) out.push_back(*position);
@@ -310,6 +310,15 @@ namespace views::pages::pull_request {
 views::wording::RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
   const bool gitlab = forge == records::Forge::Gitlab;
   return views::wording::request_wording_of_forges(!gitlab, gitlab, studio);
+}
+
+std::vector<const records::CommitPerson*> collect_distinct_authors(std::span<const records::PullRequestCommitEntry> commits) {
+  std::vector<const records::CommitPerson*> out;
+  std::unordered_set<std::string_view> seen;
+  for (const auto& commit : commits)
+    for (const auto& person : commit.authors)
+      if (seen.insert(person.email).second) out.push_back(&person);
+  return out;
 }
 
 }  // namespace views::pages::pull_request

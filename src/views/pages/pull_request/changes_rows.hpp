@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -155,24 +156,33 @@ std::optional<std::size_t> file_at_row(const std::vector<std::uint64_t>& starts,
 
 // ---- the changed-files tree ----
 
+// One visible row of the tree list.
 struct TreeRow {
-  bool folder = false;
-  std::string name;
-  std::string path;         // a folder's full path
-  std::uint64_t file = 0;   // a file's index
-  std::uint64_t depth = 0;
-  bool expanded = true;
+  struct Folder {
+    std::string name;
+    std::string path;  // the folder's full path
+    std::uint64_t depth = 0;
+    bool expanded = true;
+    bool operator==(const Folder&) const = default;
+  };
+  struct File {
+    std::string name;
+    std::uint64_t file = 0;  // its index in the request's file list
+    std::uint64_t depth = 0;
+    bool operator==(const File&) const = default;
+  };
+  std::variant<Folder, File> row;
   bool operator==(const TreeRow&) const = default;
 };
-// The rows under `folder`, depth first (its folders, then its files); nothing inside a folder
-// whose path is in `collapsed`. A file's row carries its index in the request's file list.
-void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t depth,
-                  const std::set<std::string>& collapsed, std::vector<TreeRow>& out);
-// Where a walk over a file tree's nodes stands: the next node of `tree` and, while a folder
-// node is being drained, the positions of its files still to give.
+// Appends the rows of `entries` at `depth`, depth first; nothing inside a folder whose path is in
+// `collapsed_folders`. A file's row carries its index in the request's file list.
+void flatten_tree(const std::vector<TreeEntry>& entries, std::uint64_t depth,
+                  const std::set<std::string>& collapsed_folders, std::vector<TreeRow>& out);
+// Where a walk over a file tree's entries stands: the next entry of `tree` and, while a folder
+// entry is being drained, the positions of its files still to give.
 struct FileTreeCursor {
-  explicit FileTreeCursor(const state::pull_request::FolderNode& walked) : tree(&walked) {}
-  const state::pull_request::FolderNode* tree;
+  explicit FileTreeCursor(const std::vector<TreeEntry>& walked) : tree(&walked) {}
+  const std::vector<TreeEntry>* tree;
   std::size_t node = 0;
   std::vector<std::uint64_t> sub;
   std::size_t sub_at = 0;
@@ -181,7 +191,7 @@ struct FileTreeCursor {
 // itself); none once the tree is walked.
 std::optional<std::uint64_t> next_file_tree_position(FileTreeCursor& cursor);
 // The file indices of the tree walked in full: the display order of the files.
-std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::FolderNode& tree);
+std::vector<std::uint64_t> collect_tree_positions(const std::vector<TreeEntry>& tree);
 
 // ---- small rules of the page's views ----
 
@@ -206,5 +216,9 @@ namespace views::pages::pull_request {
 // The words for the page's request: by its forge (none: a pull request's), the studio's for every
 // field but the sign.
 views::wording::RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
+
+// The commits' authors, commits in order and each one's authors in order, each person once: a
+// person is left out when one already taken has the same e-mail, compared exactly.
+std::vector<const records::CommitPerson*> collect_distinct_authors(std::span<const records::PullRequestCommitEntry> commits);
 
 }  // namespace views::pages::pull_request

@@ -481,21 +481,22 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
     if (struck) l = std::move(l).line_through();
     return ui::AnyElement(std::move(l));
   };
-  if (tree_row.folder) {
+  if (const auto* folder = std::get_if<sp::TreeRow::Folder>(&tree_row.row)) {
     return ui::AnyElement(
-        blocks::render_tree_row(app, "pr-folder-" + tree_row.path, label(tree_row.name, false), tree_row.depth,
-                                  blocks::FolderMark{tree_row.expanded})
-            .on_click([page, p = tree_row.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+        blocks::render_tree_row(app, "pr-folder-" + folder->path, label(folder->name, false), folder->depth,
+                                  blocks::FolderMark{folder->expanded})
+            .on_click([page, p = folder->path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
             }));
   }
-  const auto& file = (*cx.files)[tree_row.file];
+  const auto& file_row = std::get<sp::TreeRow::File>(tree_row.row);
+  const auto& file = (*cx.files)[file_row.file];
   std::size_t threads = 0;
   for (const auto& t : *cx.threads)
     if (t.path == file.path) ++threads;
-  const bool current = cx.current_index == tree_row.file;
+  const bool current = cx.current_index == file_row.file;
   auto row = blocks::render_tree_row(app, "pr-file-" + file.path,
-                                       label(tree_row.name, file.status == records::FileChangeStatus::Deleted), tree_row.depth,
+                                       label(file_row.name, file.status == records::FileChangeStatus::Deleted), file_row.depth,
                                        blocks::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                    (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
@@ -1124,7 +1125,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     reveal_pending_ = false;
     if (tree->current_index)
       for (std::size_t i = 0; i < tree_rows.size(); ++i)
-        if (!tree_rows[i].folder && tree_rows[i].file == *tree->current_index) {
+        if (const auto* file = std::get_if<sp::TreeRow::File>(&tree_rows[i].row); file && file->file == *tree->current_index) {
           tree_scroll_.scroll_to_item(i);
           break;
         }

@@ -318,7 +318,7 @@ const FileListResult* PullRequestPage::current_file_list() const {
   return it == file_lists_.end() ? nullptr : &it->second;
 }
 
-state::pull_request::FolderNode PullRequestPage::visible_file_tree(const FileList& files) const {
+std::vector<state::pull_request::TreeEntry> PullRequestPage::visible_file_tree(const FileList& files) const {
   const auto kept = visible_file_indices(files);
   return state::pull_request::build_file_tree(files, std::span<const std::size_t>(kept));
 }

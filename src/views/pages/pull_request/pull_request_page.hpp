@@ -109,7 +109,7 @@ class PullRequestPage {
   // ---- what is shown ----
   const FileListResult* current_file_list() const;
   // The tree of the shown files (filter, hidden viewed files), and their indices in its order.
-  state::pull_request::FolderNode visible_file_tree(const FileList& files) const;
+  std::vector<state::pull_request::TreeEntry> visible_file_tree(const FileList& files) const;
   std::vector<std::size_t> visible_file_order(const FileList& files) const;
   std::optional<std::size_t> current_file_index(const FileList& files) const;
   bool check_file_collapsed(const records::PullRequestFileEntry& file) const;
@@ -227,7 +227,7 @@ class PullRequestPage {
     std::set<std::string> collapsed_folders;
     std::shared_ptr<const FileList> files;
     std::shared_ptr<const std::vector<records::PullRequestThread>> threads;
-    state::pull_request::FolderNode tree;
+    std::vector<state::pull_request::TreeEntry> tree;
     std::vector<std::size_t> order;
     std::shared_ptr<const std::vector<state::pull_request::TreeRow>> tree_rows;
   };
