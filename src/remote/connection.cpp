@@ -1,4 +1,5 @@
 #include "remote/connection.hpp"
+#include "remote/process_log.hpp"
 
 #include <fmt/format.h>
 
@@ -88,6 +89,19 @@ Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Hos
 Host current_host(HostConnection& c) {
   std::lock_guard lock(c.host_mutex_);
   return c.host_;
+}
+
+std::optional<std::string> process_log_url(HostConnection& connection, std::string_view id) {
+  return host_process_log_url(current_host(connection), id);
+}
+
+std::optional<std::string> host_process_log_url(const Host& host, std::string_view id) {
+  std::string base;
+  if (host.last_url) base = *host.last_url;
+  else if (!host.urls.empty()) base = host.urls.front();
+  else return std::nullopt;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return fmt::format("{}/processes?log={}", base, id);
 }
 
 bool is_local_host(HostConnection& c) { return current_host(c).id == "local"; }

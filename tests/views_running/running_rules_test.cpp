@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "remote/connection.hpp"
+#include "remote/process_log.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "support/fake_host.hpp"
 #include "views/blocks/runner_texts.hpp"
@@ -99,15 +100,19 @@ TEST(RunningTexts, StartTimesCopiedDetailsAndHosts) {
 
   records::Host host;
   EXPECT_EQ(run::describe_host_name(host), "localhost");
-  EXPECT_FALSE(run::process_log_url(host, "process:42"));  // no address, no log link
-  host.urls = {"http://box.lan:4780//"};
-  EXPECT_EQ(run::process_log_url(host, "process:42"), "http://box.lan:4780/processes?log=process:42");
+  namespace rc = remote::connection;
+  EXPECT_FALSE(rc::host_process_log_url(host, "process:42"));  // no address, no log link
+  EXPECT_FALSE(rc::process_log_url(*rc::build_api_client(std::nullopt, host), "process:42"));
+  host.urls = {"http://box.lan:4780//", "http://other.lan:4780"};
+  EXPECT_EQ(rc::host_process_log_url(host, "process:42"), "http://box.lan:4780/processes?log=process:42");
   // The last address the client reached wins over the listed ones, even when empty; the key goes
   // in as it is.
   host.last_url = "https://box.example/";
-  EXPECT_EQ(run::process_log_url(host, "runner:ci/linux"), "https://box.example/processes?log=runner:ci/linux");
+  EXPECT_EQ(rc::host_process_log_url(host, "runner:ci/linux"), "https://box.example/processes?log=runner:ci/linux");
+  EXPECT_EQ(rc::process_log_url(*rc::build_api_client(std::nullopt, host), "runner:ci/linux"),
+            "https://box.example/processes?log=runner:ci/linux");
   host.last_url = "";
-  EXPECT_EQ(run::process_log_url(host, "process:42"), "/processes?log=process:42");
+  EXPECT_EQ(rc::host_process_log_url(host, "process:42"), "/processes?log=process:42");
   host.last_url.reset();
   EXPECT_EQ(run::port_url(run::describe_host_name(host), 5173), "http://box.lan:5173");
 }

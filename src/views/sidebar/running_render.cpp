@@ -8,6 +8,7 @@
 #include "api/client.hpp"
 #include "api/failure.hpp"
 #include "remote/connection.hpp"
+#include "remote/process_log.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -236,7 +237,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
   std::vector<menu::MenuEntry> out = sidebar::make_port_menu_entries(host, ports);
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
-    if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))
+    if (auto link = remote::connection::process_log_url(*s.api_, log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
                         .on_select([link = *link](ui::Window&, ui::App& app) { open_address_in_browser(app, link); }));

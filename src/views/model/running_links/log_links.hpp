@@ -12,8 +12,5 @@ namespace state::running_links {
 
 // The host's preferred address (the last one that answered), else its first one; none without.
 std::optional<std::string> preferred_address(const records::Host& host);
-// The address without its trailing "/", "/processes?log=" and the key unchanged; none when the host
-// has no address.
-std::optional<std::string> process_log_url(const records::Host& host, std::string_view log_key);
 
 }  // namespace state::running_links

@@ -16,7 +16,8 @@
 #include "views/model/duration_text/duration_text.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/model/running_links/log_links.hpp"
+#include "remote/connection.hpp"
+#include "remote/process_log.hpp"
 #include "views/pages/listing/filter_row.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
@@ -200,7 +201,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                       .justify_center()
                       .child(ui::div().size(look.px(8)).rounded_full().bg(dot));
     std::optional<std::string> log;
-    if (host) log = state::running_links::process_log_url(*host, "runner:" + rkey);
+    if (host) log = remote::connection::host_process_log_url(*host, "runner:" + rkey);
     auto row = list_row("list-runner-" + rkey, false)
                    .child(blocks::with_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
                    .child(ui::text(runner->name).flex_none().whitespace_nowrap().font_weight(500).text_color(hsla(c.fg())))
@@ -264,7 +265,6 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                             .child(std::move(block)));
 }
 
-
 ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host) {
   const Look look(app);
   const auto& c = look.c();
@@ -306,7 +306,6 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
                             .text_color(hsla(look.c().danger()))
                             .child(ui::text(std::move(text))));
 }
-
 
 
 ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,

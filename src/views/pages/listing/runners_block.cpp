@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "views/model/running_links/log_links.hpp"
+#include "remote/connection.hpp"
+#include "remote/process_log.hpp"
 
 namespace views::pages::listing {
 
@@ -22,7 +23,7 @@ std::string runner_job_title(const records::RunnerJob& job) { return job.workflo
 std::string runner_job_link(const records::RunnerSummary& runner, const records::RunnerJob& job,
                             const std::optional<records::Host>& host) {
   if (job.job_id && job.finished_at && host)
-    if (auto link = state::running_links::process_log_url(
+    if (auto link = remote::connection::host_process_log_url(
             *host, fmt::format("runner-job:{}/{}/{}", runner.host_id, job.repo, *job.job_id)))
       return *link;
   return job.url;

@@ -18,7 +18,8 @@
 #include "views/common/texts.hpp"
 #include "views/common/title_input.hpp"
 #include "views/dialogs.hpp"
-#include "views/model/running_links/log_links.hpp"
+#include "remote/connection.hpp"
+#include "remote/process_log.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
@@ -61,7 +62,6 @@ ui::AnyElement section(ui::App& app, std::string_view title, std::string descrip
   return settings::render_control_row_owned_description(app, title, std::move(description), first, std::nullopt,
                                                         ui::AnyElement(settings::render_settings_card(app, std::move(rows))));
 }
-
 
 }  // namespace
 
@@ -614,7 +614,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
     buttons = std::move(buttons).child(render_runner_button(app, "start", key, "play", "Start", true, nullptr));
   }
   // The host's web page keeps the runner's log; a host reached without a web address has none.
-  if (auto log = state::running_links::process_log_url(remote::connection::current_host(*api_), "runner:" + key)) {
+  if (auto log = remote::connection::process_log_url(*api_, "runner:" + key)) {
     buttons = std::move(buttons).child(render_runner_button(
         app, "log", key, "list", "Show log in browser", pending,
         [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); }));

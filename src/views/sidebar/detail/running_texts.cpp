@@ -98,10 +98,6 @@ std::string describe_host_name(const records::Host& host) { return host_of_url(p
 
 std::string port_url(std::string_view host, std::uint16_t port) { return fmt::format("http://{}:{}", host, port); }
 
-std::optional<std::string> process_log_url(const records::Host& host, std::string_view log_key) {
-  return state::running_links::process_log_url(host, log_key);
-}
-
 Details process_details(const records::RunningProcess& p, std::string_view space_name, std::int64_t now_ms) {
   std::string ports;
   for (const auto port : p.ports) ports += (ports.empty() ? "" : ", ") + std::to_string(port);

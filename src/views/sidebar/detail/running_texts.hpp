@@ -51,9 +51,6 @@ std::optional<std::string> preferred_address(const records::Host& host);
 std::string describe_host_name(const records::Host& host);
 // "http://{host}:{port}".
 std::string port_url(std::string_view host, std::uint16_t port);
-// The host's web page of a log: the address without trailing "/", "/processes?log=" and the key
-// unchanged; none when the host has no address.
-std::optional<std::string> process_log_url(const records::Host& host, std::string_view log_key);
 
 // ---- Processes ----
 Details process_details(const records::RunningProcess& process, std::string_view space_name, std::int64_t now_ms);

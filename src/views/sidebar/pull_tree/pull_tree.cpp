@@ -17,7 +17,7 @@ using records::ReviewDecision;
 
 constexpr std::int64_t kWeekMs = 604'800'000;
 
-std::optional<std::uint8_t> action_rank(const records::PullRequestSummary& p, bool personal, std::int64_t now) {
+std::optional<std::uint8_t> rank_pull_request(const records::PullRequestSummary& p, bool personal, std::int64_t now) {
   auto rank = [](ActionRank r) { return std::optional<std::uint8_t>(static_cast<std::uint8_t>(r)); };
   if (p.status == PullRequestStatus::Merged) {
     // Subtracting in unsigned arithmetic keeps a far-past update from overflowing.
@@ -64,7 +64,7 @@ std::optional<PullRef> next_ranked_pull_ref(PullRefWalk& walk) {
       continue;
     }
     const std::size_t g = walk.group, i = walk.index++;
-    if (const auto rank = action_rank((*groups[g])[i], walk.focus, walk.now)) return PullRef{g, i, *rank};
+    if (const auto rank = rank_pull_request((*groups[g])[i], walk.focus, walk.now)) return PullRef{g, i, *rank};
   }
   return std::nullopt;
 }
