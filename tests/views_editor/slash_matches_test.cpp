@@ -37,8 +37,8 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
   const std::vector<std::string> texts = {"Alpha", "Beta", "Gamma", "Alphabet"};
   constexpr auto kNone = std::numeric_limits<std::uint64_t>::max();
   // Indices count every candidate looked at, matched or not.
-  EXPECT_EQ(sm::collect_text_matches(texts, 0, "bet", {}), (std::vector<sm::SlashMatch>{{0, kNone, 1}, {3, kNone, 3}}));
-  EXPECT_EQ(sm::collect_text_matches(texts, 10, "gam", {}), (std::vector<sm::SlashMatch>{{0, kNone, 12}}));
+  EXPECT_EQ(sm::collect_text_matches(texts, 0, "bet", {}), (std::vector<sm::SlashMatch>{{kNone, 0, 1}, {kNone, 3, 3}}));
+  EXPECT_EQ(sm::collect_text_matches(texts, 10, "gam", {}), (std::vector<sm::SlashMatch>{{kNone, 0, 12}}));
   EXPECT_TRUE(sm::collect_text_matches({}, 0, "a", {}).empty());
 
   // An empty query: recent choices first, most recent first, then the rest in list order.
@@ -48,8 +48,8 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
   EXPECT_EQ(sm::sort_matches(sm::collect_text_matches(texts, 0, "alp", {"Alphabet"})),
             (std::vector<std::uint64_t>{3, 0}));
 
-  // Class first, then the recent place, then the index, all compared unsigned.
-  EXPECT_EQ(sm::sort_matches({{1, kNone, 0}, {0, kNone, 1}, {0, 2, 2}, {0, 0, 3}, {4, 0, 4}}),
+  // Rank first, then the recent place, then the index, all compared unsigned.
+  EXPECT_EQ(sm::sort_matches({{kNone, 1, 0}, {kNone, 0, 1}, {2, 0, 2}, {0, 0, 3}, {0, 4, 4}}),
             (std::vector<std::uint64_t>{3, 2, 1, 0, 4}));
 
   // Records walk their labels from `start` until the shorter list ends.

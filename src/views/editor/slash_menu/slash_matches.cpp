@@ -34,7 +34,7 @@ std::vector<SlashMatch> collect(std::size_t count, Candidate candidate, std::uin
   for (std::size_t i = 0; i < count; ++i) {
     const auto [label, key, keywords] = candidate(i);
     if (auto rank = rank_match(query, label, keywords))
-      out.push_back({*rank, recent_position(key, recent), first_index + i});
+      out.push_back({recent_position(key, recent), *rank, first_index + i});
   }
   return out;
 }
@@ -89,8 +89,8 @@ std::vector<SlashMatch> collect_record_matches(const std::vector<std::string>& k
 
 std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches) {
   std::stable_sort(matches.begin(), matches.end(), [](const SlashMatch& a, const SlashMatch& b) {
-    if (a.match_class != b.match_class) return a.match_class < b.match_class;
-    if (a.recent != b.recent) return a.recent < b.recent;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.position != b.position) return a.position < b.position;
     return a.index < b.index;
   });
   std::vector<std::uint64_t> out;

@@ -14,9 +14,9 @@
 namespace state::slash_menu {
 
 struct SlashMatch {
-  std::uint8_t match_class = 0;                                        // 0 best .. 4
-  std::uint64_t recent = std::numeric_limits<std::uint64_t>::max();  // in the recent choices; max: not there
-  std::uint64_t index = 0;                                             // in the list searched
+  std::uint64_t position = std::numeric_limits<std::uint64_t>::max();  // in the recent choices; max: not there
+  std::uint8_t rank = 0;                                                 // 0 best .. 4
+  std::uint64_t index = 0;                                               // in the list searched
   bool operator==(const SlashMatch&) const = default;
 };
 
