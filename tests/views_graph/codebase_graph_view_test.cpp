@@ -228,6 +228,21 @@ TEST_F(CodebaseGraphViewTest, TheTreemapsTipShowsThePathAboveItsCounts) {
   const float inner_right = tip->right() - 8;
   EXPECT_LT(title->bounds.right(), inner_right - 0.5) << "the path is shown whole";
   EXPECT_LT(detail->bounds.right(), inner_right - 0.5) << "the counts are shown whole";
+
+  // 14 right of and below the pointer, moved back where it would pass the canvas's right or bottom
+  // edge (the canvas lies 1 inside its framed box, where the tip is placed from).
+  for (const char* path : {"src/login.ts", "package.json", "README.md", "src/http/proxy.ts"}) {
+    SCOPED_TRACE(path);
+    const ui::Point at = *tile_point(path);
+    window->mouse_move(at);
+    window->draw();
+    const auto placed = window->bounds("codebase-tooltip");
+    ASSERT_TRUE(placed);
+    const ui::Bounds c = *graph().canvas_bounds();
+    const float px = at.x - c.origin.x, py = at.y - c.origin.y;
+    EXPECT_NEAR(placed->left(), c.origin.x - 1 + std::max(std::min(px + 14, c.size.width - 330), 0.f), 0.01);
+    EXPECT_NEAR(placed->top(), c.origin.y - 1 + std::max(std::min(py + 14, c.size.height - 50), 0.f), 0.01);
+  }
 }
 
 TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {

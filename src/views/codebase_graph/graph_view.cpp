@@ -1233,7 +1233,7 @@ ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::
   return std::move(box).child(std::move(chips));
 }
 
-std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
+std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(float rem, Cx& cx) {
   if (!model_ || !pointer_ || !hovered_ || !*canvas_bounds_) return std::nullopt;
   const auto tile = tile_at(*hovered_);
   if (!tile) return std::nullopt;
@@ -1253,21 +1253,32 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
     title = tile->label + "/";
     detail = "Click to open this folder";
   }
-  // Beside the pointer, drawn above the panels over the treemap and kept inside the window.
-  const ui::Point at{(*canvas_bounds_)->origin.x + pointer_->x + 14, (*canvas_bounds_)->origin.y + pointer_->y + 14};
-  auto tip = floating(app, ui::div().id("codebase-tooltip").flex_col().max_w(ui::px(320)).px(ui::rems(0.5f)).py(ui::rems(0.25f)), 6,
-                      Float::Raised)
-      .text_size(ui::px(12))
-      .child(ui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(ui::px(6))
-                 .child(std::move(icon))
-                 .child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate())))
-      .child(ui::div().text_color(col(app, 12)).child(ui::text(detail).truncate()));
-  return ui::AnyElement(
-      ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(8).child(ui::AnyElement(std::move(tip))))
-          .priority(2));
+  // Beside the pointer and kept inside the treemap: 14 right of and below it, moved back left and
+  // up where the tip would pass the canvas's right or bottom edge.
+  const ui::Size canvas = (*canvas_bounds_)->size;
+  const auto inside = [](float at, float room) { return std::isnan(room) ? at : std::max(std::min(at, room), 0.0f); };
+  const float left = inside(pointer_->x + 14, canvas.width - 330);
+  const float top = inside(pointer_->y + 14, canvas.height - 50);
+  auto tip = floating(app,
+                      ui::div()
+                          .id("codebase-tooltip")
+                          .absolute()
+                          .left(ui::px(left + 0.75f * rem))
+                          .top(ui::px(top + treemap_top()))
+                          .flex_col()
+                          .max_w(ui::px(320))
+                          .px(ui::rems(0.5f))
+                          .py(ui::rems(0.25f)),
+                      6, Float::Raised)
+                 .text_size(ui::px(12))
+                 .child(ui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(ui::px(6))
+                            .child(std::move(icon))
+                            .child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate())))
+                 .child(ui::div().text_color(col(app, 12)).child(ui::text(detail).truncate()));
+  return ui::AnyElement(std::move(tip));
 }
 
 // The rows of a file panel's list, appended to its section: a search match's cells, then a button
@@ -1510,7 +1521,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
   if ((mode_ == Mode::Dependencies && dependency_layout_) || (mode_ == Mode::Architecture && architecture_layout_))
     surface = std::move(surface).child(render_graph_key(cx));
   if (mode_ == Mode::Treemap)
-    if (auto tip = render_tooltip(cx)) surface = std::move(surface).child(std::move(*tip));
+    if (auto tip = render_tooltip(window.rem_size(), cx)) surface = std::move(surface).child(std::move(*tip));
   if (model_) surface = std::move(surface).child(render_toolbar(cx));
   surface = std::move(surface).child(render_search(window, cx));
   if (mode_ == Mode::Treemap && selected_file_) surface = std::move(surface).child(render_file_panel(cx));
