@@ -4,7 +4,9 @@
 // FrameVsDirect gives the unchanged frame's time over a baseline that paints the same
 // rectangles, icons and texts straight with QPainter (labels shaped once), taken in turn.
 // RepaintManyRequestsVsFew repaints the page, its lists unchanged, holding 50,000 open requests,
-// beside a baseline that holds only the 6 it shows.
+// beside a baseline that holds only the 6 it shows. OpenedManyVsFew opens a fresh page (as the
+// sidebar's Home does) on the lists and draws its first frame, beside a baseline whose lists hold
+// only the agents a screen shows.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -118,7 +120,19 @@ struct Fixture {
     });
     w.emplace(win);
     page = t.app().read(shell).page;
+    shell_ = shell;
   }
+  // A page made afresh takes the place of the one shown, its lists handed over before it draws.
+  void open_fresh() {
+    auto fresh = t.app().new_view<home::HomePage>([](auto& pcx) { return home::HomePage(views::host_api(pcx.app()), {}, pcx); });
+    fresh.update(t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+    shell_.update(t.app(), [&](Shell& s, auto& cx) {
+      s.page = fresh;
+      cx.notify();
+    });
+    page = fresh;
+  }
+  View<Shell> shell_;
   void hand_over() {
     page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   }
@@ -225,8 +239,45 @@ void BM_HomeRepaintManyRequestsVsFew(benchmark::State& state) {
   state.counters["vs_few"] = with_many / with_few;
 }
 
+// A fresh page opened on a busy host's lists, its first frame drawn and painted, and in turn the
+// same with lists that hold only a screenful of agents: `vs_few` is the first over the second.
+void BM_HomeOpenedManyVsFew(benchmark::State& state) {
+  Fixture many, few;
+  few.lists.shell_agents.resize(6);
+  few.lists.conversations.edit().resize(30);
+  for (Fixture* f : {&many, &few}) {
+    f->hand_over();
+    f->t.run_for(std::chrono::milliseconds(50));
+    f->w->window().draw();
+  }
+  using Clock = std::chrono::steady_clock;
+  auto open = [](Fixture& f) {
+    const auto t0 = Clock::now();
+    f.open_fresh();
+    f.w->window().draw();
+    f.paint(f.w->window());
+    benchmark::DoNotOptimize(f.image.constBits());
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  double with_many = 0, with_few = 0;
+  for (auto _ : state) {
+    const double t = open(many);
+    with_many += t;
+    with_few += open(few);
+    state.SetIterationTime(t);
+    // The frame after, which builds what the first left beyond sight, is not timed.
+    state.PauseTiming();
+    many.w->window().draw();
+    few.w->window().draw();
+    state.ResumeTiming();
+  }
+  state.counters["vs_few"] = with_many / with_few;
+  state.counters["few_ms"] = with_few * 1000 / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeRepaintManyRequestsVsFew)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeOpenedManyVsFew)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

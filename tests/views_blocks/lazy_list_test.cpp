@@ -24,9 +24,11 @@ struct LongList {
   std::shared_ptr<blocks::LazyList> lazy = std::make_shared<blocks::LazyList>();
   ui::ScrollHandle scroll;
   std::size_t most_built = 0;  // the most rows one render built since it was last cleared
+  float unlaid_height = 0;     // how tall the area is taken to be before it is laid out (0: the default)
+  std::size_t first_built = 0;  // the rows the first render built
 
   ui::AnyElement render(ui::Window&, ui::Context<LongList>& cx) {
-    blocks::LazyPass pass(lazy, scroll, 0, cx.entity_id());
+    blocks::LazyPass pass(lazy, scroll, 0, cx.entity_id(), 0, 0, unlaid_height);
     std::vector<ui::AnyElement> rows;
     std::size_t built = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -37,6 +39,7 @@ struct LongList {
       rows.push_back(pass.measured(key, ui::div().id(key).flex_none().h(ui::px(height_of(i)))));
     }
     if (auto run = pass.take_stand_in()) rows.push_back(std::move(*run));
+    if (most_built == 0) first_built = built;
     most_built = std::max(most_built, built);
     return ui::div().id("area").size_full().flex_col().overflow_y_scroll().track_scroll(scroll).child(
         ui::div().flex_col().flex_none().children(std::move(rows)));
@@ -271,6 +274,46 @@ TEST(LazyListsStacked, TheFirstFrameBuildsTheRowsInSightOfEveryListAndNoneFarBel
     const auto& built = v.read(t.app()).built;
     for (std::size_t g = 0; g < c.counts.size(); ++g)
       EXPECT_TRUE(!c.far_below[g] || built[g] == 0) << "list " << g << " built " << built[g] << " rows screenfuls below sight";
+  }
+}
+
+// A list shown in an area not laid out yet (a page just opened) fills what is in sight at once,
+// whatever height the area is taken to have, and builds no more than that height and a quarter
+// of it beyond: told the window's height, the first frame does not build the rows of an area
+// three times as tall.
+TEST(LazyListUnlaid, TheFirstFrameFillsTheAreaAndBuildsLittleBeyondTheHeightItIsGiven) {
+  struct Case {
+    const char* name;
+    float unlaid_height;
+    std::size_t most_first;  // rows of the first guess's height in that area and a quarter more
+  };
+  const Case cases[] = {
+      {"the window's height", 600, 40},
+      {"a taller guess", 0, 130},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::harness::TestApp t;
+    auto [w, v] = t.open<LongList>({300, 600}, [&](ui::Context<LongList>&) {
+      LongList l;
+      l.count = 5000;
+      l.height_of = [](std::size_t) { return 24.0f; };
+      l.unlaid_height = c.unlaid_height;
+      return l;
+    });
+    ui::harness::TestWindow window(w);
+    window.draw();
+    float covered = 0;
+    std::vector<ui::Bounds> shown;
+    for (const auto& e : window.all())
+      if (const std::string* id = e.element->element_id(); !e.culled && id && id->starts_with("row-")) shown.push_back(e.bounds);
+    std::ranges::sort(shown, {}, &ui::Bounds::top);
+    for (const auto& b : shown)
+      if (b.top() <= covered + 0.5f) covered = std::max(covered, b.bottom());
+    EXPECT_GE(covered, 600.0f) << "a gap in sight below " << covered;
+    const std::size_t first = v.read(t.app()).first_built;
+    EXPECT_GE(first, 25u);
+    EXPECT_LE(first, c.most_first);
   }
 }
 

@@ -16,7 +16,7 @@ float content_y(const ui::ScrollHandle& scroll, float window_y) {
 }  // namespace
 
 LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step,
-                   float reach)
+                   float reach, float unlaid_height)
     : list_(std::move(list)), scroll_(std::move(scroll)), gap_(gap), view_(view), step_(step) {
   list_->asked = false;
   if (!list_->heights.empty()) guess_ = static_cast<float>(list_->height_sum / static_cast<double>(list_->heights.size()));
@@ -24,7 +24,7 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
   const ui::ScrollState& st = *scroll_.state();
   const bool laid_out = st.viewport.size.height > 0;
   // Not laid out yet: the list is taken to start at the top of a tall area.
-  height_ = laid_out ? st.viewport.size.height : 2000.0f;
+  height_ = laid_out ? st.viewport.size.height : unlaid_height > 0 ? unlaid_height : 2000.0f;
   // An offset set past the end (a jump) is where the area will clamp it.
   scroll_top_ = laid_out ? std::clamp(-st.offset.y, 0.0f, st.max_offset.y) : 0;
   at_end_ = laid_out && st.offset.y < 0 && scroll_top_ >= st.max_offset.y - 0.5f;
@@ -60,6 +60,12 @@ LazyPass::LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, floa
 
 void LazyPass::start_below_header(float header_top) {
   if (std::isnan(list_->first_top)) y_ = header_top + guess_ + gap_;
+}
+
+void LazyPass::guess_like(const LazyList& like) {
+  if (!list_->heights.empty() || like.heights.empty()) return;
+  guess_ = static_cast<float>(like.height_sum / static_cast<double>(like.heights.size()));
+  list_->guess_then = guess_;
 }
 
 void LazyPass::place_view(float top) {

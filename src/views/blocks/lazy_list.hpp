@@ -58,14 +58,17 @@ class LazyPass {
   // only that far beyond sight instead of a screenful (at least 400 px): for a list that renders
   // again every second anyway, where what lies a screen away is not worth building each time.
   // Without a reach, a list none of whose entries was ever laid out builds a quarter screenful
-  // beyond sight, and the rest in the frame after.
+  // beyond sight, and the rest in the frame after. `unlaid_height` above 0 is how tall the area
+  // is taken to be before it was laid out (a page just opened: the window's height), in place of
+  // 2000 pixels.
   LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step = 0,
-           float reach = 0);
+           float reach = 0, float unlaid_height = 0);
 
   // Whether the entry must be built: it lies within a screenful (or the reach) of what is in
   // sight (at the mean height when its own is unknown), or it is the anchor. Before the list was
-  // laid out, it is taken to start at the top of an area 2000 pixels tall. Advances past the
-  // entry either way; an entry not built joins the run of stand-ins before the next one built.
+  // laid out, it is taken to start at the top of an area 2000 pixels tall (or `unlaid_height`).
+  // Advances past the entry either way; an entry not built joins the run of stand-ins before the
+  // next one built.
   bool build(const std::string& key);
   // The built entry with a probe that keeps its height (and, for the first, where it starts):
   // inside a box of its own, or in the entry's own slot when it is a box already.
@@ -82,6 +85,11 @@ class LazyPass {
   // first screenfuls of its entries however far below sight it lies. A list laid out before
   // starts where it did. Call before the first `build`.
   void start_below_header(float header_top);
+  // A list none of whose entries was laid out yet takes the mean height of `like`'s entries (a
+  // list of the same kind of rows above it) for its own, rather than the first guess: the area's
+  // length, and its bar, come out as they would with its rows measured. Call before the first
+  // `build`.
+  void guess_like(const LazyList& like);
   // Where the entry after the last one passed would start (estimated past entries never laid
   // out): the next list's header.
   float next_top() const { return y_; }

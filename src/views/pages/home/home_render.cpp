@@ -178,10 +178,20 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
 
   // The rows of an agent section, those far out of sight standing in as empty boxes of their
   // height. The card's dividers lie between its rows: 1 px tall with 2 px above and below.
+  // A page just opened has no area laid out yet: its lists are taken to fill the window, and the
+  // working section to start where the waiting one is estimated to end, so that the frame that
+  // opens the page builds the rows it can show rather than the first screenfuls of both lists.
+  const float unlaid_height = window.viewport_size().height;
+  // Its rows, not built yet, stand in at the height of the waiting rows measured.
+  std::optional<float> next_list_top;
   const auto agent_rows = [&](const std::shared_ptr<blocks::LazyList>& list, const auto& conversations,
                               const auto& agents, const std::vector<std::string>& keys) {
     std::vector<ui::AnyElement> rows;
-    blocks::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id());
+    blocks::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id(), 0, 0, unlaid_height);
+    if (next_list_top) {
+      lazy.start_below_header(*next_list_top);
+      if (list != lazy_waiting_) lazy.guess_like(*lazy_waiting_);
+    }
     std::size_t next_key = 0;
     const auto add = [&](auto build) {
       const std::string& key = keys[next_key++];
@@ -192,6 +202,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     for (const auto* conv : conversations) add([&] { return render_conversation_row(*conv, cx); });
     for (const auto* a : agents) add([&] { return render_shell_agent_row(*a, cx); });
     if (auto run = lazy.take_stand_in()) rows.push_back(std::move(*run));
+    next_list_top = lazy.next_top();
     return rows;
   };
   // Agents on their way are said first, above the terminal agents already shown (they come in a
