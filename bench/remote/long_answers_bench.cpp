@@ -86,7 +86,7 @@ class SampleHost {
     h.id = "sample";
     h.name = "Sample host";
     h.urls = {url_};
-    return remote::connection::build_api_client(std::nullopt, h);
+    return remote::connection::build_api_client({}, h);
   }
   const std::string& url() const { return url_; }
 

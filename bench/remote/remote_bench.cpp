@@ -58,7 +58,7 @@ BENCHMARK(BM_SmallGet_Agent)->UseRealTime()->MinTime(1.0);
 // retry of reads.
 void BM_SmallGet_HostConnection(benchmark::State& state) {
   ConnectCount count(state);
-  auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(shared_host().url()));
+  auto connection = remote::connection::build_api_client({}, records::Host::new_local(shared_host().url()));
   for (auto _ : state) {
     auto r = remote::connection::perform_request(*connection, "GET", "/api/server", std::nullopt, std::nullopt);
     if (!r || r->status != 200) state.SkipWithError("request failed");
@@ -70,7 +70,7 @@ BENCHMARK(BM_SmallGet_HostConnection)->UseRealTime()->MinTime(1.0);
 // The same answer read as it comes, as a download or a document's picture is.
 void BM_SmallStreamedGet_HostConnection(benchmark::State& state) {
   ConnectCount count(state);
-  auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(shared_host().url()));
+  auto connection = remote::connection::build_api_client({}, records::Host::new_local(shared_host().url()));
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto r = remote::connection::send_get(*connection, "/api/server", {}, [&](std::string_view piece) { bytes += piece.size(); });

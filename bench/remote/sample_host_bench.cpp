@@ -33,7 +33,7 @@ struct ScaledHost {
     h.id = host.options().id;
     h.name = host.options().name;
     h.urls = {host.url()};
-    return remote::connection::build_api_client(std::nullopt, h);
+    return remote::connection::build_api_client({}, h);
   }
 };
 

@@ -260,7 +260,7 @@ struct HostRig {
     h.id = host.options().id;
     h.name = host.options().name;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
   }
 };
 
@@ -451,7 +451,7 @@ void BM_HostileFloodThroughTheView(benchmark::State& state) {
   std::size_t before = 0, peak = 0;
   for (auto _ : state) {
     test_support::ScriptedServer server(hostile_flood());
-    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+    auto client = remote::connection::build_api_client({}, records::Host::new_local(server.url()));
     PeakResident resident;
     const auto started = std::chrono::steady_clock::now();
     {
@@ -493,7 +493,7 @@ void BM_HostileFloodReadAndDropped(benchmark::State& state) {
   std::size_t before = 0, peak = 0;
   for (auto _ : state) {
     test_support::ScriptedServer server(hostile_flood());
-    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+    auto client = remote::connection::build_api_client({}, records::Host::new_local(server.url()));
     PeakResident resident;
     const auto started = std::chrono::steady_clock::now();
     auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "drop", 200, 60),
@@ -627,7 +627,7 @@ void read_relayed_flood(benchmark::State& state, Take take) {
   std::size_t before = 0, peak = 0, reopened = 0;
   for (auto _ : state) {
     RelayFloodHost host;
-    auto client = remote::connection::build_api_client(std::nullopt, host.record());
+    auto client = remote::connection::build_api_client({}, host.record());
     before = resident_now();
     peak = before;
     const auto started = std::chrono::steady_clock::now();

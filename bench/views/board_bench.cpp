@@ -91,7 +91,7 @@ struct Bench {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     auto [w, v] = t.open<AgentsKanban>({1600, 900}, [&](ui::Context<AgentsKanban>& cx) {
       return AgentsKanban(views::host_api(t.app()), std::filesystem::path(), cx);
     });

@@ -134,7 +134,7 @@ struct LiveCanvas {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     std::vector<sc::CanvasCard> cards;
     std::vector<records::ConversationSummary> agents;
     for (int s = 0; s < 20; ++s) {

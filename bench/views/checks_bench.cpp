@@ -101,7 +101,7 @@ struct BigLog {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
   }
 
   const vc::ChecksPane& pane() { return view->read(t.app()); }

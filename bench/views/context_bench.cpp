@@ -76,7 +76,7 @@ struct Bench {
     records::Host h;
     h.id = "bench";
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
   }
   void build() {
     shell.reset();

@@ -153,7 +153,7 @@ void BM_IssueBodyFirstFrames(benchmark::State& state) {
     h.id = host->options().id;
     h.name = host->options().name;
     h.urls = {host->url()};
-    views::set_host_session(t->app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t->app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     (void)host->seed(seed);
     state.ResumeTiming();
     auto [w, page] = t->open<views::pages::issue::IssuePage>({1200, 900}, [&](auto& cx) {

@@ -79,7 +79,7 @@ template <typename Send>
 void measure_upload(benchmark::State& state, Send send) {
   const fs::path& file = attachment_file();
   test_support::ScriptedServer server(swallow, static_cast<int>(state.max_iterations) + 1);
-  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+  auto client = remote::connection::build_api_client({}, records::Host::new_local(server.url()));
   std::int64_t worst = 0;
   for (auto _ : state) {
     const std::int64_t before = memory_line("VmRSS:");
@@ -216,7 +216,7 @@ void BM_ForgeTextAssetsOnce(benchmark::State& state) {
   h.id = host.options().id;
   h.name = host.options().name;
   h.urls = {host.url()};
-  views::forge_text::install_connection(t.app(), remote::connection::build_api_client(std::nullopt, h));
+  views::forge_text::install_connection(t.app(), remote::connection::build_api_client({}, h));
   auto [w, v] = t.open<NoteView>({1000, 900}, [](auto&) { return NoteView{true, 2}; });
   host.clear_requests();
   std::size_t frames = 0;

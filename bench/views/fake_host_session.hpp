@@ -15,7 +15,7 @@ inline void connect_to_host(ui::App& app, const test_support::FakeHost& host) {
   h.id = host.options().id;
   h.name = host.options().name;
   h.urls = {host.url()};
-  views::set_host_session(app, views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  views::set_host_session(app, views::HostSession{h, remote::connection::build_api_client({}, h)});
 }
 
 }  // namespace bench_views

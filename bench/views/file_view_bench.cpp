@@ -69,7 +69,7 @@ struct BigFile {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     auto [w, v] = t.open<fv::FileView>({1440, 900}, [&](Cx& cx) {
       return fv::FileView(views::host_api(t.app()), "p1", {preview.path, preview.name}, true, std::nullopt, false, cx);
     });

@@ -114,7 +114,7 @@ struct Fixture {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     auto [win, shell] = t.open<Shell>(kWindow, [](Context<Shell>& cx) {
       return Shell{cx.new_view<home::HomePage>([](auto& pcx) { return home::HomePage(views::host_api(pcx.app()), {}, pcx); })};
     });

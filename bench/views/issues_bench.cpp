@@ -234,7 +234,7 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     auto [w, view] = t.open<IssuesPage>({1440, 900}, [&](IssuesPage::Cx& cx) {
       return IssuesPage("all", views::host_api(t.app()), std::nullopt, cx);
     });

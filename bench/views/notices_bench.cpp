@@ -176,7 +176,7 @@ void BM_NoticeStackFrameWhile100CardsArrive(benchmark::State& state) {
   records::Host h;
   h.id = "bench";
   h.urls = {host.url()};
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
   views::sounds::Sounds::ensure_global(t.app()).prefs.muted = true;
   ui::View<views::VasdelApp> view;
   auto window = t.open_any({1440, 900}, [&](ui::Window& w, ui::App& app) {

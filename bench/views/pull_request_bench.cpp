@@ -80,7 +80,7 @@ struct LargeRequest {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
   }
   ~LargeRequest() {
     host.stop_holding();

@@ -53,7 +53,7 @@ struct Root {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     window = t.open_any({1440, 900}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
         return VasdelApp(views::host_api(app), {}, {dir / "s.json", dir / "s.layout.json", dir / "s0.json"}, w, cx);

@@ -50,7 +50,7 @@ struct Fixture {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
   }
   ~Fixture() { std::filesystem::remove_all(dir); }
   std::pair<harness::TestWindow, View<AppSettingsPage>> open(AppSettingsSection section) {

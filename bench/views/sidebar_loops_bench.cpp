@@ -31,7 +31,7 @@ struct StressSidebar {
     h.id = host.options().id;
     h.name = host.options().name;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(t.app()), std::string("w0"), false, cx);
     });

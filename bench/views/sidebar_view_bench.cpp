@@ -70,7 +70,7 @@ struct SidebarFrame {
     h.id = host.options().id;
     h.name = host.options().name;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     heap_before = heap_mb();
     auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](ui::Context<SidebarShell>& cx) {
       return SidebarShell{cx.app().new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {

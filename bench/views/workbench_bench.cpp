@@ -85,7 +85,7 @@ struct Bench {
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     auto [w, v] = t.open<Holder>({1440, 900}, [](auto&) { return Holder(); });
     window.emplace(w);
     holder = v;

@@ -41,7 +41,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
   if (!link) return std::unexpected(link.error());
 
   // The local server's hub pairs for us when it is there; one without a hub answers 404.
-  auto local = connection::build_api_client(std::nullopt, records::Host::new_local(reg.local_address));
+  auto local = connection::build_api_client(reg, records::Host::new_local(reg.local_address));
   if (api::client::get_server(local)) {
     auto hub_host = api::client::pair_host(local, hub_pair_body(*link, pasted));
     if (hub_host) {
@@ -112,7 +112,7 @@ core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
   const Host* found = file.find_host(key);
   if (found && found->via) {
     const std::string id = found->id;
-    auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
+    auto local = connection::build_api_client(reg, Host::new_local(reg.local_address));
     if (auto deleted = api::client::delete_host(local, std::string(key)); !deleted)
       return std::unexpected(deleted.error());
     auto removed = remove_hub_host(reg.hosts_file, id);

@@ -82,8 +82,10 @@ double jitter_now() {
 HostConnection::HostConnection(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options)
     : hosts_file_(std::move(hosts_file)), agent_(options), host_(std::move(host)) {}
 
-Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options) {
-  return std::make_shared<HostConnection>(std::move(hosts_file), std::move(host), options);
+Connection build_api_client(const registry::HostRegistry& registry, Host host) {
+  std::optional<std::filesystem::path> hosts_file;
+  if (!registry.hosts_file.empty()) hosts_file = registry.hosts_file;
+  return std::make_shared<HostConnection>(std::move(hosts_file), std::move(host));
 }
 
 Host current_host(HostConnection& c) {

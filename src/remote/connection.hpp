@@ -22,6 +22,7 @@
 #include "records/hosts.hpp"
 #include "remote/event_stream.hpp"
 #include "remote/http.hpp"
+#include "remote/registry.hpp"
 #include "remote/relay.hpp"
 
 // The connection to one host: its record, the way it is reached (route), the health of the
@@ -142,7 +143,9 @@ class HostConnection {
 
 using Connection = std::shared_ptr<HostConnection>;
 
-Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options = {});
+// A connection to `host` that writes the host's route changes back to the registry's hosts file
+// (a registry without a hosts file path writes nothing back), with the default time-outs.
+Connection build_api_client(const registry::HostRegistry& registry, Host host);
 
 Host current_host(HostConnection& connection);
 bool is_local_host(HostConnection& connection);

@@ -394,7 +394,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
 }  // namespace
 
 core::Result<HubHost> sync_hub(const HostRegistry& reg, const PictureToPng& to_png) {
-  auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
+  auto local = connection::build_api_client(reg, Host::new_local(reg.local_address));
   const HostFile file = load_host_list(reg.hosts_file);
   auto state = fetch_hub_state(*local, file, reg.local_address, to_png);
   if (!state) return std::unexpected(state.error());

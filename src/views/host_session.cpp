@@ -17,7 +17,7 @@ api::client::Client host_api(ui::App& app) { return host_session(app).api; }
 
 namespace {
 api::client::Client open_host_api(const remote::registry::HostRegistry& registry, records::Host host) {
-  return remote::connection::build_api_client(registry.hosts_file, std::move(host));
+  return remote::connection::build_api_client(registry, std::move(host));
 }
 }  // namespace
 

@@ -10,8 +10,8 @@ void HostFixture::SetUp() {
   remote.id = "fake-host";
   remote.name = "Remote";
   remote.urls = {host->url()};
-  client = remote::connection::build_api_client(std::nullopt, remote);
-  local_client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host->url()));
+  client = remote::connection::build_api_client({}, remote);
+  local_client = remote::connection::build_api_client({}, records::Host::new_local(host->url()));
 }
 
 void HostFixture::run(const std::vector<Case>& cases) {

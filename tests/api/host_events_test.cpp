@@ -58,7 +58,7 @@ void wait_for_listeners(const test_support::FakeHost& host, std::size_t n) {
 TEST(HostEvents, TheEventThreadDecodesUntilNobodyListens) {
   test_support::FakeHost host;
   auto [tx, rx] = core::channel<he::HostEvent>();
-  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
+  auto client = remote::connection::build_api_client({}, records::Host::new_local(host.url()));
   he::start_event_thread(
       client, [tx = tx](const json::Value&, he::HostEvent event) { (void)tx.send(std::move(event)); }, tx);
   wait_for_listeners(host, 1);

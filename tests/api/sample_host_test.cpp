@@ -581,7 +581,7 @@ TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
     listed.id = id;
     listed.name = id;
     listed.via = host->url() + "/";
-    return remote::connection::build_api_client(std::nullopt, listed);
+    return remote::connection::build_api_client({}, listed);
   };
   const auto direct = must(read<std::vector<rec::WorkspaceSummary>>(client, "/api/workspaces"), "workspaces");
   const auto itself = must(read<std::vector<rec::WorkspaceSummary>>(through_hub("fake-host"), "/api/workspaces"), "via the hub");

@@ -60,7 +60,7 @@ records::Host remote_host(const FakeHost& host, bool direct, std::optional<std::
 }
 
 api::client::Client client_for(records::Host host) {
-  return remote::connection::build_api_client(std::nullopt, std::move(host));
+  return remote::connection::build_api_client({}, std::move(host));
 }
 
 struct Seen {

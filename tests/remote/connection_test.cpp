@@ -142,16 +142,16 @@ TEST(Health, JitterIsAFractionBelowOne) {
 }
 
 TEST(Route, LocalAndHubHostsNeedNoRequest) {
-  auto local = build_api_client(std::nullopt, Host::new_local("http://127.0.0.1:1"));
+  auto local = build_api_client({}, Host::new_local("http://127.0.0.1:1"));
   Host bare = Host::new_local("x");
   bare.urls.clear();
-  auto none = build_api_client(std::nullopt, bare);
+  auto none = build_api_client({}, bare);
   EXPECT_EQ(std::get<Direct>(*resolve_route(*none)).base, "http://127.0.0.1:4780");
   EXPECT_EQ(std::get<Direct>(*resolve_route(*local)).base, "http://127.0.0.1:1");
 
   Host hub = remote_host("a b", {"http://10.9.9.9:1"});
   hub.via = "http://127.0.0.1:4780/";
-  auto c = build_api_client(std::nullopt, hub);
+  auto c = build_api_client({}, hub);
   EXPECT_EQ(std::get<Direct>(*resolve_route(*c)).base, "http://127.0.0.1:4780/h/a%20b");
 }
 
@@ -167,7 +167,7 @@ TEST(Route, ProbesAddressesAndTakesTheAnswersIdentity) {
     f.selected = "http://127.0.0.1:1";
     ASSERT_TRUE(remote::registry::save_host_list(file, f));
   }
-  auto c = build_api_client(file, bare);
+  auto c = build_api_client(remote::registry::HostRegistry{.app_id = "", .hosts_file = file, .local_address = ""}, bare);
   auto route = resolve_route(*c);
   ASSERT_TRUE(route) << route.error().message();
   EXPECT_EQ(std::get<Direct>(*route).base, host.url());
@@ -183,7 +183,7 @@ TEST(Route, ProbesAddressesAndTakesTheAnswersIdentity) {
   EXPECT_EQ(saved.hosts[0].token, std::optional<std::string>("t"));
 
   // Another host at the only address, and no relay.
-  auto other = build_api_client(std::nullopt, remote_host("abc", {host.url()}));
+  auto other = build_api_client({}, remote_host("abc", {host.url()}));
   auto r = resolve_route(*other);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "Remote is unreachable (" + host.url() + " is another host)");
@@ -197,7 +197,7 @@ TEST(Route, FallsBackToTheRelayAndCarriesEverythingThrough) {
   h.token = "secret";
   h.relay_url = host.relay_url();
   h.public_key = host.public_key();
-  auto c = build_api_client(std::nullopt, h);
+  auto c = build_api_client({}, h);
 
   auto r = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
   ASSERT_TRUE(r) << r.error().message();
@@ -235,7 +235,7 @@ TEST(Requests, UnauthorizedFlagAndRefusedStreams) {
   FakeHost host(options);
   Host h = remote_host("fake-host", {host.url()});
   h.token = "wrong";
-  auto c = build_api_client(std::nullopt, h);
+  auto c = build_api_client({}, h);
   auto r = perform_request(*c, "GET", "/api/things", std::nullopt, std::nullopt);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 401);
@@ -247,7 +247,7 @@ TEST(Requests, UnauthorizedFlagAndRefusedStreams) {
 
   // The local host is never marked.
   Host local = Host::new_local(host.url());
-  auto lc = build_api_client(std::nullopt, local);
+  auto lc = build_api_client({}, local);
   ASSERT_EQ(perform_request(*lc, "GET", "/api/things", std::nullopt, std::nullopt)->status, 401);
   EXPECT_FALSE(is_unauthorized(*lc));
 
@@ -319,7 +319,7 @@ TEST(Requests, ARefusedStreamKeepsTheContentTypeItCameWith) {
   relayed.relay_url = host.relay_url();
   relayed.public_key = host.public_key();
   for (const Host& h : {direct, relayed}) {
-    auto c = build_api_client(std::nullopt, h);
+    auto c = build_api_client({}, h);
     for (const auto& [path, type] : {std::pair{"/api/bare", ""}, std::pair{"/api/none", "application/json"}}) {
       auto r = stream_request(*c, "GET", path, std::nullopt, 45s, {}, {});
       ASSERT_TRUE(r) << r.error().message();
@@ -338,7 +338,7 @@ TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
   host.route("GET", "/api/bytes/{n}", [](const test_support::Request& r) {
     return Response::text(std::string(std::stoul(r.params.at("n")), 'b'));
   });
-  auto c = build_api_client(std::nullopt, Host::new_local(host.url()));
+  auto c = build_api_client({}, Host::new_local(host.url()));
   for (int i = 0; i < 6; ++i) {
     std::string got;
     auto sent = send_get(*c, "/api/bytes/" + std::to_string(i * 100000), {}, [&](std::string_view p) { got += p; });
@@ -362,7 +362,7 @@ TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
 TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
   Host h = remote_host("x", {});
   h.via = "http://127.0.0.1:1";  // a route without probing, to a closed port
-  auto c = build_api_client(std::nullopt, h);
+  auto c = build_api_client({}, h);
   auto post = perform_request(*c, "POST", "/api/a", std::string("{}"), std::string("application/json"));
   ASSERT_FALSE(post);
   EXPECT_TRUE(health(*c).stuck);
@@ -383,7 +383,7 @@ TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
 TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
   FakeHost host;
   host.route("GET", "/api/never", [](const test_support::Request&) { return Response::hang(); });
-  auto c = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}), remote::http::Options{5s, 200ms});
+  auto c = std::make_shared<remote::connection::HostConnection>(std::nullopt, remote_host("fake-host", {host.url()}), remote::http::Options{5s, 200ms});
   const auto started = std::chrono::steady_clock::now();
   auto never = perform_request(*c, "GET", "/api/never", std::nullopt, std::nullopt);
   ASSERT_FALSE(never);
@@ -402,7 +402,7 @@ TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
 TEST(Requests, AWriteClosedUnansweredAfterTheHostAnsweredOthersHoldsNoReadBack) {
   FakeHost host;
   host.route("POST", "/api/held", [](const test_support::Request&) { return Response::hang(); });
-  auto c = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}));
+  auto c = build_api_client({}, remote_host("fake-host", {host.url()}));
   core::Result<HostResponse> post = core::fail("not sent");
   std::thread writer([&] { post = perform_request(*c, "POST", "/api/held", std::string("{}"), std::string("application/json")); });
   ASSERT_TRUE(test_support::wait_until([&] {
@@ -430,7 +430,7 @@ TEST(Requests, ReadsOfOnePathAskedTogetherShareTheNextAnswer) {
   FakeHost host;
   std::atomic<int> answers{0};
   host.route("GET", "/api/list", [&](const test_support::Request&) { return Response::text(std::to_string(++answers)); });
-  auto c = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}));
+  auto c = build_api_client({}, remote_host("fake-host", {host.url()}));
   const auto asked = [&] {
     const auto seen = host.requests();
     return std::count(seen.begin(), seen.end(), "GET /api/list");
@@ -462,7 +462,7 @@ TEST(Requests, ReadsOfOnePathAskedTogetherShareTheNextAnswer) {
 
   // Kept unanswered until its time: the read behind it is told the same at once, asking nothing.
   host.route("GET", "/api/never", [](const test_support::Request&) { return Response::hang(); });
-  auto slow = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}), remote::http::Options{5s, 2s});
+  auto slow = std::make_shared<remote::connection::HostConnection>(std::nullopt, remote_host("fake-host", {host.url()}), remote::http::Options{5s, 2s});
   const auto never_asked = [&] {
     const auto seen = host.requests();
     return std::count(seen.begin(), seen.end(), "GET /api/never");

@@ -61,7 +61,7 @@ struct Listener {
   std::pair<core::Sender<int>, core::Receiver<int>> wake_ups = core::channel<int>();
 
   std::thread start(const test_support::FakeHost& host) {
-    auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
+    auto connection = remote::connection::build_api_client({}, records::Host::new_local(host.url()));
     return remote::connection::start_event_stream(
         connection,
         [tx = events.first, wake = wake_ups.first](std::string_view data) {

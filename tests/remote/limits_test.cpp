@@ -171,7 +171,7 @@ TEST(Limits, DirectAnswersOverTheirLimitFailWithoutBeingAskedAgain) {
     EXPECT_EQ(enough->body.size(), 5000u);
   }
 
-  auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
+  auto connection = remote::connection::build_api_client({}, records::Host::new_local(host.url()));
   host.clear_requests();
   auto read = remote::connection::perform_request(*connection, "GET", "/api/big", std::nullopt, std::nullopt, 4096);
   ASSERT_FALSE(read);

@@ -405,7 +405,7 @@ TEST(Registry, HubEntriesFollowTheHubsOrderAndKeepUnchangedPictures) {
     r.content_type = "image/png";
     return r;
   });
-  auto local = remote::connection::build_api_client(std::nullopt, Host::new_local(hub.url()));
+  auto local = remote::connection::build_api_client({}, Host::new_local(hub.url()));
   const auto hub_host = [](std::string id, bool is_local, std::optional<std::string> icon) {
     HubHost h;
     h.id = id;

@@ -44,7 +44,7 @@ TEST(Upload, AFileIsSentInPiecesWithItsProgressAndArrivesWhole) {
   std::string bytes(3 << 20, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
   const auto file = write_file("take 1.wav", bytes);
-  auto client = build_api_client(std::nullopt, Host::new_local(host.url()));
+  auto client = build_api_client({}, Host::new_local(host.url()));
   std::mutex mutex;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
   auto sent = remote::upload::send_file(*client, "POST", "/api/documents/d1/attachments?name=take%201.wav", file,
@@ -70,7 +70,7 @@ TEST(Upload, AFileIsSentInPiecesWithItsProgressAndArrivesWhole) {
 // A file that cannot be read is told by its name and nothing is sent.
 TEST(Upload, AFileThatCannotBeReadSendsNothing) {
   FakeHost host;
-  auto client = build_api_client(std::nullopt, Host::new_local(host.url()));
+  auto client = build_api_client({}, Host::new_local(host.url()));
   const auto gone = std::filesystem::temp_directory_path() / "vasdel-upload-test-missing" / "gone.bin";
   auto sent = remote::upload::send_file(*client, "POST", "/api/documents/d1/attachments?name=gone.bin", gone,
                                         "application/octet-stream");

@@ -345,7 +345,7 @@ TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
   gone.id = "gone";
   gone.name = "gone";
   gone.urls = {"http://127.0.0.1:1"};
-  views::set_host_session(h.app(), views::HostSession{gone, remote::connection::build_api_client(std::nullopt, gone)});
+  views::set_host_session(h.app(), views::HostSession{gone, remote::connection::build_api_client({}, gone)});
   auto o = open();
   constexpr const char* kWaiting = "Could not tell what is waiting for you: the server did not answer.";
   const auto shows = [&](std::string_view text) {

@@ -37,7 +37,7 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   record.id = host->options().id;
   record.name = host->options().name;
   record.urls = {host->url()};
-  auto connection = remote::connection::build_api_client(std::nullopt, record);
+  auto connection = remote::connection::build_api_client({}, record);
   ASSERT_TRUE(ping(*connection));
 
   blocks_test::Fixture f;
@@ -106,7 +106,7 @@ TEST(Reconnecting, WatcherEndsWithTheView) {
   record.id = "h1";
   record.name = "Nowhere";
   record.urls = {"http://127.0.0.1:9"};
-  auto connection = remote::connection::build_api_client(std::nullopt, record);
+  auto connection = remote::connection::build_api_client({}, record);
   blocks_test::Fixture f;
   std::weak_ptr<remote::connection::HostConnection> weak = connection;
   {

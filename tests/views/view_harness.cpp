@@ -39,7 +39,7 @@ void ViewHarness::limit_requests(std::chrono::milliseconds whole) {
   h.urls = {host.url()};
   remote::http::Options options;
   options.timeout = whole;
-  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h, options)});
+  views::set_host_session(t.app(), views::HostSession{h, std::make_shared<remote::connection::HostConnection>(std::nullopt, h, options)});
 }
 
 ViewHarness::~ViewHarness() {

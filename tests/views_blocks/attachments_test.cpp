@@ -34,7 +34,7 @@ TEST(Attachments, UploadsInOrderAndStopsAtTheFirstFailure) {
   h.id = host.options().id;
   h.name = host.options().name;
   h.urls = {host.url()};
-  auto client = remote::connection::build_api_client(std::nullopt, h);
+  auto client = remote::connection::build_api_client({}, h);
 
   const test_support::TestFolder dir("vasdel-attach");
   ASSERT_TRUE(core::write_atomic(dir / "a b.txt", "first"));

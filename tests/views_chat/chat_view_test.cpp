@@ -490,7 +490,7 @@ TEST_F(ChatScreen, AnUnreachableHostKeepsTheTextAndSendsItOnceBack) {
   record.id = host->options().id;
   record.name = host->options().name;
   record.urls = {host->url()};
-  auto connection = remote::connection::build_api_client(std::nullopt, record);
+  auto connection = remote::connection::build_api_client({}, record);
   const auto ping = [&] {
     return remote::connection::perform_request(*connection, "POST", "/api/ping", std::string("{}"),
                                                std::string("application/json"))

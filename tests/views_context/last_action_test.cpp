@@ -190,7 +190,7 @@ TEST(HighlightCache, AskedOncePerCodeAndSchemeAndOnlyWithAConnection) {
   records::Host host;
   host.id = "h";
   host.urls = {h.host.url()};
-  set_highlight_connection(app, remote::connection::build_api_client(std::nullopt, host));
+  set_highlight_connection(app, remote::connection::build_api_client({}, host));
   EXPECT_TRUE(begin_highlight_request(app, dark));
   EXPECT_FALSE(begin_highlight_request(app, dark));
   EXPECT_TRUE(begin_highlight_request(app, HighlightKey{0, "make test"}));

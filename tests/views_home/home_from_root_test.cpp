@@ -311,7 +311,7 @@ struct HomeWithConversationsNeverAnswered : HomeFromRoot {
     host.name = h.host.options().name;
     host.urls = {h.host.url()};
     views::set_host_session(
-        h.app(), views::HostSession{host, remote::connection::build_api_client(
+        h.app(), views::HostSession{host, std::make_shared<remote::connection::HostConnection>(
                                               std::nullopt, host, remote::http::Options{std::chrono::seconds(5),
                                                                                          std::chrono::milliseconds(300)})});
     HomeFromRoot::SetUp();

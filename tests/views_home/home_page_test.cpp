@@ -764,7 +764,7 @@ TEST_F(HomePageTest, AHostThatDoesNotAnswerStartsNothingAndKeepsTheText) {
   record.id = "gone";
   record.name = "gone";
   record.urls = {"http://127.0.0.1:1"};
-  auto connection = remote::connection::build_api_client(std::nullopt, record);
+  auto connection = remote::connection::build_api_client({}, record);
   ASSERT_FALSE(remote::connection::perform_request(*connection, "GET", "/api/server", std::nullopt, std::nullopt));
   ASSERT_TRUE(remote::connection::health(*connection).stuck);
   auto [window, view] =

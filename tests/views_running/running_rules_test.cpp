@@ -102,14 +102,14 @@ TEST(RunningTexts, StartTimesCopiedDetailsAndHosts) {
   EXPECT_EQ(run::describe_host_name(host), "localhost");
   namespace rc = remote::connection;
   EXPECT_FALSE(rc::host_process_log_url(host, "process:42"));  // no address, no log link
-  EXPECT_FALSE(rc::process_log_url(*rc::build_api_client(std::nullopt, host), "process:42"));
+  EXPECT_FALSE(rc::process_log_url(*rc::build_api_client({}, host), "process:42"));
   host.urls = {"http://box.lan:4780//", "http://other.lan:4780"};
   EXPECT_EQ(rc::host_process_log_url(host, "process:42"), "http://box.lan:4780/processes?log=process:42");
   // The last address the client reached wins over the listed ones, even when empty; the key goes
   // in as it is.
   host.last_url = "https://box.example/";
   EXPECT_EQ(rc::host_process_log_url(host, "runner:ci/linux"), "https://box.example/processes?log=runner:ci/linux");
-  EXPECT_EQ(rc::process_log_url(*rc::build_api_client(std::nullopt, host), "runner:ci/linux"),
+  EXPECT_EQ(rc::process_log_url(*rc::build_api_client({}, host), "runner:ci/linux"),
             "https://box.example/processes?log=runner:ci/linux");
   host.last_url = "";
   EXPECT_EQ(rc::host_process_log_url(host, "process:42"), "/processes?log=process:42");
@@ -234,7 +234,7 @@ TEST(RunningActions, QuestionsAndPaths) {
   };
   // Each action reaches the host as one POST to its own path.
   test_support::FakeHost host;
-  const auto api = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
+  const auto api = remote::connection::build_api_client({}, records::Host::new_local(host.url()));
   for (const auto& c : cases) {
     host.clear_requests();
     (void)views::sidebar::send_running_action(api, c.action);

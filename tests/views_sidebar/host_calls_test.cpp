@@ -89,7 +89,7 @@ class SidebarHostCalls : public ::testing::Test {
     local.id = "local";
     local.name = "This computer";
     local.urls = {h.host.url()};
-    views::set_host_session(h.app(), views::HostSession{local, remote::connection::build_api_client(std::nullopt, local)});
+    views::set_host_session(h.app(), views::HostSession{local, remote::connection::build_api_client({}, local)});
     auto prompts = std::make_shared<ui::FakePathPrompts>();
     h.app().services().path_prompts = prompts;
     return prompts;

@@ -27,7 +27,7 @@ api::client::Client client_for(const test_support::FakeHost& host) {
   h.id = host.options().id;
   h.name = host.options().name;
   h.urls = {host.url()};
-  return remote::connection::build_api_client(std::nullopt, h);
+  return remote::connection::build_api_client({}, h);
 }
 
 // What the host saw of each sidebar change: method, path and body bytes.

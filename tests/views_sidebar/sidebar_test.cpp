@@ -1154,7 +1154,7 @@ remote::connection::Connection impatient_api(views_test::ViewHarness& h) {
   host.id = h.host.options().id;
   host.name = h.host.options().name;
   host.urls = {h.host.url()};
-  return remote::connection::build_api_client(
+  return std::make_shared<remote::connection::HostConnection>(
       std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
 }
 

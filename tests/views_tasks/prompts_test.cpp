@@ -57,7 +57,7 @@ struct RecordingHost {
     h.id = host.options().id;
     h.name = host.options().name;
     h.urls = {host.url()};
-    api = remote::connection::build_api_client(std::nullopt, h);
+    api = remote::connection::build_api_client({}, h);
   }
   void record(std::string method, std::string pattern, std::string answer) {
     host.route(method, pattern, [m = mutex, s = seen, answer](const test_support::Request& r) {

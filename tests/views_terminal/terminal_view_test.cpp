@@ -78,7 +78,7 @@ struct TerminalViewTest : ::testing::Test {
   views_test::ViewHarness h;
   // A shell view of pane "p8" whose socket goes to `host`.
   std::pair<ui::harness::TestWindow, ui::View<TerminalView>> open_shell_on(TextFrameHost& host) {
-    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.server.url()));
+    auto client = remote::connection::build_api_client({}, records::Host::new_local(host.server.url()));
     return h.open<TerminalView>(
         [client](auto& cx) {
           return TerminalView([client](std::uint16_t c, std::uint16_t r) {
@@ -364,7 +364,7 @@ TEST_F(TerminalViewTest, ALinkThatDropsAgainAndAgainReconnectsWithDelaysThatAMes
           (void)raw_ws::read_frame(fd);
         },
         1000);
-    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+    auto client = remote::connection::build_api_client({}, records::Host::new_local(server.url()));
     auto opened = h.open<TerminalView>(
         [client](auto& cx) {
           return TerminalView([client](std::uint16_t c, std::uint16_t r) {
@@ -416,7 +416,7 @@ TEST_F(TerminalViewTest, ARefusedFrameIsToldInThePaneAndNotAskedForAgain) {
         }
       },
       2);
-  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+  auto client = remote::connection::build_api_client({}, records::Host::new_local(server.url()));
   auto opened = h.open<TerminalView>(
       [client](auto& cx) {
         return TerminalView([client](std::uint16_t c, std::uint16_t r) {
