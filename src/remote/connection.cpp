@@ -546,7 +546,9 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
   if (body) headers.emplace_back("content-type", "application/json");
   const http_stream::Hooks hooks{should_stop, [&c](std::uint16_t s) { note_status(c, s); }, sink};
   core::Result<http_stream::StreamOutcome> outcome = http_stream::Finished{};
-  if (base.starts_with("http://")) {
+  // An address with a user name in it goes through the library like an https one, which sends the
+  // name and password as credentials; the plain reader would take them for part of the host name.
+  if (http::plain_address(base)) {
     http_stream::Request r;
     r.base = base;
     r.method = std::string(method);

@@ -331,6 +331,25 @@ TEST(Requests, ARefusedStreamKeepsTheContentTypeItCameWith) {
   }
 }
 
+// A host reached at an address with a user name and password in it (a proxy or a login in front
+// of it) gets them as credentials on a streamed answer too, as on a whole one.
+TEST(Requests, AStreamToAnAddressWithAUserNameCarriesItsCredentials) {
+  FakeHost host;
+  host.route("GET", "/api/who",
+             [](const test_support::Request& r) { return Response::json("\"" + r.header("authorization") + "\""); });
+  const std::string address = "http://user:secret@" + host.url().substr(std::string_view("http://").size());
+  auto c = build_api_client({}, remote_host("fake-host", {address}));
+  std::string streamed;
+  auto r = stream_request(*c, "GET", "/api/who", std::nullopt, 45s, {},
+                          [&](std::string_view piece) { streamed += piece; });
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_TRUE(std::holds_alternative<remote::http_stream::Finished>(*r));
+  EXPECT_EQ(streamed, "\"Basic dXNlcjpzZWNyZXQ=\"") << "user:secret, base64";
+  auto whole = perform_request(*c, "GET", "/api/who", std::nullopt, std::nullopt);
+  ASSERT_TRUE(whole) << whole.error().message();
+  EXPECT_EQ(whole->body, streamed);
+}
+
 // Downloads, requests and finished streams to one host share its kept connections; a stream
 // stopped before its end leaves no connection with the rest of its answer in it.
 TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
