@@ -80,7 +80,6 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
   ui::kit::init(app);
   app.set_asset_source(assets::asset_source());
   theme::load_at_start(app);
-  state::keymap::load_key_overrides(views::app::key_overrides(app), state::keymap::key_overrides_path());
   views::app::bind_app_keys(app);
   register_app_handlers(app, options);
   if (tray) {
@@ -138,6 +137,7 @@ int program_main(std::span<const std::string> args) {
     remote::registry::set_host_registry(remote::registry::setup(
         app_id, state::state_file_path(app_id).parent_path(), state::process_env("VASDEL_URL")));
   }
+  state::keymap::load_key_overrides(state::keymap::key_override_store(), state::keymap::key_overrides_path());
   state::palette_usage::load(state::app_state_file("palette.json"));
   views::onboarding::set_first_run_flag(views::onboarding::needs_onboarding(app_id));
   state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path());

@@ -30,7 +30,7 @@ struct KeysEnv : ::testing::Test {
   void load_overrides(const std::string& text) {
     const auto path = dir / "keys-test.keys.json";
     ASSERT_TRUE(core::write_atomic(path, text));
-    state::keymap::load_key_overrides(views::app::key_overrides(t.app()), path);
+    state::keymap::load_key_overrides(state::keymap::key_override_store(), path);
   }
 };
 
@@ -176,7 +176,7 @@ TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
   load_overrides(R"({"overrides": {"app.palette": ["CTRL+J", "a b c d"], "issue.new": ["shift+a", "alt+a"],
                                   "nav.home": [], "nav.graph": ["g g x"]}})");
   // Overrides are kept in their normal form, without the texts that do not parse.
-  EXPECT_EQ(state::keymap::current_overrides(views::app::key_overrides(t.app())).at("app.palette"),
+  EXPECT_EQ(state::keymap::current_overrides(state::keymap::key_override_store()).at("app.palette"),
             std::vector<std::string>{"ctrl+j"});
   views::app::bind_app_keys(t.app());
   const std::string window(views::app::kWindowTypingFree);

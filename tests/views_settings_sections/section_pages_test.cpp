@@ -36,7 +36,7 @@ struct SectionPages : ::testing::Test {
     views::notifications::Notifications n;
     n.prefs_path = dir / "notifications.json";
     h.app().set_global(std::move(n));
-    state::keymap::load_key_overrides(views::app::key_overrides(h.app()), dir / "keys.json");
+    state::keymap::load_key_overrides(state::keymap::key_override_store(), dir / "keys.json");
   }
 
   auto open(views::AppSettingsSection section, ui::Size size) {

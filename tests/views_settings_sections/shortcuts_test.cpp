@@ -88,7 +88,7 @@ struct ShortcutsPage : ::testing::Test {
   void start(const std::string& keys_json, ui::Size size = {720, 2600}) {
     keys_file = dir / "keys.json";
     ASSERT_TRUE(core::write_atomic(keys_file, keys_json));
-    state::keymap::load_key_overrides(views::app::key_overrides(t.app()), keys_file);
+    state::keymap::load_key_overrides(state::keymap::key_override_store(), keys_file);
     views::app::bind_app_keys(t.app());
     auto [w, v] = t.open<ShortcutsSettings>(size, [](ui::Context<ShortcutsSettings>& cx) { return ShortcutsSettings(cx); });
     window.emplace(std::move(w));
@@ -217,7 +217,7 @@ TEST_F(ShortcutsPage, AChordIsRecordedAtOnceSavedAndBoundInTheWindow) {
   EXPECT_FALSE(state().recording());
   EXPECT_EQ(chip("conversation.new"), "Ctrl+Alt+J");
   EXPECT_EQ(saved(), (Overrides{{"conversation.new", {"ctrl+alt+j"}}}));
-  EXPECT_EQ(state::keymap::current_overrides(views::app::key_overrides(t.app())), saved());
+  EXPECT_EQ(state::keymap::current_overrides(state::keymap::key_override_store()), saved());
   EXPECT_EQ(bound("conversation.new"), (std::set<std::string>{"ctrl-alt-j"}));
   EXPECT_TRUE(shown("reset-conversation.new"));
   EXPECT_TRUE(shown("reset-all"));
@@ -376,7 +376,7 @@ TEST(ShortcutsPageStart, SavedClashesAndTerminalKeysAreNamedOnThePage) {
   ui::harness::TestApp t;
   ASSERT_TRUE(core::write_atomic(dir / "keys.json",
                                  R"({"overrides": {"terminal.new": ["g"], "space.new": ["ctrl+c"]}})"));
-  state::keymap::load_key_overrides(views::app::key_overrides(t.app()), dir / "keys.json");
+  state::keymap::load_key_overrides(state::keymap::key_override_store(), dir / "keys.json");
   auto [w, v] = t.open<ShortcutsSettings>({720, 900}, [](ui::Context<ShortcutsSettings>& cx) { return ShortcutsSettings(cx); });
   // The first pair in registry order is named, and how many more there are.
   EXPECT_TRUE(w.find_text("Open settings and New terminal share G (and 3 more clashes)."));
@@ -394,7 +394,7 @@ TEST(ShortcutsPageStart, AChangeThatCannotBeSavedIsNamedAndStillApplies) {
   ui::harness::TestApp t;
   ASSERT_TRUE(core::write_atomic(dir / "blocker", "a file where the folder should be"));
   const auto keys_file = dir / "blocker" / "keys.json";
-  state::keymap::load_key_overrides(views::app::key_overrides(t.app()), keys_file);
+  state::keymap::load_key_overrides(state::keymap::key_override_store(), keys_file);
   views::app::bind_app_keys(t.app());
   std::optional<ui::View<ui::kit::Root>> root;
   auto w = t.open_any({720, 2600}, [&](ui::Window& win, ui::App& app) {

@@ -78,6 +78,11 @@ void load_key_overrides(KeyState& keys, const std::filesystem::path& path) {
   keys.overrides_ = std::move(overrides);
 }
 
+KeyState& key_override_store() {
+  static KeyState store;
+  return store;
+}
+
 KeyOverrides current_overrides(const KeyState& keys) {
   std::lock_guard guard(keys.lock_);
   if (keys.poisoned_) return {};

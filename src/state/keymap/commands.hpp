@@ -59,9 +59,8 @@ CommandBinding binding_from_command(const CommandSpec& command);
 // The key overrides file of the current app id.
 std::filesystem::path key_overrides_path();
 
-// The user's key overrides and the file they are kept in, behind one lock: the app owns one,
-// start-up loads it, the key map reads it and the shortcuts settings replace it. Until it is
-// loaded it holds no overrides and saves nothing.
+// The user's key overrides and the file they are kept in, behind one lock. Until it is loaded
+// it holds no overrides and saves nothing.
 class KeyState {
  private:
   friend void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
@@ -99,6 +98,10 @@ std::optional<std::pair<std::string, std::vector<std::string>>> next_override_en
 // desktop command has and key texts that do not parse, keeps the rest in their normal form, and
 // makes the result, with the path, the value of `keys`.
 void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
+
+// The process's store: start-up loads it before the application exists, the key map and the
+// command menu read it and the shortcuts settings replace it.
+KeyState& key_override_store();
 
 // A copy of the overrides; empty when never loaded.
 KeyOverrides current_overrides(const KeyState& keys);

@@ -51,13 +51,13 @@ std::int64_t monotonic_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(core::now().time_since_epoch()).count();
 }
 
-EntryContext entry_context(ui::App& app, bool new_tab) {
+EntryContext entry_context(bool new_tab) {
   EntryContext context;
   context.new_tab = new_tab;
   context.studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   if (!new_tab) {
     context.commands = state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry());
-    auto effective = state::keymap::build_effective_bindings(app::key_overrides(app));
+    auto effective = state::keymap::build_effective_bindings(state::keymap::key_override_store());
     context.binding_text = [effective = std::move(effective)](const state::CommandSpec& spec) -> std::optional<std::string> {
       auto it = effective.find(spec.id);
       if (it == effective.end() || it->second.keys.empty()) return std::nullopt;
@@ -124,7 +124,7 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
     : unavailable_(std::move(inputs.unavailable)), now_(inputs.now), new_tab_(mode == PaletteMode::NewTab) {
   ui::App& app = cx.app();
   const bool new_tab = new_tab_;
-  const EntryContext context = entry_context(app, new_tab);
+  const EntryContext context = entry_context(new_tab);
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);
   for (auto& e : entries_) e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);

@@ -69,11 +69,9 @@ VASDEL_UNIT_ACTION(vasdel, OpenAppSettings);
 inline constexpr std::string_view kWindowTypingFree =
     "VasdelWindow && !Input && !RichField && !Terminal && !Dialog && !PopupMenu";
 
-// The app's action registry, key map and the user's key overrides (app globals). Start-up loads
-// the overrides before it binds the keys.
+// The app's action registry and key map (app globals).
 ui::ActionRegistry& action_registry(ui::App& app);
 ui::Keymap& keymap(ui::App& app);
-state::keymap::KeyState& key_overrides(ui::App& app);
 
 // Registers every action type of the program, the twenty window-level ones first, then each
 // view's. Runs once.

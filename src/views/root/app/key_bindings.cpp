@@ -35,7 +35,6 @@ std::vector<ui::KeyBinding> collect_kept_bindings(const std::vector<ui::KeyBindi
 
 ui::ActionRegistry& action_registry(ui::App& app) { return app.global<ui::ActionRegistry>(); }
 ui::Keymap& keymap(ui::App& app) { return app.global<ui::Keymap>(); }
-state::keymap::KeyState& key_overrides(ui::App& app) { return app.global<state::keymap::KeyState>(); }
 
 void register_actions(ui::App& app) {
   struct Registered {};
@@ -109,7 +108,7 @@ void rebind_command_keys(ui::App& app) {
 namespace state::keymap {
 
 void bind_command_keys(ui::App& app) {
-  const auto effective = build_effective_bindings(views::app::key_overrides(app));
+  const auto effective = build_effective_bindings(key_override_store());
   std::vector<ui::KeyBinding> batch;
   for (const auto& command :
        state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
