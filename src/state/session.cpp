@@ -17,10 +17,7 @@ std::string Session::to_text() const {
   json::write_member(w, "pages", pages);
   json::write_member(w, "folds", folds);
   if (!issue_views.empty()) {
-    // Each workspace's value as the issues page reads it: what was kept as read goes back out
-    // validated and in the current version.
-    std::map<std::string, issue_view::IssueViews> by_workspace;
-    for (const auto& [workspace, value] : issue_views) by_workspace.emplace(workspace, issue_view::read_issue_views_value(value));
+    const std::map<std::string, issue_view::IssueViews> by_workspace(issue_views.begin(), issue_views.end());
     issue_view::write_issue_views_member(w, "issue_views", by_workspace);
   }
   if (!muted_agents.empty()) json::write_member(w, "muted_agents", muted_agents);
@@ -37,14 +34,11 @@ core::Result<void> Session::save_to(const std::filesystem::path& path) const {
 issue_view::IssueViews Session::issue_views_of(std::string_view workspace_id) const {
   auto it = issue_views.find(std::string(workspace_id));
   if (it == issue_views.end()) return {};
-  return issue_view::read_issue_views_value(it->second);
+  return it->second;
 }
 
 void Session::set_issue_views(std::string_view workspace_id, const issue_view::IssueViews& views) {
-  json::Writer w(json::Writer::Style::Compact);
-  issue_view::write_issue_views(w, views);
-  // The writer's own text always parses back.
-  issue_views.insert_or_assign(std::string(workspace_id), json::parse(w.text()).value());
+  issue_views.insert_or_assign(std::string(workspace_id), views);
 }
 
 bool Session::set_workspace_page(std::string_view workspace_id, records::SavedPage page) {

@@ -24,9 +24,9 @@ struct Session {
   std::optional<std::string> workspace;  // "general" stands for all workspaces
   std::unordered_map<std::string, records::SavedPage> pages;
   std::unordered_map<std::string, records::Folds> folds;
-  // Per workspace id: the issues page's own saved-view state, kept as it was read; the issues
-  // page reads it leniently and the session relies on nothing else of it.
-  std::unordered_map<std::string, json::Value> issue_views;
+  // Per workspace id: the issues page's saved views and view states, read (validated, limited
+  // and upgraded) with the rest of the file.
+  std::unordered_map<std::string, issue_view::IssueViews> issue_views;
   std::unordered_set<std::string> muted_agents;
   std::vector<records::ClosedEntry> closed_tabs;
   AppTabs app_tabs;
@@ -38,7 +38,7 @@ struct Session {
   // The text `save_to` writes.
   std::string to_text() const;
 
-  // The issues page's saved views of a workspace, read leniently from what the file holds.
+  // The issues page's saved views of a workspace; none when the file holds none for it.
   issue_view::IssueViews issue_views_of(std::string_view workspace_id) const;
   void set_issue_views(std::string_view workspace_id, const issue_view::IssueViews& views);
 
@@ -48,6 +48,15 @@ struct Session {
 };
 
 }  // namespace state
+
+// One workspace's issue views: each value under "issue_views" goes through the issues page's own
+// reader, which repairs rather than fails.
+template <>
+inline constexpr auto json::description<state::issue_view::IssueViews> = json::custom<state::issue_view::IssueViews>(
+    +[](json::Value&& value) -> json::Result<state::issue_view::IssueViews> {
+      return state::issue_view::read_issue_views(value);
+    },
+    &state::issue_view::write_issue_views);
 
 template <>
 inline constexpr auto json::description<state::Session> = json::record(

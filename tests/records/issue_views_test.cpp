@@ -25,7 +25,7 @@ TEST(IssueViews, NotAnArrayOrObjectGivesNothing) {
   EXPECT_EQ(views, IssueViews{});
   EXPECT_EQ(written(views), R"({"version":2,"saved":[],"states":{}})");
   EXPECT_EQ(read("[1,2]"), IssueViews{});
-  EXPECT_FALSE(read_issue_views("{\"saved\":"));
+  EXPECT_FALSE(read_issue_views(std::string_view("{\"saved\":")));
 }
 
 TEST(IssueViews, SavedViewsAreValidated) {
@@ -167,7 +167,7 @@ TEST(IssueViews, WrittenAndReadBack) {
   ASSERT_TRUE(session);
   const json::Value* member = session->find("issue_views");
   ASSERT_TRUE(member && member->find("w1") && member->find("w2"));
-  EXPECT_EQ(read_issue_views_value(*member->find("w1")), views);
+  EXPECT_EQ(read_issue_views(*member->find("w1")), views);
 }
 
 TEST(ViewNames, Normalised) {

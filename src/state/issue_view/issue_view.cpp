@@ -232,7 +232,7 @@ IssueViewState read_view_state(const json::Value& value, const IssueViewState& b
   return s;
 }
 
-IssueViews read_issue_views_value(const json::Value& value) {
+IssueViews read_issue_views(const json::Value& value) {
   IssueViews views;
   if (!value.is_object()) return views;
   const json::Value* version = member(value, "version");
@@ -286,7 +286,7 @@ IssueViews read_issue_views_value(const json::Value& value) {
 json::Result<IssueViews> read_issue_views(std::string_view text) {
   auto value = json::parse(text);
   if (!value) return std::unexpected(std::move(value.error()));
-  return read_issue_views_value(*value);
+  return read_issue_views(*value);
 }
 
 void write_view_state(json::Writer& w, const IssueViewState& state) {

@@ -101,8 +101,9 @@ std::vector<IssueProperty> read_property_list(const json::Array& values);
 // base's value.
 IssueViewState read_view_state(const json::Value& value, const IssueViewState& base);
 
-// One workspace's stored value; never fails (a value that is no object gives nothing).
-IssueViews read_issue_views_value(const json::Value& value);
+// One workspace's stored value, already parsed (the session file's reader hands each one over):
+// never fails (a value that is no object gives nothing).
+IssueViews read_issue_views(const json::Value& value);
 // The same from JSON text; only malformed text fails.
 json::Result<IssueViews> read_issue_views(std::string_view text);
 
