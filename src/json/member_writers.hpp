@@ -249,6 +249,16 @@ inline void write_value_map_member_compact(Writer& w, std::string_view key,
   for (const auto& m : v) write_value_entry_compact(w, m.key, m.value);
   w.end_object();
 }
+// The indented forms: each element and member on a line of its own, at the writer's depth.
+inline void write_value_entry(Writer& w, std::string_view key, const json::Value& v) {
+  w.key(key);
+  w.value(v);
+}
+inline void write_value_array_pretty(Writer& w, const json::Array& items) {
+  w.begin_array();
+  for (const auto& e : items) w.value(e);
+  w.end_array();
+}
 inline void write_value_array_compact(Writer& w, const json::Array& items) {
   w.begin_array();
   for (const auto& e : items) w.value(e);

@@ -294,9 +294,7 @@ void Writer::value(const Value& v) {
         json_writer::write_value_array_compact(*this, v.as_array());
         break;
       }
-      begin_array();
-      for (const auto& e : v.as_array()) value(e);
-      end_array();
+      json_writer::write_value_array_pretty(*this, v.as_array());
       break;
     case Value::Kind::Object:
       begin_object();
@@ -305,8 +303,7 @@ void Writer::value(const Value& v) {
           json_writer::write_value_entry_compact(*this, m.key, m.value);
           continue;
         }
-        key(m.key);
-        value(m.value);
+        json_writer::write_value_entry(*this, m.key, m.value);
       }
       end_object();
       break;
