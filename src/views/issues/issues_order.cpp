@@ -427,12 +427,8 @@ IssueRefs select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry
 
 std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set) {
   std::vector<records::saved_page::PullRequest> out;
-  std::set<std::pair<std::string_view, std::uint32_t>> seen;
-  for (const auto& repo : set.repositories)
-    for (const auto& pr : repo.pull_requests) {
-      if (pr.error) continue;
-      if (seen.emplace(pr.space_id, pr.number).second) out.push_back({pr.space_id, pr.number});
-    }
+  std::set<std::pair<std::string, std::uint32_t>> taken;
+  while (const auto* pr = pages::issue::find_next_linked_pull_request(set, taken)) out.push_back({pr->space_id, pr->number});
   return out;
 }
 
@@ -528,3 +524,15 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
 }
 
 }  // namespace views::order::issues
+
+namespace views::pages::issue {
+const records::PullRequestSetEntry* find_next_linked_pull_request(const records::PullRequestSet& set,
+                                                                  std::set<std::pair<std::string, std::uint32_t>>& taken) {
+  for (const auto& repo : set.repositories)
+    for (const auto& pr : repo.pull_requests) {
+      if (pr.error) continue;
+      if (taken.emplace(pr.space_id, pr.number).second) return &pr;
+    }
+  return nullptr;
+}
+}  // namespace views::pages::issue

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -184,3 +185,11 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
                                                  const std::unordered_set<std::string>& expanded);
 
 }  // namespace views::order::issues
+
+namespace views::pages::issue {
+// The pull requests an issue links, one at a time: the next entry of the set, repository by
+// repository and in order, that has no error and whose (space, number) pair is not in `taken`;
+// its pair goes into `taken`. None once every entry was taken or skipped.
+const records::PullRequestSetEntry* find_next_linked_pull_request(const records::PullRequestSet& set,
+                                                                  std::set<std::pair<std::string, std::uint32_t>>& taken);
+}  // namespace views::pages::issue
