@@ -453,10 +453,10 @@ TEST(PullRequestPage, LayoutIsKeptForTheNextPage) {
   h.save_both_themes(o.window, build_png("unified"));
 }
 
-// A window too narrow for two sides draws the diffs unified, its file list narrower and the
-// Viewed buttons as their mark; the choice made stays and comes back with a wider window, and
-// split chosen in the narrow window is drawn there.
-TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
+// A narrow window draws the diffs in the chosen layout beside the 264 px file list, the Viewed
+// buttons with their word; the list's filters, key hints and the count of files viewed stay
+// inside it. Each switch of the layout redraws the loaded diffs.
+TEST(PullRequestPage, ANarrowWindowKeepsTheChosenLayoutAndTheFileList) {
   test_support::AppDataFolder data("vasdel-pr-page-narrow", "pr-page-narrow");
   views_test::ViewHarness h;
   auto o = open_page(h, {800, 700});
@@ -465,13 +465,12 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
     return o.window.find("pr-header-viewed-src/client.rs").has_value();
   }));
   EXPECT_EQ(o.page().layout(), pr::DiffLayout::Split);
-  EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Unified);
-  EXPECT_FALSE(o.window.find_text("Viewed").has_value());
+  EXPECT_TRUE(o.window.find_text("Viewed").has_value());
   const auto panel = o.window.bounds("pr-files-panel");
   ASSERT_TRUE(panel);
-  EXPECT_FLOAT_EQ(panel->size.width, 200);
-  // The key hints under the narrow file list keep to one line inside the panel, each hint whole:
-  // the first ones shown on it, one that does not fit left out (below the line, clipped away).
+  EXPECT_FLOAT_EQ(panel->size.width, 264);
+  // The key hints under the file list keep to one line inside the panel, each hint whole: the
+  // first ones shown on it, one that does not fit left out (below the line, clipped away).
   const auto hints = o.window.bounds("pr-key-hints");
   ASSERT_TRUE(hints);
   EXPECT_LE(hints->right(), panel->right() + 0.5f);
@@ -481,34 +480,23 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
     const auto text = o.window.find_text(words);
     ASSERT_TRUE(text) << words;
     EXPECT_LT(text->bounds.size.height, 11 * 2.0f) << words << " runs onto a second line";
-    if (text->bounds.top() >= hints->top() + 1 + 8 + 18 - 0.5f) {
-      EXPECT_STREQ(words, "viewed") << words << " is left out before a later hint";
-      continue;
-    }
+    if (text->bounds.top() >= hints->top() + 1 + 8 + 18 - 0.5f) continue;
     EXPECT_LE(text->bounds.right(), hints->right()) << words;
   }
-  // The three filters stay whole in the narrow panel, and the count of files viewed stands whole
-  // over the list rather than cut to nothing beside the diff's controls.
   for (const char* id : {"pr-filter-All", "pr-filter-Unviewed", "pr-filter-Commented"}) {
     const auto pill = o.window.bounds(id);
     ASSERT_TRUE(pill) << id;
-    EXPECT_LE(pill->right(), panel->right() - 4) << id;
+    EXPECT_LE(pill->right(), panel->right()) << id;
   }
+  // The count of files viewed stands whole over the list rather than beside the diff's controls,
+  // where it would push the line totals under them.
   const auto count = o.window.find_text("0 / 4 files viewed");
   ASSERT_TRUE(count);
   EXPECT_LE(count->bounds.right(), panel->right());
   EXPECT_GE(count->bounds.left(), panel->left());
   h.save_both_themes(o.window, build_png("narrow"));
 
-  o.window.resize({1200, 800});
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.window.find("pr-layout-unified").has_value();
-  }));
-  EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Split);
-  EXPECT_TRUE(o.window.find_text("Viewed").has_value());
-
-  // The loaded diffs' rows follow the drawn layout each way, not only the switch.
+  // The loaded diffs' rows follow the chosen layout each way.
   const auto rows_drawn_unified = [&](bool unified) {
     bool any = false;
     for (const auto& key : o.page().row_keys())
@@ -519,16 +507,15 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
     return any;
   };
   ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return rows_drawn_unified(false); }));
-
-  o.window.resize({800, 700});
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.page().shown_layout() == pr::DiffLayout::Unified;
-  }));
+  ASSERT_TRUE(o.window.click("pr-layout-unified"));
   ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return rows_drawn_unified(true); }));
-  ASSERT_TRUE(o.window.click("pr-layout-split"));
+  EXPECT_EQ(o.page().layout(), pr::DiffLayout::Unified);
+
+  // A wider window keeps the choice.
+  o.window.resize({1200, 800});
   o.window.draw();
-  EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Split);
+  EXPECT_EQ(o.page().layout(), pr::DiffLayout::Unified);
+  ASSERT_TRUE(o.window.click("pr-layout-split"));
   ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return rows_drawn_unified(false); }));
 }
 

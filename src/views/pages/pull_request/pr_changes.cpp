@@ -57,8 +57,6 @@ struct ChangesRowContext {
   }
   bool commit_selected = false;
   bool unified = false;
-  // The window is narrow: a file header's Viewed button shows its mark alone.
-  bool narrow = false;
   bool wrap_lines = false;
 };
 
@@ -358,7 +356,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_viewed_from_header(p, viewed, pcx); });
             })
             .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
-            .when(!cx.narrow, [](ui::Div d) { return std::move(d).child(ui::text("Viewed")); })));
+            .child(ui::text("Viewed"))));
   }
   return ui::AnyElement(std::move(row));
 }
@@ -536,13 +534,12 @@ std::vector<ui::AnyElement> render_file_row_range(ui::App& app, const FileTreeCo
 ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  // In the narrow files panel the pills sit closer, so that all three stay whole.
-  auto row = ui::div().id("pr-file-filter").flex_row().items_center().gap(ui::rems(narrow_ ? 0.f : 0.25f)).text_size(look.px(12));
+  auto row = ui::div().id("pr-file-filter").flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12));
   const std::pair<FileFilter, const char*> items[] = {
       {FileFilter::All, "All"}, {FileFilter::Unviewed, "Unviewed"}, {FileFilter::Commented, "Commented"}};
   for (const auto& [value, label] : items) {
-    // A label never splits inside its word: short of room (a large zoom in the narrow panel) the
-    // last pill's label is cut instead, the others keeping theirs whole.
+    // A label never splits inside its word: short of room (a large zoom) the last pill's label is
+    // cut instead, the others keeping theirs whole.
     const bool last = value == FileFilter::Commented;
     auto pill = ui::div()
                     .id(std::string("pr-filter-") + label)
@@ -550,7 +547,7 @@ ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
                     .flex_row()
                     .items_center()
                     .flex_none()
-                    .px(ui::rems(narrow_ ? 0.375f : 0.5f))
+                    .px(ui::rems(0.5f))
                     .rounded_full()
                     .font_weight(500)
                     .whitespace_nowrap()
@@ -572,11 +569,9 @@ ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
   items[0].label = "Split";
   items[1].label = "Unified";
   return ui::AnyElement(blocks::render_segmented_control(
-      cx.app(), "pr-layout", std::move(items), shown_layout() == DiffLayout::Split ? 0 : 1, false,
+      cx.app(), "pr-layout", std::move(items), layout_ == DiffLayout::Split ? 0 : 1, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
-          // Split asked for in a narrow window is shown there too, until the window is wide.
-          p.narrow_split_ = p.narrow_ && index == 0;
           p.choose_diff_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
           pcx.notify();
         });
@@ -649,7 +644,7 @@ void PullRequestPage::push_skeleton_diff_rows(ui::App& app, std::vector<ui::AnyE
   if (end <= first) return;
   out.reserve(out.size() + static_cast<std::size_t>(end - first));
   const float height = blocks::skeleton_diff_row_height(code_view_.font_step);
-  for (std::uint64_t i = first; i < end; ++i) out.push_back(render_placeholder_line(app, i, shown_layout() == DiffLayout::Unified, height));
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(render_placeholder_line(app, i, layout_ == DiffLayout::Unified, height));
 }
 
 ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
@@ -739,7 +734,7 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
         cached->has_rows = (rendering && !rendering->shown.hunks.empty()) || !marks.empty();
       }
     }
-  auto plan = sp::plan_file_body(file, collapsed, cached ? &*cached : nullptr, shown_layout());
+  auto plan = sp::plan_file_body(file, collapsed, cached ? &*cached : nullptr, layout_);
   switch (plan.kind) {
     case sp::DiffBodyKind::None: break;
     case sp::DiffBodyKind::Message:
@@ -747,7 +742,7 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
       break;
     case sp::DiffBodyKind::Pending: key.body = sp::NotLoaded{plan.estimated_rows}; break;
     case sp::DiffBodyKind::Rows:
-      key.body = sp::Loaded{std::move(diff), std::move(marks), shown_layout() == DiffLayout::Unified, code_view_.hide_whitespace_changes};
+      key.body = sp::Loaded{std::move(diff), std::move(marks), layout_ == DiffLayout::Unified, code_view_.hide_whitespace_changes};
       break;
   }
   return key;
@@ -792,9 +787,8 @@ bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector
                                         std::vector<sp::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts,
                                         Cx& cx) {
   const std::string head = loaded_request() ? loaded_request()->head_sha : std::string();
-  // Nothing a key is made of changed: the keys are those shown or being made. The layout is the
-  // drawn one, which a window narrowed or widened flips without a choice being made.
-  RowKeysFrom from{shown_ ? shown_->key : ShownKey{}, head, dark, diffs_generation_, collapsed_, shown_layout(),
+  // Nothing a key is made of changed: the keys are those shown or being made.
+  RowKeysFrom from{shown_ ? shown_->key : ShownKey{}, head, dark, diffs_generation_, collapsed_, layout_,
                    code_view_.hide_whitespace_changes};
   if (keys_from_ == from) return false;
   keys_from_ = std::move(from);
@@ -1142,8 +1136,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   rows_cx->row_height = metrics.row_height;
   rows_cx->char_width = metrics.char_width;
   rows_cx->commit_selected = selected_commit_.has_value();
-  rows_cx->unified = shown_layout() == DiffLayout::Unified;
-  rows_cx->narrow = narrow_;
+  rows_cx->unified = layout_ == DiffLayout::Unified;
   rows_cx->wrap_lines = code_view_.wrap;
   rows_cx->scroll_x = code_view_.wrap ? 0 : *horizontal_scroll_;
   float content_width = 0;
@@ -1198,7 +1191,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
 
   // The changed-files panel.
   auto header_left = ui::div().h(look.px(40)).flex_none().flex_row().items_center().border_b(1).border_color(hsla(c.panel_line()))
-                         .px(ui::rems(narrow_ ? 0.5f : 0.75f));
+                         .px(ui::rems(0.75f));
   header_left = selected_commit_
                     ? std::move(header_left).child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
                           ui::text(std::to_string(files.size()) + " files in this commit"))))
@@ -1245,7 +1238,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                      .child(blocks::make_truncated_text(count_text))));
   auto panel = ui::div()
                    .id("pr-files-panel")
-                   .w(look.px(narrow_ ? 200 : 264))
+                   .w(look.px(264))
                    .flex_none()
                    .flex_col()
                    .border_r(1)

@@ -174,7 +174,6 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
       break;
     case PageView::Changes:
       narrow_ = window.viewport_size().width < kNarrowWindow * look.z;
-      if (!narrow_) narrow_split_ = false;
       body = loaded ? render_changes(window, cx) : render_changes_loading(cx);
       break;
     case PageView::Commits: body = render_commits(cx); break;

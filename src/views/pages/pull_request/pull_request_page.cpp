@@ -5,8 +5,7 @@
 // comes near sight (six at a time) and prepared on the background executor. The code view options
 // (wrap, whitespace changes, hidden viewed files, text size) are the app's (`common/view_options.hpp`,
 // `CodeView`): the page observes them, so a change made from a file pane's menu shows at once. Only
-// the diff layout is its own, in "pull-request.json"; a window narrower than 1100 px draws the
-// diffs unified whatever the choice (which stays for a wider window). The rows of its changes list and its file tree
+// the diff layout is its own, in "pull-request.json". The rows of its changes list and its file tree
 // are the pure rules of `changes_rows.hpp` and `model/pull_request/pull_request.hpp`, tables in `tests/views_pull` and
 // `tests/state` (`pull_request_tree_test.cpp`).
 // The tree of the shown files is made only when the files, the threads or the filter change (a fold

@@ -188,12 +188,8 @@ class PullRequestPage {
   PageView previous_view() const { return previous_view_; }
   FileFilter file_filter() const { return file_filter_; }
   DiffLayout layout() const { return layout_; }
-  // The layout the diffs are drawn in: the chosen one, but unified while the window is too
-  // narrow for two sides to show a line each (the choice is kept for a wider window), unless
-  // split was chosen while it was narrow.
-  DiffLayout shown_layout() const { return narrow_ && !narrow_split_ ? DiffLayout::Unified : layout_; }
-  // Narrower than this (in pixels at zoom 100), the files view draws unified diffs, a narrower
-  // file list and the Viewed buttons without their word.
+  // Narrower than this (in pixels at zoom 100), the count of files viewed stands over the file
+  // list: beside the diff header's controls it would push the line totals under them.
   static constexpr float kNarrowWindow = 1100;
   const std::optional<std::string>& selected_commit() const { return selected_commit_; }
   const std::optional<std::string>& current_file() const { return current_file_; }
@@ -349,8 +345,6 @@ class PullRequestPage {
   std::optional<std::string> selected_commit_;
   FileFilter file_filter_ = FileFilter::All;
   DiffLayout layout_ = DiffLayout::Split;
-  bool narrow_ = false;
-  bool narrow_split_ = false;
   state::CodeViewPrefs code_view_;
   ui::Subscription code_view_subscription_;
 
@@ -394,6 +388,7 @@ class PullRequestPage {
   ui::UniformListScrollHandle tree_scroll_;
   ui::FocusHandle focus_handle_;
   bool focused_once_ = false;
+  bool narrow_ = false;  // the window is under kNarrowWindow × zoom wide
   menu::OpenMenu view_options_menu_;
   std::shared_ptr<ui::Bounds> view_options_anchor_ = std::make_shared<ui::Bounds>();
   std::set<std::string> expanded_commits_;
