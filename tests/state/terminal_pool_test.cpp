@@ -40,7 +40,7 @@ TEST(TerminalPool, TrimDropsTheLeastRecentlyUsedKeysThatAreNotWanted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto pool = pool_of(c.touched);
-    EXPECT_EQ(pool.trim_to_wanted(c.wanted), c.removed);
+    EXPECT_EQ(pool.set_wanted(c.wanted), c.removed);
     EXPECT_EQ(pool.wanted, c.wanted);
     EXPECT_EQ(pool.order.size(), std::max<std::size_t>(8, c.wanted.size()));
     ASSERT_GE(pool.order.size(), c.wanted.size());

@@ -605,7 +605,7 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
 
   // Another page shows no pane: the pooled terminals are wanted nowhere.
   auto pool = views::terminal::pool_for(o.window.window(), h.app());
-  (void)pool->trim_to_wanted({"shell:p1"});
+  (void)pool->set_wanted({"shell:p1"});
   ASSERT_TRUE(o.window.click("home"));
   EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home && pool->wanted().empty(); }));
 }

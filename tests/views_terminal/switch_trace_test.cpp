@@ -113,7 +113,7 @@ TEST_F(TraceTest, TheTerminalViewTracesItsAttachHeaderAndLargeOutput) {
     std::vector<ShellEvent> batch;
     batch.push_back(ShellEvent{ShellEvent::Data{std::string(4096, 'a')}});
     batch.push_back(ShellEvent{ShellEvent::Data{std::string(4097, 'b')}});
-    tv.apply_socket_events(std::move(batch), cx);
+    tv.handle_socket_events(std::move(batch), cx);
   });
   ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("bytes parsed") != std::string::npos; }), 1);
   EXPECT_TRUE(has(" output 4097 bytes parsed (")) << testing::PrintToString(lines);

@@ -27,7 +27,7 @@ struct TerminalPoolTest : ::testing::Test {
     h.app().update(v, [](TerminalView& t, ui::Context<TerminalView>& cx) {
       std::vector<api::shell_socket::ShellEvent> events;
       events.push_back({api::shell_socket::ShellEvent::Ended{"the shell ended", true}});
-      t.apply_socket_events(std::move(events), cx);
+      t.handle_socket_events(std::move(events), cx);
     });
   }
   std::vector<std::string> keys(int from, int to) {

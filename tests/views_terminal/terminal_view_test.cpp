@@ -312,7 +312,7 @@ TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
   app.update(view, [](TerminalView& v, ui::Context<TerminalView>& cx) {
     std::vector<api::shell_socket::ShellEvent> events;
     events.push_back({api::shell_socket::ShellEvent::Ended{"disconnected", false}});
-    v.apply_socket_events(std::move(events), cx);
+    v.handle_socket_events(std::move(events), cx);
   });
   EXPECT_FALSE(app.read(view).attached());
   const std::string resumed = fmt::format("&resume={}:{}", before.stream, before.offset);

@@ -212,7 +212,7 @@ class VasdelApp {
   void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
-  std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
+  std::optional<records::SpaceSummary> find_sidebar_space(std::string_view id, ui::App& app) const;
   // The workspaces count as changed and the sidebar fetches at once.
   void wake_sidebar_refresh(ui::App& app);
   void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);

@@ -43,7 +43,7 @@ const PooledView* TerminalPool::find(const std::string& key) const {
 void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app) {
   // Against the terminals shown until now: one that ended while shown stays for this call.
   for (const auto& key : state::terminal_pool::collect_releasable(views_, keys_.wanted, app)) remove_terminal(key);
-  for (const auto& key : trim_to_wanted(keys)) views_.erase(key);
+  for (const auto& key : set_wanted(keys)) views_.erase(key);
   for (auto& [key, pooled] : views_) {
     const auto* t = pooled.terminal();
     if (!t) continue;

@@ -43,7 +43,7 @@ class TerminalPool {
   void touch(const std::string& key) { keys_.touch(key); }
   // The eviction step: the given keys become the most recent, then the least recently used
   // unwanted keys leave until at most max(limit, wanted) remain; gives the evicted keys.
-  std::vector<std::string> trim_to_wanted(const std::vector<std::string>& keys) { return keys_.trim_to_wanted(keys); }
+  std::vector<std::string> set_wanted(const std::vector<std::string>& keys) { return keys_.set_wanted(keys); }
   void remove_terminal(const std::string& key);
 
   // The terminal under `key`, made by `make` (and pooled) when there is none of that kind.

@@ -17,7 +17,7 @@
 // encoders are pure functions in `terminal/terminal_input/terminal_input.hpp`. `pages/free_terminal/` is the free terminal
 // page. The test host's terminals outlive their sockets and resume them (`tests/support/fake_host_terminals.cpp`).
 // The socket's events reach the view on the UI thread: its receiver waits for the next one, takes
-// every event already waiting with it and hands the batch to `apply_socket_events`, which takes
+// every event already waiting with it and hands the batch to `handle_socket_events`, which takes
 // each into the core (`terminal/detail/output_feed.hpp`) and applies what that noted (the attach
 // header, line feeds, colour scheme switches, the core's replies, the link's end). Under a flood
 // the view asks for a frame at most every 50 ms while the output scrolls the whole screen away
@@ -248,7 +248,7 @@ TerminalFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const F
   return frame;
 }
 
-void TerminalView::reopen_socket(ui::Context<TerminalView>& cx) {
+void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   if (!source_) return;
   connect(source_(cols_, rows_), {cols_, rows_}, cx);
   cx.notify();
@@ -287,7 +287,7 @@ ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task,
     batch.push_back(std::move(*first));
     while (auto more = incoming.try_recv()) batch.push_back(std::move(*more));
     const bool applied = task.update(
-        [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.apply_socket_events(std::move(batch), vcx); });
+        [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.handle_socket_events(std::move(batch), vcx); });
     if (!applied) co_return;
   }
 }
@@ -309,7 +309,7 @@ ui::Task<> TerminalView::run_nudge_timer(tasks::ViewTask<TerminalView> task, api
 
 ui::Task<> TerminalView::run_recheck_timer(tasks::ViewTask<TerminalView> task) {
   co_await task.timer(120ms);
-  (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.sync_pty_size(); });
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.resend_size_if_changed(); });
 }
 
 ui::Task<> TerminalView::run_paced_redraw(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
@@ -336,7 +336,7 @@ void TerminalView::redraw_for_output(ui::Context<TerminalView>& cx) {
 
 ui::Task<> TerminalView::run_reconnect_timer(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
   co_await task.timer(delay);
-  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reopen_socket(vcx); });
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reconnect(vcx); });
 }
 
 void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, const api::terminal::TerminalSession& session) {
@@ -346,7 +346,7 @@ void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, co
   sent_size_ = std::pair{c, r};
 }
 
-void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
+void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
   for (auto& event : events) (void)feed_->take_in(link_, std::move(event));
   (void)apply_taken(cx);
 }
@@ -360,7 +360,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
   for (auto& noted : taken.notes) {
     if (noted.kind == OutputNote::Kind::Header) {
       const auto* header = &noted.header;
-      retry_count_ = 0;
+      reconnect_attempts_ = 0;
       if (header->restarted) reports_color_scheme_ = false;
       expected_size_ = header->size;
       std::optional<std::pair<std::uint16_t, std::uint16_t>> size;
@@ -369,7 +369,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
       had_output = true;
     } else if (noted.kind == OutputNote::Kind::Output) {
       const auto* output = &noted.output;
-      retry_count_ = 0;
+      reconnect_attempts_ = 0;
       for (const auto& [size, spent] : output->timed) switch_trace::log_output_parsed(size, spent);
       if (bench_probe_) bench_probe_->on_output(output->kept);
       lines_since_frame_ += output->lines;
@@ -387,7 +387,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
         outgoing_.reset();
         // The delays grow while links end before bringing anything; a message puts them back to
         // the shortest.
-        const auto delay = reconnect_delay(retry_count_++);
+        const auto delay = reconnect_delay(reconnect_attempts_++);
         tasks::spawn_view_task(cx, [delay](tasks::ViewTask<TerminalView> task) {
           return run_reconnect_timer(std::move(task), delay);
         }).detach();
@@ -482,7 +482,7 @@ void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
   recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_recheck_timer(std::move(task)); });
 }
 
-void TerminalView::sync_pty_size() {
+void TerminalView::resend_size_if_changed() {
   // Sent also before the attach header: the redraw nudge runs on a timer from the connect, so a
   // size held back until the header would have nobody left to send it.
   if (!outgoing_ || !may_sync_size() || cols_ == 0 || rows_ == 0) return;

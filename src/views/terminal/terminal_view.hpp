@@ -133,8 +133,8 @@ class TerminalView {
   void send_size_on_attach(const api::terminal::TerminalSession& connection,
                            std::pair<std::uint16_t, std::uint16_t> fallback);
   // Connects again at the current size.
-  void reopen_socket(ui::Context<TerminalView>& cx);
-  void apply_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
+  void reconnect(ui::Context<TerminalView>& cx);
+  void handle_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
   void feed_output(std::string_view bytes);
   void nudge_redraw_by_resize(ui::Context<TerminalView>& cx);
   // The same nudge even while one is pending or the size was sent already: views that were
@@ -149,7 +149,7 @@ class TerminalView {
   void recheck_if_shown(ui::Context<TerminalView>& cx);
   // The host's terminal takes the view's size while the view may drive it, when the size is whole
   // and was not sent already.
-  void sync_pty_size();
+  void resend_size_if_changed();
 
   // Input.
   void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
@@ -221,7 +221,7 @@ class TerminalView {
   // `socket_task_`, `nudge_task_` (the connect timer, then the nudge it starts) and
   // `recheck_task_`, and end when replaced.
   // The receiver waits for the socket's next event, takes every event already waiting with it
-  // and hands the batch, in arrival order, to `apply_socket_events`.
+  // and hands the batch, in arrival order, to `handle_socket_events`.
   static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task,
                                         core::Receiver<api::shell_socket::ShellEvent> incoming);
   static ui::Task<> run_connect_timer(tasks::ViewTask<TerminalView> task);
@@ -288,7 +288,7 @@ class TerminalView {
   std::size_t lines_since_frame_ = 0;
   std::optional<core::Instant> last_frame_at_;
   // Links in a row that ended without a message; the first message after a reconnection clears it.
-  std::uint32_t retry_count_ = 0;
+  std::uint32_t reconnect_attempts_ = 0;
 
   bool window_active_ = true;
   std::optional<bool> dark_background_;

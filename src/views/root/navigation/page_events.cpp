@@ -172,9 +172,9 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
         auto wait = wait_for_space(
             task.view(), task.app(), kOpenWhenListed,
             [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.wake_sidebar_refresh(rcx.app()); },
-            [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
+            [&](VasdelApp& root) { return root.find_sidebar_space(space, task.app().app()).has_value(); },
             [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-              auto found = root.find_listed_space(space, rcx.app());
+              auto found = root.find_sidebar_space(space, rcx.app());
               root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                 s.click_space_row(*found, tab, pane, conversation, scx);
               });

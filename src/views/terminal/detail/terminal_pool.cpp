@@ -7,7 +7,7 @@ void TerminalPool::touch(const std::string& key) {
   order.push_back(key);
 }
 
-std::vector<std::string> TerminalPool::trim_to_wanted(const std::vector<std::string>& wanted_keys) {
+std::vector<std::string> TerminalPool::set_wanted(const std::vector<std::string>& wanted_keys) {
   for (const auto& key : wanted_keys) touch(key);
   wanted = wanted_keys;
   std::vector<std::string> removed;

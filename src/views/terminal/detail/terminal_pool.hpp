@@ -20,5 +20,5 @@ struct TerminalPool {
   // Makes the wanted keys the most recent (in their order), then drops the least recently used
   // unwanted keys until no more than max(limit, wanted count) remain. Gives the dropped keys,
   // least recently used first; the caller releases their views.
-  std::vector<std::string> trim_to_wanted(const std::vector<std::string>& wanted_keys);
+  std::vector<std::string> set_wanted(const std::vector<std::string>& wanted_keys);
 };
