@@ -78,6 +78,8 @@ struct Pipeline {
 };
 }  // namespace saved_page
 
+enum class AppMode : std::uint8_t;
+
 struct SavedPage
     : std::variant<saved_page::Home, saved_page::Graph, saved_page::Doc, saved_page::Document,
                    saved_page::Space, saved_page::Canvas, saved_page::List, saved_page::Folder,
@@ -103,6 +105,11 @@ struct SavedPage
   // The stored form of a live page location; none for the pages that are never stored (terminal,
   // conversation, dashboard). Defined beside the locations (views/page_location.cpp).
   static std::optional<SavedPage> from_page_target(const views::PageLocation& location);
+  // The title a tab shows for this page when it has none of its own, in the app's current mode or
+  // in a given one (the studio's words). Defined beside the request wording
+  // (views/model/wording/wording.cpp).
+  std::string default_title() const;
+  std::string default_title(AppMode mode) const;
 };
 
 }  // namespace records

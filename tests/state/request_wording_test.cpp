@@ -38,16 +38,16 @@ TEST(SidebarWording, ForgesAndStudioMode) {
       {SP::List{"x"}, "Documents"},           {SP::Issues{"v"}, "Issues"}, {SP::Pipeline{}, "Shipping"},
       {SP::Issue{""}, ""},
   };
-  for (const auto& [page, title] : dev_titles) EXPECT_EQ(views::wording::default_title(page), title);
+  for (const auto& [page, title] : dev_titles) EXPECT_EQ(page.default_title(), title);
 
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
   const auto studio = sb::choose_request_wording(&gitlab);
   EXPECT_EQ(studio.capital_many, "Updates to review");
   EXPECT_EQ(studio.short_one, "Update");
   EXPECT_EQ(studio.number_sign, "!");
-  EXPECT_EQ(views::wording::default_title(SP::List{"pulls"}), "Updates to review");
-  EXPECT_EQ(views::wording::default_title(SP::Issues{"v"}), "Requests");
-  EXPECT_EQ(views::wording::default_title(SP::Pipeline{}), "Progress");
+  EXPECT_EQ(records::SavedPage(SP::List{"pulls"}).default_title(), "Updates to review");
+  EXPECT_EQ(records::SavedPage(SP::Issues{"v"}).default_title(), "Requests");
+  EXPECT_EQ(records::SavedPage(SP::Pipeline{}).default_title(), "Progress");
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
 }
 

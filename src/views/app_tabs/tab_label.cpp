@@ -51,7 +51,7 @@ TabLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
 
 }  // namespace
 
-std::string default_page_title(const SavedPage& page, AppMode mode) { return wording::default_title(page, mode); }
+std::string default_page_title(const SavedPage& page, AppMode mode) { return page.default_title(mode); }
 
 std::string default_page_title(const SavedPage& page) { return default_page_title(page, state::page_prefs::app_mode()); }
 

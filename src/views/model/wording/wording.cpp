@@ -82,13 +82,13 @@ wording::RequestWording choose_issue_request_wording(const std::vector<records::
 
 }  // namespace sidebar
 
-namespace wording {
+}  // namespace views
 
-std::string default_title(const records::SavedPage& page) {
-  return default_title(page, state::page_prefs::app_mode());
-}
+namespace records {
 
-std::string default_title(const records::SavedPage& page, records::AppMode mode) {
+std::string SavedPage::default_title() const { return default_title(state::page_prefs::app_mode()); }
+
+std::string SavedPage::default_title(AppMode mode) const {
   namespace sp = records::saved_page;
   const bool s = mode == records::AppMode::Studio;
   struct Visit {
@@ -119,9 +119,7 @@ std::string default_title(const records::SavedPage& page, records::AppMode mode)
     std::string operator()(const sp::Overview&) const { return "Overview"; }
     std::string operator()(const sp::Pipeline&) const { return s ? "Progress" : "Shipping"; }
   };
-  return std::visit(Visit{s}, static_cast<const records::SavedPage::variant&>(page));
+  return std::visit(Visit{s}, static_cast<const SavedPage::variant&>(*this));
 }
 
-}  // namespace wording
-
-}  // namespace views
+}  // namespace records

@@ -53,13 +53,4 @@ wording::RequestWording choose_issue_request_wording(const std::vector<records::
 
 }  // namespace sidebar
 
-namespace wording {
-
-// The title a tab shows for a page that has none of its own.
-std::string default_title(const records::SavedPage& page);
-// The same in a given mode rather than the app's current one.
-std::string default_title(const records::SavedPage& page, records::AppMode mode);
-
-}  // namespace wording
-
 }  // namespace views

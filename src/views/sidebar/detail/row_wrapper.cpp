@@ -35,7 +35,7 @@ ui::Div Sidebar::make_row_draggable(ui::Div row, const NavTarget& target) {
   // The row drags as what it opens, which the app tab strip opens where it is dropped.
   auto page = target.to_saved_page();
   if (!page) return row;
-  std::string title = wording::default_title(*page);
+  std::string title = page->default_title();
   return std::move(row).on_drag<menu::PageDrag>(
       menu::PageDrag{std::move(*page), std::move(title)},
       [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) { return menu::build_page_ghost(d.title, app); });
