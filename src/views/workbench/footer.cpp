@@ -196,7 +196,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
           look, "context-fresh-" + pane.id, "New with summary", true,
           "Open a new agent briefed with this conversation's summary and steps",
           cx.listener([summary = *summary](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
-            w.start_with_summary(summary, win, c);
+            w.continue_in_new_tab(summary, win, c);
           })));
     bar = std::move(bar).child(std::move(group));
   }

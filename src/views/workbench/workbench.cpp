@@ -839,12 +839,12 @@ void Workbench::set_conversation_mode(const std::string& conversation, bool chat
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
-        wb.finish_mode_switch(conversation, w, vcx);
+        wb.apply_conversation_mode(conversation, w, vcx);
       },
       window, cx);
 }
 
-void Workbench::finish_mode_switch(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
   // The kept views show the old mode: the pane is built anew in the new one.
   auto pool = views::terminal::pool_for(window, cx.app());
   pool->remove_terminal("chat:" + conversation);
@@ -866,7 +866,7 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
   change(*this, window, cx);
 }
 
-void Workbench::start_with_summary(records::ConversationSummary conversation, ui::Window& window,
+void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
                                     WorkbenchContext& cx) {
   // The context bar's button: the pane under it is not clicked too.
   window.stop_propagation();

@@ -327,7 +327,7 @@ class Workbench {
   // Types "/compact" into the agent of `tab` and submits it.
   void compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx);
   // A new agent tab on the conversation's seat and mode, briefed with its summary and steps.
-  void start_with_summary(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
+  void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
   // A file beside a pane of the active tab (`pane_id` when it is one of its panes, else the active
   // pane, else its first); with no active tab, a preview tab or a tab without panes, the host shows
@@ -442,7 +442,7 @@ class Workbench {
   void finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane, bool was_active,
                          WorkbenchContext& cx);
   // The conversation's kept views leave the pool: its pane is built again in the new mode.
-  void finish_mode_switch(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  void apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
   // The pending switch ends, failed or not; the seat shows in the contexts, fetched again.
   void apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done, ui::Window& window,
                             WorkbenchContext& cx);
