@@ -14,6 +14,14 @@
 // the next, and in a process of many threads every hand-back flushes the address translations of
 // every core. Measured on 100 MB of terminal output through the relay on a busy 8-core machine:
 // 65x -> 4.0x of one raw cipher pass (3.4x with the wide Base64).
+//
+// At most four heaps for all the threads. By default each thread that allocates gets a heap of its
+// own, up to eight a core, and each such heap keeps its touched pages and its free room: the
+// client's forty threads (the UI, the pools, the connections' readers) held 38 heaps of which
+// almost all was free room. Each thread's own cache of small blocks still serves most allocations
+// without taking a heap's lock. Measured after 90 s of scripted use: 38 heaps -> 4, resident
+// 55.0 -> 53.0 MiB, private 23.8 -> 21.7 MiB, the idle window 47.2 -> 44.4 MiB; keys to the
+// screen and the first frame as before.
 #include <malloc.h>
 
 namespace {
@@ -22,5 +30,6 @@ namespace {
 [[maybe_unused]] const bool large_blocks_kept = [] {
   return ::mallopt(M_TRIM_THRESHOLD, 16 << 20) == 1 && ::mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1;
 }();
+[[maybe_unused]] const bool few_heaps = [] { return ::mallopt(M_ARENA_MAX, 4) == 1; }();
 
 }  // namespace
