@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -205,6 +206,62 @@ TEST_F(WritingPage, ASaveGoesOutWhileAnotherIsStillUnanswered) {
   EXPECT_EQ(host->settings.monthly_cap_usd, 3.0);
   EXPECT_FALSE(page().field_error("monthlyCapUsd"));
   EXPECT_FALSE(page().field_error("anthropicModel"));
+}
+
+// Two saves side by side whose answers come back in the other order: the older answer's status
+// is from before the newer save, and must not undo it; its own setting still counts, as the host
+// may have taken that save last.
+TEST_F(WritingPage, AnOlderSavesAnswerArrivingLastKeepsTheNewerSave) {
+  auto status = [](double cap, const char* model) {
+    return std::string(R"({"settings": {"provider": "anthropic", "anthropicModel": ")") + model +
+           R"(", "monthlyCapUsd": )" + std::to_string(cap) +
+           R"(}, "usage": {"month": "2026-12", "spentUsd": 0, "requests": 0, "recent": []}})";
+  };
+  const struct {
+    const char* what;
+    std::string cap_answer, model_answer;
+  } cases[] = {
+      {"the host took the cap first", status(3, "claude-haiku-5-5"), status(3, "claude-sonnet-5")},
+      {"the host took the model first", status(3, "claude-sonnet-5"), status(5, "claude-sonnet-5")},
+  };
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) {
+      w.finish_settings_save(WritingSettings::load_in_background(views::host_api(h.app())), std::nullopt, cx);
+    });
+    window->draw();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    h.host.route("PATCH", "/api/writing", [&c, answered](const Request&) {
+      if (answered->fetch_add(1) > 0) return Response::json(c.model_answer);
+      Response held = Response::json(c.cap_answer);
+      held.held = true;  // until the model's answer is in
+      return held;
+    });
+    auto member = [](const char* key, json::Value value) {
+      json::Object o;
+      o.insert(key, std::move(value));
+      return json::Value(std::move(o));
+    };
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) {
+      w.save_settings(member("monthlyCapUsd", json::Value(3.0)), std::pair<std::string, std::string>{"monthlyCapUsd", "3"}, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return answered->load() == 1; }));
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) {
+      w.save_settings(member("anthropicModel", json::Value(std::string("claude-sonnet-5"))),
+                      std::pair<std::string, std::string>{"anthropicModel", "claude-sonnet-5"}, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return page().status()->settings.anthropic_model == "claude-sonnet-5"; }));
+    ASSERT_EQ(h.host.release_held(), 1u);
+    ASSERT_TRUE(h.run_until_started_work_done());
+    window->draw();
+    EXPECT_EQ(page().status()->settings.anthropic_model, "claude-sonnet-5");
+    EXPECT_EQ(page().status()->settings.monthly_cap_usd, 3.0);
+    EXPECT_EQ(text_of(page().input("anthropicModel")), "claude-sonnet-5");
+    EXPECT_EQ(text_of(page().input("monthlyCapUsd")), "3");
+  }
 }
 
 TEST_F(WritingPage, AFailedSaveShowsUnderItsFieldAndKeepsTheText) {

@@ -1,5 +1,6 @@
 #include "views/pages/writing_settings/writing_settings.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "api/client_host.hpp"
@@ -154,12 +155,21 @@ std::string save_failure_text(const core::AppError& error) {
 
 void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> answer,
                                            const std::optional<std::pair<std::string, std::string>>& field, Cx& cx) {
+  // An answer given here directly is the newest there is.
+  finish_settings_save(std::move(answer), field, note_send(field ? field->first : std::string()), cx);
+}
+
+void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> answer,
+                                           const std::optional<std::pair<std::string, std::string>>& field,
+                                           const Sent& sent, Cx& cx) {
   pending_provider_.reset();
   if (answer) {
     save_error_.reset();
     // The field's own failure goes with the value the host has now taken.
     if (field) field_errors_.erase(field->first);
-    take_status(std::move(*answer));
+    take_answer(std::move(*answer), sent);
+  } else if (!latest_of_its_setting(sent)) {
+    // A later save of the same setting is on its way or answered: that one says how it went.
   } else if (field) {
     field_errors_.insert_or_assign(field->first, std::pair{save_failure_text(answer.error()), field->second});
   } else {
@@ -169,15 +179,76 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
 }
 
 void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider, Cx& cx) {
+  finish_key_save(std::move(answer), provider, note_send("key:" + provider), cx);
+}
+
+void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider,
+                                      const Sent& sent, Cx& cx) {
   saving_key_.reset();
   if (answer) {
     key_errors_.erase(provider);
-    take_status(std::move(*answer));
+    take_answer(std::move(*answer), sent);
     saved_key_ = provider;
   } else {
     key_errors_.insert_or_assign(provider, save_failure_text(answer.error()));
   }
   cx.notify();
+}
+
+WritingSettings::Sent WritingSettings::note_send(std::string setting) {
+  const std::uint64_t order = ++saves_sent_;
+  last_sent_.insert_or_assign(setting, order);
+  return Sent{order, std::move(setting)};
+}
+
+bool WritingSettings::latest_of_its_setting(const Sent& sent) const {
+  const auto it = last_sent_.find(sent.setting);
+  return it == last_sent_.end() || it->second == sent.order;
+}
+
+namespace {
+
+// The one setting (a member of the settings record, or a provider's key state) copied across.
+void carry_setting(const std::string& setting, const records::WritingStatus& from, records::WritingStatus& to) {
+  auto& t = to.settings;
+  const auto& f = from.settings;
+  if (setting.starts_with("key:")) {
+    to.keys = from.keys;
+    to.key_configured = from.key_configured;
+    to.key_hint = from.key_hint;
+  } else if (setting == "provider") {
+    t.provider = f.provider;
+  } else if (setting == "agentSeat") {
+    t.agent_seat = f.agent_seat;
+  } else if (setting == "agentModel") {
+    t.agent_model = f.agent_model;
+  } else if (setting == "anthropicModel") {
+    t.anthropic_model = f.anthropic_model;
+  } else if (setting == "openaiModel") {
+    t.openai_model = f.openai_model;
+  } else if (setting == "ollamaModel") {
+    t.ollama_model = f.ollama_model;
+  } else if (setting == "ollamaUrl") {
+    t.ollama_url = f.ollama_url;
+  } else if (setting == "monthlyCapUsd") {
+    t.monthly_cap_usd = f.monthly_cap_usd;
+  }
+}
+
+}  // namespace
+
+void WritingSettings::take_answer(records::WritingStatus status, const Sent& sent) {
+  if (sent.order > newest_shown_ || !status_) {
+    newest_shown_ = std::max(newest_shown_, sent.order);
+    take_status(std::move(status));
+    return;
+  }
+  // The host answered this save before a later one whose status is already shown: that status
+  // holds everything but, perhaps, this save's own setting, if the host took this one last.
+  if (!latest_of_its_setting(sent)) return;
+  carry_setting(sent.setting, status, *status_);
+  load_error_.reset();
+  fresh_status_ = true;
 }
 
 void WritingSettings::take_status(records::WritingStatus status) {
@@ -208,12 +279,15 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
 }
 
 void WritingSettings::save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field, Cx& cx) {
-  // Each save is its own request, on its way at once beside any other; each answer, being the
-  // whole status, replaces the page's copy when it comes.
+  // Each save is its own request, on its way at once beside any other; the answers, each the
+  // whole status, may come back in any order, so each goes out with its place among the saves.
+  std::string setting;
+  if (body.is_object() && !body.as_object().empty()) setting = std::string(body.as_object().begin()->key);
   run_host_call(
       api_, [body = std::move(body)](const api::client::Client& api) { return save_in_background(api, body); },
-      [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        w.finish_settings_save(std::move(answer), field, wcx);
+      [field = std::move(field), sent = note_send(std::move(setting))](
+          WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
+        w.finish_settings_save(std::move(answer), field, sent, wcx);
       },
       cx);
 }
@@ -269,8 +343,9 @@ void WritingSettings::save_provider_key(const std::string& provider, std::option
       [provider, key = std::move(key)](const api::client::Client& api) {
         return save_key_in_background(api, provider, key);
       },
-      [provider](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        w.finish_key_save(std::move(answer), provider, wcx);
+      [provider, sent = note_send("key:" + provider)](WritingSettings& w, core::Result<records::WritingStatus> answer,
+                                                       Cx& wcx) {
+        w.finish_key_save(std::move(answer), provider, sent, wcx);
       },
       cx);
 }

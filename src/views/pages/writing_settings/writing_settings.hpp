@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -84,6 +85,24 @@ class WritingSettings {
                        ui::Context<WritingSettings>& cx);
 
  private:
+  // One save on its way: its place among all the page's saves (settings and keys alike) and the
+  // setting it changes ("key:" and the provider for a key).
+  struct Sent {
+    std::uint64_t order = 0;
+    std::string setting;
+  };
+  Sent note_send(std::string setting);
+  void finish_settings_save(core::Result<records::WritingStatus> answer,
+                            const std::optional<std::pair<std::string, std::string>>& field, const Sent& sent,
+                            ui::Context<WritingSettings>& cx);
+  void finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider, const Sent& sent,
+                       ui::Context<WritingSettings>& cx);
+  // Whether no later save of the same setting has gone out since.
+  bool latest_of_its_setting(const Sent& sent) const;
+  // Takes a save's answered status when it is newer than the one shown; an older one (saves go out
+  // side by side and come back in any order) only brings the setting its own save changed, unless a
+  // later save of that setting went out since.
+  void take_answer(records::WritingStatus status, const Sent& sent);
   void apply_fresh_status(ui::Window& window, ui::App& app);
   void take_status(records::WritingStatus status);
   void open_seat_menu(ui::Window& window, ui::Context<WritingSettings>& cx);
@@ -107,6 +126,11 @@ class WritingSettings {
   std::optional<std::string> saved_key_;
   bool fresh_status_ = false;
   std::optional<records::WritingProvider> pending_provider_;
+  std::uint64_t saves_sent_ = 0;
+  // The newest save whose status is the one shown.
+  std::uint64_t newest_shown_ = 0;
+  // By setting, the last save of it that went out.
+  std::map<std::string, std::uint64_t> last_sent_;
   std::vector<ui::Subscription> subscriptions_;
   menu::OpenMenu seat_menu_;
   std::shared_ptr<ui::Bounds> seat_bounds_ = std::make_shared<ui::Bounds>();
