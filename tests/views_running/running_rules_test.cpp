@@ -237,7 +237,7 @@ TEST(RunningActions, QuestionsAndPaths) {
   const auto api = remote::connection::build_api_client({}, records::Host::new_local(host.url()));
   for (const auto& c : cases) {
     host.clear_requests();
-    (void)views::sidebar::send_running_action(api, c.action);
+    (void)c.action.send(api);
     EXPECT_EQ(host.requests(), std::vector<std::string>{"POST " + c.path});
     const auto question = c.action.confirmation();
     ASSERT_EQ(question.has_value(), c.detail.has_value()) << c.path;

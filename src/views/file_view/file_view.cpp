@@ -649,7 +649,7 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
                                [rows, layout, current](ui::ItemRange range, ui::Window&, ui::App& app) {
                                  return build_code_rows(app, *rows, range.start, range.end, layout, current);
                                })
-                  .track_scroll(lines_scroll_)
+                  .track_scroll(scroll_handle_)
                   .flex_1()
                   .flex_basis(ui::px(0))
                   .min_h(ui::px(0));

@@ -178,7 +178,7 @@ class FileView {
   std::uint32_t text_colour_ = 0x888888;  // the code's own colour, from the file's foreground
   std::uint64_t rows_built_for_ = UINT64_MAX;
   bool rows_whitespace_ = false;
-  ui::UniformListScrollHandle lines_scroll_;
+  ui::UniformListScrollHandle scroll_handle_;
   ui::ListState lines_list_;
   std::shared_ptr<float> scroll_x_ = std::make_shared<float>(0.0f);
   menu::OpenMenu options_menu_;

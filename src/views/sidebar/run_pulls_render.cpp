@@ -386,16 +386,13 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                   }))
                   .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.open_row_page(page, false, scx);
-                  }))
-                  .on_drag<menu::PageDrag>(
-                      menu::PageDrag{records::saved_page::PullRequest{space.id, pr.number}, label},
-                      [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) {
-                        return menu::build_page_ghost(d.title, app);
-                      })
-                  .on_mouse_down(ui::MouseButton::Middle,
-                                 cx.listener([page](Sidebar&, const ui::MouseDownEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                                   scx.emit(SidebarEvent{sidebar::event::OpenPageInNewTab{page}});
-                                 }));
+                  }));
+  const NavTarget target{NavTarget::Page{page}};
+  body = Sidebar::make_row_draggable(std::move(body), target)
+             .on_mouse_down(ui::MouseButton::Middle,
+                            cx.listener([target](Sidebar& sb, const ui::MouseDownEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                              sb.emit_open_event_for_target(target, scx);
+                            }));
   auto element = menu::with_context_menu(
       element_id, ui::AnyElement(std::move(body)),
       [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return build_pull_request_menu(pr, conversation, weak); });

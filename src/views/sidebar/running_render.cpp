@@ -297,7 +297,7 @@ void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action
 
 void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
-  auto request = [action](const api::client::Client& api) { return sidebar::send_running_action(api, action); };
+  auto request = [action](const api::client::Client& api) { return action.send(api); };
   views::run_host_call(
       s.api_, std::move(request),
       [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,

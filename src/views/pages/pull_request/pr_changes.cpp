@@ -22,6 +22,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
 #include "views/model/pull_request/pull_request.hpp"
+#include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/tasks/task_frame.hpp"
 
@@ -97,6 +98,8 @@ ui::AnyElement key_badge(ui::App& app, std::string_view key) {
   return ui::AnyElement(blocks::render_badge(app, std::string(key), false));
 }
 
+}  // namespace
+
 ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
   const Look look(app);
   const auto& c = look.c();
@@ -136,6 +139,8 @@ ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
                  .child(std::move(line));
   return ui::AnyElement(std::move(bar));
 }
+
+namespace {
 
 // ---- diff line pieces ----
 

@@ -2,6 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
+#include "ui/element.hpp"
 #include "views/action_bindings.hpp"
 
 // The pull request page's file and thread navigation.
@@ -16,5 +17,8 @@ VASDEL_UNIT_ACTION(pull_request, LeaveChecks);
 
 void register_actions(ui::ActionRegistry& registry);
 void bind_page_keys(ui::App& app);
+// The key hints at the foot of the changed-files panel: j k files, n p threads, and, unless
+// `hide_viewed` (one commit shown, where the viewed key does nothing), v viewed.
+ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed);
 
 }  // namespace views::pages::pull_request

@@ -91,7 +91,8 @@ Outcome send_reorder_workspace(const Client& api, const std::string& workspace_i
 Outcome send_move_tab(const Client& api, const std::string& tab_id, std::uint64_t index) {
   return dropped(api::client::move_tab(api, tab_id, index));
 }
-Outcome send_running_action(const Client& api, const running::RunningAction& action) {
+// A process or build stopped, or a container started, stopped or restarted.
+Outcome running::RunningAction::send(const Client& api) const {
   namespace a = running::action;
   struct Send {
     const Client& api;
@@ -99,7 +100,7 @@ Outcome send_running_action(const Client& api, const running::RunningAction& act
     Outcome operator()(const a::Build& b) const { return api::client::stop_running_build(api, b.pid); }
     Outcome operator()(const a::Container& c) const { return api::client::run_container_action(api, c.id, c.verb); }
   };
-  return std::visit(Send{api}, action.kind);
+  return std::visit(Send{api}, kind);
 }
 
 }  // namespace views::sidebar

@@ -48,7 +48,5 @@ Outcome send_reorder_group(const Client& api, const std::string& group_id, std::
 Outcome send_move_group_to_top(const Client& api, const std::string& group_id);
 Outcome send_reorder_workspace(const Client& api, const std::string& workspace_id, std::uint64_t index);
 Outcome send_move_tab(const Client& api, const std::string& tab_id, std::uint64_t index);
-// A process or build stopped, or a container started, stopped or restarted.
-Outcome send_running_action(const Client& api, const running::RunningAction& action);
 
 }  // namespace views::sidebar

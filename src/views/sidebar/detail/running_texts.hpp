@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/error.hpp"
 #include "records/hosts.hpp"
 #include "records/running.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
@@ -15,6 +17,11 @@
 // What the running section's rows say about the host's processes, containers and builds, and
 // the actions they send: pure functions of the records (and of now, where a time is shown), so
 // that the rows and their tests read the same texts.
+namespace remote::connection {
+class HostConnection;
+using Connection = std::shared_ptr<HostConnection>;
+}  // namespace remote::connection
+
 namespace views::sidebar::running {
 
 // (label, value) pairs in display order: "Copy details" and "Show details".
@@ -117,6 +124,8 @@ struct RunningAction {
 
   // What a stop asks first; none for a container's start and restart, which go at once.
   std::optional<ConfirmRequest> confirmation() const;
+  // The action's host request: one POST without a body; any answer body is dropped.
+  core::Result<void> send(const remote::connection::Connection& api) const;
 };
 
 // After the host took the action: a stopped process or build leaves every space's list (by pid),
