@@ -543,6 +543,42 @@ Memory memory_of(pid_t pid) {
   return m;
 }
 
+// A process's private memory by what holds it, in MiB: its own program's pages (code and
+// read-only data), the main heap, the other anonymous ranges (the other threads' heaps, their
+// stacks, the element slabs, the pictures kept off the heap), and the shared libraries' private
+// pages (their relocated data).
+struct PrivateByOwner {
+  double own_program = 0, heap = 0, anonymous = 0, libraries = 0;
+};
+
+PrivateByOwner private_by_owner(pid_t pid) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  PrivateByOwner out;
+  double* into = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    // A range's header: "start-end perms offset dev inode   path"; its fields follow, one a line.
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      const auto slash = line.find('/');
+      const auto bracket = line.find('[');
+      if (slash != std::string::npos && !ec && line.substr(slash) == exe.string()) {
+        into = &out.own_program;
+      } else if (bracket != std::string::npos && line.substr(bracket).starts_with("[heap]")) {
+        into = &out.heap;
+      } else if (slash != std::string::npos) {
+        into = &out.libraries;
+      } else {
+        const std::string_view name = bracket == std::string::npos ? std::string_view() : std::string_view(line).substr(bracket);
+        into = name.empty() || name.starts_with("[stack]") || name.starts_with("[anon") ? &out.anonymous : nullptr;
+      }
+    } else if (into && (line.starts_with("Private_Clean:") || line.starts_with("Private_Dirty:"))) {
+      *into += std::atof(line.c_str() + line.find(':') + 1) / 1024.0;
+    }
+  }
+  return out;
+}
+
 // The page faults a process has taken so far that the kernel served without reading a file
 // (freshly mapped memory touched, pages given back and taken again).
 double minor_faults(pid_t pid) {
@@ -659,6 +695,12 @@ void BM_MemoryAfterScriptedUse(benchmark::State& state) {
     state.counters["rss_vs_empty_qt"] = m.rss / qt.rss;
     state.counters["pss_vs_empty_qt"] = m.pss / qt.pss;
     state.counters["private_vs_empty_qt"] = m.private_mib / qt.private_mib;
+    // Where the client's private memory is, to know what a change to it moved.
+    const PrivateByOwner owners = private_by_owner(client.pid());
+    state.counters["client_private_own_program_MiB"] = owners.own_program;
+    state.counters["client_private_heap_MiB"] = owners.heap;
+    state.counters["client_private_anonymous_MiB"] = owners.anonymous;
+    state.counters["client_private_libraries_MiB"] = owners.libraries;
     state.counters["goal_rss_vs_empty_qt"] = 1.6;
     state.counters["goal_pss_vs_empty_qt"] = 2;
     state.SetIterationTime(1);
