@@ -95,5 +95,54 @@ void BM_PageShownAgainAfterOthers(benchmark::State& state) {
 
 BENCHMARK(BM_PageShownAgainAfterOthers)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A page of 300 one-line labels no frame showed before, each cut with "…" to a box narrower than
+// it (an agent's name in a sidebar row), measured, laid out and painted. Beside it the baseline:
+// the same new labels in boxes wide enough for them. `vs_whole` is the first over the second:
+// cutting a label costs about one more shaping of it, of the shortened text.
+struct CutLabels {
+  std::size_t serial = 0;
+  float box = 400;
+
+  AnyElement render(Window&, Context<CutLabels>&) {
+    auto column = div().size_full().flex_col().flex_wrap().text_size(px(13)).bg(rgb(0x121213)).text_color(rgb(0xe3e4e6));
+    for (std::size_t i = 0; i < kPageLabels; ++i)
+      column = std::move(column).child(div().h(px(18)).w(px(box)).child(
+          text("Agent " + std::to_string(serial) + "." + std::to_string(i) + " renames the rows of the sidebar").truncate()));
+    return column;
+  }
+};
+
+void BM_CutLabelsFirstShown(benchmark::State& state) {
+  harness::TestApp t;
+  auto [win, view] = t.open<CutLabels>(kWindow, [](Context<CutLabels>&) { return CutLabels{}; });
+  QImage image{1600, 1000, QImage::Format_ARGB32_Premultiplied};
+  std::size_t serial = 0;
+  const auto show = [&](float box) {
+    const auto t0 = Clock::now();
+    t.app().update(view, [&](CutLabels& p, Context<CutLabels>& cx) {
+      p.serial = ++serial;
+      p.box = box;
+      cx.notify();
+    });
+    win.window().draw();
+    image.fill(Qt::black);
+    QPainter p(&image);
+    platform::paint_scene(p, win.window().scene(), 1.0f);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  (void)show(400);
+  double cut = 0, whole = 0;
+  for (auto _ : state) {
+    const double c = show(90);
+    cut += c;
+    whole += show(400);
+    state.SetIterationTime(c);
+  }
+  state.counters["vs_whole"] = cut / whole;
+  state.counters["whole_ms"] = whole * 1000.0 / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_CutLabelsFirstShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace text_return_bench

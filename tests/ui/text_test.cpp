@@ -296,6 +296,8 @@ TEST(Text, AMeasuredLinePaintsWhatAFreshlyShapedOneDoes) {
   const std::string label = "Conversation 42 — AV Wa ffi 🙂";
   const std::string sentence = "Refactor the sidebar rows so that a long name is cut where it no longer fits";
   const std::string bidi = "Reply to שלום עולם and then مرحبا بالعالم before the end";
+  const std::string names = "Αλέξανδρος Παπαδόπουλος 山田太郎のエージェント";
+  const std::string word = "refactor-the-sidebar-rows-so-that-a-long-name-is-cut";
   auto painted = [](std::string text, Font font, float size, std::optional<float> wrap = std::nullopt,
                     std::size_t max_lines = 0) {
     TextLayoutRequest r;
@@ -329,6 +331,8 @@ TEST(Text, AMeasuredLinePaintsWhatAFreshlyShapedOneDoes) {
       {"background and underline", label, Font{}, 13, {decorated}},
       {"truncated, fits", label, semibold, 15, {painted(label, semibold, 15, 2000, 1)}},
       {"truncated, cut", sentence, Font{}, 13, {painted(sentence, Font{}, 13, 180, 1)}},
+      {"cut in Greek and Japanese", names, Font{}, 13, {painted(names, Font{}, 13, 130, 1)}},
+      {"cut inside one long word", word, Font{}, 13, {painted(word, Font{}, 13, 90, 1)}},
       {"clamped to two lines", "", Font{}, 13, {painted(sentence, Font{}, 13, 150, 2)}},
       {"wrapped at two widths", "", Font{}, 13, {painted(sentence, Font{}, 13, 300), painted(sentence, Font{}, 13, 120)}},
       {"unwrapped after wrapped", "", Font{}, 13, {painted(sentence, Font{}, 13, 120), unwrapped_other_colour}},

@@ -700,8 +700,15 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
   // A wrap width at least as wide as the unwrapped text changes nothing: share that layout. (A
   // long text never fits one line of a window, and its unwrapped lines may be long to shape.) A
   // line centred or put at the end moves with the width.
+  // A text in one font that layout measured wider than the width is known not to fit without
+  // laying out its unwrapped line: the line shaped for that measure is left for cutting it.
+  const bool known_wider = request.wrap_width && request.runs.size() == 1 &&
+                           request.text.find('\n') == std::string::npos && [&] {
+                             const auto width = im.line_widths.find(request.text, request.runs.front().font, request.font_size);
+                             return width && *width > *request.wrap_width;
+                           }();
   if (request.wrap_width && !request.cell_width && request.text.size() <= kLongText &&
-      request.align == TextAlign::Start) {
+      request.align == TextAlign::Start && !known_wider) {
     TextLayoutRequest nowrap = request;
     nowrap.wrap_width.reset();
     nowrap.max_lines = 0;
@@ -929,18 +936,70 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     return out;
   };
 
-  auto first = build(r, true);
-  const bool too_wide = r.wrap_width && !first->lines.empty() &&
-                        first->lines.back().width > *r.wrap_width + 0.01f;
-  if (!r.truncate || (!first->clamped && !too_wide)) return first;
+  // The unwrapped text from byte `from`, no more of it than one line `avail` wide can hold.
+  const auto unwrapped_from = [&](std::size_t from, float avail) {
+    TextLayoutRequest tail = r;
+    // No more of the rest than one line can hold: its carets are measured one by one.
+    tail.text = r.text.substr(from);
+    tail.text.resize(core::utf8_prefix_bytes(tail.text, chars_to_fill(avail, r.font_size)));
+    tail.wrap_width.reset();
+    tail.max_lines = 0;
+    tail.truncate = false;
+    std::vector<TextRun> runs;
+    std::size_t p = 0;
+    const std::size_t tail_end = from + tail.text.size();
+    for (const auto& run : r.runs) {
+      const std::size_t s = std::max(p, from), e = std::min(p + run.len, tail_end);
+      p += run.len;
+      if (s >= e) continue;
+      TextRun c = run;
+      c.len = e - s;
+      runs.push_back(c);
+    }
+    tail.runs = runs;
+    return tail;
+  };
+  // The carets of an unwrapped one-line text and its width. The line `line_width` shaped for
+  // layout this frame answers when there is one: its carets are read while it is at hand, rather
+  // than the text shaped again for them.
+  const auto line_carets = [&](const TextLayoutRequest& line_request) -> std::pair<Carets, float> {
+    const bool one_font = std::all_of(line_request.runs.begin(), line_request.runs.end(), [&](const TextRun& run) {
+      return run.font == line_request.runs.front().font;
+    });
+    if (one_font && !line_request.runs.empty() && line_request.text.size() <= kLongText &&
+        line_request.text.find('\n') == std::string::npos)
+      if (auto measured = take_measured_line(line_request.text, line_request.runs.front().font, line_request.font_size)) {
+        const OffsetMap map(line_request.text);
+        const QTextLine line = measured->lineAt(0);
+        return {carets_of(line, map), static_cast<float>(line.naturalTextWidth())};
+      }
+    auto whole = build(line_request, false);
+    return {whole->carets(0), whole->width};
+  };
+
+  // A text cut to one line is cut where its unwrapped line passes the width: a line wider than
+  // that is cut without breaking the text into lines first.
+  std::optional<Carets> head;
+  if (r.truncate && r.max_lines == 1 && r.wrap_width && !r.text.empty() && r.text.find('\n') == std::string::npos) {
+    auto [carets, width] = line_carets(unwrapped_from(0, *r.wrap_width));
+    if (width > *r.wrap_width + 0.01f) head = std::move(carets);
+  }
+  std::shared_ptr<const TextLayout> first;
+  std::size_t last_start = 0;
+  if (!head) {
+    first = build(r, true);
+    const bool too_wide = r.wrap_width && !first->lines.empty() &&
+                          first->lines.back().width > *r.wrap_width + 0.01f;
+    if (!r.truncate || (!first->clamped && !too_wide)) return first;
+    last_start = first->lines.back().start;
+  }
 
   // Truncate: keep the lines that fit, cut the last one so "…" fits after it.
-  const TextLayout::Line& last = first->lines.back();
   const float avail = r.wrap_width.value_or(1e7f);
   const Font last_font = [&] {
     std::size_t p = 0;
     for (const auto& run : r.runs) {
-      if (last.start < p + run.len) return run.font;
+      if (last_start < p + run.len) return run.font;
       p += run.len;
     }
     return r.runs.back().font;
@@ -955,44 +1014,22 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       if (byte == start) from = x;
     return [from](float x) { return std::abs(x - from); };
   };
-  std::size_t cut = last.start;
-  {
+  std::size_t cut = last_start;
+  if (!head && !first->clamped) {
     const auto& carets = first->carets(first->lines.size() - 1);
-    const auto along = advance(carets, last.start);
+    const auto along = advance(carets, last_start);
     for (const auto& [byte, x] : carets)
       if (along(x) + ellipsis <= avail) cut = std::max(cut, byte);
-  }
-  // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
-  if (first->clamped) {
-    TextLayoutRequest tail = r;
-    // No more of the rest than one line can hold: its carets are measured one by one.
-    tail.text = r.text.substr(last.start);
-    tail.text.resize(core::utf8_prefix_bytes(tail.text, chars_to_fill(avail, r.font_size)));
-    tail.wrap_width.reset();
-    tail.max_lines = 0;
-    tail.truncate = false;
-    std::vector<TextRun> runs;
-    std::size_t p = 0;
-    const std::size_t tail_end = last.start + tail.text.size();
-    for (const auto& run : r.runs) {
-      const std::size_t s = std::max(p, last.start), e = std::min(p + run.len, tail_end);
-      p += run.len;
-      if (s >= e) continue;
-      TextRun c = run;
-      c.len = e - s;
-      runs.push_back(c);
-    }
-    tail.runs = runs;
-    auto whole = build(tail, false);
-    cut = last.start;
-    const auto& carets = whole->carets(0);
-    const auto along = advance(carets, 0);
-    for (const auto& [byte, x] : carets)
-      if (along(x) + ellipsis <= avail) cut = std::max(cut, last.start + byte);
+  } else {
+    // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
+    if (!head) head = line_carets(unwrapped_from(last_start, avail)).first;
+    const auto along = advance(*head, 0);
+    for (const auto& [byte, x] : *head)
+      if (along(x) + ellipsis <= avail) cut = std::max(cut, last_start + byte);
   }
   // The shortened text with the same line breaks but without wrapping its last line.
   const auto shorten = [&](std::size_t at) {
-    while (at > last.start && (r.text[at - 1] == ' ' || r.text[at - 1] == '\t')) --at;
+    while (at > last_start && (r.text[at - 1] == ' ' || r.text[at - 1] == '\t')) --at;
     TextLayoutRequest cutr = r;
     cutr.text = r.text.substr(0, at) + std::string(kEllipsis);
     cutr.runs.clear();
@@ -1015,9 +1052,9 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   // text can still wrap onto one more line: it gives up a character at a time until it keeps to
   // its lines, since the glyphs of a line it ran onto would be drawn below it.
   const std::size_t limit = r.max_lines ? r.max_lines : result->lines.size();
-  while (result->lines.size() > limit && kept > last.start) {
+  while (result->lines.size() > limit && kept > last_start) {
     std::size_t back = kept - 1;
-    while (back > last.start && (static_cast<unsigned char>(r.text[back]) & 0xC0) == 0x80) --back;
+    while (back > last_start && (static_cast<unsigned char>(r.text[back]) & 0xC0) == 0x80) --back;
     std::tie(result, kept) = shorten(back);
   }
   auto out = std::const_pointer_cast<TextLayout>(result);
