@@ -35,12 +35,13 @@ TEST(DiagramCamera, ZoomKeepsThePointUnderThePointer) {
   DiagramCamera c = in_view(400, 300);
   c.manual = true;
   c.zoom = 1;
-  c.offset = {-200, -100};
+  c.offset_x = -200;
+  c.offset_y = -100;
   // The canvas point (300, 200) shows the picture point (500, 300); it still does after zooming.
   zoom_at(c, 2, ui::Point{400, 250}, {2000, 1000});
   EXPECT_FLOAT_EQ(c.zoom, 2);
-  EXPECT_FLOAT_EQ((300 - c.offset.x) / c.zoom, 500);
-  EXPECT_FLOAT_EQ((200 - c.offset.y) / c.zoom, 300);
+  EXPECT_FLOAT_EQ((300 - c.offset_x) / c.zoom, 500);
+  EXPECT_FLOAT_EQ((200 - c.offset_y) / c.zoom, 300);
 }
 
 TEST(DiagramCamera, FittingAndPanning) {
@@ -58,7 +59,7 @@ TEST(DiagramCamera, FittingAndPanning) {
   }
   DiagramCamera small = in_view(800, 600);
   fit_for_render(small, {300, 200});
-  EXPECT_EQ(small.offset, (ui::Point{250, 200})) << "a small picture is centred";
+  EXPECT_EQ((ui::Point{small.offset_x, small.offset_y}), (ui::Point{250, 200})) << "a small picture is centred";
   press(small, {400, 300});
   EXPECT_FALSE(drag_to(small, {500, 300}, true, {300, 200})) << "nothing to pan";
 
@@ -70,7 +71,7 @@ TEST(DiagramCamera, FittingAndPanning) {
   EXPECT_TRUE(drag_to(wide, {504, 300}, true, {20000, 100}));
   EXPECT_EQ(wide.drag_state, DragState::Dragging);
   EXPECT_TRUE(drag_to(wide, {5000, 300}, true, {20000, 100}));
-  EXPECT_EQ(wide.offset.x, kEdgeSlack) << "16 px of background at the left edge at most";
+  EXPECT_EQ(wide.offset_x, kEdgeSlack) << "16 px of background at the left edge at most";
   EXPECT_FALSE(release(wide)) << "a drag is no click";
   press(wide, {500, 300});
   EXPECT_TRUE(release(wide));
@@ -108,11 +109,11 @@ TEST(DiagramCamera, KeepsTheDiagramInView) {
   };
   for (const auto& c : cases) {
     DiagramCamera camera;
-    camera.offset = {c.offset, c.offset};
+    camera.offset_x = camera.offset_y = c.offset;
     camera.zoom = c.zoom;
     const auto got = keep_in_view(camera, c.frame, c.frame, c.diagram, c.diagram);
-    EXPECT_FLOAT_EQ(got.offset.x, c.expected) << c.offset << " " << c.diagram << " at " << c.zoom;
-    EXPECT_FLOAT_EQ(got.offset.y, c.expected);
+    EXPECT_FLOAT_EQ(got.offset_x, c.expected) << c.offset << " " << c.diagram << " at " << c.zoom;
+    EXPECT_FLOAT_EQ(got.offset_y, c.expected);
     EXPECT_EQ(got.zoom, c.zoom) << "the zoom stays";
   }
 }

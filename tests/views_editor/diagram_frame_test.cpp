@@ -94,13 +94,13 @@ TEST_F(DiagramFrameView, APressWithoutADragIsAClickAndFourPixelsStartADrag) {
   EXPECT_EQ(clicks.read(h.app()).count, 1) << "3 px is still a click";
   EXPECT_FALSE(frame().inline_camera().manual);
 
-  const ui::Point offset = frame().inline_camera().offset;
+  const float offset_x = frame().inline_camera().offset_x;
   window->mouse_down(at);
   window->mouse_move(at + ui::Point{-4, 0}, ui::MouseButton::Left);
   window->mouse_up(at + ui::Point{-4, 0});
   EXPECT_EQ(clicks.read(h.app()).count, 1) << "a drag is no click";
   EXPECT_TRUE(frame().inline_camera().manual);
-  EXPECT_FLOAT_EQ(frame().inline_camera().offset.x, offset.x - 4);
+  EXPECT_FLOAT_EQ(frame().inline_camera().offset_x, offset_x - 4);
 
   // Released outside the frame, a press ends there: no click, and no drag left held for the
   // pointer's return.

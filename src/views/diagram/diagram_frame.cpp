@@ -177,7 +177,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                   if (before != bounds.size)
                     app.defer([weak](ui::App& a) { (void)weak.update(a, [](DiagramFrame&, Cx& fcx) { fcx.notify(); }); });
                   if (natural.width <= 0 || natural.height <= 0 || bounds.size.width <= 0 || bounds.size.height <= 0) return;
-                  const ui::Bounds picture{bounds.origin + cam->offset, {natural.width * cam->zoom, natural.height * cam->zoom}};
+                  const ui::Bounds picture{bounds.origin + ui::Point{cam->offset_x, cam->offset_y}, {natural.width * cam->zoom, natural.height * cam->zoom}};
                   if (image) {
                     w.paint_image(picture, image, ui::ObjectFit::Fill, {}, false);
                     return;

@@ -9,6 +9,8 @@ namespace state::diagram_camera {
 
 namespace {
 
+ui::Point offset_of(const DiagramCamera& camera) { return {camera.offset_x, camera.offset_y}; }
+
 float clamp_zoom(float z) { return std::min(std::max(z, kMinZoom), kMaxZoom); }
 
 float keep_axis(float offset, float frame, float diagram, float zoom) {
@@ -41,8 +43,8 @@ void scale_attribute(std::string& tag, std::string_view name, std::uint32_t fact
 
 DiagramCamera keep_in_view(DiagramCamera camera, float frame_width, float frame_height, float diagram_width,
                            float diagram_height) {
-  camera.offset = {keep_axis(camera.offset.x, frame_width, diagram_width, camera.zoom),
-                   keep_axis(camera.offset.y, frame_height, diagram_height, camera.zoom)};
+  camera.offset_x = keep_axis(camera.offset_x, frame_width, diagram_width, camera.zoom);
+  camera.offset_y = keep_axis(camera.offset_y, frame_height, diagram_height, camera.zoom);
   return camera;
 }
 
@@ -50,7 +52,8 @@ namespace {
 
 // The camera at `offset` and `zoom`, kept in view.
 void place_camera(DiagramCamera& camera, ui::Point offset, float zoom, ui::Size natural, ui::Size view) {
-  camera.offset = offset;
+  camera.offset_x = offset.x;
+  camera.offset_y = offset.y;
   camera.zoom = zoom;
   camera = keep_in_view(camera, view.width, view.height, natural.width, natural.height);
 }
@@ -66,14 +69,14 @@ void zoom_at(DiagramCamera& camera, float factor, std::optional<ui::Point> point
                                  : ui::Point{camera.viewport.size.width / 2, camera.viewport.size.height / 2};
   const float zoom = clamp_zoom(camera.zoom * factor);
   const float ratio = zoom / camera.zoom;
-  const ui::Point offset = anchor - (anchor - camera.offset) * ratio;
+  const ui::Point offset = anchor - (anchor - offset_of(camera)) * ratio;
   place_camera(camera, offset, zoom, natural, camera.viewport.size);
   camera.manual = true;
 }
 
 void press(DiagramCamera& camera, ui::Point pointer) {
   camera.drag_start_pointer = pointer;
-  camera.drag_start_offset = camera.offset;
+  camera.drag_start_offset = offset_of(camera);
   camera.drag_start_zoom = camera.zoom;
   camera.drag_state = DragState::Pressed;
 }
@@ -111,7 +114,7 @@ float fit_zoom(ui::Size natural, ui::Size viewport) {
 void fit_for_render(DiagramCamera& camera, ui::Size natural) {
   const ui::Size view = camera.viewport.size;
   if (view.width <= 0 || view.height <= 0) return;
-  ui::Point offset = camera.offset;
+  ui::Point offset = offset_of(camera);
   float zoom = camera.zoom;
   if (!camera.manual) {
     offset = {};

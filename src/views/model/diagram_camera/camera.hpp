@@ -31,7 +31,9 @@ struct DiagramCamera {
   float drag_start_zoom = 1;
   DragState drag_state = DragState::None;
   ui::Bounds viewport;  // the canvas at its last paint, window coordinates
-  ui::Point offset;
+  // Where the picture's top-left corner lies in the frame, px.
+  float offset_x = 0;
+  float offset_y = 0;
   float zoom = 1;
   bool manual = false;  // false: fitted to the view at every render
   bool operator==(const DiagramCamera&) const = default;
