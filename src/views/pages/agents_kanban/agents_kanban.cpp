@@ -267,19 +267,22 @@ void AgentsKanban::drop_card(const std::string& card_id, ab::ColumnKind column, 
     }
     case K::StartAgent: return start_agent_on_card(card, cx);
     case K::SetStatus:
-      if (outcome.confirm) return render_finish_dialog(issue, window, cx);
+      if (outcome.confirm)
+        return render_finish_dialog(issue, cx.weak_view(), ab::finish_title(issue), ab::finish_detail(issue, prefs::app_mode()),
+                                    window);
       return move_issue(issue, before, outcome.status, std::nullopt, cx);
   }
 }
 
-void AgentsKanban::render_finish_dialog(const records::IssueEntry& issue, ui::Window& window, Cx& cx) {
+void render_finish_dialog(const records::IssueEntry& issue, ui::WeakView<AgentsKanban> page, std::string title,
+                          std::string detail, ui::Window& window) {
   IssueCloseRequest request;
   request.issue = issue;
-  request.title = ab::finish_title(issue);
-  request.description = ab::finish_detail(issue, prefs::app_mode());
-  request.move = [weak = cx.weak_view()](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
-                                         ui::App& app) {
-    (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) { board.apply_finish_answer(chosen, status, bcx); });
+  request.title = std::move(title);
+  request.description = std::move(detail);
+  request.move = [page = std::move(page)](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
+                                          ui::App& app) {
+    (void)page.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) { board.apply_finish_answer(chosen, status, bcx); });
   };
   open_issue_close_dialog(std::move(request), window);
 }

@@ -185,7 +185,6 @@ class AgentsKanban {
   std::vector<const ab::BoardCard*> lane_cards(ab::ColumnKind column, const LaneKey& lane) const;
   // The cards of one list of a column that stand in the lane.
   std::vector<const ab::BoardCard*> lane_filter(std::span<const ab::BoardCard> cards, const LaneKey& lane) const;
-  void render_finish_dialog(const records::IssueEntry& issue, ui::Window& window, ui::Context<AgentsKanban>& cx);
 
   std::vector<records::SpaceSummary> spaces_;
   std::vector<records::ConversationSummary> conversations_;
@@ -217,5 +216,11 @@ class AgentsKanban {
   ui::ScrollHandle scroll_;
   std::unordered_map<std::string, std::shared_ptr<blocks::LazyList>> lazy_;
 };
+
+// The question a drop on "Done" asks first: `title` and `detail` over the note that Done and
+// Canceled are final, with Cancel, "Close without merging" and "Merged, mark done"; the answer goes
+// to the board, if it is still there, as a move to that status.
+void render_finish_dialog(const records::IssueEntry& issue, ui::WeakView<AgentsKanban> page, std::string title,
+                          std::string detail, ui::Window& window);
 
 }  // namespace views::pages::agents_kanban
