@@ -193,6 +193,7 @@ std::function<void(ui::Window&, ui::App&)> open_checkout(ui::WeakView<Sidebar> w
 
 }  // namespace
 
+namespace pulls {
 std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestSummary& pr,
                                                      const std::optional<records::ConversationSummary>& linked,
                                                      ui::WeakView<Sidebar> weak) {
@@ -213,6 +214,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
   out.push_back(menu::make_copy_entry("Copy branch name", pr.branch));
   return out;
 }
+}  // namespace pulls
 
 ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
                                               const std::string& space_id, std::size_t index, const LinkedItem& item,
@@ -395,7 +397,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                             }));
   auto element = menu::with_context_menu(
       element_id, ui::AnyElement(std::move(body)),
-      [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return build_pull_request_menu(pr, conversation, weak); });
+      [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return pulls::build_pull_request_menu(pr, conversation, weak); });
   if (!state.open || linked.empty()) return element;
   std::vector<ui::AnyElement> details;
   for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(Sidebar::render_pull_detail_row(pr, key, space.id, i, linked[i], cx));

@@ -27,10 +27,12 @@
 // their menus and the actions those send.
 namespace views::sidebar {
 
+namespace pulls {
 // The request row's menu: "Open" its checkout and its agent, "Open in browser", then the copies.
 std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestSummary& pr,
                                                      const std::optional<records::ConversationSummary>& linked,
                                                      ui::WeakView<Sidebar> weak);
+}  // namespace pulls
 
 struct RunPullsParts {
   // ---- Shared ----
