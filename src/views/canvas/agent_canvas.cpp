@@ -380,18 +380,24 @@ void AgentCanvas::on_card_double_click(const sc::CanvasCard& card, const ui::Cli
   if (!event.keyboard && event.click_count() == 2) emit_open_item_event(card, cx);
 }
 
-void AgentCanvas::on_mouse_move(ui::Point pointer, bool alt, Cx& cx) {
+void AgentCanvas::on_mouse_move(const ui::MouseMoveEvent& event, Cx& cx) {
+  const ui::Point pointer = event.position;
+  const bool left = event.pressed_button == ui::MouseButton::Left;
+  const bool middle = event.pressed_button == ui::MouseButton::Middle;
+  // A pan, drag or resize whose button was let go elsewhere ends at the next move.
   if (resize_) {
+    if (!left) return finish_pointer(cx);
     // Never smaller than a terminal of a few lines.
     const float w = std::round(std::max(resize_->size.first + (pointer.x - resize_->pointer.x) / zoom_, 380.f));
     const float h = std::round(std::max(resize_->size.second + (pointer.y - resize_->pointer.y) / zoom_, 220.f));
     // Siblings keep one size so that their row stays even; alt sizes the one card.
-    if (alt) sizes_[resize_->id] = {w, h};
+    if (event.modifiers.alt) sizes_[resize_->id] = {w, h};
     else
       for (const auto& id : sc::sibling_agent_ids(cards_, resize_->id)) sizes_[id] = {w, h};
     laid_out_for_.reset();
     cx.notify();
   } else if (card_drag_) {
+    if (!left) return drop_dragged_card(cx);
     const sc::CanvasPoint offset{(pointer.x - card_drag_->pointer.x) / zoom_, (pointer.y - card_drag_->pointer.y) / zoom_};
     // A press that stays within a few pixels is a click, not a move.
     if (!card_drag_->moved && std::hypot(offset.x * zoom_, offset.y * zoom_) < 3) return;
@@ -399,9 +405,12 @@ void AgentCanvas::on_mouse_move(ui::Point pointer, bool alt, Cx& cx) {
     card_drag_->moved = true;
     cx.notify();
   } else if (pan_drag_) {
+    if (!left && !middle) return finish_pointer(cx);
     pan_ = pan_drag_->pan + (pointer - pan_drag_->pointer);
     fit_pending_ = false;
     cx.notify();
+  } else {
+    hover_links(pointer, cx);
   }
 }
 
@@ -779,17 +788,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
         v.start_pan(e.position, w, vcx);
       }))
       .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
-        if (e.pressed_button == ui::MouseButton::Middle && v.pan_drag_) {
-          v.on_mouse_move(e.position, e.modifiers.alt, vcx);
-          return;
-        }
-        if (e.pressed_button != ui::MouseButton::Left) {
-          // A pan, drag or resize whose button was let go elsewhere ends at the next move.
-          if (!e.pressed_button && (v.pan_drag_ || v.card_drag_ || v.resize_)) v.finish_pointer(vcx);
-          else if (!e.pressed_button) v.hover_links(e.position, vcx);
-          return;
-        }
-        v.on_mouse_move(e.position, e.modifiers.alt, vcx);
+        v.on_mouse_move(e, vcx);
       }))
       .on_hover([weak = cx.weak_view()](bool hovered, ui::Window&, ui::App& app) {
         if (!hovered) (void)weak.update(app, [](AgentCanvas& v, Cx& vcx) { v.leave_links(vcx); });

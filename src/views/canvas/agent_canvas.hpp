@@ -373,8 +373,10 @@ class AgentCanvas {
   ui::AnyElement render_mode_bar(ui::Context<AgentCanvas>& cx);
   // The presses of a card: left selects (and may drag), right selects, a double click opens.
   ui::Div with_card_input(ui::Div element, const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
-  // With alt held a resize sizes the card alone, else its whole resize group.
-  void on_mouse_move(ui::Point pointer, bool alt, ui::Context<AgentCanvas>& cx);
+  // The first that applies: a resize (alt sizes the card alone, else its whole resize group), a
+  // card drag, a pan, else the link under the pointer lights up. A resize, drag or pan whose
+  // button is no longer held ends here.
+  void on_mouse_move(const ui::MouseMoveEvent& event, ui::Context<AgentCanvas>& cx);
   // The middle button pressed on the canvas: the canvas takes the keyboard and pans with the pointer.
   void start_pan(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
   // A card drag ends: a card that moved stays where it was put, the arrangement turning free with
