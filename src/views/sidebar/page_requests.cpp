@@ -32,7 +32,7 @@ bool replace_entry(std::vector<std::pair<std::string, std::vector<Entry>>>& grou
 
 void Sidebar::replace_document(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx) {
   const bool shown = replace_entry(lists_.document_groups, entry);
-  const bool other = replace_entry(lists_.other_workspace_documents, entry);
+  const bool other = replace_entry(lists_.documents_cache, entry);
   if (shown || other) cx.notify();
 }
 

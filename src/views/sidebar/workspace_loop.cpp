@@ -710,7 +710,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   const bool retry_answered = spaces_retry_pass_ && result.pass > *spaces_retry_pass_;
   if (retry_answered) spaces_retry_pass_.reset();
   std::optional<std::optional<records::SpaceListing>> old_listing;
-  std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
+  std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings;
   // What was made from the listings is made again from those in place when next asked: once as
   // this pass starts replacing them, and once when the last of them is in place.
   ++listings_replaced_;
@@ -771,7 +771,12 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {
     return std::find(tracked_workspace_ids_.begin(), tracked_workspace_ids_.end(), l.first) == tracked_workspace_ids_.end();
   });
-  if (!switched || all_workspaces_) old_tab_listings = std::exchange(listing_cache_, std::move(result.tab_listings));
+  // Each workspace fetched renews its own entry; the others keep their last known listing (those
+  // shown before a switch, those the tabs named before).
+  bool cache_changed = false;
+  if (!switched || all_workspaces_)
+    for (auto& entry : result.tab_listings)
+      cache_changed = sidebar::store_by_workspace(listing_cache_, std::move(entry)) || cache_changed;
   ++listings_replaced_;
   // Each pass renews what the sidebar knows of the agents waiting for the user.
   rebuild_blocked_agents();
@@ -799,7 +804,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
                        was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != space_listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
-                       (old_tab_listings && *old_tab_listings != listing_cache_);
+                       cache_changed;
   // The lists it replaced leave their room free in the heap as they go; a pass that brings what
   // the sidebar had (or the same failure) is no activity, and does not put off the window's quiet.
   if (changed) {
@@ -809,7 +814,6 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // A long workspace's listings take milliseconds to free: not on the UI thread, between frames.
   ui::release_in_background(std::move(old_listing));
   ui::release_in_background(std::move(old_workspace_listings));
-  ui::release_in_background(std::move(old_tab_listings));
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,

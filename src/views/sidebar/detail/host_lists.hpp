@@ -43,6 +43,22 @@ using WorkspaceDocuments = std::pair<std::string, std::vector<records::DocumentE
 using WorkspaceIssues = std::pair<std::string, std::vector<records::IssueEntry>>;
 using WorkspaceSpaces = std::pair<std::string, records::SpaceListing>;
 
+// A workspace's last known list kept beside the others': it takes the place of the one held for
+// the same workspace, or joins them at the end. The list it replaces is freed off the UI thread
+// (a long workspace's listing takes milliseconds). Answers whether what is held changed.
+template <typename List>
+bool store_by_workspace(std::vector<std::pair<std::string, List>>& held, std::pair<std::string, List> entry) {
+  for (auto& [workspace, list] : held) {
+    if (workspace != entry.first) continue;
+    if (list == entry.second) return false;
+    std::swap(list, entry.second);
+    ui::release_in_background(std::move(entry));
+    return true;
+  }
+  held.push_back(std::move(entry));
+  return true;
+}
+
 // The issues of the workspaces in view as one list, each workspace's a run of it in the order the
 // workspaces came. Shared as it is with the pages that show the issues and never changed once
 // shared: a change made here goes to a copy, so handing the list over is a pointer's copy.
@@ -188,7 +204,7 @@ struct HostLists {
   // The last local issue change: fetches that began before it are not applied.
   core::Instant issues_changed_at = core::now();
   std::vector<WorkspaceSpaces> other_workspace_spaces;
-  std::vector<WorkspaceDocuments> other_workspace_documents;
+  std::vector<WorkspaceDocuments> documents_cache;
   LoadState<records::RunningListing> running_listing;
   // Fetches of the running listing on their way (the loop's, a reload's): a reload asked for
   // meanwhile waits for their answer rather than send the same request again.
