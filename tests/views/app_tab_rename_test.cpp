@@ -367,6 +367,9 @@ TEST_F(AppTabRename, APageOfASpaceKnownOnlyForTheStripMovesToItsWorkspace) {
     root().sidebar().update(a, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh(scx); });
   });
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
+  // The space is known from what w2 showed before the switch, maybe before the workbench shown
+  // before has looked its space up: that asking is done before the page's own is counted.
+  ASSERT_TRUE(h.run_until_step_done());
 
   // The workbench shown before looked its space up too; only the page's own asking counts here.
   const std::size_t asked_before = h.requests_to("GET /api/locate/space/blog");
@@ -427,7 +430,8 @@ TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   ASSERT_TRUE(h.run_until_drawn(*window, [&] { return tabs().size() == 3; }));
   ASSERT_EQ(tabs().size(), 3u);
   EXPECT_TRUE(root().sidebar().read(h.app()).strip_ids().empty());
-  EXPECT_FALSE(root().sidebar().read(h.app()).find_space("blog").has_value());
+  // No longer fetched, the space is still known by what its workspace showed last.
+  EXPECT_TRUE(root().sidebar().read(h.app()).find_space("blog").has_value());
 }
 
 }  // namespace

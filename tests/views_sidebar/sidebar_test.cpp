@@ -967,6 +967,17 @@ TEST(SidebarStart, ASpaceToOpenAtStartOpensWithTheFirstListingThatHoldsIt) {
   }
 }
 
+// The usual host, with w2 holding the one space "z" ("zed").
+std::string seed_with_space_in_w2() {
+  std::string seed = kSeed;
+  const std::string empty_w2 = R"("w2": {"groups": [], "ungrouped": [], "order": []})";
+  seed.replace(seed.find(empty_w2), empty_w2.size(),
+               R"("w2": {"groups": [], "order": ["z"], "ungrouped": [{"id": "z", "kind": "folder", "name": "zed",
+                 "path": "/z", "tabCount": 0, "customIcon": false, "children": [],
+                 "agents": {"working": 0, "idle": 0, "blocked": 0}}]})");
+  return seed;
+}
+
 // The first pass's calls go out while the sidebar is built, before its loop's first turn, so the
 // listing does not wait behind the other lists' calls. The loop takes their answer only when it
 // would ask the same again and nobody asked for a refresh meanwhile: a space made just then, or a
@@ -988,14 +999,8 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
   };
   for (const auto& c : cases) {
     views_test::ViewHarness h;
-    std::string seed = kSeed;
     // w2 holds one space, for the app tabs to name.
-    const std::string empty_w2 = R"("w2": {"groups": [], "ungrouped": [], "order": []})";
-    seed.replace(seed.find(empty_w2), empty_w2.size(),
-                 R"("w2": {"groups": [], "order": ["z"], "ungrouped": [{"id": "z", "kind": "folder", "name": "zed",
-                   "path": "/z", "tabCount": 0, "customIcon": false, "children": [],
-                   "agents": {"working": 0, "idle": 0, "blocked": 0}}]})");
-    ASSERT_TRUE(h.host.seed(seed)) << c.name;
+    ASSERT_TRUE(h.host.seed(seed_with_space_in_w2())) << c.name;
     auto [w, v] = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
     // No turn of the loop yet: the calls were made while the sidebar was built.
@@ -1272,6 +1277,58 @@ TEST(SidebarStart, AnUnreadableWorkspaceListIsSaidBesideTheSpaces) {
   EXPECT_TRUE(v.read(h.app()).find_space("d"));
   w.draw();
   EXPECT_TRUE(w.find("workspaces-unreadable").has_value());
+}
+
+
+// A workspace left keeps what it showed: the spaces and documents its app tabs name still go by
+// their names once another scope is shown, and a switch back finds its spaces before its own
+// listing comes.
+TEST(SidebarScope, AWorkspaceLeftKeepsItsSpacesAndDocumentsKnown) {
+  std::string seed = seed_with_space_in_w2();
+  seed.replace(seed.rfind('}'), 1, R"(, "documents": {"w2": [], "w1": [
+    {"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Roadmap", "links": [],
+     "position": 1, "createdAt": 1, "updatedAt": 1}]}})");
+  struct Case {
+    const char* name;
+    bool all_workspaces_first;  // every workspace shown before the switch to w2
+  };
+  const std::vector<Case> cases = {
+      {"switched from w1 to w2", false},
+      {"every workspace shown, then w2", true},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    ASSERT_TRUE(h.host.seed(seed)) << c.name;
+    auto [w, v] = h.open<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+    const auto& sidebar = [&]() -> const Sidebar& { return v.read(h.app()); };
+    const auto documents_of = [&](std::string_view workspace) {
+      return std::ranges::any_of(sidebar().documents(), [&](const auto& g) { return g.first == workspace; });
+    };
+    ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && documents_of("w1"); })) << c.name;
+    if (c.all_workspaces_first) {
+      v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.show_all_workspaces(cx); });
+      ASSERT_TRUE(h.run_until([&] { return sidebar().workspace_listings().size() == 2 && documents_of("w2"); }))
+          << c.name;
+    }
+    v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.switch_workspace("w2", cx); });
+    // w2's own listing and documents are in, and w1's are no longer the ones shown.
+    ASSERT_TRUE(h.run_until([&] {
+      return sidebar().has_space_listing() && sidebar().find_space("z") && documents_of("w2") && !documents_of("w1");
+    })) << c.name;
+    const auto space = sidebar().find_space("d");
+    ASSERT_TRUE(space) << c.name;
+    EXPECT_EQ(space->name, "docs") << c.name;
+    EXPECT_EQ(sidebar().find_document_title("d1"), std::optional<std::string>("Roadmap")) << c.name;
+    // Back to w1: its spaces are known at once, before its listing is asked again.
+    std::optional<records::SpaceSummary> at_once;
+    v.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.switch_workspace("w1", cx);
+      at_once = s.find_space("d");
+    });
+    EXPECT_TRUE(at_once) << c.name;
+    EXPECT_FALSE(sidebar().has_space_listing()) << c.name;
+  }
 }
 
 }  // namespace

@@ -369,10 +369,6 @@ void Sidebar::publish_space_icons(ui::App& app) const {
 void Sidebar::set_tracked_workspaces(std::vector<std::string> ids) {
   if (ids == tracked_workspace_ids_) return;
   tracked_workspace_ids_ = std::move(ids);
-  ++listings_replaced_;
-  std::erase_if(listing_cache_, [&](const sidebar::WorkspaceListing& l) {
-    return std::find(tracked_workspace_ids_.begin(), tracked_workspace_ids_.end(), l.first) == tracked_workspace_ids_.end();
-  });
 }
 
 bool Sidebar::take_new_tab_click() {
@@ -410,7 +406,18 @@ SidebarEvent Sidebar::open_event_from(const NavTarget& target) {
   return SidebarEvent{sidebar::event::OpenSpaceInNewTab{place.space_id, place.tab_id, place.pane_id}};
 }
 
+void Sidebar::remember_shown_listings() {
+  std::vector<sidebar::WorkspaceListing> shown;
+  if (all_workspaces_) shown = workspace_listings_;
+  else if (current_workspace_id_ && space_listing_) shown.emplace_back(*current_workspace_id_, *space_listing_);
+  bool stored = false;
+  for (auto& entry : shown) stored = sidebar::store_by_workspace(listing_cache_, std::move(entry)) || stored;
+  if (stored) ++listings_replaced_;
+  for (const auto& entry : lists_.document_groups) sidebar::store_by_workspace(lists_.documents_cache, entry);
+}
+
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
+  remember_shown_listings();
   // Choosing the workspace already shown reloads it: the same scope, fetched anew.
   const bool changed = all_workspaces_ || current_workspace_id_ != workspace;
   current_workspace_id_ = std::move(workspace);
@@ -429,6 +436,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
 }
 
 void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
+  remember_shown_listings();
   // Asked again while every workspace is shown, it is a reload: no change to tell the root view
   // of, but the listings are fetched anew.
   const bool changed = !all_workspaces_;

@@ -257,6 +257,10 @@ class Sidebar {
   void click_tree_space_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
                             std::optional<std::string> tab, std::optional<std::string> conversation,
                             ui::Context<Sidebar>& cx);
+  // Keeps the listings and documents shown in the caches of other workspaces', before a change of
+  // scope puts others in their place: the app tabs of the scope left still name their spaces and
+  // documents, and a switch back finds its spaces at once.
+  void remember_shown_listings();
   // Choosing the workspace shown again reloads it without a scope change.
   void switch_workspace(std::string workspace, ui::Context<Sidebar>& cx);
   // A primary press over the sidebar with Ctrl held makes a row's click within 1.5 s open in a
