@@ -326,6 +326,47 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
   h.save_both_themes(window, build_png("narrow"));
 }
 
+// Beside the sidebar of the narrowest window the re-run button is its icon alone: hovering it
+// names what it does, and while the request is on its way the button says so in words.
+TEST(ChecksPaneView, ANarrowReRunButtonNamesItselfAndSaysItIsRunning) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kChecks));
+  ui::kit::init(h.app());
+  auto [window, view] = h.open<BesideSidebar>(
+      [&](auto& cx) { return BesideSidebar{cx.app().template new_view<Pane>([&](auto& pcx) {
+                        return Pane(views::host_api(h.app()), "s1", 42, pcx);
+                      })}; },
+      {760, 700});
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("pr-checks-rerun").has_value();
+  }));
+  EXPECT_FALSE(window.find_text("Re-run failed jobs").has_value());
+  window.mouse_move(window.bounds("pr-checks-rerun")->center());
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find_text("Re-run failed jobs").has_value();
+  }));
+  ASSERT_EQ(h.host.set_faults("POST /api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed=held"), "");
+  ASSERT_TRUE(window.click("pr-checks-rerun"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find_text("Re-running\u2026").has_value();
+  }));
+  // The words stay inside the pane.
+  const auto pane = window.bounds("pane-box");
+  const auto button = window.bounds("pr-checks-rerun");
+  ASSERT_TRUE(pane && button);
+  EXPECT_LE(button->origin.x + button->size.width, pane->origin.x + pane->size.width + 0.5f);
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_EQ(h.host.release_held(), 1u);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return !window.find_text("Re-running\u2026").has_value() && window.find("pr-checks-rerun").has_value();
+  }));
+}
+
 // An empty pane's sentence takes all the room of its part of the pane, centred across it and
 // 2.5 rem below its top.
 void expect_fills(const ui::harness::TestWindow& window, const char* holder, const char* fills, const char* above,

@@ -913,10 +913,11 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
 }
 
 ui::AnyElement ChecksPane::header_button(std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
-                                         ui::Handler<ui::ClickEvent> on_click, ui::App& app) const {
-  auto button = blocks::render_button(app, id, icon, narrow_ ? std::string() : label, style).flex_none().on_click(std::move(on_click));
+                                         ui::Handler<ui::ClickEvent> on_click, ui::App& app, bool busy) const {
+  const bool words = !narrow_ || busy;
+  auto button = blocks::render_button(app, id, icon, words ? label : std::string(), style).flex_none().on_click(std::move(on_click));
   // Its icon alone in a narrow pane, the words in its tooltip.
-  if (!narrow_) return ui::AnyElement(std::move(button));
+  if (words) return ui::AnyElement(std::move(button));
   const Look look(app);
   return ui::AnyElement(blocks::with_text_tooltip(std::move(button).px(look.px(7)).gap(ui::px(0)), std::move(id), std::move(label)));
 }
@@ -1008,7 +1009,7 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
                                                    state_.rerunning ? "Re-running\u2026" : "Re-run failed jobs",
                                                    blocks::ButtonStyle::ControlBordered,
                                                    on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.rerun_failed(id, pcx); }),
-                                                   cx.app()));
+                                                   cx.app(), state_.rerunning));
   }
   header = std::move(header).child(header_button(
       "pr-checks-open-run", "open", "Open on GitHub", blocks::ButtonStyle::Ghost,

@@ -151,9 +151,10 @@ class ChecksPane {
 
   ui::AnyElement render_loading(ui::App& app) const;
   // A button of the run's header: its icon and label, or in a narrow pane its icon alone with the
-  // label as its tooltip.
+  // label as its tooltip. A `busy` button keeps its label even there: an icon alone would give no
+  // sign that the click is being acted on.
   ui::AnyElement header_button(std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
-                               ui::Handler<ui::ClickEvent> on_click, ui::App& app) const;
+                               ui::Handler<ui::ClickEvent> on_click, ui::App& app, bool busy = false) const;
   // The runs tree's width, narrower in a narrow pane.
   float tree_width() const { return narrow_ ? 200 : 264; }
   ui::AnyElement render_tree(const records::ChecksView& view, ui::Context<ChecksPane>& cx);
