@@ -396,7 +396,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                     .track_scroll(conversation_scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = render_scrolling_table("listing-conversations-table", look.px(table_min_width(columns)), render_table_header(columns, cx, true), std::move(list), conversation_scroll_, conversations_sideways_);
+    body = render_scrolling_table("listing-conversations-table", look.px(table_min_width(columns)), render_table_header(sort_, columns, cx, true), std::move(list), conversation_scroll_, conversations_sideways_);
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
@@ -602,7 +602,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                     .track_scroll(document_scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = render_scrolling_table("listing-documents-table", look.px(table_min_width(columns)), render_table_header(columns, cx, true), std::move(list), document_scroll_, documents_sideways_);
+    body = render_scrolling_table("listing-documents-table", look.px(table_min_width(columns)), render_table_header(sort_, columns, cx, true), std::move(list), document_scroll_, documents_sideways_);
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

@@ -164,7 +164,8 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>& columns, Cx& cx, bool whole_columns) {
+ui::AnyElement ListingPage::render_table_header(const order::listing::ListSort& sort, const std::vector<ListingColumn>& columns,
+                                                Cx& cx, bool whole_columns) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto row = ui::div()
@@ -177,7 +178,7 @@ ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>
                  .border_color(hsla(c.line()).scale_alpha(0.6f));
   if (whole_columns) row = keep_whole_columns(std::move(row), look.px(36));
   views::ui::extend_children_from_items(row.child_elements(), columns, [&](const ListingColumn& column, std::size_t i) {
-    return render_header_cell(cx.app(), column, i, sort_, cx.weak_view());
+    return render_header_cell(cx.app(), column, i, sort, cx.weak_view());
   });
   return row;
 }

@@ -1043,7 +1043,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   // Every row is one height: each open section's rows are a list in the table's flow of that many
   // rows' height, of which only the rows in sight are made.
   const float row_height = look.zoomed(kAgentRowHeight);
-  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
+  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(sort_, columns, cx));
   for (std::size_t s = 0; s < made->sections.size(); ++s) {
     const auto& section = made->sections[s];
     const StatusRank lane = section.key;

@@ -814,9 +814,10 @@ class ListingPage {
   // The table being made on another thread, and what it is made from (the latest ask only).
   std::optional<KeptProcessTable> asked_process_table_;
   std::optional<ui::Task<>> process_table_task_;
-  // With `whole_columns`, the header drops the same trailing columns as rows drawn with it.
-  ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx,
-                                     bool whole_columns = false);
+  // The header row of `columns` marked with `sort`. With `whole_columns`, the header drops the
+  // same trailing columns as rows drawn with it.
+  ui::AnyElement render_table_header(const order::listing::ListSort& sort, const std::vector<ListingColumn>& columns,
+                                     ui::Context<ListingPage>& cx, bool whole_columns = false);
   void rebuild_pull_rows(ui::Context<ListingPage>& cx);
   void take_pull_rows(PullRowsMade made, ui::Context<ListingPage>& cx);
   bool filters_active() const;

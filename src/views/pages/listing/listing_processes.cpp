@@ -639,7 +639,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
     // The column titles stay at the top while the rows scroll up under them (and move sideways
     // with their columns): deep in the list they still say which column is which.
     auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(
-        ui::div().id("list-head-pinned").flex_none().stays_in_sight_y().bg(hsla(c.app())).child(render_table_header(columns, cx)));
+        ui::div().id("list-head-pinned").flex_none().stays_in_sight_y().bg(hsla(c.app())).child(render_table_header(sort_, columns, cx)));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
     for (std::size_t g = 0; g < shown->groups.size(); ++g) {
       const auto& group = shown->groups[g];
