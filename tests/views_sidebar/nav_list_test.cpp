@@ -32,11 +32,9 @@ TEST(SidebarNavList, TheIssuesRowCountsOpenIssuesAndLightsForAnAgentsUnreviewedO
   };
   const Case cases[] = {
       {"nothing listed", {}, {false, 0}},
-      // The row opens the Active view, so its number is that view's: review counts, backlog does not.
-      {"to do, under way and in review count, the rest not",
-       {{"w1", {issue(S::Todo), issue(S::InProgress), issue(S::Backlog), issue(S::InReview), issue(S::Done),
-                issue(S::Canceled)}}},
-       {false, 3}},
+      {"to do and under way count, the rest not",
+       {{"w1", {issue(S::Todo), issue(S::InProgress), issue(S::Backlog), issue(S::InReview), issue(S::Done)}}},
+       {false, 2}},
       {"every workspace counts", {{"w1", {issue(S::Todo)}}, {"w2", {issue(S::Todo), issue(S::InProgress)}}}, {false, 3}},
       {"an agent's issue nobody reviewed", {{"w1", {issue(S::Backlog, "agent:claude")}}}, {true, 0}},
       {"reviewed", {{"w1", {issue(S::Todo, "agent:claude", 1700000000)}}}, {false, 1}},

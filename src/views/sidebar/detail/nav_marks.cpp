@@ -7,11 +7,7 @@ IssuesRowMarks issues_row_marks(const std::vector<records::IssueEntry>* issues) 
   if (!issues) return out;
   using records::IssueStatus;
   for (const auto& issue : *issues) {
-    // The row opens the Active view, so it counts what that view lists: to do, under way and in
-    // review. Leaving review out made the row's number match none of the page's counts.
-    if (issue.status == IssueStatus::Todo || issue.status == IssueStatus::InProgress ||
-        issue.status == IssueStatus::InReview)
-      ++out.open;
+    if (issue.status == IssueStatus::Todo || issue.status == IssueStatus::InProgress) ++out.open;
     const bool closed = issue.status == IssueStatus::Done || issue.status == IssueStatus::Canceled;
     if (issue.created_by.starts_with("agent:") && !issue.reviewed_at && !closed) out.agent_filed_unreviewed = true;
   }

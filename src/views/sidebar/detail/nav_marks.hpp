@@ -12,7 +12,7 @@ namespace views::sidebar {
 struct IssuesRowMarks {
   // An issue an agent filed that nobody has looked at yet and that is still open.
   bool agent_filed_unreviewed = false;
-  // The issues the Active view lists: to do, under way or in review.
+  // The issues to do or under way.
   std::size_t open = 0;
   bool operator==(const IssuesRowMarks&) const = default;
 };
