@@ -514,7 +514,7 @@ TEST_F(CodebaseGraphViewTest, ANarrowWindowsFilePanelLeavesTheSwitchesFreeAndHid
   EXPECT_EQ(graph().paint(), records::CodebaseGraphPaint::Agents) << "the switches take clicks with the panel open";
 
   const ui::Point over_panel{panel->origin.x + panel->size.width / 2, panel->bottom() - 40};
-  ASSERT_TRUE(graph().hit_test(over_panel)) << "a tile lies under the panel there";
+  EXPECT_FALSE(graph().hit_test(over_panel)) << "no tile lies under the panel";
   const auto canvas = *graph().canvas_bounds();
   window->mouse_move({canvas.origin.x + 10, canvas.bottom() - 10});
   window->draw();
@@ -550,6 +550,57 @@ TEST_F(CodebaseGraphViewTest, AWideWindowsFilePanelStandsBesideTheTreemap) {
 
   ASSERT_TRUE(window->click("codebase-file-close"));
   ASSERT_TRUE(settle([&] { return !graph().selected_file() && graph().canvas_bounds()->size.width == full; }));
+}
+
+// In a window too narrow for a whole panel beside the map, the panel takes half of the room and the
+// map the other half, so no tile lies under it; the legend under both keeps its entries whole, and
+// a tile's tip that reaches onto the panel is drawn over it. The click that opens the panel lays
+// the map out again, so the tile it hovered has moved from under the still pointer: no tip stays.
+TEST_F(CodebaseGraphViewTest, ANarrowWindowsFilePanelSharesTheRoomWithTheTreemap) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  for (const float width : {480.f, 600.f, 1000.f}) {
+    SCOPED_TRACE(width);
+    open({width, 480});
+    ASSERT_TRUE(settle([&] { return tile_point("src/http/retry.ts").has_value(); }));
+    window->click(*tile_point("src/http/retry.ts"));
+    ASSERT_TRUE(settle([&] { return graph().selected_file() && window->find("codebase-file-panel"); }));
+    window->draw();
+    window->draw();
+    EXPECT_FALSE(graph().hovered()) << "the tile under the click has moved";
+    EXPECT_FALSE(window->find("codebase-tooltip"));
+
+    const auto panel = window->bounds("codebase-file-panel");
+    const auto canvas = window->bounds("codebase-canvas");
+    const auto legend = window->bounds("codebase-legend");
+    ASSERT_TRUE(panel && canvas && legend);
+    EXPECT_LE(canvas->right(), panel->left()) << "the map ends before the panel";
+    EXPECT_GE(canvas->size.width, panel->size.width - 1) << "the map keeps at least half";
+    for (const auto& t : graph().tiles().tiles)
+      EXPECT_LE(graph().canvas_bounds()->origin.x + t.x + t.width, panel->left() + 0.01) << t.path << " lies under the panel";
+    EXPECT_LE(panel->bottom(), legend->top()) << "the panel leaves the legend free";
+    for (const char* entry : {"Changed on the branch", "Written by agents"}) {
+      const auto text = window->find_text(entry);
+      ASSERT_TRUE(text) << entry;
+      EXPECT_LE(text->bounds.right(), legend->right() + 0.01) << entry << " is shown whole";
+    }
+
+    // A tile at the map's right edge: its tip, kept within the map's width, reaches onto the panel.
+    const auto& tiles = graph().tiles().tiles;
+    const auto edge = std::ranges::max_element(tiles, {}, [](const auto& t) { return t.file ? static_cast<double>(t.x + t.width) : -1.0; });
+    ASSERT_NE(edge, tiles.end());
+    ASSERT_TRUE(tile_point(edge->path));
+    window->mouse_move({graph().canvas_bounds()->right() - 6, tile_point(edge->path)->y});
+    window->draw();
+    ASSERT_TRUE(window->find("codebase-tooltip"));
+    const auto index_of = [&](const std::string& text) {
+      const auto& ops = window->window().scene().ops();
+      for (std::size_t i = 0; i < ops.size(); ++i)
+        if (const auto* t = std::get_if<ui::draw::Text>(&ops[i]); t && t->layout->text == text) return i;
+      return ops.size();
+    };
+    const std::string tip_title = graph().model()->files[*edge->file].path;
+    EXPECT_LT(index_of("Open file"), index_of(tip_title)) << "the tip is drawn over the panel";
+  }
 }
 
 TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {

@@ -190,8 +190,9 @@ ui::AnyElement render_legend_row(ui::App& app, std::string label, ui::Hsla dot, 
 // A side panel's lists scroll under its header with the kit's scrollbar beside them, so a long
 // list shows that there is more below. It starts under the switches (in a narrow window they take
 // more rows), and the pointer over it is over the panel, not over the graph it covers.
-ui::AnyElement render_side_panel(ui::App& app, std::string id, float top, ui::AnyElement header, std::vector<ui::AnyElement> items,
-                                 const ui::ScrollHandle& scroll, ui::Handler<ui::MouseMoveEvent> on_move) {
+ui::AnyElement render_side_panel(ui::App& app, std::string id, float top, ui::Length bottom, float width, ui::AnyElement header,
+                                 std::vector<ui::AnyElement> items, const ui::ScrollHandle& scroll,
+                                 ui::Handler<ui::MouseMoveEvent> on_move) {
   auto lists = ui::div().id(id + "-lists-scroll").flex_col();
   for (auto& item : items) lists = std::move(lists).child(std::move(item));
   return floating(app, ui::div()
@@ -199,8 +200,8 @@ ui::AnyElement render_side_panel(ui::App& app, std::string id, float top, ui::An
                            .absolute()
                            .top(ui::px(top))
                            .right(ui::rems(0.75f))
-                           .bottom(ui::rems(0.75f))
-                           .w(ui::px(kSidePanelWidth))
+                           .bottom(bottom)
+                           .w(ui::px(width))
                            .flex_col()
                            .overflow_hidden())
       .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -773,12 +774,22 @@ void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
 }
 
 void CodebaseGraphView::place_map_beside_panel(float rem) {
-  const float room = kSidePanelWidth + 0.75f * rem;
+  const float gap = 0.75f * rem;
   float aside = 0;
-  if (mode_ == Mode::Treemap && selected_file_ && *canvas_bounds_ &&
-      (*canvas_bounds_)->size.width + map_aside_ - room >= kMapBesidePanelWidth)
-    aside = room;
+  float width = kSidePanelWidth;
+  if (mode_ == Mode::Treemap && selected_file_ && *canvas_bounds_) {
+    // The map's width and what it last gave up: the same whether or not the panel stood beside it.
+    const float area = (*canvas_bounds_)->size.width + map_aside_;
+    if (std::isnan(area)) return;
+    if (area - kSidePanelWidth - gap < kMapBesidePanelWidth) width = std::max((area - gap) / 2, 0.0f);
+    aside = width + gap;
+  }
+  if (aside != map_aside_) {
+    hovered_.reset();
+    pointer_.reset();
+  }
   map_aside_ = aside;
+  file_panel_width_ = width;
 }
 
 void CodebaseGraphView::on_pointer_left(Cx& cx) {
@@ -1416,7 +1427,9 @@ ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
                                             "Nothing imports it.", cx));
   items.push_back(render_file_links_section(app, "Imports", col(app, 25), loaded ? &file_detail_->imports : nullptr,
                                             "It imports nothing of the space.", cx));
-  return render_side_panel(app, "codebase-file-panel", treemap_top(), std::move(header), std::move(items), file_panel_scroll_, panel_pointer(cx));
+  // It ends where the map does, so the legend under the map keeps the whole width.
+  return render_side_panel(app, "codebase-file-panel", treemap_top(), ui::px(36), file_panel_width_, std::move(header),
+                           std::move(items), file_panel_scroll_, panel_pointer(cx));
 }
 
 std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
@@ -1460,7 +1473,8 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
                                               "Nothing here imports it.", cx));
   items.push_back(render_module_links_section(app, "Imports", col(app, 25), std::move(imports), name_of,
                                               "It imports nothing here.", cx));
-  return render_side_panel(app, "codebase-group-panel", treemap_top(), std::move(header), std::move(items), group_panel_scroll_, panel_pointer(cx));
+  return render_side_panel(app, "codebase-group-panel", treemap_top(), ui::rems(0.75f), kSidePanelWidth, std::move(header),
+                           std::move(items), group_panel_scroll_, panel_pointer(cx));
 }
 
 ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
@@ -1520,11 +1534,13 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
   if (mode_ == Mode::Treemap && model_) surface = std::move(surface).child(render_treemap_legend(cx));
   if ((mode_ == Mode::Dependencies && dependency_layout_) || (mode_ == Mode::Architecture && architecture_layout_))
     surface = std::move(surface).child(render_graph_key(cx));
+  if (model_) surface = std::move(surface).child(render_toolbar(cx));
+  if (mode_ == Mode::Treemap && selected_file_) surface = std::move(surface).child(render_file_panel(cx));
+  // Over the file panel, since a tip kept inside a narrow map reaches past it onto the panel, and
+  // under the search's list, which lies over the map.
   if (mode_ == Mode::Treemap)
     if (auto tip = render_tooltip(window.rem_size(), cx)) surface = std::move(surface).child(std::move(*tip));
-  if (model_) surface = std::move(surface).child(render_toolbar(cx));
   surface = std::move(surface).child(render_search(window, cx));
-  if (mode_ == Mode::Treemap && selected_file_) surface = std::move(surface).child(render_file_panel(cx));
   if (mode_ != Mode::Treemap)
     if (auto panel = render_group_panel(cx)) surface = std::move(surface).child(std::move(*panel));
   if (answer_ && answer_->truncated)

@@ -199,8 +199,10 @@ class CodebaseGraphView {
 
   ui::AnyElement render_canvas(float rem, ui::Context<CodebaseGraphView>& cx);
   // With a file's panel open, the treemap gives up its right-hand strip to the panel, so no folder
-  // lies hidden under it, while the map keeps kMapBesidePanelWidth beside it; in a window too narrow
-  // for that the panel lies over the map.
+  // lies hidden under it. In a window too narrow to keep kMapBesidePanelWidth beside a whole panel,
+  // the panel narrows to half of the room and the map keeps the other half: laid over the map, it
+  // hid most of it, and the tip of a tile beside it went under it. A map laid out again moves its
+  // tiles from under a still pointer, so what was hovered is let go.
   void place_map_beside_panel(float rem);
   ui::AnyElement render_toolbar(ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_search(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
@@ -248,8 +250,10 @@ class CodebaseGraphView {
   std::shared_ptr<float> toolbar_height_ = std::make_shared<float>(32);
   // Whether the search field takes a row of its own under the switches (kSearchBesideWidth).
   bool search_below() const { return *canvas_bounds_ && (*canvas_bounds_)->size.width + map_aside_ < kSearchBesideWidth; }
-  // What the treemap gives up on its right to the file panel (0 while the panel lies over it).
+  // What the treemap gives up on its right to the file panel (0 while no panel is open), and the
+  // panel's width.
   float map_aside_ = 0;
+  float file_panel_width_ = kSidePanelWidth;
   float treemap_top() const { return below_toolbar(*toolbar_height_, search_below()); }
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;
