@@ -120,6 +120,36 @@ TEST(PathChip, ANameWiderThanTheRoomIsCutWithAnEllipsisInsideTheChip) {
   }
 }
 
+// A title's trailing detail gives its room to the name first; once it has none left it shows
+// nothing, never a lone "…" beside the cut name, and nothing is drawn past the line's room.
+TEST(TitleParts, ATrailingDetailWithNoRoomLeftShowsNothing) {
+  const std::string name = "Fix the login timeout on slow networks";
+  for (const float room : {40.f, 70.f, 120.f, 260.f, 600.f}) {
+    SCOPED_TRACE(room);
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().id("room").w(ui::px(room)).flex_row().child(
+          views::blocks::render_title_parts(app, std::nullopt, name, std::string("fix/login-timeout")));
+    });
+    const auto line = w.bounds("room");
+    ASSERT_TRUE(line);
+    std::vector<ui::Bounds> clips{ui::Bounds{{-1e6f, -1e6f}, {2e6f, 2e6f}}};
+    bool name_drawn = false;
+    for (const auto& op : w.window().scene().ops()) {
+      if (const auto* p = std::get_if<ui::draw::PushClip>(&op)) clips.push_back(clips.back().intersect(p->bounds));
+      if (std::holds_alternative<ui::draw::PopClip>(op) && clips.size() > 1) clips.pop_back();
+      const auto* t = std::get_if<ui::draw::Text>(&op);
+      if (!t) continue;
+      const ui::Bounds at = ui::Bounds{t->origin, t->layout->size()}.intersect(clips.back());
+      if (at.size.width <= 0.5f) continue;
+      EXPECT_NE(t->layout->text, "\u2026") << "a detail with no room left shows a lone ellipsis";
+      EXPECT_LE(at.right(), line->right() + 0.5f) << t->layout->text;
+      if (t->layout->text.starts_with("Fix")) name_drawn = true;
+    }
+    EXPECT_TRUE(name_drawn);
+  }
+}
+
 TEST(PathChip, AShownPathWithoutAFolderHasNoFolderBox) {
   Fixture f;
   auto [w, v] = f.open([](ui::App& app) {

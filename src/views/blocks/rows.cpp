@@ -48,10 +48,13 @@ ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std
   if (leading) line = std::move(line).child(ui::div().flex_none().text_size(look.px(12)).text_color(faint).child(ui::text(std::move(*leading))));
   // The name gives way only once the trailing text has given all its room.
   if (!main.empty()) line = std::move(line).child(make_truncated_text(std::move(main)).flex_shrink(0.001f));
+  // Once it has given all its room it shows nothing: a cut text keeps its "…" even with no width,
+  // and beside a cut name a lone "…" said nothing and was drawn past the line.
   if (trailing)
     line = std::move(line).child(ui::div()
                                      .flex_shrink()
                                      .min_w(ui::px(0))
+                                     .overflow_hidden()
                                      .text_size(look.px(12))
                                      .font_weight(400)
                                      .text_color(faint)
