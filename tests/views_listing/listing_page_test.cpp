@@ -551,7 +551,11 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
     std::string text;
   };
   const std::int64_t now = state::relative_time::now_millis();
-  const Case cases[] = {{20'000, "Refreshed now"}, {5 * 60'000, "Refreshed 5m ago"}, {3 * 86'400'000LL, "Refreshed 3d ago"}};
+  constexpr std::int64_t kDay = 86'400'000LL;
+  const Case cases[] = {{20'000, "Refreshed now"},
+                        {5 * 60'000, "Refreshed 5m ago"},
+                        {3 * kDay, "Refreshed 3d ago"},
+                        {35 * kDay - 60'000, "Refreshed 4w ago"}};
   for (const auto& c : cases) {
     auto fresh = pull_data();
     for (auto& g : fresh.pull_groups.edit()) g.refreshed_at = now - c.ago_ms;
@@ -559,12 +563,16 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
     window->draw();
     EXPECT_EQ(text_of("pulls-refreshed"), c.text);
   }
-  auto old = pull_data();
-  for (auto& g : old.pull_groups.edit()) g.refreshed_at = now - 400 * 86'400'000LL;
-  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(old, cx); });
-  window->draw();
-  const auto dated = text_of("pulls-refreshed");
-  EXPECT_TRUE(dated.starts_with("Refreshed ") && !dated.ends_with(" ago")) << dated;
+  // From the day the age turns into a date, and long after: the date alone, never "Mar 4 ago".
+  for (const std::int64_t ago_ms : {35 * kDay, 400 * kDay}) {
+    auto old = pull_data();
+    for (auto& g : old.pull_groups.edit()) g.refreshed_at = now - ago_ms;
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(old, cx); });
+    window->draw();
+    const auto dated = text_of("pulls-refreshed");
+    EXPECT_EQ(dated, "Refreshed " + state::relative_time::format_ago(now - ago_ms, now)) << ago_ms;
+    EXPECT_FALSE(dated.ends_with(" ago")) << dated;
+  }
 }
 
 TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
