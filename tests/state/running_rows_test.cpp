@@ -169,7 +169,7 @@ TEST(RunningRows, GroupsAndFilters) {
   queued.id = "b1";
   queued.command = "make";
   queued.state = "queued";
-  const auto vite = process(1, "vite --port 5173", {5173}), tail = process(2, "tail -f log");
+  const auto vite = process(1, "vite --host", {5173}), tail = process(2, "tail -f log");
   const auto exited = container("exited", std::nullopt);
   const std::vector<RunningRow> rows = {
       RunningRow::from_item(vite, "k1", kWeb),
@@ -210,9 +210,11 @@ TEST(RunningRows, GroupsAndFilters) {
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   f.query = "vite tail";
   EXPECT_TRUE(ids(f).empty());
-  // A port is searched as it is written after a host, with its colon.
-  f.query = ":5173";
+  // A port is found by its number, even one no text of the row writes; a colon is no part of it.
+  f.query = "51";
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
+  f.query = ":5173";
+  EXPECT_TRUE(ids(f).empty());
   // The kind word of the row's group counts as one of its texts.
   f.query = "Servers";
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
@@ -263,7 +265,7 @@ TEST(RunningRows, SearchReadsEveryTextOfTheRow) {
       {"make all", {"bb1"}},
       {"api", {"cabc", "bb1"}},      // the space's name
       {"containers", {"cabc"}},      // the kind's label
-      {":3000 server", {"p1"}},
+      {"3000 server", {"p1"}},    // a port by its number
       {"dev 2nd", {}},
   };
   for (const auto& c : cases) {

@@ -398,11 +398,11 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
     if (core::contains_lower_unicode(std::span(status.data(), status[1].empty() ? 1 : status.size()), w)) return true;
     for (const std::string_view t : texts)
       if (core::contains_lower_unicode(std::span(&t, 1), w)) return true;
-    // Each port as ":3000", written where it is read.
+    // Each port as its decimal number, "3000".
     bool in_port = false;
     for_each_port(row, [&](std::uint16_t port) {
-      char buf[8] = {':'};
-      const auto end = std::to_chars(buf + 1, buf + sizeof buf, port).ptr;
+      char buf[8] = {};
+      const auto end = std::to_chars(buf, buf + sizeof buf, port).ptr;
       in_port = in_port || std::string_view(buf, static_cast<std::size_t>(end - buf)).find(w) != std::string_view::npos;
     });
     return in_port;
