@@ -14,7 +14,6 @@
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
-#include "views/blocks/segments.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tone_chip.hpp"
@@ -28,6 +27,7 @@
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/common/page_header.hpp"
 #include "views/blocks/ui/children.hpp"
+#include "views/blocks/ui/tab_strip.hpp"
 
 namespace views::pages::pull_request {
 
@@ -351,17 +351,16 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
   std::optional<std::uint64_t> files_count;
   if (const auto* list = current_file_list())
     if (const auto* files = std::get_if<FileList>(list)) files_count = count(files->size());
-  std::vector<blocks::SegmentItem> items(3);
-  items[0].label = "Conversation";
-  items[0].count = request ? count(request->timeline.size()) : std::nullopt;
-  items[1].label = "Files";
-  items[1].count = files_count;
-  items[2].label = "Commits";
-  items[2].count = loaded_commits() ? count(loaded_commits()->size()) : std::nullopt;
-  const std::size_t selected = view_ == PageView::Conversation ? 0
-                               : view_ == PageView::Changes    ? 1
-                               : view_ == PageView::Commits    ? 2
-                                                               : 3;
+  std::vector<views::ui::TabItem> tabs{
+      {"Conversation", request ? count(request->timeline.size()) : std::nullopt},
+      {"Files", files_count},
+      {"Commits", loaded_commits() ? count(loaded_commits()->size()) : std::nullopt},
+  };
+  // The checks are none of the three tabs.
+  const std::optional<std::size_t> selected = view_ == PageView::Conversation ? std::optional<std::size_t>(0)
+                                              : view_ == PageView::Changes    ? std::optional<std::size_t>(1)
+                                              : view_ == PageView::Commits    ? std::optional<std::size_t>(2)
+                                                                              : std::nullopt;
   auto bar = ui::div()
                  .id("pr-tab-bar")
                  .h(look.px(44))
@@ -372,11 +371,8 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
                  .border_b(1)
                  .border_color(hsla(c.panel_line()))
                  .px(look.px(8))
-                 .child(ui::AnyElement(blocks::render_segmented_control(
-                     cx.app(), "pr-tab", std::move(items), selected, false,
-                     [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                       (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) { p.choose_section(index, pcx); });
-                     })));
+                 .child(ui::AnyElement(
+                     views::ui::render_tab_strip(cx.app(), "pr-tab", std::move(tabs), selected, cx.weak_view())));
   if (view_ == PageView::Changes && selected_commit_) {
     std::string title;
     if (const auto* commits = loaded_commits())
