@@ -1,7 +1,8 @@
 // The root view against a fake host: navigating between two pages (event to painted frame) beside
 // repainting the page shown unchanged, the cost of a host "changed" event up to the moment a
 // watching refresh loop sees it, and how many frames an idle window paints, with a quiet host and
-// with a busy one on three of its pages.
+// with a busy one on three of its pages; and a frame of the home page after the sidebar changed,
+// beside the same window rendered whole.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/root/vasdel_app.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/host_session.hpp"
 
 namespace {
@@ -46,10 +48,10 @@ struct Root {
   std::optional<ui::harness::TestWindow> window;
   ui::View<VasdelApp> view;
 
-  Root() {
+  explicit Root(const std::string& seed = kHost) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    host.seed(kHost);
+    host.seed(seed);
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
@@ -279,6 +281,28 @@ void BM_IdleClientBusyHostListing(benchmark::State& state) {
   run_idle_client(state, sample_host(), 30, {"home-all-Open pull requests"});
 }
 BENCHMARK(BM_IdleClientBusyHostListing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The home page the window opens on, with the sample host's lists: a frame after the sidebar
+// changed (a tab chosen in it) beside the same window rendered and painted again whole.
+void BM_HomeFrameSidebarChanged(benchmark::State& state) {
+  Root r(sample_host());
+  r.t.run_for(std::chrono::milliseconds(1500));
+  const auto sidebar = r.view.read(r.t.app()).sidebar();
+  for (auto _ : state) {
+    (void)sidebar.update(r.t.app(), [](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) { cx.notify(); });
+    r.window->draw();
+  }
+}
+BENCHMARK(BM_HomeFrameSidebarChanged)->Unit(benchmark::kMicrosecond);
+void BM_HomeFrameRefreshed(benchmark::State& state) {
+  Root r(sample_host());
+  r.t.run_for(std::chrono::milliseconds(1500));
+  for (auto _ : state) {
+    r.window->window().refresh();
+    r.window->draw();
+  }
+}
+BENCHMARK(BM_HomeFrameRefreshed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

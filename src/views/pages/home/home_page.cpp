@@ -153,6 +153,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 
   load_agent_options(cx);
   arm_settle_delay(cx);
+  follow_clock(cx);
 }
 
 void HomePage::on_composer_event(const ui::kit::InputChangeEvent&, Cx& cx) {
@@ -188,6 +189,17 @@ void HomePage::arm_settle_delay(Cx& cx) {
   settle_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
     co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleDelay));
     (void)task.update([](HomePage& page, Cx& pcx) { page.mark_settled(pcx); });
+  });
+}
+
+void HomePage::follow_clock(Cx& cx) {
+  // The window keeps the page's last render between frames, so the ages of its rows and the
+  // greeting would stay as first drawn: once a minute the page renders again and reads the clock.
+  clock_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
+    for (;;) {
+      co_await task.timer(std::chrono::milliseconds(60'000));
+      if (!task.update([](HomePage&, Cx& pcx) { pcx.notify(); })) co_return;
+    }
   });
 }
 

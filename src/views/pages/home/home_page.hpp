@@ -206,6 +206,7 @@ class HomePage {
   void load_agent_options(Cx_& cx);
   void retry_agent_options(Cx_& cx);
   void arm_settle_delay(Cx_& cx);
+  void follow_clock(Cx_& cx);
   void follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
@@ -366,6 +367,7 @@ class HomePage {
   std::vector<ui::Subscription> subscriptions_;
   ui::Task<> options_task_;
   ui::Task<> settle_task_;
+  ui::Task<> clock_task_;
   ui::Task<> guard_task_;
 };
 

@@ -174,7 +174,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                   .border_color(theme::to_ui(colors->panel_line()))
                   .bg(theme::to_ui(colors->panel()))
                   .shadow({ui::BoxShadow{{0, 1}, 3, 0, ui::black().alpha(0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::black().alpha(0.1f)}})
-                  .child(page_.view)
+                  // The home page is kept between frames: a spinner's turn, a hover or the
+                  // sidebar's own changes draw a frame without building its rows again. It
+                  // renders again when it is notified (its lists, its clock, its fields).
+                  .child(page_.kind == PageKind::Home ? ui::AnyElement(ui::cached(page_.view)) : ui::AnyElement(page_.view))
                   .child(toggle("sidebar-toggle", false, sidebar_shown, sidebar_shown ? "Hide sidebar" : "Show sidebar",
                                 cx.listener([shown = sidebar_shown](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<VasdelApp>& acx) {
