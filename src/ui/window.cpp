@@ -114,7 +114,8 @@
 //   notified and laid out again in the next frame. An element's own hover does not pad.
 // - Element state (`element_state`) is kept while a frame uses it, and through the next; a cached
 //   view that is reused marks the state its render used without looking it up again.
-// - The main window shows the sidebar as a cached view: it renders again only when it changes.
+// - The main window shows the sidebar, and the home page when it is shown, as cached views: each
+//   renders again only when it changes (the home page also once a minute, for its clock).
 // - A frame is drawn before anything is painted: one whose ops equal the frame before (a refresh
 //   that changed nothing) is neither painted nor handed to the display (`same_as_last_frame`).
 //   A frame that did change is painted only in the 32 px squares where it looks different from
