@@ -76,11 +76,13 @@ class Frame {
  public:
   static constexpr std::string_view kTypeName = "TabRowsFrame";
   explicit Frame(ui::View<Sidebar> s) : sidebar_(std::move(s)) {}
+  // The sidebar column's width; a test narrowing it puts it back.
+  inline static float column_width = 264;
   ui::AnyElement render(ui::Window&, ui::Context<Frame>& cx) {
     const auto colors = theme::get_or_build_current(cx.app());
     // The sidebar's column of the window, with room beside it for menus and dialogs.
     return ui::div().size_full().flex_row().bg(theme::to_ui(colors->app())).child(
-        ui::div().w(ui::px(264)).h_full().flex_none().bg(theme::to_ui(colors->panel())).child(ui::AnyView(sidebar_)));
+        ui::div().w(ui::px(column_width)).h_full().flex_none().bg(theme::to_ui(colors->panel())).child(ui::AnyView(sidebar_)));
   }
 
  private:
@@ -449,7 +451,9 @@ TEST_F(SidebarTabRows, ANestedConversationRowKeepsRoomForItsName) {
     return sidebar.read(h.app()).conversations().front().tab->id == "t2";
   }));
   ASSERT_TRUE(w().click("caret.tab.t2"));
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("conversation.c1") && w().find_text("2/5"); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("conversation.c1") && w().find_text("82%"); }));
+  w().draw();
+  w().draw();
   const auto row = w().bounds("conversation.c1");
   const auto glyph = w().bounds("glyph.conversation.c1");
   ASSERT_TRUE(row && glyph);
@@ -469,6 +473,27 @@ TEST_F(SidebarTabRows, ANestedConversationRowKeepsRoomForItsName) {
   EXPECT_LE(name->bounds.right(), meter->bounds.left());
   EXPECT_GT(name->bounds.size.width, 24.0f) << name->text;
   save("nested-conversation-chips");
+
+  // As the sidebar narrows, no chip out of sight keeps room in the row (a chip that does not fit
+  // wraps below the box), so the name has the rest.
+  struct PutBack {
+    ~PutBack() { Frame::column_width = 264; }
+  } put_back;
+  for (const float column : {264.f, 236.f, 216.f}) {
+    SCOPED_TRACE(column);
+    Frame::column_width = column;
+    w().window().refresh();
+    for (int i = 0; i < 3; ++i) w().draw();
+    const auto narrow_row = w().bounds("conversation.c1");
+    const auto chips = w().bounds("conversation-chips.c1");
+    ASSERT_TRUE(narrow_row && chips);
+    // The chips sit at the row's right end, the meter first: the box starts where the meter does.
+    const auto percent = w().find_text("82%");
+    ASSERT_TRUE(percent);
+    EXPECT_GE(chips->left(), percent->bounds.left() - 0.5f)
+        << "the chips' box holds " << percent->bounds.left() - chips->left() << " px for what is not shown, in a row "
+        << narrow_row->size.width << " wide";
+  }
 }
 
 // In a split tab, a pane showing a conversation is the conversation's row, selected while its tab

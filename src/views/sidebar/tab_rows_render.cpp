@@ -259,10 +259,11 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
                                                   glyph_id, std::move(describe)))
             // The label takes the room the pieces after it leave, cut with "…".
             .child(ui::div().flex_grow(1).flex_shrink(1).min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
+  // The row's width when it was last laid out (0 before its first frame).
+  const auto cells = s.row_bounds_->find(conversation.id);
+  const float width = cells == s.row_bounds_->end() ? 0.0f : cells->second.size.width;
   if (auto entry = inbox_badge::find_inbox_entry(conversation.id, std::nullopt)) {
     // The count goes when the row was last drawn too narrow for it.
-    const auto cells = s.row_bounds_->find(conversation.id);
-    const float width = cells == s.row_bounds_->end() ? 0.0f : cells->second.size.width;
     const float threshold = side_text || !conversation.steps.empty() ? 208.0f : 172.0f;
     const bool wide = !(width > 0 && width < threshold);
     row = std::move(row).child(
@@ -289,6 +290,10 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
                    .h(look.px(20))
                    .overflow_hidden();
   bool any_chip = false;
+  // A row last laid out too narrow (a pane's row deep in a space's tree) keeps only the meter: a
+  // count or badge that wrapped out of sight still held its width in the box, beside a name cut
+  // to a word or two.
+  const bool narrow = width > 0 && width < 172.0f;
   // Each chip is as high as the box, so that a chip that wraps lies wholly below it.
   const auto chip = [&](ui::AnyElement e) { return ui::div().flex_none().h(look.px(20)).flex_row().items_center().child(std::move(e)); };
   if (conversation.context_percent) {
@@ -307,14 +312,14 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
                                        .text_color(hsla(c.fg_faint()))
                                        .child(blocks::make_truncated_text(*side_text)));
     any_chip = true;
-  } else if (!conversation.steps.empty()) {
+  } else if (!conversation.steps.empty() && !narrow) {
     std::size_t done = 0;
     for (const auto& st : conversation.steps) done += st.done ? 1 : 0;
     chips = std::move(chips).child(chip(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size())))));
     any_chip = true;
   }
-  if (!conversation.pull_requests.empty()) {
+  if (!conversation.pull_requests.empty() && !narrow) {
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
     static const std::vector<records::PullRequestGroup> none;
     const auto* groups = s.lists_.pull_request_groups.value();
