@@ -397,17 +397,17 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [](HostLists& l) { apply_shell_agents(l, {}, core::fail("connection refused")); },
        [](HostLists& l) { apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); },
        [](const HostLists& l) { return l.shell_agents.size() == 1 && !l.shell_agents_failure; }},
-      {"other workspaces: each answered workspace renews its own entry or joins at the end; the others keep theirs",
+      {"other workspaces: answered first, then held groups still shown; gone workspaces dropped",
        [](HostLists& l) {
          l.other_workspace_spaces = {{"w2", one_space("old2")}, {"w9", one_space("gone")}, {"w1", one_space("cur")}};
        },
        [&](HostLists& l) {
-         apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w3", one_space("new3")}, {"w2", one_space("new2")}}, {}});
+         apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w3", one_space("new3")}}, {}});
        },
        [](const HostLists& l) {
          std::vector<std::string> ids;
-         for (const auto& [id, listing] : l.other_workspace_spaces) ids.push_back(id + ":" + listing.ungrouped.at(0).id);
-         return ids == std::vector<std::string>{"w2:new2", "w9:gone", "w1:cur", "w3:new3"};
+         for (const auto& [id, listing] : l.other_workspace_spaces) ids.push_back(id);
+         return ids == std::vector<std::string>{"w3", "w2", "w1"};
        }},
   };
   for (const auto& c : cases) {

@@ -32,8 +32,9 @@ bool replace_entry(std::vector<std::pair<std::string, std::vector<Entry>>>& grou
 
 void Sidebar::replace_document(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx) {
   const bool shown = replace_entry(lists_.document_groups, entry);
-  const bool other = replace_entry(lists_.documents_cache, entry);
-  if (shown || other) cx.notify();
+  const bool kept = replace_entry(lists_.documents_cache, entry);
+  const bool other = replace_entry(lists_.other_workspace_documents, entry);
+  if (shown || kept || other) cx.notify();
 }
 
 void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {

@@ -43,6 +43,22 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The answer's groups first, then the held groups of workspaces still retained that the answer
+// has no group for, in their previous order.
+template <typename Group>
+std::vector<Group> merge_retained(std::vector<Group> answer, std::vector<Group> held,
+                                  const std::vector<std::string>& retained) {
+  std::vector<Group> out = std::move(answer);
+  const std::size_t fresh = out.size();
+  for (auto& group : held) {
+    if (!contains(retained, group.first)) continue;
+    const bool answered = std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(fresh),
+                                      [&](const Group& g) { return g.first == group.first; });
+    if (!answered) out.push_back(std::move(group));
+  }
+  return out;
+}
+
 }  // namespace
 
 void HostLists::forget_workspace_lists(bool discovery) {
@@ -422,11 +438,13 @@ OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const 
           Sidebar::fetch_documents_by_workspace(api, scope.other_workspace_ids)};
 }
 
-bool apply_other_workspaces(HostLists& lists, const SidebarShown&, OtherWorkspacesAnswer answer) {
-  // Each workspace answered renews its own entry; the others keep their last known lists (a
-  // workspace left keeps what it showed, for its tabs' titles and for a switch back to it).
-  for (auto& entry : answer.spaces) store_by_workspace(lists.other_workspace_spaces, std::move(entry));
-  for (auto& entry : answer.documents) store_by_workspace(lists.documents_cache, std::move(entry));
+bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
+  const auto retained = state::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
+  auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
+  auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
+  // Every applied answer replaces both lists, equal or not.
+  ui::release_in_background(std::exchange(lists.other_workspace_spaces, std::move(spaces)));
+  ui::release_in_background(std::exchange(lists.other_workspace_documents, std::move(documents)));
   return true;
 }
 
@@ -527,7 +545,9 @@ std::optional<std::pair<std::string, std::string>> Sidebar::find_issue_by_key(st
 }
 
 std::optional<std::string> Sidebar::find_document_title(std::string_view id) const {
+  // The shown documents, then those kept from before a switch, then the other workspaces' loop's.
   const auto* found = state::document_lookup::find_document_by_id(lists_.document_groups, lists_.documents_cache, id);
+  if (!found) found = state::document_lookup::find_document_by_id({}, lists_.other_workspace_documents, id);
   return found ? std::optional(found->title) : std::nullopt;
 }
 

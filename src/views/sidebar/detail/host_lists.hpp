@@ -204,6 +204,8 @@ struct HostLists {
   // The last local issue change: fetches that began before it are not applied.
   core::Instant issues_changed_at = core::now();
   std::vector<WorkspaceSpaces> other_workspace_spaces;
+  std::vector<WorkspaceDocuments> other_workspace_documents;
+  // The documents shown before a switch of workspace, kept for the tabs of the workspace left.
   std::vector<WorkspaceDocuments> documents_cache;
   LoadState<records::RunningListing> running_listing;
   // Fetches of the running listing on their way (the loop's, a reload's): a reload asked for
