@@ -269,20 +269,26 @@ void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner
       std::move(request),
       [weak = cx.weak_view(), runner, unreachable](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](RunnersSettings& r, Cx& rcx) {
-          r.remove_runner(runner, unreachable ? std::optional<std::string>(runner.repo) : std::nullopt, rcx);
+          // The row shows the runner as being removed from the answer on, before the request leaves.
+          std::string key = rt::runner_key(runner.host_id, runner.name);
+          r.section_.pending_runners.insert(key);
+          rcx.notify();
+          r.remove_runner(std::move(key), "Could not remove " + runner.name, runner.host_id, runner.name,
+                          unreachable ? std::optional<std::string>(runner.repo) : std::nullopt, rcx);
         });
       },
       window);
 }
 
-void RunnersSettings::remove_runner(const records::RunnerSummary& runner, std::optional<std::string> github, Cx& cx) {
-  const std::string key = rt::runner_key(runner.host_id, runner.name);
-  if (section_.pending_runners.contains(key)) return;
-  rt::RunnerCall call{rt::RunnerCall::Kind::Remove, key, runner.name, {}};
-  rt::run_runner_call(*this, cx, api_, std::move(call),
-                      [host = runner.host_id, name = runner.name, github = std::move(github)](const api::client::Client& c) {
-                        return api::client::remove_runner(c, host, name, github);
-                      });
+void RunnersSettings::remove_runner(std::string key, std::string failure_title, std::string host_id, std::string name,
+                                    std::optional<std::string> repo, Cx& cx) {
+  rt::RunnerCall call{rt::RunnerCall::Kind::Remove, std::move(key), name, {}};
+  rt::run_runner_call(
+      *this, cx, api_, std::move(call),
+      [host = std::move(host_id), name, repo = std::move(repo)](const api::client::Client& c) {
+        return api::client::remove_runner(c, host, name, repo);
+      },
+      std::move(failure_title));
 }
 
 void RunnersSettings::confirm_forget_host(const records::RunnerHostSummary& host, ui::Window& window, Cx& cx) {

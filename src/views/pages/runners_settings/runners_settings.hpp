@@ -68,8 +68,10 @@ class RunnersSettings {
   void run_runner_action(const records::RunnerSummary& runner, std::string action, ui::Context<RunnersSettings>& cx);
   void confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                              ui::Window& window, ui::Context<RunnersSettings>& cx);
-  void remove_runner(const records::RunnerSummary& runner, std::optional<std::string> github,
-                     ui::Context<RunnersSettings>& cx);
+  // DELETE the runner `name` of `host_id`, with "?github=" and `repo` when given; the row `key` is
+  // already marked as being removed, and a failure is a notice titled `failure_title`.
+  void remove_runner(std::string key, std::string failure_title, std::string host_id, std::string name,
+                     std::optional<std::string> repo, ui::Context<RunnersSettings>& cx);
   void confirm_forget_host(const records::RunnerHostSummary& host, ui::Window& window, ui::Context<RunnersSettings>& cx);
   void forget_host(std::string host_id, std::string host_name, ui::Context<RunnersSettings>& cx);
 

@@ -85,18 +85,21 @@ concept ShowsRunners = requires(V& v) {
 
 using RunnerWork = std::function<core::Result<void>(const api::client::Client&)>;
 
-// Runs `work` (the request Part of the section builds) for `call`; a failure is a notice in the
-// section's window titled by `failure_title`.
+// Runs `work` (the request the section builds) for `call`; a failure is a notice in the
+// section's window titled `title`, or by `failure_title` when the caller gave none.
 template <ShowsRunners V>
-void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCall call, RunnerWork work) {
+void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCall call, RunnerWork work,
+                     std::optional<std::string> title = std::nullopt) {
   begin_runner_call(v.runners_section(), call);
   cx.notify();
+  std::string shown_title = title ? std::move(*title) : failure_title(call);
   run_host_call(
       std::move(api),
       [work = std::move(work)](const api::client::Client& api) { return work(api); },
-      [call = std::move(call)](V& view, core::Result<void> answer, ui::Window& window, ui::Context<V>& vcx) {
+      [call = std::move(call), shown_title = std::move(shown_title)](V& view, core::Result<void> answer, ui::Window& window,
+                                                                    ui::Context<V>& vcx) {
         finish_runner_call(view.runners_section(), call);
-        if (!answer) notify_failure(window, failure_title(call), answer.error());
+        if (!answer) notify_failure(window, shown_title, answer.error());
         bump_runners();
         vcx.notify();
       },
