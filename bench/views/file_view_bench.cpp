@@ -82,7 +82,7 @@ struct BigFile {
     return timed_ms([&] {
       (void)view->update(t.app(), [&](fv::FileView& v, Cx& cx) {
         (void)views::tasks::file_view::apply_prepared(
-            v.file_view(), core::Result<views::tasks::file_view::Prepared>(views::tasks::file_view::Prepared{std::move(preview), std::monostate{}}),
+            v.file_view(), core::Result<views::tasks::file_view::LoadedFile>(views::tasks::file_view::LoadedFile{std::move(preview), std::monostate{}}),
             cx.app());
         cx.notify();
       });

@@ -131,7 +131,7 @@ struct Fixture {
                                         json::write_compact(json::Value(text)), mtime));
     });
     act([](Page& p, ui::Window&, ui::Context<Page>& cx) { fv::load_source(p, cx); });
-    EXPECT_TRUE(h.run_until([&] { return !state().source_loading && FileDrafts::find_draft(h.app(), "p1", "src/a.cpp"); }));
+    EXPECT_TRUE(h.run_until([&] { return !state().loading_source && FileDrafts::find_draft(h.app(), "p1", "src/a.cpp"); }));
     return FileDrafts::find_draft(h.app(), "p1", "src/a.cpp")->editor;
   }
   void type(const ui::View<ui::kit::CodeEditor>& editor, std::string text) {
@@ -221,15 +221,15 @@ TEST(FileView, SourceAnswersFillTheEditorOrSayWhyNot) {
     FileDrafts::put_draft(f.h.app(), "p1", d);
     f.h.host.route("GET", "/api/panes/{id}/file/source", [a = c.answer](auto&) { return a; });
     f.act([](Page& p, ui::Window&, ui::Context<Page>& cx) { fv::load_source(p, cx); });
-    ASSERT_TRUE(f.h.run_until([&] { return !f.state().source_loading; }));
+    ASSERT_TRUE(f.h.run_until([&] { return !f.state().loading_source; }));
     const auto draft = FileDrafts::find_draft(f.h.app(), "p1", "src/a.cpp");
     if (c.error) {
-      ASSERT_TRUE(f.state().source_error);
-      EXPECT_NE(f.state().source_error->find(*c.error), std::string::npos) << *f.state().source_error;
+      ASSERT_TRUE(f.state().edit_error);
+      EXPECT_NE(f.state().edit_error->find(*c.error), std::string::npos) << *f.state().edit_error;
       // A failed load changes no draft; the host's refusal removes it.
       EXPECT_EQ(draft.has_value(), c.answer.status >= 400 || c.answer.body == R"({"path": )");
     } else {
-      EXPECT_FALSE(f.state().source_error);
+      EXPECT_FALSE(f.state().edit_error);
       ASSERT_TRUE(draft);
       EXPECT_EQ(draft->editor, old);  // the draft's editor is reused, its text replaced
       EXPECT_EQ(draft->editor.read(f.h.app()).text(), "int a;\n");
@@ -261,7 +261,7 @@ TEST(FileView, ASaveRefusedForADiskChangeAsksBeforeOverwriting) {
   EXPECT_EQ(f.sent()[0], R"({"text":"int a;\nb","path":"src/a.cpp","baseMtimeMs":5.0,"force":false})");
 
   ASSERT_TRUE(f.window->click("confirm-ok"));
-  ASSERT_TRUE(f.h.run_until([&] { return f.sent().size() == 2 && !f.state().saving && f.state().prepared; }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.sent().size() == 2 && !f.state().saving && f.state().loaded; }));
   EXPECT_EQ(f.sent()[1], R"({"text":"int a;\nb","path":"src/a.cpp","baseMtimeMs":5.0,"force":true})");
   const auto draft = FileDrafts::find_draft(f.h.app(), "p1", "src/a.cpp");
   EXPECT_EQ(draft->base_text, "int a;\nb");
@@ -308,7 +308,7 @@ TEST(FileView, TextTypedDuringASaveKeepsTheDraftDirty) {
   f.act([](Page& p, ui::Window& w, ui::Context<Page>& cx) { fv::save(p, false, w, cx); });
   f.type(editor, "c");
   gate->set_value();
-  ASSERT_TRUE(f.h.run_until([&] { return !f.state().saving && f.state().prepared; }));
+  ASSERT_TRUE(f.h.run_until([&] { return !f.state().saving && f.state().loaded; }));
   const auto draft = FileDrafts::find_draft(f.h.app(), "p1", "src/a.cpp");
   EXPECT_EQ(draft->base_text, "ab");
   EXPECT_TRUE(draft->dirty);
@@ -325,9 +325,9 @@ TEST(FileView, APrepareAskedForWhileOneRunsRunsOnceMore) {
     return Response::json(preview_json("code", *mtime, 2, 3));
   });
   for (int i = 0; i < 3; ++i) f.act([](Page& p, ui::Window&, ui::Context<Page>& cx) { fv::start_background_load(p, cx); });
-  EXPECT_TRUE(f.state().reprepare_requested);
+  EXPECT_TRUE(f.state().reload_pending);
   gate->set_value();
-  ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/panes/p1/file?") == 2 && !f.state().preparing; }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/panes/p1/file?") == 2 && !f.state().loading; }));
   f.h.run_until_idle();
   EXPECT_EQ(f.h.requests_to("GET /api/panes/p1/file?"), 2u);
   // The same file twice: the list went to its top once.
@@ -337,12 +337,12 @@ TEST(FileView, APrepareAskedForWhileOneRunsRunsOnceMore) {
   // A failed prepare keeps what is shown; before anything was shown it says why.
   f.h.host.route("GET", "/api/panes/{id}/file", [](auto&) { return Response::error(500, "busy"); });
   f.act([](Page& p, ui::Window&, ui::Context<Page>& cx) { fv::start_background_load(p, cx); });
-  ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/panes/p1/file?") == 3 && !f.state().preparing; }));
-  EXPECT_TRUE(f.state().prepared);
-  EXPECT_FALSE(f.state().prepare_error);
-  f.act([](Page& p, ui::Window&, ui::Context<Page>&) { p.state.prepared.reset(); });
+  ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/panes/p1/file?") == 3 && !f.state().loading; }));
+  EXPECT_TRUE(f.state().loaded);
+  EXPECT_FALSE(f.state().load_error);
+  f.act([](Page& p, ui::Window&, ui::Context<Page>&) { p.state.loaded.reset(); });
   f.act([](Page& p, ui::Window&, ui::Context<Page>& cx) { fv::start_background_load(p, cx); });
-  ASSERT_TRUE(f.h.run_until([&] { return f.state().prepare_error.has_value(); }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.state().load_error.has_value(); }));
 }
 
 TEST(FileView, TheCopiedPathMarkGoesAfterAMoment) {

@@ -182,7 +182,7 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
     const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
     return d ? d->base_mtime_ms : 0.0;
   };
-  ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().preparing; }));
+  ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().loading; }));
   o.window.type("x");
   ASSERT_TRUE(h.host.seed(pane_files(base_time() + 1, "changed by an agent\\n")));
   o.view.update(h.app(), [](fv::FileView& v, ui::Context<fv::FileView>& cx) { v.start_background_load(cx); });
@@ -201,7 +201,7 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
 
   // "Keep mine" hides the banner until the disk moves again. The forced save is applied first,
   // and the typing goes to the editor (the closed question gives the focus back to it).
-  ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().preparing; }));
+  ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().loading; }));
   ASSERT_TRUE(o.window.click("file-editor"));
   o.window.type("y");
   ASSERT_TRUE(h.run_until([&] {

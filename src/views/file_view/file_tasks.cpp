@@ -34,11 +34,11 @@ bool same_prepared_file(const records::FilePreview& shown, const records::FilePr
   return fresh.keeps_image_of(shown) && shown.lines.size() == fresh.lines.size();
 }
 
-core::Result<Prepared> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
-                                    const std::optional<Prepared>& shown) {
+core::Result<LoadedFile> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
+                                    const std::optional<LoadedFile>& shown) {
   auto preview = api::client::get_pane_file(api, pane_id, scheme);
   if (!preview) return std::unexpected(std::move(preview.error()));
-  Prepared out{std::move(*preview), std::monostate{}};
+  LoadedFile out{std::move(*preview), std::monostate{}};
   if (shown && out.preview.keeps_image_of(shown->preview)) {
     out.image = shown->image;
     return out;
@@ -73,18 +73,18 @@ void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::Code
 }
 
 void apply_source(FileViewState& state, core::Result<records::FileSource> result, ui::Window& window, ui::App& app) {
-  state.source_loading = false;
+  state.loading_source = false;
   if (!result) {
     // In the user's words: a cut or mistyped answer says nothing in its parser's.
-    state.source_error = api::load_failure_reason(result.error());
+    state.edit_error = api::load_failure_reason(result.error());
     return;
   }
   if (!result->text || !result->editable) {
-    state.source_error = result->reason.value_or(std::string(kNotEditable));
+    state.edit_error = result->reason.value_or(std::string(kNotEditable));
     state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::nullopt);
     return;
   }
-  state.source_error.reset();
+  state.edit_error.reset();
   state.noted_stamp.reset();
   auto draft = state::file_drafts::FileDrafts::find_draft(app, state.pane_id, state.path);
   ui::View<ui::kit::CodeEditor> editor;
@@ -139,22 +139,22 @@ bool apply_save_result(FileViewState& state, const core::Result<records::FileSav
   return true;
 }
 
-bool apply_prepared(FileViewState& state, core::Result<Prepared> result, ui::App& app) {
-  state.preparing = false;
+bool apply_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app) {
+  state.loading = false;
   if (!result) {
     // In the user's words, the host's own after them when it ran into an error.
-    if (!state.prepared) state.prepare_error = api::load_failure_reason(result.error());
+    if (!state.loaded) state.load_error = api::load_failure_reason(result.error());
   } else {
-    state.prepare_error.reset();
-    if (!state.prepared || !same_prepared_file(state.prepared->preview, result->preview)) {
+    state.load_error.reset();
+    if (!state.loaded || !same_prepared_file(state.loaded->preview, result->preview)) {
       state.whitespace_color.reset();
       if (state.code_prefs.whitespace) state.whitespace_color = hex_of(theme::to_ui(theme::get_or_build_current(app)->fg_faint()));
       state.list_lines = result->preview.lines.size();
       ++state.list_resets;
-      state.prepared = std::move(*result);
+      state.loaded = std::move(*result);
     }
   }
-  return std::exchange(state.reprepare_requested, false);
+  return std::exchange(state.reload_pending, false);
 }
 
 void clear_path_copied(FileViewState& state) { state.path_copied = false; }

@@ -29,11 +29,11 @@ namespace views::tasks::file_view {
 
 // What a prepare hands back beside the preview: nothing (not a picture), why the picture cannot be
 // shown, or the picture.
-using ImageSlot = std::variant<std::monostate, std::string, ui::ImageData>;
+using ImageState = std::variant<std::monostate, std::string, ui::ImageData>;
 
-struct Prepared {
+struct LoadedFile {
   records::FilePreview preview;
-  ImageSlot image;
+  ImageState image;
 };
 
 // A disk change met while the draft had unsaved edits: the editor is locked until the user chooses.
@@ -48,19 +48,19 @@ struct FileViewState {
   std::string scheme = "dark";  // the theme the host prepares for: "light" or "dark"
   state::CodeViewPrefs code_prefs;
 
-  bool source_loading = false;
+  bool loading_source = false;
   bool saving = false;
-  bool preparing = false;
-  bool reprepare_requested = false;
+  bool loading = false;
+  bool reload_pending = false;
   bool path_copied = false;
   bool restored = false;  // the editor holds unsaved text kept from an earlier session
-  std::optional<std::string> source_error;
-  std::optional<Prepared> prepared;
-  std::optional<std::string> prepare_error;
+  std::optional<std::string> edit_error;
+  std::optional<LoadedFile> loaded;
+  std::optional<std::string> load_error;
   std::optional<DiskConflict> disk_conflict;
   std::optional<double> noted_stamp;
   std::optional<ui::Subscription> editor_subscription;
-  // The prepared lines' list: how many lines it holds, and how often it went back to its top.
+  // The loaded lines' list: how many lines it holds, and how often it went back to its top.
   std::size_t list_lines = 0;
   std::uint64_t list_resets = 0;
   // The colour of white-space marks handed to the line builder ("#rrggbb"), when they show.
@@ -86,8 +86,8 @@ bool same_prepared_file(const records::FilePreview& shown, const records::FilePr
 // Blocks (background only): the preview for `scheme`, and for a picture its bytes, unless the
 // shown preview is of the same file, whose picture is kept. A failed download is the picture's
 // failure text, not the prepare's.
-core::Result<Prepared> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
-                                    const std::optional<Prepared>& shown);
+core::Result<LoadedFile> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
+                                    const std::optional<LoadedFile>& shown);
 
 // ---- the update steps ----
 
@@ -97,8 +97,8 @@ void apply_source(FileViewState& state, core::Result<records::FileSource> result
 // more than that. False when the save failed (the caller shows why).
 bool apply_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
                        const std::string& sent_text, ui::App& app);
-// The prepared file arrived; true when a prepare asked for meanwhile is to start now.
-bool apply_prepared(FileViewState& state, core::Result<Prepared> result, ui::App& app);
+// The loaded file arrived; true when a prepare asked for meanwhile is to start now.
+bool apply_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app);
 void clear_path_copied(FileViewState& state);
 // Puts `text` in the editor and locks it while a disk conflict waits.
 void fill_editor(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, std::string_view text, bool read_only);
@@ -110,18 +110,18 @@ void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::Code
 template <ShowsFile V>
 void start_background_load(V& v, ui::Context<V>& cx) {
   FileViewState& s = v.file_view();
-  if (s.preparing) {
-    s.reprepare_requested = true;
+  if (s.loading) {
+    s.reload_pending = true;
     return;
   }
-  s.preparing = true;
+  s.loading = true;
   cx.notify();
   run_host_call(
       s.api,
-      [pane = s.pane_id, scheme = s.scheme, shown = s.prepared](const api::client::Client& api) {
+      [pane = s.pane_id, scheme = s.scheme, shown = s.loaded](const api::client::Client& api) {
         return prepare_file(api, pane, scheme, shown);
       },
-      [](V& view, core::Result<Prepared> result, ui::Context<V>& vcx) {
+      [](V& view, core::Result<LoadedFile> result, ui::Context<V>& vcx) {
         const bool again = apply_prepared(view.file_view(), std::move(result), vcx.app());
         vcx.notify();
         if (again) start_background_load(view, vcx);
@@ -133,8 +133,8 @@ void start_background_load(V& v, ui::Context<V>& cx) {
 template <ShowsFile V>
 void load_source(V& v, ui::Context<V>& cx) {
   FileViewState& s = v.file_view();
-  if (s.source_loading) return;
-  s.source_loading = true;
+  if (s.loading_source) return;
+  s.loading_source = true;
   cx.notify();
   run_host_call(
       s.api,
@@ -144,7 +144,7 @@ void load_source(V& v, ui::Context<V>& cx) {
       [](V& view, core::Result<records::FileSource> result, ui::Window& window, ui::Context<V>& vcx) {
         FileViewState& state = view.file_view();
         apply_source(state, std::move(result), window, vcx.app());
-        if (!state.source_error) {
+        if (!state.edit_error) {
           // Edits mark the draft dirty while they differ from the text last loaded or saved.
           if (auto draft = state::file_drafts::FileDrafts::find_draft(vcx.app(), state.pane_id, state.path)) {
             state.editor_subscription = vcx.observe(

@@ -178,7 +178,7 @@ void FileView::begin_edit(Cx& cx) { ft::load_source(*this, cx); }
 
 void FileView::start_editing(Cx& cx) {
   editing_ = true;
-  state_.source_error.reset();
+  state_.edit_error.reset();
   if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
   else begin_edit(cx);
   cx.notify();
@@ -197,7 +197,7 @@ void FileView::finish_editing(ui::Window& window, Cx& cx) {
         v.editing_ = false;
         v.draft_subscription_.reset();
         v.state_.editor_subscription.reset();
-        v.state_.source_error.reset();
+        v.state_.edit_error.reset();
         vcx.notify();
       });
     });
@@ -267,16 +267,16 @@ void FileView::keep_mine(std::optional<double> disk_time, Cx& cx) {
 void FileView::copy_path(Cx& cx) { ft::copy_path(*this, cx); }
 
 bool FileView::conflict(ui::App& app) const {
-  if (!state_.prepared || state_.prepared->preview.kind == records::FilePreviewKind::Missing) return false;
+  if (!state_.loaded || state_.loaded->preview.kind == records::FilePreviewKind::Missing) return false;
   const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
-  return draft && state_.prepared->preview.mtime_ms > draft->base_mtime_ms;
+  return draft && state_.loaded->preview.mtime_ms > draft->base_mtime_ms;
 }
 
 bool FileView::banner_shown(ui::App& app) const {
   if (writer_ || !conflict(app)) return false;
   const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
   if (!draft || !draft->dirty) return false;
-  return acknowledged_mtime_ != std::optional<double>(state_.prepared->preview.mtime_ms);
+  return acknowledged_mtime_ != std::optional<double>(state_.loaded->preview.mtime_ms);
 }
 
 void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
@@ -337,10 +337,10 @@ void FileView::close_view_options(Cx& cx) {
 }
 
 void FileView::sync_rows(ui::App& app) {
-  if (!state_.prepared) return;
+  if (!state_.loaded) return;
   const bool whitespace = state_.code_prefs.whitespace;
   if (rows_built_for_ == state_.list_resets && rows_whitespace_ == whitespace) return;
-  auto content = build_display_lines(state_.prepared->preview, state_.code_prefs,
+  auto content = build_display_lines(state_.loaded->preview, state_.code_prefs,
                                      whitespace ? std::optional(theme::faint_color_hex(app)) : std::nullopt);
   widest_row_ = content.widest_line;
   measured_widest_.valid = false;
@@ -363,9 +363,9 @@ ui::AnyElement FileView::render(ui::Window& window, Cx& cx) {
   window_was_active_ = active;
   state_.code_prefs = state::code_view::ensure_global();
   if (!editing_ && FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
-  if (editing_ && !state_.source_error && !draft_subscription_) {
+  if (editing_ && !state_.edit_error && !draft_subscription_) {
     if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
-    else if (!state_.source_loading) begin_edit(cx);
+    else if (!state_.loading_source) begin_edit(cx);
   }
   sync_rows(cx.app());
   auto root = ui::div()
@@ -386,7 +386,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // No preview counts as a kind past every kind.
-  const int kind = state_.prepared ? static_cast<int>(state_.prepared->preview.kind) : 99;
+  const int kind = state_.loaded ? static_cast<int>(state_.loaded->preview.kind) : 99;
   const std::string shown = state::code_view::relative_display_path(file_.path, root_).value_or(file_.path);
   auto chip = code_view::render_path_chip(cx.app(), "file-path", file_.path, shown, state_.path_copied);
   chip = std::move(chip).on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.copy_path(vcx); }));
@@ -415,7 +415,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
         small_button(cx.app(), "file-edit", "pencil", "Edit", blocks::ButtonStyle::Control)
             .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.start_editing(vcx); }))));
   if (editing_) {
-    if (!state_.source_error) {
+    if (!state_.edit_error) {
       const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
       const bool dirty = draft && draft->dirty;
       header = std::move(header).child(ui::AnyElement(
@@ -498,23 +498,23 @@ ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::strin
 }
 
 ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
-  if (editing_ && state_.source_error)
-    return render_message(cx.app(), "file-cannot-edit", "This file cannot be edited: " + *state_.source_error);
+  if (editing_ && state_.edit_error)
+    return render_message(cx.app(), "file-cannot-edit", "This file cannot be edited: " + *state_.edit_error);
   if (editing_) {
     if (!FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) return ui::AnyElement(ui::div().size_full());
     return render_editing(cx);
   }
-  if (state_.prepare_error)
-    return render_message(cx.app(), "file-cannot-show", "This file cannot be shown: " + *state_.prepare_error,
+  if (state_.load_error)
+    return render_message(cx.app(), "file-cannot-show", "This file cannot be shown: " + *state_.load_error,
                           cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                            v.state_.prepare_error.reset();
+                            v.state_.load_error.reset();
                             v.start_background_load(vcx);
                           }));
   return render_preview(cx);
 }
 
 ui::AnyElement FileView::render_preview(Cx& cx) {
-  if (!state_.prepared) {
+  if (!state_.loaded) {
     // On its way: coming, not blank.
     const Look look(cx.app());
     auto loading = ui::div().id("file-loading").size_full().flex_col().gap(look.px(12)).px(look.px(24)).py(look.px(20));
@@ -522,7 +522,7 @@ ui::AnyElement FileView::render_preview(Cx& cx) {
       loading = std::move(loading).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
     return ui::AnyElement(std::move(loading));
   }
-  const auto& preview = state_.prepared->preview;
+  const auto& preview = state_.loaded->preview;
   const Look look(cx.app());
   switch (preview.kind) {
     case records::FilePreviewKind::Code: return render_code_lines(cx);
@@ -542,7 +542,7 @@ ui::AnyElement FileView::render_preview(Cx& cx) {
     }
       break;
     case records::FilePreviewKind::Image: {
-      const auto& image = state_.prepared->image;
+      const auto& image = state_.loaded->image;
       if (const auto* failure = std::get_if<std::string>(&image)) return render_message(cx.app(), "file-image-failed", *failure);
       const auto* data = std::get_if<ui::ImageData>(&image);
       if (!data) return ui::AnyElement(ui::div().size_full());
@@ -614,7 +614,7 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
                               prefs.wrap};
   auto column = ui::div().id("file-code").size_full().flex_col().min_h(ui::px(0)).font_family(kMono).text_size(look.px(font)).line_height(
       look.px(line));
-  const auto& preview = state_.prepared->preview;
+  const auto& preview = state_.loaded->preview;
   if (preview.shows_plain_text_note())
     column = std::move(column).child(ui::AnyElement(ui::div()
                                                         .id("file-plain-note")
@@ -712,10 +712,10 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
   const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   const bool is_conflict = conflict(cx.app());
   // A clean draft under a newer disk version takes the disk's text again.
-  if (is_conflict && !writer_ && draft && !draft->dirty && !state_.source_loading) begin_edit(cx);
+  if (is_conflict && !writer_ && draft && !draft->dirty && !state_.loading_source) begin_edit(cx);
   auto body = ui::div().id("file-editing").size_full().flex_col().min_h(ui::px(0));
   if (banner_shown(cx.app())) {
-    const std::optional<double> disk = state_.prepared ? std::optional<double>(state_.prepared->preview.mtime_ms) : std::nullopt;
+    const std::optional<double> disk = state_.loaded ? std::optional<double>(state_.loaded->preview.mtime_ms) : std::nullopt;
     auto weak = cx.weak_view();
     body = std::move(body).child(ui::AnyElement(
         ui::div()
@@ -757,7 +757,7 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
   }
   auto content = ui::div().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col();
   if (is_conflict && compare_choice_ == 1) {
-    if (state_.prepared) content = std::move(content).child(render_code_lines(cx));
+    if (state_.loaded) content = std::move(content).child(render_code_lines(cx));
     return ui::AnyElement(std::move(body).child(ui::AnyElement(std::move(content))));
   }
   if (draft) {

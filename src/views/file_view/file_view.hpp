@@ -46,7 +46,7 @@ std::vector<ui::TextRun> code_row_runs(const code_view::HighlightedLine& line);
 std::uint32_t preview_foreground(std::string_view text);
 
 // A loaded file's lines as the view draws them, built once per load and shared by every render.
-// The prepared record itself stays with the view (it is not copied here).
+// The loaded record itself stays with the view (it is not copied here).
 struct FileViewContent {
   std::optional<std::string> whitespace_color;  // "#rrggbb", when whitespace shows
   state::CodeViewPrefs settings;                // what the lines were built with

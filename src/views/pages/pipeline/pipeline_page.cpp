@@ -190,7 +190,7 @@ void PipelinePage::set_agent_states(std::unordered_map<std::string, PipelineAgen
   cx.notify();
 }
 
-void PipelinePage::toggle_selection(const std::string& issue_id, Cx& cx) {
+void PipelinePage::toggle_pick(const std::string& issue_id, Cx& cx) {
   if (!selected_.erase(issue_id)) selected_.insert(issue_id);
   cx.notify();
 }
@@ -488,7 +488,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
                     .justify_center()
                     .cursor_pointer()
                     .on_click(cx.listener([id = item.issue.id](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                      p.toggle_selection(id, pcx);
+                      p.toggle_pick(id, pcx);
                     }));
     if (picked)
       pick = std::move(pick).border_color(hsla(c.accent())).bg(hsla(c.accent())).child(

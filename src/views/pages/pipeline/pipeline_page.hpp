@@ -58,7 +58,7 @@ class PipelinePage {
   void set_awaited_workspace(std::optional<std::optional<std::string>> awaited, ui::Context<PipelinePage>& cx);
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
   void set_agent_states(std::unordered_map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
-  void toggle_selection(const std::string& issue_id, ui::Context<PipelinePage>& cx);
+  void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   // A batch the host made of the picked issues: nothing stays picked.
   void clear_selection_after_integrate(ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
