@@ -1672,7 +1672,7 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
       bool still_wanted = false;
       if (!task.update([&](BlockEditor& e, Cx& ecx) {
             still_wanted = e.diagram_still_wanted(source, ecx.app());
-            if (!still_wanted) e.diagram_renders_.erase(source);
+            if (!still_wanted) e.take_render_entry(source);
           }))
         co_return;
       if (!still_wanted) continue;
@@ -1688,15 +1688,25 @@ bool BlockEditor::diagram_still_wanted(const std::string& source, ui::App& app) 
   return std::ranges::any_of(collect_mermaid_sources(app), [&](const DiagramSource& shown) { return shown.second == source; });
 }
 
-void BlockEditor::store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, Cx& cx) {
+std::optional<BlockEditor::DiagramRenderState> BlockEditor::take_render_entry(const std::string& source) {
   const auto it = diagram_renders_.find(source);
-  if (it == diagram_renders_.end()) return;
+  if (it == diagram_renders_.end()) return std::nullopt;
+  DiagramRenderState entry = std::move(it->second);
+  diagram_renders_.erase(it);
+  return entry;
+}
+
+void BlockEditor::store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, Cx& cx) {
+  // Whatever stood under the source before (pending, an older picture or failure) is replaced; a
+  // source no block shows any more is pruned by the next upkeep.
+  DiagramRenderState& entry = diagram_renders_[source];
+  entry = DiagramRenderState{};
   if (answer) {
-    it->second.state = DiagramRenderState::State::Rendered;
-    it->second.picture = std::make_shared<const records::RenderedDiagram>(std::move(*answer));
+    entry.state = DiagramRenderState::State::Rendered;
+    entry.picture = std::make_shared<const records::RenderedDiagram>(std::move(*answer));
   } else {
-    it->second.state = DiagramRenderState::State::Failed;
-    it->second.failure = answer.error().message();
+    entry.state = DiagramRenderState::State::Failed;
+    entry.failure = answer.error().message();
   }
   cx.notify();
 }

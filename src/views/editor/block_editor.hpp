@@ -572,6 +572,8 @@ class BlockEditor {
     std::string failure;
   };
   std::unordered_map<std::string, DiagramRenderState> diagram_renders_;
+  // Removes the entry of `source` and hands it back (none when there is none).
+  std::optional<DiagramRenderState> take_render_entry(const std::string& source);
   // The theme the pictures were drawn in and its diagram colours: another theme draws them again.
   std::shared_ptr<const void> diagram_theme_;
   json::Value diagram_palette_;
