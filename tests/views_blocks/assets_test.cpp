@@ -63,4 +63,24 @@ TEST(EmbeddedAssets, EachPathIsAnsweredOrRefusedByName) {
   EXPECT_EQ(*types, expected);
 }
 
+// A listing gives the interface icons in their table order (not by name), after the file-type
+// icons and before the logos.
+TEST(EmbeddedAssets, AListingKeepsTheTableOrder) {
+  const auto source = views::blocks::embedded_assets();
+  const auto icons = source->list("icons/");
+  ASSERT_TRUE(icons);
+  const auto at = [&](const std::string& path) { return std::find(icons->begin(), icons->end(), path) - icons->begin(); };
+  const std::vector<std::string> first = {"icons/archive.svg", "icons/bell.svg", "icons/info.svg", "icons/mark.svg",
+                                          "icons/keyboard.svg"};
+  ASSERT_LT(at("icons/file-types/zip.svg"), at("icons/archive.svg")) << "the file types come first";
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(at(first[i]), at(first[0]) + static_cast<long>(i)) << first[i];
+  EXPECT_LT(at("icons/status-working.svg"), at("icons/trash.svg"));
+  const auto all = source->list("");
+  ASSERT_TRUE(all);
+  const auto last_icon = std::find(all->begin(), all->end(), "icons/trash.svg");
+  const auto first_logo = std::find(all->begin(), all->end(), "logos/antigravity.svg");
+  ASSERT_NE(first_logo, all->end());
+  EXPECT_LT(last_icon, first_logo);
+}
+
 }  // namespace

@@ -12,12 +12,11 @@ namespace {
 
 std::span<const embedded::AssetFile> files() { return {embedded::kFiles, embedded::kFileCount}; }
 
+// The first file of that path in table order (a scan: the table holds about 150 files).
 const embedded::AssetFile* find(std::string_view path) {
   const auto all = files();
-  auto it = std::lower_bound(all.begin(), all.end(), path,
-                             [](const embedded::AssetFile& f, std::string_view p) { return std::string_view(f.path) < p; });
-  if (it == all.end() || std::string_view(it->path) != path) return nullptr;
-  return &*it;
+  const auto it = std::ranges::find_if(all, [&](const embedded::AssetFile& f) { return std::string_view(f.path) == path; });
+  return it == all.end() ? nullptr : &*it;
 }
 
 // Every glyph of the catalog as its SVG document, made once for the whole process.

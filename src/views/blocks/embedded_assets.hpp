@@ -11,7 +11,7 @@ struct AssetFile {
   const unsigned char* bytes;
   std::size_t size;
 };
-// Sorted by path (the build writes them so).
+// In listing order (the build writes them so): each path once.
 extern const AssetFile kFiles[];
 extern const std::size_t kFileCount;
 
