@@ -203,8 +203,10 @@ class VasdelApp {
                            std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                            std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The answer for a page waiting on its space's workspace: opened here when it names no workspace
-  // or the one the sidebar shows now, else after a switch, while it is still the page awaited.
-  void apply_loaded_space_for_page(const std::optional<std::string>& located, const PageLocation& location,
+  // or the one the request was made in (`asked_in`), else after a switch, while it is still the
+  // page awaited.
+  void apply_loaded_space_for_page(const std::optional<std::string>& located,
+                                   const std::optional<std::string>& asked_in, const PageLocation& location,
                                    const std::optional<records::SavedPage>& saved, ui::Window& window,
                                    ui::Context<VasdelApp>& cx);
   // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before

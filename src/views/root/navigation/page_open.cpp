@@ -216,6 +216,8 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   if (lookup->kind == "space" && app::find_space_in_sidebar(s, lookup->id)) return build_page_view(std::move(location), window, cx);
 
   const auto saved = records::SavedPage::from_page_target(location);
+  // The workspace the request was made in: an answer naming it opens the page here.
+  auto asked_in = s.current_workspace();
   pending_page_ = saved;
   run_host_call(
       api_,
@@ -224,20 +226,21 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
         if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
         return (*answer)->workspace_id;
       },
-      [location = std::move(location), saved](VasdelApp& root, std::optional<std::string> located, ui::Window& w,
-                                              ui::Context<VasdelApp>& rcx) {
-        root.apply_loaded_space_for_page(located, location, saved, w, rcx);
+      [location = std::move(location), saved, asked_in = std::move(asked_in)](
+          VasdelApp& root, std::optional<std::string> located, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+        root.apply_loaded_space_for_page(located, asked_in, location, saved, w, rcx);
       },
       window, cx);
 }
 
-void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located, const PageLocation& location,
+void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located,
+                                            const std::optional<std::string>& asked_in, const PageLocation& location,
                                             const std::optional<records::SavedPage>& saved, ui::Window& window,
                                             ui::Context<VasdelApp>& cx) {
-  if (!pending_page_ || pending_page_ != saved) return;  // the user has moved on
+  // A switch meanwhile shows that workspace's page, which clears the token: the answer is stale.
+  if (!pending_page_ || pending_page_ != saved) return;
   pending_page_.reset();
-  // Against the workspace shown now: the user may have switched while the host was asked.
-  if (!located || located == sidebar_.read(cx.app()).current_workspace())
+  if (!located || located == asked_in)
     build_page_view(location, window, cx);
   else if (saved)
     open_page_in_workspace(*located, *saved, cx);
