@@ -1432,9 +1432,9 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   EXPECT_EQ(root(o).page().kind, PageKind::Graph);
 }
 
-// With a single app tab the close keys reach the workbench shown: its current tab is closed on the
-// host, and the app tab stays.
-TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
+// With a single app tab the app tab command closes nothing, while the close-tab action reaches the
+// workbench shown: its current tab alone is closed on the host, and the app tab stays.
+TEST_F(RootView, WithOneAppTabOnlyTheCloseTabActionClosesTheWorkbenchsTab) {
   ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   auto o = open();
   ASSERT_TRUE(open_web_space(o, "t2", "p2"));
@@ -1443,8 +1443,12 @@ TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
     return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).tabs().size() == 2;
   }));
   ASSERT_LE(root(o).session().app_tabs.tabs.size(), 1u);
+  // Had the command closed t2, the action after it would close t1.
   EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{"app-tab.close"}));
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::CloseTab{}));
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
+  settle();
+  EXPECT_EQ(h.requests_to("DELETE /api/tabs/t2"), 1u);
   EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1"), 0u);
   EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
 }

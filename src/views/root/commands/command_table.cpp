@@ -69,8 +69,11 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
       return open_page_location(page_location::AppSettings{AppSettingsSection::shortcuts}, window, cx);
     case K::Zoom: return zoom(command.zoom, window, cx);
     case K::ReopenClosedTab: return reopen_closed(window, cx);
-    // The last app tab stays; over a workbench the same keys close its tab instead.
-    case K::CloseAppTab: return close_current_tab(window, cx);
+    // The last app tab stays, and the command leaves the workbench's tabs alone: closing one of
+    // those is the close-tab action's.
+    case K::CloseAppTab:
+      if (session_.app_tabs.tabs.size() >= 2) close_current_tab(window, cx);
+      return;
     case K::NextAppTab:
     case K::PreviousAppTab:
       return step_app_tab(command.kind == K::NextAppTab ? 1 : -1, window, cx);
