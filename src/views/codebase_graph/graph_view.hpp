@@ -64,6 +64,9 @@ class CodebaseGraphView {
  public:
   static constexpr std::string_view kTypeName = "CodebaseGraphView";
   static constexpr std::size_t kSearchLimit = 12;
+  // One owned copy of (path, lines, written, changed) per file of a codebase answer, in its order:
+  // the part of a file the layouts and the painting read.
+  static std::vector<state::codebase_layout::FileFacts> slim_files(const std::vector<records::CodebaseMapFile>& files);
   // A grey bar row per fraction (of the row's width) while a side list has no data yet.
   static std::vector<ui::AnyElement> build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions);
   // The graph modes' canvas: records the canvas bounds, fits the layout into it on the first paint

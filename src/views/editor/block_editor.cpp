@@ -994,6 +994,20 @@ void BlockEditor::close_slash_menu(Cx& cx) {
   cx.notify();
 }
 
+std::vector<SlashMenuItem> BlockEditor::make_diagram_items(const std::vector<std::uint64_t>& templates) {
+  std::vector<SlashMenuItem> out;
+  out.reserve(templates.size());
+  for (const std::uint64_t i : templates) {
+    SlashMenuItem it;
+    it.kind = SlashMenuItem::Kind::Diagram;
+    it.row = i;
+    it.glyph = "\u25c7";
+    it.title = std::string(diagram_templates()[i].label);
+    out.push_back(std::move(it));
+  }
+  return out;
+}
+
 std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
   std::vector<SlashMenuItem> out;
   if (!slash_menu_) return out;
@@ -1020,17 +1034,8 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
     case SlashMenuMode::CodeLanguage:
       return state::slash_menu::make_language_items(state::slash_menu::search_languages(language_rows(), query, recent),
                                                     code_languages());
-    case SlashMenuMode::Diagram: {
-      for (const std::uint64_t i : state::slash_menu::search_diagrams(diagram_rows(), query, recent)) {
-        SlashMenuItem it;
-        it.kind = SlashMenuItem::Kind::Diagram;
-        it.row = i;
-        it.glyph = "\u25c7";
-        it.title = std::string(diagram_templates()[i].label);
-        out.push_back(std::move(it));
-      }
-      return out;
-    }
+    case SlashMenuMode::Diagram:
+      return make_diagram_items(state::slash_menu::search_diagrams(diagram_rows(), query, recent));
     case SlashMenuMode::DocumentLink: {
       for (const std::uint64_t i : state::slash_menu::search_texts(document_titles_, query, recent)) {
         if (out.size() == 50) break;

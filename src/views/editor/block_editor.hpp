@@ -402,6 +402,8 @@ class BlockEditor {
   std::optional<ui::EntityId> focused_field() const { return focused_field_; }
   const std::optional<SlashMenuState>& slash_menu() const { return slash_menu_; }
   std::vector<SlashMenuItem> visible_slash_items(ui::App& app) const;
+  // One slash-menu item per matched diagram template index, in match order.
+  static std::vector<SlashMenuItem> make_diagram_items(const std::vector<std::uint64_t>& templates);
   void apply_slash_item(const SlashMenuItem& item, ui::Window& window, ui::Context<BlockEditor>& cx);
   void close_slash_menu(ui::Context<BlockEditor>& cx);
   std::optional<ui::Bounds> nth_heading_bounds(std::size_t n) const;

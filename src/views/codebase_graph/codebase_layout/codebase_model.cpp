@@ -9,6 +9,7 @@
 #include "core/strings.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_order.hpp"
+#include "views/codebase_graph/graph_view.hpp"
 
 namespace state::codebase_layout {
 
@@ -129,8 +130,7 @@ std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector
 CodebaseModel build_model(const records::CodebaseFiles& answer) {
   CodebaseModel m;
   const std::size_t n = answer.files.size();
-  m.files.reserve(n);
-  for (const auto& f : answer.files) m.files.push_back({f.path, f.lines, f.written, f.changed});
+  m.files = views::codebase_graph::CodebaseGraphView::slim_files(answer.files);
   m.links = answer.links;
   m.root = build_folder_tree(m.files);
   m.imports.resize(n);
@@ -816,6 +816,14 @@ std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, do
 }  // namespace state::codebase_layout
 
 namespace views::codebase_graph {
+
+std::vector<state::codebase_layout::FileFacts> CodebaseGraphView::slim_files(
+    const std::vector<records::CodebaseMapFile>& files) {
+  std::vector<state::codebase_layout::FileFacts> out;
+  out.reserve(files.size());
+  for (const auto& f : files) out.push_back({f.path, f.lines, f.written, f.changed});
+  return out;
+}
 
 std::vector<std::string> label_nodes(const std::vector<state::codebase_layout::LayoutUnit>& units, const std::vector<std::string>& keys,
                                      bool within_modules) {
