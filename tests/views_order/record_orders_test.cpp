@@ -38,9 +38,9 @@ TEST(RecordLists, BoardColumnsWithCards) {
   std::vector<BoardCard> cards(3);
   cards[0].column = ColumnKind::InReview, cards[1].column = ColumnKind::Todo, cards[2].column = ColumnKind::InReview;
   std::vector<const BoardCard*> refs = {&cards[0], &cards[1], &cards[2]};
-  EXPECT_EQ(views::order::agent_board::collect_nonempty_columns(refs),
+  EXPECT_EQ(state::agent_board::collect_nonempty_columns(refs),
             (std::vector<ColumnKind>{ColumnKind::Todo, ColumnKind::InReview}));
-  EXPECT_TRUE(views::order::agent_board::collect_nonempty_columns({}).empty());
+  EXPECT_TRUE(state::agent_board::collect_nonempty_columns({}).empty());
 }
 
 TEST(RecordLists, WaitingKindsOfIdlePanes) {

@@ -194,7 +194,7 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
         break;
       }
   if (!current) return all.front()->key;
-  auto column_list = [&](ColumnKind column) { return cards_in_column(all, column); };
+  auto column_list = [&](ColumnKind column) { return views::shared::filter_by_kind_byte(all, column); };
   const auto list = column_list(current->column);
   const std::size_t e = static_cast<std::size_t>(std::ranges::find(list, current) - list.begin());
   switch (direction) {
@@ -203,7 +203,7 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
     case Direction::Left:
     case Direction::Right: break;
   }
-  const auto nonempty = collect_nonempty_columns(all);
+  const auto nonempty = state::agent_board::collect_nonempty_columns(all);
   const std::size_t place = static_cast<std::size_t>(std::ranges::find(nonempty, current->column) - nonempty.begin());
   std::optional<std::size_t> target;
   if (direction == Direction::Left && place > 0) target = place - 1;

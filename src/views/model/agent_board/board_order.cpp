@@ -207,21 +207,31 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
   return out;
 }
 
-std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
-  std::vector<ColumnKind> out;
-  for (const ColumnKind kind : kBoardColumns)
-    if (!cards_in_column(cards, kind).empty()) out.push_back(kind);
-  return out;
-}
+}  // namespace views::order::agent_board
 
-std::vector<const BoardCard*> cards_in_column(std::span<const BoardCard* const> cards, ColumnKind kind) {
-  std::vector<const BoardCard*> out;
+namespace views::shared {
+
+std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind) {
+  std::vector<const order::agent_board::BoardCard*> out;
   for (const auto* card : cards)
     if (card->column == kind) out.push_back(card);
   return out;
 }
 
-}  // namespace views::order::agent_board
+}  // namespace views::shared
+
+namespace state::agent_board {
+
+std::vector<views::order::agent_board::ColumnKind> collect_nonempty_columns(
+    std::span<const views::order::agent_board::BoardCard* const> cards) {
+  std::vector<views::order::agent_board::ColumnKind> out;
+  for (const auto kind : views::order::agent_board::kBoardColumns)
+    if (!views::shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(kind);
+  return out;
+}
+
+}  // namespace state::agent_board
 
 namespace state::agent_board {
 

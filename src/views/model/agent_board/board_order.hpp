@@ -74,9 +74,6 @@ std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> col
 // later column.
 using ColumnSnapshot = std::unordered_map<std::string, ColumnKind>;
 ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns);
-// The column kinds, in board order, that at least one card carries: the selection moves along
-// them, so empty columns are skipped.
-std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards);
 
 // The space filter: every space, the cards without a space, or one space.
 struct SpaceFilter {
@@ -106,12 +103,22 @@ std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const reco
 std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::IssueLink> links,
                                                   const std::unordered_map<std::string, std::size_t>& row_of_conversation);
 
-// The cards whose column is `kind`, in input order.
-std::vector<const BoardCard*> cards_in_column(std::span<const BoardCard* const> cards, ColumnKind kind);
-
 }  // namespace views::order::agent_board
 
+namespace views::shared {
+
+// The cards whose column is `kind`, in input order.
+std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind);
+
+}  // namespace views::shared
+
 namespace state::agent_board {
+
+// The column kinds, in board order, that at least one card carries: the selection moves along
+// them, so empty columns are skipped.
+std::vector<views::order::agent_board::ColumnKind> collect_nonempty_columns(
+    std::span<const views::order::agent_board::BoardCard* const> cards);
 
 // Sorts one of a column's card lists by the column's order: Backlog and Todo by priority, Done by
 // completion, the others by agent order; stable.
