@@ -87,7 +87,7 @@ std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> 
   return out;
 }
 
-blocks::TipDiv render_view_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
+blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
   const Look look(app);
   auto button = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
   if (!enabled) button = std::move(button).opacity(0.4f);
@@ -750,11 +750,11 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
             .id("canvas-empty")));
   }
   // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
-  auto fit = render_view_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
+  auto fit = views::canvas::render_tool_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
   const bool free = layout_kind_ == blocks::CanvasLayoutKind::Free;
-  auto reset = render_view_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
+  auto reset = views::canvas::render_tool_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));
   root = std::move(root).child(render_tool_bar(cx));
