@@ -89,6 +89,9 @@ struct PinStore;
 namespace settings_nav {
 struct SettingsSearch;
 }
+namespace discovered {
+struct DiscoveryOutcome;
+}
 namespace event {
 struct OpenPage {
   PageLocation location;
@@ -669,9 +672,10 @@ class Sidebar {
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
   // Their completions: a refusal is a notice; an answer stores the fresh listing when one came,
   // and an opened folder's new space (by id) is refreshed into the lists and opened.
-  void finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
-                              ui::Context<Sidebar>& cx);
-  void finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
+  void apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+                                     ui::Context<Sidebar>& cx);
+  void apply_discovered_hide_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+                                     ui::Context<Sidebar>& cx);
   // "Split right" / "Split down" of a tab or pane row's menu: a shell beside the pane, through
   // the sidebar's connection; the tab then opens at the pane the split added.
   void split_pane_from_menu(const records::TabSummary& tab, const records::PaneSummary& pane,

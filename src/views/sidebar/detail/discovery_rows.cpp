@@ -38,25 +38,23 @@ namespace discovered {
 
 namespace {
 // After a change the listing is scanned afresh; a failed scan leaves the old one to the loop.
-DiscoveryAnswer fresh_listing(const api::client::Client& api, const std::string& workspace) {
+DiscoveryOutcome with_fresh_listing(const api::client::Client& api, const std::string& workspace, std::string created) {
   auto listing = api::client::fetch_discovery(api, workspace, true);
-  if (!listing) return std::nullopt;
-  return std::pair{workspace, std::move(*listing)};
+  return {std::move(created), workspace, listing ? std::optional(std::move(*listing)) : std::nullopt};
 }
 }  // namespace
 
-core::Result<DiscoveryAnswer> hide_task(const api::client::Client& api, const std::string& workspace,
-                                        const std::string& path, bool hidden) {
+DiscoveryOutcome hide_task(const api::client::Client& api, const std::string& workspace, const std::string& path,
+                           bool hidden) {
   auto sent = api::client::hide_discovered_repository(api, workspace, path, hidden);
-  if (!sent) return std::unexpected(std::move(sent.error()));
-  return fresh_listing(api, workspace);
+  if (!sent) return {std::unexpected(std::move(sent.error())), {}, std::nullopt};
+  return with_fresh_listing(api, workspace, {});
 }
 
-core::Result<std::pair<std::string, DiscoveryAnswer>> open_task(const api::client::Client& api,
-                                                                const std::string& workspace, const std::string& path) {
+DiscoveryOutcome open_task(const api::client::Client& api, const std::string& workspace, const std::string& path) {
   auto created = api::client::open_discovered_repository(api, workspace, path);
-  if (!created) return std::unexpected(std::move(created.error()));
-  return std::pair{created->id, fresh_listing(api, workspace)};
+  if (!created) return {std::unexpected(std::move(created.error())), {}, std::nullopt};
+  return with_fresh_listing(api, workspace, std::move(created->id));
 }
 
 }  // namespace discovered
@@ -94,8 +92,9 @@ void Sidebar::open_discovered_repository(std::string path, ui::Window& window, u
       [path = std::move(path), workspace = *current_workspace_id_](const api::client::Client& api) {
         return sidebar::discovered::open_task(api, workspace, path);
       },
-      [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); },
+      [](Sidebar& s, sidebar::discovered::DiscoveryOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.apply_discovered_open_outcome(std::move(outcome), w, scx);
+      },
       window, cx);
 }
 
@@ -109,15 +108,15 @@ void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
-                                     ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!outcome) return notify_failure(window, "Could not open the repository", outcome.error());
-  if (outcome->second) lists_.discovery_listing = std::move(outcome->second);
+void Sidebar::apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+                                            ui::Context<Sidebar>& cx) {
+  if (!outcome.result) return notify_failure(window, "Could not open the repository", outcome.result.error());
+  if (outcome.listing) lists_.discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
-  open_space_or_defer(outcome->first, std::nullopt, std::nullopt, cx);
+  open_space_or_defer(*outcome.result, std::nullopt, std::nullopt, cx);
   cx.notify();
 }
 
@@ -128,15 +127,16 @@ void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& w
       [path = std::move(path), hidden, workspace = *current_workspace_id_](const api::client::Client& api) {
         return sidebar::discovered::hide_task(api, workspace, path, hidden);
       },
-      [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_hide_repository(std::move(outcome), w, scx); },
+      [](Sidebar& s, sidebar::discovered::DiscoveryOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.apply_discovered_hide_outcome(std::move(outcome), w, scx);
+      },
       window, cx);
 }
 
-void Sidebar::finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,
-                                     ui::Context<Sidebar>& cx) {
-  if (!outcome) return notify_failure(window, "Could not hide the repository", outcome.error());
-  if (*outcome) lists_.discovery_listing = std::move(*outcome);
+void Sidebar::apply_discovered_hide_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+                                            ui::Context<Sidebar>& cx) {
+  if (!outcome.result) return notify_failure(window, "Could not hide the repository", outcome.result.error());
+  if (outcome.listing) lists_.discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
   cx.notify();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,20 @@ std::string hidden_toggle_text(std::size_t hidden, bool showing);
 }  // namespace views::sidebar
 
 // The background halves of a discovered repository's actions: the host is asked, then the
-// workspace is scanned afresh (none when that read failed; a refused action reads nothing).
+// workspace is scanned afresh (no listing when that read failed; a refused action reads nothing).
 namespace views::sidebar::discovered {
 
-core::Result<DiscoveryAnswer> hide_task(const api::client::Client& api, const std::string& workspace,
-                                        const std::string& path, bool hidden);
-// The new space's id with the fresh listing.
-core::Result<std::pair<std::string, DiscoveryAnswer>> open_task(const api::client::Client& api,
-                                                                const std::string& workspace, const std::string& path);
+// What a background half hands to its step on the UI thread.
+struct DiscoveryOutcome {
+  // The host's refusal or the unreachable host; on success the new space's id for an open, empty
+  // for a hide.
+  core::Result<std::string> result;
+  std::string workspace_id;  // the workspace read again (on success)
+  std::optional<records::DiscoveryListing> listing;
+};
+
+DiscoveryOutcome hide_task(const api::client::Client& api, const std::string& workspace, const std::string& path,
+                           bool hidden);
+DiscoveryOutcome open_task(const api::client::Client& api, const std::string& workspace, const std::string& path);
 
 }  // namespace views::sidebar::discovered
