@@ -4,9 +4,14 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
-ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon) {
+ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
+                          const blocks::TreeRowIcon& icon) {
+  using blocks::FileMark;
+  using blocks::FolderMark;
+  using blocks::hsla;
+  using blocks::Look;
   const Look look(app);
   const auto& c = look.c();
   auto row = ui::div()
@@ -24,12 +29,12 @@ ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std:
                  .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
   if (const auto* folder = std::get_if<FolderMark>(&icon))
     return std::move(row)
-        .child(make_icon("folder", look.zoomed(14), hsla(c.fg_faint())))
+        .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_faint())))
         .child(std::move(label))
-        .child(make_caret_icon(app, folder->expanded));
+        .child(blocks::make_caret_icon(app, folder->expanded));
   return std::move(row)
       .child(code_view::make_file_type_icon(app, std::get<FileMark>(icon).path, look.zoomed(14)))
       .child(std::move(label));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The common row of a file tree (a pull request's changed files, the context panel's files and
 // written files): the folder or file-type icon, the label and, for a folder, its caret.
@@ -23,7 +24,13 @@ using TreeRowIcon = std::variant<FolderMark, FileMark>;
 // background with fg-muted text (all zoomed). Children: the leading icon (a folder's "folder" in
 // fg-faint, open or not: the caret tells which; a file's type icon; 14 pixels), the label, and for
 // a folder the caret, open or closed.
-// The caller adds its own children and style.
-ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon);
 
 }  // namespace views::blocks
+
+namespace views::ui {
+
+// The caller adds its own children and style.
+ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
+                          const blocks::TreeRowIcon& icon);
+
+}  // namespace views::ui

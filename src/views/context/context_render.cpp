@@ -2,6 +2,9 @@
 // view, the Library view, the agent details with their command card, and the written-files list.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <utility>
+#include <variant>
 
 #include "views/model/forge/forge.hpp"
 #include "views/model/vasdel_command/agent_command.hpp"
@@ -51,34 +54,66 @@ std::string_view view_key(ContextView v) { return v == ContextView::Codebase ? "
 
 }  // namespace
 
-// One row of a written-files list: a folder (its key toggles it) or a file (its id and full path).
-struct WrittenRow {
-  bool folder = false;
-  bool open = false;
-  std::string key;  // folder: the collapse key; file: the element id
+}  // namespace views::context
+
+namespace views::context_panel {
+
+using context::ContextPanel;
+
+// A file of a written-files tree: the text its element id ends with, its path, and the open-file
+// request a click hands on (to the conversation that wrote it, else the subject's).
+struct WrittenFile {
+  std::string id_name;
+  std::string path;
+  ui::Handler<ui::ClickEvent> on_open;
+};
+// One entry of the flattened tree: a file (by its place in the tree's file list) or a folder.
+struct WrittenFileEntry {
   std::string name;
-  std::string full;  // folder: its tooltip; file: the path opened
-  float indent = 0;
-  ui::Handler<ui::ClickEvent> on_open;  // file: opens it
+  std::size_t index = 0;
+  std::uint64_t depth = 0;
+};
+struct WrittenFolderEntry {
+  std::string name;
+  std::string path;
+  std::uint64_t depth = 0;
+  bool open = false;
+};
+using WrittenFileTreeEntry = std::variant<WrittenFileEntry, WrittenFolderEntry>;
+// What every row of one tree shares: its key (apart from another tree's rows with equal paths)
+// and its files.
+struct WrittenTree {
+  std::string key;
+  std::vector<WrittenFile> files;
 };
 
-ui::AnyElement render_written_tree_row(const WrittenRow& r, const ui::WeakView<ContextPanel>& weak, ui::App& app) {
+ui::AnyElement build_written_file_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
+                                      const ui::WeakView<ContextPanel>& weak, ui::App& app) {
   const blocks::Look look(app);
-  const blocks::TreeRowIcon mark = r.folder ? blocks::TreeRowIcon(blocks::FolderMark{r.open}) : blocks::FileMark{r.full};
-  auto row = blocks::render_tree_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
-                                       mark)
-                 .pl(look.px(r.indent))
-                 .pr(ui::rems(0.5f))
-                 .rounded(look.px(6));
-  if (r.folder) {
-    row = std::move(row).on_click([weak, key = r.key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+  auto style = [&](ui::Div row, std::uint64_t depth) {
+    return std::move(row).pl(look.px(static_cast<float>(depth) * 12 + 8)).pr(ui::rems(0.5f)).rounded(look.px(6));
+  };
+  if (const auto* folder = std::get_if<WrittenFolderEntry>(&entry)) {
+    std::string key = tree.key + ":" + folder->path;
+    auto row = style(ui::render_folder_row(app, "written-folder-" + key, blocks::make_filling_text(folder->name),
+                                           folder->depth, blocks::FolderMark{folder->open}),
+                     folder->depth);
+    return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); });
-    });
-    return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + r.key, r.full);
+    }));
   }
-  row = std::move(row).on_click(r.on_open);
-  return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
+  const auto& leaf = std::get<WrittenFileEntry>(entry);
+  const WrittenFile& file = tree.files[leaf.index];
+  const std::string id = "written-file-" + tree.key + ":" + file.id_name;
+  auto row = style(ui::render_folder_row(app, id, blocks::make_filling_text(leaf.name), leaf.depth, blocks::FileMark{file.path}),
+                   leaf.depth)
+                 .on_click(file.on_open);
+  return blocks::with_text_tooltip(std::move(row), id + "-tip", file.path);
 }
+
+}  // namespace views::context_panel
+
+namespace views::context {
 
 ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAgentContext& subject,
                                                                  std::optional<std::string> conversation_id,
@@ -120,7 +155,7 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
   for (const auto& entry : rows) {
     const blocks::TreeRowIcon mark =
         entry.folder ? blocks::TreeRowIcon(blocks::FolderMark{entry.open || filtering}) : blocks::FileMark{entry.path};
-    auto row = blocks::render_tree_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
+    auto row = ui::render_folder_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));
@@ -571,16 +606,19 @@ struct PanelRender {
     };
     // Both lists are flat runs of the file tree's 28 px rows; only the rows in sight are built, so
     // an agent that wrote hundreds of files costs what the panel shows.
-    auto rows_list = [&](std::string id, std::vector<WrittenRow> rows) {
-      const std::size_t count = rows.size();
-      auto shared = std::make_shared<const std::vector<WrittenRow>>(std::move(rows));
+    auto rows_list = [&](std::string id, context_panel::WrittenTree tree,
+                         std::vector<context_panel::WrittenFileTreeEntry> entries) {
+      const std::size_t count = entries.size();
+      auto shared = std::make_shared<const std::pair<context_panel::WrittenTree, std::vector<context_panel::WrittenFileTreeEntry>>>(
+          std::move(tree), std::move(entries));
       return ui::uniform_list(std::move(id), count,
                               [shared, weak = cx.weak_view()](
                                   ui::ItemRange range, ui::Window&, ui::App& app) {
+                                const auto& [tree, entries] = *shared;
                                 std::vector<ui::AnyElement> out;
                                 out.reserve(range.size());
-                                for (std::size_t i = range.start; i < range.end && i < shared->size(); ++i)
-                                  out.push_back(render_written_tree_row((*shared)[i], weak, app));
+                                for (std::size_t i = range.start; i < range.end && i < entries.size(); ++i)
+                                  out.push_back(context_panel::build_written_file_row(entries[i], tree, weak, app));
                                 return out;
                               })
           .in_flow()
@@ -599,7 +637,8 @@ struct PanelRender {
         relative.push_back(rel);
         full_of.emplace(rel, full);
       }
-      const std::string in_key = prefix + "-in:";
+      context_panel::WrittenTree written{prefix + "-in", {}};
+      const std::string in_key = written.key + ":";
       const auto tree = build_file_tree(relative);
       // Folders are open until the user folds them.
       const auto folded = views::order::lists::collect_prefixed_paths(p.collapsed_written_folders_, in_key);
@@ -607,36 +646,36 @@ struct PanelRender {
       for (const auto& [folder, entry] : tree)
         if (!folder.empty() && !folded.contains(folder)) open.insert(folder);
       const auto rows = tree_rows(tree, open);
-      std::vector<WrittenRow> list;
-      list.reserve(rows.size());
+      std::vector<context_panel::WrittenFileTreeEntry> entries;
+      entries.reserve(rows.size());
       for (const auto& row : rows) {
-        const float indent = 12 * static_cast<float>(row.depth) + 8;
         if (row.folder) {
-          list.push_back({true, row.open, in_key + row.path, row.name, subject.written_root + "/" + row.path, indent, {}});
+          entries.emplace_back(context_panel::WrittenFolderEntry{row.name, row.path, row.depth, row.open});
         } else {
           auto it = full_of.find(row.path);
           std::string full = it == full_of.end() ? row.path : it->second;
-          auto open = open_of(full);
-          list.push_back({false, false, "written-file-" + in_key + row.path, row.name, std::move(full), indent,
-                          std::move(open)});
+          auto on_open = open_of(full);
+          entries.emplace_back(context_panel::WrittenFileEntry{row.name, written.files.size(), row.depth});
+          written.files.push_back({row.path, std::move(full), std::move(on_open)});
         }
       }
-      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(list))));
+      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(written), std::move(entries))));
     }
     if (!split.outside.empty()) {
       auto part = ui::div().flex_col().gap(px(8));
       if (!split.inside.empty()) part = std::move(part).child(heading("Outside " + subject.place_name));
-      std::vector<WrittenRow> list;
+      context_panel::WrittenTree written{prefix + "-out", {}};
+      std::vector<context_panel::WrittenFileTreeEntry> entries;
       for (const auto& group : split.outside) {
-        const std::string key = prefix + "-out:" + group.folder;
-        const bool open = !p.collapsed_written_folders_.contains(key);
-        list.push_back({true, open, key, group.display, group.folder, 8, {}});
+        const bool open = !p.collapsed_written_folders_.contains(written.key + ":" + group.folder);
+        entries.emplace_back(context_panel::WrittenFolderEntry{group.display, group.folder, 0, open});
         if (!open) continue;
-        for (const auto& f : group.files)
-          list.push_back({false, false, "written-file-" + prefix + "-out:" + f.path, f.name, f.path, 20,
-                          open_of(f.path)});
+        for (const auto& f : group.files) {
+          entries.emplace_back(context_panel::WrittenFileEntry{f.name, written.files.size(), 1});
+          written.files.push_back({f.path, f.path, open_of(f.path)});
+        }
       }
-      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(list))));
+      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(written), std::move(entries))));
     }
     return result;
   }
