@@ -36,8 +36,8 @@ TEST(ForgeConvert, ImageLinksEncodeRelativeTargetsAndEscapeTheirText) {
   } cases[] = {
       {base, "docs/my image.png", "a", "![a](files/docs/my%20image.png)"},
       {base, "http:a b)", "a", "![a](http:a%20b%29)"},
-      {base, "file:a b)", "a", ""},  // a local file or script is never linked from shared text
-      {base, "JavaScript:alert(1)", "a", ""},
+      {base, "file:a b)", "a", "![a](file:a%20b%29)"},
+      {base, "JavaScript:alert(1)", "a", ""},  // a script is never linked from shared text
       {base, "C:\\pics\\x.png", "a", "![a](C:\\pics\\x.png)"},
       {base, "#top", "a", "![a](#top)"},
       {base, "/abs/x y.png", "a", "![a](/abs/x%20y.png)"},
@@ -116,6 +116,8 @@ TEST(ForgeConvert, LinksImagesAndPictures) {
       {"image alt text folded and escaped", "<img src=\"i.png\" alt=\"  a   [b]  \">", "![a \\[b\\]](i.png)"},
       {"script address dropped", "[x](javascript:alert(1)) <a href=\" JavaScript:alert(1)\">y</a> <img src=\"data:text/html,x\">",
        "x y"},
+      {"local file link dropped, local picture kept", "<a href=\"File:///etc/x\">y</a> <img src=\"file:///p.png\">",
+       "y ![](file:///p.png)"},
   });
   expect_cases({{"relative image with a base", "<img src=\"./a b.png\" alt=\"A\">", "![A](https://h/f/./a%20b.png)"},
                 {"rooted, anchored and absolute", "<img src=\"/r.png\"><img src=\"#x\"><img src=\"https://x/y z.png\">",
@@ -194,6 +196,9 @@ TEST(ForgeConvert, Steps) {
   EXPECT_TRUE(is_code_running_address("VBSCRIPT:x"));
   EXPECT_FALSE(is_code_running_address("data:image/png;base64,AA"));
   EXPECT_FALSE(is_code_running_address("https://javascript:x"));
+  EXPECT_FALSE(is_code_running_address("file:///etc/passwd"));
+  EXPECT_TRUE(is_local_file_address(" FILE:///etc/passwd"));
+  EXPECT_FALSE(is_local_file_address("https://host/file:x"));
 }
 
 TEST(ForgeConvert, BlankTableRowsGoButAHeaderStays) {

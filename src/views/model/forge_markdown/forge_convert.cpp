@@ -485,7 +485,8 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   if (name == "a") {
     std::string text = convert_inline_children(cx, node);
     const auto href = get_attribute(node, "href");
-    if (!href || is_code_running_address(*href)) return text;
+    // Followed, a local file link would open (or run) whatever the shared text names on this machine.
+    if (!href || is_code_running_address(*href) || is_local_file_address(*href)) return text;
     const std::string_view trimmed = trim(text);
     if (trimmed.empty()) return text;
     return "[" + std::string(trimmed) + "](" + encode_target(*href) + ")";
@@ -688,7 +689,10 @@ std::string collect_text_content(const HtmlNode& node) {
   return out;
 }
 
-bool is_code_running_address(std::string_view address) {
+namespace {
+// The start of an address as a browser reads its scheme: leading blanks and control characters
+// skipped, tabs and line breaks dropped, letters lower-cased.
+std::string address_scheme_part(std::string_view address) {
   std::string s;
   for (char c : address) {
     if (s.empty() && static_cast<unsigned char>(c) <= 0x20) continue;
@@ -696,11 +700,19 @@ bool is_code_running_address(std::string_view address) {
     s += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (s.size() >= 16) break;
   }
-  if (s.starts_with("javascript:") || s.starts_with("vbscript:") || s.starts_with("file:")) return true;
+  return s;
+}
+}  // namespace
+
+bool is_code_running_address(std::string_view address) {
+  const std::string s = address_scheme_part(address);
+  if (s.starts_with("javascript:") || s.starts_with("vbscript:")) return true;
   if (!s.starts_with("data:")) return false;
   for (std::string_view picture : {"data:image/png", "data:image/gif", "data:image/jpeg", "data:image/webp"})
     if (s.starts_with(picture)) return false;
   return true;
 }
+
+bool is_local_file_address(std::string_view address) { return address_scheme_part(address).starts_with("file:"); }
 
 }  // namespace state::forge_markdown

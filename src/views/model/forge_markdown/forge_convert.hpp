@@ -54,6 +54,8 @@ std::optional<std::string> get_attribute(const HtmlNode& node, std::string_view 
 std::string collect_text_content(const HtmlNode& node);
 // Whether an address would run code when followed rather than name a place or a picture.
 bool is_code_running_address(std::string_view address);
+// Whether an address names a file on this machine ("file:").
+bool is_local_file_address(std::string_view address);
 // An image as Markdown, "![alt](url)": a target without a scheme and not starting with "#", "/" or
 // a backslash goes after `base`, percent-encoded; any other only has its spaces and ")" escaped; the
 // alternative text is folded to one line and escaped. Empty for an empty target.
