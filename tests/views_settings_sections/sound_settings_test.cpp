@@ -173,7 +173,7 @@ TEST_F(SoundPage, AVolumeDragShowsEachStepAndIsStoredWhenLetGo) {
                                             {-std::numeric_limits<float>::infinity(), 0.f}, {std::nanf(""), 0.f},
                                             {42.f, 0.42f}};
   for (const auto& [value, volume] : finals) {
-    act([value](SoundSettings& s, auto& cx) { s.apply_volume_change(SoundEvent::Finished, value, true, cx); });
+    act([value](SoundSettings& s, auto& cx) { s.set_alert_volume(0, value, true, cx); });
     EXPECT_FLOAT_EQ(stored().finished.volume, volume) << value;
     EXPECT_FLOAT_EQ(page().shown_volume(SoundEvent::Finished), volume) << value;
   }

@@ -224,12 +224,14 @@ void SoundSettings::preview_sound(SoundEvent e, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::apply_volume_change(SoundEvent e, float slider_value, bool final, Cx& cx) {
+void SoundSettings::set_alert_volume(std::size_t alert, float slider_value, bool final, Cx& cx) {
+  if (alert > 1) return;
   // A value that is not a number stores silence rather than a volume no player can use.
   const float volume = std::isnan(slider_value) ? 0.0f : std::clamp(slider_value / 100.0f, 0.0f, 1.0f);
-  volumes_[index(e)] = volume;
+  volumes_[alert] = volume;
   // Only letting go writes the file: a drag is one write, not one per step.
-  if (final) Sounds::set_volume(cx.app(), e, volume);
+  if (final)
+    Sounds::set_volume(cx.app(), alert == index(SoundEvent::NeedsYou) ? SoundEvent::NeedsYou : SoundEvent::Finished, volume);
   cx.notify();
 }
 
@@ -407,11 +409,11 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                             .range(0, 100)
                             .step(1)
                             .value(percent)
-                            .on_move(on_view(weak, [e](SoundSettings& s, float v, ui::Window&, Cx& scx) {
-                              s.apply_volume_change(e, v, false, scx);
+                            .on_move(on_view(weak, [alert = index(e)](SoundSettings& s, float v, ui::Window&, Cx& scx) {
+                              s.set_alert_volume(alert, v, false, scx);
                             }))
-                            .on_release(on_view(weak, [e](SoundSettings& s, float v, ui::Window&, Cx& scx) {
-                              s.apply_volume_change(e, v, true, scx);
+                            .on_release(on_view(weak, [alert = index(e)](SoundSettings& s, float v, ui::Window&, Cx& scx) {
+                              s.set_alert_volume(alert, v, true, scx);
                             }))))
                     .child(ui::div()
                                .id(prefix + "-volume-value")

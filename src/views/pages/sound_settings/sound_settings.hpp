@@ -64,8 +64,9 @@ class SoundSettings {
   // folder and made the sound of the event being chosen for.
   void finish_custom_file_choice(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
-  // A slider step (`final` false) shows the value; letting go stores it.
-  void apply_volume_change(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
+  // A slider step (`final` false) of the alert's volume (0 the finished alert, 1 "needs you")
+  // shows the value; letting go stores it.
+  void set_alert_volume(std::size_t alert, float slider_value, bool final, ui::Context<SoundSettings>& cx);
   void on_play_when_option(bool disabled, records::NotifyWhen when, ui::Context<SoundSettings>& cx);
   void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
