@@ -229,16 +229,6 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
 core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
   return change_file(path, [&](HostFile& f) { f.replace_host(old_key, std::move(host)); });
 }
-core::Result<std::optional<std::string>> normalize_host_name(std::string_view text) {
-  std::string out;
-  for (std::string_view word : core::split_unicode_space(text)) {
-    if (!out.empty()) out += ' ';
-    out += word;
-  }
-  if (core::utf8_char_count(out) > kMaxHostName) return core::fail(fmt::format("A host name has at most {} characters.", kMaxHostName));
-  if (out.empty()) return std::optional<std::string>();
-  return std::optional<std::string>(std::move(out));
-}
 
 core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon) {

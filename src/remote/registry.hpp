@@ -66,9 +66,6 @@ core::Result<void> save_host_list(const std::filesystem::path& path, const HostF
 core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host);
 // The longest name a host is given, in characters.
 inline constexpr std::size_t kMaxHostName = 64;
-// A typed host name as it is saved: runs of white space (no-break and wide spaces too) one blank,
-// the ends trimmed; empty is no name; longer than kMaxHostName characters is refused.
-core::Result<std::optional<std::string>> normalize_host_name(std::string_view text);
 // Sets, clears or keeps the custom name and the icon of the "hosts" entry with `key`.
 core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon);

@@ -10,6 +10,7 @@
 
 #include "json/json.hpp"
 #include "records/hosts.hpp"
+#include "views/common/host_profile.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
 #include "support/test_folder.hpp"
@@ -39,7 +40,7 @@ TEST(HostsSettings, NamesAreNormalisedAndCountedInCharacters) {
   const std::pair<const char*, const char*> normalised[] = {
       {"  Build   box ", "Build box"}, {"a\tb\nc", "a b c"}, {"   ", ""}, {"Küche", "Küche"}, {"", ""},
   };
-  for (const auto& [typed, want] : normalised) EXPECT_EQ(remote::registry::normalize_host_name(typed).value().value_or(""), want) << typed;
+  for (const auto& [typed, want] : normalised) EXPECT_EQ(views::host_profile::clean_host_name(typed).value().value_or(""), want) << typed;
 
   std::string sixty_four;
   for (int i = 0; i < 64; ++i) sixty_four += "é";  // two bytes each

@@ -10,6 +10,7 @@
 #include "api/client.hpp"
 #include "api/failure.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "remote/connection.hpp"
 #include "ui/app.hpp"
 #include "ui/image.hpp"
@@ -148,6 +149,18 @@ core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistr
     }
   }
   return profile;
+}
+
+core::Result<std::optional<std::string>> clean_host_name(std::string_view text) {
+  std::string out;
+  for (std::string_view word : core::split_unicode_space(text)) {
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  if (core::utf8_char_count(out) > remote::registry::kMaxHostName)
+    return core::fail(fmt::format("A host name has at most {} characters.", remote::registry::kMaxHostName));
+  if (out.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(out));
 }
 
 }  // namespace views::host_profile

@@ -53,6 +53,11 @@ entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Ho
 // read again on the next call).
 std::optional<ui::ImageSource> icon_image_for(ui::App& app, const std::string& text);
 
+// A typed host name as it is saved: runs of white space (no-break and wide spaces too) one blank,
+// the ends trimmed; empty is no name; longer than `remote::registry::kMaxHostName` characters is
+// refused.
+core::Result<std::optional<std::string>> clean_host_name(std::string_view text);
+
 // Reads the local server's profile again in the background; a profile that arrives replaces the
 // copy and redraws every window, a hub that does not answer leaves everything as it was.
 void refresh_profile(ui::App& app);

@@ -6,6 +6,7 @@
 #include "core/unicode_case.hpp"
 #include "api/client_spaces.hpp"
 #include "remote/connection.hpp"
+#include "views/common/host_profile.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 
@@ -55,7 +56,7 @@ std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSetti
   if (trimmed == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
   const std::string key = host.key();
   page.name_errors.erase(key);
-  auto name = remote::registry::normalize_host_name(trimmed);
+  auto name = views::host_profile::clean_host_name(trimmed);
   if (!name) {
     page.name_errors[key] = name.error().message();
     return {RenameOutcome::TooLong, std::nullopt};
