@@ -744,8 +744,8 @@ TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
 
 class SidebarLoops : public ::testing::Test {
  protected:
-  void open() {
-    EXPECT_TRUE(h.host.seed(kSeed));
+  void open(std::string_view seed = kSeed) {
+    EXPECT_TRUE(h.host.seed(std::string(seed)));
     auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
     });
@@ -886,6 +886,21 @@ TEST_F(SidebarLoops, TheWorkspaceListComingLastWakesTheListsThatDependOnIt) {
     return h.requests_to("GET /api/spaces?workspace=w2") == 1 && h.requests_to("GET /api/documents?workspace=w2") == 1 &&
            !lists().other_workspace_spaces.empty();
   }));
+}
+
+TEST_F(SidebarLoops, ASpaceOfAnotherWorkspaceShownIsFoundByItsId) {
+  std::string seed = kSeed;
+  const std::string empty_w2 = R"("w2": {"groups": [], "ungrouped": [], "order": []})";
+  seed.replace(seed.find(empty_w2), empty_w2.size(), R"("w2": {"groups": [], "ungrouped": [
+      {"id": "b", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}], "order": ["b"]})");
+  open(seed);
+  // No tab names the other workspace: its spaces are known only from the other workspaces' loop.
+  ASSERT_TRUE(h.run_until([&] { return !lists().other_workspace_spaces.empty(); }));
+  const auto found = sidebar().find_space("b");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, "web");
+  EXPECT_FALSE(sidebar().find_space("zz"));
 }
 
 TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope) {

@@ -326,8 +326,9 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   };
   if (space_listing_)
     if (auto found = in_listing(*space_listing_)) return found;
-  // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
-  for (const auto* listings : {&workspace_listings_, &listing_cache_})
+  // Then the workspaces listed beside the current one: all of them, those the app tabs need, and
+  // the other workspaces the sidebar shows.
+  for (const auto* listings : {&workspace_listings_, &listing_cache_, &lists_.other_workspace_spaces})
     for (const auto& [workspace, listing] : *listings)
       if (auto found = in_listing(listing)) return found;
   return std::nullopt;
