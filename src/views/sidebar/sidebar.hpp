@@ -73,6 +73,10 @@ namespace views::dialogs {
 struct PromptRequest;
 }
 
+namespace views::order::settings {
+struct SettingsResult;
+}
+
 namespace views::sidebar {
 
 struct AgentsModel;
@@ -1101,6 +1105,18 @@ class Sidebar {
   std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return settings_search_; }
   // The settings search starts empty each time the settings are entered from another page.
   void clear_settings_filter(ui::Context<Sidebar>& cx);
+  // The workspace (id, name) the settings mode addresses: the settings page's own, else the one
+  // shown; none while it is not listed.
+  std::optional<std::pair<std::string, std::string>> settings_workspace() const;
+  // The search field's text without surrounding blanks.
+  std::string settings_filter_text(const ui::App& app) const;
+  // The pages and settings matching `filter` that can open for the settings workspace.
+  std::vector<order::settings::SettingsResult> build_settings_nav(const std::string& filter) const;
+  // Opens the hit's page and, for a setting, tells the page which setting to bring into view.
+  void open_settings_entry(const order::settings::SettingsResult& entry, ui::Context<Sidebar>& cx);
+  // Up and down move the highlight, enter opens it, escape empties the field or leaves; false for
+  // any other key.
+  bool handle_settings_filter_key(std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- The studio (sidebar/studio_section.cpp, sidebar/studio_rows.cpp) ----
   // What studio mode shows in place of the list tabs: the navigation rows, and the items of the

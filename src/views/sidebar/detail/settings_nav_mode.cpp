@@ -25,37 +25,6 @@ using blocks::Look;
 
 namespace {
 
-// The workspace the settings address: the settings page's own, else the one shown; only while listed.
-std::optional<std::pair<std::string, std::string>> settings_workspace(const Sidebar& s) {
-  std::optional<std::string> id;
-  if (const auto& shown = s.shown_location())
-    if (const auto* settings = std::get_if<page_location::Settings>(&*shown)) id = settings->workspace;
-  if (!id && !s.all_workspaces()) id = s.current_workspace();
-  if (!id) return std::nullopt;
-  for (const auto& w : s.workspaces())
-    if (w.id == *id) return std::pair{w.id, w.name};
-  return std::nullopt;
-}
-
-std::string settings_filter_text(const SettingsSearch& search, ui::App& app) {
-  return std::string(core::trim(search.input.read(app).text()));
-}
-
-std::vector<SettingsResult> build_settings_nav(const Sidebar& s, const std::string& filter) {
-  const auto workspace = settings_workspace(s);
-  return keep_openable_hits(order::settings::search(state::settings_nav::get_nav(), filter),
-                            workspace ? std::optional(workspace->first) : std::nullopt);
-}
-
-void open_settings_item(Sidebar& s, const state::settings_nav::Page& page, const state::settings_nav::Entry* entry,
-               ui::Context<Sidebar>& cx) {
-  const auto workspace = settings_workspace(s);
-  auto location = PageLocation::for_settings_page(page.id, workspace ? std::optional(workspace->first) : std::nullopt);
-  if (!location) return;
-  pages::settings::set_jump_target(cx.app(), entry ? std::optional(entry->id) : std::nullopt);
-  s.select_and_open_page(std::move(*location), false, cx);
-}
-
 // The settings search, made once: the field, and the highlight back at the top on each change.
 SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto& slot = s.settings_search_state();
@@ -73,33 +42,6 @@ SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
       });
   slot = std::move(search);
   return *slot;
-}
-
-// Up and down move the highlight, enter opens it, escape empties the field or leaves the settings.
-bool handle_settings_filter_key(Sidebar& s, std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
-  // The render makes the search before the field that sends these keys exists.
-  if (!s.settings_search_state()) core::fatal("made above");
-  auto& search = *s.settings_search_state();
-  const std::string filter = settings_filter_text(search, cx.app());
-  if (key == "up" || key == "down") {
-    const auto hits = filter.empty() ? std::vector<SettingsResult>{} : build_settings_nav(s, filter);
-    search.highlight = move_highlight(search.highlight, hits.size(), key == "down");
-  } else if (key == "enter") {
-    if (filter.empty()) return true;
-    const auto hits = build_settings_nav(s, filter);
-    if (search.highlight < hits.size()) open_settings_item(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
-  } else if (key == "escape") {
-    // Blanks alone are no filter: Escape leaves the settings then.
-    if (!filter.empty()) {
-      ui::set_input_text(cx.app(), search.input, "", &window);
-    } else {
-      cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}});
-    }
-  } else {
-    return false;
-  }
-  cx.notify();
-  return true;
 }
 
 ui::Div nav_row(const Look& look, std::string id, bool fixed_height = true) {
@@ -124,7 +66,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto workspace = settings_workspace(s);
+  const auto workspace = s.settings_workspace();
   std::vector<ui::AnyElement> out;
   for (const auto& g : order::settings::group_pages_for_client(state::settings_nav::get_nav(), order::settings::kDesktopClient)) {
     std::string label = g.group->label;
@@ -177,7 +119,7 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                                                   std::size_t highlight, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto workspace = settings_workspace(s);
+  const auto workspace = s.settings_workspace();
   std::vector<ui::AnyElement> out;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const auto& hit = hits[i];
@@ -194,9 +136,8 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                                          .line_height(look.px(14))
                                          .text_color(hsla(c.fg_faint()))
                                          .child(blocks::make_truncated_text(texts.detail))))
-                   .on_click(cx.listener([page = hit.page, entry = hit.entry](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                                              ui::Context<Sidebar>& scx) {
-                     open_settings_item(sb, *page, entry, scx);
+                   .on_click(cx.listener([hit](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                     sb.open_settings_entry(hit, scx);
                    }));
     if (i + offset == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
     out.emplace_back(std::move(row));
@@ -239,7 +180,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
   const Look look(cx.app());
   const auto& c = look.c();
   auto& search = ensure_search(s, cx);
-  const std::string filter = settings_filter_text(search, cx.app());
+  const std::string filter = s.settings_filter_text(cx.app());
   const auto current = highlighted_location(s.shown_location());
 
   auto list = ui::div()
@@ -253,7 +194,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                   .pr(ui::rems(0.5f))
                   .pb(ui::rems(0.75f));
   if (!filter.empty()) {
-    const auto hits = build_settings_nav(s, filter);
+    const auto hits = s.build_settings_nav(filter);
     if (search.highlight >= hits.size()) search.highlight = 0;
     if (hits.empty())
       list = std::move(list).child(ui::div()
@@ -289,7 +230,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                    .bg(hsla(c.panel()))
                    .capture_key_down(cx.listener([](Sidebar& sb, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<Sidebar>& scx) {
-                     if (handle_settings_filter_key(sb, e.keystroke.key, w, scx)) w.stop_propagation();
+                     if (sb.handle_settings_filter_key(e.keystroke.key, w, scx)) w.stop_propagation();
                    }))
                    .child(blocks::make_icon("search", look.zoomed(14), hsla(c.fg_faint())))
                    .child(ui::div()
@@ -311,6 +252,66 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
 }  // namespace views::sidebar::settings_nav
 
 namespace views::sidebar {
+
+using settings_nav::SettingsResult;
+
+// The workspace the settings address: the settings page's own, else the one shown; only while listed.
+std::optional<std::pair<std::string, std::string>> Sidebar::settings_workspace() const {
+  std::optional<std::string> id;
+  if (shown_)
+    if (const auto* settings = std::get_if<page_location::Settings>(&*shown_)) id = settings->workspace;
+  if (!id && !all_workspaces_) id = current_workspace_id_;
+  if (!id) return std::nullopt;
+  for (const auto& w : workspaces_)
+    if (w.id == *id) return std::pair{w.id, w.name};
+  return std::nullopt;
+}
+
+std::string Sidebar::settings_filter_text(const ui::App& app) const {
+  if (!settings_search_) return {};
+  return std::string(core::trim(settings_search_->input.read(app).text()));
+}
+
+std::vector<SettingsResult> Sidebar::build_settings_nav(const std::string& filter) const {
+  const auto workspace = settings_workspace();
+  return settings_nav::keep_openable_hits(order::settings::search(state::settings_nav::get_nav(), filter),
+                                          workspace ? std::optional(workspace->first) : std::nullopt);
+}
+
+void Sidebar::open_settings_entry(const SettingsResult& entry, ui::Context<Sidebar>& cx) {
+  const auto workspace = settings_workspace();
+  auto location = PageLocation::for_settings_page(entry.page->id, workspace ? std::optional(workspace->first) : std::nullopt);
+  if (!location) return;
+  pages::settings::set_jump_target(cx.app(), entry.entry ? std::optional(entry.entry->id) : std::nullopt);
+  select_and_open_page(std::move(*location), false, cx);
+}
+
+// Up and down move the highlight, enter opens it, escape empties the field or leaves the settings.
+bool Sidebar::handle_settings_filter_key(std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The render makes the search before the field that sends these keys exists.
+  if (!settings_search_) core::fatal("made above");
+  auto& search = *settings_search_;
+  const std::string filter = settings_filter_text(cx.app());
+  if (key == "up" || key == "down") {
+    const auto hits = filter.empty() ? std::vector<SettingsResult>{} : build_settings_nav(filter);
+    search.highlight = settings_nav::move_highlight(search.highlight, hits.size(), key == "down");
+  } else if (key == "enter") {
+    if (filter.empty()) return true;
+    const auto hits = build_settings_nav(filter);
+    if (search.highlight < hits.size()) open_settings_entry(hits[search.highlight], cx);
+  } else if (key == "escape") {
+    // Blanks alone are no filter: Escape leaves the settings then.
+    if (!filter.empty()) {
+      ui::set_input_text(cx.app(), search.input, "", &window);
+    } else {
+      cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}});
+    }
+  } else {
+    return false;
+  }
+  cx.notify();
+  return true;
+}
 
 void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
   if (!settings_search_) return;
