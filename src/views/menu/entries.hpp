@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/entity_icon.hpp"
 
 // What a view's menu is made of: a list of entries, each a row (label, icon, trailing texts,
@@ -104,10 +105,10 @@ struct MenuEntry {
   bool is_separator() const { return kind == Kind::Separator; }
 
   [[nodiscard]] MenuEntry with_icon(MenuIcon i) &&;
-  [[nodiscard]] MenuEntry with_description(std::string t) && { description = std::move(t); return std::move(*this); }
-  [[nodiscard]] MenuEntry with_detail(std::string t) && { detail = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_description(std::string t) &&;
+  [[nodiscard]] MenuEntry with_detail(std::string t) &&;
   [[nodiscard]] MenuEntry with_confirmation(std::string t) && { confirmation = std::move(t); return std::move(*this); }
-  [[nodiscard]] MenuEntry with_tooltip(std::string t) && { tooltip = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_tooltip(std::string t) &&;
   // Sets the chord and its written-out hint ("g s" -> "G then S").
   [[nodiscard]] MenuEntry with_chord(std::string c) &&;
   [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
@@ -124,20 +125,15 @@ struct MenuEntry {
     selected = current;
     return std::move(*this);
   }
-  [[nodiscard]] MenuEntry on_select(std::function<void(ui::Window&, ui::App&)> f) && {
-    on_click = make_action(std::move(f));
-    return std::move(*this);
-  }
+  [[nodiscard]] MenuEntry on_select(std::function<void(ui::Window&, ui::App&)> f) &&;
   // A toggle: runs `f` and leaves the menu open.
   [[nodiscard]] MenuEntry on_toggle(std::function<void(ui::Window&, ui::App&)> f) && {
     on_click = make_action(std::move(f));
     toggle = true;
     return std::move(*this);
   }
-  [[nodiscard]] MenuEntry with_state(std::function<EntryState(ui::Window&)> q) && {
-    state_query = std::make_shared<std::function<EntryState(ui::Window&)>>(std::move(q));
-    return std::move(*this);
-  }
+  // Asked at each render whether the entry is checked (and whether it is disabled).
+  [[nodiscard]] MenuEntry with_state(std::function<EntryState(ui::Window&)> q) &&;
   [[nodiscard]] MenuEntry with_leading(std::function<ui::AnyElement()> f) && {
     leading = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
     return std::move(*this);
@@ -155,5 +151,38 @@ std::string chord_hint(std::string_view chord);
 
 // The entries in order without a separator at the start, after another separator, or at the end.
 std::vector<MenuEntry> normalize_separators(const std::vector<MenuEntry>& entries);
+
+}  // namespace views::menu
+
+// The steps that give a menu entry what its site adds after making it. Each takes the entry by
+// value and returns it, so they chain; the entry's own chain methods go through them.
+namespace views::ui {
+
+using menu::MenuEntry;
+
+// The second line under the label.
+[[nodiscard]] MenuEntry set_menu_entry_description(MenuEntry entry, std::string text);
+// The short muted text at the row's end.
+[[nodiscard]] MenuEntry set_menu_entry_detail(MenuEntry entry, std::string text);
+// The row's tooltip.
+[[nodiscard]] MenuEntry set_menu_entry_tooltip(MenuEntry entry, std::string text);
+// What a click on the row runs.
+[[nodiscard]] MenuEntry set_menu_entry_click_handler(MenuEntry entry, std::function<void(ui::Window&, ui::App&)> handler);
+// Whether the entry is checked, asked at each render; the entry becomes checkable.
+[[nodiscard]] MenuEntry set_menu_entry_check_query(MenuEntry entry, std::function<menu::EntryState(ui::Window&)> query);
+
+}  // namespace views::ui
+
+namespace views::menu {
+
+inline MenuEntry MenuEntry::with_description(std::string t) && { return ui::set_menu_entry_description(std::move(*this), std::move(t)); }
+inline MenuEntry MenuEntry::with_detail(std::string t) && { return ui::set_menu_entry_detail(std::move(*this), std::move(t)); }
+inline MenuEntry MenuEntry::with_tooltip(std::string t) && { return ui::set_menu_entry_tooltip(std::move(*this), std::move(t)); }
+inline MenuEntry MenuEntry::on_select(std::function<void(ui::Window&, ui::App&)> f) && {
+  return ui::set_menu_entry_click_handler(std::move(*this), std::move(f));
+}
+inline MenuEntry MenuEntry::with_state(std::function<EntryState(ui::Window&)> q) && {
+  return ui::set_menu_entry_check_query(std::move(*this), std::move(q));
+}
 
 }  // namespace views::menu

@@ -196,3 +196,34 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
 }
 
 }  // namespace views::menu
+
+namespace views::ui {
+
+MenuEntry set_menu_entry_description(MenuEntry entry, std::string text) {
+  entry.description = std::move(text);
+  return entry;
+}
+
+MenuEntry set_menu_entry_detail(MenuEntry entry, std::string text) {
+  entry.detail = std::move(text);
+  return entry;
+}
+
+MenuEntry set_menu_entry_tooltip(MenuEntry entry, std::string text) {
+  entry.tooltip = std::move(text);
+  return entry;
+}
+
+MenuEntry set_menu_entry_click_handler(MenuEntry entry, std::function<void(ui::Window&, ui::App&)> handler) {
+  entry.on_click = menu::make_action(std::move(handler));
+  return entry;
+}
+
+MenuEntry set_menu_entry_check_query(MenuEntry entry, std::function<menu::EntryState(ui::Window&)> query) {
+  entry.state_query = std::make_shared<std::function<menu::EntryState(ui::Window&)>>(std::move(query));
+  // The query answers at each render; until then the entry draws as checkable and unchecked.
+  if (entry.check_state == menu::Check::NotCheckable) entry.check_state = menu::Check::Unchecked;
+  return entry;
+}
+
+}  // namespace views::ui
