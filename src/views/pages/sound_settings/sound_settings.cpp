@@ -85,7 +85,7 @@ SoundSettings::SoundSettings(Cx& cx) {
     draft = drafts::FieldDraft(start ? "setting:quiet-hours-start" : "setting:quiet-hours-end",
                                start ? "the start of the quiet hours" : "the end of the quiet hours",
                                [](std::string_view typed, std::string_view saved) { return core::trim_unicode(typed) == saved; });
-    auto input = create_time_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
+    auto input = new_quiet_hours_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& scx) {
           s.on_quiet_hours_event(start, e, scx);
@@ -312,7 +312,7 @@ ui::AnyElement SoundSettings::render_switch(std::string id, bool on, SwitchHandl
       })));
 }
 
-ui::View<ui::kit::InputState> SoundSettings::create_time_input(std::string text, ui::App& app) {
+ui::View<ui::kit::InputState> SoundSettings::new_quiet_hours_input(std::string text, ui::App& app) {
   auto input = app.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("HH:MM");

@@ -42,7 +42,7 @@ class SoundSettings {
  public:
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
   // A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
-  static ui::View<ui::kit::InputState> create_time_input(std::string text, ui::App& app);
+  static ui::View<ui::kit::InputState> new_quiet_hours_input(std::string text, ui::App& app);
 
   std::optional<std::string> event_error(SoundEvent e) const;
   // The refusal of the last quiet-hours time committed; one for both fields, as they refuse alike.
