@@ -100,7 +100,7 @@ TEST_F(ImportsPanelTest, ResumeFollowsOpenSessionsAndAFailedRunMarksItsRows) {
     bodies.push_back(r.body);
     return test_support::Response::error(500, "disk full");
   });
-  (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.run(cx); });
+  (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.import_selected(cx); });
   ASSERT_TRUE(h.run_until([&] { return p().rows()[0].state == ImportRowState::Failed; }));
   EXPECT_NE(bodies[0].find(R"("openSessions":false,"resumeAgents":false)"), std::string::npos);
   EXPECT_NE(p().rows()[0].status_text.find("disk full"), std::string::npos);

@@ -297,8 +297,8 @@ TEST(ImportsPanel, RefreshThenImportAgainstTheHost) {
   f.act([](Panel& p, auto& cx) {
     p.imports_panel().workspace_id = "ws-1";
     p.imports_panel().resume_agents = false;
-    p.run(cx);
-    p.run(cx);   // one import at a time
+    p.import_selected(cx);
+    p.import_selected(cx);   // one import at a time
     p.refresh_sources(cx);   // and no refresh meanwhile
   });
   EXPECT_EQ(f.panel().rows[0].state, ImportRowState::Importing);
@@ -341,7 +341,7 @@ TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
     ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<imports::Loaded>(f.panel().load_state); }));
     f.h.host.route("GET", "/api/setup/imports", [r = c.sources](auto&) { return r; });
     f.h.host.route("POST", "/api/setup/imports", [r = c.import](auto&) { return r; });
-    f.act([](Panel& p, auto& cx) { p.run(cx); });
+    f.act([](Panel& p, auto& cx) { p.import_selected(cx); });
     ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].state == ImportRowState::Failed; }));
     EXPECT_FALSE(f.panel().rows[0].status_text.empty());
     f.act([](Panel& p, auto& cx) { p.refresh_sources(cx); });

@@ -291,7 +291,7 @@ TEST_F(OnboardingTest, AnImportedProjectIsTheFirstProject) {
   EXPECT_TRUE(window->find_text("Skip"));
   h.host.clear_requests();
   // The panel's own button starts the import (it lies below the fold of this window).
-  (void)o().imports().update(h.app(), [](views::imports_panel::ImportsPanel& p, auto& cx) { p.run(cx); });
+  (void)o().imports().update(h.app(), [](views::imports_panel::ImportsPanel& p, auto& cx) { p.import_selected(cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/setup/imports") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return o().first_project().has_value(); }))
       << int(o().imports().read(h.app()).rows().front().state) << " " << o().imports().read(h.app()).rows().front().status_text;

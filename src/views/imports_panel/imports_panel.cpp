@@ -121,7 +121,7 @@ void ImportsPanel::refresh_sources(ui::Context<ImportsPanel>& cx) {
       cx);
 }
 
-void ImportsPanel::run(ui::Context<ImportsPanel>& cx) {
+void ImportsPanel::import_selected(ui::Context<ImportsPanel>& cx) {
   if (state_.busy()) return;
   auto request = tasks::imports::begin_import(state_);
   if (!request) return;
@@ -447,7 +447,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
                                          .primary()
                                          .disabled(busy || n == 0)
                                          .on_click(cx.listener([](ImportsPanel& p, const ui::ClickEvent&, ui::Window&,
-                                                                  ui::Context<ImportsPanel>& pcx) { p.run(pcx); })));
+                                                                  ui::Context<ImportsPanel>& pcx) { p.import_selected(pcx); })));
         body = std::move(body).child(footer(std::move(status), std::move(button)));
       } else {
         std::vector<ui::AnyElement> rows;

@@ -56,7 +56,7 @@ class ImportsPanel {
   void refresh_sources(ui::Context<ImportsPanel>& cx);
   // Imports the ticked rows; one import at a time. The panel emits an `ImportsPanelEvent` after
   // the answer.
-  void run(ui::Context<ImportsPanel>& cx);
+  void import_selected(ui::Context<ImportsPanel>& cx);
   // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
   // both options turn on. A 404 says the host is too old; another failure says why; a failure
   // keeps the rows shown.
