@@ -682,7 +682,7 @@ TEST(ThemeCards, GridRowsAndFillers) {
           for (std::size_t i = 0; i < c.entries; ++i)
             entries.push_back({records::ThemeMode::of_gallery(i), "Theme " + std::to_string(i), "A theme"});
           return ui::div().id("grid").w(ui::px(600)).child(
-              views::ui::render_indexed_row(app, records::ThemeMode::of_gallery(0), entries, c.columns, nullptr));
+              views::ui::render_theme_card_grid(app, records::ThemeMode::of_gallery(0), entries, c.columns, nullptr));
         },
         {700, 900});
     auto grid = w.find("grid");
@@ -713,7 +713,7 @@ TEST(ThemeCards, ADescriptionIsToldWholeHoweverNarrowTheCard) {
                                                        {ThemeMode{ThemeMode::Kind::Dark, 0}, "Dark", "Always dark"},
                                                        {ThemeMode{ThemeMode::Kind::Light, 0}, "Light", "Always light"}};
           return ui::div().w(ui::px(width)).child(
-              views::ui::render_indexed_row(app, ThemeMode{ThemeMode::Kind::Dark, 0}, entries, 3, nullptr));
+              views::ui::render_theme_card_grid(app, ThemeMode{ThemeMode::Kind::Dark, 0}, entries, 3, nullptr));
         },
         {700, 900});
     const auto whole = w.find_text(text);

@@ -13,7 +13,7 @@ namespace hint_rows_test {
 namespace {
 
 using blocks_test::Fixture;
-using views::blocks::HintRow;
+using views::blocks::HintDetailRow;
 
 TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEnd) {
   for (const int zoom : {100, 150}) {
@@ -21,9 +21,9 @@ TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEn
     Fixture f;
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
-    const std::vector<HintRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
+    const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
     auto [w, v] = f.open([&](ui::App& app) {
-      return ui::div().w(ui::px(300)).child(views::blocks::launch_hint::render_section(app, "Account", facts).id("group"));
+      return ui::div().w(ui::px(300)).child(views::blocks::launch_hint::render_hint_section(app, "Account", facts).id("group"));
     });
     const auto label = w.find_text("Account");
     const auto seat = w.find_text("Seat");

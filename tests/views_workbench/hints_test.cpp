@@ -31,7 +31,7 @@ records::AgentContext agent() {
 }
 
 TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
-  using Rows = std::vector<HintRow>;  // value, then label
+  using Rows = std::vector<HintDetailRow>;  // value, then label
   // No launch options, no tokens: no rows of those.
   auto c = agent();
   auto hint = build_launch_hint(c);
@@ -84,11 +84,11 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.limits.weekly = records::LimitWindow{std::nan(""), std::nullopt};
   const auto hint = build_context_hint(c, 1000);
   ASSERT_EQ(hint.meters.size(), 3u);
-  EXPECT_EQ(hint.meters[0], (UsageMeter{"150k / 200k tokens", "Context", 75}));
+  EXPECT_EQ(hint.meters[0], (HintUsageRow{"150k / 200k tokens", "Context", 75}));
   EXPECT_EQ(hint.meters[1].label, "5-hour");
   EXPECT_EQ(hint.meters[1].percent, 100);
   EXPECT_TRUE(hint.meters[1].detail.has_value());
-  EXPECT_EQ(hint.meters[2], (UsageMeter{std::nullopt, "Weekly", 0}));
+  EXPECT_EQ(hint.meters[2], (HintUsageRow{std::nullopt, "Weekly", 0}));
   EXPECT_EQ(hint.model, std::nullopt);  // an empty name hides the id as well
   EXPECT_EQ(hint.effort, std::nullopt);
   EXPECT_EQ(hint.cost, "<$0.01");
@@ -102,7 +102,7 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.account = records::Account{"", "Dana", std::nullopt};
   c.model = records::ModelInfo{"opus-4", std::nullopt};
   const auto other = build_context_hint(c, 1000);
-  EXPECT_EQ(other.meters[0], (UsageMeter{"12k tokens", "Context", 40}));
+  EXPECT_EQ(other.meters[0], (HintUsageRow{"12k tokens", "Context", 40}));
   EXPECT_EQ(other.account, "Dana");  // an empty e-mail gives way to the name
   c.account = records::Account{"", "", std::nullopt};
   EXPECT_EQ(build_context_hint(c, 1000).account, std::nullopt);  // never the seat key

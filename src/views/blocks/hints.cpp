@@ -33,7 +33,7 @@ ui::Div render_hint_card(ui::App& app, const HintCard& card) {
 ui::Div render_hint_text_wide(ui::App& app, const HintText& text) { return hint_text(app, text.text, 416); }
 ui::Div render_hint_text_narrow(ui::App& app, const HintText& text) { return hint_text(app, text.text, 288); }
 
-ui::AnyElement launch_hint::render_row(ui::App& app, const HintRow& row) {
+ui::AnyElement launch_hint::render_detail_row(ui::App& app, const HintDetailRow& row) {
   const Look look(app);
   const auto& c = look.c();
   return ui::div()
@@ -45,11 +45,11 @@ ui::AnyElement launch_hint::render_row(ui::App& app, const HintRow& row) {
       .child(ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg())).child(ui::text(row.value)));
 }
 
-ui::Div launch_hint::render_section(ui::App& app, std::string_view title, const std::vector<HintRow>& rows) {
+ui::Div launch_hint::render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows) {
   const Look look(app);
   auto col = ui::div().flex_col().gap(look.px(4)).child(
       ui::div().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::string(title))));
-  for (const auto& r : rows) col = std::move(col).child(launch_hint::render_row(app, r));
+  for (const auto& r : rows) col = std::move(col).child(launch_hint::render_detail_row(app, r));
   return col;
 }
 
@@ -65,7 +65,7 @@ std::string usage_percent_text(double percent) {
   return std::to_string(static_cast<int>(std::round(clamped))) + "%";
 }
 
-ui::AnyElement context_hint::render_meter_row(ui::App& app, const UsageMeter& row) {
+ui::AnyElement context_hint::render_usage_row(ui::App& app, const HintUsageRow& row) {
   const Look look(app);
   const auto& c = look.c();
   const UsageLevel level = usage_level(row.percent);

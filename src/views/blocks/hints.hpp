@@ -28,26 +28,26 @@ ui::Div render_hint_text_wide(ui::App& app, const HintText& text);
 ui::Div render_hint_text_narrow(ui::App& app, const HintText& text);
 
 // A label and its value, as a launch hint's section lists them.
-struct HintRow {
+struct HintDetailRow {
   std::string value;
   std::string_view label;
-  bool operator==(const HintRow&) const = default;
+  bool operator==(const HintDetailRow&) const = default;
 };
 // The launch hint's rows and the context hint's meters are drawn here, below the workbench, so that
 // the gallery shows them too; the namespaces name the card each belongs to.
 namespace launch_hint {
 // The label (`fg-subtle`) at the left, the value (`fg`, one line cut with "…") at the right.
-ui::AnyElement render_row(ui::App& app, const HintRow& row);
+ui::AnyElement render_detail_row(ui::App& app, const HintDetailRow& row);
 // A titled section of detail rows (title 11 × zoom in `fg-faint`).
-ui::Div render_section(ui::App& app, std::string_view title, const std::vector<HintRow>& rows);
+ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
 }  // namespace launch_hint
 
 // A usage meter: what is measured, how much of it is used, and an optional detail.
-struct UsageMeter {
+struct HintUsageRow {
   std::optional<std::string> detail;
   std::string_view label;
   double percent = 0;
-  bool operator==(const UsageMeter&) const = default;
+  bool operator==(const HintUsageRow&) const = default;
 };
 enum class UsageLevel : std::uint8_t { Normal, Raised, High };
 // High from 90 %, raised from 75 %, normal below (and for NaN), on the unrounded value.
@@ -56,7 +56,7 @@ UsageLevel usage_level(double percent);
 std::string usage_percent_text(double percent);
 // The label, the percentage and the detail over a 4 × zoom bar filled to the percentage.
 namespace context_hint {
-ui::AnyElement render_meter_row(ui::App& app, const UsageMeter& row);
+ui::AnyElement render_usage_row(ui::App& app, const HintUsageRow& row);
 }  // namespace context_hint
 
 }  // namespace views::blocks

@@ -206,14 +206,14 @@ ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const 
                  .font_weight(500)
                  .text_color(hsla(look.c().fg_subtle()))
                  .child(ui::text(std::string(label))))
-      .child(views::ui::render_indexed_row(app, current, entries, columns, std::move(on_choose), custom));
+      .child(views::ui::render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }
 
 }  // namespace views::blocks
 
 namespace views::ui {
 
-::ui::AnyElement render_indexed_row(::ui::App& app, const blocks::ThemeMode& current,
+::ui::AnyElement render_theme_card_grid(::ui::App& app, const blocks::ThemeMode& current,
                                     const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
                                     std::shared_ptr<const blocks::ThemeChoice> on_choose,
                                     const state::theme::CustomTheme* custom) {
@@ -236,7 +236,7 @@ namespace views::ui {
                                            const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
                                            std::shared_ptr<const blocks::ThemeChoice> on_choose,
                                            const state::theme::CustomTheme* custom) {
-  return ::ui::div().flex_col().py(::ui::rems(1)).child(render_indexed_row(app, current, entries, columns, std::move(on_choose), custom));
+  return ::ui::div().flex_col().py(::ui::rems(1)).child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }
 
 }  // namespace views::ui

@@ -63,7 +63,7 @@ namespace views::ui {
 
 // Rows of `columns` theme cards (0 as 1), the last row filled up with empty slots so its cards
 // line up.
-::ui::AnyElement render_indexed_row(::ui::App& app, const blocks::ThemeMode& current,
+::ui::AnyElement render_theme_card_grid(::ui::App& app, const blocks::ThemeMode& current,
                                     const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
                                     std::shared_ptr<const blocks::ThemeChoice> on_choose,
                                     const state::theme::CustomTheme* custom = nullptr);

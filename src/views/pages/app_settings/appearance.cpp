@@ -210,7 +210,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
                                        .flex_col()
                                        .gap(ui::rems(0.75f))
                                        .child(heading_row(look, std::string(kCustomLabel), std::nullopt))
-                                       .child(views::ui::render_indexed_row(app, theme_.mode, entries, columns, choose, &theme_.custom))));
+                                       .child(views::ui::render_theme_card_grid(app, theme_.mode, entries, columns, choose, &theme_.custom))));
   }
   if (parts.empty())
     return ui::AnyElement(ui::div()

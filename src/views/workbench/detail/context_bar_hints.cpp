@@ -21,7 +21,7 @@ using views::blocks::Look;
 
 namespace {
 
-HintRow row(std::string_view label, std::string value) { return HintRow{std::move(value), label}; }
+HintDetailRow row(std::string_view label, std::string value) { return HintDetailRow{std::move(value), label}; }
 
 double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0); }
 
@@ -72,7 +72,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
   ContextHint hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
-    UsageMeter meter{std::nullopt, "Context", clamped(*percent)};
+    HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
@@ -86,7 +86,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
                                    "5-hour", &ctx.limits.five_hour},
                                {"Weekly", &ctx.limits.weekly}}) {
     if (!*window) continue;
-    UsageMeter meter{std::nullopt, label, clamped((*window)->used_percent)};
+    HintUsageRow meter{std::nullopt, label, clamped((*window)->used_percent)};
     if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
     hint.meters.push_back(std::move(meter));
   }
@@ -145,11 +145,11 @@ ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
   if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   auto out = card(look, 240, 8).id("launch-hint");
-  for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintRow>*>{"Launched with", &launched_with},
+  for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with", &launched_with},
                                {"Tokens so far", &tokens},
                                {"Account", &account}}) {
     if (rows->empty()) continue;
-    out = std::move(out).child(views::blocks::launch_hint::render_section(cx.app(), heading, *rows));
+    out = std::move(out).child(views::blocks::launch_hint::render_hint_section(cx.app(), heading, *rows));
   }
   return out;
 }
@@ -179,7 +179,7 @@ ui::AnyElement ContextHint::render(ui::Window&, ui::Context<ContextHint>& cx) {
   }
   if (!meters.empty()) {
     auto column = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
-    for (const auto& m : meters) column = std::move(column).child(views::blocks::context_hint::render_meter_row(cx.app(), m));
+    for (const auto& m : meters) column = std::move(column).child(views::blocks::context_hint::render_usage_row(cx.app(), m));
     sections.push_back(std::move(column));
   }
   if (seat || account || plan) {

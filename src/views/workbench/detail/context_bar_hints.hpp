@@ -17,17 +17,17 @@
 
 namespace views::workbench {
 
-using views::blocks::HintRow;
-using views::blocks::UsageMeter;
+using views::blocks::HintDetailRow;
+using views::blocks::HintUsageRow;
 
 // The launch hint, the card of the context bar's "info" button: its sections "Launched with",
 // "Tokens so far" and "Account". The payload is the card view itself: each tooltip opened makes
 // the view from its own copy.
 struct LaunchHint {
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::LaunchHint";
-  std::vector<HintRow> launched_with;
-  std::vector<HintRow> tokens;
-  std::vector<HintRow> account;
+  std::vector<HintDetailRow> launched_with;
+  std::vector<HintDetailRow> tokens;
+  std::vector<HintDetailRow> account;
   bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
   bool operator==(const LaunchHint&) const = default;
   // The tooltip of the context bar's "info" button: a card view with its own copy of `hint`.
@@ -39,7 +39,7 @@ struct LaunchHint {
 // "Weekly", each 0..100), the model and the account. Like the launch hint, the payload is the view.
 struct ContextHint {
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
-  std::vector<UsageMeter> meters;
+  std::vector<HintUsageRow> meters;
   std::optional<std::string> model;
   std::optional<std::string> effort;
   std::optional<std::string> cost;
