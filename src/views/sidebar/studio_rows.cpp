@@ -297,7 +297,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
                                                        ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool selected = shown_ && shown_->equals(page_location::Conversation{conversation.id});
+  const bool selected = shown_ && shown_->equals(page_location::StudioConversation{conversation.id});
   ui::AnyElement status =
       blocks::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
   std::string label = state::labels::format_label(conversation);

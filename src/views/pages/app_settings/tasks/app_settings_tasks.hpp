@@ -346,7 +346,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return dialogs::alert(answer.error().message(), w);
         state::changes::bump(state::changes::ChangeTopic::terminals);
-        PageLocation location{page_location::Terminal{answer->id}};
+        PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
         else pcx.emit(OpenPageRequested{std::move(location)});
       },
