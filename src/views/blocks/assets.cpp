@@ -8,6 +8,11 @@
 #include "views/blocks/embedded_assets.hpp"
 
 namespace views::blocks {
+
+using assets::collect_paths_with_prefix;
+using assets::find_catalog_glyph;
+using assets::index_catalog_glyph_svgs;
+
 namespace {
 
 std::span<const embedded::AssetFile> files() { return {embedded::kFiles, embedded::kFileCount}; }
@@ -44,6 +49,8 @@ class EmbeddedAssets final : public ui::AssetSource {
 
 }  // namespace
 
+namespace assets {
+
 std::optional<std::string> find_catalog_glyph(std::string_view path) {
   constexpr std::string_view prefix = "glyphs/";
   constexpr std::string_view suffix = ".svg";
@@ -61,6 +68,8 @@ void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph>
   for (const auto& g : glyphs) out.insert_or_assign(g.id, state::icon_catalog::glyph_svg(g));
 }
 
+}  // namespace assets
+
 std::shared_ptr<ui::AssetSource> embedded_assets() {
   static const std::shared_ptr<ui::AssetSource> source = std::make_shared<EmbeddedAssets>();
   return source;
@@ -68,7 +77,7 @@ std::shared_ptr<ui::AssetSource> embedded_assets() {
 
 void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
 
-std::vector<std::string> collect_paths_with_prefix(std::string_view prefix) {
+std::vector<std::string> assets::collect_paths_with_prefix(std::string_view prefix) {
   std::vector<std::string> out;
   // The brand pictures are looked up by name only: a listing (of the icon gallery, say) leaves
   // them out.

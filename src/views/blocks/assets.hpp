@@ -20,7 +20,10 @@ namespace views::blocks {
 std::shared_ptr<ui::AssetSource> embedded_assets();
 // Makes the embedded assets the application's asset source.
 void install_assets(ui::App& app);
-// Every embedded path that starts with `prefix`, in order.
+
+namespace assets {
+
+// Every embedded path that starts with `prefix`, in table order.
 std::vector<std::string> collect_paths_with_prefix(std::string_view prefix);
 // "glyphs/<id>.svg": the icon catalog's glyph of that id drawn as a picture; none for another path
 // or an id the catalog lacks, so that the loader goes on to its other sources.
@@ -29,5 +32,7 @@ std::optional<std::string> find_catalog_glyph(std::string_view path);
 // order: a later glyph of an id replaces the earlier one.
 void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph> glyphs,
                               std::unordered_map<std::string, std::string>& out);
+
+}  // namespace assets
 
 }  // namespace views::blocks

@@ -97,7 +97,7 @@ Div labelled(const Look& look, AnyElement el, std::string label) {
 
 AnyElement icons_section(ui::App& app, const Look& look) {
   auto grid = row(look, 4);
-  for (const auto& path : collect_paths_with_prefix("icons/")) {
+  for (const auto& path : assets::collect_paths_with_prefix("icons/")) {
     if (path.starts_with("icons/file-types/")) continue;
     const auto name = file_stem(path);
     grid = std::move(grid).child(labelled(look, make_icon(name, look.zoomed(16), hsla(look.c().fg_muted())), name));
