@@ -717,7 +717,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       commit_table_edit(field.id(), window, cx);
       cx.notify();
       return;
-    case K::LinkClicked: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
+    case K::LinkClicked: return emit_text_event(event.target, cx);
     case K::Focused:
       dismiss_ai_prompt(cx);
       focused_field_ = field.id();
@@ -1085,10 +1085,17 @@ void BlockEditor::refresh_mentionables(Cx& cx) {
       cx,
       [source = mention_source_] { return source(); },
       [](BlockEditor& e, core::Result<std::vector<records::Mentionable>> list, Cx& ecx) {
-        if (!list) return;
-        e.mentionables_ = std::move(*list);
-        ecx.notify();
+        if (list) e.store_suggestions(std::move(*list), ecx);
       });
+}
+
+void BlockEditor::store_suggestions(std::vector<records::Mentionable> list, Cx& cx) {
+  mentionables_ = std::move(list);
+  cx.notify();
+}
+
+void BlockEditor::emit_text_event(std::string text, Cx& cx) {
+  cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, std::move(text)));
 }
 
 void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
@@ -1337,9 +1344,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                                   // A document link's name travels with its spaces written "%20".
                                   const std::string target =
                                       url.size() >= 5 && url.starts_with("wiki:") ? "wiki:" + ::strings::replace_text(url.substr(5), "%20", " ") : url;
-                                  (void)weak.update(a, [&](BlockEditor&, Cx& ecx) {
-                                    ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, target));
-                                  });
+                                  (void)weak.update(a, [&](BlockEditor& e, Cx& ecx) { e.emit_text_event(target, ecx); });
                                 })
                                 .on_table_cell_click([weak = cx.weak_view(), field = b.field.id()](
                                                          std::size_t row, std::size_t column, ui::Window&, ui::App& a) {

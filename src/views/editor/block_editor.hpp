@@ -320,6 +320,10 @@ class BlockEditor {
     workspace_id_ = std::move(workspace_id);
   }
   void refresh_mentionables(ui::Context<BlockEditor>& cx);
+  // The loaded mentionables take the place of the menus' list.
+  void store_suggestions(std::vector<records::Mentionable> list, ui::Context<BlockEditor>& cx);
+  // A link chosen in the document: the owner opens it.
+  void emit_text_event(std::string text, ui::Context<BlockEditor>& cx);
   // Draws a "mermaid" code block's source as a picture in the theme's diagram colours (called off
   // the UI thread, 250 ms after the source last changed); without one, diagrams are code blocks,
   // so the editor draws again when one comes.
