@@ -3,8 +3,11 @@
 // The sound preferences file ("sounds.json"): the alert for an agent that finished and for one
 // that needs the user, when alerts play, the global mute and the quiet hours.
 
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "core/error.hpp"
 
 #include "records/enums_common.hpp"
 #include "json/describe.hpp"
@@ -40,6 +43,9 @@ struct SoundPrefs {
   bool muted = false;
   QuietHours quiet{};
   bool operator==(const SoundPrefs&) const = default;
+
+  // The whole record, two-space indented, through a temporary file that then replaces `path`.
+  [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
 };
 
 // The two changes of an agent that an alert sound tells: it finished, or it needs the user. Each

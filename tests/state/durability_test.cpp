@@ -145,7 +145,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
   const std::vector<std::pair<const char*, Save>> saves = {
       {"session", [](const fs::path& p) { return state::Session{}.save_to(p); }},
       {"layout", [](const fs::path& p) { return state::layout::save({}, p); }},
-      {"sounds", [](const fs::path& p) { return state::alerts::save_sound_prefs({}, p); }},
+      {"sounds", [](const fs::path& p) { return state::alerts::SoundPrefs{}.save_to(p); }},
       {"notifications", [](const fs::path& p) { return state::alerts::NotifyPrefs{}.save_to(p); }},
       {"theme", [](const fs::path& p) { return state::theme::save_theme_file({}, p); }},
       {"home", [](const fs::path& p) { return state::HomePrefs{}.save_to(p); }},

@@ -164,9 +164,6 @@ std::string sound_prefs_text(const SoundPrefs& prefs) {
   return w.take();
 }
 
-core::Result<void> save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path) {
-  return store::save_text(path, sound_prefs_text(prefs));
-}
 
 std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file) {
   std::filesystem::path folder = sounds_file;
@@ -175,6 +172,10 @@ std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file) {
 }
 
 }  // namespace state::alerts
+
+core::Result<void> records::SoundPrefs::save_to(const std::filesystem::path& path) const {
+  return state::store::save_text(path, state::alerts::sound_prefs_text(*this));
+}
 
 namespace state::quiet_hours {
 

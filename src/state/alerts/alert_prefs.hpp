@@ -29,7 +29,6 @@ std::filesystem::path sound_prefs_path();
 // Never fails; the volumes and quiet-hour times are repaired after reading.
 SoundPrefs load_sound_prefs(const std::filesystem::path& path);
 std::string sound_prefs_text(const SoundPrefs& prefs);
-[[nodiscard]] core::Result<void> save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path);
 // The folder of the custom sound copies: the sounds file's path without its last extension.
 std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
 

@@ -17,7 +17,7 @@ void change(ui::App& app, F&& f) {
   (void)Sounds::ensure_global(app);
   app.update_global<Sounds>([&](Sounds& s, ui::App&) {
     f(s.prefs);
-    (void)state::alerts::save_sound_prefs(s.prefs, s.prefs_path);
+    (void)s.prefs.save_to(s.prefs_path);
   });
 }
 

@@ -28,7 +28,7 @@ const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
 SavedPositions saved_positions(std::span<const AgentOrderSlot> saved) {
   SavedPositions map;
   map.reserve(saved.size());
-  for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].id] = SavedPosition{i, saved[i].status};
+  for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].name] = SavedPosition{i, saved[i].rank};
   return map;
 }
 
@@ -285,17 +285,17 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   std::array<std::uint64_t, kAhead> slot_hash{};
   const auto hash_slot_ahead = [&](std::size_t k) {
     if (k >= saved.size()) return;
-    slot_hash[k % kAhead] = NameTable::hash(saved[k].id);
+    slot_hash[k % kAhead] = NameTable::hash(saved[k].name);
     first_of_name.ask_ahead(slot_hash[k % kAhead]);
   };
   for (std::size_t k = 0; k < kAhead; ++k) hash_slot_ahead(k);
   for (std::size_t k = 0; k < saved.size(); ++k) {
     const std::uint64_t h = slot_hash[k % kAhead];
     hash_slot_ahead(k + kAhead);
-    if (const Index f = first_of_name.find(saved[k].id, h); f != NameTable::kMissing) {
+    if (const Index f = first_of_name.find(saved[k].name, h); f != NameTable::kMissing) {
       first_of_slot[k] = f;
       saved_slot[f] = static_cast<Index>(k);
-      saved_rank[f] = saved[k].status;
+      saved_rank[f] = saved[k].rank;
     }
   }
 
@@ -432,7 +432,7 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
                    [&](const OrderedAgent& a, const OrderedAgent& b) { return is_tree_row_before(a, b, entries, sort); });
 }
 
-std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
+std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
   // The forest again from the depths: the path from a root to the last row, cut to the row's
   // depth, ends at the row's parent (a row deeper than the path hangs under the last row).

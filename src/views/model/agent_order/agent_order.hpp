@@ -36,8 +36,8 @@ struct AgentOrderEntry {
 // An agent's id with a status rank: one element of a remembered order (the previous build's rows,
 // in row order, each with the rank it was ordered under) or of a status snapshot.
 struct AgentOrderSlot {
-  std::string id;
-  StatusRank status = StatusRank::Blocked;
+  std::string name;
+  StatusRank rank = StatusRank::Blocked;
   bool operator==(const AgentOrderSlot&) const = default;
 };
 
@@ -128,7 +128,7 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
                              const ColumnSort& sort);
 
 // The rows again, each level's siblings sorted by the column; every agent stays under its parent.
-std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
+std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
 
 }  // namespace views::order::agent_order

@@ -78,7 +78,7 @@ std::vector<StatusChange> collect_changes_since(std::span<const AgentOrderSlot> 
   if (snapshot.empty()) return out;
   PreviousClasses previous;
   previous.reserve(snapshot.size());
-  for (const auto& pair : snapshot) previous[pair.id] = pair.status;
+  for (const auto& pair : snapshot) previous[pair.name] = pair.rank;
   for (const auto& row : current)
     if (auto change = classify_change(previous, row)) out.push_back(std::move(*change));
   return out;

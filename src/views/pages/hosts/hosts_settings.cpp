@@ -281,7 +281,7 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
                                     .px(ui::rems(0.25f))
                                     .child(ui::div().flex_1().min_w(ui::px(0)).child(
                                         ui::kit::text_input(it->second.input).id("host-name-" + key).appearance(false).text_size(look.zoomed(12)))));
-  if (auto err = state_.name_errors.find(key); err != state_.name_errors.end())
+  if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
     name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
 
   return ui::AnyElement(std::move(name_column));

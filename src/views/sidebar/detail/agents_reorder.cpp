@@ -394,7 +394,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
     std::size_t depth = 0;
     for (std::uint32_t j = 0; j < n0; ++j) {
       const OrderedAgent& row = rows[j];
-      if (row.index >= n0 || row.depth > depth || saved[j].status != row.rank || saved[j].id != was[row.index].name)
+      if (row.index >= n0 || row.depth > depth || saved[j].rank != row.rank || saved[j].name != was[row.index].name)
         return false;
       depth = row.depth + 1;
     }
@@ -589,7 +589,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
   std::vector<AgentOrderSlot> kept(n);
   for (std::uint32_t j = 0; j < n; ++j) {
     const std::uint32_t r = same ? from[j] : old_row[from[j]];
-    kept[j] = {r == kNone ? entries[after[j].index].name : std::move(saved[r].id), after[j].rank};
+    kept[j] = {r == kNone ? entries[after[j].index].name : std::move(saved[r].name), after[j].rank};
   }
   saved = std::move(kept);
   model.ordered = std::move(after);
