@@ -121,7 +121,7 @@ std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<record
 
 std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows) {
   std::unordered_set<std::string> keys;
-  for (const auto& r : rows) keys.insert(r.id);
+  for (const auto& r : rows) keys.insert(r.key);
   return keys;
 }
 

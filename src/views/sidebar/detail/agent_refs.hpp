@@ -68,9 +68,9 @@ std::string agent_row_subtitle(std::span<const AgentRef> rows, const std::unorde
                                const std::unordered_map<std::string_view, std::string_view>& space_names,
                                std::size_t position);
 
-// A blocked agent: "conversation:" + id or "pane:" + pane id, its title and what it says.
+// A blocked agent: its key, its title and what it says.
 struct BlockedAgentRow {
-  std::string id;
+  std::string key;  // "conversation:" + its id, or "pane:" + its pane id
   std::string title;
   std::optional<std::string> detail;
   bool operator==(const BlockedAgentRow&) const = default;
