@@ -674,8 +674,13 @@ class Sidebar {
   // The discovered section lists the hidden repositories too, or no longer.
   void toggle_show_hidden_discovered(ui::Context<Sidebar>& cx);
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
-  // Their completions: a refusal is a notice; an answer stores the fresh listing when one came,
-  // and an opened folder's new space (by id) is refreshed into the lists and opened.
+  // Their steps on the UI thread: each awaits its background half and hands the outcome, in the
+  // sidebar's window, to its apply step (dropped when the sidebar or the window is gone).
+  using DiscoveryWork = std::function<sidebar::discovered::DiscoveryOutcome()>;
+  static ui::Task<> finish_discovered_open(tasks::ViewTask<Sidebar> task, DiscoveryWork work);
+  static ui::Task<> finish_discovered_hide(tasks::ViewTask<Sidebar> task, DiscoveryWork work);
+  // The applies: a refusal is a notice; an answer stores the fresh listing when one came, and an
+  // opened folder's new space (by id) is refreshed into the lists and opened.
   void apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                      ui::Context<Sidebar>& cx);
   void apply_discovered_hide_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,

@@ -87,15 +87,25 @@ order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak)
 
 void Sidebar::open_discovered_repository(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!current_workspace_id_) return;
-  views::run_host_call(
-      api_,
-      [path = std::move(path), workspace = *current_workspace_id_](const api::client::Client& api) {
-        return sidebar::discovered::open_task(api, workspace, path);
-      },
-      [](Sidebar& s, sidebar::discovered::DiscoveryOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.apply_discovered_open_outcome(std::move(outcome), w, scx);
-      },
-      window, cx);
+  tasks::spawn_view_task(cx, window.handle(),
+                         [api = api_, workspace = *current_workspace_id_, path = std::move(path)](
+                             tasks::ViewTask<Sidebar> task) mutable {
+                           return finish_discovered_open(std::move(task), [api = std::move(api),
+                                                                           workspace = std::move(workspace),
+                                                                           path = std::move(path)] {
+                             return sidebar::discovered::open_task(api, workspace, path);
+                           });
+                         })
+      .detach();
+}
+
+ui::Task<> Sidebar::finish_discovered_open(tasks::ViewTask<Sidebar> task, DiscoveryWork work) {
+  auto job = task.background(std::move(work));
+  auto outcome = co_await job;
+  // A sidebar or window gone meanwhile drops the outcome without a word.
+  (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+    s.apply_discovered_open_outcome(std::move(outcome), w, cx);
+  });
 }
 
 void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -122,15 +132,24 @@ void Sidebar::apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcom
 
 void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!current_workspace_id_) return;
-  views::run_host_call(
-      api_,
-      [path = std::move(path), hidden, workspace = *current_workspace_id_](const api::client::Client& api) {
-        return sidebar::discovered::hide_task(api, workspace, path, hidden);
-      },
-      [](Sidebar& s, sidebar::discovered::DiscoveryOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.apply_discovered_hide_outcome(std::move(outcome), w, scx);
-      },
-      window, cx);
+  tasks::spawn_view_task(cx, window.handle(),
+                         [api = api_, workspace = *current_workspace_id_, path = std::move(path), hidden](
+                             tasks::ViewTask<Sidebar> task) mutable {
+                           return finish_discovered_hide(std::move(task), [api = std::move(api),
+                                                                           workspace = std::move(workspace),
+                                                                           path = std::move(path), hidden] {
+                             return sidebar::discovered::hide_task(api, workspace, path, hidden);
+                           });
+                         })
+      .detach();
+}
+
+ui::Task<> Sidebar::finish_discovered_hide(tasks::ViewTask<Sidebar> task, DiscoveryWork work) {
+  auto job = task.background(std::move(work));
+  auto outcome = co_await job;
+  (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+    s.apply_discovered_hide_outcome(std::move(outcome), w, cx);
+  });
 }
 
 void Sidebar::apply_discovered_hide_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
