@@ -230,6 +230,42 @@ void BM_SidebarPullsArrive(benchmark::State& state) {
 }
 BENCHMARK(BM_SidebarPullsArrive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// The pull requests tab drawn again after a change that leaves the lists as they are (a hover, a
+// fold), with 50,000 requests held: the sidebar renders, lays out and draws the tab. Beside it,
+// in the same run, the same frame followed by the six further picks of the shown spaces' groups
+// (`select_shown_pull_groups`) the tab bar, the order and the section each made before a render
+// picked them once: `with_six_picks_ms`.
+void BM_SidebarPullsTabFrame(benchmark::State& state) {
+  ScaleFrame f;
+  f.host.set_records("pull-requests", f.pulls_json(0));
+  (void)f.view.update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh_pull_requests(cx); });
+  (void)f.t.run_until([&] { return first_update(f.view.read(f.t.app())) != 0; }, std::chrono::seconds(30));
+  (void)f.window->click("tab-PRs");
+  f.t.run_for(std::chrono::milliseconds(300));
+  f.window->draw();
+  const auto frame = [&] {
+    (void)f.view.update(f.t.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
+    f.window->draw();
+  };
+  double with_picks = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    frame();
+    state.SetIterationTime(ms_since(t0) / 1000);
+    const auto t1 = Clock::now();
+    frame();
+    const auto& s = f.view.read(f.t.app());
+    if (const auto* groups = s.host_lists().pull_request_groups.value())
+      for (int i = 0; i < 6; ++i) benchmark::DoNotOptimize(s.select_shown_pull_groups(*groups));
+    with_picks += ms_since(t1);
+  }
+  const auto* groups = f.view.read(f.t.app()).host_lists().pull_request_groups.value();
+  state.counters["with_six_picks_ms"] = with_picks / static_cast<double>(state.iterations());
+  state.counters["groups"] = groups ? static_cast<double>(groups->size()) : 0;
+  state.counters["loaded"] = f.loaded ? 1 : 0;
+}
+BENCHMARK(BM_SidebarPullsTabFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
 std::size_t count_processes(const Sidebar& s) {
   const auto* listing = s.host_lists().running_listing.value();
   std::size_t n = 0;

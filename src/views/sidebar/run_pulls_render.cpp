@@ -631,6 +631,8 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
 
 std::vector<const records::PullRequestGroup*> views::sidebar::Sidebar::select_shown_pull_groups(
     const std::vector<records::PullRequestGroup>& groups) const {
+  auto& held = shown_pull_groups_;
+  if (held.held && held.source == &groups) return held.groups;
   // The listed spaces' groups, in the sidebar's order; a group whose space left counts nowhere.
   std::unordered_map<std::string_view, const records::PullRequestGroup*> by_space;
   for (const auto& g : groups) by_space.try_emplace(g.space_id, &g);
@@ -639,6 +641,10 @@ std::vector<const records::PullRequestGroup*> views::sidebar::Sidebar::select_sh
     if (auto it = by_space.find(space.id); it != by_space.end()) out.push_back(it->second);
     return true;
   });
+  if (held.held) {
+    held.source = &groups;
+    held.groups = out;
+  }
   return out;
 }
 

@@ -1487,6 +1487,15 @@ private:
   ui::Task<> pull_order_task_;
   const std::vector<records::PullRequestGroup>* pull_order_asked_ = nullptr;
   std::vector<const records::PullRequestGroup*> pull_order_asked_groups_;
+  // The shown groups of a list of groups, made once while a render builds the sidebar: its tab
+  // bar, the order and the pulls section each ask for them, and the spaces stay as they are while
+  // it builds. Kept for the length of one render only (`held`), then let go.
+  struct ShownPullGroups {
+    bool held = false;
+    const std::vector<records::PullRequestGroup>* source = nullptr;
+    std::vector<const records::PullRequestGroup*> groups;
+  };
+  mutable ShownPullGroups shown_pull_groups_;
   std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
   mutable std::shared_ptr<sidebar::studio::PinStore> studio_;

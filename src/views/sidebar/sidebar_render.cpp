@@ -419,6 +419,13 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // The pins follow the lists in either mode: a tab closed while the settings show drops its pin
   // then, not when the settings are left.
   refresh_tab_pins(cx);
+  // From here on the spaces listed stay as they are until the render ends: the shown pull
+  // groups are picked once for the tab bar, the order and the pulls section.
+  struct LetGo {
+    ShownPullGroups& held;
+    ~LetGo() { held = {}; }
+  } const let_go{shown_pull_groups_};
+  shown_pull_groups_.held = true;
   // The tab bar and the pulls section count and show the requests in their order.
   order_pull_requests(cx);
   // While a settings page shows, the sidebar is the settings' own navigation.
