@@ -1,8 +1,8 @@
 // The root view against a fake host: navigating between two pages (event to painted frame) beside
 // repainting the page shown unchanged, the cost of a host "changed" event up to the moment a
 // watching refresh loop sees it, and how many frames an idle window paints, with a quiet host and
-// with a busy one on three of its pages; and a frame of the home page after the sidebar changed,
-// beside the same window rendered whole.
+// with a busy one on three of its pages; and a frame of the home, issues and shipping pages after
+// the sidebar changed, beside the same window rendered whole.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -303,6 +303,38 @@ void BM_HomeFrameRefreshed(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HomeFrameRefreshed)->Unit(benchmark::kMicrosecond);
+
+// The issues page and the shipping page with the sample host's lists: a frame after the sidebar
+// changed, beside the same window rendered and painted again whole in the same run
+// (`refreshed_us`). A page kept between frames costs the first what the sidebar does alone.
+void run_page_frame_sidebar_changed(benchmark::State& state, const views::PageLocation& location) {
+  Root r(sample_host());
+  r.t.run_for(std::chrono::milliseconds(1500));
+  r.open(location);
+  r.t.run_for(std::chrono::milliseconds(1500));
+  r.window->draw();
+  const auto sidebar = r.view.read(r.t.app()).sidebar();
+  double refreshed = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    (void)sidebar.update(r.t.app(), [](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) { cx.notify(); });
+    r.window->draw();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const auto t1 = std::chrono::steady_clock::now();
+    r.window->window().refresh();
+    r.window->draw();
+    refreshed += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
+  }
+  state.counters["refreshed_us"] = refreshed / static_cast<double>(state.iterations());
+}
+void BM_IssuesFrameSidebarChanged(benchmark::State& state) {
+  run_page_frame_sidebar_changed(state, views::page_location::Issues{"active"});
+}
+BENCHMARK(BM_IssuesFrameSidebarChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_ShippingFrameSidebarChanged(benchmark::State& state) {
+  run_page_frame_sidebar_changed(state, views::page_location::Pipeline{});
+}
+BENCHMARK(BM_ShippingFrameSidebarChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

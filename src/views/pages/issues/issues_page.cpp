@@ -116,6 +116,7 @@ IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
                        std::optional<std::filesystem::path> sections_path, Cx& cx)
     : view_id_(std::move(view_id)), client_(std::move(client)) {
   change_watcher(cx);
+  follow_clock(cx);
   search_input_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Search issues\u2026");
@@ -139,6 +140,17 @@ void IssuesPage::change_watcher(Cx& cx) {
             for (const auto& id : ids) page.load_labels(id, pcx);
           }))
         co_return;
+    }
+  });
+}
+
+void IssuesPage::follow_clock(Cx& cx) {
+  // The groups and the views' counts are made for the minute they were asked in (a filter such as
+  // "updated in the last week" moves with the clock): a minute on, the page renders and asks again.
+  clock_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
+    for (;;) {
+      co_await task.timer(std::chrono::milliseconds(60'000));
+      if (!task.update([](IssuesPage&, Cx& pcx) { pcx.notify(); })) co_return;
     }
   });
 }

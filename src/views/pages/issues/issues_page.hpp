@@ -371,6 +371,9 @@ class IssuesPage {
   const records::IssueEntry* find_issue(const std::string& id) const;
   records::IssueEntry* find_issue_mut(const std::string& id);
   void change_watcher(Cx& cx);
+  // Once a minute the page renders again: the window keeps its last render between frames, and
+  // its date filters and counts read the clock.
+  void follow_clock(Cx& cx);
 
   std::string view_id_;
   IssueViews views_;
@@ -400,6 +403,7 @@ class IssuesPage {
   std::optional<std::string> drag_over_group_;
   ui::FocusHandle focus_handle_;
   ui::Task<> watcher_task_;
+  ui::Task<> clock_task_;
   std::optional<ui::Task<>> search_task_;
   // Why the last search could not be made in any workspace, until the text changes or it is retried.
   std::optional<std::string> search_failure_;

@@ -37,6 +37,12 @@ constexpr float kCardLeast = 400, kPanesLeast = 360;
 // The least width of one pane of a tab, as a divider drag keeps it.
 constexpr float kPaneLeast = 160;
 
+// The pages whose render reads only what notifies them (or the clock, on a timer of their own):
+// the window may show their last render again until they change.
+bool keeps_page_between_frames(PageKind kind) {
+  return kind == PageKind::Home || kind == PageKind::Issues || kind == PageKind::Pipeline;
+}
+
 }  // namespace
 
 void VasdelApp::write_back_sidebar_layout() {
@@ -174,10 +180,13 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                   .border_color(theme::to_ui(colors->panel_line()))
                   .bg(theme::to_ui(colors->panel()))
                   .shadow({ui::BoxShadow{{0, 1}, 3, 0, ui::black().alpha(0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::black().alpha(0.1f)}})
-                  // The home page is kept between frames: a spinner's turn, a hover or the
-                  // sidebar's own changes draw a frame without building its rows again. It
-                  // renders again when it is notified (its lists, its clock, its fields).
-                  .child(page_.kind == PageKind::Home ? ui::AnyElement(ui::cached(page_.view)) : ui::AnyElement(page_.view))
+                  // The home, issues and shipping pages are kept between frames: a spinner's
+                  // turn, a hover or the sidebar's own changes draw a frame without building
+                  // their rows again. Each renders again when it is notified (its lists handed
+                  // over, its clock, its fields) or the window refreshes (a theme, a mode, the
+                  // focus or a drag that ended).
+                  .child(keeps_page_between_frames(page_.kind) ? ui::AnyElement(ui::cached(page_.view))
+                                                               : ui::AnyElement(page_.view))
                   .child(toggle("sidebar-toggle", false, sidebar_shown, sidebar_shown ? "Hide sidebar" : "Show sidebar",
                                 cx.listener([shown = sidebar_shown](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<VasdelApp>& acx) {
