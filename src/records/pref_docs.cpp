@@ -1,8 +1,31 @@
 #include "records/pref_docs.hpp"
 
+#include <array>
 #include <cmath>
+#include <optional>
+
+#include "json/codec_internal.hpp"
 
 namespace records {
+
+core::Result<ThemeBase> theme_base::read_json(const json::Value& value) {
+  static constexpr std::array<std::string_view, 3> kWords{"dark", "vesper", "light"};
+  std::optional<std::string_view> word;
+  if (value.is_string()) {
+    word = value.as_string();
+  } else if (value.is_object() && value.as_object().size() == 1 &&
+             value.as_object().members().front().value.is_null()) {
+    word = value.as_object().members().front().key;
+  }
+  if (!word) {
+    std::string expected;
+    json_reader::write_expected_variant_name(expected);
+    return core::fail(json::detail::invalid_type(json::detail::found_of(value), expected));
+  }
+  if (*word == "dark" || *word == "vesper") return ThemeBase::Dark;
+  if (*word == "light") return ThemeBase::Light;
+  return core::fail(json::detail::unknown_variant(*word, kWords.data(), kWords.size()));
+}
 
 ThemeMode ThemeMode::read_lenient(const json::Value& value, std::span<const std::string> gallery_ids) {
   if (!value.is_string()) return system();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.hpp"
 #include "json/describe.hpp"
 #include "json/value.hpp"
 
@@ -17,6 +18,12 @@ namespace records {
 
 // theme.json "custom"."base"; "vesper" is read as dark and written back as "dark".
 enum class ThemeBase : std::uint8_t { Dark, Light };
+namespace theme_base {
+// theme.json "custom"."base": "dark" and "vesper" are the dark base, "light" the light one, also
+// as a one-member object whose value is null. Any other word is an error naming the three words,
+// and a value of another shape one expecting a variant identifier.
+core::Result<ThemeBase> read_json(const json::Value& value);
+}  // namespace theme_base
 // theme.json "accent".
 enum class AccentSource : std::uint8_t { Vasdel, System };
 // The scope of a page of the embedded settings navigation.

@@ -119,12 +119,36 @@ TEST(ThemeMode, ReadLenientlyAndWrittenBack) {
 }
 
 TEST(PreferenceEnumerations, StrictWords) {
-  EXPECT_EQ(read_error<ThemeBase>(R"("sepia")"), "unknown variant `sepia`, expected `dark` or `light`");
   EXPECT_EQ(read_ok<AccentSource>(R"({"system":null})"), AccentSource::System);
   EXPECT_EQ(read_error<SettingsScope>(R"("machine")"),
             "unknown variant `machine`, expected one of `workspace`, `host`, `computer`");
   EXPECT_EQ(json::write_compact(CodebaseGraphPaint::Imported), R"("imported")");
   EXPECT_EQ(json::write_compact(OverviewView::Kanban), R"("kanban")");
+}
+
+TEST(PreferenceEnumerations, ThemeBaseTakesTheOlderDarkWord) {
+  struct Case {
+    std::string_view text;
+    std::optional<ThemeBase> base;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {R"("dark")", ThemeBase::Dark, ""},
+      {R"("vesper")", ThemeBase::Dark, ""},
+      {R"("light")", ThemeBase::Light, ""},
+      {R"({"light":null})", ThemeBase::Light, ""},
+      {R"({"vesper":null})", ThemeBase::Dark, ""},
+      {R"("sepia")", std::nullopt, "unknown variant `sepia`, expected one of `dark`, `vesper`, `light`"},
+      {R"("Dark")", std::nullopt, "unknown variant `Dark`, expected one of `dark`, `vesper`, `light`"},
+      {"3", std::nullopt, "invalid type: integer `3`, expected variant identifier"},
+      {R"({"light":1})", std::nullopt, "invalid type: map, expected variant identifier"},
+      {R"({"dark":null,"light":null})", std::nullopt, "invalid type: map, expected variant identifier"},
+  };
+  for (const auto& c : cases) {
+    const auto read = theme_base::read_json(read_ok<json::Value>(c.text));
+    EXPECT_EQ(read ? std::optional(*read) : std::nullopt, c.base) << c.text;
+    EXPECT_EQ(read ? std::string() : read.error().message(), c.error) << c.text;
+  }
 }
 
 TEST(NotifyPrefs, CardsOnScreenLenient) {

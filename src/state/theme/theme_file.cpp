@@ -21,25 +21,6 @@ struct StoredThemeSetting {
   AccentSource accent = AccentSource::Vasdel;
 };
 
-// "dark" and "vesper" are the dark base, "light" the light one, also as a one-member object
-// whose value is null; anything else fails the file.
-std::optional<ThemeBase> read_base(const std::optional<std::optional<json::Value>>& given) {
-  if (!given) return ThemeBase::Dark;
-  if (!*given) return std::nullopt;
-  const json::Value& v = **given;
-  std::optional<std::string_view> word;
-  if (v.is_string()) {
-    word = v.as_string();
-  } else if (v.is_object() && v.as_object().size() == 1 &&
-             v.as_object().members().front().value.is_null()) {
-    word = v.as_object().members().front().key;
-  }
-  if (!word) return std::nullopt;
-  if (*word == "dark" || *word == "vesper") return ThemeBase::Dark;
-  if (*word == "light") return ThemeBase::Light;
-  return std::nullopt;
-}
-
 }  // namespace
 }  // namespace state::theme
 
@@ -89,9 +70,15 @@ ThemeSetting read_theme_file(const std::filesystem::path& path) {
   if (mode.kind == ThemeMode::Kind::System && stored->mode.is_string()) {
     mode = ThemeMode::read_lenient(stored->mode, gallery_ids());
   }
-  auto custom_base = read_base(stored->custom.base);
-  if (!custom_base) return ThemeSetting{};
-  return ThemeSetting{mode, CustomTheme{*custom_base, std::move(stored->custom.colors)},
+  // An absent base is dark; null, or a base word the reader does not take, fails the whole file.
+  ThemeBase custom_base = ThemeBase::Dark;
+  if (stored->custom.base) {
+    if (!*stored->custom.base) return ThemeSetting{};
+    auto base = records::theme_base::read_json(**stored->custom.base);
+    if (!base) return ThemeSetting{};
+    custom_base = *base;
+  }
+  return ThemeSetting{mode, CustomTheme{custom_base, std::move(stored->custom.colors)},
                       stored->accent};
 }
 
