@@ -13,7 +13,7 @@ std::string ListingFilters::to_json() const { return json::write_indented(*this)
 
 }  // namespace state
 
-namespace state::listing {
+namespace views::pages::listing {
 namespace {
 
 template <typename F, typename Set>
@@ -22,14 +22,14 @@ core::Result<void> save_one(const std::filesystem::path& path, Set set) {
   set(filters);
   // Written through a temporary file like every other local file: a save cut short must not
   // leave a shortened file that loses every list's filter.
-  return store::save_text(path, filters.to_json());
+  return state::store::save_text(path, filters.to_json());
 }
 
 }  // namespace
 
 
 ListingFilters load_list_filters(const std::filesystem::path& path) {
-  return store::load_or_default<ListingFilters>(path);
+  return state::store::load_or_default<ListingFilters>(path);
 }
 
 core::Result<void> save_list_filters(const std::filesystem::path& path, const ProcessFilter& filter) {
@@ -85,7 +85,7 @@ std::optional<ProcessKind> process_kind_from_word(const std::optional<std::strin
   return std::nullopt;
 }
 
-}  // namespace state::listing
+}  // namespace views::pages::listing
 
 namespace filters_file {
 
@@ -94,8 +94,8 @@ std::filesystem::path resolve_path() { return state::app_state_file("filters.jso
 state::ProcessFilter make_saved_filter(const state::ProcessFilter& live) {
   state::ProcessFilter f;
   f.query = live.query;
-  if (const auto kind = state::listing::process_kind_from_word(live.kind))
-    f.kind = std::string(state::listing::kKindWords[static_cast<std::size_t>(*kind)]);
+  if (const auto kind = views::pages::listing::process_kind_from_word(live.kind))
+    f.kind = std::string(views::pages::listing::kKindWords[static_cast<std::size_t>(*kind)]);
   f.top_id = live.top_id;
   f.only_running = live.only_running;
   return f;
@@ -103,7 +103,7 @@ state::ProcessFilter make_saved_filter(const state::ProcessFilter& live) {
 
 state::ProcessFilter read_saved_filter(const state::ProcessFilter& stored) {
   state::ProcessFilter f = stored;
-  if (!state::listing::process_kind_from_word(f.kind)) f.kind.reset();
+  if (!views::pages::listing::process_kind_from_word(f.kind)) f.kind.reset();
   return f;
 }
 
@@ -112,14 +112,14 @@ state::ProcessFilter read_saved_filter(const state::ProcessFilter& stored) {
 namespace state {
 
 bool PullFilter::matches(const std::vector<std::string>& words, const PullMatchRow& row, bool mine_offered) const {
-  if (const auto code = listing::read_pull_state_filter(state)) {
+  if (const auto code = views::pages::listing::read_pull_state_filter(state)) {
     if (*code >= 8 || (row.states & (1u << *code)) == 0) return false;
   }
   if (space_id && *space_id != row.space_id) return false;
   if (author && (!row.author || *row.author != *author)) return false;
   if (mine_offered && mine && !row.mine) return false;
   if (with_agents && !row.has_agents) return false;
-  return listing::holds_every(row.search_text, words);
+  return views::pages::listing::holds_every(row.search_text, words);
 }
 
 std::string agent_search_text(const std::array<std::string, 5>& texts) {
@@ -133,7 +133,7 @@ std::string agent_search_text(const std::array<std::string, 5>& texts) {
 
 namespace {
 bool passes_agent_facts(const AgentFilter& f, std::uint8_t row_state, const AgentMatchRow& row) {
-  if (const auto rank = listing::read_agent_state_filter(f.state); rank && *rank != row_state) return false;
+  if (const auto rank = views::pages::listing::read_agent_state_filter(f.state); rank && *rank != row_state) return false;
   if (f.workspace_id && row.workspace_id != f.workspace_id) return false;
   if (f.space_id && row.space_id != f.space_id) return false;
   if (f.provider && *f.provider != row.provider) return false;
@@ -144,13 +144,13 @@ bool passes_agent_facts(const AgentFilter& f, std::uint8_t row_state, const Agen
 
 bool AgentFilter::matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row) const {
   if (!passes_agent_facts(*this, row_state, row)) return false;
-  return words.empty() || listing::holds_every(agent_search_text(row.texts), words);
+  return words.empty() || views::pages::listing::holds_every(agent_search_text(row.texts), words);
 }
 
 bool AgentFilter::matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row,
                           std::string_view search_text) const {
   if (!passes_agent_facts(*this, row_state, row)) return false;
-  return words.empty() || listing::holds_every(search_text, words);
+  return words.empty() || views::pages::listing::holds_every(search_text, words);
 }
 
 }  // namespace state

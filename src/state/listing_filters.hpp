@@ -92,7 +92,15 @@ struct ListingFilters {
   std::string to_json() const;
 };
 
-namespace listing {
+}  // namespace state
+
+// Reading and writing the file and the words its filters hold, as the listing page uses them.
+namespace views::pages::listing {
+
+using state::AgentFilter;
+using state::ListingFilters;
+using state::ProcessFilter;
+using state::PullFilter;
 
 // Never fails: anything unusable gives the default filters.
 ListingFilters load_list_filters(const std::filesystem::path& path);
@@ -123,8 +131,7 @@ std::optional<std::uint8_t> read_agent_state_filter(const AgentFilter& filter);
 enum class ProcessKind { servers, builds, containers, other };
 std::optional<ProcessKind> process_kind_from_word(const std::optional<std::string>& word);
 
-}  // namespace listing
-}  // namespace state
+}  // namespace views::pages::listing
 
 // The processes filter between the page and the file: the page works with one of the four kinds or
 // none, the file holds the kind's word.

@@ -98,7 +98,7 @@ TEST(Durability, BadFilesReadAsDefaults) {
     // A bad notifications file reads as no file at all (which leaves the owner gates quiet).
     EXPECT_EQ(state::alerts::NotifyPrefs::load(f), state::alerts::NotifyPrefs::load(dir / "a.none.json")) << what;
     EXPECT_EQ(state::theme::read_theme_file(f), state::theme::ThemeSetting{}) << what;
-    EXPECT_EQ(state::listing::load_list_filters(f), state::ListingFilters{}) << what;
+    EXPECT_EQ(views::pages::listing::load_list_filters(f), state::ListingFilters{}) << what;
     EXPECT_EQ(state::details_prefs::load_details_prefs(f), state::details_prefs::DetailsPrefs{}) << what;
     EXPECT_EQ(state::TerminalPrefs::load_font_points(f), 11.0f) << what;
     EXPECT_EQ(state::CodeViewPrefs::load(f), state::CodeViewPrefs{}) << what;
@@ -150,7 +150,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"theme", [](const fs::path& p) { return state::theme::save_theme_file({}, p); }},
       {"home", [](const fs::path& p) { return state::HomePrefs{}.save_to(p); }},
       {"filters",
-       [](const fs::path& p) { return state::listing::save_list_filters(p, state::PullFilter{}); }},
+       [](const fs::path& p) { return views::pages::listing::save_list_filters(p, state::PullFilter{}); }},
       {"details", [](const fs::path& p) { return state::details_prefs::save_details_prefs({}, p); }},
       {"terminal", [](const fs::path& p) { return state::TerminalPrefs::save(12.0f, p); }},
       {"code-view", [](const fs::path& p) { return state::CodeViewPrefs{}.save(p); }},

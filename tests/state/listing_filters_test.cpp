@@ -160,7 +160,7 @@ TEST(ListingStateWords, ExactWordsOnly) {
   for (const auto& [word, code] : pulls) {
     PullFilter f;
     f.state = word;
-    EXPECT_EQ(state::listing::read_pull_state_filter(f), code) << word.value_or("(none)");
+    EXPECT_EQ(views::pages::listing::read_pull_state_filter(f), code) << word.value_or("(none)");
   }
   const std::pair<std::optional<std::string>, std::optional<std::uint8_t>> agents[] = {
       {"needs-you", 0},         {"working", 1},           {"idle", 2}, {"ended", 3},
@@ -169,7 +169,7 @@ TEST(ListingStateWords, ExactWordsOnly) {
   for (const auto& [word, rank] : agents) {
     AgentFilter f;
     f.state = word;
-    EXPECT_EQ(state::listing::read_agent_state_filter(f), rank) << word.value_or("(none)");
+    EXPECT_EQ(views::pages::listing::read_agent_state_filter(f), rank) << word.value_or("(none)");
   }
 }
 

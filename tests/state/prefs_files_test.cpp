@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -333,6 +334,12 @@ TEST(ThemeFile, LenientModeAndDefaults) {
 
   put(path, R"({"mode": "dark", "accent": "System"})");
   EXPECT_EQ(read_theme_file(path), ThemeSetting{});
+  for (const char* base : {"\"sepia\"", "null", "3"}) {
+    put(path, std::string(R"({"mode": "custom", "custom": {"base": )") + base + "}}");
+    EXPECT_EQ(read_theme_file(path), ThemeSetting{}) << base;
+  }
+  put(path, R"({"mode": "custom", "custom": {"base": {"light": null}}})");
+  EXPECT_EQ(read_theme_file(path).custom.base, ThemeBase::Light);
   put(path, R"({"mode": "default"})");
   ASSERT_TRUE(save_theme_file(read_theme_file(path), path));
   EXPECT_NE(get(path).find("\"mode\": \"dark\""), std::string::npos);
@@ -370,7 +377,7 @@ TEST(HomeFile, WrittenFormAndFailures) {
 }
 
 TEST(FiltersFile, DefaultsAndPartialSaves) {
-  using namespace state::listing;
+  using namespace views::pages::listing;
   TempDir dir;
   const auto path = dir / "a.filters.json";
   put(path, "{}");
@@ -416,6 +423,35 @@ TEST(FiltersFile, DefaultsAndPartialSaves) {
     p.state = word;
     EXPECT_EQ(read_pull_state_filter(p), code) << word;
   }
+}
+
+// A save that the disk cuts short (here it refuses every write) leaves the filters stored before
+// whole: written over in place, the file would be emptied and every list's filter lost with it.
+TEST(FiltersFile, ASaveTheDiskRefusesKeepsTheStoredFilters) {
+  using namespace views::pages::listing;
+  TempDir dir;
+  const auto path = dir / "a.filters.json";
+  state::PullFilter pulls;
+  pulls.query = "auth";
+  state::AgentFilter agents;
+  agents.query = "fix";
+  ASSERT_TRUE(save_list_filters(path, pulls));
+  ASSERT_TRUE(save_list_filters(path, agents));
+  const std::string before = get(path);
+  struct FullDisk : core::FileCalls {
+    ssize_t write(int, const void*, std::size_t) override {
+      errno = ENOSPC;
+      return -1;
+    }
+  } full;
+  agents.query = "fix the login";
+  {
+    core::ScopedFileCalls scoped(full);
+    EXPECT_FALSE(save_list_filters(path, agents));
+  }
+  EXPECT_EQ(get(path), before);
+  EXPECT_EQ(load_list_filters(path).pulls.query, "auth");
+  EXPECT_EQ(load_list_filters(path).agents.query, "fix");
 }
 
 TEST(PageViewFiles, ReadsCorrectionsAndWrites) {

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 
 #include "core/error.hpp"
-#include "ui/executor.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
 namespace {
@@ -66,73 +63,20 @@ TEST(ListingFilterChips, EachChipClearsItsOwnFilter) {
   EXPECT_EQ(f, everything_set());
 }
 
-// Filters written aside, many in a row as a search is typed, end in the file as the last one of
-// each listing asked, whatever the writes still waiting when the next comes.
-TEST(ListingFilterChips, FiltersWrittenAsideEndAsTheLastOfEachListing) {
-  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filters-aside";
-  std::filesystem::remove_all(dir);
-  const auto path = dir / "filters.json";
-  struct Write {
-    ListingKind kind;
-    std::string query;
-  };
-  const Write writes[] = {{ListingKind::agents, "l"},   {ListingKind::pulls, "w"},    {ListingKind::agents, "lo"},
-                          {ListingKind::agents, "log"}, {ListingKind::pulls, "we"},   {ListingKind::agents, "logi"},
-                          {ListingKind::pulls, "web"},  {ListingKind::agents, "login"}};
-  ui::BackgroundExecutor pool(2);
-  for (const auto& w : writes) {
-    state::ListingFilters page;
-    (w.kind == ListingKind::agents ? page.agents.query : page.pulls.query) = w.query;
-    lf::store_filters_aside(pool, path, w.kind, page);
-  }
-  lf::finish_filter_writes();
-  const auto back = state::listing::load_list_filters(path);
-  EXPECT_EQ(back.agents.query, "login");
-  EXPECT_EQ(back.pulls.query, "web");
-}
-
-// The writes waited for from the pool's only worker, and after the pool has shut down: the wait
-// writes them itself rather than waiting for a worker that cannot come.
-TEST(ListingFilterChips, WaitingForTheWritesNeedsNoFreeWorker) {
-  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filters-waited";
-  std::filesystem::remove_all(dir);
-  const auto path = dir / "filters.json";
-  const auto stored_query = [&] { return state::listing::load_list_filters(path).agents.query; };
-  state::ListingFilters page;
-  {
-    ui::BackgroundExecutor pool(1);
-    std::promise<void> finished;
-    pool.submit([&] {
-      page.agents.query = "on the worker";
-      lf::store_filters_aside(pool, path, ListingKind::agents, page);
-      lf::finish_filter_writes();
-      finished.set_value();
-    });
-    ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    EXPECT_EQ(stored_query(), "on the worker");
-  }
-  ui::BackgroundExecutor gone(1);
-  gone.shutdown();
-  page.agents.query = "after the pool";
-  lf::store_filters_aside(gone, path, ListingKind::agents, page);
-  lf::finish_filter_writes();
-  EXPECT_EQ(stored_query(), "after the pool");
-}
-
 TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filter-chips";
   std::filesystem::remove_all(dir);
   const auto path = dir / "filters.json";
   state::ListingFilters stored = everything_set();
-  ASSERT_TRUE(state::listing::save_list_filters(path, stored.agents));
-  ASSERT_TRUE(state::listing::save_list_filters(path, stored.pulls));
-  ASSERT_TRUE(state::listing::save_list_filters(path, stored.processes));
+  ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.agents));
+  ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.pulls));
+  ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.processes));
 
   state::ListingFilters page = everything_set();
   page.agents.query = "typed but not stored";
   ASSERT_TRUE(lf::clear_filter_chip(page, ListingKind::processes, "kind"));
   lf::store_filters(path, ListingKind::processes, page);
-  const state::ListingFilters back = state::listing::load_list_filters(path);
+  const state::ListingFilters back = views::pages::listing::load_list_filters(path);
   EXPECT_EQ(back.processes.kind, std::nullopt);
   EXPECT_EQ(back.agents, stored.agents);  // the other listings keep what the file held
   std::stringstream text;
@@ -144,7 +88,7 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
                                     {"containers", "containers"}}) {
     page.processes.kind = held;
     lf::store_filters(path, ListingKind::processes, page);
-    EXPECT_EQ(state::listing::load_list_filters(path).processes.kind, saved) << held;
+    EXPECT_EQ(views::pages::listing::load_list_filters(path).processes.kind, saved) << held;
   }
 
   // No file: nothing written.
@@ -179,13 +123,13 @@ TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     std::filesystem::remove_all(dir);
-    ASSERT_TRUE(state::listing::save_list_filters(path, stored.agents));
-    ASSERT_TRUE(state::listing::save_list_filters(path, stored.pulls));
-    ASSERT_TRUE(state::listing::save_list_filters(path, stored.processes));
+    ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.agents));
+    ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.pulls));
+    ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.processes));
     ASSERT_TRUE(views::pages::listing::save_list_filters(path, c.kind, page.agents, page.pulls, page.processes));
     state::ListingFilters want = stored;
     c.expect(want, page);
-    EXPECT_EQ(state::listing::load_list_filters(path), want);
+    EXPECT_EQ(views::pages::listing::load_list_filters(path), want);
   }
   std::filesystem::remove_all(dir);
 }

@@ -27,7 +27,6 @@
 #include "views/blocks/look.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/pages/home/home_page.hpp"
-#include "views/pages/listing/listing_filters_tasks.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
 namespace {
@@ -178,11 +177,10 @@ TEST_F(ListingPageTest, AFilterToggleIsSavedAtOnceAfterTheSearchTypedBeforeIt) {
   window->type("tidy");
   window->draw();
   ASSERT_TRUE(window->click("pulls-with-agents"));
-  auto stored = state::listing::load_list_filters(dir / "filters.json");
+  auto stored = views::pages::listing::load_list_filters(dir / "filters.json");
   EXPECT_TRUE(stored.pulls.with_agents);
   EXPECT_EQ(stored.pulls.query, "tidy");
-  views::tasks::listing::finish_filter_writes();
-  stored = state::listing::load_list_filters(dir / "filters.json");
+  stored = views::pages::listing::load_list_filters(dir / "filters.json");
   EXPECT_TRUE(stored.pulls.with_agents);
   EXPECT_EQ(stored.pulls.query, "tidy");
 }
@@ -213,16 +211,14 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   save("pulls-searched");
 
   // What was typed is in "filters.json" and comes back on a new page.
-  views::tasks::listing::finish_filter_writes();
-  const auto stored = state::listing::load_list_filters(dir / "filters.json");
+  const auto stored = views::pages::listing::load_list_filters(dir / "filters.json");
   EXPECT_EQ(stored.pulls.query, "tidy");
   EXPECT_EQ(stored.processes.query, "");
 
   ASSERT_TRUE(window->click("pulls-filters-clear-query"));
   window->draw();
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
-  views::tasks::listing::finish_filter_writes();
-  EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
+  EXPECT_EQ(views::pages::listing::load_list_filters(dir / "filters.json").pulls.query, "");
 
   // A row is a link to its request's page: a click opens it, a right click offers a new tab.
   ASSERT_TRUE(window->click(pr_row("web", 112)));
@@ -448,8 +444,7 @@ TEST_F(ListingPageTest, TheQueryComesBackOnANewPageAndTheSortDoesNot) {
   EXPECT_FALSE(window->find("pulls-filters-chip-agents"));
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
   EXPECT_EQ(ids_with("list-pr-"), before);
-  views::tasks::listing::finish_filter_writes();
-  const auto one_cleared = state::listing::load_list_filters(dir / "filters.json").pulls;
+  const auto one_cleared = views::pages::listing::load_list_filters(dir / "filters.json").pulls;
   EXPECT_FALSE(one_cleared.with_agents);
   EXPECT_EQ(one_cleared.query, "the");
 
@@ -468,8 +463,7 @@ TEST_F(ListingPageTest, TheQueryComesBackOnANewPageAndTheSortDoesNot) {
   EXPECT_FALSE(window->find("pulls-filters-chip-query"));
   EXPECT_FALSE(window->find("pulls-filters-clear-all"));
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
-  views::tasks::listing::finish_filter_writes();
-  const auto cleared = state::listing::load_list_filters(dir / "filters.json").pulls;
+  const auto cleared = views::pages::listing::load_list_filters(dir / "filters.json").pulls;
   EXPECT_EQ(cleared.query, "");
   EXPECT_FALSE(cleared.with_agents);
 }
@@ -481,7 +475,7 @@ TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
   h.host.route("GET", "/pictures/dana.png", [](auto&) { return test_support::Response::error(404, "no such picture"); });
   state::PullFilter stored;
   stored.query = "blog";
-  (void)state::listing::save_list_filters(dir / "filters.json", stored);
+  (void)views::pages::listing::save_list_filters(dir / "filters.json", stored);
   auto data = pull_data();
   data.pull_groups.edit()[0].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/sam.png";
   data.pull_groups.edit()[0].pull_requests[1].author_avatar_url = h.host.url() + "/pictures/dana.png";
@@ -496,7 +490,7 @@ TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored
   state::PullFilter stored;
   stored.query = "blog";
   stored.author = "nobody";
-  (void)state::listing::save_list_filters(dir / "filters.json", stored);
+  (void)views::pages::listing::save_list_filters(dir / "filters.json", stored);
   open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
   EXPECT_TRUE(window->find_text("All authors"));
@@ -906,8 +900,7 @@ TEST_F(ListingPageTest, EachKindKeepsItsSearchAndSaysWhatItLooksAt) {
     EXPECT_EQ(h.app().read(*input).text(), c.shown);
     EXPECT_EQ(h.app().read(*view).kind_query(), c.shown);
   }
-  views::tasks::listing::finish_filter_writes();
-  const auto stored = state::listing::load_list_filters(dir / "filters.json");
+  const auto stored = views::pages::listing::load_list_filters(dir / "filters.json");
   EXPECT_EQ(stored.agents.query, "alpha");
   EXPECT_EQ(stored.pulls.query, "bravo");
   EXPECT_EQ(stored.processes.query, "charliedeltaecho");
@@ -1496,8 +1489,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   EXPECT_EQ(rows(), (std::vector<std::string>{"c1"}));
   change([](state::AgentFilter& f) { f.query = "nothing of the kind"; });
   EXPECT_TRUE(w.find_text("No matches"));
-  views::tasks::listing::finish_filter_writes();
-  EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").agents.query, "nothing of the kind");
+  EXPECT_EQ(views::pages::listing::load_list_filters(dir / "filters.json").agents.query, "nothing of the kind");
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-no-match.png");
 }
 

@@ -1,9 +1,6 @@
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -76,79 +73,6 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
   }
 }
 
-namespace {
-
-struct FilterWrites {
-  struct Write {
-    std::filesystem::path path;
-    ListingKind kind = ListingKind::agents;
-    state::ListingFilters filters;
-  };
-  std::mutex mutex;
-  std::deque<Write> waiting;
-  // The job writing them, while one is: it writes every write waiting, the ones asked meanwhile
-  // too, and ends when none is left.
-  ui::WaitableJob writer;
-  bool writing = false;
-};
-
-// Kept for the whole run: a write may still be under way while the program ends, which waits
-// for the writes asked before it goes.
-FilterWrites& filter_writes() {
-  static auto* writes = [] {
-    auto* made = new FilterWrites;
-    std::atexit([] { finish_filter_writes(); });
-    return made;
-  }();
-  return *writes;
-}
-
-void write_waiting_filters(FilterWrites& w) {
-  for (;;) {
-    FilterWrites::Write write;
-    {
-      std::lock_guard lock(w.mutex);
-      if (w.waiting.empty()) {
-        w.writing = false;
-        return;
-      }
-      write = std::move(w.waiting.front());
-      w.waiting.pop_front();
-    }
-    store_filters(write.path, write.kind, write.filters);
-  }
-}
-
-}  // namespace
-
-void store_filters_aside(ui::BackgroundExecutor& pool, const std::optional<std::filesystem::path>& path,
-                         ListingKind kind, const state::ListingFilters& filters) {
-  if (!path) return;
-  auto& w = filter_writes();
-  std::lock_guard lock(w.mutex);
-  const auto same = std::ranges::find_if(w.waiting, [&](const auto& write) { return write.kind == kind && write.path == *path; });
-  if (same != w.waiting.end()) same->filters = filters;
-  else w.waiting.push_back({*path, kind, filters});
-  if (w.writing) return;
-  w.writing = true;
-  // A job that may be waited for: the page's owner may wait for the writes on a thread of the
-  // pool, or after the pool has gone, and then writes them itself.
-  w.writer = ui::submit_waitable(pool, [&w] { write_waiting_filters(w); });
-}
-
-void finish_filter_writes() {
-  auto& w = filter_writes();
-  for (;;) {
-    ui::WaitableJob writer;
-    {
-      std::lock_guard lock(w.mutex);
-      if (!w.writing) return;
-      writer = w.writer;
-    }
-    writer.wait();
-  }
-}
-
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row) {
   if (!row.stoppable) return std::nullopt;
   return RunningEntryAction{row.stop(), "stop"};
@@ -183,12 +107,12 @@ core::Result<void> save_list_filters(const std::filesystem::path& path, ListingK
                                      const state::AgentFilter& agents, const state::PullFilter& pulls,
                                      const state::ProcessFilter& processes) {
   switch (kind) {
-    case ListingKind::agents: return state::listing::save_list_filters(path, agents);
-    case ListingKind::pulls: return state::listing::save_list_filters(path, pulls);
+    case ListingKind::agents: return views::pages::listing::save_list_filters(path, agents);
+    case ListingKind::pulls: return views::pages::listing::save_list_filters(path, pulls);
     // The conversations and documents listings search with the processes' filter.
     case ListingKind::processes:
     case ListingKind::conversations:
-    case ListingKind::documents: return state::listing::save_list_filters(path, processes);
+    case ListingKind::documents: return views::pages::listing::save_list_filters(path, processes);
   }
   return {};
 }

@@ -10,7 +10,6 @@
 #include "core/error.hpp"
 #include "records/runners.hpp"
 #include "state/listing_filters.hpp"
-#include "ui/background_jobs.hpp"
 #include "views/page_location.hpp"
 #include "views/model/running_rows/running_rows.hpp"
 
@@ -29,15 +28,6 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
 // filters stay in the page.
 void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
                    const state::ListingFilters& filters);
-// The same written on the background pool, so that a key typed into a search does not wait for
-// the disk: writes are made one at a time in the order asked, and a listing's filter still waiting
-// is replaced by its newer one, so the file ends holding the last of each.
-void store_filters_aside(ui::BackgroundExecutor& pool, const std::optional<std::filesystem::path>& path,
-                         ListingKind kind, const state::ListingFilters& filters);
-// Returns once every filter asked to be written aside is in its file: before the file is read.
-// Writes them on the calling thread when the pool has not started them.
-void finish_filter_writes();
-
 // What a click on a process row's action button asks the page's owner to do.
 struct RunningEntryAction {
   state::running_rows::RunningRef target;

@@ -406,7 +406,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},
         filter_menu_, changed,
         setter([](state::ListingFilters& fl, std::optional<std::string> v) {
-          fl.processes.kind = state::listing::process_kind_from_word(v) ? v : std::nullopt;
+          fl.processes.kind = views::pages::listing::process_kind_from_word(v) ? v : std::nullopt;
         })));
     const auto& space_choices = process_space_choices_;
     const auto spaces = to_filter_choices(space_choices);

@@ -122,9 +122,7 @@ ListingPage ListingPage::new_for_folder(std::string folder_id, Cx& cx) {
 }
 
 void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
-  // A listing left a moment ago may still be writing its filter.
-  tasks::listing::finish_filter_writes();
-  const auto stored = state::listing::load_list_filters(filters_path);
+  const auto stored = views::pages::listing::load_list_filters(filters_path);
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
   else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
@@ -157,7 +155,7 @@ void ListingPage::set_query(std::string query, Cx& cx) {
 
 void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them.
-  tasks::listing::store_filters_aside(cx.app().background_executor(), filters_file_, kind_, filters_);
+  tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
   scroll_rows_to_top();
@@ -172,9 +170,6 @@ void ListingPage::scroll_rows_to_top() {
 void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on, Cx& cx) {
   set(filters_, on);
   if (filters_file_) {
-    // A click is saved at once. A search typed just before may still wait to be written with the
-    // filters before this click: it goes first, so that the file ends holding the click.
-    tasks::listing::finish_filter_writes();
     tasks::listing::store_filters(filters_file_, kind_, filters_);
   }
   apply_agent_filters(cx);
@@ -189,7 +184,7 @@ void ListingPage::clear_search(Cx& cx) {
       if (!s.text().empty()) s.set_text("", icx);
     });
   kind_query().clear();
-  tasks::listing::store_filters_aside(cx.app().background_executor(), filters_file_, kind_, filters_);
+  tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
   scroll_rows_to_top();

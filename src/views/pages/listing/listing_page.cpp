@@ -72,8 +72,8 @@ namespace {
 // An agent row's height, the same whatever it shows; the row places count the same.
 using order::listing::kAgentRowHeight;
 
-constexpr auto& kLaneWords = state::listing::kAgentStateWords;
-static_assert(state::listing::kAgentStateCount == kLaneCount);
+constexpr auto& kLaneWords = views::pages::listing::kAgentStateWords;
+static_assert(views::pages::listing::kAgentStateCount == kLaneCount);
 constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "Idle", "Ended"};
 
 using state::agent_status::live_rank;

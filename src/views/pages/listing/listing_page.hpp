@@ -90,7 +90,7 @@ std::string_view lane_label(state::agent_status::StatusRank lane);
 // appended to `out`.
 void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out);
 // "needs-you" 0, "working" 1, "idle" 2, "ended" 3; none for any other word.
-using state::listing::read_agent_state_filter;
+using views::pages::listing::read_agent_state_filter;
 
 // Where a row that passed the agent filters stands in the filtered agents tree.
 struct TreePlacement {

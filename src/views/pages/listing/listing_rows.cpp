@@ -9,7 +9,7 @@
 namespace views::order::listing {
 
 std::string section_key(state::agent_status::StatusRank rank) {
-  const auto& words = state::listing::kAgentStateWords;
+  const auto& words = views::pages::listing::kAgentStateWords;
   return "agents." + std::string(words[std::min(state::agent_status::rank_index(rank), words.size() - 1)]);
 }
 

@@ -25,12 +25,12 @@
 namespace views::pages::listing {
 
 // The states a request can be filtered by, with their codes in the state menu's order.
-using state::listing::kPullStateCount;
-using state::listing::kPullStateWords;
+using views::pages::listing::kPullStateCount;
+using views::pages::listing::kPullStateWords;
 inline constexpr std::string_view kPullStateLabels[kPullStateCount] = {
     "Open", "Draft", "Ready to merge", "Changes requested", "Failing checks", "Merged", "Closed"};
 // A state word's code; none for any other word.
-using state::listing::read_pull_state_filter;
+using views::pages::listing::read_pull_state_filter;
 // The filter bar's pull-request state choices: one (word, label) per state code, in the order
 // given, appended to `out`.
 void pull_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out);
