@@ -26,6 +26,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 
 namespace {
@@ -55,7 +56,7 @@ struct Sidebar {
     r.trailing.push_back(blocks::make_agent_status_icon(app, static_cast<records::AgentActivity>(i % 3), look.zoomed(12)));
     r.trailing.push_back(blocks::render_pull_request_number_chip(
         app, blocks::PullRequestChipData{"", kStates[i % 4], static_cast<std::uint32_t>(100 + i % 900), i % 11 == 0, ""}));
-    return views::sidebar::render_tree_row(app, std::move(r));
+    return views::sidebar::Sidebar::render_tree_row(app, std::move(r));
   }
 
   AnyElement render(Window&, Context<Sidebar>& cx) {

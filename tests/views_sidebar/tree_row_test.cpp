@@ -13,6 +13,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
         return ui::div()
             .w(ui::px(260))
             .flex_col()
-            .child(views::sidebar::render_tree_row(app, std::move(row)))
-            .child(views::sidebar::render_tree_row(app, std::move(bare)));
+            .child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)))
+            .child(views::sidebar::Sidebar::render_tree_row(app, std::move(bare)));
       },
       {400, 200});
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.find("pr-42.action." + std::to_string(i))) << i;
@@ -90,7 +91,7 @@ TEST(TreeRow, AHoveredRowsTextEndsBeforeItsButtons) {
       row.detail_first = c.detail_first;
       if (c.chip) row.trailing.push_back(ui::AnyElement(ui::div().id("chip").flex_none().w(ui::px(40)).h(ui::px(16))));
       for (const char* icon : {"open", "branch", "copy"}) row.actions.push_back({icon, icon, nullptr, false});
-      return ui::div().w(ui::px(250)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
+      return ui::div().w(ui::px(250)).flex_col().child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)));
     });
     const auto row = w.bounds("pr-7");
     ASSERT_TRUE(row);
@@ -137,7 +138,7 @@ TEST(TreeRow, AHoveredRowKeepsItsSpaceAndItsCommandReadable) {
       row.detail_first = true;
       row.trailing.push_back(ui::AnyElement(ui::div().id("chip").flex_none().w(ui::px(40)).h(ui::px(16))));
       for (const char* icon : {"open", "copy", "stop"}) row.actions.push_back({icon, icon, nullptr, false});
-      return ui::div().w(ui::px(c.row_width)).flex_col().child(views::sidebar::render_tree_row(app, std::move(row)));
+      return ui::div().w(ui::px(c.row_width)).flex_col().child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)));
     });
     ui::Font font;
     font.weight = ui::FontWeight{400};
@@ -173,7 +174,7 @@ TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
     row.id = "narrow";
     row.label = "A label far longer than the sidebar is wide at this moment";
     row.icon = ui::div().id("row-icon").w(ui::px(12)).h(ui::px(12)).bg(ui::rgb(0xff0000));
-    return ui::div().w(ui::px(60)).child(views::sidebar::render_tree_row(app, std::move(row)));
+    return ui::div().w(ui::px(60)).child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)));
   });
   EXPECT_EQ(size_of(w, "row-icon"), (ui::Size{12, 12}));
 }
@@ -188,7 +189,7 @@ TEST(TreeRow, ADetailTooNarrowToReadGoesWhole) {
       row.label = "Move the API to the new router before the release";
       row.detail = "sam/new-router";
       row.trailing.push_back(ui::AnyElement(ui::div().flex_none().w(ui::px(24)).h(ui::px(12))));
-      return ui::div().w(ui::px(width)).child(views::sidebar::render_tree_row(app, std::move(row)));
+      return ui::div().w(ui::px(width)).child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)));
     });
     const auto row = w.bounds("squeezed");
     const auto detail = w.find_text("sam/new-router");
@@ -211,7 +212,7 @@ TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
     row.tooltip = "The api service";
     row.icon = attach_element_tooltip(ui::div().id("mark").size(ui::px(12)).bg(ui::rgb(0xff0000)), "mark",
                                       ui::kit::text_tooltip("3 working"));
-    return ui::div().w(ui::px(240)).child(views::sidebar::render_tree_row(app, std::move(row)));
+    return ui::div().w(ui::px(240)).child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)));
   });
   auto mark = w.bounds("mark");
   auto row = w.bounds("space-api");

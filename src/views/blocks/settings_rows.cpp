@@ -56,7 +56,7 @@ std::string writing_cost_text(const records::WritingUsageEntry& entry) {
   return state::relative_time::format_cost(CostKind::Paid, entry.cost_usd);
 }
 
-ui::AnyElement render_usage_entry(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms) {
+ui::AnyElement render_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms) {
   const Look look(app);
   const auto& c = look.c();
   const std::string tokens =

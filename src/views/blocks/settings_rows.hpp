@@ -19,6 +19,6 @@ ui::AnyElement render_capacity_tile(ui::App& app, const CapacityTile& tile);
 // "subscription", "free, local" or "US$ …" by the entry's provider.
 std::string writing_cost_text(const records::WritingUsageEntry& entry);
 // When, what, which model (cut with "…"), "1,234 in · 89 out" and the cost, on one row.
-ui::AnyElement render_usage_entry(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
+ui::AnyElement render_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
 
 }  // namespace views::blocks

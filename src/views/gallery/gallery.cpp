@@ -37,6 +37,7 @@
 #include "views/pages/issue/sub_issue_rows.hpp"
 #include "views/gallery/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/dialogs_of_records.hpp"
 #include "views/common/page_header.hpp"
@@ -254,7 +255,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.icon = make_icon("pull-request", look.zoomed(14), pull_request_state_color(app, "open"));
     r.detail = "#142";
     r.actions = {action("Open in the browser", "external-link"), action("Copy", "copy"), action("Close", "trash", true)};
-    list = std::move(list).child(views::sidebar::render_tree_row(app, std::move(r)));
+    list = std::move(list).child(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
   {
     TreeRow r;
@@ -263,7 +264,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.icon = make_icon("folder", look.zoomed(14), hsla(look.c().fg_subtle()));
     r.selected = true;
     r.trailing.emplace_back(render_check_count(app, CheckState::Failed, 2, false));
-    list = std::move(list).child(views::sidebar::render_tree_row(app, std::move(r)));
+    list = std::move(list).child(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
   {
     TreeRow r;
@@ -273,7 +274,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.detail = "stopped 5432";
     r.dim = true;
     r.badge = render_pull_request_number_chip(app, PullRequestChipData{"u", "", 9, true, ""});
-    list = std::move(list).child(views::sidebar::render_tree_row(app, std::move(r)));
+    list = std::move(list).child(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
   {
     TreeRow r;
@@ -281,7 +282,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.label = "vite dev server with a label that is far too long for the sidebar";
     r.icon = make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle()));
     r.detail = "port 5173 and a very long detail that shrinks first";
-    list = std::move(list).child(views::sidebar::render_tree_row(app, std::move(r)));
+    list = std::move(list).child(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
   std::vector<AnyElement> children;
   for (const char* name : {"feature/login", "fix/flaky-test", "main"}) {
@@ -289,7 +290,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.id = std::string("g-branch-") + name;
     r.label = name;
     r.icon = make_icon("git-branch", look.zoomed(14), hsla(look.c().fg_subtle()));
-    children.emplace_back(views::sidebar::render_tree_row(app, std::move(r)));
+    children.emplace_back(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
   list = std::move(list).child(wrap_children(app, std::move(children)));
 
@@ -426,12 +427,12 @@ AnyElement settings_section(ui::App& app, const Look& look) {
   e.input_tokens = 1234567;
   e.output_tokens = 89;
   e.cost_usd = 0.01234;
-  usage = std::move(usage).child(render_usage_entry(app, e, kNow));
+  usage = std::move(usage).child(render_usage_row(app, e, kNow));
   e.provider = records::WritingProvider::Agent;
   e.model = "opus";
   e.action = "Shorten";
   e.at = double(kNow - 2 * 86'400'000);
-  usage = std::move(usage).child(render_usage_entry(app, e, kNow));
+  usage = std::move(usage).child(render_usage_row(app, e, kNow));
   return section(look, "SETTINGS", col(look, 10).child(std::move(tiles)).child(std::move(usage)));
 }
 

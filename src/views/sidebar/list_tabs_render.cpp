@@ -35,6 +35,7 @@
 #include "views/sidebar/detail/agents_maps.hpp"
 #include "views/sidebar/detail/agents_model.hpp"
 #include "views/sidebar/detail/agents_tree_rows.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
@@ -208,7 +209,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   row.label = std::move(label);
   row.detail = agent.title_or_tool_name() + " \u00b7 started in terminal " + agent.location;
   row.selected = selected;
-  auto element = sidebar::render_tree_row(cx.app(), std::move(row));
+  auto element = Sidebar::render_tree_row(cx.app(), std::move(row));
   auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
       cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                               ui::Context<Sidebar>& scx) {

@@ -38,6 +38,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/status.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/labels/conversation_labels.hpp"
@@ -299,7 +300,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       break;
     }
   }
-  auto element = sidebar::render_tree_row(cx.app(), std::move(row));
+  auto element = Sidebar::render_tree_row(cx.app(), std::move(row));
   auto wrapped = ui::div().id("pr-detail-target." + row_key + "." + std::to_string(index)).w_full().flex_col().child(std::move(element)).on_click(
       [click](const ui::ClickEvent&, ui::Window& w, ui::App& app) { click(w, app); });
   return sidebar::wrap_row_with_target(std::move(wrapped), std::move(target), cx);
@@ -376,7 +377,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                   .id("pr-hover." + key)
                   .w_full()
                   .flex_col()
-                  .child(sidebar::render_tree_row(cx.app(), std::move(row)))
+                  .child(Sidebar::render_tree_row(cx.app(), std::move(row)))
                   .on_hover(cx.listener([key](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
                     if (over && sb.hovered_pull_request_ != key) {
                       sb.hovered_pull_request_ = key;

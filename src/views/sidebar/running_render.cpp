@@ -19,6 +19,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/dialogs.hpp"
 #include "views/dialogs_of_records.hpp"
@@ -140,7 +141,7 @@ ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakVi
   // half of the room it shares with the command.
   row.detail_first = true;
   std::string id = row.id;
-  return menu::with_context_menu(std::move(id), sidebar::render_tree_row(app, std::move(row)),
+  return menu::with_context_menu(std::move(id), Sidebar::render_tree_row(app, std::move(row)),
                                  [weak = std::move(weak), make = std::move(make)](ui::Window&, ui::App& a) {
                                    auto view = weak.upgrade();
                                    if (!view) return std::vector<menu::MenuEntry>{};

@@ -86,6 +86,8 @@ struct UpdateNotice;
 struct HoverCardTarget;
 struct CollapsedSpaceRows;
 struct TabRow;
+struct TreeRow;
+struct TreeRowAction;
 struct Selection;
 namespace studio {
 struct PinStore;
@@ -550,6 +552,14 @@ class Sidebar {
   // A space's "+" button: the space's create entries, opened under the button.
   void open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
                               ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- The one-line row of the tree-like sections (sidebar/tree_row.cpp) ----
+  // The row as one element: its icon, label, badge and detail, its trailing elements, and up to
+  // four buttons that show while the pointer is over it.
+  static ui::AnyElement render_tree_row(ui::App& app, sidebar::TreeRow row);
+  // One action button: "<row id>.action.<index>", 20 × zoom, the icon at 12 × zoom.
+  static ui::AnyElement render_tree_row_action(ui::App& app, sidebar::TreeRowAction action, std::size_t index,
+                                               std::string_view row_id);
 
   // ---- What the rows and buttons do when clicked (sidebar/row_handlers.cpp) ----
   // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.

@@ -7,6 +7,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
@@ -29,7 +30,8 @@ std::string tree_row_group(std::string_view id) {
   return out;
 }
 
-ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::size_t index, std::string_view row_id) {
+ui::AnyElement Sidebar::render_tree_row_action(ui::App& app, TreeRowAction action, std::size_t index,
+                                               std::string_view row_id) {
   const Look look(app);
   const auto& c = look.c();
   std::string id(row_id);
@@ -77,7 +79,7 @@ ui::Div one_line_or_none(const Look& look) {
 }
 }  // namespace
 
-ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
+ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
   const Look look(app);
   const auto& c = look.c();
   const std::string group = tree_row_group(row.id);

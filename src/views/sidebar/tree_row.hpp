@@ -47,10 +47,7 @@ float tree_row_action_reserve(std::size_t actions);
 // The hover group of a row.
 std::string tree_row_group(std::string_view id);
 
-// One action button: "<row id>.action.<index>", 20 × zoom, the icon at 12 × zoom.
-ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::size_t index, std::string_view row_id);
-
-// The row as one element.
-ui::AnyElement render_tree_row(ui::App& app, TreeRow row);
+// The row and its buttons are drawn by `Sidebar::render_tree_row` and
+// `Sidebar::render_tree_row_action` (sidebar.hpp).
 
 }  // namespace views::sidebar

@@ -566,7 +566,7 @@ ui::AnyElement WritingSettings::render_usage(Cx& cx) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f));
-    for (const auto& entry : usage.recent) lines = std::move(lines).child(blocks::render_usage_entry(cx.app(), entry, now_ms));
+    for (const auto& entry : usage.recent) lines = std::move(lines).child(blocks::render_usage_row(cx.app(), entry, now_ms));
     rows.push_back(ui::AnyElement(std::move(lines)));
   } else {
     rows.push_back(ui::AnyElement(ui::div()
