@@ -306,8 +306,9 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
   return sidebar::wrap_row_with_target(std::move(wrapped), std::move(target), cx);
 }
 
-ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
-                                       std::optional<std::string> context, const wording::RequestWording&, ui::Context<Sidebar>& cx) {
+ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
+                                              std::optional<std::string> context, const wording::RequestWording&,
+                                              ui::Context<Sidebar>& cx) {
   using P = RunPullsParts;
   const Look look(cx.app());
   const auto& c = look.c();
@@ -545,7 +546,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
             if (!lazy.build(id)) continue;
             if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
             members.push_back(
-                lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, row.branch, wording, cx)));
+                lazy.measured(id, pulls::render_pull_request_row(s, tree, row.group, row.index, row.branch, wording, cx)));
           }
           if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
           header_top = lazy.next_top();
@@ -582,14 +583,14 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
           if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
           if (item.branch.empty()) {
             const auto& pr = (*lists[i])[item.refs[0].index];
-            item_rows.push_back(lazy->measured(id, P::render_pull_request_row(s, tree, i, item.refs[0].index,
+            item_rows.push_back(lazy->measured(id, pulls::render_pull_request_row(s, tree, i, item.refs[0].index,
                                                                        pr.branch.empty() ? std::nullopt : std::optional(pr.branch),
                                                                        wording, cx)));
             continue;
           }
           std::vector<ui::AnyElement> members;
           for (const auto& ref : item.refs)
-            members.push_back(P::render_pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
+            members.push_back(pulls::render_pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
           const auto n = members.size();
           item_rows.push_back(lazy->measured(
               id, P::render_pull_group(s,

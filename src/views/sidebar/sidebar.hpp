@@ -67,7 +67,12 @@ class InputState;
 
 namespace state::pull_tree {
 struct LinkedItem;
+struct PullsTree;
 }  // namespace state::pull_tree
+
+namespace views::wording {
+struct RequestWording;
+}  // namespace views::wording
 
 namespace views::dialogs {
 struct PromptRequest;
@@ -98,6 +103,14 @@ struct SettingsSearch;
 namespace discovered {
 struct DiscoveryOutcome;
 }
+class Sidebar;
+namespace pulls {
+// One request of the tree's pair `pair` (its index in the group), with its detail rows while open
+// (run_pulls_render.cpp).
+ui::AnyElement render_pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
+                                       std::size_t index, std::optional<std::string> context,
+                                       const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
+}  // namespace pulls
 namespace event {
 struct OpenPage {
   PageLocation location;
@@ -1316,6 +1329,10 @@ class Sidebar {
  private:
   friend struct SidebarRender;
   friend struct RunPullsParts;
+  friend ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree,
+                                                       std::size_t pair, std::size_t index,
+                                                       std::optional<std::string> context,
+                                                       const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
   friend struct DocumentsRender;
   shared::SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.

@@ -150,10 +150,6 @@ struct RunPullsParts {
 
   // ---- Pull requests ----
   static ui::Hsla pull_color(const blocks::Look& look, records::PullRequestStatus status);
-  // One request of the tree's pair `pair` (its index in the group), with its detail rows while open.
-  static ui::AnyElement render_pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
-                                         std::size_t index, std::optional<std::string> context,
-                                         const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
 };
 
 // The address "host:port" of each port, in order: what the row's copy actions hold.
