@@ -195,7 +195,7 @@ TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
 TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
   std::vector<NoticeEntry> notices(4);
   for (std::size_t i = 0; i < notices.size(); ++i) notices[i].agent_id = "a" + std::to_string(i);
-  std::map<std::string, float> heights{{"a0", 90}, {"a2", 70}, {"a3", 80}};
+  std::unordered_map<std::string, float> heights{{"a0", 90}, {"a2", 70}, {"a3", 80}};
   EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 2, 3}));
   // Its first measurement puts a just pushed card in its place.
   heights["a1"] = 60;

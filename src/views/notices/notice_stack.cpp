@@ -142,7 +142,7 @@ NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client
 }
 
 std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeEntry>& notices,
-                                                       const std::map<std::string, float>& heights) {
+                                                       const std::unordered_map<std::string, float>& heights) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < notices.size(); ++i)
     if (!notices[i].leaving_since && heights.contains(notices[i].agent_id)) out.push_back(i);
@@ -151,7 +151,7 @@ std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeE
 
 std::vector<float> NoticeStack::stacked_heights(const std::vector<NoticeEntry>& notices,
                                                 std::span<const std::size_t> indices,
-                                                const std::map<std::string, float>& heights) {
+                                                const std::unordered_map<std::string, float>& heights) {
   std::vector<float> out;
   out.reserve(indices.size());
   for (const std::size_t i : indices) out.push_back(heights.at(notices[i].agent_id) + 2);
@@ -348,11 +348,14 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
   const std::size_t limit = Notifications::ensure_global(cx.app()).prefs.cards_on_screen;
   held_ = is_held(window, cx.app());
 
-  const auto shown = measured_indices(notices_, *measured_heights_);
+  // The cards measure themselves while this frame draws: the frame lays out from the heights as
+  // they stood when it began.
+  const auto measured = *measured_heights_;
+  const auto shown = measured_indices(notices_, measured);
   std::vector<NoticeEntry*> visible;
   visible.reserve(shown.size());
   for (const std::size_t i : shown) visible.push_back(&notices_[i]);
-  const auto heights = stacked_heights(notices_, shown, *measured_heights_);
+  const auto heights = stacked_heights(notices_, shown, measured);
   const auto placements = stack_card_layout(heights, held_, limit, heights.empty() ? 0 : heights.front());
   for (std::size_t i = 0; i < visible.size(); ++i) {
     NoticeEntry& e = *visible[i];

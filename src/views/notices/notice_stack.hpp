@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -95,11 +96,11 @@ class NoticeStack {
   // The places in `notices` (newest first) the pile lays out: cards not leaving whose agent is in
   // `heights` (measured at least once), in the list's order.
   static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
-                                                   const std::map<std::string, float>& heights);
+                                                   const std::unordered_map<std::string, float>& heights);
   // The heights the pile stacks for those places: each card's measured height and its 1 px border
   // above and below. Every place given has a measured height.
   static std::vector<float> stacked_heights(const std::vector<NoticeEntry>& notices, std::span<const std::size_t> indices,
-                                            const std::map<std::string, float>& heights);
+                                            const std::unordered_map<std::string, float>& heights);
 
   // How a card's agent is opened: the root view's way to a space; until one is set, through the
   // sidebar's rows.
@@ -125,7 +126,8 @@ class NoticeStack {
   api::client::Client client_;
   ui::WindowHandle window_;
   std::set<std::string> hovered_cards_;
-  std::shared_ptr<std::map<std::string, float>> measured_heights_ = std::make_shared<std::map<std::string, float>>();
+  std::shared_ptr<std::unordered_map<std::string, float>> measured_heights_ =
+      std::make_shared<std::unordered_map<std::string, float>>();
   // The preferences decide how many cards show: a change there lays the pile out again.
   ui::Subscription prefs_observer_;
   bool hovered_ = false;
