@@ -9,7 +9,9 @@
 
 namespace views {
 
-void VasdelApp::on_notifications_changed(ui::Context<VasdelApp>& cx) {
+void VasdelApp::on_notifications_changed(ui::Context<VasdelApp>& cx) { sync_muted_agents(cx); }
+
+void VasdelApp::sync_muted_agents(ui::Context<VasdelApp>& cx) {
   const auto& muted = notifications::Notifications::ensure_global(cx.app()).muted_agents;
   std::unordered_set<std::string> now(muted.begin(), muted.end());
   if (now == session_.muted_agents) return;

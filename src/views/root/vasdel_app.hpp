@@ -170,6 +170,9 @@ class VasdelApp {
   // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they
   // are the same. A clicked notification's agent is opened by the notice stack, which owns the click.
   void on_notifications_changed(ui::Context<VasdelApp>& cx);
+  // A muted set of the notification state that differs from the session's: the session takes a
+  // copy (saved) and the sidebar's copy is replaced by another.
+  void sync_muted_agents(ui::Context<VasdelApp>& cx);
 
   // ---- Navigation and the page factory (root/navigation/): locations and stored pages opened,
   // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
