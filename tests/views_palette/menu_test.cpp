@@ -157,6 +157,34 @@ TEST(PopupMenu, RowsDrawTheirPartsAndSeparatorsAreNormalised) {
   (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-light.png");
 }
 
+// A dropdown list's current choice sits on the hover colour while the pointer is elsewhere; the
+// other choices keep their own look.
+TEST(PopupMenu, TheCurrentChoiceShowsTheHoverColourAwayFromThePointer) {
+  views_test::ViewHarness h;
+  auto [w, v] = h.open<MenuHost>(
+      [](auto&) {
+        return MenuHost{[] {
+                          std::vector<MenuEntry> out;
+                          out.push_back(MenuEntry::item("Chime").as_choice(true).on_select([](ui::Window&, ui::App&) {}));
+                          out.push_back(MenuEntry::item("Bell").as_choice(false).on_select([](ui::Window&, ui::App&) {}));
+                          return out;
+                        },
+                        {}, 0, std::nullopt};
+      },
+      ui::Size{900, 600});
+  w.mouse_down({40, 40}, ui::MouseButton::Right);
+  w.mouse_up({40, 40}, ui::MouseButton::Right);
+  h.run_until_idle();
+  ASSERT_TRUE(v.read(h.app()).menu.is_open());
+  w.mouse_move({800, 500});
+  ASSERT_TRUE(h.run_until_step_drawn(w));
+  const std::optional<ui::Fill> hover(theme::to_ui(theme::get_or_build_current(h.app())->hover()));
+  ASSERT_TRUE(w.find("menu-row-Chime"));
+  ASSERT_TRUE(w.find("menu-row-Bell"));
+  EXPECT_EQ(w.find("menu-row-Chime")->style->background, hover);
+  EXPECT_NE(w.find("menu-row-Bell")->style->background, hover);
+}
+
 TEST(PopupMenu, EntryRunsOnceAndClosesTheMenu) {
   Fixture f;
   f.right_click({40, 40});
