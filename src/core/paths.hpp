@@ -6,8 +6,9 @@
 // Small facts about file paths as texts, shared by the layers that name files.
 namespace paths {
 
-// Whether the file name (or a path ending in one) names a picture: it ends, ASCII letter case
-// aside, in ".png", ".jpg", ".gif", ".jpeg" or ".webp"; a text of three bytes or fewer never does.
+// Whether the file name (or a path ending in one) names a picture: lower-cased (the whole of
+// Unicode), it ends in ".png", ".jpg", ".gif", ".jpeg" or ".webp"; a text of three bytes or fewer
+// never does.
 bool is_image_path(std::string_view path);
 
 // "%" and two hexadecimal digits become that byte; any other "%" stays; the bytes then read as
