@@ -129,7 +129,7 @@ TEST(TitleParts, ATrailingDetailWithNoRoomLeftShowsNothing) {
     Fixture f;
     auto [w, v] = f.open([&](ui::App& app) {
       return ui::div().id("room").w(ui::px(room)).flex_row().child(
-          views::blocks::render_title_parts(app, std::nullopt, name, std::string("fix/login-timeout")));
+          views::ui::render_title_parts(app, std::nullopt, name, std::string("fix/login-timeout")));
     });
     const auto line = w.bounds("room");
     ASSERT_TRUE(line);

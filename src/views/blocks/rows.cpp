@@ -40,28 +40,6 @@ ui::Text make_truncated_text(std::string text) {
   return ui::text(shown_name(std::move(text))).min_w(ui::px(0)).truncate();
 }
 
-ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std::string main,
-                           std::optional<std::string> trailing) {
-  const Look look(app);
-  const ui::Hsla faint = hsla(look.c().fg_faint());
-  auto line = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
-  if (leading) line = std::move(line).child(ui::div().flex_none().text_size(look.px(12)).text_color(faint).child(ui::text(std::move(*leading))));
-  // The name gives way only once the trailing text has given all its room.
-  if (!main.empty()) line = std::move(line).child(make_truncated_text(std::move(main)).flex_shrink(0.001f));
-  // Once it has given all its room it shows nothing: a cut text keeps its "…" even with no width,
-  // and beside a cut name a lone "…" said nothing and was drawn past the line.
-  if (trailing)
-    line = std::move(line).child(ui::div()
-                                     .flex_shrink()
-                                     .min_w(ui::px(0))
-                                     .overflow_hidden()
-                                     .text_size(look.px(12))
-                                     .font_weight(400)
-                                     .text_color(faint)
-                                     .child(make_truncated_text(std::move(*trailing))));
-  return line;
-}
-
 ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);
   const ui::Hsla connector = hsla(look.c().tree_guide());
@@ -100,3 +78,29 @@ void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui
 }
 
 }  // namespace views::blocks
+
+namespace views::ui {
+
+Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
+                       std::optional<std::string> trailing) {
+  const blocks::Look look(app);
+  const ui::Hsla faint = blocks::hsla(look.c().fg_faint());
+  auto line = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
+  if (leading) line = std::move(line).child(ui::div().flex_none().text_size(look.px(12)).text_color(faint).child(ui::text(std::move(*leading))));
+  // The name gives way only once the trailing text has given all its room.
+  if (!main.empty()) line = std::move(line).child(blocks::make_truncated_text(std::move(main)).flex_shrink(0.001f));
+  // Once it has given all its room it shows nothing: a cut text keeps its "…" even with no width,
+  // and beside a cut name a lone "…" said nothing and was drawn past the line.
+  if (trailing)
+    line = std::move(line).child(ui::div()
+                                     .flex_shrink()
+                                     .min_w(ui::px(0))
+                                     .overflow_hidden()
+                                     .text_size(look.px(12))
+                                     .font_weight(400)
+                                     .text_color(faint)
+                                     .child(blocks::make_truncated_text(std::move(*trailing))));
+  return line;
+}
+
+}  // namespace views::ui

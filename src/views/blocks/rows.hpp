@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/model/strings/text_lists.hpp"
 
 // The shared list row of the sidebar and nearby views, its truncated text, and the connectors of
@@ -19,11 +20,6 @@ ui::Div build_list_row(ui::App& app, std::string id);
 
 // One line of text that may shrink to nothing, ending in "…" when cut.
 ui::Text make_truncated_text(std::string text);
-// A one-line label of up to three parts, 6 apart, that takes the width it is given and may give
-// all of it up: the leading text (12, faint) when given, the main text cut with "…", and the
-// trailing text (12, faint), which gives way too, when given.
-ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std::string main,
-                           std::optional<std::string> trailing);
 // A name from the host as any single-line place shows it: at most as many characters as the
 // widest row can show (a host may send names of any length). Line breaks and directional
 // controls are made harmless by the text element itself.
@@ -47,3 +43,13 @@ std::vector<ui::AnyElement> collect_present_elements(std::array<std::optional<ui
 }
 
 }  // namespace views::blocks
+
+namespace views::ui {
+
+// A one-line label of up to three parts, 6 apart, that takes the width it is given and may give
+// all of it up: the leading text (12, faint) when given, the main text cut with "…", and the
+// trailing text (12, faint), which gives way too, when given.
+Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
+                       std::optional<std::string> trailing);
+
+}  // namespace views::ui

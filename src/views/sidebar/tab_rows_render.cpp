@@ -150,7 +150,7 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
 
 // A tab's or pane's title as the one-line label of its parts.
 ui::AnyElement render_title_cell(const sidebar::TitleParts& parts, ui::App& app) {
-  return blocks::render_title_parts(app, parts.number, parts.name, parts.trailing);
+  return views::ui::render_title_parts(app, parts.number, parts.name, parts.trailing);
 }
 
 }  // namespace
