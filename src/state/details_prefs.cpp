@@ -70,16 +70,12 @@ float TerminalPrefs::zoomed(float current, Zoom zoom) {
   return 11.0f;
 }
 
-namespace {
-// The sidebar's four tabs, by the names the file stores.
-constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pulls", "running"};
-}  // namespace
 
 
 std::vector<std::string> SidebarPrefs::load_hidden_sidebar_tabs(const std::filesystem::path& path) {
   auto names = store::load_or_default<SidebarPrefs>(path).hidden_tabs;
   std::erase_if(names, [](const std::string& n) {
-    return std::find(kSidebarTabs.begin(), kSidebarTabs.end(), n) == kSidebarTabs.end();
+    return std::find(kSidebarTabNames.begin(), kSidebarTabNames.end(), n) == kSidebarTabNames.end();
   });
   if (names.size() > 2) names.resize(2);
   return names;

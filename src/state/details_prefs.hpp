@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,6 +45,12 @@ struct TerminalPrefs {
   enum class Zoom { in, out, reset };
   static float zoomed(float current, Zoom zoom);
 };
+
+// The sidebar's four list tabs, in the tab bar's order.
+enum class SidebarTab : std::uint8_t { spaces, agents, pulls, running };
+inline constexpr std::array<std::string_view, 4> kSidebarTabNames{"spaces", "agents", "pulls", "running"};
+// The name "sidebar.json" stores for the tab.
+constexpr std::string_view stored_name(SidebarTab tab) { return kSidebarTabNames[static_cast<std::size_t>(tab)]; }
 
 struct SidebarPrefs {
   std::vector<std::string> hidden_tabs;

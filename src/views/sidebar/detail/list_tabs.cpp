@@ -24,7 +24,7 @@ std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidd
 
 std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::string>& hidden) {
   if (current > 3) current = 0;
-  if (std::find(hidden.begin(), hidden.end(), kListTabKeys[current]) == hidden.end()) return current;
+  if (std::find(hidden.begin(), hidden.end(), state::kSidebarTabNames[current]) == hidden.end()) return current;
   const auto visible = list_visible_tabs(hidden);
   return visible.empty() ? 0 : visible.front();
 }

@@ -1,5 +1,6 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 
+#include "state/details_prefs.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -128,7 +129,7 @@ std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, cons
   std::vector<menu::MenuEntry> out;
   out.push_back(menu::MenuEntry::heading_item("Tabs"));
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::string key(kListTabKeys[i]);
+    const std::string key(state::stored_name(static_cast<state::SidebarTab>(i)));
     out.push_back(menu::MenuEntry::item(std::string(tabs[i].title))
                       .with_icon(menu::MenuIcon::named(std::string(tabs[i].icon)))
                       .with_check(true)
@@ -146,13 +147,13 @@ namespace views::sidebar {
 
 menu::EntryState Sidebar::section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app) {
   auto view = sidebar.upgrade();
-  if (!view || index >= std::size(sidebar::kListTabKeys)) return {false, true};
+  if (!view || index >= std::size(state::kSidebarTabNames)) return {false, true};
   const auto& hidden = view->read(app).hidden_tabs();
   if (hidden.empty()) return {true, false};
   const auto is_hidden = [&](std::string_view k) { return std::find(hidden.begin(), hidden.end(), k) != hidden.end(); };
   std::size_t shown = 0;
-  for (auto k : sidebar::kListTabKeys) shown += is_hidden(k) ? 0 : 1;
-  const bool checked = !is_hidden(sidebar::kListTabKeys[index]);
+  for (auto k : state::kSidebarTabNames) shown += is_hidden(k) ? 0 : 1;
+  const bool checked = !is_hidden(state::kSidebarTabNames[index]);
   return {checked, checked && shown < 3};
 }
 

@@ -46,9 +46,6 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
 ui::AnyElement wrap_row_with_context_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
                                           ui::Context<Sidebar>& cx);
 
-// The list tabs a sidebar can show, by the key its hidden-tab list keeps.
-inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls", "running"};
-
 // The tab strip's menu: a "Tabs" heading, then one tickable entry per list tab. A shown tab is
 // locked while fewer than three are shown, so at least two always stay.
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const wording::RequestWording& wording);
