@@ -62,6 +62,16 @@ CodeViewPrefs ensure_global() {
   return g.prefs;
 }
 
+std::filesystem::path kept_path() {
+  auto& g = global();
+  std::lock_guard guard(g.lock);
+  if (!g.path) {
+    g.path = CodeViewPrefs::resolve_path();
+    g.prefs = CodeViewPrefs::load(*g.path);
+  }
+  return *g.path;
+}
+
 std::optional<CodeViewPrefs> loaded() {
   auto& g = global();
   std::lock_guard guard(g.lock);

@@ -39,6 +39,9 @@ struct CodeViewPrefs {
 namespace code_view {
 enum class Flag { wrap, whitespace, line_numbers, hide_whitespace_changes, hide_viewed };
 CodeViewPrefs ensure_global();
+// The path of "code-view.json" as it was resolved when the preferences were first loaded: every
+// save goes there.
+std::filesystem::path kept_path();
 // The preferences when they have been loaded or changed in this process; none before (nothing is
 // read from the file for it).
 std::optional<CodeViewPrefs> loaded();

@@ -82,7 +82,7 @@ menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
 void CodeView::save_prefs(const state::CodeViewPrefs& prefs) {
   // Nothing here can act on a failed write; the change holds in memory and the next change writes
   // the whole file again.
-  (void)prefs.save(state::CodeViewPrefs::resolve_path());
+  (void)prefs.save(state::code_view::kept_path());
 }
 
 void CodeView::step_text_size(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
