@@ -60,27 +60,6 @@ ui::Hsla priority_color(ui::App& app, records::IssuePriority p) {
   return blocks::hsla(p == records::IssuePriority::Urgent ? look.c().priority_urgent() : look.c().priority());
 }
 
-std::vector<MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose) {
-  std::vector<MenuEntry> out;
-  for (auto s : views::issues::kStatuses)
-    out.push_back(MenuEntry::item(std::string(views::issues::status_label(s)))
-                      .with_icon(MenuIcon::colored(std::string(views::issues::status_icon(s)), status_color(app, s)))
-                      .with_check(s == current)
-                      .on_select([choose, s](ui::Window& w, ui::App& a) { choose(s, w, a); }));
-  return out;
-}
-
-std::vector<MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
-                                        Choose<records::IssuePriority> choose) {
-  std::vector<MenuEntry> out;
-  for (auto p : views::issues::kPriorities)
-    out.push_back(MenuEntry::item(std::string(views::issues::priority_label(p)))
-                      .with_icon(MenuIcon::colored(std::string(views::issues::priority_icon(p)), priority_color(app, p)))
-                      .with_check(p == current)
-                      .on_select([choose, p](ui::Window& w, ui::App& a) { choose(p, w, a); }));
-  return out;
-}
-
 std::vector<MenuEntry> label_entries(ui::App& app, const std::vector<records::IssueLabel>& labels,
                                      const std::vector<std::string>& chosen, Choose<std::string> toggle,
                                      Action new_label) {
@@ -181,6 +160,28 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
 }  // namespace views::pages::issue
 
 namespace views::issues {
+
+std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current,
+                                                       pages::issue::Choose<records::IssueStatus> choose) {
+  std::vector<menu::MenuEntry> out;
+  for (auto s : views::issues::kStatuses)
+    out.push_back(menu::MenuEntry::item(std::string(views::issues::status_label(s)))
+                      .with_icon(menu::MenuIcon::colored(std::string(views::issues::status_icon(s)), pages::issue::status_color(app, s)))
+                      .with_check(s == current)
+                      .on_select([choose, s](ui::Window& w, ui::App& a) { choose(s, w, a); }));
+  return out;
+}
+
+std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
+                                                         pages::issue::Choose<records::IssuePriority> choose) {
+  std::vector<menu::MenuEntry> out;
+  for (auto p : views::issues::kPriorities)
+    out.push_back(menu::MenuEntry::item(std::string(views::issues::priority_label(p)))
+                      .with_icon(menu::MenuIcon::colored(std::string(views::issues::priority_icon(p)), pages::issue::priority_color(app, p)))
+                      .with_check(p == current)
+                      .on_select([choose, p](ui::Window& w, ui::App& a) { choose(p, w, a); }));
+  return out;
+}
 
 void pick_due_date_shortcut(int days, const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app) {
   set(state::issues::format_date_in_days(days), window, app);

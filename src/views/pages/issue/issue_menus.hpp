@@ -47,9 +47,6 @@ using Action = std::function<void(ui::Window&, ui::App&)>;
 // The due-date menu's setter: a day "%Y-%m-%d", or none to clear the date.
 using DueDateSetter = Choose<std::optional<std::string>>;
 
-std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose);
-std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
-                                              Choose<records::IssuePriority> choose);
 // Ungrouped labels first, then per group a separator, its name and its labels; last "New label…".
 std::vector<menu::MenuEntry> label_entries(ui::App& app, const std::vector<records::IssueLabel>& labels,
                                            const std::vector<std::string>& chosen, Choose<std::string> toggle,
@@ -88,6 +85,13 @@ std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
 }  // namespace views::pages::issue
 
 namespace views::issues {
+
+// The six statuses and the five priorities, each with its label and its icon in its colour, the
+// current one checked; a choice hands `choose` its value.
+std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current,
+                                                       pages::issue::Choose<records::IssueStatus> choose);
+std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
+                                                         pages::issue::Choose<records::IssuePriority> choose);
 
 // "Today", "Tomorrow" (1) and "Next week" (7): hands the setter today's local date plus `days`,
 // as it is at the click.

@@ -1009,7 +1009,7 @@ auto on_page_action(Weak weak, F f) {
 
 void IssuePage::open_status_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  show_menu(build_status_menu_entries(cx.app(), detail_->issue.status,
+  show_menu(views::issues::build_status_menu_entries(cx.app(), detail_->issue.status,
                                  on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssueStatus s, ui::Window& w,
                                                                    Cx& c) { p.set_status(s, w, c); })),
                   kMenuWidth, Anchor::Status, window, cx);
@@ -1017,7 +1017,7 @@ void IssuePage::open_status_menu(ui::Window& window, Cx& cx) {
 
 void IssuePage::open_priority_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  show_menu(build_priority_menu_entries(cx.app(), detail_->issue.priority,
+  show_menu(views::issues::build_priority_menu_entries(cx.app(), detail_->issue.priority,
                                    on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssuePriority v, ui::Window& w,
                                                                      Cx& c) { p.set_priority(v, w, c); })),
                   kMenuWidth, Anchor::Priority, window, cx);

@@ -257,12 +257,12 @@ void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, con
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   if (priority)
-    entries = issue::build_priority_menu_entries(app, issue->priority,
+    entries = views::issues::build_priority_menu_entries(app, issue->priority,
                                       [weak, issue_id](records::IssuePriority p, ui::Window& w, ui::App& app) {
                                         (void)weak.update_in(app, w, [&](IssuesPage& pg, Cx& pcx) { pg.set_issue_priority(issue_id, p, w, pcx); });
                                       });
   else
-    entries = issue::build_status_menu_entries(app, issue->status,
+    entries = views::issues::build_status_menu_entries(app, issue->status,
                                     [weak, issue_id](records::IssueStatus s, ui::Window& w, ui::App& app) {
                                       (void)weak.update_in(app, w, [&](IssuesPage& pg, Cx& pcx) { pg.set_issue_status(issue_id, s, w, pcx); });
                                     });
