@@ -48,11 +48,11 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
   EXPECT_EQ(sizes[2].label, "Reset text size");
   auto disabled = [&](const MenuEntry& e) { return (*e.state_query)(w).disabled; };
   auto click = [&](const MenuEntry& e) { (*e.on_click)(w, h.app()); };
-  // Before any code view has read the options the step is the default: only the reset is off.
+  // Before any code view has read the options nothing is known of the step: every entry is on.
   if (!state::code_view::loaded()) {
     EXPECT_FALSE(disabled(sizes[0]));
     EXPECT_FALSE(disabled(sizes[1]));
-    EXPECT_TRUE(disabled(sizes[2]));
+    EXPECT_FALSE(disabled(sizes[2]));
   }
   // No file: the defaults once read, so only the reset is off.
   (void)vc::CodeView::ensure_global(h.app());

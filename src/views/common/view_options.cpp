@@ -68,9 +68,11 @@ menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which
 }  // namespace
 
 menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
-  // Before any code view has read the options the step is the default 0; they are not loaded for it.
+  // Before any code view has read the options nothing is known of the step, and every entry is
+  // offered; the options are not loaded for it.
   const auto prefs = state::code_view::loaded();
-  const std::int32_t step = prefs ? prefs->font_step : 0;
+  if (!prefs) return {false, false};
+  const std::int32_t step = prefs->font_step;
   switch (entry) {
     case TextSizeEntry::Larger: return {false, step > 7};
     case TextSizeEntry::Smaller: return {false, step < -2};
