@@ -9,7 +9,8 @@
 // (FrameVsDirect) the unchanged frame's time over the baselines' taken in turn with it,
 // (FrameVsKeptPicture) over clearing and copying a kept picture of the window's size;
 // LayoutFromScratch times the layout of all 5,000 rows after a notify that changed every leaf's
-// style but not what it shows (no row equal to one before).
+// style but not what it shows (no row equal to one before); NotifiedFrameUntilPresented times a
+// notified frame until it is on the screen beside the same frame with the freeing that follows.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -362,6 +363,27 @@ void BM_LayoutFromScratch(benchmark::State& state) {
   }
 }
 
+// A notified frame of the 5,000 rows until it is on the screen (rendered, laid out and painted),
+// beside the whole turn in the same run: that frame with its presenting, where the rows it
+// replaced are freed (`with_free_ms`).
+void BM_NotifiedFrameUntilPresented(benchmark::State& state) {
+  Fixture f(false);
+  Window& window = f.w->window();
+  double whole = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f.next(true);
+    window.draw();
+    f.paint(window);
+    const auto t1 = std::chrono::steady_clock::now();
+    window.frame_presented();
+    whole += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["with_free_ms"] = whole / static_cast<double>(state.iterations());
+}
+
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_notified, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_one_row_changed, false, true, change_one_row)->Unit(benchmark::kMillisecond);
@@ -373,6 +395,7 @@ BENCHMARK_CAPTURE(BM_DirectQPainter, static_text, true)->Unit(benchmark::kMillis
 BENCHMARK(BM_FrameVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameVsKeptPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutFromScratch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotifiedFrameUntilPresented)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

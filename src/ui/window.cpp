@@ -188,6 +188,18 @@
 
 namespace ui {
 
+namespace {
+
+// The element trees a frame replaced (the window's own, a cached view's rendered again), by
+// window: freed once the frame is presented, so that it reaches the screen without waiting for
+// them. Windows live on the UI thread alone.
+std::unordered_map<const Window*, std::vector<AnyElement>>& retired_trees() {
+  static std::unordered_map<const Window*, std::vector<AnyElement>> trees;
+  return trees;
+}
+
+}  // namespace
+
 FocusHandle::FocusHandle() : state_(std::make_shared<FocusState>()) {
   static std::uint64_t next = 0;
   state_->id = ++next;
@@ -209,6 +221,7 @@ Window::Window(App& app, WindowHandle handle, std::unique_ptr<PlatformWindow> pl
 
 Window::~Window() {
   // Elements may hold views; drop them while the app is still whole.
+  retired_trees().erase(this);
   root_element_ = AnyElement();
   view_caches_.clear();
 }
@@ -325,6 +338,7 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
     c.views.clear();
     c.states.clear();
     c.nested.clear();
+    retired_trees()[this].push_back(std::move(c.element));
     c.element = AnyElement();
     c.engine.clear();
     c.engine.set_rem_size(rem_size_);
@@ -389,11 +403,19 @@ void Window::on_frame_presented(std::function<void(Window&, App&)> fn) {
 }
 
 void Window::frame_presented() {
-  if (presented_.empty()) return;
+  const auto retired = retired_trees().find(this);
+  const bool any_retired = retired != retired_trees().end() && !retired->second.empty();
+  if (presented_.empty() && !any_retired) return;
   auto callbacks = std::move(presented_);
   presented_.clear();
+  // The trees the frame replaced go once it is on the screen, after what waited for that: their
+  // views' last handles with them, inside the update so that what a dropped view releases runs
+  // as it ends.
+  auto trees = any_retired ? std::move(retired->second) : std::vector<AnyElement>();
+  if (any_retired) retired->second.clear();
   app_.begin_update();
   for (auto& fn : callbacks) fn(*this, app_);
+  trees.clear();
   app_.end_update();
 }
 
@@ -520,6 +542,11 @@ void Window::draw() {
   const Size size = viewport_size();
   reset_masks(size);
   opacities_.assign(1, 1.0f);
+  // A frame drawn before the last one was presented (a window out of sight is not painted) frees
+  // the trees that one replaced now, so that they never pile up.
+  auto& retired = retired_trees()[this];
+  retired.clear();
+  retired.push_back(std::move(root_element_));
   root_element_ = AnyElement();
 
   if (root_) {
