@@ -1,7 +1,6 @@
 #include "state/code_view_prefs.hpp"
 
 #include <algorithm>
-#include <mutex>
 
 #include "records/diffs.hpp"
 #include "state/paths.hpp"
@@ -28,8 +27,8 @@ void CodeViewPrefs::step_font(std::int32_t delta) {
 
 namespace code_view {
 namespace {
+// Read and changed on the UI thread only, by the views that show code: no lock guards it.
 struct Global {
-  std::mutex lock;
   std::optional<std::filesystem::path> path;
   CodeViewPrefs prefs;
 };
@@ -42,7 +41,6 @@ Global& global() {
 template <typename F>
 CodeViewPrefs change(F f) {
   auto& g = global();
-  std::lock_guard guard(g.lock);
   if (!g.path) {
     g.path = CodeViewPrefs::resolve_path();
     g.prefs = CodeViewPrefs::load(*g.path);
@@ -54,7 +52,6 @@ CodeViewPrefs change(F f) {
 
 CodeViewPrefs ensure_global() {
   auto& g = global();
-  std::lock_guard guard(g.lock);
   if (!g.path) {
     g.path = CodeViewPrefs::resolve_path();
     g.prefs = CodeViewPrefs::load(*g.path);
@@ -64,7 +61,6 @@ CodeViewPrefs ensure_global() {
 
 std::filesystem::path kept_path() {
   auto& g = global();
-  std::lock_guard guard(g.lock);
   if (!g.path) {
     g.path = CodeViewPrefs::resolve_path();
     g.prefs = CodeViewPrefs::load(*g.path);
@@ -74,7 +70,6 @@ std::filesystem::path kept_path() {
 
 std::optional<CodeViewPrefs> loaded() {
   auto& g = global();
-  std::lock_guard guard(g.lock);
   if (!g.path) return std::nullopt;
   return g.prefs;
 }
