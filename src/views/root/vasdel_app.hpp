@@ -490,11 +490,11 @@ class VasdelApp {
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
   std::vector<std::uint8_t> close_order_;
 
-  std::optional<std::size_t> tab_drop_index_;
+  std::optional<std::size_t> new_tab_index_;
   std::optional<std::size_t> held_tab_count_;
   views::app::TabTitles tab_titles_;
   // A page is being dragged in the window: the strip shows even with one tab to take it.
-  bool tab_drag_over_ = false;
+  bool new_tab_pending_ = false;
   ui::ScrollHandle tab_scroll_;
   std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;

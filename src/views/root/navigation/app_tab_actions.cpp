@@ -320,7 +320,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
                        std::move(shown.subtitle)});
     in.tabs.back().blocked = shown.blocked;
   }
-  in.show_single = tab_drag_over_ && window.has_active_drag();
+  in.show_single = new_tab_pending_ && window.has_active_drag();
   // Tabs of different workspaces say whose they are.
   const auto& tabs = session_.app_tabs.tabs;
   const bool mixed = std::any_of(tabs.begin(), tabs.end(), [&](const state::AppTab& t) {
@@ -337,7 +337,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   if (needed != sidebar.strip_ids())
     sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_tracked_workspaces(std::move(needed)); });
   if (!shows) {
-    tab_drop_index_.reset();
+    new_tab_index_.reset();
     held_tab_count_.reset();
     return std::nullopt;
   }
@@ -347,7 +347,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   else held_tab_count_.reset();
   if (app_tabs::app_tabs_debug_enabled())
     in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), held_tab_count_.has_value()};
-  in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
+  in.drop_index = window.has_active_drag() ? new_tab_index_ : std::nullopt;
   in.sidebar_hidden = sidebar_collapsed_;
   in.context_shown = context_open_;
   if (tab_rename_) {
@@ -399,13 +399,13 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
                                 ui::App&, ui::Context<VasdelApp>& acx) {
     if (std::exchange(a.held_tab_count_, std::nullopt)) acx.notify();
     const auto slot = p ? a.tab_drop_index_at(drag.id, p->x) : std::nullopt;
-    if (slot == a.tab_drop_index_) return;
-    a.tab_drop_index_ = slot;
+    if (slot == a.new_tab_index_) return;
+    a.new_tab_index_ = slot;
     acx.notify();
   });
   in.on_drop = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
-    auto drop = std::exchange(a.tab_drop_index_, std::nullopt);
+    auto drop = std::exchange(a.new_tab_index_, std::nullopt);
     a.held_tab_count_.reset();
     if (from && drop) {
       a.move_app_tab(drag.id, app_tabs::move_target(*from, *drop), acx);
@@ -422,15 +422,15 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   in.on_page_drag_move = with_app([](VasdelApp& a, const records::SavedPage&, std::optional<ui::Point> p, ui::Window&,
                                      ui::App&, ui::Context<VasdelApp>& acx) {
     const auto slot = p ? a.tab_drop_index_at(std::nullopt, p->x) : std::nullopt;
-    if (slot == a.tab_drop_index_) return;
-    a.tab_drop_index_ = slot;
+    if (slot == a.new_tab_index_) return;
+    a.new_tab_index_ = slot;
     acx.notify();
   });
   in.on_page_drop = with_app([](VasdelApp& a, const records::SavedPage& page, ui::Window& w, ui::App&,
                                 ui::Context<VasdelApp>& acx) {
     a.held_tab_count_.reset();
-    const auto at = std::exchange(a.tab_drop_index_, std::nullopt);
-    a.tab_drag_over_ = false;
+    const auto at = std::exchange(a.new_tab_index_, std::nullopt);
+    a.new_tab_pending_ = false;
     a.open_in_new_tab(page, at, true, acx);
     a.show_current_app_tab(w, acx);
     acx.notify();
@@ -450,8 +450,8 @@ std::optional<std::size_t> VasdelApp::tab_drop_index_at(const std::optional<std:
 }
 
 void VasdelApp::note_page_drag(ui::Context<VasdelApp>& cx) {
-  if (tab_drag_over_) return;
-  tab_drag_over_ = true;
+  if (new_tab_pending_) return;
+  new_tab_pending_ = true;
   cx.notify();
 }
 
@@ -464,9 +464,9 @@ void VasdelApp::note_workbench_tab_drag(ui::Point pointer, ui::Context<VasdelApp
 }
 
 void VasdelApp::end_page_drag(ui::Context<VasdelApp>& cx) {
-  if (!tab_drag_over_ && !tab_drop_index_) return;
-  tab_drag_over_ = false;
-  tab_drop_index_.reset();
+  if (!new_tab_pending_ && !new_tab_index_) return;
+  new_tab_pending_ = false;
+  new_tab_index_.reset();
   cx.notify();
 }
 
