@@ -76,7 +76,7 @@ core::Result<void> stream_chat_events(const Client& c, const std::string& id, st
   const remote::event_stream::EventStreamReader::OnEvent decode = [&](std::string_view data) {
     decode_chat_event_line(data, on_event);
   };
-  auto sink = [&](std::string_view chunk) { reader.write_text_by_lines(chunk, decode); };
+  auto sink = [&](std::string_view chunk) { strings::write_text_by_lines(reader, chunk, decode); };
   auto ended = remote::connection::stream_request(*c, "GET", p, std::nullopt, kChatIdleLimit, should_stop, sink);
   if (!ended) return std::unexpected(std::move(ended.error()));
   if (auto* refused = std::get_if<remote::connection::HostResponse>(&*ended)) {

@@ -101,7 +101,7 @@ core::Result<void> generate_writing(const Client& c, const WritingRequest& reque
   const remote::event_stream::EventStreamReader::OnEvent decode = [&](std::string_view data) {
     decode_writing_event_line(data, on_event);
   };
-  auto sink = [&](std::string_view chunk) { reader.write_text_by_lines(chunk, decode); };
+  auto sink = [&](std::string_view chunk) { strings::write_text_by_lines(reader, chunk, decode); };
   auto ended = remote::connection::stream_request(*c, "POST", kPath, json::write_compact(request), kWritingTimeLimit,
                                                   should_stop, sink);
   if (!ended) return std::unexpected(std::move(ended.error()));

@@ -598,7 +598,7 @@ bool pause_unless_stopped(core::MonoClock::duration pause, const EventStreamStop
 
 void forward_event_chunk(event_stream::EventStreamReader& reader, const HostEventHandler& on_event,
                          std::string_view chunk) {
-  reader.write_text_by_lines(chunk, on_event);
+  strings::write_text_by_lines(reader, chunk, on_event);
 }
 
 void run_event_stream(const Connection& connection, const HostEventHandler& on_event, const EventStreamStop& stop) {

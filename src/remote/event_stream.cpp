@@ -42,7 +42,15 @@ void EventStreamReader::take_line(std::string_view raw, const OnEvent& on_event)
   }
 }
 
-void EventStreamReader::write_text_by_lines(std::string_view chunk, const OnEvent& on_event) {
+}  // namespace remote::event_stream
+
+namespace strings {
+
+void write_text_by_lines(remote::event_stream::EventStreamReader& reader, std::string_view chunk,
+                         const std::function<void(std::string_view data)>& on_event) {
+  auto& line_ = reader.line_;
+  auto& skipping_line_ = reader.skipping_line_;
+  const auto& limits_ = reader.limits_;
   // Only the new bytes are searched: the unfinished line is known to hold no line feed.
   while (!chunk.empty()) {
     const std::size_t nl = chunk.find('\n');
@@ -55,7 +63,7 @@ void EventStreamReader::write_text_by_lines(std::string_view chunk, const OnEven
     if (part.size() > limits_.line - line_.size()) {
       line_.clear();
       line_.shrink_to_fit();
-      drop_event();
+      reader.drop_event();
       skipping_line_ = nl == std::string_view::npos;
       continue;
     }
@@ -64,13 +72,13 @@ void EventStreamReader::write_text_by_lines(std::string_view chunk, const OnEven
       break;
     }
     if (line_.empty()) {
-      take_line(part, on_event);
+      reader.take_line(part, on_event);
     } else {
       line_.append(part);
-      take_line(line_, on_event);
+      reader.take_line(line_, on_event);
       line_.clear();
     }
   }
 }
 
-}  // namespace remote::event_stream
+}  // namespace strings

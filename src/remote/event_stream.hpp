@@ -11,6 +11,24 @@
 #include <string_view>
 
 namespace remote::event_stream {
+class EventStreamReader;
+}
+
+namespace strings {
+
+// Appends `chunk` to `reader` and hands every event it completes to `on_event`, inline, before the
+// next line is looked at. A line is decoded as UTF-8 with invalid bytes replaced and loses its
+// trailing "\r" and "\n"; "data:" lines (one space after the colon dropped) are joined by line
+// feeds; an empty line ends an event that has data; any other line (event names, ids, retry
+// times, comments) is ignored. An event whose ending empty line never comes is never handed on.
+// A line or an event over the reader's limit is dropped as it grows (nothing of it is kept) and
+// reading goes on after the empty line that ends that event.
+void write_text_by_lines(remote::event_stream::EventStreamReader& reader, std::string_view chunk,
+                         const std::function<void(std::string_view data)>& on_event);
+
+}  // namespace strings
+
+namespace remote::event_stream {
 
 struct Limits {
   std::size_t line = std::size_t(8) << 20;    // one line, without its line feed
@@ -23,19 +41,11 @@ class EventStreamReader {
 
   explicit EventStreamReader(Limits limits = {}) : limits_(limits) {}
 
-  // Appends `chunk` and hands every event it completes to `on_event`, inline, before the next
-  // line is looked at. A line is decoded as UTF-8 with invalid bytes replaced and loses its
-  // trailing "\r" and "\n"; "data:" lines (one space after the colon dropped) are joined by line
-  // feeds; an empty line ends an event that has data; any other line (event names, ids, retry
-  // times, comments) is ignored. An event whose ending empty line never comes is never handed on.
-  // A line or an event over its limit is dropped as it grows (nothing of it is kept) and
-  // reading goes on after the empty line that ends that event.
-  void write_text_by_lines(std::string_view chunk, const OnEvent& on_event);
-
   // Events dropped for their size so far.
   std::size_t dropped() const { return dropped_; }
 
  private:
+  friend void strings::write_text_by_lines(EventStreamReader& reader, std::string_view chunk, const OnEvent& on_event);
   void take_line(std::string_view raw, const OnEvent& on_event);
   void drop_event();
 

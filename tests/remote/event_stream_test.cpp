@@ -39,7 +39,7 @@ TEST(EventStreamReader, EventsAcrossChunks) {
     EventStreamReader reader;
     std::vector<std::string> got;
     for (const auto& chunk : c.chunks)
-      reader.write_text_by_lines(chunk, [&](std::string_view data) { got.emplace_back(data); });
+      strings::write_text_by_lines(reader, chunk, [&](std::string_view data) { got.emplace_back(data); });
     EXPECT_EQ(got, c.events);
   }
 }

@@ -264,7 +264,7 @@ TEST(Limits, EventStreamDropsLinesAndEventsOverTheirLimitAndReadsOn) {
     SCOPED_TRACE(c.name);
     EventStreamReader reader(remote::event_stream::Limits{16, 20});
     std::vector<std::string> got;
-    for (const auto& chunk : c.chunks) reader.write_text_by_lines(chunk, [&](std::string_view d) { got.emplace_back(d); });
+    for (const auto& chunk : c.chunks) strings::write_text_by_lines(reader, chunk, [&](std::string_view d) { got.emplace_back(d); });
     EXPECT_EQ(got, c.events);
     EXPECT_EQ(reader.dropped(), c.dropped);
   }
