@@ -16,7 +16,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/sidebar/detail/tabs_layout_preview.hpp"
-#include "views/workbench/detail/context_bar_hints.hpp"
+#include "views/workbench/context_bar_hints.hpp"
 
 namespace {
 

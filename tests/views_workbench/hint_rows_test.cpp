@@ -6,7 +6,7 @@
 #include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "views/blocks/hints.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/workbench/detail/context_bar_hints.hpp"
+#include "views/workbench/context_bar_hints.hpp"
 
 namespace hint_rows_test {
 
@@ -23,7 +23,7 @@ TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEn
     const float z = static_cast<float>(zoom) / 100.0f;
     const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
     auto [w, v] = f.open([&](ui::App& app) {
-      return ui::div().w(ui::px(300)).child(views::blocks::launch_hint::render_hint_section(app, "Account", facts).id("group"));
+      return ui::div().w(ui::px(300)).child(views::workbench::render_hint_section(app, "Account", facts).id("group"));
     });
     const auto label = w.find_text("Account");
     const auto seat = w.find_text("Seat");

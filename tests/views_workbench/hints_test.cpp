@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "views/workbench/detail/continuation.hpp"
-#include "views/workbench/detail/context_bar_hints.hpp"
+#include "views/workbench/context_bar_hints.hpp"
 
 namespace hints_test {
 

@@ -27,21 +27,13 @@ struct HintText {
 ui::Div render_hint_text_wide(ui::App& app, const HintText& text);
 ui::Div render_hint_text_narrow(ui::App& app, const HintText& text);
 
-// A label and its value, as a launch hint's section lists them.
+// A label and its value, as a launch hint's section lists them (the hint cards of the workbench
+// draw both kinds of row).
 struct HintDetailRow {
   std::string value;
   std::string_view label;
   bool operator==(const HintDetailRow&) const = default;
 };
-// The launch hint's rows and the context hint's meters are drawn here, below the workbench, so that
-// the gallery shows them too; the namespaces name the card each belongs to.
-namespace launch_hint {
-// The label (`fg-subtle`) at the left, the value (`fg`, one line cut with "…") at the right.
-ui::AnyElement render_detail_row(ui::App& app, const HintDetailRow& row);
-// A titled section of detail rows (title 11 × zoom in `fg-faint`).
-ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
-}  // namespace launch_hint
-
 // A usage meter: what is measured, how much of it is used, and an optional detail.
 struct HintUsageRow {
   std::optional<std::string> detail;
@@ -54,9 +46,5 @@ enum class UsageLevel : std::uint8_t { Normal, Raised, High };
 UsageLevel usage_level(double percent);
 // The percentage clamped to 0..100 and rounded: "75%"; NaN gives "0%".
 std::string usage_percent_text(double percent);
-// The label, the percentage and the detail over a 4 × zoom bar filled to the percentage.
-namespace context_hint {
-ui::AnyElement render_usage_row(ui::App& app, const HintUsageRow& row);
-}  // namespace context_hint
 
 }  // namespace views::blocks

@@ -39,6 +39,7 @@
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
+#include "views/workbench/context_bar_hints.hpp"
 #include "views/dialogs_of_records.hpp"
 #include "views/common/page_header.hpp"
 
@@ -404,11 +405,11 @@ AnyElement hints_section(ui::App& app, const Look& look) {
                   .child(render_hint_text_narrow(app, HintText{"Splits the pane to the right and starts a new agent in the same space."}));
   auto launch = col(look, 8)
                     .w(look.px(240))
-                    .child(launch_hint::render_hint_section(app, "Launched with", {{"claude --model opus", "Command"}, {"/home/me/src/api-with-a-long-path", "Folder"}}))
-                    .child(launch_hint::render_hint_section(app, "Tokens so far", {{"1,234,567", "Input"}, {"89,012", "Output"}}));
+                    .child(workbench::render_hint_section(app, "Launched with", {{"claude --model opus", "Command"}, {"/home/me/src/api-with-a-long-path", "Folder"}}))
+                    .child(workbench::render_hint_section(app, "Tokens so far", {{"1,234,567", "Input"}, {"89,012", "Output"}}));
   auto meters = col(look, 8).w(look.px(240));
   for (auto [p, label, detail] : {std::tuple{42.0, "Context", "84k of 200k"}, {80.0, "Session", "resets 4 pm"}, {96.0, "Week", ""}})
-    meters = std::move(meters).child(context_hint::render_usage_row(
+    meters = std::move(meters).child(workbench::ContextHint::render_usage_row(
         app, HintUsageRow{*detail ? std::optional<std::string>(detail) : std::nullopt, label, p}));
   return section(look, "HINTS", col(look, 10).child(row(look, 10).items_start().child(std::move(card)).child(std::move(text)))
                                     .child(row(look, 24).items_start().child(std::move(launch)).child(std::move(meters))));

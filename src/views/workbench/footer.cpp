@@ -12,7 +12,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/workbench/detail/context_bar.hpp"
-#include "views/workbench/detail/context_bar_hints.hpp"
+#include "views/workbench/context_bar_hints.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::workbench {

@@ -1,4 +1,4 @@
-#include "views/workbench/detail/context_bar_hints.hpp"
+#include "views/workbench/context_bar_hints.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +34,57 @@ std::string format_token_count(double count) {
   if (count < 1000) return fmt::format("{}", static_cast<long long>(std::llround(count)));
   if (count < 1'000'000) return state::number_text::format_with_suffix(count / 1000, "k");
   return state::number_text::format_with_suffix(count / 1'000'000, "M");
+}
+
+ui::AnyElement LaunchHint::render_detail_row(ui::App& app, const HintDetailRow& row) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_row()
+      .items_baseline()
+      .justify_between()
+      .gap(look.px(12))
+      .child(ui::div().flex_none().text_color(hsla(c.fg_subtle())).child(ui::text(std::string(row.label))))
+      .child(ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg())).child(ui::text(row.value)));
+}
+
+ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows) {
+  const Look look(app);
+  auto col = ui::div().flex_col().gap(look.px(4)).child(
+      ui::div().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::string(title))));
+  for (const auto& r : rows) col = std::move(col).child(LaunchHint::render_detail_row(app, r));
+  return col;
+}
+
+ui::AnyElement ContextHint::render_usage_row(ui::App& app, const HintUsageRow& row) {
+  const Look look(app);
+  const auto& c = look.c();
+  const blocks::UsageLevel level = blocks::usage_level(row.percent);
+  const ui::Hsla text = level == blocks::UsageLevel::High ? hsla(c.danger())
+                        : level == blocks::UsageLevel::Raised ? hsla(c.status_in_progress())
+                                                      : hsla(c.fg());
+  const ui::Hsla bar = level == blocks::UsageLevel::High ? hsla(c.danger())
+                       : level == blocks::UsageLevel::Raised ? hsla(c.status_in_progress())
+                                                     : hsla(c.fg_subtle());
+  auto top = ui::div()
+                 .flex_row()
+                 .items_baseline()
+                 .gap(look.px(6))
+                 .child(ui::div().w(look.px(52)).flex_none().text_color(hsla(c.fg_subtle())).child(ui::text(std::string(row.label))))
+                 .child(ui::div().font_weight(500).text_color(text).child(ui::text(blocks::usage_percent_text(row.percent))));
+  if (row.detail) {
+    top = std::move(top).child(
+        ui::div().ml_auto().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(ui::text(*row.detail)));
+  }
+  const float fill = std::isnan(row.percent) ? 0.0f : static_cast<float>(row.percent / 100.0);
+  auto track = ui::div()
+                   .w_full()
+                   .h(look.px(4))
+                   .rounded_full()
+                   .bg(hsla(c.line()))
+                   .overflow_hidden()
+                   .child(ui::div().h_full().w(ui::relative(std::max(0.0f, fill))).flex_none().rounded_full().bg(bar));
+  return ui::div().flex_col().gap(look.px(3)).child(std::move(top)).child(std::move(track));
 }
 
 LaunchHint build_launch_hint(const records::AgentContext& ctx) {
@@ -149,7 +200,7 @@ ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
                                {"Tokens so far", &tokens},
                                {"Account", &account}}) {
     if (rows->empty()) continue;
-    out = std::move(out).child(views::blocks::launch_hint::render_hint_section(cx.app(), heading, *rows));
+    out = std::move(out).child(render_hint_section(cx.app(), heading, *rows));
   }
   return out;
 }
@@ -179,7 +230,7 @@ ui::AnyElement ContextHint::render(ui::Window&, ui::Context<ContextHint>& cx) {
   }
   if (!meters.empty()) {
     auto column = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
-    for (const auto& m : meters) column = std::move(column).child(views::blocks::context_hint::render_usage_row(cx.app(), m));
+    for (const auto& m : meters) column = std::move(column).child(ContextHint::render_usage_row(cx.app(), m));
     sections.push_back(std::move(column));
   }
   if (seat || account || plan) {

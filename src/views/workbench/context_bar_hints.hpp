@@ -33,6 +33,9 @@ struct LaunchHint {
   // The tooltip of the context bar's "info" button: a card view with its own copy of `hint`.
   static ui::kit::TooltipBuilder build_tooltip(LaunchHint hint);
   ui::AnyElement render(ui::Window& window, ui::Context<LaunchHint>& cx);
+  // One row of a section: the label (`fg-subtle`) at the left, the value (`fg`, one line cut with
+  // "…") at the right.
+  static ui::AnyElement render_detail_row(ui::App& app, const HintDetailRow& row);
 };
 
 // The context hint, the card of the bar's readout: the usage meters ("Context", "5-hour",
@@ -52,7 +55,14 @@ struct ContextHint {
   // `hint`. While a menu is open the card renders empty, so it never covers the menu.
   static ui::kit::TooltipBuilder build_tooltip(ContextHint hint);
   ui::AnyElement render(ui::Window& window, ui::Context<ContextHint>& cx);
+  // One meter: the label, the percentage and the detail over a 4 × zoom bar filled to the
+  // percentage.
+  static ui::AnyElement render_usage_row(ui::App& app, const HintUsageRow& row);
 };
+
+// A titled section of the launch hint: the title 11 × zoom in `fg-faint`, then one detail row per
+// fact.
+ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
 
 // 999, "1.5k", "12k", "2M": below a thousand the count rounded, then thousands or millions with
 // one decimal, a trailing ".0" dropped; a negative count counts as 0.
