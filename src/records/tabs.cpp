@@ -38,6 +38,22 @@ void SpaceSummary::collect_rows(const SpaceSummary& space, std::vector<SpaceRow>
   for (const auto& child : space.children) collect_rows(child, rows);
 }
 
+namespace {
+const SpaceSummary* find_space_with_id(const SpaceSummary& space, std::string_view id) {
+  if (space.id == id) return &space;
+  for (const auto& child : space.children)
+    if (const auto* found = find_space_with_id(child, id)) return found;
+  return nullptr;
+}
+}  // namespace
+
+std::optional<SpaceSummary> SpaceSummary::find_clone_by_id(std::string_view id) const {
+  if (const auto* found = find_space_with_id(*this, id)) return *found;
+  return std::nullopt;
+}
+
+bool SpaceSummary::contains_id(std::string_view id) const { return find_space_with_id(*this, id) != nullptr; }
+
 void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   if (tabs.size() > 1)
     std::ranges::stable_sort(tabs, is_before_by_number);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -72,6 +73,11 @@ struct SpaceSummary {
   // Appends the row of `space` and then, depth first, those of all its descendants, each parent
   // before its children.
   static void collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows);
+  // A copy (with its children) of the first space of this space's tree whose id is `id`, depth
+  // first, each space before its children; none when no space of the tree has it.
+  std::optional<SpaceSummary> find_clone_by_id(std::string_view id) const;
+  // Whether this space or one of its descendants has the id `id`.
+  bool contains_id(std::string_view id) const;
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

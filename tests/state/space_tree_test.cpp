@@ -41,13 +41,13 @@ TEST(SpaceTree, FindsSpacesDepthFirst) {
   EXPECT_EQ(find_in_tree("Deep", root), nullptr);
   EXPECT_EQ(find_in_tree("", root), nullptr);
   // The copy is of the grandchild met first, with its own children; a miss is none.
-  EXPECT_EQ(find_clone_by_id(root, "login"), root.children[0].children[0]);
-  EXPECT_EQ(find_clone_by_id(root, "dup")->tabs[0].id, "t-first");
-  EXPECT_EQ(find_clone_by_id(root.children[1], "dup")->children.size(), 1u);
-  EXPECT_EQ(find_clone_by_id(root, "Deep"), std::nullopt);
-  EXPECT_TRUE(tree_contains(root, "deep"));
-  EXPECT_TRUE(tree_contains(root, "root"));
-  EXPECT_FALSE(tree_contains(root.children[0], "deep"));
+  EXPECT_EQ(root.find_clone_by_id("login"), root.children[0].children[0]);
+  EXPECT_EQ(root.find_clone_by_id("dup")->tabs[0].id, "t-first");
+  EXPECT_EQ(root.children[1].find_clone_by_id("dup")->children.size(), 1u);
+  EXPECT_EQ(root.find_clone_by_id("Deep"), std::nullopt);
+  EXPECT_TRUE(root.contains_id("deep"));
+  EXPECT_TRUE(root.contains_id("root"));
+  EXPECT_FALSE(root.children[0].contains_id("deep"));
   // Every id of the tree once, the space's own included; a subtree's only.
   using Ids = std::unordered_set<std::string>;
   EXPECT_EQ(collect_tree_ids(root), (Ids{"root", "api", "login", "dup", "deep"}));

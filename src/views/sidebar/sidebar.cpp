@@ -319,9 +319,9 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   const auto in_listing = [&](const records::SpaceListing& listing) -> std::optional<records::SpaceSummary> {
     for (const auto& group : listing.groups)
       for (const auto& space : group.spaces)
-        if (auto found = state::space_tree::find_clone_by_id(space, id)) return found;
+        if (auto found = space.find_clone_by_id(id)) return found;
     for (const auto& space : listing.ungrouped)
-      if (auto found = state::space_tree::find_clone_by_id(space, id)) return found;
+      if (auto found = space.find_clone_by_id(id)) return found;
     return std::nullopt;
   };
   if (space_listing_)
@@ -347,7 +347,7 @@ const sidebar::ListingBlocks& Sidebar::listing_blocks(const records::SpaceListin
 std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
   if (!all_workspaces_) return current_workspace_id_;
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
-    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::tree_contains(s, id); });
+    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return s.contains_id(id); });
   };
   for (const auto& [workspace, listing] : workspace_listings_) {
     for (const auto& g : listing.groups)

@@ -76,13 +76,6 @@ const records::SpaceSummary* find_in_tree(std::string_view id, const records::Sp
   return nullptr;
 }
 
-std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummary& space, std::string_view id) {
-  if (const auto* found = find_in_tree(id, space)) return *found;
-  return std::nullopt;
-}
-
-bool tree_contains(const records::SpaceSummary& space, std::string_view id) { return find_in_tree(id, space) != nullptr; }
-
 std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space) {
   std::unordered_set<std::string> ids;
   walk(std::span(&space, 1), [&](const records::SpaceSummary& s) { ids.insert(s.id); });

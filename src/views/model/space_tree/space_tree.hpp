@@ -47,10 +47,6 @@ bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const Uns
 
 // The first space with that id, depth first, a parent before its children.
 const records::SpaceSummary* find_in_tree(std::string_view id, const records::SpaceSummary& root);
-// A copy (with its children) of the first space with that id in `space`'s tree; none without one.
-std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummary& space, std::string_view id);
-// Whether `space` or one of the spaces below it has that id.
-bool tree_contains(const records::SpaceSummary& space, std::string_view id);
 // The ids of `space` and of every space below it.
 std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space);
 
