@@ -179,7 +179,7 @@ TEST(ChatTexts, StatusOutputUsageAndInput) {
                                                          {"denied", "Denied"},           {"allowed", "Allowed"},
                                                          {"Expired", "Expired"},         {"weird", "weird"},
                                                          {"", ""}};
-  for (const auto& [word, label] : states) EXPECT_EQ(status_label(word), label) << word;
+  for (const auto& [word, label] : states) EXPECT_EQ(request_state_label(word), label) << word;
 
   EXPECT_EQ(cut_tool_output(std::string(4000, 'a')), std::string(4000, 'a'));
   EXPECT_EQ(cut_tool_output(std::string(4001, 'a')), std::string(4000, 'a') + "\u2026");

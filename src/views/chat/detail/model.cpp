@@ -149,7 +149,7 @@ Working working_state(const std::vector<const records::ChatMessage*>& ordered, c
   return {reply.awaiting, false};
 }
 
-std::string status_label(std::string_view status) {
+std::string request_state_label(std::string_view status) {
   if (status == "denied") return "Denied";
   if (status == "allowed") return "Allowed";
   if (status == "answered") return "Answered";

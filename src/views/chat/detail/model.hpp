@@ -109,7 +109,7 @@ struct Working {
 Working working_state(const std::vector<const records::ChatMessage*>& ordered, const ChatReplyState& reply);
 
 // "Denied", "Allowed", "Answered", "No longer waiting" for those statuses, else the status itself.
-std::string status_label(std::string_view status);
+std::string request_state_label(std::string_view status);
 // A tool's output cut to 4000 characters (code points) and "…" when longer.
 std::string cut_tool_output(std::string_view output);
 // The command of a tool or permission input: its "command" member when that is a string.

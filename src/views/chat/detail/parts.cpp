@@ -115,7 +115,7 @@ ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView
                     .items_center()
                     .gap(k.px(8))
                     .child(render_tool_pill(app, p.tool))
-                    .child(ui::text(pending ? std::string("Wants to run") : status_label(p.status)));
+                    .child(ui::text(pending ? std::string("Wants to run") : request_state_label(p.status)));
   std::vector<ui::AnyElement> rows;
   if (p.reason) rows.push_back(ui::div().text_color(k.c(k.colors->fg_subtle())).child(ui::text(*p.reason)));
   if (auto command = input_command(p.input)) {
@@ -142,7 +142,7 @@ ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView
 ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row,
                                const records::ChatPart::Question& q) {
   const bool pending = q.status == "pending";
-  ui::AnyElement header = ui::text(pending ? std::string("The agent asks") : status_label(q.status));
+  ui::AnyElement header = ui::text(pending ? std::string("The agent asks") : request_state_label(q.status));
   std::vector<ui::AnyElement> rows;
   for (const auto& question : q.questions) {
     auto block = ui::div().flex_col().gap(k.px(4));

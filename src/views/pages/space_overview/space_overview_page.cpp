@@ -133,6 +133,14 @@ void SpaceOverviewPage::push_graph_agents(Cx& cx) {
     });
 }
 
+std::uint64_t SpaceOverviewPage::sum_for_spaces(std::span<const records::ConversationSummary> conversations,
+                                                const std::unordered_set<std::string>& spaces) {
+  std::uint64_t total = 0;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id)) total += c.written_paths.size();
+  return total;
+}
+
 void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, ListingKind scope, const SidebarLists& lists,
                                    Cx& cx) {
   if (views_.listing)
@@ -146,8 +154,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     std::vector<records::ConversationSummary> conversations = records::select_in_scope(lists.conversations, ids);
     std::vector<records::ShellAgent> shell_agents = records::select_in_scope(lists.shell_agents, ids);
     std::vector<WrittenRow> rows = views::order::lists::collect_file_writers(conversations, ids);
-    std::uint64_t total = 0;
-    for (const auto& row : rows) total += row.paths.size();
+    const std::uint64_t total = sum_for_spaces(conversations, ids);
     if (total != written_total_ || rows != written_rows_) {
       written_total_ = total;
       written_rows_ = std::move(rows);

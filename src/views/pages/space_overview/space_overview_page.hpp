@@ -94,6 +94,9 @@ class SpaceOverviewPage {
   const std::vector<WrittenRow>& written_rows() const { return written_rows_; }
   // The paths written by all the tree's conversations, repeats counted.
   std::uint64_t written_total() const { return written_total_; }
+  // How many paths the conversations of the spaces in `spaces` wrote, all together.
+  static std::uint64_t sum_for_spaces(std::span<const records::ConversationSummary> conversations,
+                                      const std::unordered_set<std::string>& spaces);
   // The page's links: a space's overview, and the space itself; the root view opens them.
   void open_child_overview(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   void open_space(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
