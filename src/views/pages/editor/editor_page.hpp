@@ -128,7 +128,7 @@ class EditorPage {
   // The chip of the `index`-th link ("link-<index>"): its space's or group's name from its own
   // table of `context` ("Missing space" or "Missing group" in the faint colour when gone), a label
   // that opens the link and a cross that removes it.
-  static ui::AnyElement render_link_chip(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+  static ui::AnyElement render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
                                         ui::App& app, ui::WeakView<EditorPage> weak);
   // What a crumb does: the page, while it is there, asks to open `location`.
   static std::function<void(ui::Window&, ui::App&)> link_to_page(ui::WeakView<EditorPage> page, PageLocation location);

@@ -40,7 +40,7 @@ std::optional<std::string> name_of_link(const records::DocumentLink& link, const
 
 // A link is named by its place in the list (a document may link a group and a space of the same
 // id). A link whose target is gone stays, in the faint colour, so that it can still be taken away.
-ui::AnyElement EditorPage::render_link_chip(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
                                            ui::App& app, ui::WeakView<EditorPage> weak) {
   const blocks::Look look(app);
   const auto& c = look.c();
@@ -282,7 +282,7 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
   auto actions = ui::div().id("editor-actions").flex_row().flex_wrap().items_center().gap(look.px(6)).pl(look.px(10));
   if (detail_)
     for (std::size_t i = 0; i < detail_->document.links.size(); ++i)
-      actions = std::move(actions).child(render_link_chip(detail_->document.links[i], i, context_, cx.app(), weak));
+      actions = std::move(actions).child(render_link_row(detail_->document.links[i], i, context_, cx.app(), weak));
   actions = std::move(actions)
                 .child(blocks::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
                 .child(blocks::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
