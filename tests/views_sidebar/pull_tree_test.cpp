@@ -148,7 +148,7 @@ TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {
       {.updated = 5, .branch = ""},
       {.status = PS::Closed, .branch = "fix"},  // not ranked: "fix" stays single
   });
-  const auto items = state::pull_tree::build_space_items({&a}, kNow);
+  const auto items = state::pull_tree::build_rows({&a}, kNow);
   ASSERT_EQ(items.size(), 1u);
   const auto& it = items[0];
   ASSERT_EQ(it.size(), 4u);
@@ -160,7 +160,7 @@ TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {
   EXPECT_EQ(it[2].refs[0].index, 2u);
   EXPECT_EQ(it[3].refs[0].index, 5u);
   // The merged request is listed but not counted as open.
-  EXPECT_EQ(state::pull_tree::count_open_items(it, {&a}), 5u);
+  EXPECT_EQ(state::pull_tree::count_open(it, {&a}), 5u);
   const auto counts = state::pull_tree::count_by_action_rank({&a}, kNow);
   EXPECT_EQ(counts, (std::array<std::size_t, 6>{0, 0, 0, 5, 0, 1}));
 }

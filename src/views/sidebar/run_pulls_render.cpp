@@ -619,7 +619,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
              .title = space->name,
              .hint = space->path,
              .count = 0,
-             .folded_count = state::pull_tree::count_open_items(items[i], lists),
+             .folded_count = state::pull_tree::count_open(items[i], lists),
              .children = std::move(children)},
             cx));
       }

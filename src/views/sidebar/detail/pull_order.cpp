@@ -28,7 +28,7 @@ std::shared_ptr<const PullOrder> make_pull_order(std::shared_ptr<const std::vect
   order->sorted = state::pull_tree::collect_sorted_pull_refs(order->lists, now);
   order->counts = state::pull_tree::count_by_action_rank(order->lists, now);
   order->by_action = group_pulls_by_action(order->sorted, order->lists);
-  order->by_space = state::pull_tree::build_space_items(order->lists, now);
+  order->by_space = state::pull_tree::build_rows(order->lists, now);
   // A merged request ranks until a week after its update; a later clock ranks no other anew.
   order->made_at = now;
   for (const auto& ref : order->sorted)

@@ -34,7 +34,7 @@ struct PullOrder {
   std::vector<state::pull_tree::PullRef> sorted;
   state::pull_tree::PullRequestCounts counts{};
   std::vector<PullActionGroup> by_action;
-  std::vector<std::vector<state::pull_tree::SpaceItem>> by_space;
+  std::vector<std::vector<state::pull_tree::PullTreeRow>> by_space;
   std::shared_ptr<const std::unordered_set<std::string>> shared_urls;
   // Each ranked request's row key (`state::pull_tree::pull_row_key`), by group and index: a
   // frame looks its rows up by them without making them again.

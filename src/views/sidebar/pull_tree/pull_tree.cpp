@@ -112,13 +112,13 @@ std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, 
   return out;
 }
 
-std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now) {
+std::vector<std::vector<PullTreeRow>> build_rows(const std::vector<const PullList*>& groups, std::int64_t now) {
   return fold_branch_groups(groups, collect_sorted_pull_refs(groups, now));
 }
 
-std::vector<std::vector<SpaceItem>> fold_branch_groups(const std::vector<const PullList*>& groups,
+std::vector<std::vector<PullTreeRow>> fold_branch_groups(const std::vector<const PullList*>& groups,
                                                        const std::vector<PullRef>& sorted) {
-  std::vector<std::vector<SpaceItem>> out(groups.size());
+  std::vector<std::vector<PullTreeRow>> out(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const auto refs = select_group_refs(sorted, g);
     std::map<std::string, std::size_t, std::less<>> shared;
@@ -128,18 +128,18 @@ std::vector<std::vector<SpaceItem>> fold_branch_groups(const std::vector<const P
     for (const auto* ref : refs) {
       const auto& branch = (*groups[g])[ref->index].branch;
       if (branch.empty() || shared[branch] < 2) {
-        out[g].push_back(SpaceItem{{}, {*ref}});
+        out[g].push_back(PullTreeRow{{}, {*ref}});
         continue;
       }
       auto [it, fresh] = placed.try_emplace(branch, out[g].size());
-      if (fresh) out[g].push_back(SpaceItem{branch, {}});
+      if (fresh) out[g].push_back(PullTreeRow{branch, {}});
       out[g][it->second].refs.push_back(*ref);
     }
   }
   return out;
 }
 
-std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups) {
+std::size_t count_open(const std::vector<PullTreeRow>& items, const std::vector<const PullList*>& groups) {
   std::size_t n = 0;
   for (const auto& item : items)
     for (const auto& ref : item.refs) {

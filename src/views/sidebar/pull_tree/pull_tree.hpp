@@ -80,21 +80,21 @@ std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, 
 
 // One entry of a space's list: a single request, or the requests that share a head branch (two
 // or more ranked requests of the list), placed where the first of them falls.
-struct SpaceItem {
+struct PullTreeRow {
   std::string branch;  // empty: a single request
   std::vector<PullRef> refs;
-  bool operator==(const SpaceItem&) const = default;
+  bool operator==(const PullTreeRow&) const = default;
 };
 // Per input list, its items in action order.
-std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now);
+std::vector<std::vector<PullTreeRow>> build_rows(const std::vector<const PullList*>& groups, std::int64_t now);
 // The same items from refs already sorted: per input list, its refs in their sorted order, those
 // that share a non-empty head branch with another ref of the same list folded into one branch item
 // where the first of them stands. A branch name in two lists never joins them.
-std::vector<std::vector<SpaceItem>> fold_branch_groups(const std::vector<const PullList*>& groups,
+std::vector<std::vector<PullTreeRow>> fold_branch_groups(const std::vector<const PullList*>& groups,
                                                        const std::vector<PullRef>& sorted);
 
 // The open and draft requests among the items (those inside branch items too).
-std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups);
+std::size_t count_open(const std::vector<PullTreeRow>& items, const std::vector<const PullList*>& groups);
 
 // How many ranked requests each action rank holds, in rank order.
 using PullRequestCounts = std::array<std::size_t, kRankCount>;
