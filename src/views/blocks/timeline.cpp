@@ -2,27 +2,11 @@
 
 #include <cmath>
 
-#include "core/unicode_case.hpp"
-#include "views/model/relative_time/relative_time.hpp"
-#include "ui/kit/markdown.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/entity_icon.hpp"
 
 namespace views::blocks {
 namespace {
-
-ui::Div card_frame(const Look& look) {
-  const auto& c = look.c();
-  return ui::div()
-      .flex_col()
-      .gap(ui::rems(0.5f))
-      .rounded(look.px(8))
-      .border_1()
-      .border_color(hsla(c.panel_line()))
-      .bg(hsla(c.panel()))
-      .py(ui::rems(0.75f))
-      .px(ui::rems(1));
-}
 
 ui::Div inline_bar(ui::App& app, float font_size, ui::Length width, ui::Hsla color) {
   const Look look(app);
@@ -79,57 +63,12 @@ std::optional<Verdict> review_verdict(const records::PullRequestTimelineEntry& e
   return Verdict{"reviewed", Verdict::Tone::Subtle};
 }
 
-ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
-                                     const BodyRenderer& body, const AvatarRenderer& avatar) {
-  const Look look(app);
-  const auto& c = look.c();
-  const std::string login = entry.author ? entry.author->login : std::string("ghost");
-  auto header = ui::div()
-                    .flex_row()
-                    .items_center()
-                    .gap(ui::rems(0.5f))
-                    .text_size(look.px(12))
-                    .child(avatar ? avatar(entry.author, look.zoomed(20), app) : make_avatar(app, login, std::nullopt, look.zoomed(20)))
-                    .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(login)));
-  if (auto v = review_verdict(entry)) {
-    const theme::Color& tone = v->tone == Verdict::Tone::Done     ? c.done()
-                               : v->tone == Verdict::Tone::Danger ? c.danger()
-                                                                  : c.fg_subtle();
-    header = std::move(header).child(ui::div().text_color(hsla(tone)).child(ui::text(std::string(v->word))));
-  }
-  header = std::move(header).child(
-      ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(entry.created_at, now_ms))));
-  auto card = card_frame(look).child(std::move(header));
-  if (!core::trim_unicode(entry.body).empty()) {
-    std::string id = "pr-timeline-" + entry.id;
-    if (body) card = std::move(card).child(body(std::move(id), entry.body, app));
-    else card = std::move(card).child(ui::kit::markdown_view(std::move(id), entry.body));
-  }
-  return card;
-}
-
 std::pair<float, float> timeline_placeholder_widths(std::uint64_t index) {
   constexpr std::uint64_t k = 0x9E3779B1ull;
   const std::uint64_t h = index * k;
   const float first = 0.6f + 0.35f * static_cast<float>((h >> 7) % 97) / 96.0f;
   const float second = 0.3f + 0.3f * static_cast<float>(((h + k) >> 7) % 97) / 96.0f;
   return {first, second};
-}
-
-ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index) {
-  const Look look(app);
-  const ui::Hsla control = hsla(look.c().control());
-  const auto [first, second] = timeline_placeholder_widths(index);
-  return card_frame(look)
-      .child(ui::div()
-                 .flex_row()
-                 .items_center()
-                 .gap(ui::rems(0.5f))
-                 .child(make_placeholder_circle(app, 16))
-                 .child(render_inline_color_bar(app, look.zoomed(12), look.zoomed(72), control))
-                 .child(render_inline_color_bar(app, look.zoomed(12), look.zoomed(40), control)))
-      .child(render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(first), control))
-      .child(render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(second), control));
 }
 
 }  // namespace views::blocks

@@ -10,8 +10,9 @@
 #include "records/pulls.hpp"
 #include "ui/ui.hpp"
 
-// The cards of a pull request's conversation: one per timeline entry, and the grey placeholders
-// shown in their place while the request loads; with the text-aligned bars they are made of.
+// What the cards of a pull request's conversation are made of: a review's verdict, the text-aligned
+// bars and round placeholders of the grey cards shown while the request loads, and the widths of
+// those cards' bars.
 namespace views::blocks {
 
 // A bar `width` wide (zoom included) sitting on the line box of a no-break space at `font_size`:
@@ -38,13 +39,7 @@ using BodyRenderer = std::function<ui::AnyElement(std::string id, const std::str
 // How a card's author is pictured (the page's loaded avatar pictures), at the size given.
 using AvatarRenderer = std::function<ui::AnyElement(const std::optional<records::ForgeUser>& author, float size, ui::App&)>;
 
-// The card: the author's avatar and login ("ghost" without one), the verdict, how long ago, then
-// the body (when it is not blank) as forge text with the id "pr-timeline-<id>". Without an avatar
-// renderer the author shows as the initial of the login.
-ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
-                                     const BodyRenderer& body = {}, const AvatarRenderer& avatar = {});
 // The widths of a placeholder's two text bars, as fractions of the card.
 std::pair<float, float> timeline_placeholder_widths(std::uint64_t index);
-ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);
 
 }  // namespace views::blocks

@@ -35,6 +35,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/library/item_row.hpp"
 #include "views/pages/issue/sub_issue_rows.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/gallery/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -381,11 +382,11 @@ AnyElement timeline_section(ui::App& app, const Look& look) {
   return section(look, "PULL REQUEST TIMELINE",
                  col(look, 12)
                      .w(look.px(460))
-                     .child(render_timeline_entry(app, review, kNow))
-                     .child(render_timeline_entry(app, changes, kNow))
-                     .child(render_timeline_entry(app, comment, kNow))
-                     .child(render_timeline_placeholder(app, 0))
-                     .child(render_timeline_placeholder(app, 1)));
+                     .child(pages::pull_request::PullRequestPage::render_timeline_entry(app, review, kNow))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_entry(app, changes, kNow))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_entry(app, comment, kNow))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_placeholder(app, 0))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_placeholder(app, 1)));
 }
 
 AnyElement hints_section(ui::App& app, const Look& look) {

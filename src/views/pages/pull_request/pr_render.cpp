@@ -38,6 +38,21 @@ namespace sp = state::pull_request;
 
 namespace {
 
+// The frame shared by a timeline card and its placeholder.
+ui::Div card_frame(const Look& look) {
+  const auto& c = look.c();
+  return ui::div()
+      .flex_col()
+      .gap(ui::rems(0.5f))
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(c.panel_line()))
+      .bg(hsla(c.panel()))
+      .py(ui::rems(0.75f))
+      .px(ui::rems(1));
+}
+
+
 constexpr const char* kMono = "JetBrainsMono Nerd Font";
 
 std::int64_t now_ms() {
@@ -77,7 +92,7 @@ ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
   auto lines = ui::div().id(id + "-lines").flex_col().gap(ui::rems(0.25f)).children(std::move(text_lines));
   auto blocks_column = ui::div().flex_col().gap(ui::rems(0.75f));
   for (std::uint64_t i = 0; i < 3; ++i)
-    blocks_column = std::move(blocks_column).child(blocks::render_timeline_placeholder(app, i));
+    blocks_column = std::move(blocks_column).child(PullRequestPage::render_timeline_placeholder(app, i));
   return ui::AnyElement(ui::div().id(std::move(id)).flex_1().min_h(ui::px(0)).overflow_hidden().child(ui::AnyElement(
       ui::div().w_full().max_w(look.px(760)).mx_auto().p(ui::rems(2)).flex_col().gap(ui::rems(1.5f))
           .child(ui::AnyElement(std::move(lines)))
@@ -85,6 +100,52 @@ ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
 }
 
 }  // namespace
+
+ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
+                                                      std::int64_t now_ms, const blocks::BodyRenderer& body,
+                                                      const blocks::AvatarRenderer& avatar) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string login = entry.author ? entry.author->login : std::string("ghost");
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .child(avatar ? avatar(entry.author, look.zoomed(20), app) : blocks::make_avatar(app, login, std::nullopt, look.zoomed(20)))
+                    .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(login)));
+  if (auto v = blocks::review_verdict(entry)) {
+    const theme::Color& tone = v->tone == blocks::Verdict::Tone::Done     ? c.done()
+                               : v->tone == blocks::Verdict::Tone::Danger ? c.danger()
+                                                                  : c.fg_subtle();
+    header = std::move(header).child(ui::div().text_color(hsla(tone)).child(ui::text(std::string(v->word))));
+  }
+  header = std::move(header).child(
+      ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(entry.created_at, now_ms))));
+  auto card = card_frame(look).child(std::move(header));
+  if (!core::trim_unicode(entry.body).empty()) {
+    std::string id = "pr-timeline-" + entry.id;
+    if (body) card = std::move(card).child(body(std::move(id), entry.body, app));
+    else card = std::move(card).child(ui::kit::markdown_view(std::move(id), entry.body));
+  }
+  return card;
+}
+
+ui::AnyElement PullRequestPage::render_timeline_placeholder(ui::App& app, std::uint64_t index) {
+  const Look look(app);
+  const ui::Hsla control = hsla(look.c().control());
+  const auto [first, second] = blocks::timeline_placeholder_widths(index);
+  return card_frame(look)
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .child(blocks::make_placeholder_circle(app, 16))
+                 .child(blocks::render_inline_color_bar(app, look.zoomed(12), look.zoomed(72), control))
+                 .child(blocks::render_inline_color_bar(app, look.zoomed(12), look.zoomed(40), control)))
+      .child(blocks::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(first), control))
+      .child(blocks::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(second), control));
+}
 
 ui::AnyElement PullRequestPage::render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url,
                                               float size, ui::App& app) const {
@@ -521,7 +582,7 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
   if (!request.timeline.empty()) {
     auto timeline = ui::div().flex_col().gap(ui::rems(0.75f));
     for (const auto& entry : request.timeline)
-      timeline = std::move(timeline).child(blocks::render_timeline_entry(
+      timeline = std::move(timeline).child(render_timeline_entry(
           app, entry, now,
           [](std::string id, const std::string& body, ui::App& a) {
             // Reviews and comments are forge text like the body: coloured code, images, details.

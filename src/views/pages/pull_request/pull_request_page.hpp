@@ -23,6 +23,7 @@
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
+#include "views/blocks/timeline.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/pages/pull_request/changes_rows.hpp"
 
@@ -257,6 +258,16 @@ class PullRequestPage {
   std::vector<ui::AnyElement> render_commit_rows(const std::vector<std::size_t>& positions,
                                                  const std::vector<records::PullRequestCommitEntry>& commits,
                                                  std::int64_t now, ui::Context<PullRequestPage>& cx);
+  // One card of the conversation: the author's avatar and login ("ghost" without one), a review's
+  // verdict, how long ago, then the body (when it is not blank) as forge text with the id
+  // "pr-timeline-<id>". The page passes its forge text and its loaded avatar pictures; without
+  // them the body is plain markdown and the author shows as the initial of the login.
+  static ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
+                                              std::int64_t now_ms, const blocks::BodyRenderer& body = {},
+                                              const blocks::AvatarRenderer& avatar = {});
+  // A grey card standing in for a timeline entry while the request loads; its bars' widths differ
+  // by `index` and stay the same from frame to frame.
+  static ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);
   // The login's avatar with its picture once fetched, else its initial ("ghost" without a user).
   ui::AnyElement render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url, float size,
                                ui::App& app) const;
