@@ -1,6 +1,6 @@
 // The shipping page in a 1600 × 1000 window as a listing arrives: 1,100 issues over its four lanes
-// (a long host's), beside a baseline of the same arrival with 40, what the lanes show at once,
-// taken in turn. `vs_few` is the first over the second: a lane builds the cards in its sight, so
+// and 110 batches under way (a long host's), beside a baseline of the same arrival with 40 issues
+// and 4 batches, what the lanes show at once, taken in turn. `vs_few` is the first over the second: a lane builds the cards in its sight, so
 // the frame should cost what the few cost, not grow with the listing.
 #include <benchmark/benchmark.h>
 
@@ -50,6 +50,19 @@ records::PipelineView listing_of(std::size_t count, std::size_t round) {
     }
     if (i % 5 == 0) item.waiting = "the profiler run on staging";
     view.items.push_back(std::move(item));
+  }
+  // One batch under way for every ten issues, each with a few requests and an integrator.
+  static constexpr const char* kBatchStates[] = {"integrating", "awaiting_test", "merging"};
+  for (std::size_t i = 0; i < count / 10; ++i) {
+    records::IntegrationBatch batch;
+    batch.id = "batch-" + std::to_string(i);
+    batch.space_id = "w1";
+    batch.version = "v2." + std::to_string(i);
+    batch.branch = "integration-" + std::to_string(i);
+    batch.pr_numbers = {static_cast<std::uint32_t>(2000 + i), static_cast<std::uint32_t>(3000 + i)};
+    batch.agent_conversation_id = "conversation-" + std::to_string(i);
+    batch.state = kBatchStates[i % 3];
+    view.batches.push_back(std::move(batch));
   }
   return view;
 }
@@ -102,8 +115,9 @@ void BM_PipelineArrivalManyVsFew(benchmark::State& state) {
     with_few += few.arrive();
     state.SetIterationTime(t);
   }
-  // Both show the lane's first cards and the last arrival's title.
+  // Both show the lanes' first cards and the last arrival's title.
   if (!many.w->find("pipeline-issue-issue-1") || !few.w->find("pipeline-issue-issue-1") ||
+      !many.w->find("pipeline-batch-batch-0") || !few.w->find("pipeline-batch-batch-0") ||
       !few.w->find_text("Split the billing module into its parts, step 0 (" + std::to_string(few.round) + ")"))
     state.SkipWithError("the lanes do not show the listing");
   state.counters["vs_few"] = with_many / with_few;

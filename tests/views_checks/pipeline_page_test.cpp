@@ -218,6 +218,50 @@ TEST(PipelinePageView, ALongLaneScrollsItsLastCardIntoSight) {
   EXPECT_EQ(h.app().read(rooted.view).picked_ready(), (std::vector<std::string>{"i-299"}));
 }
 
+// A long "In batch" lane: the batches under way come first, in listing order and without those
+// on main, then the lane's issues; its end is in the wheel's reach, and a card out of sight is
+// built once it comes into sight.
+TEST(PipelinePageView, ALongBatchLaneListsItsBatchesThenItsIssuesToTheEnd) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  std::string batches;
+  for (int i = 0; i < 120; ++i)
+    batches += fmt::format(R"({}{{"id": "b-{}", "spaceId": "s1", "version": "1.{}.0", "branch": "integrate/1.{}.0",)"
+                           R"( "prNumbers": [{}], "state": "{}"}})",
+                           i ? "," : "", i, i, i, i + 1, i % 10 == 5 ? "on_main" : (i % 2 ? "integrating" : "merging"));
+  const std::string listing =
+      R"({"items": [{"issue": {"id": "i-last", "identifier": "ACM-1", "title": "Fold the logs"}, "stage": "batch"}],)"
+      R"( "batches": [)" + batches + "]}";
+  h.host.route("GET", "/api/pipeline", [listing](const test_support::Request&) { return test_support::Response::json(listing); });
+  ui::kit::init(h.app());
+  auto rooted = h.open_in_root<pp::PipelinePage>(
+      [&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); }, {1300, 800});
+  auto& w = rooted.window;
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-batch-b-0").has_value();
+  }));
+  EXPECT_FALSE(w.find("pipeline-batch-b-119").has_value()) << "the lane builds the cards in its sight";
+  const auto first = w.bounds("pipeline-batch-b-0");
+  const auto second = w.bounds("pipeline-batch-b-1");
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(first->top(), second->top());
+  const auto lane = w.bounds("pipeline-column-scroll-In batch");
+  ASSERT_TRUE(lane);
+  ASSERT_TRUE(h.run_until([&] {
+    w.scroll_pixels(lane->center(), {0, -4000});
+    w.draw();
+    return w.find("pipeline-issue-i-last").has_value();
+  }));
+  const auto last_batch = w.bounds("pipeline-batch-b-119");
+  const auto issue = w.bounds("pipeline-issue-i-last");
+  ASSERT_TRUE(last_batch && issue);
+  EXPECT_LT(last_batch->top(), issue->top()) << "the batches come before the lane's issues";
+  EXPECT_LE(issue->bottom(), lane->bottom());
+  EXPECT_FALSE(w.find("pipeline-batch-b-115").has_value()) << "a batch on main has no card";
+  EXPECT_TRUE(w.find_text("#120").has_value());
+}
+
 // Lanes that never came are no empty lanes: the page says why, in the user's words, with a Retry
 // that asks again; in a narrow window the words take two lines, each on Retry's axis.
 TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {

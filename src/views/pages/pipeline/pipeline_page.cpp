@@ -367,7 +367,7 @@ std::vector<const records::PipelineItem*> PipelinePage::collect_stage_items(cons
   return out;
 }
 
-std::vector<ui::AnyElement> PipelinePage::collect_active_batch_cards(const std::vector<records::IntegrationBatch>& batches,
+std::vector<ui::AnyElement> PipelinePage::collect_active_batch_cards(std::span<const records::IntegrationBatch> batches,
                                                                    const wording::RequestWording& wording, Cx& cx) {
   std::vector<ui::AnyElement> cards;
   for (const auto& batch : batches)
@@ -381,16 +381,20 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string_view title = stage_title(stage);
-  // The batch cards and the lane's lines are built here; an item card is built when the list
-  // lays it out (`render_item_card`), so a lane of a thousand issues costs a frame what the
-  // screenful in sight does.
+  // The lane's lines are built here; a batch card (`collect_active_batch_cards`) and an item card
+  // (`render_item_card`) are built when the list lays them out, so a lane of a thousand issues or
+  // a hundred batches costs a frame what the screenful in sight does. The batches under way come
+  // first, then the lane's lines, then its items.
   std::vector<ui::AnyElement> cards;
   std::vector<const records::PipelineItem*> stage_items;
+  std::vector<std::size_t> active_batches;
   // Until the first listing comes the lanes say nothing of what they hold: no count, no "nothing
   // here", only that their cards are on their way.
   if (!listing_) blocks::push_skeleton_lines(cx.app(), cards, 0, 3);
   if (listing_) {
-    if (stage == PipelineStage::Batch) cards = collect_active_batch_cards(batches, wording, cx);
+    if (stage == PipelineStage::Batch)
+      for (std::size_t at = 0; at < batches.size(); ++at)
+        if (batches[at].in_batch_column()) active_batches.push_back(at);
     stage_items = collect_stage_items(items, stage);
   }
   const std::size_t count = stage_items.size();
@@ -402,7 +406,7 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   // heights they were last laid out at. Forgetting those would count them at a guessed height and
   // leave the end of a long lane of taller cards out of the wheel's reach.
   ui::ListState& lane = lane_lists_[stage];
-  const std::size_t total = cards.size() + count;
+  const std::size_t total = active_batches.size() + cards.size() + count;
   if (lane.item_count() != total) {
     const auto top = lane.logical_scroll_top();
     lane.reset(total);
@@ -410,17 +414,28 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   }
   const float pad = 8.0f * look.z;
   struct LaneCards {
+    std::vector<std::size_t> batches;  // where in the listing's batches
     std::vector<ui::AnyElement> built;
     std::vector<const records::PipelineItem*> items;
+    wording::RequestWording wording;
   };
-  auto shown = std::make_shared<LaneCards>(LaneCards{std::move(cards), std::move(stage_items)});
+  auto shown = std::make_shared<LaneCards>(LaneCards{std::move(active_batches), std::move(cards), std::move(stage_items), wording});
   auto list = ui::list(lane,
                        [shown, pad, ready = stage == PipelineStage::Ready, round = listing_round_,
                         weak = cx.weak_view()](std::size_t i, ui::Window& window, ui::App& app) {
                          ui::AnyElement card;
-                         if (i < shown->built.size()) {
-                           card = std::move(shown->built[i]);
-                         } else if (const std::size_t at = i - shown->built.size(); at < shown->items.size()) {
+                         const std::size_t batch_count = shown->batches.size();
+                         if (i < batch_count) {
+                           auto made = weak.update_in(app, window, [&](PipelinePage& p, Cx& pcx) {
+                             if (p.listing_round_ != round || !p.listing_) return ui::AnyElement();
+                             auto one = p.collect_active_batch_cards(
+                                 std::span<const records::IntegrationBatch>(&p.listing_->batches[shown->batches[i]], 1), shown->wording, pcx);
+                             return one.empty() ? ui::AnyElement() : std::move(one.front());
+                           });
+                           if (made) card = std::move(*made);
+                         } else if (i - batch_count < shown->built.size()) {
+                           card = std::move(shown->built[i - batch_count]);
+                         } else if (const std::size_t at = i - batch_count - shown->built.size(); at < shown->items.size()) {
                            // The items are the listing's own: a listing replaced since this
                            // frame's render shows through the next render, not through these.
                            auto made = weak.update_in(app, window, [&](PipelinePage& p, Cx& pcx) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,8 +95,9 @@ class PipelinePage {
   ui::AnyElement render_lane(records::PipelineStage stage, const std::vector<records::PipelineItem>& items,
                              const std::vector<records::IntegrationBatch>& batches, const wording::RequestWording& wording,
                              ui::Context<PipelinePage>& cx);
-  // One card per batch under way (merging, awaiting a test or integrating), in listing order.
-  std::vector<ui::AnyElement> collect_active_batch_cards(const std::vector<records::IntegrationBatch>& batches,
+  // One card per batch under way (merging, awaiting a test or integrating), in listing order. The
+  // lane hands it the batches in sight, so a long lane builds a screenful of cards.
+  std::vector<ui::AnyElement> collect_active_batch_cards(std::span<const records::IntegrationBatch> batches,
                                                          const wording::RequestWording& wording, ui::Context<PipelinePage>& cx);
   ui::AnyElement render_item_card(const records::PipelineItem& item, bool ready_lane, ui::Context<PipelinePage>& cx);
   ui::AnyElement render_batch_card(const records::IntegrationBatch& batch, const wording::RequestWording& wording,
