@@ -38,6 +38,7 @@
 #include "json/writer.hpp"
 #include "remote/connection.hpp"
 #include "support/sample_times.hpp"
+#include "views/sidebar/detail/update_notice.hpp"
 
 namespace {
 
@@ -171,7 +172,11 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
   EXPECT_FALSE(must(list_free_terminals(client), "terminals").empty());
   EXPECT_FALSE(must(read<std::vector<rec::HubHost>>(client, "/api/hosts"), "hosts").empty());
   EXPECT_FALSE(must(get_runners(client), "runners").hosts.empty());
-  EXPECT_TRUE(must(get_updates(client), "updates").update_available);
+  const auto updates = must(get_updates(client), "updates");
+  EXPECT_TRUE(updates.update_available);
+  // The sample host is on this machine, so the client counts it as the local one: a version other
+  // than the client's own would ask at every start to reopen the app, which reopening never clears.
+  EXPECT_EQ(updates.current, views::sidebar::kClientVersion);
   must(get_writing(client), "writing");
   EXPECT_GT(must(get_machine_capacity(client), "capacity").cores, 0u);
 }

@@ -135,7 +135,7 @@ TEST_F(Settings, EverySectionHasItsHeadingScopeAndRows) {
        {"Memory (ai-memory)", "Installed, not running", "RTK, input tokens", "Caveman mode, output tokens", "Bundled with vasdel"}},
       {AppSettingsSection::appearance, "Appearance", "scope-This computer", {"System", "Dark", "Light", "View all themes", "Zoom"}},
       {AppSettingsSection::appearance_themes, "Themes", "scope-This computer", {"Popular", "Brands", "Custom"}},
-      {AppSettingsSection::updates, "Updates", "scope-On Fake host", {"vasdel 1.4.0", "vasdel 1.5.0 is available", "Update now"}},
+      {AppSettingsSection::updates, "Updates", "scope-On Fake host", {"vasdel 0.1.5-beta", "vasdel 1.5.0 is available", "Update now"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -316,7 +316,7 @@ TEST_F(Settings, EachFailedLoadOfTheUpdateStatusIsToldAsItIs) {
     EXPECT_TRUE(window->find_text("Retry"));
     ASSERT_EQ(h.host.set_faults(""), "");
     ASSERT_TRUE(window->click("updates-retry"));
-    ASSERT_TRUE(settle([&] { return window->find_text("vasdel 1.4.0").has_value(); }));
+    ASSERT_TRUE(settle([&] { return window->find_text("vasdel 0.1.5-beta").has_value(); }));
     EXPECT_FALSE(window->find_text(c.said));
     EXPECT_FALSE(window->find("updates-retry"));
   }
@@ -842,7 +842,7 @@ TEST_F(Settings, ACheckForUpdatesSaysWhyItFailed) {
   const std::string failed = "Could not check for updates: the host ran into an error (Service unavailable).";
   ASSERT_TRUE(settle([&] { return window->find_text(failed).has_value(); }));
   EXPECT_EQ(page().app_settings().updates.update_status, shown);
-  EXPECT_TRUE(window->find_text("vasdel 1.4.0"));
+  EXPECT_TRUE(window->find_text("vasdel 0.1.5-beta"));
   shot("updates-check-failed");
 }
 
@@ -859,7 +859,7 @@ TEST_F(Settings, TheCheckButtonKeepsToTheRightEdgeAtAnyWidth) {
     const auto row = window->bounds("version-row");
     const auto button = window->bounds("check-updates");
     const auto note = window->bounds("check-updates-note");
-    const auto version = window->find_text("vasdel 1.4.0");
+    const auto version = window->find_text("vasdel 0.1.5-beta");
     ASSERT_TRUE(row && button && note && version);
     EXPECT_GT(button->right(), row->right() - 1.f);
     EXPECT_GT(note->right(), row->right() - 1.f);
@@ -948,7 +948,7 @@ TEST_F(Settings, ASearchForTheVersionLightsTheVersionRow) {
   views::pages::settings::set_jump_target(h.app(), std::string("check-updates"));
   open(AppSettingsSection::updates);
   ASSERT_TRUE(loaded());
-  ASSERT_TRUE(settle([&] { return window->find_text("vasdel 1.4.0").has_value(); }));
+  ASSERT_TRUE(settle([&] { return window->find_text("vasdel 0.1.5-beta").has_value(); }));
   const auto row = window->bounds("version-row");
   ASSERT_TRUE(row);
   const auto c = theme::get_or_build_current(h.app());
