@@ -22,7 +22,9 @@
 //   "scale-aliases"  collection -> {key -> original key}: the entries of "pull-request-lines" and
 //                    "check-logs" a scaled host's copies read (support/fake_host_scale.hpp)
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <chrono>
 #include <optional>
 #include <map>
@@ -37,6 +39,36 @@ namespace test_support {
 namespace {
 
 using Store = std::shared_ptr<RecordStore>;
+
+bool is_state(const json::Value& record, std::initializer_list<std::string_view> states) {
+  const auto* state = record.find("state");
+  if (!state || !state->is_string()) return false;
+  const std::string_view text = state->as_string();
+  return std::find(states.begin(), states.end(), text) != states.end();
+}
+
+// A re-run of run `id` (its id in decimal): its failed and cancelled jobs, their steps and the run
+// itself are queued again, and the run counts one more attempt.
+void queue_failed_jobs(json::Value& run, std::string_view id) {
+  if (!run.is_object()) return;
+  auto& fields = run.as_object();
+  const auto* run_id = fields.find("id");
+  if (!run_id || run_id->kind() != json::Value::Kind::Unsigned || std::to_string(run_id->as_unsigned()) != id) return;
+  bool queued = false;
+  if (auto* jobs = fields.find("jobs"); jobs && jobs->is_array())
+    for (auto& job : jobs->as_array()) {
+      if (!job.is_object() || !is_state(job, {"failed", "cancelled"})) continue;
+      job.as_object().insert("state", "queued");
+      if (auto* steps = job.as_object().find("steps"); steps && steps->is_array())
+        for (auto& step : steps->as_array())
+          if (step.is_object()) step.as_object().insert("state", "queued");
+      queued = true;
+    }
+  if (!queued && !is_state(run, {"failed", "cancelled"})) return;
+  fields.insert("state", "queued");
+  if (const auto* attempt = fields.find("attempt"); attempt && attempt->kind() == json::Value::Kind::Unsigned)
+    fields.insert("attempt", attempt->as_unsigned() + 1);
+}
 
 Response member_of(const Store& store, const std::string& collection, const std::string& key) {
   auto all = store->get(collection);
@@ -335,11 +367,22 @@ void install_sample_routes(FakeHost& host, const Store& store) {
                 const std::string key = r.params.at("space") + "/" + r.params.at("number");
                 auto all = store->get("checks");
                 if (!all || !all->is_object() || !all->as_object().find(key)) return not_found("checks");
-                return store->edit("check-reruns", json::Array{}, [&](json::Value& reruns) {
+                const auto answer = store->edit("check-reruns", json::Array{}, [&](json::Value& reruns) {
                   if (!reruns.is_array()) reruns = json::Array{};
                   reruns.as_array().push_back(json::Value(key + "/" + r.params.at("run")));
                   return Response::empty();
                 });
+                // As a real host does, the run's failed and cancelled jobs go back to the queue, so
+                // the next read of the checks shows the re-run waiting.
+                store->edit("checks", json::Object{}, [&](json::Value& checks) {
+                  if (auto* runs = checks.is_object() && checks.as_object().find(key)
+                                       ? checks.as_object().find(key)->as_object().find("runs")
+                                       : nullptr;
+                      runs && runs->is_array())
+                    for (auto& run : runs->as_array()) queue_failed_jobs(run, r.params.at("run"));
+                  return Response::empty();
+                });
+                return answer;
               });
   store_route(host, store, "GET", "/api/spaces/{space}/branches",
               [store](const Request& r) { return member_of(store, "branches", r.params.at("space")); });

@@ -153,7 +153,7 @@ TEST(ChecksPaneView, SearchCountsMatchesAndEnterStepsThroughThem) {
   h.save_both_themes(o.window, build_png("search"));
 }
 
-TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
+TEST(ChecksPaneView, AReRunIsSentOnceAndTheRunShowsItQueued) {
   views_test::ViewHarness h;
   auto o = open_pane(h);
   ASSERT_TRUE(h.run_until([&] {
@@ -162,26 +162,36 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
   }));
   ASSERT_TRUE(o.window.click("pr-checks-rerun"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed") == 1; }));
-  // After the re-run the checks are asked again, and the button is ready for the next one.
+  // After the re-run the checks are asked again at once, and the pane shows what the host made of
+  // it: the next attempt, its failed job queued, and no second re-run to offer while it waits.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/checks") >= 2; }));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
-    return !o.pane().state().rerunning && o.window.find_text("Re-run failed jobs").has_value();
+    return !o.pane().state().rerunning && o.window.find_text("pull request \u00b7 attempt 3").has_value();
   }));
+  EXPECT_FALSE(o.window.find("pr-checks-rerun").has_value());
+  EXPECT_FALSE(o.window.find_text("failed \u00b7 3 steps").has_value());
   EXPECT_EQ(h.host.records_text("check-reruns"), std::optional<std::string>(R"(["s1/42/900"])"));
+}
 
-  h.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
-               [](const test_support::Request&) { return Response::error(403, "Resource not accessible by integration"); });
-  o.window.draw();
-  ASSERT_TRUE(o.window.click("pr-checks-rerun"));
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.window.find("pr-checks-rerun-error").has_value();
+TEST(ChecksPaneView, AReRunTheHostRefusesIsShownUnderTheHeader) {
+  views_test::ViewHarness refused_host;
+  auto refused = open_pane(refused_host);
+  refused_host.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
+                          [](const test_support::Request&) { return Response::error(403, "Resource not accessible by integration"); });
+  ASSERT_TRUE(refused_host.run_until([&] {
+    refused.window.draw();
+    return refused.window.find("pr-checks-rerun").has_value();
   }));
-  EXPECT_FALSE(o.pane().state().rerunning);
-  EXPECT_TRUE(o.window.find_text("Re-run failed jobs").has_value());
+  ASSERT_TRUE(refused.window.click("pr-checks-rerun"));
+  ASSERT_TRUE(refused_host.run_until([&] {
+    refused.window.draw();
+    return refused.window.find("pr-checks-rerun-error").has_value();
+  }));
+  EXPECT_FALSE(refused.pane().state().rerunning);
+  EXPECT_TRUE(refused.window.find_text("Re-run failed jobs").has_value());
   // The line says what was not done, as well as why.
-  EXPECT_TRUE(o.window.find_text("Resource not accessible by integration").has_value());
+  EXPECT_TRUE(refused.window.find_text("Resource not accessible by integration").has_value());
 }
 
 // The failure line of a re-run comes under the header some time after the click on its button:
@@ -342,6 +352,8 @@ TEST(ChecksPaneView, ANarrowReRunButtonNamesItselfAndSaysItIsRunning) {
     return window.find("pr-checks-rerun").has_value();
   }));
   EXPECT_FALSE(window.find_text("Re-run failed jobs").has_value());
+  const float run_name = window.bounds("pr-checks-run-title")->size.width;
+  ASSERT_GT(run_name, 0);
   window.mouse_move(window.bounds("pr-checks-rerun")->center());
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
@@ -359,11 +371,17 @@ TEST(ChecksPaneView, ANarrowReRunButtonNamesItselfAndSaysItIsRunning) {
   const auto button = window.bounds("pr-checks-rerun");
   ASSERT_TRUE(pane && button);
   EXPECT_LE(button->origin.x + button->size.width, pane->origin.x + pane->size.width + 0.5f);
+  // The words do not push the run's name out of the header: it still says which run this is.
+  const auto title = window.bounds("pr-checks-run-title");
+  ASSERT_TRUE(title);
+  EXPECT_NEAR(title->size.width, run_name, 0.5f);
   ASSERT_EQ(h.host.set_faults(""), "");
   EXPECT_EQ(h.host.release_held(), 1u);
+  // Once the host has it, the run waits in the queue: no second re-run is offered.
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return !window.find_text("Re-running\u2026").has_value() && window.find("pr-checks-rerun").has_value();
+    return !window.find_text("Re-running\u2026").has_value() && !window.find("pr-checks-rerun").has_value() &&
+           window.find("pr-checks-open-run").has_value();
   }));
 }
 

@@ -961,6 +961,9 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
       title = std::move(title).child(ui::AnyElement(ui::div().id("pr-checks-run-elapsed").flex_none().whitespace_nowrap()
                                                         .text_color(hsla(c.fg_faint())).child(ui::text(*elapsed))));
   }
+  // A narrow pane's header keeps the run's state and name (up to a cap, then cut) as the buttons
+  // take their words: the search box gives way instead, so the header still says which run it is.
+  if (narrow_) title = std::move(title).flex_grow(1).flex_shrink_0().flex_basis(ui::Length{}).max_w(look.px(160));
   title = std::move(title).overflow_hidden();
   auto search = ui::div()
                     .id("pr-checks-search")
