@@ -84,7 +84,7 @@ TEST(DocumentOutline, WikiLinksResolveToTheFirstDocumentThenAFolder) {
       "See [[Plan]], [[ PLAN ]] and [[plan#Goals|goals]].\n"
       "[[]] [[   ]] [[Nowhere]] [[Archive|old]] [[open\n"
       "```\n[[Code]]\n```\n";
-  const auto links = outline::collect_wiki_links(outline::lines_outside_code_fences(text), docs);
+  const auto links = outline::collect_wiki_links(text, docs);
   const std::vector<outline::WikiLink> expected = {
       {"Plan", "d1"},
       {"Nowhere", std::nullopt},

@@ -112,8 +112,7 @@ std::vector<OutlineItem> collect_outline(const std::vector<std::string_view>& pr
   return items;
 }
 
-std::vector<WikiLink> collect_wiki_links(const std::vector<std::string_view>& prose_lines,
-                                         const std::vector<records::DocumentEntry>& documents) {
+std::vector<WikiLink> collect_wiki_links(std::string_view text, const std::vector<records::DocumentEntry>& documents) {
   std::vector<WikiLink> links;
   std::unordered_set<std::string> taken;
   auto resolve = [&](const std::string& key) -> std::optional<std::string> {
@@ -122,7 +121,7 @@ std::vector<WikiLink> collect_wiki_links(const std::vector<std::string_view>& pr
         if (d.kind == kind && core::to_lower_unicode(core::trim_unicode(d.title)) == key) return d.id;
     return std::nullopt;
   };
-  for (const auto line : prose_lines) {
+  for (const auto line : lines_outside_code_fences(text)) {
     std::size_t at = 0;
     for (;;) {
       const std::size_t open = line.find("[[", at);

@@ -32,10 +32,10 @@ std::vector<std::string_view> lines_outside_code_fences(std::string_view text);
 // "~" go, and an empty title reads "Untitled section".
 std::optional<OutlineItem> parse_heading(std::string_view line);
 std::vector<OutlineItem> collect_outline(const std::vector<std::string_view>& prose_lines);
-// The [[target]] links of the prose lines, once per target in any case, in order of first
-// appearance; a target names the first document of that title, else the first folder.
-std::vector<WikiLink> collect_wiki_links(const std::vector<std::string_view>& prose_lines,
-                                         const std::vector<records::DocumentEntry>& documents);
+// The [[target]] links of the text's prose lines (none inside code fences), once per target in
+// any case, in order of first appearance; a target names the first document of that title, else
+// the first folder.
+std::vector<WikiLink> collect_wiki_links(std::string_view text, const std::vector<records::DocumentEntry>& documents);
 
 // A token is a word when it holds a letter or digit and is no web address ("://").
 bool is_word(std::string_view token);

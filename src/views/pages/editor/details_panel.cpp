@@ -108,7 +108,7 @@ DetailsFacts read_details_facts(std::string_view content, const std::vector<reco
   DetailsFacts facts;
   facts.outline = outline::collect_outline(prose);
   facts.words = outline::count_document_words(prose);
-  facts.links = EditorPage::drop_self_links(outline::collect_wiki_links(prose, documents), shown_id);
+  facts.links = EditorPage::drop_self_links(outline::collect_wiki_links(content, documents), shown_id);
   return facts;
 }
 
