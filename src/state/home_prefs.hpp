@@ -10,6 +10,13 @@
 
 // The unsent state of the home page's composer ("home.json"): draft, space, attachments, the
 // background switch and the chosen agent.
+namespace records {
+struct AgentOptionsCatalog;
+}
+namespace json {
+class Value;
+}
+
 namespace state {
 
 struct AgentPick {
@@ -21,6 +28,18 @@ struct AgentPick {
   std::optional<std::string> caveman;
   std::optional<bool> follows_default;
   bool operator==(const AgentPick&) const = default;
+
+  // The pick that can be used: the host's default tool when nothing usable is stored; every
+  // member the tool does not offer dropped; `follows_default` always set.
+  static AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored,
+                                            const records::AgentOptionsCatalog& catalog);
+  // The pick in chat mode or out of it, reconciled.
+  static AgentPick with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsCatalog& catalog);
+  // The agent part of a start request: "seat", "model", "effort", "caveman", "mode" as set (a
+  // tool other than the default names itself as the seat), or none when it would say nothing.
+  static std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
+  // The chooser button's label: the tool's name, then " · " and the optimisation word.
+  static std::string describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
 };
 
 struct HomePrefs {

@@ -74,9 +74,9 @@ TEST(AgentPick, ReconcilingKeepsOnlyWhatTheHostOffersNow) {
        with(pick("claude"), &AgentPick::caveman, "off")},
       {"an unknown level", with(pick("claude"), &AgentPick::caveman, "lite"), offered, pick("claude")},
   };
-  for (const auto& c : cases) EXPECT_EQ(ap::reconcile_with_providers(c.stored, c.options), c.effective) << c.name;
-  EXPECT_EQ(ap::with_chat_mode(pick("claude"), true, plain).mode, "chat");
-  EXPECT_EQ(ap::with_chat_mode(with(pick("claude"), &AgentPick::mode, "chat"), false, plain).mode, std::nullopt);
+  for (const auto& c : cases) EXPECT_EQ(AgentPick::reconcile_with_providers(c.stored, c.options), c.effective) << c.name;
+  EXPECT_EQ(AgentPick::with_chat_mode(pick("claude"), true, plain).mode, "chat");
+  EXPECT_EQ(AgentPick::with_chat_mode(with(pick("claude"), &AgentPick::mode, "chat"), false, plain).mode, std::nullopt);
 }
 
 TEST(AgentPick, LaunchOptionsAndTheButtonLabel) {
@@ -95,18 +95,18 @@ TEST(AgentPick, LaunchOptionsAndTheButtonLabel) {
        R"({"seat":"opencode:me","mode":"chat"})"},
   };
   for (const auto& c : cases) {
-    const auto got = ap::launch_options(c.pick, plain);
+    const auto got = AgentPick::launch_options(c.pick, plain);
     EXPECT_EQ(got ? json::write_compact(*got) : "", c.options);
   }
 
   const auto level = catalog(R"(, "caveman": "caveman")");
   const auto null_level = catalog(R"(, "caveman": null)");
-  EXPECT_EQ(ap::describe_tool_and_optimization(pick("claude"), plain), "Claude");
-  EXPECT_EQ(ap::describe_tool_and_optimization(pick("zed"), plain), "zed");
-  EXPECT_EQ(ap::describe_tool_and_optimization(with(pick("zed"), &AgentPick::caveman, "ultracave"), plain), "zed \u00B7 Ultracave");
-  EXPECT_EQ(ap::describe_tool_and_optimization(with(pick("claude"), &AgentPick::caveman, "off"), level), "Claude \u00B7 Plain");
-  EXPECT_EQ(ap::describe_tool_and_optimization(with(pick("claude"), &AgentPick::caveman, "off"), null_level), "Claude");
-  EXPECT_EQ(ap::describe_tool_and_optimization(with(pick("claude"), &AgentPick::caveman, "lite"), level), "Claude \u00B7 Off");
+  EXPECT_EQ(AgentPick::describe_tool_and_optimization(pick("claude"), plain), "Claude");
+  EXPECT_EQ(AgentPick::describe_tool_and_optimization(pick("zed"), plain), "zed");
+  EXPECT_EQ(AgentPick::describe_tool_and_optimization(with(pick("zed"), &AgentPick::caveman, "ultracave"), plain), "zed \u00B7 Ultracave");
+  EXPECT_EQ(AgentPick::describe_tool_and_optimization(with(pick("claude"), &AgentPick::caveman, "off"), level), "Claude \u00B7 Plain");
+  EXPECT_EQ(AgentPick::describe_tool_and_optimization(with(pick("claude"), &AgentPick::caveman, "off"), null_level), "Claude");
+  EXPECT_EQ(AgentPick::describe_tool_and_optimization(with(pick("claude"), &AgentPick::caveman, "lite"), level), "Claude \u00B7 Off");
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                               .max_w(look.px(200))
                               .min_w(ui::px(0))
                               .overflow_hidden()
-                              .child(ui::text(state::agent_pick::describe_tool_and_optimization(bar.pick, bar.catalog)).truncate()))
+                              .child(ui::text(state::AgentPick::describe_tool_and_optimization(bar.pick, bar.catalog)).truncate()))
                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
   inner = std::move(inner).child(clickable(std::move(agent), look, bar.disabled, std::move(bar.on_agent_click)));
 

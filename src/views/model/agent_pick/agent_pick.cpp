@@ -56,8 +56,17 @@ std::string caveman_level_word(const std::optional<std::string>& level) {
   return "Off";
 }
 
-AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored, const records::AgentOptionsCatalog& catalog) {
-  if (!stored) return default_pick(catalog);
+}  // namespace state::agent_pick
+
+namespace state {
+
+using agent_pick::caveman_level_word;
+using agent_pick::model_input_style;
+using agent_pick::validate_model_name;
+
+AgentPick AgentPick::reconcile_with_providers(const std::optional<AgentPick>& stored,
+                                              const records::AgentOptionsCatalog& catalog) {
+  if (!stored) return agent_pick::default_pick(catalog);
   AgentPick working = *stored;
   const bool follows = stored->follows_default.value_or(true);
   if (follows) {
@@ -67,7 +76,7 @@ AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored, const
   const auto provider = std::ranges::find_if(catalog.providers, [&](const records::AgentProviderOption& p) {
     return p.tool == working.tool && p.available;
   });
-  if (provider == catalog.providers.end()) return default_pick(catalog);
+  if (provider == catalog.providers.end()) return agent_pick::default_pick(catalog);
 
   AgentPick out;
   out.tool = provider->tool;
@@ -92,13 +101,13 @@ AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored, const
   return out;
 }
 
-AgentPick with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsCatalog& catalog) {
+AgentPick AgentPick::with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsCatalog& catalog) {
   if (chat) pick.mode = "chat";
   else pick.mode.reset();
   return reconcile_with_providers(pick, catalog);
 }
 
-std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
+std::optional<json::Value> AgentPick::launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
   std::optional<std::string> seat = pick.seat;
   if (!seat && pick.tool != catalog.default_tool) seat = pick.tool;
   const bool chat = pick.mode == "chat";
@@ -112,7 +121,7 @@ std::optional<json::Value> launch_options(const AgentPick& pick, const records::
   return json::Value(std::move(out));
 }
 
-std::string describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
+std::string AgentPick::describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
   const auto provider = std::ranges::find(catalog.providers, pick.tool, &records::AgentProviderOption::tool);
   std::string label = provider != catalog.providers.end() ? provider->name : pick.tool;
   std::optional<std::string> word;
@@ -125,4 +134,4 @@ std::string describe_tool_and_optimization(const AgentPick& pick, const records:
   return label;
 }
 
-}  // namespace state::agent_pick
+}  // namespace state

@@ -13,17 +13,6 @@
 // agent options first, which drops whatever the host no longer offers.
 namespace state::agent_pick {
 
-// The pick that can be used: the host's default tool when nothing usable is stored; every member
-// the tool does not offer dropped; `follows_default` always set.
-AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored, const records::AgentOptionsCatalog& catalog);
-// The pick in chat mode or out of it, reconciled.
-AgentPick with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsCatalog& catalog);
-// The agent part of a start request: "seat", "model", "effort", "caveman", "mode" as set (a
-// tool other than the default names itself as the seat), or none when it would say nothing.
-std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
-// The chooser button's label: the tool's name, then " · " and the optimisation word.
-std::string describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
-
 // "list", "free" or "none": the provider's own word, else "list" with models and "none" without.
 std::string_view model_input_style(const records::AgentProviderOption& provider);
 // A model name a free-text provider takes: trimmed, 1 to 80 bytes of ASCII letters, digits and

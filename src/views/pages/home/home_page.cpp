@@ -434,7 +434,7 @@ bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
 void HomePage::set_launch_mode(bool chat, Cx& cx) {
   auto pick = effective_pick();
   if (!pick) return;
-  store_agent_pick(state::agent_pick::with_chat_mode(std::move(*pick), chat, *agent_options_), cx);
+  store_agent_pick(state::AgentPick::with_chat_mode(std::move(*pick), chat, *agent_options_), cx);
 }
 
 void HomePage::save_composer_state(Cx& cx) {
@@ -473,7 +473,7 @@ void HomePage::start_from_composer(ui::Window&, Cx& cx) { start_from_composer(cx
 
 std::optional<state::AgentPick> HomePage::effective_pick() const {
   if (!agent_options_) return std::nullopt;
-  return state::agent_pick::reconcile_with_providers(agent_pick_, *agent_options_);
+  return state::AgentPick::reconcile_with_providers(agent_pick_, *agent_options_);
 }
 
 void HomePage::store_agent_options(records::AgentOptionsCatalog catalog, Cx& cx) {
@@ -572,7 +572,7 @@ void HomePage::start_from_composer(Cx& cx) {
     }
   } else {
     target = effective_target();
-    if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
+    if (auto pick = effective_pick()) launch = state::AgentPick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
   cx.notify();
