@@ -211,11 +211,12 @@ void install_host_routes(FakeHost& host, const Store& store) {
           path.insert("status", "ok");
           path.insert("ms", 3);
         } else {
-          // As a hub says why: the other computers' addresses time out from here.
+          // As a hub says why: it answers at once, so the other computers' addresses are ones it
+          // has no route to (a time-out would have taken the probe's whole wait).
           path.insert("status", "failed");
           json::Object failure;
           failure.insert("summary", (url.is_string() ? url.as_string() : std::string("The address")) +
-                                        " did not answer (Connection timed out).");
+                                        " did not answer (No route to host).");
           failure.insert("action", "Check that the host is on, reachable on this network, and that vasdel listens on that address.");
           path.insert("failure", std::move(failure));
         }

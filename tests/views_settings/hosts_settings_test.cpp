@@ -431,6 +431,27 @@ TEST_F(Hosts, ATestsLinesLeaveItsButtonWhereItWas) {
   ASSERT_TRUE(lines);
   EXPECT_GE(lines->origin.y, after->origin.y + after->size.height);
   EXPECT_NEAR(lines->origin.x + lines->size.width, after->origin.x + after->size.width, 0.5f);
+  // Every line of the result ends at that edge, the wrapped explanation's lines as well as the
+  // path's: none starts mid-card and stops short of it.
+  const auto& report = std::get<views::tasks::hosts::HostTestState::Done>(page().state().host_tests.at("h1").state).report;
+  bool wrapped = false;
+  for (const auto& path : report.paths) {
+    for (const std::string& text : {views::pages::hosts::path_line(path),
+                                    path.failure ? views::pages::hosts::failure_line(*path.failure) : std::string()}) {
+      if (text.empty()) continue;
+      SCOPED_TRACE(text);
+      const auto shown = window->find_text(text);
+      ASSERT_TRUE(shown);
+      const auto* words = dynamic_cast<const ui::Text*>(shown->element);
+      ASSERT_TRUE(words && words->text_layout());
+      const auto& layout = *words->text_layout();
+      wrapped = wrapped || layout.lines.size() > 1;
+      for (const auto& line : layout.lines)
+        EXPECT_NEAR(shown->bounds.origin.x + layout.position_for_index(line.start).x + line.width, lines->origin.x + lines->size.width, 1.0f)
+            << text.substr(line.start, line.end - line.start);
+    }
+  }
+  EXPECT_TRUE(wrapped) << "the explanation of a failed path takes more than one line";
 }
 
 // A test that fails is told in plain words; how long the program waited is its own figure, not the

@@ -41,7 +41,9 @@ std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
 // A result line; in a narrow window the lines give up width, so that the row's title and
 // description keep a few words a line beside them.
 ui::Div render_test_line(ui::App& app, std::string text, const theme::Color& color, bool narrow) {
-  auto out = render_editor_panel(app, color, ui::AnyElement(ui::text(std::move(text))));
+  // The lines stand at the row's right edge: a line that wraps ends there too, under the one
+  // before it, rather than starting mid-card.
+  auto out = render_editor_panel(app, color, ui::AnyElement(ui::text(std::move(text)))).flex().flex_row().justify_end().text_end();
   if (narrow) out = std::move(out).max_w(Look(app).px(200));
   return out;
 }
