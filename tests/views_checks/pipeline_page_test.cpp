@@ -400,6 +400,38 @@ TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnc
                                                      records::SavedPage{records::saved_page::PullRequest{"s1", 6}}}));
 }
 
+// The page as the window keeps it between frames: a frame it has no part in lays its lanes out
+// again from what it listed, and every card and line stays.
+struct KeptPipeline {
+  static constexpr std::string_view kTypeName = "KeptPipeline";
+  ui::View<pp::PipelinePage> page;
+  ui::AnyElement render(ui::Window&, ui::Context<KeptPipeline>&) { return ui::div().size_full().child(ui::cached(page)); }
+};
+
+TEST(PipelinePageView, KeptBetweenFramesItsLanesKeepEveryCardAndLine) {
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/pipeline", [](const test_support::Request&) { return test_support::Response::json(kGitlabListing); });
+  auto [w, shell] = h.open<KeptPipeline>(
+      [&](auto& cx) {
+        return KeptPipeline{cx.template new_view<pp::PipelinePage>(
+            [&](auto& pcx) { return pp::PipelinePage(views::host_api(h.app()), "w1", pcx); })};
+      },
+      {1300, 800});
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-batch-b1").has_value();
+  }));
+  for (int frame = 0; frame < 3; ++frame) {
+    shell.update(h.app(), [](KeptPipeline&, auto& cx) { cx.notify(); });
+    w.draw();
+    EXPECT_TRUE(w.find("pipeline-batch-b1").has_value()) << frame;
+    EXPECT_TRUE(w.find("pipeline-batch-b3").has_value()) << frame;
+    EXPECT_TRUE(w.find("pipeline-issue-i1").has_value()) << frame;
+    for (const char* line : {"No issue in progress.", "Nothing merged recently."})
+      EXPECT_TRUE(w.find_text(line).has_value()) << line << " in frame " << frame;
+  }
+}
+
 // Another workspace's lanes are not held back by why the last one's never came: the page waits
 // for them as for any first load.
 TEST(PipelinePageView, AWorkspaceSwitchedToDoesNotInheritTheLastOnesFailure) {

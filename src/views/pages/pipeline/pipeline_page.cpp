@@ -381,16 +381,13 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string_view title = stage_title(stage);
-  // The lane's lines are built here; a batch card (`collect_active_batch_cards`) and an item card
-  // (`render_item_card`) are built when the list lays them out, so a lane of a thousand issues or
-  // a hundred batches costs a frame what the screenful in sight does. The batches under way come
-  // first, then the lane's lines, then its items.
-  std::vector<ui::AnyElement> cards;
+  // Every card is built when the list lays it out: a batch card (`collect_active_batch_cards`),
+  // a line of the lane, an item card (`render_item_card`). A lane of a thousand issues or a
+  // hundred batches costs a frame what the screenful in sight does, and a page kept between
+  // frames lays out its lanes again from what they list. The batches under way come first, then
+  // the lane's lines, then its items.
   std::vector<const records::PipelineItem*> stage_items;
   std::vector<std::size_t> active_batches;
-  // Until the first listing comes the lanes say nothing of what they hold: no count, no "nothing
-  // here", only that their cards are on their way.
-  if (!listing_) blocks::push_skeleton_lines(cx.app(), cards, 0, 3);
   if (listing_) {
     if (stage == PipelineStage::Batch)
       for (std::size_t at = 0; at < batches.size(); ++at)
@@ -398,15 +395,18 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
     stage_items = collect_stage_items(items, stage);
   }
   const std::size_t count = stage_items.size();
-  if (count == 0 && listing_)
-    cards.push_back(ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(hsla(c.fg_muted()))
-                                       .child(ui::text(describe_empty_lane(stage, wording)).whitespace_normal())));
+  // Until the first listing comes the lanes say nothing of what they hold: no count, no "nothing
+  // here", only that their cards are on their way.
+  const std::size_t skeleton_lines = listing_ ? 0 : 3;
+  std::optional<std::string> empty_line;
+  if (count == 0 && listing_) empty_line = describe_empty_lane(stage, wording);
   // Only the cards in sight are laid out. Each card carries the gap below it, and the first the
   // list's top padding. The cards in sight are measured every frame; those out of it keep the
   // heights they were last laid out at. Forgetting those would count them at a guessed height and
   // leave the end of a long lane of taller cards out of the wheel's reach.
   ui::ListState& lane = lane_lists_[stage];
-  const std::size_t total = active_batches.size() + cards.size() + count;
+  const std::size_t lines = skeleton_lines + (empty_line ? 1 : 0);
+  const std::size_t total = active_batches.size() + lines + count;
   if (lane.item_count() != total) {
     const auto top = lane.logical_scroll_top();
     lane.reset(total);
@@ -415,13 +415,15 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
   const float pad = 8.0f * look.z;
   struct LaneCards {
     std::vector<std::size_t> batches;  // where in the listing's batches
-    std::vector<ui::AnyElement> built;
+    std::size_t skeleton_lines = 0;
+    std::optional<std::string> empty_line;
     std::vector<const records::PipelineItem*> items;
     wording::RequestWording wording;
   };
-  auto shown = std::make_shared<LaneCards>(LaneCards{std::move(active_batches), std::move(cards), std::move(stage_items), wording});
+  auto shown = std::make_shared<LaneCards>(
+      LaneCards{std::move(active_batches), skeleton_lines, std::move(empty_line), std::move(stage_items), wording});
   auto list = ui::list(lane,
-                       [shown, pad, ready = stage == PipelineStage::Ready, round = listing_round_,
+                       [shown, pad, lines, ready = stage == PipelineStage::Ready, round = listing_round_,
                         weak = cx.weak_view()](std::size_t i, ui::Window& window, ui::App& app) {
                          ui::AnyElement card;
                          const std::size_t batch_count = shown->batches.size();
@@ -433,9 +435,17 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
                              return one.empty() ? ui::AnyElement() : std::move(one.front());
                            });
                            if (made) card = std::move(*made);
-                         } else if (i - batch_count < shown->built.size()) {
-                           card = std::move(shown->built[i - batch_count]);
-                         } else if (const std::size_t at = i - batch_count - shown->built.size(); at < shown->items.size()) {
+                         } else if (const std::size_t line = i - batch_count; line < lines) {
+                           if (line < shown->skeleton_lines) {
+                             blocks::Children one;
+                             blocks::push_skeleton_lines(app, one, line, line + 1);
+                             card = std::move(one.front());
+                           } else {
+                             const Look look(app);
+                             card = ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(
+                                 hsla(look.c().fg_muted())).child(ui::text(*shown->empty_line).whitespace_normal()));
+                           }
+                         } else if (const std::size_t at = i - batch_count - lines; at < shown->items.size()) {
                            // The items are the listing's own: a listing replaced since this
                            // frame's render shows through the next render, not through these.
                            auto made = weak.update_in(app, window, [&](PipelinePage& p, Cx& pcx) {

@@ -38,10 +38,10 @@ constexpr float kCardLeast = 400, kPanesLeast = 360;
 constexpr float kPaneLeast = 160;
 
 // The pages whose render reads only what notifies them (or the clock, on a timer of their own):
-// the window may show their last render again until they change. The shipping page is not
-// among them: kept, it rendered again into its own tree on frames it had no part in, and drew
-// frames of its own after a sidebar click, which then cost more than building it in the frame.
-bool keeps_page_between_frames(PageKind kind) { return kind == PageKind::Home || kind == PageKind::Issues; }
+// the window may show their last render again until they change.
+bool keeps_page_between_frames(PageKind kind) {
+  return kind == PageKind::Home || kind == PageKind::Issues || kind == PageKind::Pipeline;
+}
 
 }  // namespace
 
@@ -180,7 +180,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                   .border_color(theme::to_ui(colors->panel_line()))
                   .bg(theme::to_ui(colors->panel()))
                   .shadow({ui::BoxShadow{{0, 1}, 3, 0, ui::black().alpha(0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::black().alpha(0.1f)}})
-                  // The home and issues pages are kept between frames: a spinner's
+                  // The home, issues and shipping pages are kept between frames: a spinner's
                   // turn, a hover or the sidebar's own changes draw a frame without building
                   // their rows again. Each renders again when it is notified (its lists handed
                   // over, its clock, its fields) or the window refreshes (a theme, a mode, the
