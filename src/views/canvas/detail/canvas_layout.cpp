@@ -725,8 +725,7 @@ std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards,
   return {id};
 }
 
-std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const LinkEnd& from,
-                                                                                   const LinkEnd& to,
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageLink& message,
                                                                                    const std::vector<PlacedCard>& cards) {
   const auto find = [&](const LinkEnd& end) -> const PlacedCard* {
     if (!end.conversation_id && !end.pane_id) return nullptr;
@@ -736,8 +735,8 @@ std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_card
         return &placed;
     return nullptr;
   };
-  const PlacedCard* a = find(from);
-  const PlacedCard* b = find(to);
+  const PlacedCard* a = find(message.from);
+  const PlacedCard* b = find(message.to);
   if (!a || !b || a->card.id == b->card.id) return std::nullopt;
   return std::pair{a, b};
 }
