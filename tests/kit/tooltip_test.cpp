@@ -314,6 +314,33 @@ TEST(KitTooltip, OpeningAndClosingRendersOnlyTheViewThatShowsIt) {
   EXPECT_EQ(plain, 1) << "the other view is never rendered again";
 }
 
+// A press on the trigger before the delay, or the pointer gone by then, leaves nothing to open:
+// the delay's end draws no frame.
+TEST(KitTooltip, ADelayThatEndsWithNothingToOpenDrawsNoFrame) {
+  for (const bool press : {true, false}) {
+    harness::TestApp t;
+    int panel = 0, plain = 0;
+    auto [w, shell] = t.open<TipShell>({400, 300}, [&](Context<TipShell>& cx) {
+      return TipShell{cx.app().new_view<TipPanel>([&](Context<TipPanel>&) { return TipPanel{&panel}; }),
+                      cx.app().new_view<Plain>([&](Context<Plain>&) { return Plain{&plain}; })};
+    });
+    const auto target = w.bounds("target")->center();
+    w.mouse_move(target);
+    w.draw();
+    if (press) {
+      w.mouse_down(target);
+      w.mouse_up(target);
+    } else {
+      w.mouse_move({390, 290});
+    }
+    w.draw();
+    t.run_until_idle();
+    EXPECT_FALSE(w.window().is_dirty()) << (press ? "pressed" : "left");
+    EXPECT_FALSE(w.find_text("Close tab"));
+    EXPECT_EQ(panel, 1) << (press ? "pressed" : "left");
+  }
+}
+
 }  // namespace
 
 }  // namespace tooltip_test

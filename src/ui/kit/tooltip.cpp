@@ -54,18 +54,22 @@ void redraw(Window& window, std::optional<EntityId> owner) {
   else window.refresh();
 }
 
-// Redraws after `d`, when the tooltip may have to open or close.
-void redraw_after(Window& window, std::chrono::milliseconds d, std::optional<EntityId> owner) {
+// Redraws after `d`, when the tooltip may have to open (`opening`) or close; not when by then it
+// will not: a press on the trigger, or the pointer gone, before the delay draws no frame later.
+void redraw_after(Window& window, std::chrono::milliseconds d, std::optional<EntityId> owner, std::weak_ptr<TooltipState> state,
+                  bool opening) {
   App& app = window.app();
   std::weak_ptr<bool> alive = app.alive_token();
   App* ap = &app;
   const WindowHandle handle = window.handle();
-  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle, owner] {
+  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle, owner, state, opening] {
     if (alive.expired()) return;
+    const auto st = state.lock();
+    if (!st) return;
+    if (opening ? (st->view || !st->over_trigger || st->suppressed) : !st->view) return;
     if (auto* w = ap->window(handle)) redraw(*w, owner);
   });
 }
-
 std::string state_key(Window& window, const std::string& id) { return window.global_id(id + "#tooltip"); }
 
 // The tooltip builds while its view lays out, before any element id is pushed, so its id alone
@@ -117,7 +121,7 @@ AnyElement Tooltip::build(Window& window) {
   const std::optional<EntityId> owner = window.rendering_view();
   if (st->view && !st->over_trigger && !st->over_tip) {
     if (!hoverable || now - st->left >= kGrace) st->view.reset();
-    else redraw_after(window, kGrace, owner);
+    else redraw_after(window, kGrace, owner, st, false);
   }
   auto trigger = wrap_sized_as(child_el_)
                      .id(id_)
@@ -135,7 +139,7 @@ AnyElement Tooltip::build(Window& window) {
                        if (h && w.has_active_drag()) st->suppressed = true;
                        if (h) {
                          st->entered = Clock::now();
-                         redraw_after(w, delay, owner);
+                         redraw_after(w, delay, owner, st, true);
                        } else {
                          st->left = Clock::now();
                          st->suppressed = false;
@@ -157,7 +161,7 @@ AnyElement Tooltip::build(Window& window) {
       st->over_tip = h;
       if (!h) {
         st->left = Clock::now();
-        redraw_after(w, kGrace, owner);
+        redraw_after(w, kGrace, owner, st, false);
       }
     });
   return std::move(trigger).child(place_tooltip(window, st->trigger, std::move(tip)));
