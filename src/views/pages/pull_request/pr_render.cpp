@@ -147,15 +147,15 @@ ui::AnyElement PullRequestPage::render_timeline_placeholder(ui::App& app, std::u
       .child(blocks::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(second), control));
 }
 
-ui::AnyElement PullRequestPage::render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url,
-                                              float size, ui::App& app) const {
+ui::AnyElement PullRequestPage::render_avatar(const std::optional<records::ForgeUser>& user, float size,
+                                              ui::App& app) const {
   std::optional<ui::ImageSource> picture;
-  if (url)
-    if (const auto it = avatars_.find(*url); it != avatars_.end() && it->second)
+  if (user && user->avatar_url)
+    if (const auto it = avatars_.find(*user->avatar_url); it != avatars_.end() && it->second)
       picture = ui::ImageSource::custom([image = it->second](ui::Window&, ui::App&) {
         return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, image, {}};
       });
-  return blocks::make_avatar(app, login.value_or("ghost"), std::move(picture), size);
+  return blocks::make_avatar(app, user ? user->login : std::string("ghost"), std::move(picture), size);
 }
 
 ui::AnyElement PullRequestPage::render_avatar_stack(const std::vector<records::CommitPerson>& people, std::size_t most,
@@ -170,8 +170,8 @@ ui::AnyElement PullRequestPage::render_avatar_stack(const std::vector<records::C
     const auto& person = people[i];
     stack = std::move(stack).child(ui::AnyElement(
         ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(2).border_color(
-            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(person.login ? *person.login : person.name,
-                                                                 person.avatar_url, look.zoomed(16), app))));
+            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(
+                records::ForgeUser{person.login ? *person.login : person.name, person.avatar_url}, look.zoomed(16), app))));
   }
   auto row = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(ui::AnyElement(std::move(stack)));
   if (people.size() > shown)
@@ -380,7 +380,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
             .flex_row()
             .items_center()
             .gap(look.px(6))
-            .child(render_avatar(request->author->login, request->author->avatar_url, look.zoomed(16), app))
+            .child(render_avatar(*request->author, look.zoomed(16), app))
             .child(ui::text(request->author->login))));
   facts = std::move(facts)
               .child(ui::AnyElement(ui::div()
@@ -525,9 +525,7 @@ ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThr
                                         [&](const records::ThreadComment& comment, std::size_t i) {
                                           return render_thread_comment(
                                               comment, i, now,
-                                              render_avatar(comment.author ? std::optional(comment.author->login) : std::nullopt,
-                                                            comment.author ? comment.author->avatar_url : std::nullopt,
-                                                            look.zoomed(16), app),
+                                              render_avatar(comment.author, look.zoomed(16), app),
                                               app);
                                         });
   return ui::AnyElement(std::move(card));
@@ -590,8 +588,7 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
           },
           // The author's picture once the page has loaded it, as on the threads' comments.
           [this](const std::optional<records::ForgeUser>& author, float size, ui::App& a) {
-            return render_avatar(author ? std::optional<std::string>(author->login) : std::nullopt,
-                                 author ? author->avatar_url : std::nullopt, size, a);
+            return render_avatar(author, size, a);
           }));
     column = std::move(column).child(ui::AnyElement(std::move(timeline)));
   }

@@ -269,8 +269,7 @@ class PullRequestPage {
   // by `index` and stay the same from frame to frame.
   static ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);
   // The login's avatar with its picture once fetched, else its initial ("ghost" without a user).
-  ui::AnyElement render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url, float size,
-                               ui::App& app) const;
+  ui::AnyElement render_avatar(const std::optional<records::ForgeUser>& user, float size, ui::App& app) const;
   // The first `most` people's avatars overlapping from the left (the first on top), then "+N" for
   // the others.
   ui::AnyElement render_avatar_stack(const std::vector<records::CommitPerson>& people, std::size_t most, ui::App& app) const;
