@@ -278,6 +278,28 @@ void Picker::start_search(Cx& cx) {
       });
 }
 
+// Filled again on every frame: the title names the entity, the body is the picker itself.
+void Picker::render_dialog(const ui::View<Picker>& picker, ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+  const Look look(a);
+  const auto& c = look.c();
+  d.width = 460 * look.z;
+  d.keep_top = true;
+  d.title = ui::AnyElement(ui::div()
+                               .flex_col()
+                               .gap(look.px(2))
+                               .child(ui::div()
+                                          .id("icon-picker-title")
+                                          .text_size(look.px(13))
+                                          .font_weight(500)
+                                          .text_color(hsla(c.fg()))
+                                          .child(ui::text("Icon for " + picker.read(a).target().name)))
+                               .child(small_text(look, "An icon, an emoji or a picture; a colour for icons and initials.",
+                                                 c.fg_subtle())
+                                          .font_weight(400)));
+  d.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(picker))));
+  d.footer = ui::AnyElement(ui::div());
+}
+
 ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window) {
   auto& app = window.app();
   auto picker = app.new_view<Picker>([&](Cx& cx) { return Picker(std::move(target), cx); });
@@ -286,25 +308,8 @@ ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, u
     p.save_ = std::move(save);
     p.done_ = std::move(done);
   });
-  ui::kit::open_dialog(window, [picker](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const Look look(a);
-    const auto& c = look.c();
-    d.width = 460 * look.z;
-    d.keep_top = true;
-    d.title = ui::AnyElement(ui::div()
-                                 .flex_col()
-                                 .gap(look.px(2))
-                                 .child(ui::div()
-                                            .id("icon-picker-title")
-                                            .text_size(look.px(13))
-                                            .font_weight(500)
-                                            .text_color(hsla(c.fg()))
-                                            .child(ui::text("Icon for " + picker.read(a).target().name)))
-                                 .child(small_text(look, "An icon, an emoji or a picture; a colour for icons and initials.",
-                                                   c.fg_subtle())
-                                            .font_weight(400)));
-    d.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(picker))));
-    d.footer = ui::AnyElement(ui::div());
+  ui::kit::open_dialog(window, [picker](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+    Picker::render_dialog(picker, d, w, a);
   });
   window.refresh();
   return picker;
@@ -520,9 +525,8 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
   return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(label)));
 }
 
-namespace {
-
-ui::AnyElement render_cell_grid(ui::App& app, const Look& look, std::string id, std::vector<ui::AnyElement> cells) {
+ui::AnyElement Picker::render_cell_grid(ui::App& app, std::string id, std::vector<ui::AnyElement> cells) {
+  const Look look(app);
   auto column = ui::div().w_full().flex_col().gap(ui::rems(0.25f));
   for (std::size_t start = 0; start < cells.size(); start += kCellsPerRow) {
     const std::size_t end = start + kCellsPerRow;
@@ -535,6 +539,8 @@ ui::AnyElement render_cell_grid(ui::App& app, const Look& look, std::string id, 
   return ui::AnyElement(ui::div().id(id).w_full().flex_col().child(
       ui::div().id(id + "-scroll").w_full().max_h(look.px(236)).overflow_y_scroll().flex_col().child(std::move(column).flex_none())));
 }
+
+namespace {
 
 ui::AnyElement no_match(const Look& look, std::string text) {
   return ui::AnyElement(ui::div()
@@ -633,7 +639,7 @@ ui::AnyElement Picker::render_icons_tab(Cx& cx) {
                          chosen && chosen->glyph == glyph.id, IconChoice{IconChoice::Shape{glyph_shape}}, cx));
   }
   if (cells.empty()) return no_match(look, "No icon matches.");
-  return render_cell_grid(cx.app(), look, "icon-glyphs", std::move(cells));
+  return render_cell_grid(cx.app(), "icon-glyphs", std::move(cells));
 }
 
 ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
@@ -655,7 +661,7 @@ ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
                          IconChoice{IconChoice::Shape{emoji}}, cx));
   }
   if (cells.empty()) return no_match(look, "No emoji matches. Paste or type one.");
-  return render_cell_grid(cx.app(), look, "icon-emoji", std::move(cells));
+  return render_cell_grid(cx.app(), "icon-emoji", std::move(cells));
 }
 
 ui::AnyElement Picker::render_image_tab(Cx& cx) {

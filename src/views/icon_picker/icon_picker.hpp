@@ -15,6 +15,7 @@
 #include "core/error.hpp"
 #include "json/value.hpp"
 #include "records/icons.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -126,6 +127,11 @@ class Picker {
   friend ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window);
 
   ui::AnyElement render(ui::Window& window, ui::Context<Picker>& cx);
+  // The dialog around the picker: its width and title, the picker as its content, no footer of its
+  // own (the picker draws its buttons).
+  static void render_dialog(const ui::View<Picker>& picker, ui::kit::Dialog& d, ui::Window& window, ui::App& app);
+  // The cells in rows of eight (the last one padded with empty cells), scrolling past 236 high.
+  static ui::AnyElement render_cell_grid(ui::App& app, std::string id, std::vector<ui::AnyElement> cells);
 
   const IconChoice& choice() const { return choice_; }
   PickerTab tab() const { return tab_; }
