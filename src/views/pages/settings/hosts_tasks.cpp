@@ -86,11 +86,6 @@ core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange&
   return steps::clear_saved_picture(routes, change.key);
 }
 
-core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host) {
-  if (host.via) return api::client::test_host(local_api, host.id);
-  return remote::connection::build_connection_report(host);
-}
-
 namespace {
 // The failure in its own words, shown beside the host it is about: the host's words as they came,
 // else the program's plain words as a sentence.
@@ -117,6 +112,11 @@ std::string change_failure_text(const AppearanceChange& change, const core::AppE
 }  // namespace views::tasks::hosts
 
 namespace views::pages::hosts {
+
+core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host) {
+  if (host.via) return api::client::test_host(local_api, host.id);
+  return remote::connection::build_connection_report(host);
+}
 
 namespace {
 core::Result<void> rewrite_saved_host(const tasks::hosts::HostRoutes& routes, const std::string& file_key,

@@ -120,11 +120,13 @@ void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::ho
 // A connection test's report, or why it could not run, as the host's test state.
 void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
                             core::Result<records::HostConnectionReport> result);
+// The connection test of a copy of `host`, off the UI thread: a host reached through another
+// (`via`) is tested by the local host's server, any other from this computer.
+core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host);
 
 }  // namespace views::pages::hosts
 
 namespace views::tasks::hosts {
-core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host);
 
 
 // ---- the page's tasks ----
@@ -175,7 +177,7 @@ void test_host_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, re
   cx.notify();
   run_host_call(
       routes.local_api,
-      [host = std::move(host)](const api::client::Client& api) { return run_host_test(api, host); },
+      [host = std::move(host)](const api::client::Client& api) { return pages::hosts::run_host_test(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
         pages::hosts::apply_test_result(page.hosts_settings(), key, std::move(result));
         pcx.notify();
