@@ -285,17 +285,17 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
       {"a failed update fetch removes the status", [](HostLists& l) { l.update_status = records::UpdateStatus{}; },
        [](HostLists& l) { apply_update_status(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.update_status; }},
       {"a failed batches fetch still makes the list present", nothing,
-       [](HostLists& l) { apply_integration_batches(l, {}, std::nullopt); },
+       [](HostLists& l) { Sidebar::apply_integration_batches(l, {}, std::nullopt); },
        [](const HostLists& l) { return l.integration_batches && l.integration_batches->empty(); }},
       {"a home directory once known is never cleared", [](HostLists& l) { l.home_dir = "/home/a"; },
-       [](HostLists& l) { apply_home_dir(l, {}, std::nullopt); }, [](const HostLists& l) { return l.home_dir == "/home/a"; }},
+       [](HostLists& l) { Sidebar::apply_home_dir(l, {}, std::nullopt); }, [](const HostLists& l) { return l.home_dir == "/home/a"; }},
       {"a failed free-terminal fetch keeps the terminals",
        [](HostLists& l) {
          records::FreeTerminal t;
          t.id = "t1";
          l.free_terminals.push_back(t);
        },
-       [](HostLists& l) { apply_free_terminals(l, {}, std::nullopt); },
+       [](HostLists& l) { Sidebar::apply_free_terminals(l, {}, std::nullopt); },
        [](const HostLists& l) { return l.free_terminals.size() == 1; }},
       {"pull requests: a failure never replaces loaded groups",
        [](HostLists& l) { l.pull_request_groups.apply(std::vector{group_of("a")}); },
@@ -587,11 +587,11 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
        [](const Client& c, auto s) { return fetch_vault_tree(std::move(s), c) ? "tree" : "none"; },
        {"GET /api/vault/tree"}, "tree"},
       {"batches: every workspace asked, one failure fails all", all3,
-       [](const Client& c, auto s) { return fetch_integration_batches(std::move(s), c) ? "batches" : "none"; },
+       [](const Client& c, auto s) { return Sidebar::fetch_integration_batches(std::move(s), c) ? "batches" : "none"; },
        {"GET /api/pipeline?workspace=A", "GET /api/pipeline?workspace=B", "GET /api/pipeline?workspace=C"}, "none"},
       {"batches: no workspace, no request, an empty list", none,
        [](const Client& c, auto s) {
-         auto b = fetch_integration_batches(std::move(s), c);
+         auto b = Sidebar::fetch_integration_batches(std::move(s), c);
          return b && b->empty() ? "empty" : "other";
        },
        {}, "empty"},

@@ -913,6 +913,19 @@ class Sidebar {
                                                                           const std::string& workspace_id);
   static std::optional<sidebar::WorkspaceDocuments> fetch_workspace_documents(const api::client::Client& api,
                                                                               const std::string& workspace_id);
+  // The free terminals, the integration batches and the home directory: each fetch drops the
+  // host call's error into an absent answer, which its apply step leaves the held value alone for.
+  static std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(sidebar::SidebarWorkspaceScope,
+                                                                                const api::client::Client& api);
+  static bool apply_free_terminals(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                                   std::optional<std::vector<records::FreeTerminal>> answer);
+  // Every workspace is asked even after a failure; any failure fails the whole answer.
+  static std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(
+      sidebar::SidebarWorkspaceScope scope, const api::client::Client& api);
+  static bool apply_integration_batches(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                                        std::optional<std::vector<records::IntegrationBatch>> answer);
+  static std::optional<std::string> fetch_home_dir(sidebar::SidebarWorkspaceScope, const api::client::Client& api);
+  static bool apply_home_dir(sidebar::HostLists& lists, const sidebar::SidebarShown&, std::optional<std::string> answer);
   static std::optional<records::VaultEntry> fetch_workspace_vault_folder(const api::client::Client& api,
                                                                   std::pair<std::string, std::string> workspace);
   // The first two for each workspace in order, the ones that failed left out.

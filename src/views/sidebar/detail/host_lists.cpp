@@ -120,15 +120,15 @@ bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::v
 
 // ---- Free terminals, integration batches, home directory ----
 
-std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api) {
+std::optional<std::vector<records::FreeTerminal>> Sidebar::fetch_free_terminals(SidebarWorkspaceScope, const Client& api) {
   return ok_or_none(api::client::list_free_terminals(api));
 }
 
-bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
+bool Sidebar::apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
   return answer && replace_if_changed(lists.free_terminals, std::move(*answer));
 }
 
-std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
+std::optional<std::vector<records::IntegrationBatch>> Sidebar::fetch_integration_batches(SidebarWorkspaceScope scope,
                                                                                const Client& api) {
   auto pipelines = fetch_pipelines_by_workspace(api, scope.fetch_ids());
   // One workspace's failure fails the whole list: a batch missing from it would look merged.
@@ -139,7 +139,7 @@ std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(
   return batches;
 }
 
-bool apply_integration_batches(HostLists& lists, const SidebarShown&,
+bool Sidebar::apply_integration_batches(HostLists& lists, const SidebarShown&,
                                std::optional<std::vector<records::IntegrationBatch>> answer) {
   if (answer) return replace_if_changed(lists.integration_batches, std::move(answer));
   if (lists.integration_batches) return false;
@@ -147,13 +147,13 @@ bool apply_integration_batches(HostLists& lists, const SidebarShown&,
   return true;
 }
 
-std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api) {
+std::optional<std::string> Sidebar::fetch_home_dir(SidebarWorkspaceScope, const Client& api) {
   auto prefs = api::client::fetch_preferences(api);
   if (!prefs) return std::nullopt;
   return std::move(prefs->home_dir);
 }
 
-bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer) {
+bool Sidebar::apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer) {
   return answer && replace_if_changed(lists.home_dir, std::move(answer));
 }
 

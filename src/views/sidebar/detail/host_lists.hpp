@@ -263,18 +263,6 @@ records::VaultEntry build_workspace_vault_group(const std::string& workspace_id,
                                                 std::vector<records::VaultEntry> entries);
 bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer);
 
-std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api);
-bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer);
-
-// Every workspace is asked even after a failure; any failure fails the whole answer.
-std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
-                                                                               const Client& api);
-bool apply_integration_batches(HostLists& lists, const SidebarShown&,
-                               std::optional<std::vector<records::IntegrationBatch>> answer);
-
-std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api);
-bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer);
-
 core::Result<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api);
 // A failure drops the queue last read (its commands may have ended) and keeps why.
 bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer);
