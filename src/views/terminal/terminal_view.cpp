@@ -708,20 +708,24 @@ void TerminalView::paste(ui::App& app, ui::Context<TerminalView>& cx) {
 // ---- Render ---------------------------------------------------------------------------------------
 
 ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView>& cx) {
-  last_frame_at_ = core::now();
-  lines_since_frame_ = 0;
-  theme_colors_ = theme::get_or_build_current(cx.app());
-  const auto& colors = *theme_colors_;
-  const float z = theme::ui_zoom_factor(cx.app());
-  const bool focused = focus_.is_focused(window);
+  return render_terminal(*this, window, cx);
+}
 
-  if (!subscribed_) {
-    subscribed_ = true;
-    activation_subscription_ = window.observe_activation(
+ui::AnyElement render_terminal(TerminalView& view, ui::Window& window, ui::Context<TerminalView>& cx) {
+  view.last_frame_at_ = core::now();
+  view.lines_since_frame_ = 0;
+  view.theme_colors_ = theme::get_or_build_current(cx.app());
+  const auto& colors = *view.theme_colors_;
+  const float z = theme::ui_zoom_factor(cx.app());
+  const bool focused = view.focus_.is_focused(window);
+
+  if (!view.subscribed_) {
+    view.subscribed_ = true;
+    view.activation_subscription_ = window.observe_activation(
         [weak = cx.weak_view()](ui::Window&, ui::App& app) { (void)weak.update(app, [](TerminalView&, ui::Context<TerminalView>& vcx) { vcx.notify(); }); });
     // A focus change may come from inside one of this view's own handlers (a press focuses it):
     // the re-render is asked for once that handler is done.
-    focus_subscription_ = window.observe_focus(focus_, [weak = cx.weak_view()](bool, ui::Window&, ui::App& app) {
+    view.focus_subscription_ = window.observe_focus(view.focus_, [weak = cx.weak_view()](bool, ui::Window&, ui::App& app) {
       app.defer([weak](ui::App& a) {
         (void)weak.update(a, [](TerminalView&, ui::Context<TerminalView>& vcx) { vcx.notify(); });
       });
@@ -729,41 +733,41 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   }
   const bool active = window.is_active();
   const bool dark = is_dark(colors);
-  if (active != window_active_) {
-    window_active_ = active;
+  if (active != view.window_active_) {
+    view.window_active_ = active;
     if (active) {
-      dark_background_ = dark;
-      if (outgoing_ && reports_color_scheme_ && may_reply()) send_input(scheme_report(dark));
-      if (visible_ && (!resize_on_focus_ || focus_claimed_ || resize_unfocused_) && outgoing_) {
-        sent_size_.reset();
-        schedule_recheck(cx);
+      view.dark_background_ = dark;
+      if (view.outgoing_ && view.reports_color_scheme_ && view.may_reply()) view.send_input(scheme_report(dark));
+      if (view.visible_ && (!view.resize_on_focus_ || view.focus_claimed_ || view.resize_unfocused_) && view.outgoing_) {
+        view.sent_size_.reset();
+        view.schedule_recheck(cx);
       }
     }
   }
   // Also in the frame the window went inactive: the colours it shows are noted at once.
-  if (reports_color_scheme_ && dark_background_ && *dark_background_ != dark) {
-    dark_background_ = dark;
-    if (window_active_ && may_reply()) send_input(scheme_report(dark));
+  if (view.reports_color_scheme_ && view.dark_background_ && *view.dark_background_ != dark) {
+    view.dark_background_ = dark;
+    if (view.window_active_ && view.may_reply()) view.send_input(scheme_report(dark));
   }
-  if (resize_on_focus_ && focused != was_focused_) {
+  if (view.resize_on_focus_ && focused != view.was_focused_) {
     if (focused) {
-      focus_claimed_ = true;
-      if (outgoing_ && visible_ && cols_ && rows_ && sent_size_ != std::pair{cols_, rows_}) send_size(cols_, rows_);
+      view.focus_claimed_ = true;
+      if (view.outgoing_ && view.visible_ && view.cols_ && view.rows_ && view.sent_size_ != std::pair{view.cols_, view.rows_}) view.send_size(view.cols_, view.rows_);
     } else {
-      focus_claimed_ = false;
+      view.focus_claimed_ = false;
     }
   }
-  was_focused_ = focused;
+  view.was_focused_ = focused;
 
-  const float px = font_px(cx.app());
-  auto prepaint = [feed = feed_, hover = hover_underline_, px, z, colors = theme_colors_,
+  const float px = view.font_px(cx.app());
+  auto prepaint = [feed = view.feed_, hover = view.hover_underline_, px, z, colors = view.theme_colors_,
                    weak = cx.weak_view()](ui::Bounds bounds, ui::Window&, ui::App& app) {
     return prepaint_terminal(feed, FrameInputs{bounds.size, px, z, hover}, *colors, weak, app);
   };
-  PaintState paint_state{cell_geometry_, feed_, bench_probe_, theme_colors_, marked_text_, focused, z, px};
-  auto paint = [paint_state = std::move(paint_state), focus = focus_, weak = cx.weak_view()](
+  TerminalView::PaintState paint_state{view.cell_geometry_, view.feed_, view.bench_probe_, view.theme_colors_, view.marked_text_, focused, z, px};
+  auto paint = [paint_state = std::move(paint_state), focus = view.focus_, weak = cx.weak_view()](
                    ui::Bounds bounds, TerminalFrame& frame, ui::Window& w, ui::App& app) {
-    paint_terminal(paint_state, focus, weak, bounds, frame, w, app);
+    TerminalView::paint_terminal(paint_state, focus, weak, bounds, frame, w, app);
   };
 
   auto root = ui::div()
@@ -771,11 +775,11 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
                   .size_full()
                   .bg(ui::to_hsla(theme_rgba(colors.terminal_background())))
                   .key_context("Terminal")
-                  .track_focus(focus_)
+                  .track_focus(view.focus_)
                   .on_key_down(cx.listener(&TerminalView::on_key_down))
-                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::In, w, c); }))
-                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Out, w, c); }))
-                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Reset, w, c); }))
+                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(TerminalView::Zoom::In, w, c); }))
+                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(TerminalView::Zoom::Out, w, c); }))
+                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(TerminalView::Zoom::Reset, w, c); }))
                   .on_action<ui::kit::input::Copy>(cx.listener([](TerminalView& v, const ui::kit::input::Copy&, ui::Window&, ui::Context<TerminalView>& c) { v.copy_selection(c.app()); }))
                   .on_action<ui::kit::input::Paste>(cx.listener([](TerminalView& v, const ui::kit::input::Paste&, ui::Window&, ui::Context<TerminalView>& c) { v.paste(c.app(), c); }))
                   .on_scroll_wheel(cx.listener(&TerminalView::on_scroll_wheel))
@@ -790,7 +794,7 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
                .on_mouse_up(b, cx.listener(&TerminalView::on_mouse_up));
   }
   root = std::move(root).on_mouse_up_out(ui::MouseButton::Left, cx.listener(&TerminalView::on_mouse_up));
-  if (hovered_link_ || hover_text_) {
+  if (view.hovered_link_ || view.hover_text_) {
     root = std::move(root).cursor_pointer();
   } else {
     root = std::move(root).cursor(ui::Cursor::IBeam);

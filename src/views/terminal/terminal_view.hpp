@@ -109,6 +109,7 @@ class TerminalView {
                                                                         const LineShaping& shaping, ui::TextSystem& text);
 
   ui::AnyElement render(ui::Window& window, ui::Context<TerminalView>& cx);
+  friend ui::AnyElement render_terminal(TerminalView& view, ui::Window& window, ui::Context<TerminalView>& cx);
 
   // Owners.
   void set_shown(bool visible, ui::Context<TerminalView>& cx);
@@ -340,6 +341,10 @@ class TerminalView {
   ui::Subscription focus_subscription_;
   bool subscribed_ = false;
 };
+
+// The terminal's render: keeps activation, focus and the background's darkness in step with the
+// window, then builds the container with the key context, the handlers and the terminal canvas.
+ui::AnyElement render_terminal(TerminalView& view, ui::Window& window, ui::Context<TerminalView>& cx);
 
 // The terminal element's layout step: lays out the frame from the core (borrowed for the layout
 // alone) and, after the frame is drawn, hands its size back to the view while the view exists.
