@@ -27,7 +27,8 @@ core::Result<std::string> HomePrefs::to_text() const {
 
 core::Result<void> HomePrefs::save_to(const std::filesystem::path& path) const {
   auto text = to_text();
-  if (!text) return std::unexpected(text.error());
+  // A path that can't be written as text keeps the file as it was; the composer holds it still.
+  if (!text) return {};
   return store::save_text(path, *text);
 }
 

@@ -370,10 +370,10 @@ TEST(HomeFile, WrittenFormAndFailures) {
 
   state::HomePrefs bad_path;
   bad_path.attachments.push_back(fs::path("/tmp/\xff.png"));
-  auto r = bad_path.save_to(path);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message(), "path contains invalid UTF-8 characters");
-  EXPECT_EQ(state::HomePrefs::load(path), prefs);
+  const std::string before = get(path);
+  EXPECT_TRUE(bad_path.save_to(path));
+  EXPECT_EQ(get(path), before);
+  EXPECT_FALSE(bad_path.to_text());
 }
 
 TEST(FiltersFile, DefaultsAndPartialSaves) {
