@@ -267,12 +267,12 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     views::sidebar::SidebarScopeKey elsewhere = s.read_scope_key();
     elsewhere.current_workspace_id = "w-gone";
-    s.apply_pull_request_refresh(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
+    s.apply_pull_request_reload(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
   });
   EXPECT_EQ(notified, 0u);
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     auto shown = *s.host_lists().pull_request_groups.value();
-    s.apply_pull_request_refresh(std::move(shown), s.read_scope_key(), false, cx);
+    s.apply_pull_request_reload(std::move(shown), s.read_scope_key(), false, cx);
   });
   EXPECT_GT(notified, 0u);
   click("pulls-refresh");

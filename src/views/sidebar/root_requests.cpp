@@ -258,11 +258,11 @@ ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, Pul
   auto answer = co_await job;
   // A sidebar gone meanwhile takes nothing: the answer is dropped with the task.
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.apply_pull_request_refresh(std::move(answer), ids, forced, cx);
+    s.apply_pull_request_reload(std::move(answer), ids, forced, cx);
   });
 }
 
-void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullRequestGroup>> answer,
+void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRequestGroup>> answer,
                                         const SidebarScopeKey& ids, bool forced, ui::Context<Sidebar>& cx) {
   // Only the user's reload holds the flag: another one ending does not free the button.
   if (forced) pulls_refreshing_ = false;
