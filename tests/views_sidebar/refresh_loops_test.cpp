@@ -121,12 +121,12 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
     std::function<bool(HostLists&)> first, same, different;
   };
   const std::vector<Case> cases = {
-      {"running", [&](HostLists& l) { return apply_running(l, single, running); },
-       [&](HostLists& l) { return apply_running(l, single, running); },
-       [&](HostLists& l) { return apply_running(l, single, other_running); }},
-      {"running failures", [&](HostLists& l) { return apply_running(l, single, core::fail("down")); },
-       [&](HostLists& l) { return apply_running(l, single, core::fail("down")); },
-       [&](HostLists& l) { return apply_running(l, single, core::fail("refused")); }},
+      {"running", [&](HostLists& l) { return Sidebar::apply_running(l, single, running); },
+       [&](HostLists& l) { return Sidebar::apply_running(l, single, running); },
+       [&](HostLists& l) { return Sidebar::apply_running(l, single, other_running); }},
+      {"running failures", [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
+       [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
+       [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("refused")); }},
       {"heavy queue", [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
        [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
        [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
@@ -309,7 +309,7 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [&](HostLists& l) { apply_pull_request_groups(l, all_empty, std::vector<records::PullRequestGroup>{}); },
        [](const HostLists& l) { return !l.pull_request_groups.loaded() && !l.pull_request_groups.error(); }},
       {"running: a failure shows until a listing comes", nothing,
-       [&](HostLists& l) { apply_running(l, single, core::fail("Could not load what is running.")); },
+       [&](HostLists& l) { Sidebar::apply_running(l, single, core::fail("Could not load what is running.")); },
        [](const HostLists& l) { return l.running_listing.error() != nullptr; }},
       {"documents: an answer while a change is out is dropped, loaded is still set",
        [](HostLists& l) { l.document_changes_in_flight = 1; },
@@ -612,7 +612,7 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
        "sa sc "},
       {"running: joined in workspace order", all3,
        [](const Client& c, auto s) {
-         auto r = fetch_running(std::move(s), c);
+         auto r = Sidebar::fetch_running(std::move(s), c);
          return r ? std::to_string(r->spaces.size()) + " " + r->process_error.value_or("-") : r.error().message();
        },
        {"GET /api/running?workspace=A", "GET /api/running?workspace=B", "GET /api/running?workspace=C"}, "2 from A"},
@@ -729,7 +729,7 @@ TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
   auto groups = views::sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
   ASSERT_FALSE(groups);
   EXPECT_EQ(groups.error().message(), "Could not load pull requests.");
-  auto running = views::sidebar::fetch_running(scope, views::host_api(h.app()));
+  auto running = views::sidebar::Sidebar::fetch_running(scope, views::host_api(h.app()));
   ASSERT_FALSE(running);
   EXPECT_EQ(running.error().message(), "Could not load what is running.");
   // In studio mode the requests are named as updates to review.

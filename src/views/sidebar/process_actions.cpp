@@ -74,14 +74,14 @@ void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
     if (!task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); })) co_return;
     SidebarScopeKey key = SidebarScopeKey::from_scope(input.scope);
     auto job = task.background([input = std::move(input)]() mutable {
-      return sidebar::fetch_running(std::move(input.scope), input.connection);
+      return Sidebar::fetch_running(std::move(input.scope), input.connection);
     });
     auto answer = co_await job;
     (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& scx) {
       --s.host_lists().running_fetches;
       // An answer for workspaces the sidebar has left is dropped: the loop asks for the new ones.
       if (s.read_scope_key() != key) return;
-      if (sidebar::apply_running(s.host_lists(), sidebar::shown_of(s), std::move(answer))) scx.notify();
+      if (Sidebar::apply_running(s.host_lists(), sidebar::shown_of(s), std::move(answer))) scx.notify();
     });
   }).detach();
 }

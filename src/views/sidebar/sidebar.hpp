@@ -926,6 +926,11 @@ class Sidebar {
                                         std::optional<std::vector<records::IntegrationBatch>> answer);
   static std::optional<std::string> fetch_home_dir(sidebar::SidebarWorkspaceScope, const api::client::Client& api);
   static bool apply_home_dir(sidebar::HostLists& lists, const sidebar::SidebarShown&, std::optional<std::string> answer);
+  // What is running: one workspace's listing, or every workspace's joined in order.
+  static core::Result<records::RunningListing> fetch_running(sidebar::SidebarWorkspaceScope scope,
+                                                             const api::client::Client& api);
+  static bool apply_running(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+                            core::Result<records::RunningListing> answer);
   static std::optional<records::VaultEntry> fetch_workspace_vault_folder(const api::client::Client& api,
                                                                   std::pair<std::string, std::string> workspace);
   // The first two for each workspace in order, the ones that failed left out.

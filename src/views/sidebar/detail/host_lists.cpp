@@ -450,12 +450,12 @@ bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWo
 
 // ---- Running ----
 
-core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope, const Client& api) {
+core::Result<records::RunningListing> Sidebar::fetch_running(SidebarWorkspaceScope scope, const Client& api) {
   if (!scope.workspaces) return api::client::get_running(api, scope.current_workspace_id);
   return records::join_running_listings(fetch_running_by_workspace(api, *scope.workspaces));
 }
 
-bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
+bool Sidebar::apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
   return lists.running_listing.apply(std::move(answer));
 }

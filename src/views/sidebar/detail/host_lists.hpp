@@ -322,8 +322,6 @@ struct OtherWorkspacesAnswer {
 OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api);
 bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer);
 
-core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope, const Client& api);
-bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer);
 
 // Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
 using DashboardsAnswer = core::Result<std::optional<std::vector<records::Dashboard>>>;
