@@ -691,7 +691,7 @@ class Sidebar {
                                ui::Context<Sidebar>& cx);
   // A discovered folder made a space of the workspace shown (then opened), or a discovered
   // repository hidden or shown again; both scan the folders afresh afterwards.
-  void open_discovered_repository(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
   // A discovered repository's or worktree's row, clicked: it becomes a space.
   void open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx);
   // The discovered section lists the hidden repositories too, or no longer.

@@ -68,7 +68,7 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
   std::vector<menu::MenuEntry> m;
   m.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("folder")).on_select(
       [weak, path](ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_repository(path, w, cx); });
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
       }));
   m.push_back(menu::make_copy_entry("Copy path", path));
   return m;
@@ -76,7 +76,7 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
 
 order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak) {
   return {[weak](std::string path, ui::Window& w, ui::App& app) {
-            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_repository(path, w, cx); });
+            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
           },
           [weak](std::string path, bool hidden, ui::Window& w, ui::App& app) {
             (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_discovered_hidden(path, hidden, w, cx); });
@@ -85,7 +85,7 @@ order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak)
 
 }  // namespace
 
-void Sidebar::open_discovered_repository(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!current_workspace_id_) return;
   tasks::spawn_view_task(cx, window.handle(),
                          [api = api_, workspace = *current_workspace_id_, path = std::move(path)](
@@ -109,7 +109,7 @@ ui::Task<> Sidebar::finish_discovered_open(tasks::ViewTask<Sidebar> task, Discov
 }
 
 void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_discovered_repository(path, window, cx);
+  open_discovered_folder(path, window, cx);
 }
 
 // Only what is drawn changes: the host is not told, and the choice lasts as long as the sidebar.
