@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -461,6 +462,44 @@ TEST_F(SampleHost, EveryCheckStepRunsWithinItsJob) {
         }
   }
   EXPECT_GT(steps, 0u);
+}
+
+// A re-run puts the failed jobs back in the queue as a new attempt: a job waiting there has not
+// started, so the checks page shows no time for it, and the run's clock starts at the re-run
+// rather than at the first attempt (which read as a job stuck in the queue for most of an hour).
+TEST_F(SampleHost, ARerunJobWaitsWithoutItsEarlierAttemptsTimes) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto before = must(get_pull_request_checks(client, "w-acme-api-login-fix", 100), "the checks");
+  ASSERT_FALSE(before.runs.empty());
+  const auto& first = before.runs.front();
+  const auto asked = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  ASSERT_TRUE(rerun_failed_checks(client, "w-acme-api-login-fix", 100, first.id));
+  const auto after = must(get_pull_request_checks(client, "w-acme-api-login-fix", 100), "the checks after");
+  const auto run = std::find_if(after.runs.begin(), after.runs.end(), [&](const auto& r) { return r.id == first.id; });
+  ASSERT_NE(run, after.runs.end());
+  EXPECT_EQ(run->state, rec::CheckState::Queued);
+  EXPECT_EQ(run->attempt, first.attempt + 1);
+  ASSERT_TRUE(run->started_at);
+  EXPECT_GE(*run->started_at, asked);
+  std::size_t queued = 0;
+  for (std::size_t i = 0; i < run->jobs.size(); ++i) {
+    const auto& job = run->jobs[i];
+    SCOPED_TRACE(job.name);
+    if (job.state != rec::CheckState::Queued) {
+      EXPECT_EQ(job, first.jobs[i]);  // a job that passed keeps its attempt
+      continue;
+    }
+    ++queued;
+    EXPECT_FALSE(job.started_at);
+    EXPECT_FALSE(job.completed_at);
+    for (const auto& step : job.steps) {
+      EXPECT_FALSE(step.started_at) << step.name;
+      EXPECT_FALSE(step.completed_at) << step.name;
+    }
+  }
+  EXPECT_GT(queued, 0u);
 }
 
 // An imported worktree is listed under its repository's space, as the host lists every linked

@@ -49,7 +49,12 @@ bool is_state(const json::Value& record, std::initializer_list<std::string_view>
 
 // A re-run of run `id` (its id in decimal): its failed and cancelled jobs, their steps and the run
 // itself are queued again, and the run counts one more attempt.
-void queue_failed_jobs(json::Value& run, std::string_view id) {
+// A job or step back in the queue has not started yet: the times of its earlier attempt go.
+void forget_times(json::Object& fields) {
+  std::erase_if(fields.members(), [](const json::Member& m) { return m.key.view() == "startedAt" || m.key.view() == "completedAt"; });
+}
+
+void queue_failed_jobs(json::Value& run, std::string_view id, std::int64_t now) {
   if (!run.is_object()) return;
   auto& fields = run.as_object();
   const auto* run_id = fields.find("id");
@@ -59,13 +64,20 @@ void queue_failed_jobs(json::Value& run, std::string_view id) {
     for (auto& job : jobs->as_array()) {
       if (!job.is_object() || !is_state(job, {"failed", "cancelled"})) continue;
       job.as_object().insert("state", "queued");
+      forget_times(job.as_object());
       if (auto* steps = job.as_object().find("steps"); steps && steps->is_array())
         for (auto& step : steps->as_array())
-          if (step.is_object()) step.as_object().insert("state", "queued");
+          if (step.is_object()) {
+            step.as_object().insert("state", "queued");
+            forget_times(step.as_object());
+          }
       queued = true;
     }
   if (!queued && !is_state(run, {"failed", "cancelled"})) return;
   fields.insert("state", "queued");
+  // The new attempt starts its clock at the re-run, not at the first attempt's start.
+  fields.insert("startedAt", now);
+  fields.insert("updatedAt", now);
   if (const auto* attempt = fields.find("attempt"); attempt && attempt->kind() == json::Value::Kind::Unsigned)
     fields.insert("attempt", attempt->as_unsigned() + 1);
 }
@@ -374,12 +386,15 @@ void install_sample_routes(FakeHost& host, const Store& store) {
                 });
                 // As a real host does, the run's failed and cancelled jobs go back to the queue, so
                 // the next read of the checks shows the re-run waiting.
+                const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count();
                 store->edit("checks", json::Object{}, [&](json::Value& checks) {
                   if (auto* runs = checks.is_object() && checks.as_object().find(key)
                                        ? checks.as_object().find(key)->as_object().find("runs")
                                        : nullptr;
                       runs && runs->is_array())
-                    for (auto& run : runs->as_array()) queue_failed_jobs(run, r.params.at("run"));
+                    for (auto& run : runs->as_array()) queue_failed_jobs(run, r.params.at("run"), now);
                   return Response::empty();
                 });
                 return answer;
