@@ -86,6 +86,7 @@ struct Hosts : ::testing::Test {
   // false, as a server that is slow to list its hosts.
   std::shared_ptr<std::optional<core::AppError>> failure = std::make_shared<std::optional<core::AppError>>();
   std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<int>> loads = std::make_shared<std::atomic<int>>(0);  // profile reads begun
   void release() {
     held->store(false);
     held->notify_all();
@@ -99,7 +100,8 @@ struct Hosts : ::testing::Test {
         [&](ui::Context<HostsSettings>& cx) {
           return HostsSettings(
               [r = registry] { return remote::registry::load_all_hosts(r); }, routes,
-              [failure = failure, held = held]() -> core::Result<views::host_profile::HostProfile> {
+              [failure = failure, held = held, loads = loads]() -> core::Result<views::host_profile::HostProfile> {
+                ++*loads;
                 held->wait(true);
                 if (*failure) return std::unexpected(**failure);
                 views::host_profile::HostProfile p;
@@ -313,6 +315,53 @@ TEST(HostIconPictures, EachChoiceGivesThePictureTheHostsFileKeepsOrWhyNot) {
       EXPECT_EQ(*got, c.picture);
     }
   }
+}
+
+// Hears what the page tells its listeners after the host list changed.
+struct HostsListener {
+  int heard = 0;
+  ui::Subscription subscription;
+  HostsListener(const ui::View<HostsSettings>& hosts, ui::Context<HostsListener>& cx)
+      : subscription(cx.subscribe<views::pages::hosts::HostsChanged>(
+            hosts, [](HostsListener& l, const auto&, const views::pages::hosts::HostsChanged&, ui::Context<HostsListener>&) {
+              ++l.heard;
+            })) {}
+  ui::AnyElement render(ui::Window&, ui::Context<HostsListener>&) { return ui::AnyElement(ui::div()); }
+};
+
+TEST_F(Hosts, AChangedHostListRedrawsAnOpenPageAndReadsTheProfileOnlyWhenAsked) {
+  open();
+  ASSERT_TRUE(settle([&] { return page().profile().has_value(); }));
+  ASSERT_EQ(loads->load(), 1);  // the page's own first read
+  auto listener = h.app().new_view<HostsListener>([&](ui::Context<HostsListener>& cx) { return HostsListener(view, cx); });
+  struct Case {
+    bool refresh;
+    int loads_after;
+  };
+  // A host of the hosts file changed: nothing of this computer's profile to read again. One the
+  // local server keeps: its name and icon come with the profile.
+  const std::vector<Case> cases = {{false, 1}, {true, 2}, {false, 2}};
+  int heard = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refresh);
+    views::pages::hosts::on_hosts_changed(c.refresh, view.downgrade(), h.app());
+    ++heard;
+    ASSERT_TRUE(settle([&] { return listener.read(h.app()).heard == heard && loads->load() == c.loads_after && page().profile(); }));
+  }
+  // A page closed before the change arrives is skipped.
+  ui::WeakView<HostsSettings> gone;
+  {
+    auto closed = h.app().new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
+      return HostsSettings([] { return std::vector<records::Host>{}; }, views::tasks::hosts::HostRoutes{}, nullptr, cx);
+    });
+    gone = closed.downgrade();
+  }
+  h.t.run_until_idle();
+  ASSERT_TRUE(gone.is_released());
+  views::pages::hosts::on_hosts_changed(true, gone, h.app());
+  h.t.run_until_idle();
+  EXPECT_EQ(listener.read(h.app()).heard, heard);
+  EXPECT_EQ(loads->load(), 2);
 }
 
 TEST_F(Hosts, ChangeIconOpensThePickerAndSavesWhereTheHostKeepsItsIcon) {

@@ -66,6 +66,18 @@ ui::Div render_editor_panel(ui::App& app, const theme::Color& color, ui::AnyElem
   return ui::div().max_w(look.px(360)).text_size(look.px(12)).text_color(hsla(color)).whitespace_normal().child(std::move(content));
 }
 
+void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& weak, ui::App& app) {
+  const bool shown = weak.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
+                       // The page's own read also keeps the copy its cards are drawn from.
+                       if (refresh) p.refresh_profile(pcx);
+                       p.refresh(pcx);
+                     }).has_value();
+  // A page closed meanwhile: the host menu and the sidebar still show the profile's name and icon.
+  if (refresh && !shown) host_profile::refresh_profile(app);
+  // The sidebar and the host menu draw the host's icon too.
+  app.defer([](ui::App& a) { a.refresh_windows(); });
+}
+
 void HostsSettings::refresh(ui::Context<HostsSettings>& cx) {
   cx.notify();
   cx.emit(HostsChanged{});
@@ -219,16 +231,8 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
   }
   (void)icon_picker::open_picker(
       identity_of(host), std::move(save),
-      [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) {
-        // A host the local server keeps shows through this computer's profile: it is read again.
-        (void)weak.update(app, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-          if (by_server) p.refresh_profile(pcx);
-          p.refresh(pcx);
-        });
-        // The sidebar and the host menu draw the host's icon too.
-        app.defer([](ui::App& a) { a.refresh_windows(); });
-      },
-      window);
+      // A host the local server keeps shows through this computer's profile: it is read again.
+      [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) { on_hosts_changed(by_server, weak, app); }, window);
 }
 
 void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {

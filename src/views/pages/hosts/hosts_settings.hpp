@@ -104,6 +104,11 @@ class HostsSettings {
 };
 
 
+// After the host list changed under the page (an icon picked): with `refresh`, this computer's
+// profile is read again; the page, when still open, is drawn again and tells its listeners; then
+// every window is redrawn.
+void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& weak, ui::App& app);
+
 // The page over this process's host registry.
 ui::AnyView build_hosts_settings(ui::App& app);
 
