@@ -311,15 +311,17 @@ TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
   for (std::uint64_t seed = 0; seed < 300; ++seed) EXPECT_LT(sp::placeholder_step(seed), 97u);
   EXPECT_EQ(sp::placeholder_step(5), sp::placeholder_step(5));
 
-  // One person per e-mail, the first commit's first: the e-mails are compared exactly.
+  // One person per e-mail, the first commit's first: the e-mails are compared lower-cased in full.
   records::PullRequestCommitEntry one, two;
   one.authors = {{"Ann", "ann@x", std::string("ann"), std::nullopt}};
   two.authors = {{"Ann B", "ann@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt},
-                 {"Ann C", "ANN@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt}};
+                 {"Ann C", "ANN@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt},
+                 {"Émile", "ÉMILE@x", std::nullopt, std::nullopt}, {"Emile", "émile@x", std::nullopt, std::nullopt},
+                 {"Emile E", "emile@x", std::nullopt, std::nullopt}};
   const std::vector<records::PullRequestCommitEntry> commits = {one, two};
   std::vector<std::string> people;
-  for (const auto* p : views::pages::pull_request::collect_distinct_authors(commits)) people.push_back(p->name);
-  EXPECT_EQ(people, (std::vector<std::string>{"Ann", "Bo", "Ann C"}));
+  for (const auto* p : views::pages::pull_request::PullRequestPage::collect_commit_authors(commits)) people.push_back(p->name);
+  EXPECT_EQ(people, (std::vector<std::string>{"Ann", "Bo", "Émile", "Emile E"}));
 }
 
 // The file tree's files: hiding viewed files and the filters, from a first position on; and the

@@ -312,13 +312,4 @@ views::wording::RequestWording request_wording(bool studio, std::optional<record
   return views::wording::request_wording_of_forges(!gitlab, gitlab, studio);
 }
 
-std::vector<const records::CommitPerson*> collect_distinct_authors(std::span<const records::PullRequestCommitEntry> commits) {
-  std::vector<const records::CommitPerson*> out;
-  std::unordered_set<std::string_view> seen;
-  for (const auto& commit : commits)
-    for (const auto& person : commit.authors)
-      if (seen.insert(person.email).second) out.push_back(&person);
-  return out;
-}
-
 }  // namespace views::pages::pull_request

@@ -217,8 +217,4 @@ namespace views::pages::pull_request {
 // field but the sign.
 views::wording::RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
 
-// The commits' authors, commits in order and each one's authors in order, each person once: a
-// person is left out when one already taken has the same e-mail, compared exactly.
-std::vector<const records::CommitPerson*> collect_distinct_authors(std::span<const records::PullRequestCommitEntry> commits);
-
 }  // namespace views::pages::pull_request

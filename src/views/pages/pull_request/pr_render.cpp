@@ -784,7 +784,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   if (commits->empty()) return note("No commits.");
   const auto now = now_ms();
   std::vector<records::CommitPerson> people;
-  for (const auto* person : collect_distinct_authors(*commits)) people.push_back(*person);
+  for (const auto* person : PullRequestPage::collect_commit_authors(*commits)) people.push_back(*person);
   std::uint64_t additions = 0, deletions = 0;
   for (const auto& commit : *commits) {
     additions += commit.additions;

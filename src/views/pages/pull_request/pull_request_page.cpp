@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <unordered_set>
 
 
 #include "api/client_pulls.hpp"
@@ -35,6 +36,7 @@
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/strings/name_order.hpp"
 
 namespace views::pages::pull_request {
 
@@ -427,6 +429,16 @@ std::vector<std::string_view> PullRequestPage::collect_file_paths(const FileList
   std::vector<std::string_view> out;
   out.reserve(indices.size());
   for (const auto i : indices) out.push_back(files[i].path);
+  return out;
+}
+
+std::vector<const records::CommitPerson*> PullRequestPage::collect_commit_authors(
+    std::span<const records::PullRequestCommitEntry> commits) {
+  std::vector<const records::CommitPerson*> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& commit : commits)
+    for (const auto& person : commit.authors)
+      if (seen.insert(views::order::strings::lower_full(person.email)).second) out.push_back(&person);
   return out;
 }
 

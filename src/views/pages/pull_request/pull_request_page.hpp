@@ -163,6 +163,11 @@ class PullRequestPage {
   // the files, by line (none counting 0); the ones not on the current diff, in the host's order.
   static std::vector<const records::PullRequestThread*> list_threads_for_navigation(
       std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
+  // The commits' authors, commits in order and each one's authors in order, each person once: a
+  // person is left out when one already taken has the same e-mail, the two lower-cased in full,
+  // since the same author often commits from tools that spell the address differently.
+  static std::vector<const records::CommitPerson*> collect_commit_authors(
+      std::span<const records::PullRequestCommitEntry> commits);
   static std::vector<const records::PullRequestThread*> collect_unplaced_threads(
       std::span<const records::PullRequestThread> threads);
   // One "<thread id>:<comment count>" per thread on `path` (byte for byte), in list order: a file's
