@@ -3002,3 +3002,32 @@ TEST(SlashMenuSteps, RankedPositionsBecomeItemsInOrder) {
 }
 
 }  // namespace
+
+// The Recent section: ids in recent order, ids naming no entry skipped without counting, at most
+// three, each a copy in the "Recent" group that leaves the menu's own entry as it was.
+TEST(SlashMenuRecent, WalksRecentIdsIntoAtMostThreeEntries) {
+  using namespace state::slash_menu;
+  const std::vector<SlashEntry> menu = entries();
+  struct Case {
+    const char* name;
+    std::vector<std::string> recent;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, {}},
+      {"unknown ids only", {"gone", "lost"}, {}},
+      {"unknown ids do not count", {"code", "gone", "h1", "quote", "checklist"}, {"code", "h1", "quote"}},
+      {"fewer than three", {"quote", "gone"}, {"quote"}},
+  };
+  for (const auto& c : cases) {
+    RecentEntries walk{std::span<const std::string>(c.recent)};
+    std::vector<std::string> got;
+    while (auto e = next_recent_entry(walk, menu)) {
+      EXPECT_EQ(e->group, "Recent") << c.name;
+      got.push_back(e->id);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_FALSE(next_recent_entry(walk, menu).has_value()) << c.name;
+  }
+  EXPECT_NE(menu.front().group, "Recent");
+}

@@ -173,15 +173,6 @@ TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
   EXPECT_EQ(select_mentionables(mentionables, kMentionDocuments).front(), &mentionables[1]);
   EXPECT_EQ(select_mentionables(mentionables, 3).size(), 3u);
 
-  struct Choice {
-    std::string id;
-  };
-  const std::vector<Choice> choices = {{"h1"}, {"todo"}, {"code"}, {"quote"}};
-  std::vector<std::string> got;
-  for (const auto* c : collect_recent_entries<Choice>(Strings{"code", "gone", "h1", "quote", "todo"}, choices))
-    got.push_back(c->id);
-  EXPECT_EQ(got, (Strings{"code", "h1", "quote"}));
-
   std::vector<records::LibraryItem> items(3);
   items[0].title = "Launch";
   items[0].path = "Notes/Plan.md";

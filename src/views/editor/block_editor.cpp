@@ -1018,12 +1018,12 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       // The writing assistant is offered only where the owner gave the editor one.
       std::vector<state::slash_menu::SlashEntry> entries = drop_ai_slash_entry(state::slash_menu::entries());
       if (query.empty()) {
-        std::vector<std::uint64_t> recent_found;
-        for (const auto* e : order::rich::collect_recent_entries(std::span<const std::string>(recent),
-                                                                 std::span<const state::slash_menu::SlashEntry>(entries)))
-          recent_found.push_back(static_cast<std::uint64_t>(e - entries.data()));
-        out = state::slash_menu::clone_block_choices(recent_found, entries);
-        for (auto& it : out) it.group = "Recent";
+        std::vector<state::slash_menu::SlashEntry> recent_entries;
+        state::slash_menu::RecentEntries walk{std::span<const std::string>(recent)};
+        while (auto e = state::slash_menu::next_recent_entry(walk, entries)) recent_entries.push_back(std::move(*e));
+        std::vector<std::uint64_t> recent_found(recent_entries.size());
+        for (std::size_t i = 0; i < recent_found.size(); ++i) recent_found[i] = i;
+        out = state::slash_menu::clone_block_choices(recent_found, recent_entries);
         std::vector<std::uint64_t> all(entries.size());
         for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
         for (auto& it : state::slash_menu::clone_block_choices(all, entries)) out.push_back(std::move(it));

@@ -117,4 +117,17 @@ void record_use(std::string_view id) {
 
 void reset_recent() { recent().clear(); }
 
+std::optional<SlashEntry> next_recent_entry(RecentEntries& walk, std::span<const SlashEntry> entries) {
+  while (walk.given < kRecentEntries && walk.position < walk.recent.size()) {
+    const std::string& id = walk.recent[walk.position++];
+    const auto it = std::ranges::find_if(entries, [&](const SlashEntry& e) { return e.id == id; });
+    if (it == entries.end()) continue;
+    ++walk.given;
+    SlashEntry entry = *it;
+    entry.group = "Recent";
+    return entry;
+  }
+  return std::nullopt;
+}
+
 }  // namespace state::slash_menu

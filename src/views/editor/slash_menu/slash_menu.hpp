@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,16 @@ std::vector<std::string> recent_ids();
 void record_use(std::string_view id);
 // Forgets the recent choices (tests).
 void reset_recent();
+
+// A walk over the recent ids (a copy of `recent_ids`) that gives the menu's "Recent" section.
+struct RecentEntries {
+  std::span<const std::string> recent;
+  std::size_t position = 0;
+  std::size_t given = 0;
+};
+inline constexpr std::size_t kRecentEntries = 3;
+// The next entry a recent id names, a copy with its group set to "Recent"; ids that name no entry
+// are skipped and do not count. None after three entries or when the ids run out.
+std::optional<SlashEntry> next_recent_entry(RecentEntries& walk, std::span<const SlashEntry> entries);
 
 }  // namespace state::slash_menu
