@@ -848,7 +848,10 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   state::changes::bump(ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));
   state::changes::bump(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 3s));
+  // The two loops wake apart: wait for each one's request, not the first to come.
+  ASSERT_TRUE(h.run_until([&] {
+    return h.requests_to("GET /api/spaces?workspace=w2") == 1 && h.requests_to("GET /api/documents?workspace=w1") >= 1;
+  }, 3s));
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/heavy"), 1u);
