@@ -692,6 +692,10 @@ class Sidebar {
   // A discovered folder made a space of the workspace shown (then opened), or a discovered
   // repository hidden or shown again; both scan the folders afresh afterwards.
   void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A discovered repository's worktree as a row under it: its branch (else its folder's name),
+  // opened as a space by a click, with the worktree's right-click menu.
+  static ui::AnyElement render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
+                                                       ui::Context<Sidebar>& cx);
   // A discovered repository's or worktree's row, clicked: it becomes a space.
   void open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx);
   // The discovered section lists the hidden repositories too, or no longer.
@@ -963,6 +967,17 @@ class Sidebar {
                                   ui::Context<Sidebar>& cx);
   void finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
                                    ui::Window& window, ui::Context<Sidebar>& cx);
+  // A group header's right-click menu: a new space in it, moves, rename, icon and its removal.
+  std::vector<menu::MenuEntry> build_group_menu(const records::GroupListing& group, ui::Context<Sidebar>& cx);
+  // A space row's right-click menu: its draft, create, repository, move, rename and icon entries,
+  // "Copy path", and its removal (`top_level`: shown directly in a group or among the ungrouped).
+  std::vector<menu::MenuEntry> build_space_menu(const records::SpaceSummary& space, bool top_level,
+                                                const std::string& group_name, ui::Context<Sidebar>& cx);
+  // The space's "new" entries: New conversation and New terminal in it.
+  static std::vector<menu::MenuEntry> add_space_create_entries(const records::SpaceSummary& space,
+                                                               ui::WeakView<Sidebar> weak);
+  // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
+  std::vector<menu::MenuEntry> build_workspace_icon_entries(const std::string& workspace, ui::WeakView<Sidebar> weak) const;
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);

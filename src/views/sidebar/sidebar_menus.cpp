@@ -430,42 +430,41 @@ std::optional<menu::MenuEntry> next_space_move_workspace_entry(const Sidebar& s,
       }));
 }
 
-std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const records::GroupListing& group,
-                                                     ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> Sidebar::build_group_menu(const records::GroupListing& group, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
-  const auto own = s.workspace_of_space(group.id);
+  const auto own = workspace_of_space(group.id);
   const std::string id = group.id, name = group.name;
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("New space in this group\u2026").with_icon(MenuIcon::named("space")).on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        prompt_new_space(sb, std::pair(id, name), std::nullopt, w, scx);
+        SidebarRender::prompt_new_space(sb, std::pair(id, name), std::nullopt, w, scx);
       })));
   std::vector<MenuEntry> moves;
   const auto moved = std::make_shared<const std::string>(id);
   std::size_t workspace_at = 0;
-  while (auto entry = next_group_move_workspace_entry(s, workspace_at, own, moved, weak)) moves.push_back(std::move(*entry));
+  while (auto entry = next_group_move_workspace_entry(*this, workspace_at, own, moved, weak)) moves.push_back(std::move(*entry));
   if (!moves.empty())
     m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        prompt_rename_group(sb, id, name, w, scx);
+        SidebarRender::prompt_rename_group(sb, id, name, w, scx);
       })));
   // The picker shows the group as its header does, with the picture fetched for it.
-  add_icon_entries(m, weak, 0, id, sidebar::describe_group_identity(group, s.icon_images_),
+  add_icon_entries(m, weak, 0, id, sidebar::describe_group_identity(group, icon_images_),
                    group.appearance && group.appearance->custom);
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        confirm_delete_group(sb, id, name, w, scx);
+        SidebarRender::confirm_delete_group(sb, id, name, w, scx);
       })));
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::add_space_create_entries(const records::SpaceSummary& space,
-                                                                 ui::WeakView<Sidebar> weak) {
+std::vector<menu::MenuEntry> Sidebar::add_space_create_entries(const records::SpaceSummary& space,
+                                                           ui::WeakView<Sidebar> weak) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   std::vector<MenuEntry> m;
@@ -480,12 +479,12 @@ std::vector<menu::MenuEntry> SidebarRender::add_space_create_entries(const recor
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
-                                                     const std::string& group_name, ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSummary& space, bool top_level,
+                                                       const std::string& group_name, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
-  const auto own = s.workspace_of_space(space.id);
+  const auto own = workspace_of_space(space.id);
   const bool brain = space.kind == records::SpaceKind::Brain;
   std::vector<MenuEntry> m;
   if (space.draft) {
@@ -518,9 +517,9 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
     if (space.git->branch)
       m.push_back(MenuEntry::item("Rename branch\u2026").with_icon(MenuIcon::named("pencil")).on_select(
           on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-            prompt_rename_branch(sb, space, w, scx);
+            SidebarRender::prompt_rename_branch(sb, space, w, scx);
           })));
-    const auto wording = sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space.id);
+    const auto wording = sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space.id);
     m.push_back(MenuEntry::item("Refresh " + std::string(wording.lower_many)).with_icon(MenuIcon::named("pull-request")).on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.refresh_space_requests(id, w, scx);
@@ -530,22 +529,22 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
   if (top_level) {
     m.push_back(MenuEntry::item("Move to group\u2026").with_icon(MenuIcon::named("move")).on_select(
         on_sidebar(weak, [space, group_name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          prompt_move_to_group(sb, space, group_name, w, scx);
+          SidebarRender::prompt_move_to_group(sb, space, group_name, w, scx);
         })));
     std::vector<MenuEntry> moves;
     const auto moved = std::make_shared<const std::string>(space.id);
     std::size_t workspace_at = 0;
-    while (auto entry = next_space_move_workspace_entry(s, workspace_at, own, moved, weak)) moves.push_back(std::move(*entry));
+    while (auto entry = next_space_move_workspace_entry(*this, workspace_at, own, moved, weak)) moves.push_back(std::move(*entry));
     if (!moves.empty())
       m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
   }
   if (!brain) {
     m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
         on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          prompt_rename_space(sb, space, w, scx);
+          SidebarRender::prompt_rename_space(sb, space, w, scx);
         })));
     if (!space.draft) {
-      add_icon_entries(m, weak, 1, space.id, sidebar::describe_space_identity(space, s.icon_images_),
+      add_icon_entries(m, weak, 1, space.id, sidebar::describe_space_identity(space, icon_images_),
                        space.custom_icon);
     }
   }
@@ -554,7 +553,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_space_menu(Sidebar& s, const r
     m.push_back(MenuEntry::separator());
     m.push_back(MenuEntry::item("Remove from sidebar").with_icon(MenuIcon::named("archive")).as_danger().on_select(
         on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          confirm_remove_space(sb, space, w, scx);
+          SidebarRender::confirm_remove_space(sb, space, w, scx);
         })));
   }
   return m;
@@ -593,19 +592,19 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_header_menu(Sidebar& s, co
                                                                    ui::Context<Sidebar>& cx) {
   auto m = build_create_menu(s, workspace, cx);
   m.push_back(menu::MenuEntry::separator());
-  for (auto& e : build_workspace_icon_entries(s, workspace, cx.weak_view())) m.push_back(std::move(e));
+  for (auto& e : s.build_workspace_icon_entries(workspace, cx.weak_view())) m.push_back(std::move(e));
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::build_workspace_icon_entries(const Sidebar& s, const std::string& workspace,
-                                                                         ui::WeakView<Sidebar> weak) {
+std::vector<menu::MenuEntry> Sidebar::build_workspace_icon_entries(const std::string& workspace,
+                                                                   ui::WeakView<Sidebar> weak) const {
   const records::WorkspaceSummary* record = nullptr;
-  for (const auto& w : s.workspaces_)
+  for (const auto& w : workspaces_)
     if (w.id == workspace) record = &w;
   // An uploaded picture or a drawn icon of its own can be reset; the initial it falls back to not.
   const bool custom = record && (record->icon || (record->appearance && record->appearance->custom));
   std::vector<menu::MenuEntry> m;
-  add_icon_entries(m, weak, 3, workspace, sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace),
+  add_icon_entries(m, weak, 3, workspace, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace),
                    custom);
   return m;
 }

@@ -82,7 +82,7 @@ void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const
 
 void Sidebar::open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_create_menu_below(SidebarRender::add_space_create_entries(space, cx.weak_view()), button, window, cx);
+  open_create_menu_below(add_space_create_entries(space, cx.weak_view()), button, window, cx);
 }
 
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {

@@ -83,7 +83,7 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
       ui::MouseButton::Right,
       cx.listener([space, top_level, group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-        auto entries = build_space_menu(sb, space, top_level, group_name, scx);
+        auto entries = sb.build_space_menu(space, top_level, group_name, scx);
         if (agent_place) {
           const auto& [t, p] = *agent_place;
           auto pane_entries =

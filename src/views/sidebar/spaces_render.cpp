@@ -357,7 +357,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                        ui::Context<Sidebar>& scx) {
-                                     sb.open_context_menu(e.position, build_group_menu(sb, group, scx), w, scx);
+                                     sb.open_context_menu(e.position, sb.build_group_menu(group, scx), w, scx);
                                      w.stop_propagation();
                                    }));
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves

@@ -163,12 +163,12 @@ std::vector<ui::AnyElement> SidebarRender::render_worktree_rows(const std::vecto
                                                                ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(worktrees.size());
-  for (const auto& worktree : worktrees) rows.push_back(render_discovered_worktree_row(worktree, cx));
+  for (const auto& worktree : worktrees) rows.push_back(Sidebar::render_discovered_worktree_row(worktree, cx));
   return rows;
 }
 
-ui::AnyElement SidebarRender::render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
-                                                            ui::Context<Sidebar>& cx) {
+ui::AnyElement Sidebar::render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
+                                                      ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string id = sidebar::discovered_row_id(worktree.path);
   auto row = blocks::build_list_row(cx.app(), id)

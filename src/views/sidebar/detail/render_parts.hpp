@@ -161,8 +161,6 @@ struct SidebarRender {
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
   // The rows the spaces section adds for the workspace shown (none in mode "curated").
   static std::vector<ui::AnyElement> discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
-                                                       ui::Context<Sidebar>& cx);
   // One row per worktree of a discovered repository, in its order.
   static std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
                                                           ui::Context<Sidebar>& cx);
@@ -170,11 +168,6 @@ struct SidebarRender {
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
-  static std::vector<menu::MenuEntry> build_group_menu(Sidebar& s, const records::GroupListing& group,
-                                                       ui::Context<Sidebar>& cx);
-  // The space's "new" entries: New conversation and New terminal in it.
-  static std::vector<menu::MenuEntry> add_space_create_entries(const records::SpaceSummary& space,
-                                                               ui::WeakView<Sidebar> weak);
   // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
   // group, that opens the space's "new" entries under it ("Create in " + `place`). With a
   // `right_offset` above 0 the hovered row's right end moves left by that much (times the zoom).
@@ -187,18 +180,11 @@ struct SidebarRender {
   static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A row's branch beside its name, in the faint small text, that gives way before the name does.
   static ui::Div yielding_branch_text(ui::App& app, const std::string& branch);
-  // A space row's right-click menu: its draft, create, repository, move, rename and icon entries,
-  // "Copy path", and its removal (`top_level`: shown directly in a group or among the ungrouped).
-  static std::vector<menu::MenuEntry> build_space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
-                                                       const std::string& group_name, ui::Context<Sidebar>& cx);
   // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
   // space (when it has one), a new space, a space from a folder, a group.
   static std::vector<menu::MenuEntry> build_create_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
   // The header's right-click menu: what its plus offers, then its icon's entries.
-  // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
-  static std::vector<menu::MenuEntry> build_workspace_icon_entries(const Sidebar& s, const std::string& workspace,
-                                                                   ui::WeakView<Sidebar> weak);
   static std::vector<menu::MenuEntry> workspace_header_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
