@@ -696,8 +696,6 @@ class Sidebar {
   // opened as a space by a click, with the worktree's right-click menu.
   static ui::AnyElement render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
                                                        ui::Context<Sidebar>& cx);
-  // A discovered repository's or worktree's row, clicked: it becomes a space.
-  void open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx);
   // The discovered section lists the hidden repositories too, or no longer.
   void toggle_show_hidden_discovered(ui::Context<Sidebar>& cx);
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);

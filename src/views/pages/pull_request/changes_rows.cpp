@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "core/text.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"

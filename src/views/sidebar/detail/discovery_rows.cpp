@@ -108,10 +108,6 @@ ui::Task<> Sidebar::finish_discovered_open(tasks::ViewTask<Sidebar> task, Discov
   });
 }
 
-void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx) {
-  open_discovered_folder(path, window, cx);
-}
-
 // Only what is drawn changes: the host is not told, and the choice lasts as long as the sidebar.
 void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
   show_hidden_discovered_ = !show_hidden_discovered_;
@@ -176,7 +172,7 @@ ui::AnyElement Sidebar::render_discovered_worktree_row(const records::Discovered
                  .child(blocks::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
                  .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                   s.open_discovered_row(path, w, scx);
+                   s.open_discovered_folder(path, w, scx);
                  }));
   // The kit's right-click menu, as on the repository's row ("context-menu-" + the row's id).
   return menu::with_context_menu(id, ui::AnyElement(std::move(row).w_full()),
@@ -214,7 +210,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                      .child(blocks::make_truncated_text(*repo->branch)));
     row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                   ui::Context<Sidebar>& scx) {
-      sb.open_discovered_row(path, w, scx);
+      sb.open_discovered_folder(path, w, scx);
     }));
     // The kit's right-click menu, named "context-menu-" + the row's id, with the entries built as
     // it opens. Its wrapper does not stretch what it holds: the row keeps the list's width itself.
