@@ -627,6 +627,77 @@ TEST_F(SidebarTabRows, DiscoveredWorktreesShowTheirBranchOrFolderWithTheirMenu) 
   EXPECT_EQ(h.app().clipboard().read_text(), "/src/app-feature");
 }
 
+// The menu of a discovered repository: its entries reach the sidebar, each with its own copy of
+// the path; hiding asks for the opposite of the repository's flag.
+TEST_F(SidebarTabRows, ADiscoveredRepositorysMenuAsksForTheOppositeFlagAndCopiesThePath) {
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "POST" && r.target.starts_with("/api/discovery/")) out.push_back(r.target + " " + r.body);
+    return out;
+  };
+  struct Case {
+    bool hidden;
+    const char* label;
+    const char* asks;
+  } cases[] = {{false, "Hide", R"(/api/discovery/hide?workspace=w1 {"path":"/src/web","hidden":true})"},
+               {true, "Show again", R"(/api/discovery/hide?workspace=w1 {"path":"/src/web","hidden":false})"}};
+  for (const auto& c : cases) {
+    records::DiscoveredRepository repo;
+    repo.path = "/src/web";
+    repo.hidden = c.hidden;
+    auto entries = Sidebar::build_discovered_menu(repo, sidebar.downgrade());
+    repo.path = "changed after";  // each entry keeps its own copy
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].label, "Open");
+    EXPECT_EQ(entries[1].label, c.label);
+    EXPECT_TRUE(entries[2].is_separator());
+    EXPECT_EQ(entries[3].label, "Copy path");
+    const std::size_t before = writes().size();
+    (*entries[0].on_click)(w().window(), h.app());
+    ASSERT_TRUE(h.run_until([&] { return writes().size() == before + 1; }));
+    (*entries[1].on_click)(w().window(), h.app());
+    ASSERT_TRUE(h.run_until([&] { return writes().size() == before + 2; }));
+    const auto seen = writes();
+    EXPECT_EQ(seen[before], R"(/api/discovery/open?workspace=w1 {"path":"/src/web"})");
+    EXPECT_EQ(seen[before + 1], c.asks);
+    (*entries[3].on_click)(w().window(), h.app());
+    EXPECT_EQ(h.app().clipboard().read_text(), "/src/web");
+  }
+}
+
+// Repositories found but all hidden are offered by the toggle alone: the section does not also
+// say that none was found.
+TEST_F(SidebarTabRows, OnlyHiddenRepositoriesShowTheToggleAndNoEmptyRow) {
+  h.host.route("GET", "/api/discovery", [](const Request&) {
+    return Response::json(R"({"config": {"roots": ["/src"], "depth": 2, "mode": "both", "hidden": ["/src/a", "/src/b"]},
+      "roots": [{"path": "/src", "status": "ok", "truncated": false, "repositories": 2}],
+      "repositories": [{"name": "a", "path": "/src/a", "root": "/src", "hidden": true, "worktrees": []},
+                       {"name": "b", "path": "/src/b", "root": "/src", "hidden": true, "worktrees": []}]})");
+  });
+  state::changes::bump(state::changes::ChangeTopic::spaces);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Show 2 hidden").has_value();
+  }));
+  EXPECT_FALSE(w().find_text("No repository found under the folders yet."));
+  ASSERT_TRUE(w().click("discovered-hidden-toggle"));
+  EXPECT_TRUE(h.run_until_shown(w(), "discovered./src/b"));
+  EXPECT_FALSE(w().find_text("No repository found under the folders yet."));
+
+  // With nothing found at all, it is said.
+  h.host.route("GET", "/api/discovery", [](const Request&) {
+    return Response::json(R"({"config": {"roots": ["/src"], "depth": 2, "mode": "both", "hidden": []},
+      "roots": [{"path": "/src", "status": "ok", "truncated": false, "repositories": 0}], "repositories": []})");
+  });
+  state::changes::bump(state::changes::ChangeTopic::spaces);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("No repository found under the folders yet.").has_value();
+  }));
+  EXPECT_FALSE(w().find("discovered-hidden-toggle"));
+}
+
 TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   // Mode "both": the repository that is not a space yet, the note about the root cut short, and
   // the toggle of the hidden one; "api" is a space already.

@@ -699,6 +699,11 @@ class Sidebar {
   // The discovered section lists the hidden repositories too, or no longer.
   void toggle_show_hidden_discovered(ui::Context<Sidebar>& cx);
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A discovered repository's right-click menu: "Open", "Hide" (or "Show again" for a hidden one,
+  // which sends the opposite flag), a separator and "Copy path"; each entry keeps its own copy of
+  // the path and reaches the sidebar through `sidebar` (nothing happens once it is gone).
+  static std::vector<menu::MenuEntry> build_discovered_menu(const records::DiscoveredRepository& repository,
+                                                            ui::WeakView<Sidebar> sidebar);
   // Their steps on the UI thread: each awaits its background half and hands the outcome, in the
   // sidebar's window, to its apply step (dropped when the sidebar or the window is gone).
   using DiscoveryWork = std::function<sidebar::discovered::DiscoveryOutcome()>;

@@ -12,7 +12,6 @@
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
-#include "views/sidebar/detail/discovered_menu.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/menu/copy_entry.hpp"
@@ -74,16 +73,26 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
   return m;
 }
 
-order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak) {
-  return {[weak](std::string path, ui::Window& w, ui::App& app) {
-            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
-          },
-          [weak](std::string path, bool hidden, ui::Window& w, ui::App& app) {
-            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_discovered_hidden(path, hidden, w, cx); });
-          }};
-}
-
 }  // namespace
+
+std::vector<menu::MenuEntry> Sidebar::build_discovered_menu(const records::DiscoveredRepository& repository,
+                                                           ui::WeakView<Sidebar> sidebar) {
+  std::vector<menu::MenuEntry> m;
+  m.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("folder")).on_select(
+      [sidebar, path = repository.path](ui::Window& w, ui::App& app) {
+        (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
+      }));
+  m.push_back(menu::MenuEntry::item(repository.hidden ? "Show again" : "Hide")
+                  .with_icon(menu::MenuIcon::named("archive"))
+                  .on_select([sidebar, path = repository.path, hide = !repository.hidden](ui::Window& w, ui::App& app) {
+                    (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+                      s.set_discovered_hidden(path, hide, w, cx);
+                    });
+                  }));
+  m.push_back(menu::MenuEntry::separator());
+  m.push_back(menu::make_copy_entry("Copy path", repository.path));
+  return m;
+}
 
 void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!current_workspace_id_) return;
@@ -216,7 +225,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
     // it opens. Its wrapper does not stretch what it holds: the row keeps the list's width itself.
     ui::AnyElement with_menu = menu::with_context_menu(
         id, ui::AnyElement(std::move(row).w_full()), [repo = *repo, weak = cx.weak_view()](ui::Window&, ui::App&) {
-          return order::sidebar::build_discovered_menu(repo, discovered_actions(weak));
+          return Sidebar::build_discovered_menu(repo, weak);
         });
     if (mode != records::DiscoveryMode::All || repo->worktrees.empty()) {
       rows.push_back(std::move(with_menu));
@@ -225,15 +234,17 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
     rows.push_back(ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu)).child(
         blocks::wrap_children(cx.app(), render_worktree_rows(repo->worktrees, cx))));
   }
-  if (shown.empty() && rows.empty())
+  std::size_t hidden = 0;
+  for (const auto& r : listing.repositories) hidden += r.hidden ? 1 : 0;
+  // Repositories that are only hidden were found: the toggle below offers them, and "No
+  // repository found" above it would say the opposite.
+  if (shown.empty() && rows.empty() && hidden == 0)
     rows.push_back(ui::div()
                        .px(ui::rems(0.5f))
                        .py(ui::rems(0.25f))
                        .text_size(look.px(12))
                        .text_color(hsla(c.fg_faint()))
                        .child(ui::text("No repository found under the folders yet.")));
-  std::size_t hidden = 0;
-  for (const auto& r : listing.repositories) hidden += r.hidden ? 1 : 0;
   if (hidden > 0)
     rows.push_back(ui::div()
                        .id("discovered-hidden-toggle")
