@@ -180,7 +180,7 @@ struct LiveCanvas {
     canvas->update(t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
       c.zoom_at(0.6f / c.zoom(), {0, 0}, cx);
       const auto& layout = c.layout();
-      c.pan_by({8 - (c.pan().x + layout.left * c.zoom()), 52 - (c.pan().y + layout.top * c.zoom())}, cx);
+      c.pan_by({8 - (c.pan().x + layout.origin.x * c.zoom()), 52 - (c.pan().y + layout.origin.y * c.zoom())}, cx);
     });
     window->draw();
     // Every card in sight with its terminal attached and showing its shell's screen.

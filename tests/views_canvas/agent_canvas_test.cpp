@@ -126,7 +126,7 @@ TEST(CanvasLayout, ConnectorsStraightenWhenNearlyAligned) {
   const auto bent = sc::parent_to_child_connector(100, 68, 112, 124);
   ASSERT_EQ(bent.segments.size(), 6u);
   EXPECT_EQ(bent.segments.front(), sc::move_to({100, 68}));
-  EXPECT_EQ(bent.segments.back().to, (sc::CanvasPoint{112, 124}));
+  EXPECT_EQ(bent.segments.back().end(), (sc::CanvasPoint{112, 124}));
 }
 
 TEST(CanvasLayout, GridPlacesBlocksInRowsThatFitTheAspect) {
@@ -547,9 +547,9 @@ TEST(CanvasLayout, TreeRowsBelowTheFirstAreReachedRoundTheLeft) {
     const auto& path = tree.connectors[i];
     ASSERT_FALSE(path.segments.empty());
     EXPECT_EQ(path.segments.front(), sc::move_to({132.f, 68.f}));
-    EXPECT_EQ(path.segments.back().to, (sc::CanvasPoint{132.f, tops[i]}));
+    EXPECT_EQ(path.segments.back().end(), (sc::CanvasPoint{132.f, tops[i]}));
     const bool round_the_left = std::ranges::any_of(path.segments, [](const sc::PathSegment& s) {
-      return s.to.x == -12.f || (s.kind == sc::SegmentKind::Quad && s.control.x == -12.f);
+      return s.a == -12.f || (s.kind == sc::SegmentKind::Quad && s.c == -12.f);
     });
     EXPECT_EQ(round_the_left, i > 0);
   }

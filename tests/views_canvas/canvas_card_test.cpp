@@ -149,7 +149,7 @@ TEST(CanvasInput, DraggedPlacesAndTheirConnectors) {
   EXPECT_EQ(placed.height, 700 + b.height);
   // The connector to the moved card now ends on its top centre.
   ASSERT_EQ(placed.connectors.size(), 2u);
-  EXPECT_EQ(placed.connectors[1].segments.back().to, (sc::CanvasPoint{1000 + b.width / 2, 700}));
+  EXPECT_EQ(placed.connectors[1].segments.back().end(), (sc::CanvasPoint{1000 + b.width / 2, 700}));
 }
 
 // ---- The canvas on screen ----------------------------------------------------------------------

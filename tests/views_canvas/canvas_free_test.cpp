@@ -83,6 +83,9 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   const auto parents = map_card_parents(roots);
   const auto grid = sc::layout_grid(roots, {}, 1.7f);
   const auto& group = placed(grid, "space:s1");
+  // A placed card is a full copy of the card, with the cards below it.
+  EXPECT_EQ(group.card, sc::clone_card(roots[0]));
+  EXPECT_EQ(placed(grid, "tab:a").card.children.size(), 1u);
   // Only the group has a place of its own: every card below it follows it.
   const auto shifted = apply_free_positions(grid, parents, {{"space:s1", {group.x + 50, group.y + 80}}});
   for (const char* id : {"tab:a", "pane:a1", "tab:b"}) {
@@ -92,8 +95,8 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   ASSERT_EQ(shifted.connectors.size(), grid.connectors.size());
   for (std::size_t i = 0; i < grid.connectors.size(); ++i) {
     ASSERT_EQ(shifted.connectors[i].segments.size(), grid.connectors[i].segments.size()) << "the shape is kept";
-    EXPECT_EQ(shifted.connectors[i].segments.front().to.x, grid.connectors[i].segments.front().to.x + 50);
-    EXPECT_EQ(shifted.connectors[i].segments.back().to.y, grid.connectors[i].segments.back().to.y + 80);
+    EXPECT_EQ(shifted.connectors[i].segments.front().end().x, grid.connectors[i].segments.front().end().x + 50);
+    EXPECT_EQ(shifted.connectors[i].segments.back().end().y, grid.connectors[i].segments.back().end().y + 80);
   }
 
   // Tab b alone moves: its connector becomes a curve from the group's bottom centre to its top centre.
@@ -107,7 +110,7 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
   ASSERT_EQ(path.segments.size(), 3u);
   EXPECT_TRUE(path.segments[1].kind == sc::SegmentKind::Quad && path.segments[2].kind == sc::SegmentKind::Quad);
   EXPECT_EQ(path.segments[0], sc::move_to({group.x + group.width / 2, group.y + group.height}));
-  EXPECT_EQ(path.segments[2].to, (sc::CanvasPoint{b.x + 300 + b.width / 2, b.y + 200}));
+  EXPECT_EQ(path.segments[2].end(), (sc::CanvasPoint{b.x + 300 + b.width / 2, b.y + 200}));
   // With no places at all the cards and connectors are as they were.
   EXPECT_EQ(apply_free_positions(grid, parents, {}).connectors, grid.connectors);
 }
@@ -116,41 +119,40 @@ TEST(CanvasFree, WithoutSavedPlacesOnlyTheContentBoxIsMeasuredAgain) {
   // An arrangement's box with room around its one card: the free step measures the card alone.
   sc::CanvasLayout laid;
   laid.cards.push_back(sc::PlacedCard{card("tab:a", sc::kAgentCard), 10, 20, 100, 50});
-  laid.left = 0;
-  laid.top = 0;
+  laid.origin = {0, 0};
   laid.width = 500;
   laid.height = 400;
   const auto free = apply_free_positions(laid, {}, {});
   EXPECT_EQ(free.cards[0].x, 10.f);
   EXPECT_EQ(free.cards[0].y, 20.f);
-  EXPECT_EQ((std::array{free.left, free.top, free.width, free.height}), (std::array{10.f, 20.f, 100.f, 50.f}));
+  EXPECT_EQ((std::array{free.origin.x, free.origin.y, free.width, free.height}), (std::array{10.f, 20.f, 100.f, 50.f}));
   // No cards: an empty box at the origin.
   laid.cards.clear();
   const auto none = apply_free_positions(laid, {}, {{"tab:a", {5, 5}}});
-  EXPECT_EQ((std::array{none.left, none.top, none.width, none.height}), (std::array{0.f, 0.f, 0.f, 0.f}));
+  EXPECT_EQ((std::array{none.origin.x, none.origin.y, none.width, none.height}), (std::array{0.f, 0.f, 0.f, 0.f}));
 }
 
 TEST(CanvasFree, TheContentBoxTakesInCardsPlacedLeftOfAndAboveTheOrigin) {
   const auto roots = tree();
   const auto grid = sc::layout_grid(roots, {}, 1.7f);
-  ASSERT_EQ(grid.left, 0.f);
-  ASSERT_EQ(grid.top, 0.f);
+  ASSERT_EQ(grid.origin.x, 0.f);
+  ASSERT_EQ(grid.origin.y, 0.f);
   const auto moved = apply_free_positions(grid, map_card_parents(roots), {{"tab:b", {-300, -200}}});
-  EXPECT_EQ(moved.left, -300.f);
-  EXPECT_EQ(moved.top, -200.f);
+  EXPECT_EQ(moved.origin.x, -300.f);
+  EXPECT_EQ(moved.origin.y, -200.f);
   // The right and bottom edges are those of the farthest cards.
   float right = 0, bottom = 0;
   for (const auto& p : moved.cards) {
     right = std::max(right, p.x + p.width);
     bottom = std::max(bottom, p.y + p.height);
   }
-  EXPECT_EQ(moved.left + moved.width, right);
-  EXPECT_EQ(moved.top + moved.height, bottom);
+  EXPECT_EQ(moved.origin.x + moved.width, right);
+  EXPECT_EQ(moved.origin.y + moved.height, bottom);
   // Moved far right and down, the box starts at the nearest card, not at the old origin.
   const auto& group = placed(grid, "space:s1");
   const auto far = apply_free_positions(grid, map_card_parents(roots), {{"space:s1", {group.x + 5000, group.y + 4000}}});
-  EXPECT_EQ(far.left, grid.left + 5000);
-  EXPECT_EQ(far.top, grid.top + 4000);
+  EXPECT_EQ(far.origin.x, grid.origin.x + 5000);
+  EXPECT_EQ(far.origin.y, grid.origin.y + 4000);
   EXPECT_EQ(far.width, grid.width);
   EXPECT_EQ(far.height, grid.height);
 }
@@ -511,12 +513,12 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
   const auto& maker = placed(grid, "tab:A");
   const auto& made = placed(grid, "space:C");
   EXPECT_EQ(links[0].path.segments.front(), sc::move_to({maker.x + maker.width, maker.y + 20})) << "out of the maker's right side";
-  EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x, made.y + 20}))
+  EXPECT_EQ(links[0].path.segments.back().end(), (sc::CanvasPoint{made.x, made.y + 20}))
       << "in at the left of a card that does not head its row, 20 below its top";
   // Both trees share the first grid row (its blocks reach 232): the link runs 36 below it.
   ASSERT_EQ(grid.rows[0].root_ids, (std::vector<std::string>{"space:A", "space:C"}));
   const bool below_row = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
-                                     [&](const sc::PathSegment& s) { return s.to.y == grid.rows[0].bottom + 36; });
+                                     [&](const sc::PathSegment& s) { return s.end().y == grid.rows[0].bottom + 36; });
   EXPECT_TRUE(below_row) << "it runs along the gap below the row";
   // A creator whose card is not placed (folded away) draws nothing.
   const auto folded = sc::layout_grid(cards, {"space:A"}, 1.7f);
@@ -816,12 +818,13 @@ TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
   EXPECT_EQ(std::pair(shifted[0].x, shifted[0].y), std::pair(13.f, 16.f));
   EXPECT_EQ(std::pair(shifted[1].x, shifted[1].y), std::pair(5.f, 6.f));
 
-  // A line's control point is none of its points: only a curve's moves.
-  const sc::ConnectorPath path{{sc::move_to({1, 2}), sc::PathSegment{sc::SegmentKind::Line, {7, 7}, {1, 10}},
-                                sc::quad_to({1, 12}, {3, 12})}};
-  EXPECT_EQ(sc::translate_shapes(path, 10, 100),
-            (sc::ConnectorPath{{sc::move_to({11, 102}), sc::PathSegment{sc::SegmentKind::Line, {7, 7}, {11, 110}},
-                                sc::quad_to({11, 112}, {13, 112})}}));
+  // Every point moves; the floats a move or a line does not use stay zero.
+  const sc::ConnectorPath path{{sc::move_to({1, 2}), sc::line_to({1, 10}), sc::quad_to({1, 12}, {3, 12})}};
+  const auto moved = sc::translate_shapes(path, 10, 100);
+  EXPECT_EQ(moved, (sc::ConnectorPath{{sc::move_to({11, 102}), sc::line_to({11, 110}), sc::quad_to({11, 112}, {13, 112})}}));
+  EXPECT_EQ((std::array{moved.segments[1].c, moved.segments[1].d}), (std::array{0.f, 0.f}));
+  EXPECT_EQ((std::array{moved.segments[2].a, moved.segments[2].b, moved.segments[2].c, moved.segments[2].d}),
+            (std::array{11.f, 112.f, 13.f, 112.f}));
 }
 
 }  // namespace canvas_free_test

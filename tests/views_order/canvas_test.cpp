@@ -363,9 +363,15 @@ std::pair<std::vector<sc::CanvasCard>, std::unordered_map<std::string, std::stri
     const auto want = sc::layout_tree(roots, collapsed, parents, 1.7f);
     const auto where = collapsed.empty() ? std::string("unfolded") : "with " + folded + " folded";
     if (got.cards.size() != want.cards.size()) return ::testing::AssertionFailure() << where << ": card count";
+    // A placed card carries the card's own children; the moving nesting keeps the cards hung
+    // under another card out of them, so the fields are compared without them.
+    const auto fields = [](sc::CanvasCard card) {
+      card.children.clear();
+      return card;
+    };
     for (std::size_t i = 0; i < got.cards.size(); ++i) {
       const auto &g = got.cards[i], &w = want.cards[i];
-      if (!(g.card == w.card) || g.x != w.x || g.y != w.y || g.width != w.width || g.height != w.height ||
+      if (!(fields(g.card) == fields(w.card)) || g.x != w.x || g.y != w.y || g.width != w.width || g.height != w.height ||
           g.depth != w.depth || g.child_count != w.child_count)
         return ::testing::AssertionFailure() << where << ": placed card " << i << " (" << w.card.id << ")";
     }

@@ -216,7 +216,7 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
         break;
       }
   selected_card_ = card_id;
-  mark_card_seen(card_id, cx);
+  select_card(card_id, cx);
   cx.notify();
 }
 
@@ -331,7 +331,7 @@ bool AgentCanvas::apply_fit() {
   // A space and its tabs keep their width whatever the window: a narrow one shows them whole,
   // their cards in their short form, as it does many spaces' cards.
   const auto camera =
-      fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_bounds_)->size, expert_, links, largest);
+      fit_camera(layout_.origin.x, layout_.origin.y, layout_.width, layout_.height, (*viewport_bounds_)->size, expert_, links, largest);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;

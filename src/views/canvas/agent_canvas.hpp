@@ -310,7 +310,7 @@ class AgentCanvas {
   void on_card_double_click(const state::canvas::CanvasCard& card, const ui::ClickEvent& event,
                             ui::Context<AgentCanvas>& cx);
   // Selecting a card: an idle agent whose steps are all done is marked seen here and on the host.
-  void mark_card_seen(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  void select_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   void begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size);
 
   // The layout of the cards in the current arrangement, before the places a user gave them.

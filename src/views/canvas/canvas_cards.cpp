@@ -139,7 +139,7 @@ void AgentCanvas::on_tool_option(blocks::CanvasTool tool, Cx& cx) {
   cx.notify();
 }
 
-void AgentCanvas::mark_card_seen(const std::string& card_id, Cx& cx) {
+void AgentCanvas::select_card(const std::string& card_id, Cx& cx) {
   std::optional<std::string> conversation_id;
   auto find = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> void {
     for (const auto& c : cards) {
@@ -458,7 +458,7 @@ ui::AnyElement AgentCanvas::render_card_body(const sc::PlacedCard& placed, std::
                   .on_mouse_down(ui::MouseButton::Left, cx.listener([id = card.id](AgentCanvas& v, const ui::MouseDownEvent&,
                                                                                    ui::Window& w, Cx& vcx) {
                     w.stop_propagation();
-                    v.mark_card_seen(id, vcx);
+                    v.select_card(id, vcx);
                   }));
   // While a card is dragged the terminal under the pointer must not start a selection.
   if (card_drag_)

@@ -126,7 +126,7 @@ void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint positio
     card_drag_ = CardDrag{card_id, position, pointer, {}, false};
   }
   if (selected_card_ != card_id) selected_card_ = card_id;
-  mark_card_seen(card_id, cx);
+  select_card(card_id, cx);
   cx.notify();
 }
 

@@ -358,9 +358,8 @@ void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optio
 
 PlacedCard placed(const CanvasCard& card, float x, float y, std::size_t depth, const LayoutContext& canvas) {
   PlacedCard p;
-  p.card = card;
+  p.card = clone_card(card);
   p.child_count = card.children.size();
-  p.card.children.clear();
   const auto [w, h] = measure_card(card, canvas);
   p.x = x;
   p.y = y;
@@ -400,6 +399,11 @@ std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> 
   return out;
 }
 
+CanvasCard clone_card(const CanvasCard& card) {
+  // Every field is a value, the children too: a copy shares nothing with the card.
+  return card;
+}
+
 std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::unordered_map<std::string, CanvasPoint>& offsets) {
   for (auto& c : cards)
     if (const auto it = offsets.find(c.card.id); it != offsets.end()) {
@@ -410,13 +414,13 @@ std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::un
 }
 
 ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy) {
-  auto move = [&](CanvasPoint& p) {
-    p.x += dx;
-    p.y += dy;
-  };
   for (auto& s : path.segments) {
-    if (s.kind == SegmentKind::Quad) move(s.control);
-    move(s.to);
+    s.a += dx;
+    s.b += dy;
+    if (s.kind == SegmentKind::Quad) {
+      s.c += dx;
+      s.d += dy;
+    }
   }
   return path;
 }
@@ -522,8 +526,7 @@ CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parent
   layout.connectors = std::move(connectors);
   layout.edges = std::move(edges);
   if (layout.cards.empty()) left = top = right = bottom = 0;
-  layout.left = left;
-  layout.top = top;
+  layout.origin = {left, top};
   layout.width = right - left;
   layout.height = bottom - top;
   return layout;

@@ -117,29 +117,36 @@ struct CanvasPoint {
   float x = 0, y = 0;
   bool operator==(const CanvasPoint&) const = default;
 };
-// One piece of a drawn path: a move to a point (which starts a new stroke), a line to a point, or
-// a quadratic curve through a control point to its end point (`control` is used by curves only).
-enum class SegmentKind : std::uint8_t { Move, Line, Quad };
+// One piece of a drawn path, a kind and four floats: a move to (a, b), which starts a new stroke;
+// a line to (a, b); or a quadratic curve through the control point (a, b) to (c, d). The floats a
+// kind does not use are zero.
+enum class SegmentKind : std::uint8_t { Move = 0, Line = 1, Quad = 2 };
 struct PathSegment {
   SegmentKind kind = SegmentKind::Line;
-  CanvasPoint control;
-  CanvasPoint to;
+  float a = 0, b = 0, c = 0, d = 0;
+  // Where the segment ends: (c, d) for a curve, else (a, b).
+  CanvasPoint end() const { return kind == SegmentKind::Quad ? CanvasPoint{c, d} : CanvasPoint{a, b}; }
   bool operator==(const PathSegment&) const = default;
 };
-constexpr PathSegment move_to(CanvasPoint to) { return {SegmentKind::Move, {}, to}; }
-constexpr PathSegment line_to(CanvasPoint to) { return {SegmentKind::Line, {}, to}; }
-constexpr PathSegment quad_to(CanvasPoint control, CanvasPoint to) { return {SegmentKind::Quad, control, to}; }
+constexpr PathSegment move_to(CanvasPoint to) { return {SegmentKind::Move, to.x, to.y, 0, 0}; }
+constexpr PathSegment line_to(CanvasPoint to) { return {SegmentKind::Line, to.x, to.y, 0, 0}; }
+constexpr PathSegment quad_to(CanvasPoint control, CanvasPoint to) {
+  return {SegmentKind::Quad, control.x, control.y, to.x, to.y};
+}
 // A connector: a move to where it leaves its card, then its lines and curves.
 struct ConnectorPath {
   std::vector<PathSegment> segments;
   bool operator==(const ConnectorPath&) const = default;
 };
 
+// A full copy of the card: its texts, optional fields and every card below it.
+CanvasCard clone_card(const CanvasCard& card);
+
 struct PlacedCard {
-  CanvasCard card;  // without its children: they are placed on their own
+  CanvasCard card;  // `clone_card` of the card laid out, children and all
   float x = 0, y = 0, width = 0, height = 0;
   std::size_t depth = 0;
-  std::size_t child_count = 0;  // the children the card had
+  std::size_t child_count = 0;  // the children drawn under the card in its arrangement
 };
 
 struct LayoutRow {
@@ -173,8 +180,9 @@ struct CanvasLayout {
   std::vector<std::pair<std::string, std::string>> edges;  // (parent id, child id), one per connector
   std::vector<LayoutRow> rows;
   std::vector<CardLink> links;  // the tree arrangement's connectors to the spaces agents created
-  // The content box: cards placed by hand can lie left of or above the arrangement's origin.
-  float left = 0, top = 0;
+  // The content box's top left: (0, 0) as an arrangement lays cards out; cards placed by hand can
+  // lie left of or above it.
+  CanvasPoint origin;
   float width = 0, height = 0;
 };
 
@@ -213,7 +221,7 @@ std::vector<CardExtent> measure_card_extents(std::span<const CanvasCard* const> 
                                              const LayoutContext& canvas = {});
 // Each card's copy moved by the offset stored under its id ((0, 0) without one).
 std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::unordered_map<std::string, CanvasPoint>& offsets);
-// The path moved by (dx, dy): its start and every point; a line segment's unused control point is not read.
+// The path moved by (dx, dy): every point of every segment; the floats a segment does not use stay zero.
 ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy);
 // Card id -> the id of the card it hangs from in the canvas's trees; top-level cards have none.
 using CardParents = std::unordered_map<std::string, std::string>;

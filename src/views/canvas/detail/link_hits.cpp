@@ -25,21 +25,20 @@ std::vector<state::canvas_provenance::Polyline> flatten_segments(std::span<const
   std::vector<prov::Polyline> out;
   for (const auto& s : segments) {
     if (s.kind == SegmentKind::Move) {
-      out.push_back({{s.to.x, s.to.y}});
+      out.push_back({{s.a, s.b}});
       continue;
     }
     // Nothing to draw from before the first move.
     if (out.empty()) continue;
     auto& line = out.back();
     if (s.kind == SegmentKind::Line) {
-      line.push_back({s.to.x, s.to.y});
+      line.push_back({s.a, s.b});
       continue;
     }
     const prov::Point p0 = line.back();
     for (int k = 1; k <= 6; ++k) {
       const float t = static_cast<float>(k) / 6, u = 1 - t;
-      line.push_back({u * u * p0.x + 2 * u * t * s.control.x + t * t * s.to.x,
-                      u * u * p0.y + 2 * u * t * s.control.y + t * t * s.to.y});
+      line.push_back({u * u * p0.x + 2 * u * t * s.a + t * t * s.c, u * u * p0.y + 2 * u * t * s.b + t * t * s.d});
     }
   }
   return out;
