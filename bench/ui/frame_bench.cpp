@@ -10,7 +10,9 @@
 // (FrameVsKeptPicture) over clearing and copying a kept picture of the window's size;
 // LayoutFromScratch times the layout of all 5,000 rows after a notify that changed every leaf's
 // style but not what it shows (no row equal to one before); NotifiedFrameUntilPresented times a
-// notified frame until it is on the screen beside the same frame with the freeing that follows.
+// notified frame until it is on the screen beside the same frame with the freeing that follows;
+// FrameAfterAPageCameUntilPresented the frame after a new page view came beside the unchanged
+// frame after it.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <string>
 
+#include "present.hpp"
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
@@ -384,6 +387,58 @@ void BM_NotifiedFrameUntilPresented(benchmark::State& state) {
   state.counters["with_free_ms"] = whole / static_cast<double>(state.iterations());
 }
 
+// The window's root showing one page, a cached view, that the next turn replaces by a new one.
+struct PageSwitcher {
+  View<Sidebar> page;
+  AnyElement render(Window&, Context<PageSwitcher>&) { return div().size_full().flex_row().child(cached(page)); }
+};
+
+// The frame after a page came (a new cached view: its ops held still, so this frame makes their
+// raster) until presented, beside the baseline taken in turn with it: the frame after that, which
+// draws what the window shows already. Neither shows anything new, so neither should be painted:
+// `vs_unchanged` is the first one's time over the baseline's.
+void BM_FrameAfterAPageCameUntilPresented(benchmark::State& state) {
+  harness::TestApp t;
+  t.app().set_asset_source(std::make_shared<Icons>());
+  const auto new_page = [](App& app) {
+    return app.new_view<Sidebar>([](Context<Sidebar>&) {
+      Sidebar s;
+      s.virtual_list = true;
+      return s;
+    });
+  };
+  auto [win, shell] = t.open<PageSwitcher>(kWindow, [&](Context<PageSwitcher>& cx) { return PageSwitcher{new_page(cx.app())}; });
+  Window& window = win.window();
+  bench_support::Presenter presenter;
+  const auto frame = [&] {
+    window.draw();
+    presenter.present(window);
+    window.frame_presented();
+  };
+  frame();
+  double after = 0, unchanged = 0;
+  for (auto _ : state) {
+    t.app().update(shell, [&](PageSwitcher& s, Context<PageSwitcher>& cx) {
+      s.page = new_page(cx.app());
+      cx.notify();
+    });
+    frame();
+    const double first = timed([&] {
+      window.repaint();
+      frame();
+    });
+    after += first;
+    unchanged += timed([&] {
+      window.repaint();
+      frame();
+    });
+    state.SetIterationTime(first);
+    benchmark::DoNotOptimize(presenter.image().constBits());
+  }
+  state.counters["vs_unchanged"] = after / unchanged;
+  state.counters["unchanged_ms"] = unchanged * 1000 / static_cast<double>(state.iterations());
+}
+
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_notified, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_one_row_changed, false, true, change_one_row)->Unit(benchmark::kMillisecond);
@@ -396,6 +451,7 @@ BENCHMARK(BM_FrameVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameVsKeptPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayoutFromScratch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotifiedFrameUntilPresented)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAfterAPageCameUntilPresented)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -198,6 +198,18 @@ std::unordered_map<const Window*, std::vector<AnyElement>>& retired_trees() {
   return trees;
 }
 
+// The same picture: a kept layer's raster and the count of its versions say how the painter
+// holds the layer's ops, not what they paint, so a frame that only made a raster of ops that stood
+// still (the first frame after a view came or changed) draws what the window shows already.
+bool same_picture(const std::vector<DrawOp>& now, const std::vector<DrawOp>& before) {
+  return std::equal(now.begin(), now.end(), before.begin(), before.end(), [](const DrawOp& a, const DrawOp& b) {
+    const auto* la = std::get_if<draw::Layer>(&a);
+    const auto* lb = std::get_if<draw::Layer>(&b);
+    if (la && lb) return la->area == lb->area && la->count == lb->count;
+    return a == b;
+  });
+}
+
 }  // namespace
 
 FocusHandle::FocusHandle() : state_(std::make_shared<FocusState>()) {
@@ -228,7 +240,9 @@ Window::~Window() {
 
 Size Window::viewport_size() const { return platform_ ? platform_->content_size() : Size{}; }
 float Window::scale_factor() const { return platform_ ? platform_->scale_factor() : 1.0f; }
-bool Window::same_as_last_frame() const { return frame_count_ > 1 && scene_.ops() == last_scene_.ops(); }
+bool Window::same_as_last_frame() const {
+  return frame_count_ > 1 && same_picture(scene_.ops(), last_scene_.ops());
+}
 
 bool Window::is_active() const { return platform_ && platform_->is_active(); }
 WindowAppearance Window::appearance() const {

@@ -170,7 +170,8 @@ class Window {
   // other pixel, without a new frame. False when the last frame painted none.
   bool repaint_turn(const LiveTurn& turn);
   bool is_dirty() const { return dirty_; }
-  // The last frame drew exactly the ops of the frame before it: the window shows it already.
+  // The last frame drew exactly the ops of the frame before it (a kept layer's raster aside): the
+  // window shows it already.
   bool same_as_last_frame() const;
   // Runs `fn` after the next frame has been drawn.
   void on_next_frame(std::function<void(Window&, App&)> fn);

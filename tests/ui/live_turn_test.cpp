@@ -259,6 +259,8 @@ TEST(LiveTurn, AKeptTurnedIconGivesThePixelsOfTheIconTurnedInPlace) {
 
 TEST(Frames, AFrameThatDrawsWhatTheWindowShowsIsKnownAsSuch) {
   Fixture f;
+  // The fixture's second frame drew the footer's ops again and made their raster: the same picture.
+  EXPECT_TRUE(f.window().same_as_last_frame());
   f.frame();
   EXPECT_TRUE(f.window().same_as_last_frame());
   f.window().refresh();  // rendered again from scratch, the same ops
