@@ -195,16 +195,6 @@ void set_direct_tagged(bool on);
 // containers then read into the elements they have instead of clearing them first.
 bool reusing(const TextIn& in);
 
-// A list that is the whole document grows to the length its first elements foretell rather
-// than doubling its way there, which moves every element again at each step: `start` is where
-// the list's text began (text_position before it), `read` how many elements its first bytes
-// up to here held. Gives the length the list will have if the rest of the text holds more of
-// the same, for room of no more bytes than are left to read; 0 for any other list (nested,
-// or read from a stream, whose length is not known).
-std::size_t text_position(const TextIn& in);
-std::size_t judged_length(const TextIn& in, std::size_t start, std::size_t read,
-                          std::size_t element_size);
-
 // Whether a read from a value reads the kept members of a tagged record (see ValueIn).
 bool buffered(const ValueIn& in);
 

@@ -545,10 +545,6 @@ class TextIn {
   // whose texts, arrays and objects are read into where the new value has the same kind.
   bool read_any_over(Value& out);
 
-  // See detail::judged_length.
-  std::size_t position() const { return pos_; }
-  std::size_t judged_length(std::size_t start, std::size_t read, std::size_t element_size) const;
-
   // A read that keeps what its target holds (see json::read_into).
   bool reusing() const { return reusing_; }
   void set_reusing() { reusing_ = true; }

@@ -933,11 +933,9 @@ struct Codec<std::optional<std::optional<T>>> {
                                &is_none,   nullptr,     &write_named_member<O>};
 };
 
-// The room a list read from text starts with: four small elements, or one large record. Lists of
-// large records mostly hold one (a tab's panes), and room for four of those is over a kilobyte
-// left unused in each of a hundred thousand tabs.
-template <typename T>
-inline constexpr std::size_t first_room = sizeof(T) >= 128 ? 1 : 4;
+// The room a list read from text starts with; past it the room doubles. The elements cannot be
+// counted before they are read, so nothing more is reserved.
+inline constexpr std::size_t kFirstRoom = 4;
 
 // Lists and sets: a JSON array.
 template <typename C, typename T>
@@ -951,34 +949,12 @@ struct SeqCodec {
     if constexpr (requires(C& cc) {
                     cc.emplace_back();
                     cc.reserve(4);
-                    cc.shrink_to_fit();
                   }) {
-      struct Fill {
-        C* list;
-        std::size_t start;
-        bool judged;
-      };
-      Fill fill{&list, text_position(in), false};
-      const bool ok = read_seq_text(in, &fill, [](TextIn& in, void* p) {
-        auto& f = *static_cast<Fill*>(p);
-        auto& vec = *f.list;
-        // The count is unknown until the end: room for a few first, then doubling, or for a
-        // whole document's list the length its first elements foretell.
-        if (vec.capacity() < first_room<T>) {
-          vec.reserve(first_room<T>);
-        } else if (vec.size() == kJudgeAt) {
-          const std::size_t judged = judged_length(in, f.start, vec.size(), sizeof(T));
-          if (judged > vec.capacity()) {
-            vec.reserve(judged);
-            f.judged = true;
-          }
-        }
+      return read_seq_text(in, &list, [](TextIn& in, void* p) {
+        auto& vec = *static_cast<C*>(p);
+        if (vec.capacity() < kFirstRoom) vec.reserve(kFirstRoom);
         return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
       });
-      // Elements that ran shorter than the first ones: no more room left over than doubling
-      // would have left.
-      if (fill.judged && list.capacity() > 2 * list.size()) list.shrink_to_fit();
-      return ok;
     } else {
       // Sets: each element read whole, then put in its place.
       return read_seq_text(in, out, [](TextIn& in, void* c) {
@@ -989,8 +965,6 @@ struct SeqCodec {
       });
     }
   }
-  // After this many elements a whole document's list is given the room it will need.
-  static constexpr std::size_t kJudgeAt = 32;
   // Reads into the elements the list holds, adds the rest and drops those left over.
   static bool read_text_over(TextIn& in, C& list) {
     struct Over {
@@ -1004,7 +978,7 @@ struct SeqCodec {
       if (o.used < vec.size()) return ops_of<T>()->read_text(in, &vec[o.used++]);
       ++o.used;
       if constexpr (requires(C& cc) { cc.reserve(4); }) {
-        if (vec.capacity() < first_room<T>) vec.reserve(first_room<T>);
+        if (vec.capacity() < kFirstRoom) vec.reserve(kFirstRoom);
       }
       return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
     });
@@ -1016,10 +990,10 @@ struct SeqCodec {
     return read_seq_value(
         in, v, out,
         [](void* c, std::size_t n) {
-          // Never more than about a mebibyte up front, however long the input claims to be.
+          // Never more than a mebibyte up front, however long the input claims to be.
           constexpr std::size_t kCap = std::size_t{1} << 20;
           if constexpr (requires(C& cc) { cc.reserve(n); }) {
-            static_cast<C*>(c)->reserve(std::min(n, kCap / sizeof(T) + 1));
+            static_cast<C*>(c)->reserve(std::min(n, kCap / sizeof(T)));
           }
         },
         [](ValueIn& in, Value& e, void* c) {

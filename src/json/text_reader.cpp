@@ -825,27 +825,6 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
 
 bool reusing(const TextIn& in) { return in.reusing(); }
 
-std::size_t text_position(const TextIn& in) { return in.position(); }
-std::size_t judged_length(const TextIn& in, std::size_t start, std::size_t read,
-                          std::size_t element_size) {
-  return in.judged_length(start, read, element_size);
-}
-
-std::size_t TextIn::judged_length(std::size_t start, std::size_t read,
-                                  std::size_t element_size) const {
-  // Only the document's own list: it is the one container open, and what is left of the text
-  // is its rest (a nested list is followed by its holder's other members).
-  if (stream_ != nullptr || depth_ != kDepthBudget - 1 || pos_ <= start || element_size == 0) {
-    return 0;
-  }
-  const auto left = static_cast<double>(len_ - pos_);
-  const auto used = static_cast<double>(pos_ - start);
-  // A sixteenth more for elements that run longer than the first ones did.
-  const double more = static_cast<double>(read) * left / used * (17.0 / 16.0);
-  const double most = left / static_cast<double>(element_size);
-  return read + static_cast<std::size_t>(std::min(more, most));
-}
-
 bool TextIn::read_any_over(Value& out) {
   // Only a value of the same kind with something in it is worth keeping; anything else is
   // read as new (which also gives a fresh array its exact size).

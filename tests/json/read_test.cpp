@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -638,10 +642,10 @@ TEST(JsonRecord, ContainersAndTheirFailures) {
   }
 }
 
-// A list that is the whole document takes the room its first elements foretell: whatever its
-// later elements are like, it holds every one, and no more room is left over than doubling
-// would leave; a list inside a record, followed by other members, is read as ever.
-TEST(JsonRecord, DocumentListsHoldEveryElementWhateverTheirFirstOnesForetell) {
+// A list read from text holds every element, whatever its later elements are like, and no more
+// room is left over than doubling from room for four leaves; a list inside a record, followed by
+// other members, reads the same.
+TEST(JsonRecord, TextListsHoldEveryElementWithNoMoreRoomThanDoublingLeaves) {
   struct Case {
     std::string_view name;
     std::size_t short_first;  // elements of a few bytes first
@@ -661,11 +665,81 @@ TEST(JsonRecord, DocumentListsHoldEveryElementWhateverTheirFirstOnesForetell) {
     auto list = json::read<std::vector<std::string>>(text);
     ASSERT_TRUE(list) << c.name << ": " << list.error().text();
     EXPECT_EQ(*list, expected) << c.name;
-    EXPECT_LE(list->capacity(), std::max<std::size_t>(2 * list->size(), 32)) << c.name;
+    EXPECT_LE(list->capacity(), std::max<std::size_t>(2 * list->size(), 4)) << c.name;
     auto held = json::read<Containers>(R"({"list": )" + text + R"(, "paths": ["/tmp/x"]})");
     ASSERT_TRUE(held) << c.name << ": " << held.error().text();
     EXPECT_EQ(held->list, expected) << c.name;
     EXPECT_EQ(held->paths.size(), 1u) << c.name;
+  }
+}
+
+// Records the size of every allocation its lists make, in order.
+std::vector<std::size_t>& list_allocations() {
+  static std::vector<std::size_t> sizes;
+  return sizes;
+}
+
+template <typename T>
+struct CountingAllocator {
+  using value_type = T;
+  CountingAllocator() = default;
+  template <typename U>
+  CountingAllocator(const CountingAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    list_allocations().push_back(n);
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  bool operator==(const CountingAllocator&) const = default;
+};
+
+// The room a list takes before its elements are read: over text, whose elements cannot be counted
+// first, room for four and then twice the room each time; over a parsed array, room for the
+// whole array at once, but never more than a mebibyte's worth of elements, and the list then
+// grows; an empty array takes none.
+TEST(JsonRecord, ListsReserveRoomByTheirSource) {
+  using Strings = std::vector<std::string, CountingAllocator<std::string>>;
+  constexpr std::size_t kMost = (std::size_t{1} << 20) / sizeof(std::string);
+  auto array_of = [](std::size_t n) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) text += i == 0 ? "\"a\"" : ",\"a\"";
+    return text + "]";
+  };
+  struct Case {
+    std::string_view name;
+    std::size_t elements;
+    // The list's first allocations, in order, read from text and from a parsed array.
+    std::vector<std::size_t> from_text;
+    std::vector<std::size_t> from_value;
+  };
+  const Case cases[] = {
+      {"empty", 0, {}, {}},
+      {"one", 1, {4}, {1}},
+      {"five", 5, {4, 8}, {5}},
+      {"seventeen", 17, {4, 8, 16, 32}, {17}},
+      {"as many as the cap", kMost, {4, 8, 16, 32, 64}, {kMost}},
+      {"one past the cap", kMost + 1, {4, 8, 16, 32, 64}, {kMost, 2 * kMost}},
+  };
+  // The first `n` allocations made since the last clear (all of them when fewer were made).
+  auto first_allocations = [](std::size_t n) {
+    const auto& all = list_allocations();
+    return std::vector<std::size_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())));
+  };
+  for (const auto& c : cases) {
+    const std::string text = array_of(c.elements);
+    list_allocations().clear();
+    auto from_text = json::read<Strings>(text);
+    ASSERT_TRUE(from_text) << c.name << ": " << from_text.error().text();
+    EXPECT_EQ(from_text->size(), c.elements) << c.name;
+    EXPECT_EQ(first_allocations(c.from_text.size() + (c.elements == 0 ? 1 : 0)), c.from_text) << c.name;
+
+    auto parsed = json::parse(text);
+    ASSERT_TRUE(parsed) << c.name;
+    list_allocations().clear();
+    auto from_value = json::read<Strings>(std::move(*parsed));
+    ASSERT_TRUE(from_value) << c.name << ": " << from_value.error().text();
+    EXPECT_EQ(from_value->size(), c.elements) << c.name;
+    EXPECT_EQ(first_allocations(c.from_value.size() + (c.elements == 0 ? 1 : 0)), c.from_value) << c.name;
   }
 }
 
