@@ -561,7 +561,9 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
     r.keep_alive = true;
     outcome = http_stream::read_stream(r, hooks, &c.agent().plain_pool());
   } else {
-    outcome = c.agent().stream(method, base + std::string(path), headers, body, idle_limit, hooks);
+    // An agent of its own: connect within 5 s, then no byte for the idle limit ends the stream.
+    http::Agent agent(http::Options{std::chrono::seconds(5), idle_limit});
+    outcome = agent.stream(method, base + std::string(path), headers, body, idle_limit, hooks);
   }
   if (!outcome) return finish(std::unexpected(outcome.error()));
   if (auto* refused = std::get_if<http_stream::Refused>(&*outcome))
