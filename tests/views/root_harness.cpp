@@ -34,7 +34,7 @@ void open_in_new_tab(ViewHarness& h, ui::harness::TestWindow& window, const ui::
 void open_space(ViewHarness& h, ui::harness::TestWindow& window, const ui::View<views::VasdelApp>& view,
                 std::string space, std::optional<std::string> tab, std::optional<std::string> pane) {
   h.update_in_window(window, view, [&](views::VasdelApp& root, ui::Window& w, ui::Context<views::VasdelApp>& cx) {
-    root.open_space_by_path(std::move(space), std::move(tab), std::move(pane), std::nullopt, w, cx);
+    root.open_space_by_id(std::move(space), std::move(tab), std::move(pane), std::nullopt, w, cx);
   });
 }
 

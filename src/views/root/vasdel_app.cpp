@@ -228,7 +228,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       ui::Window* w = app.window(handle);
       if (!w) return;
       (void)weak.update_in(app, *w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        root.open_space_by_path(std::move(space), std::move(tab), std::move(pane), std::move(conversation), *w, rcx);
+        root.open_space_by_id(std::move(space), std::move(tab), std::move(pane), std::move(conversation), *w, rcx);
       });
     });
   });
@@ -237,7 +237,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   inbox_badge::set_open_entry_handler(
       [weak = cx.weak_view()](const inbox_badge::ChipTarget& target, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-          root.open_space_by_path(target.space_id, target.tab_id, target.pane_id, std::nullopt, w, rcx);
+          root.open_space_by_id(target.space_id, target.tab_id, target.pane_id, std::nullopt, w, rcx);
         });
       });
 

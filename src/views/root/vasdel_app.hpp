@@ -197,7 +197,7 @@ class VasdelApp {
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
   // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
-  void open_space_by_path(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                         std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The host said which workspace holds a space asked for by id (none: it did not say): a space of
   // another workspace than the one the sidebar showed (`scoped`, in `scope_workspace`) moves the

@@ -7,24 +7,43 @@
 
 namespace views::app {
 
-std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace) {
+namespace {
+
+// The listings `listed_spaces` walks, in order.
+std::vector<const records::SpaceListing*> listed_listings(const sidebar::Sidebar& sidebar,
+                                                          const std::optional<std::string>& workspace) {
   std::vector<const records::SpaceListing*> listings;
   if (!sidebar.all_workspaces() && sidebar.space_listing() && (!workspace || sidebar.current_workspace() == workspace))
     listings.push_back(&*sidebar.space_listing());
   if (sidebar.all_workspaces() || workspace)
     for (const auto& [id, kept] : sidebar.workspace_listings())
       if (workspace ? listings.empty() && id == *workspace : true) listings.push_back(&kept);
+  return listings;
+}
+
+}  // namespace
+
+std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace) {
   std::vector<records::SpaceSummary> out;
   const auto add = [&out](const auto& self, const records::SpaceSummary& space) -> void {
     out.push_back(space);
     for (const auto& child : space.children) self(self, child);
   };
-  for (const auto* listing : listings) {
+  for (const auto* listing : listed_listings(sidebar, workspace)) {
     for (const auto& group : listing->groups)
       for (const auto& space : group.spaces) add(add, space);
     for (const auto& space : listing->ungrouped) add(add, space);
   }
   return out;
+}
+
+records::SpaceListing listed_space_tree(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace) {
+  records::SpaceListing tree;
+  for (const auto* listing : listed_listings(sidebar, workspace)) {
+    tree.groups.insert(tree.groups.end(), listing->groups.begin(), listing->groups.end());
+    tree.ungrouped.insert(tree.ungrouped.end(), listing->ungrouped.begin(), listing->ungrouped.end());
+  }
+  return tree;
 }
 
 std::optional<records::SpaceSummary> find_space_in_sidebar(const sidebar::Sidebar& sidebar, std::string_view id) {

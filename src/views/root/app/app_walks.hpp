@@ -23,6 +23,9 @@ namespace views::app {
 // while all are shown); none when it keeps none. Without one: every workspace's while all are
 // shown, else the current workspace's.
 std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace);
+// Those spaces as one listing, as their trees stand: the groups, then the ungrouped spaces, of each
+// listing in turn.
+records::SpaceListing listed_space_tree(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace);
 
 // The first space of this id among those the sidebar shows (`Sidebar::visit_spaces`: the current
 // workspace's, or every workspace's while all are shown), each before its children. A space the

@@ -62,22 +62,11 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
   const sidebar::Sidebar& s = sidebar_.read(cx.app());
   issues::StartRequest request;
   // The repositories of the issue's own workspace; the one its branch lives in, else the one it
-  // links to, comes first when it is among them.
-  const auto spaces = app::listed_spaces(s, issue.workspace_id);
-  const auto listed = [&](const std::string& id) {
-    return std::any_of(spaces.begin(), spaces.end(), [&](const records::SpaceSummary& sp) { return sp.id == id; });
-  };
-  std::optional<std::string> branch_space, linked_space;
-  for (const auto& link : issue.links) {
-    if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !branch_space && listed(b->space_id))
-      branch_space = b->space_id;
-    if (const auto* sp = std::get_if<records::issue_link::Space>(&link); sp && !linked_space && listed(sp->id))
-      linked_space = sp->id;
-  }
-  for (const auto& space : spaces)
-    if (space.git) request.spaces.push_back({space.id, space.name});
-  request.preselected_space = branch_space ? branch_space : linked_space;
-  request.branch = issues::proposed_branch(issue);
+  // links to, is chosen when it is among them.
+  auto linked = issues::find_linked_space(issue, app::listed_space_tree(s, issue.workspace_id));
+  request.spaces = std::move(linked.spaces);
+  request.preselected_space = std::move(linked.preselected);
+  request.branch = std::move(linked.branch);
   request.issue = std::move(issue);
   request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window& w, ui::App& app) {
     state::changes::bump(state::changes::ChangeTopic::issues);
@@ -86,7 +75,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
       // The host need not tell of the tab and conversation it made: the sidebar's lists are asked
       // for now, so the new agent is listed at once.
       root.wake_sidebar_refresh(rcx.app());
-      root.open_space_by_path(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
+      root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
   };
   request.preselected_seat = std::move(seat);
@@ -148,7 +137,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
   if (!answer) return tasks::notify_text(window, api::shown_error_text(answer.error()));
   state::changes::bump(state::changes::ChangeTopic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
-  open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
+  open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
 
 void VasdelApp::on_context_panel_event(const context::ContextPanelEvent& event, ui::Window& window,

@@ -112,13 +112,13 @@ void VasdelApp::wake_sidebar_refresh(ui::App& app) {
 
 void VasdelApp::start_tab_in_found_space(records::SpaceSummary space, ui::Window& window, ui::Context<VasdelApp>& cx) {
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-    s.start_tab_in_space_by_id(std::move(space.id), std::nullopt, std::nullopt, true, window, scx);
+    s.start_tab_in_space(std::move(space), std::nullopt, std::nullopt, true, window, scx);
   });
 }
 
 void VasdelApp::start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx) {
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-    s.start_tab_in_space_by_id(std::nullopt, std::nullopt, std::nullopt, true, window, scx);
+    s.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, window, scx);
   });
 }
 

@@ -48,7 +48,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::DocumentChanged& e) {
             with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.replace_document(e.entry, scx); });
           },
-          [&](const pe::OpenSpace& e) { open_space_by_path(e.space, e.tab, e.pane, e.conversation, window, cx); },
+          [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, e.pane, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {
             with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.upsert_issue(e.entry, scx); });
           },
@@ -60,7 +60,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::OpenConversation& e) {
             for (const auto& c : sidebar_.read(cx.app()).conversations()) {
               if (c.id != e.conversation) continue;
-              return open_space_by_path(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
+              return open_space_by_id(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
             }
           },
           [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
@@ -124,7 +124,7 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
              event.event);
 }
 
-void VasdelApp::open_space_by_path(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+void VasdelApp::open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                                  std::optional<std::string> conversation, ui::Window& window,
                                  ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& s = sidebar_.read(cx.app());
