@@ -1977,7 +1977,7 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   // (c7 has no pane on screen, so no frame makes its views again.)
   auto pool = views::terminal::pool_for(window->window(), h.app());
   for (const char* key : {"chat:c7", "agent:c7", "agent:c2"}) pool->touch(key);
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c7", true, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c7", records::ConversationMode::Chat, w, cx); });
   ASSERT_TRUE(window->find("confirm-ok"));
   EXPECT_TRUE(window->find_text("Restart the agent?"));
   // Unlike the header's restart, the switch's question starts with its sentence.
@@ -2208,10 +2208,10 @@ TEST_F(WorkbenchScreen, TheHeaderControlsGapDoesNotGrowWithTheZoom) {
   EXPECT_NEAR(gaps[150] - gaps[100], 0.5f, 1.0f) << gaps[100] << " " << gaps[150];
 }
 
-// A seen request the host refused leaves the agent marked in the workbench's copy (nothing on
-// screen changes), and the host's next list, still saying unseen, is asked about once more; one
-// the host took is not asked again by that list.
-TEST_F(WorkbenchScreen, ASeenRequestTheHostRefusedIsAskedAgainByItsNextList) {
+// A seen request the host refused is dropped: nothing is shown, the other agent's request still
+// goes, and the host's next list, still saying unseen for the same finish, asks about neither
+// again (no request on every frame while the host refuses).
+TEST_F(WorkbenchScreen, ASeenRequestTheHostRefusedIsDroppedWithoutANoticeOrARetry) {
   ASSERT_TRUE(h.host.seed(R"({"tabs": {"s3": [
     {"id": "t9", "spaceId": "s3", "number": 1, "label": "1", "labelSource": "number", "naming": "agent",
      "panes": [
@@ -2240,16 +2240,17 @@ TEST_F(WorkbenchScreen, ASeenRequestTheHostRefusedIsAskedAgainByItsNextList) {
     return h.requests_to("POST /api/conversations/refused/seen") == 1 &&
            h.requests_to("POST /api/conversations/taken/seen") == 1;
   }));
+  ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_TRUE(notices().empty());
 
   // The host's lists still say unseen for both, the refused one because it never took the mark.
-  // A list may come before the refusal's answer is back; the one after it asks again.
   refuse->store(false);
-  ASSERT_TRUE(settle([&] {
-    list();
-    return h.requests_to("POST /api/conversations/refused/seen") == 2;
-  }));
+  list();
+  window->draw();
+  ASSERT_TRUE(h.run_until_started_work_done());
+  EXPECT_EQ(h.requests_to("POST /api/conversations/refused/seen"), 1u);
   EXPECT_EQ(h.requests_to("POST /api/conversations/taken/seen"), 1u);
+  EXPECT_TRUE(notices().empty());
 }
 
 TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
@@ -2589,6 +2590,26 @@ TEST_F(DetailsColumnScreen, TheToggleFollowsThePanelsAgentAndTheColumnSitsRightO
   EXPECT_FALSE(window->find("details-panel"));
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
   EXPECT_TRUE(window->find("details-panel"));
+}
+
+// When the window leaves the workbench no room for the details column, the column is not drawn,
+// and the toggle says what would bring it back instead of offering a show or hide that would
+// change nothing on screen: it is disabled and a click on it changes nothing. Room again brings
+// the column and the live toggle back.
+TEST_F(DetailsColumnScreen, WithoutRoomForTheColumnTheToggleAsksForAWiderWindow) {
+  open();
+  hand_panel();
+  subject(agent_pane_subject());
+  ASSERT_TRUE(window->find("details-panel"));
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_details_room(200, cx); });
+  EXPECT_FALSE(window->find("details-panel"));
+  EXPECT_TRUE(tooltip_reads("Widen the window to show agent details"));
+  ASSERT_TRUE(window->click("toggle-details"));
+  EXPECT_TRUE(events.empty()) << "a click with no room to show the column toggled it unseen";
+  EXPECT_TRUE(bench().details_column().shown);
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_details_room(600, cx); });
+  EXPECT_TRUE(window->find("details-panel"));
+  EXPECT_TRUE(tooltip_reads("Hide agent details"));
 }
 
 // A window whose other columns leave the workbench narrower than the details column and its

@@ -89,6 +89,17 @@ core::Result<std::monostate> as_unit(core::Result<void> r) {
   return std::monostate{};
 }
 
+// A step that needs no question runs once the update that asked for it has finished, in the same
+// window: it then sees the workbench as that update left it. A closed window or a released
+// workbench ends it silently.
+void run_after_update(WorkbenchAction step, ui::Window& window, WorkbenchContext& cx) {
+  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), step = std::move(step)](ui::App& app) {
+    (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](Workbench& v, WorkbenchContext& c) { step(v, w, c); });
+    });
+  });
+}
+
 }  // namespace
 
 Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
@@ -756,30 +767,15 @@ void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::
       window, cx);
 }
 
-// A mark the host did not take is forgotten, so that the host's next list, still saying unseen,
-// is asked about again; a later finish marked meanwhile keeps its own entry.
+// Seeing is a courtesy to the host: nothing waits for the answers, and a refusal is not shown.
 void Workbench::mark_seen_task(std::vector<std::string> ids, WorkbenchContext& cx) {
-  std::vector<std::pair<std::string, std::int64_t>> marks;
-  for (auto& id : ids) {
-    const auto at = marked_seen_.find(id);
-    marks.emplace_back(std::move(id), at == marked_seen_.end() ? 0 : at->second);
-  }
   views::tasks::start_app_task(
       cx.app(),
-      [api = api_, marks = std::move(marks)] {
-        std::vector<std::pair<std::string, std::int64_t>> refused;
-        for (const auto& mark : marks)
-          if (!api::client::mark_conversation_seen(api, mark.first)) refused.push_back(mark);
-        return refused;
+      [api = api_, ids = std::move(ids)] {
+        for (const auto& id : ids) (void)api::client::mark_conversation_seen(api, id);
+        return std::monostate{};
       },
-      [weak = cx.weak_view()](std::vector<std::pair<std::string, std::int64_t>> refused, ui::App& app) {
-        if (refused.empty()) return;
-        (void)weak.update(app, [&](Workbench& wb, WorkbenchContext&) {
-          for (const auto& [id, at] : refused)
-            if (const auto it = wb.marked_seen_.find(id); it != wb.marked_seen_.end() && it->second == at)
-              wb.marked_seen_.erase(it);
-        });
-      });
+      [](std::monostate, ui::App&) {});
 }
 
 void Workbench::restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
@@ -808,11 +804,7 @@ void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activi
     wb.ask(std::move(*warning), std::move(restart), window, cx);
     return;
   }
-  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), restart = std::move(restart)](ui::App& app) {
-    (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](Workbench& v, WorkbenchContext& c) { restart(v, w, c); });
-    });
-  });
+  run_after_update(std::move(restart), window, cx);
 }
 }  // namespace
 
@@ -832,10 +824,10 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
   }, window, cx);
 }
 
-void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
-                                      WorkbenchContext& cx) {
+void Workbench::set_conversation_mode(const std::string& conversation, records::ConversationMode mode,
+                                      ui::Window& window, WorkbenchContext& cx) {
   run_host_call<std::monostate>(
-      [conversation, chat](const api::client::Client& api) {
+      [conversation, chat = mode == records::ConversationMode::Chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
@@ -851,19 +843,19 @@ void Workbench::apply_conversation_mode(const std::string& conversation, ui::Win
   pool->remove_terminal("agent:" + conversation);
 }
 
-void Workbench::set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
-                                                   WorkbenchContext& cx) {
+void Workbench::set_conversation_mode_with_confirm(const std::string& conversation, records::ConversationMode mode,
+                                                   ui::Window& window, WorkbenchContext& cx) {
   std::optional<records::AgentActivity> activity;
   for (const auto& c : conversations_)
     if (c.id == conversation) activity = c.activity;
-  WorkbenchAction change = [conversation, chat](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    wb.set_conversation_mode(conversation, chat, w, c);
+  WorkbenchAction change = [conversation, mode](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    wb.set_conversation_mode(conversation, mode, w, c);
   };
   if (auto warning = restart_warning(activity)) {
     ask(std::move(*warning), std::move(change), window, cx);
     return;
   }
-  change(*this, window, cx);
+  run_after_update(std::move(change), window, cx);
 }
 
 void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
@@ -1012,9 +1004,7 @@ void Workbench::drag_split_divider(ui::Point pointer, bool left_held, WorkbenchC
     split_drag_.reset();  // the release was missed: nothing is sent
   } else {
     const float along = split_drag_->axis == 0 ? pointer.x : pointer.y;
-    const float ratio = dragged_ratio(*split_drag_, along);
-    if (ratio == split_drag_->ratio) return;
-    split_drag_->ratio = ratio;
+    split_drag_->ratio = dragged_ratio(*split_drag_, along);
   }
   cx.notify();
 }
@@ -1095,7 +1085,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
     ask(std::move(*warning), std::move(close), window, cx);
     return;
   }
-  close(*this, window, cx);
+  run_after_update(std::move(close), window, cx);
 }
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
@@ -1115,7 +1105,7 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
   };
   common::close_tab_with_confirm(
       tab, [&](Confirmation warning) { ask(std::move(warning), std::move(close), window, cx); },
-      [&] { close(*this, window, cx); });
+      [&] { run_after_update(std::move(close), window, cx); });
 }
 
 void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx) {

@@ -81,9 +81,10 @@ std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const
   if (pane.conversation_id) {
     const bool chat = pane.mode == records::ConversationMode::Chat;
     entries.push_back(entry(chat ? "Open as terminal" : "Open as chat", chat ? "terminal" : "comment", weak,
-                            [conversation = *pane.conversation_id, to_chat = !chat](Workbench& wb, ui::Window& w,
-                                                                                    WorkbenchContext& cx) {
-                              wb.set_conversation_mode_with_confirm(conversation, to_chat, w, cx);
+                            [conversation = *pane.conversation_id,
+                             to = chat ? records::ConversationMode::Terminal : records::ConversationMode::Chat](
+                                Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+                              wb.set_conversation_mode_with_confirm(conversation, to, w, cx);
                             }));
   }
   entries.push_back(entry("Rename\u2026", "pencil", weak, [tab, pane](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
@@ -164,7 +165,8 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
     cx.notify();
     return;
   }
-  const ui::Point at = below_control(*plus_anchor_, cx.app());
+  // Under the tab strip's left end, not under the button: the menu reads as the strip's own.
+  const ui::Point at = below_control(*tab_strip_origin_, cx.app());
   if (views::menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;

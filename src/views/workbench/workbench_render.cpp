@@ -194,7 +194,7 @@ struct Render {
 
   // The agents of the tab on screen that finished since they were last looked at are seen now,
   // when the window is the one the user looks at. The mark is set here first so that the next
-  // frame does not ask again; the host's next list has the last word.
+  // frame does not ask again; only a later finish of the same agent is asked about anew.
   void mark_finished_seen(const TabSummary* tab) {
     if (wb.canvas_ || !tab || !window.is_active()) return;
     const auto shown = order::workbench::collect_conversation_ids(tab->panes);

@@ -33,7 +33,7 @@ using state::agent_status::busy_phrase;
 using state::agent_status::is_busy;
 }  // namespace
 
-std::optional<Confirmation> confirm_seat_switch_after_turn(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_after_turn(std::optional<records::AgentActivity> activity,
                                                            const std::string& seat) {
   if (!is_busy(activity)) return std::nullopt;
   return Confirmation{"Switch to " + seat + "?",
@@ -44,7 +44,7 @@ std::optional<Confirmation> confirm_seat_switch_after_turn(std::optional<records
                       "Switch after this turn"};
 }
 
-std::optional<Confirmation> confirm_seat_switch_now(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_now(std::optional<records::AgentActivity> activity,
                                                     const std::string& seat) {
   if (!is_busy(activity)) return std::nullopt;
   return Confirmation{"Switch to " + seat + " now?",
@@ -57,10 +57,10 @@ std::optional<Confirmation> confirm_seat_switch_now(std::optional<records::Agent
 PlannedSwitch plan_account_choice(const AccountChoice& choice, std::optional<records::AgentActivity> activity) {
   PlannedSwitch out;
   if (const auto* s = std::get_if<account_choice::Switch>(&choice)) {
-    out.ask = confirm_seat_switch_after_turn(activity, s->seat);
+    out.ask = confirm_switch_after_turn(activity, s->seat);
     out.request = {s->seat, out.ask.has_value()};
   } else if (const auto* now = std::get_if<account_choice::SwitchNow>(&choice)) {
-    out.ask = confirm_seat_switch_now(activity, now->seat);
+    out.ask = confirm_switch_now(activity, now->seat);
     out.request = {now->seat, false};
   }
   return out;

@@ -55,9 +55,9 @@ struct SeatSwitchRequest {
 };
 
 // The questions before moving a working or waiting agent; none for an idle one.
-std::optional<Confirmation> confirm_seat_switch_after_turn(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_after_turn(std::optional<records::AgentActivity> activity,
                                                            const std::string& seat);
-std::optional<Confirmation> confirm_seat_switch_now(std::optional<records::AgentActivity> activity,
+std::optional<Confirmation> confirm_switch_now(std::optional<records::AgentActivity> activity,
                                                     const std::string& seat);
 
 // The request a choice makes for an agent in `activity`, and the question to ask first, if any.
