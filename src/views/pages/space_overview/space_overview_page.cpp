@@ -16,6 +16,7 @@
 #include "views/common/labels.hpp"
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/pages/canvas_events.hpp"
 #include "views/common/page_header.hpp"
 #include "views/model/lists/record_lists.hpp"
@@ -73,7 +74,7 @@ const records::SpaceSummary* find_space(const records::SpaceListing& listing, co
 SpaceOverviewPage::SpaceOverviewPage(std::string space_id, api::client::Client api, std::filesystem::path prefs_path,
                                      OverviewViews views, Cx& cx)
     : space_id_(std::move(space_id)), api_(std::move(api)), prefs_path_(std::move(prefs_path)), views_(std::move(views)) {
-  const auto stored = prefs::load_overview_prefs(prefs_path_);
+  const auto stored = agents_kanban::load_agents_view_prefs(prefs_path_);
   mode_ = mode_of(stored.view);
   history_ = stored.history;
   if (mode_ == ViewMode::Graph) (void)ensure_graph_view(cx);
@@ -100,10 +101,10 @@ void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
   mode_ = mode;
   if (mode == ViewMode::Graph) (void)ensure_graph_view(cx);
   // A read-modify-write of the one key: the listing's flags in the same file stay as they are.
-  auto stored = prefs::load_overview_prefs(prefs_path_);
+  auto stored = agents_kanban::load_agents_view_prefs(prefs_path_);
   stored.view = stored_view_of(mode);
   // A failed write keeps the mode for this page; the next page opens in the one stored before.
-  (void)prefs::save_overview_prefs(stored, prefs_path_);
+  agents_kanban::save_agents_view_prefs(stored, prefs_path_);
   cx.notify();
 }
 
@@ -256,9 +257,9 @@ void SpaceOverviewPage::toggle_history(Cx& cx) {
     views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
       l.set_show_history(history_, lcx);
     });
-  auto stored = prefs::load_overview_prefs(prefs_path_);
+  auto stored = agents_kanban::load_agents_view_prefs(prefs_path_);
   stored.history = history_;
-  (void)prefs::save_overview_prefs(stored, prefs_path_);
+  agents_kanban::save_agents_view_prefs(stored, prefs_path_);
   cx.notify();
 }
 
