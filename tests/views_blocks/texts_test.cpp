@@ -247,7 +247,7 @@ TEST(RecordWidth, StoresTheWidthReportsAChangeAndLetsGoOfTheCell) {
   for (const Case c : {Case{0, 240, true}, Case{240, 240.4f, false}, Case{240, 239.5f, true}, Case{300, 220, true}}) {
     auto owner = std::make_shared<float>(c.before);
     auto held = owner;
-    EXPECT_EQ(views::blocks::record_width(held, ui::Bounds{{0, 0}, {c.width, 20}}), c.changed) << c.before << " " << c.width;
+    EXPECT_EQ(views::ui::record_width(held, ui::Bounds{{0, 0}, {c.width, 20}}), c.changed) << c.before << " " << c.width;
     EXPECT_EQ(*owner, c.width);
     EXPECT_EQ(held, nullptr);
     EXPECT_EQ(owner.use_count(), 1);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace views::blocks {
+namespace views::ui {
 
-bool record_width(std::shared_ptr<float>& cell, ui::Bounds bounds) {
+bool record_width(std::shared_ptr<float>& cell, ::ui::Bounds bounds) {
   if (!cell) return false;
   const float width = bounds.size.width;
   const bool changed = !(std::abs(width - *cell) < 0.5f);
@@ -13,13 +13,9 @@ bool record_width(std::shared_ptr<float>& cell, ui::Bounds bounds) {
   return changed;
 }
 
-}  // namespace views::blocks
-
-namespace views::ui {
-
 ::ui::Canvas<std::monostate> make_width_probe(std::shared_ptr<float> cell, ::ui::EntityId view) {
   return ::ui::canvas([cell = std::move(cell), view](::ui::Bounds b, ::ui::Window& w, ::ui::App&) mutable {
-           if (blocks::record_width(cell, b))
+           if (record_width(cell, b))
              w.on_next_frame([view](::ui::Window& win, ::ui::App&) { win.notify_view(view); });
          })
       .absolute()

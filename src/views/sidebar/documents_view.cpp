@@ -105,7 +105,7 @@ std::vector<menu::MenuEntry> Sidebar::build_section_menu(std::string_view key, u
 ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& brain = s.collect_brain_agents();
-  auto row = sidebar::nav_row_base(look, "brain-view")
+  auto row = sidebar::build_nav_row(look, "brain-view")
                  .child(blocks::make_icon("brain", look.zoomed(14), hsla(look.c().fg_subtle())))
                  .child(ui::div().flex_1().child(ui::text("Documents")));
   if (auto marker = blocks::render_agent_marker(cx.app(), {brain.working, brain.idle, brain.blocked, brain.done}))
@@ -129,7 +129,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       },
       cx);
   auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
-  auto back = sidebar::nav_row_base(look, "brain-back")
+  auto back = sidebar::build_nav_row(look, "brain-back")
                   .group("brain-back")
                   .pr(ui::rems(0.25f))
                   .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
@@ -149,7 +149,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
 
   const PageLocation graph_page = page_location::Graph{};
   const bool graph_selected = s.shown_ && s.shown_->equals(graph_page);
-  auto graph = sidebar::nav_row_base(look, "graph")
+  auto graph = sidebar::build_nav_row(look, "graph")
                    .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text("Graph")))
                    .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -198,7 +198,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     std::vector<ui::AnyElement> rows;
     for (const auto& r : vault) {
       const PageLocation page = page_location::Doc{r.key};
-      auto row = sidebar::nav_row_base(look, "vault-" + r.key)
+      auto row = sidebar::build_nav_row(look, "vault-" + r.key)
                      .child(blocks::make_icon(r.folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(r.name)))
                      .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {

@@ -279,7 +279,7 @@ ui::AnyElement SidebarRender::agents_head(Sidebar& s, ui::Context<Sidebar>& cx) 
                             .pt(ui::rems(0.75f))
                             .pr(ui::rems(0.5f))
                             .child(std::move(chooser))
-                            .child(RunPullsParts::render_tab_page_row(s, ListingKind::agents, "bot", "Agents", count, cx)));
+                            .child(s.render_tab_page_row(ListingKind::agents, "bot", "Agents", count, cx)));
 }
 
 std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<Sidebar>& cx) {

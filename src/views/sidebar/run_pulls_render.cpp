@@ -81,15 +81,15 @@ ui::AnyElement RunPullsParts::section_line(const Look& look, std::string id, std
   return ui::AnyElement(std::move(line).child(ui::text(std::move(text))));
 }
 
-ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, std::string_view icon, std::string title,
-                                                  std::size_t count, ui::Context<Sidebar>& cx,
-                                                  std::optional<std::string> tooltip) {
+ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view icon, std::string title,
+                                            std::size_t count, ui::Context<Sidebar>& cx,
+                                            std::optional<std::string> tooltip) {
   const Look look(cx.app());
   const auto& c = look.c();
   std::string id = "tab-page-" + title;
   PageLocation page = page_location::List{kind};
   auto row = blocks::build_list_row(cx.app(), id).font_weight(500);
-  if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  if (shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
             .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))));
@@ -480,7 +480,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         });
     const auto counts = s.count_pull_requests_by_rank().value_or(state::pull_tree::PullRequestCounts{});
     // The page row counts what needs the user; its tooltip says what that is.
-    auto page = P::render_tab_page_row(s, ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,
+    auto page = s.render_tab_page_row(ListingKind::pulls, "pull-request", plural, counts[0] + counts[1] + counts[2], cx,
                                        s.describe_pull_request_needs());
     out.push_back(ui::AnyElement(
         ui::div()

@@ -255,7 +255,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
       key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open,
       [workspace_id](Sidebar& sb, const ui::Bounds& button, ui::Window& w,
                      ui::Context<Sidebar>& scx) {
-        sb.open_create_menu_below(SidebarRender::build_create_menu(sb, workspace_id, scx), button, w, scx);
+        sb.open_create_menu_below(sb.build_create_menu(workspace_id, scx), button, w, scx);
       },
       cx);
 }

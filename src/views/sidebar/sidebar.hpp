@@ -617,6 +617,10 @@ class Sidebar {
   void open_conversations_list(bool new_tab, ui::Context<Sidebar>& cx);
   void open_documents_list(bool new_tab, ui::Context<Sidebar>& cx);
   void open_list_page(ListingKind kind, ui::Context<Sidebar>& cx);
+  // The row "tab-page-" + title that opens the listing page of `kind`, with its count when above 0
+  // and a tooltip when given.
+  ui::AnyElement render_tab_page_row(ListingKind kind, std::string_view icon, std::string title, std::size_t count,
+                                     ui::Context<Sidebar>& cx, std::optional<std::string> tooltip = std::nullopt);
   void open_app_settings(bool new_tab, ui::Context<Sidebar>& cx);
   void open_issue_row(const std::string& issue_id, ui::Context<Sidebar>& cx);
   // A failing check of a pull request's details: the request's Checks at that run when the
@@ -980,6 +984,9 @@ class Sidebar {
   static std::vector<menu::MenuEntry> add_space_create_entries(const records::SpaceSummary& space,
                                                                ui::WeakView<Sidebar> weak);
   // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
+  // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
+  // space (when it has one), a new space, a space from a folder, a group.
+  std::vector<menu::MenuEntry> build_create_menu(const std::string& workspace, ui::Context<Sidebar>& cx) const;
   std::vector<menu::MenuEntry> build_workspace_icon_entries(const std::string& workspace, ui::WeakView<Sidebar> weak) const;
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);

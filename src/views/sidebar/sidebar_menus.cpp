@@ -559,15 +559,15 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::build_create_menu(Sidebar& s, const std::string& workspace,
-                                                                   ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> Sidebar::build_create_menu(const std::string& workspace,
+                                                       ui::Context<Sidebar>& cx) const {
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   std::vector<MenuEntry> m;
   // A conversation starts in the workspace's own brain space, when it has one; a terminal beside it.
   std::optional<records::SpaceSummary> brain;
-  for (const auto& [id, listing] : s.workspace_listings_)
+  for (const auto& [id, listing] : workspace_listings_)
     if (id == workspace)
       for (const auto& space : listing.ungrouped)
         if (space.kind == records::SpaceKind::Brain && !brain) brain = space;
@@ -590,7 +590,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_create_menu(Sidebar& s, const 
 
 std::vector<menu::MenuEntry> SidebarRender::workspace_header_menu(Sidebar& s, const std::string& workspace,
                                                                    ui::Context<Sidebar>& cx) {
-  auto m = build_create_menu(s, workspace, cx);
+  auto m = s.build_create_menu(workspace, cx);
   m.push_back(menu::MenuEntry::separator());
   for (auto& e : s.build_workspace_icon_entries(workspace, cx.weak_view())) m.push_back(std::move(e));
   return m;

@@ -289,7 +289,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location,
                      PageOpener open, std::vector<ui::AnyElement> trailing = {}) {
     auto text = ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(label)));
-    auto row = sidebar::nav_row_base(look, id)
+    auto row = sidebar::build_nav_row(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(std::move(text))

@@ -180,10 +180,6 @@ struct SidebarRender {
   static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A row's branch beside its name, in the faint small text, that gives way before the name does.
   static ui::Div yielding_branch_text(ui::App& app, const std::string& branch);
-  // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
-  // space (when it has one), a new space, a space from a folder, a group.
-  static std::vector<menu::MenuEntry> build_create_menu(Sidebar& s, const std::string& workspace,
-                                                            ui::Context<Sidebar>& cx);
   // The header's right-click menu: what its plus offers, then its icon's entries.
   static std::vector<menu::MenuEntry> workspace_header_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);

@@ -36,11 +36,6 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
 
 struct RunPullsParts {
   // ---- Shared ----
-  // The row "tab-page-" + title that opens the listing page of `kind`, with its count when above 0
-  // and a tooltip when given.
-  static ui::AnyElement render_tab_page_row(Sidebar& s, ListingKind kind, std::string_view icon, std::string title,
-                                            std::size_t count, ui::Context<Sidebar>& cx,
-                                            std::optional<std::string> tooltip = std::nullopt);
   // Whether a foldable row is open, and the key its state is kept under: a row open by default
   // under its own key, one closed by default under "open:" + key.
   struct RowState {

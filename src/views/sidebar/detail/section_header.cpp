@@ -22,7 +22,7 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
-ui::Div nav_row_base(const Look& look, std::string id) {
+ui::Div build_nav_row(const Look& look, std::string id) {
   return ui::div()
       .id(std::move(id))
       .relative()

@@ -40,7 +40,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
 
 // A navigation row of the sidebar's top list ("Home", "Issues", "Documents", "Graph"): 28 high,
 // rounded, weight 500 in fg-subtle, the hover background; the caller adds its icon and label.
-ui::Div nav_row_base(const blocks::Look& look, std::string id);
+ui::Div build_nav_row(const blocks::Look& look, std::string id);
 
 // The button at the end of an empty section's row that makes the section's first item.
 struct EmptyRowAction {
