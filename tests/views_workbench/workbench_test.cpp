@@ -2331,7 +2331,8 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
 }
 
 // The tab body's menus stand a small gap off their control (the account menu above its chip, the
-// others below their button), and the gap grows with the zoom as the menus themselves do.
+// new-tab menu below the tab bar's left end, the others below their button), and the gap grows
+// with the zoom as the menus themselves do.
 TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
   const test_support::AppDataFolder data("vasdel-workbench-menu-gap-test", "workbench-menu-gap-test");
   h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "name": "Claude", "available": true},
@@ -2343,10 +2344,11 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
     std::string control;
     bool above;  // at the control's top-right corner, else at its bottom-left one
     std::function<void(Workbench&, ui::Window&, Context&)> open_menu;
+    float border = 0;  // the control's bottom border, outside the box it records for its menu
   };
   const std::vector<Case> cases{
-      {"new tab", "open-tab", false,
-       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_new_tab_menu(w, cx); }},
+      {"new tab", "tab-bar", false,
+       [](Workbench& wb, ui::Window& w, Context& cx) { wb.toggle_new_tab_menu(w, cx); }, 1},
       {"agent choice", "open-tab", false,
        [](Workbench& wb, ui::Window& w, Context& cx) {
          wb.start_agent_maybe_asking(views::workbench::PaneLaunch::Agent, w, cx);
@@ -2378,7 +2380,8 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
       ASSERT_TRUE(settle([&] { return bench().open_menu().is_open(); })) << c.name << " at " << zoom;
       const auto at = bench().open_menu().point();
       EXPECT_NEAR(at.x, c.above ? control.right() : control.left(), 0.5) << c.name << " at " << zoom;
-      EXPECT_NEAR(at.y, c.above ? control.top() - gap : control.bottom() + gap, 0.25) << c.name << " at " << zoom;
+      EXPECT_NEAR(at.y, c.above ? control.top() - gap : control.bottom() - c.border + gap, 0.25)
+          << c.name << " at " << zoom;
     }
   }
 }
