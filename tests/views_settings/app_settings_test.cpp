@@ -264,8 +264,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   ASSERT_TRUE(f.settle());
   f.h.host.route("PATCH", "/api/preferences", [](auto&) { return Response::error(409, "the limit is above what this machine allows"); });
 
-  // Guarded: the text in the page, the limit as it was, no notice or dialog; the storage folder tells no
-  // one, the agent limit has the holder read the host again like every other setting.
+  // Guarded: the text in the page, the limit as it was, no notice, dialog or event.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::string("/srv/vasdel")); });
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().error, "the limit is above what this machine allows");
@@ -278,25 +277,27 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.alerts(), 0u);
-  EXPECT_EQ(f.view.read(f.h.app()).written, 1);
+  EXPECT_EQ(f.view.read(f.h.app()).written, 0);
 
-  // Quick: shown at once and kept, one alert each with the host's own text and no passing
-  // notice, the event all the same.
+  // Quick: shown at once and kept, one notification of the window each with the host's own text
+  // and no dialog, the event all the same.
+  const std::string refused = "the limit is above what this machine allows";
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); });
   EXPECT_EQ(f.state().preferences->agent_memory, false);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->agent_memory, false);
-  EXPECT_EQ(f.alerts(), 1u);
-  EXPECT_TRUE(f.shows_text("the limit is above what this machine allows"));
-  EXPECT_TRUE(f.notices().empty());
-  EXPECT_EQ(f.view.read(f.h.app()).written, 2);
+  ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
+  EXPECT_EQ(f.notices(), std::vector<std::string>{refused});
+  EXPECT_EQ(f.alerts(), 0u);
+  EXPECT_EQ(f.view.read(f.h.app()).written, 1);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "both"); });
   EXPECT_EQ(f.state().preferences->tab_naming, "both");
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->tab_naming, "both");
-  EXPECT_EQ(f.alerts(), 2u);
-  EXPECT_TRUE(f.notices().empty());
-  EXPECT_EQ(f.view.read(f.h.app()).written, 3);
+  ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 2; }));
+  EXPECT_EQ(f.notices(), (std::vector<std::string>{refused, refused}));
+  EXPECT_EQ(f.alerts(), 0u);
+  EXPECT_EQ(f.view.read(f.h.app()).written, 2);
 }
 
 TEST(AppSettingsWrites, ATabNamingAnswerCountsWithoutHeldPreferences) {
@@ -325,10 +326,9 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   f.h.host.route("POST", "/api/providers/{tool}/sign-in", [](auto&) { return Response::error(404, "no such provider: nope"); });
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "nope"); });
   ASSERT_TRUE(f.settle());
-  f.h.run_until_idle();
-  EXPECT_EQ(f.alerts(), 1u);
-  EXPECT_TRUE(f.shows_text("no such provider: nope"));
-  EXPECT_TRUE(f.notices().empty());
+  ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
+  EXPECT_EQ(f.notices(), std::vector<std::string>{"no such provider: nope"});
+  EXPECT_EQ(f.alerts(), 0u);
   EXPECT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
 }

@@ -350,6 +350,18 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   page.changes_sent["h2"] = 1;
   views::pages::hosts::apply_change_result(page, h2, 1, refused);
   EXPECT_TRUE(page.host_errors.contains("h2"));
+
+  // The profile is read again for every change the server took, an earlier one too, and never
+  // for a refusal.
+  int reloads = 0;
+  const std::function<void()> reload = [&reloads] { ++reloads; };
+  views::pages::hosts::apply_change_result(page, h2, 1, refused, reload);
+  EXPECT_EQ(reloads, 0);
+  views::pages::hosts::apply_change_result(page, h1, 2, taken, reload);
+  EXPECT_EQ(reloads, 1);
+  views::pages::hosts::apply_change_result(page, h2, 1, taken, reload);
+  EXPECT_EQ(reloads, 2);
+  EXPECT_FALSE(page.host_errors.contains("h2"));
 }
 
 }  // namespace hosts_test

@@ -501,8 +501,9 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
   EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
 }
 
-// A quick write the host refuses: the choice stays as the user made it, an alert says why in the
-// host's own words, and the root view is told all the same.
+// A quick write the host refuses: the choice stays as the user made it, a notification of the
+// window says why in the host's own words (no dialog to dismiss), and the root view is told all
+// the same.
 TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   open(AppSettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());
@@ -516,7 +517,7 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   };
   ASSERT_TRUE(settle([&] { return !events->empty() && notified(); }));
   EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
-  EXPECT_TRUE(window->find("alert-ok").has_value());
+  EXPECT_FALSE(window->find("alert-ok").has_value());
   ASSERT_TRUE(page().app_settings().preferences);
   EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
 }

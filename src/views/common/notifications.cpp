@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "api/client_chat.hpp"
-#include "views/tasks/app_task.hpp"
+#include "ui/long_job.hpp"
 
 namespace views::notifications {
 
@@ -50,15 +50,12 @@ bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
   const bool found = it != n.pending.end();
   if (action && found && it->second.conversation_id && it->second.request_id && n.connection &&
       (*action == "allow" || *action == "deny")) {
-    // A failure is logged where it happens; nothing follows on the UI thread.
-    tasks::start_app_task(
-        app,
-        [conversation = *it->second.conversation_id, request = *it->second.request_id, connection = *n.connection,
-         allow = *action == "allow"] {
-          answer_agent_request(conversation, request, connection, allow);
-          return true;
-        },
-        [](bool, ui::App&) {});
+    // A thread of its own rather than a task of the window: the answer must reach the agent even
+    // when the window closes meanwhile, and it reports nothing back (a failure is logged here).
+    ui::start_long_job([conversation = *it->second.conversation_id, request = *it->second.request_id,
+                        connection = *n.connection, allow = *action == "allow"] {
+      answer_agent_request(conversation, request, connection, allow);
+    });
     return true;
   }
   if (found) n.activated_tag = tag;

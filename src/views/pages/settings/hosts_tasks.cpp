@@ -148,8 +148,11 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
 }
 
 void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
-                              std::uint64_t serial, const core::Result<void>& result) {
+                              std::uint64_t serial, const core::Result<void>& result,
+                              const std::function<void()>& refresh_profile) {
   const std::string& key = change.key;
+  // The server took the change whatever came after it: the profile that shows it is read again.
+  if (result && refresh_profile) refresh_profile();
   if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
   if (result)
     page.host_errors.erase(key);

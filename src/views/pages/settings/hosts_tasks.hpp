@@ -114,9 +114,11 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
                                 const std::optional<std::string>& custom_name);
 
 // The outcome of change number `serial` of a host beside it: a failure's own text, or nothing; an
-// outcome of a change older than the host's last one sent changes nothing.
+// outcome of a change older than the host's last one sent changes nothing. A success runs
+// `refresh_profile` when given (a change the server took: the host profile is read again).
 void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
-                              std::uint64_t serial, const core::Result<void>& result);
+                              std::uint64_t serial, const core::Result<void>& result,
+                              const std::function<void()>& refresh_profile = {});
 // A connection test's report, or why it could not run, as the host's test state.
 void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
                             core::Result<records::HostConnectionReport> result);
@@ -145,8 +147,9 @@ void start_change(V& v, ui::Context<V>& cx, const HostRoutes& routes, Appearance
       [after = routes.after_server_change, serial](V& page, std::pair<core::Result<void>, AppearanceChange> done,
                                                    ui::Context<V>& pcx) {
         const auto& [result, change] = done;
-        pages::hosts::apply_change_result(page.hosts_settings(), change, serial, result);
-        if (result && change.by_server && after) after(pcx.app());
+        std::function<void()> refresh;
+        if (change.by_server && after) refresh = [&after, &pcx] { after(pcx.app()); };
+        pages::hosts::apply_change_result(page.hosts_settings(), change, serial, result, refresh);
         pcx.notify();
         pcx.app().refresh_windows();
       })

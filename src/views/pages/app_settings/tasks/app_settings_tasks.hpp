@@ -202,7 +202,7 @@ void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Pre
 template <HoldsAppSettings V, typename Call>
 void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, bool AppSettingsState::*saving,
                    std::optional<std::string> AppSettingsState::*error, Call call,
-                   void (*apply)(AppSettingsState&, core::Result<records::Preferences>), bool tell_written) {
+                   void (*apply)(AppSettingsState&, core::Result<records::Preferences>)) {
   AppSettingsState& s = page.app_settings();
   s.*saving = true;
   (s.*error).reset();
@@ -210,9 +210,9 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, bool Ap
   run_host_call(
       std::move(api),
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
-      [apply, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
+      [apply](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
+        // The page shows the outcome itself: no notice and no event.
         apply(p.app_settings(), std::move(answer));
-        if (tell_written) settings_written(p, pcx);
         pcx.notify();
       },
       cx);
@@ -227,10 +227,10 @@ void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call 
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
       [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w,
                                ui::Context<V>& pcx) {
-        // A quick setting keeps the value shown, also when the host refuses it: the alert tells
-        // the host's own words and nothing is put back.
+        // A quick setting keeps the value shown, also when the host refuses it: a notification of
+        // the window tells why and nothing is put back.
         if (answer) copy(p.app_settings(), std::move(*answer));
-        else dialogs::alert(answer.error().message(), w);
+        else views::tasks::notify_text(w, api::failure_sentence(answer.error()));
         settings_written(p, pcx);
         pcx.notify();
       },
@@ -260,7 +260,7 @@ template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_limit, &AppSettingsState::limit_error,
                         [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); },
-                        detail::apply_agent_limit_result, true);
+                        detail::apply_agent_limit_result);
 }
 
 // {"storageDir": text}, or null for the default folder.
@@ -268,7 +268,7 @@ template <HoldsAppSettings V>
 void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_storage, &AppSettingsState::error,
                         [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); },
-                        detail::apply_storage_dir_result, false);
+                        detail::apply_storage_dir_result);
 }
 
 template <HoldsAppSettings V>
@@ -335,7 +335,8 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
 }
 
 // Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it
-// (through the page's own `emit_open_page_event` when it has one). A refusal is told in an alert.
+// (through the page's own `emit_open_page_event` when it has one). A refusal is told in a
+// notification of the window.
 template <HoldsAppSettings V>
 void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
   run_host_call(
@@ -344,7 +345,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
         return api::client::sign_in_provider(api, tool);
       },
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
-        if (!answer) return dialogs::alert(answer.error().message(), w);
+        if (!answer) return views::tasks::notify_text(w, api::failure_sentence(answer.error()));
         state::changes::bump(state::changes::ChangeTopic::terminals);
         PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
