@@ -201,7 +201,7 @@ TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
   heights["a1"] = 60;
   EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 2, 3}));
   // A leaving card keeps its height but no place.
-  notices[2].leaving_since = core::now();
+  notices[2].exit_started = core::now();
   EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 3}));
   EXPECT_TRUE(NoticeStack::measured_indices(notices, {}).empty());
   // Each laid-out card stacks its measured height and its border above and below, in place order.

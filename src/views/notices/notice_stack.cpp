@@ -145,7 +145,7 @@ std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeE
                                                        const std::unordered_map<std::string, float>& heights) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < notices.size(); ++i)
-    if (!notices[i].leaving_since && heights.contains(notices[i].agent_id)) out.push_back(i);
+    if (!notices[i].exit_started && heights.contains(notices[i].agent_id)) out.push_back(i);
   return out;
 }
 
@@ -168,16 +168,16 @@ std::vector<AgentNotice> NoticeStack::select_added_notices(std::span<const Agent
 
 std::size_t NoticeStack::live_count() const {
   return static_cast<std::size_t>(
-      std::count_if(notices_.begin(), notices_.end(), [](const NoticeEntry& e) { return !e.leaving_since; }));
+      std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));
 }
 
 void NoticeStack::apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,
                                       ui::Window& window, ui::Context<NoticeStack>& cx) {
   for (const auto& id : drop) dismiss(id, cx);
-  for (auto it = notices.rbegin(); it != notices.rend(); ++it) push_notice(*it, window, cx);
+  for (auto it = notices.rbegin(); it != notices.rend(); ++it) push_card(*it, window, cx);
 }
 
-void NoticeStack::push_notice(AgentNotice notice, ui::Window&, ui::Context<NoticeStack>& cx) {
+void NoticeStack::push_card(AgentNotice notice, ui::Window&, ui::Context<NoticeStack>& cx) {
   const bool needs_you = notice.needs_you;
   auto input = cx.template new_view<ui::kit::InputState>([needs_you](auto&) {
     ui::kit::InputState s;
@@ -192,9 +192,9 @@ void NoticeStack::push_notice(AgentNotice notice, ui::Window&, ui::Context<Notic
   entry.agent_id = notice.agent_id;
   entry.seq = notice.seq;
   entry.needs_you = notice.needs_you;
-  auto old = std::find_if(notices_.begin(), notices_.end(),
+  auto old = std::find_if(entries_.begin(), entries_.end(),
                           [&](const NoticeEntry& e) { return e.agent_id == notice.agent_id; });
-  if (old != notices_.end()) {
+  if (old != entries_.end()) {
     entry.offset_y = old->offset_y;
     entry.scale = old->scale;
     entry.height = old->height;
@@ -206,7 +206,7 @@ void NoticeStack::push_notice(AgentNotice notice, ui::Window&, ui::Context<Notic
     entry.expanded_offset = old->expanded_offset;
     entry.laid_out = old->laid_out;
     entry.content_hidden = old->content_hidden;
-    notices_.erase(old);
+    entries_.erase(old);
   } else {
     entry.offset_y = AnimationTrack::at(0, now);
     entry.scale = AnimationTrack::at(1, now);
@@ -220,9 +220,9 @@ void NoticeStack::push_notice(AgentNotice notice, ui::Window&, ui::Context<Notic
   entry.card_observer = cx.observe(card, [](NoticeStack&, ui::View<NoticeCard>&, ui::Context<NoticeStack>& scx) {
     scx.notify();
   });
-  notices_.insert(notices_.begin(), std::move(entry));
-  if (!ticking_) {
-    ticking_ = true;
+  entries_.insert(entries_.begin(), std::move(entry));
+  if (!ticker_running_) {
+    ticker_running_ = true;
     ticker_ = tasks::spawn_view_task(cx, &NoticeStack::tick_loop);
   }
   cx.notify();
@@ -251,10 +251,10 @@ void NoticeStack::open_notice_agent(NoticeCard& card, ui::Context<NoticeStack>& 
 }
 
 void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx) {
-  auto it = std::find_if(notices_.begin(), notices_.end(),
-                         [&](const NoticeEntry& e) { return e.agent_id == agent_id && !e.leaving_since; });
-  if (it == notices_.end()) return;
-  it->leaving_since = core::now();
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const NoticeEntry& e) { return e.agent_id == agent_id && !e.exit_started; });
+  if (it == entries_.end()) return;
+  it->exit_started = core::now();
   if (it->position == 0) {
     it->exit_slide = it->exit_fade = kMove;
     it->exit_offset_y = 0;
@@ -288,18 +288,18 @@ void NoticeStack::set_dragging(bool dragging, ui::Context<NoticeStack>& cx) {
 
 bool NoticeStack::is_held(const ui::Window& window, const ui::App& app) const {
   if (hovered_ || dragging_ || !hovered_cards_.empty()) return true;
-  for (const auto& e : notices_)
-    if (!e.leaving_since && e.card.read(app).reply_input_focused(window, app)) return true;
+  for (const auto& e : entries_)
+    if (!e.exit_started && e.card.read(app).reply_input_focused(window, app)) return true;
   return false;
 }
 
 bool NoticeStack::tick(ui::Window& window, ui::Context<NoticeStack>& cx) {
-  if (notices_.empty()) {
-    ticking_ = false;
+  if (entries_.empty()) {
+    ticker_running_ = false;
     return false;
   }
   bool any_pressed = false;
-  for (const auto& e : notices_)
+  for (const auto& e : entries_)
     if (e.card.read(cx.app()).pressed()) any_pressed = true;
   if (dragging_ && !any_pressed) {
     dragging_ = false;
@@ -308,8 +308,8 @@ bool NoticeStack::tick(ui::Window& window, ui::Context<NoticeStack>& cx) {
   const core::Instant now = core::now();
   const bool paused = (dragging_ && any_pressed) || is_held(window, cx.app()) || !window.is_active();
   std::vector<std::string> expired;
-  for (auto& e : notices_) {
-    if (e.leaving_since || e.needs_you) continue;
+  for (auto& e : entries_) {
+    if (e.exit_started || e.needs_you) continue;
     if (paused) {
       if (e.timer_started) {
         const auto ran = now > *e.timer_started ? now - *e.timer_started : std::chrono::nanoseconds(0);
@@ -328,12 +328,12 @@ bool NoticeStack::tick(ui::Window& window, ui::Context<NoticeStack>& cx) {
 
 ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>& cx) {
   const core::Instant now = core::now();
-  std::erase_if(notices_, [&](const NoticeEntry& e) { return e.leaving_since && now >= *e.leaving_since + kPrune; });
+  std::erase_if(entries_, [&](const NoticeEntry& e) { return e.exit_started && now >= *e.exit_started + kPrune; });
   std::set<std::string> live;
-  for (const auto& e : notices_)
-    if (!e.leaving_since) live.insert(e.agent_id);
+  for (const auto& e : entries_)
+    if (!e.exit_started) live.insert(e.agent_id);
   std::erase_if(hovered_cards_, [&](const std::string& id) { return !live.contains(id); });
-  if (notices_.empty()) {
+  if (entries_.empty()) {
     hovered_ = false;
     hovered_cards_.clear();
     ui::kit::keep_notifications_above(window, 0);
@@ -350,12 +350,12 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
 
   // The cards measure themselves while this frame draws: the frame lays out from the heights as
   // they stood when it began.
-  const auto measured = *measured_heights_;
-  const auto shown = measured_indices(notices_, measured);
+  const auto measured = *heights_;
+  const auto shown = measured_indices(entries_, measured);
   std::vector<NoticeEntry*> visible;
   visible.reserve(shown.size());
-  for (const std::size_t i : shown) visible.push_back(&notices_[i]);
-  const auto heights = stacked_heights(notices_, shown, measured);
+  for (const std::size_t i : shown) visible.push_back(&entries_[i]);
+  const auto heights = stacked_heights(entries_, shown, measured);
   const auto placements = stack_card_layout(heights, held_, limit, heights.empty() ? 0 : heights.front());
   for (std::size_t i = 0; i < visible.size(); ++i) {
     NoticeEntry& e = *visible[i];
@@ -403,11 +403,11 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
                    }));
 
   bool animating = false;
-  for (auto it = notices_.rbegin(); it != notices_.rend(); ++it) {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     NoticeEntry& e = *it;
     const auto& swipe = e.card.read(cx.app()).swipe();
     if (!swipe.thrown) {
-      if (!e.leaving_since) {
+      if (!e.exit_started) {
         if (swipe.pressed_at && swipe.axis != SwipeAxis::Undecided) {
           e.throw_x.retarget(swipe.offset.x, std::chrono::nanoseconds(0), now);
           e.throw_y.retarget(swipe.offset.y, std::chrono::nanoseconds(0), now);
@@ -427,10 +427,10 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
       e.opacity.retarget(0, dur(kThrow), now);
     }
     const float opacity = e.laid_out ? std::clamp(e.opacity.value(now), 0.0f, 1.0f) : 0.0f;
-    if (e.laid_out && !e.leaving_since && !swipe.thrown && opacity < 0.01f && e.opacity.to < 0.01f) continue;
+    if (e.laid_out && !e.exit_started && !swipe.thrown && opacity < 0.01f && e.opacity.to < 0.01f) continue;
     for (const AnimationTrack* t : {&e.offset_y, &e.scale, &e.height, &e.opacity, &e.content_opacity, &e.throw_x, &e.throw_y})
       if (t->moving(now)) animating = true;
-    if (e.leaving_since) animating = true;
+    if (e.exit_started) animating = true;
 
     const float scale = e.scale.value(now), height = e.height.value(now);
     const float a3 = opacity * opacity * opacity;
@@ -440,7 +440,7 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
                        .w_full()
                        .opacity(std::clamp(e.content_opacity.value(now), 0.0f, 1.0f))
                        .child(ui::AnyView(e.card))
-                       .child(ui::canvas([heights = measured_heights_, id = e.agent_id, weak = cx.weak_view(), z](
+                       .child(ui::canvas([heights = heights_, id = e.agent_id, weak = cx.weak_view(), z](
                                              ui::Bounds b, ui::Window&, ui::App& app) {
                                 const float h = b.size.height / z;
                                 auto found = heights->find(id);

@@ -40,7 +40,7 @@ struct NoticeEntry {
   AnimationTrack offset_y, scale, height, opacity, content_opacity, throw_x, throw_y;
   std::optional<core::Instant> timer_started;
   std::chrono::nanoseconds remaining = std::chrono::seconds(8);
-  std::optional<core::Instant> leaving_since;
+  std::optional<core::Instant> exit_started;
   std::chrono::nanoseconds exit_slide{0}, exit_fade{0};
   float exit_offset_y = 0, exit_distance = 100, exit_scale = 1;
   ui::View<NoticeCard> card;
@@ -77,7 +77,7 @@ class NoticeStack {
 
   void apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,
                            ui::Window& window, ui::Context<NoticeStack>& cx);
-  void push_notice(AgentNotice notice, ui::Window& window, ui::Context<NoticeStack>& cx);
+  void push_card(AgentNotice notice, ui::Window& window, ui::Context<NoticeStack>& cx);
   void dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx);
   // A click on a card: a card whose agent the sidebar still lists leaves, and the agent's space
   // opens at its tab; one whose agent is gone stays where it is.
@@ -111,7 +111,7 @@ class NoticeStack {
   void set_dismissal_keeper(DismissalKeeper keeper) { dismissal_keeper_ = std::move(keeper); }
   const SpaceOpener& space_opener() const { return space_opener_; }
 
-  const std::vector<NoticeEntry>& entries() const { return notices_; }
+  const std::vector<NoticeEntry>& entries() const { return entries_; }
   std::size_t live_count() const;
 
  private:
@@ -119,21 +119,21 @@ class NoticeStack {
   // and sequence number) among those shown, whose cards it drops when their news goes stale.
   void remember_dismissal(const std::string& agent_id, std::uint64_t seq, ui::App& app);
 
-  std::vector<NoticeEntry> notices_;
+  std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
   DismissalKeeper dismissal_keeper_;
   ui::View<sidebar::Sidebar> sidebar_;
   api::client::Client client_;
   ui::WindowHandle window_;
   std::set<std::string> hovered_cards_;
-  std::shared_ptr<std::unordered_map<std::string, float>> measured_heights_ =
+  std::shared_ptr<std::unordered_map<std::string, float>> heights_ =
       std::make_shared<std::unordered_map<std::string, float>>();
   // The preferences decide how many cards show: a change there lays the pile out again.
   ui::Subscription prefs_observer_;
   bool hovered_ = false;
   bool dragging_ = false;
   bool held_ = false;
-  bool ticking_ = false;
+  bool ticker_running_ = false;
   ui::Task<> ticker_;
   ui::Task<> inbox_refresh_;
 };
