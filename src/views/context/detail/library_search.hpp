@@ -29,7 +29,7 @@ class LibrarySearch {
  public:
   static constexpr std::string_view kTypeName = "LibrarySearch";
 
-  LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> places,
+  LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
                 LibraryOpen open_item, std::string hint, ui::Window& window, ui::Context<LibrarySearch>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<LibrarySearch>& cx);
 
@@ -65,7 +65,7 @@ class LibrarySearch {
   std::string query_;
   ui::View<ui::kit::InputState> input_;
   // Each conversation id among the items to the label of its agent.
-  std::map<std::string, std::string> places_;
+  std::map<std::string, std::string> agent_labels_;
   LibraryOpen open_item_;
   std::size_t index_ = 0;
   ui::Subscription input_events_;
