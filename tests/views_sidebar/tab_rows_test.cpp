@@ -59,19 +59,19 @@ TEST(TabRows, TitlesAndTooltips) {
     records::LabelSource source;
     std::optional<std::string> tool;
     const char* label;
-    sb::TitleParts want;
+    sb::TabTitleParts want;
   };
   using records::LabelSource;
   using records::TabNaming;
   for (const auto& c : std::vector<Case>{
-           {TabNaming::Agent, LabelSource::Name, "claude", "Build", {std::nullopt, "Build", std::nullopt}},
-           {TabNaming::Agent, LabelSource::Agent, "claude", "Fix login", {std::nullopt, "Fix login", std::nullopt}},
-           {TabNaming::Number, LabelSource::Name, "claude", "Build", {std::nullopt, "Build", std::nullopt}},
-           {TabNaming::Number, LabelSource::Number, "claude", "4", {std::nullopt, "4", std::nullopt}},
-           {TabNaming::Both, LabelSource::Agent, std::nullopt, "Fix login", {"4", "Fix login", std::nullopt}},
-           {TabNaming::Both, LabelSource::Name, "claude", "Build", {"4", "Build", std::nullopt}},
-           {TabNaming::Both, LabelSource::Name, std::nullopt, "Build", {std::nullopt, "Build", std::nullopt}},
-           {TabNaming::Both, LabelSource::Number, "claude", "4", {std::nullopt, "4", std::nullopt}}}) {
+           {TabNaming::Agent, LabelSource::Name, "claude", "Build", {std::nullopt, "Build"}},
+           {TabNaming::Agent, LabelSource::Agent, "claude", "Fix login", {std::nullopt, "Fix login"}},
+           {TabNaming::Number, LabelSource::Name, "claude", "Build", {std::nullopt, "Build"}},
+           {TabNaming::Number, LabelSource::Number, "claude", "4", {std::nullopt, "4"}},
+           {TabNaming::Both, LabelSource::Agent, std::nullopt, "Fix login", {"4", "Fix login"}},
+           {TabNaming::Both, LabelSource::Name, "claude", "Build", {"4", "Build"}},
+           {TabNaming::Both, LabelSource::Name, std::nullopt, "Build", {std::nullopt, "Build"}},
+           {TabNaming::Both, LabelSource::Number, "claude", "4", {std::nullopt, "4"}}}) {
     t.naming = c.naming;
     t.label_source = c.source;
     t.label = c.label;
@@ -85,10 +85,10 @@ TEST(TabRows, TitlesAndTooltips) {
   t.label = "5";
   t.name.reset();
   t.panes[0].file = records::PaneFileRef{"/repo/package.json", "package.json"};
-  EXPECT_EQ(sb::make_title_parts(t), (sb::TitleParts{std::nullopt, "package.json", std::nullopt}));
+  EXPECT_EQ(sb::make_title_parts(t), (sb::TabTitleParts{std::nullopt, "package.json"}));
   t.label_source = LabelSource::Name;
   t.label = t.name.emplace("deps");
-  EXPECT_EQ(sb::make_title_parts(t).name, "deps");
+  EXPECT_EQ(sb::make_title_parts(t).label, "deps");
   t.panes[0].file.reset();
   t.panes[0].tool.reset();
   t.label = "Build";
@@ -113,17 +113,17 @@ TEST(TabRows, TitlesAndTooltips) {
   struct PaneCase {
     const PaneSummary* pane;
     records::TabNaming naming;
-    sb::TitleParts want;
+    sb::PaneTitleParts want;
   };
   for (const auto& c : std::vector<PaneCase>{
-           {&named, records::TabNaming::Number, {std::nullopt, "Checks", std::nullopt}},
-           {&named, records::TabNaming::Both, {"1", "Checks", "running tests"}},
-           {&named, records::TabNaming::Agent, {std::nullopt, "Checks", "running tests"}},
-           {&untitled_name, records::TabNaming::Agent, {std::nullopt, "", "running tests"}},
-           {&no_name, records::TabNaming::Both, {"1", "running tests", std::nullopt}},
-           {&no_name, records::TabNaming::Number, {std::nullopt, "pane", std::nullopt}},
-           {&file_only, records::TabNaming::Number, {std::nullopt, "main.cpp", std::nullopt}},
-           {&bare, records::TabNaming::Both, {std::nullopt, "Tab 4", std::nullopt}}}) {
+           {&named, records::TabNaming::Number, {"Checks", std::nullopt, std::nullopt}},
+           {&named, records::TabNaming::Both, {"Checks", "1", "running tests"}},
+           {&named, records::TabNaming::Agent, {"Checks", std::nullopt, "running tests"}},
+           {&untitled_name, records::TabNaming::Agent, {"", std::nullopt, "running tests"}},
+           {&no_name, records::TabNaming::Both, {"running tests", "1", std::nullopt}},
+           {&no_name, records::TabNaming::Number, {"pane", std::nullopt, std::nullopt}},
+           {&file_only, records::TabNaming::Number, {"main.cpp", std::nullopt, std::nullopt}},
+           {&bare, records::TabNaming::Both, {"Tab 4", std::nullopt, std::nullopt}}}) {
     EXPECT_EQ(sb::make_title_parts(*c.pane, c.naming), c.want)
         << c.pane->name.value_or("(none)") << " " << static_cast<int>(c.naming);
   }

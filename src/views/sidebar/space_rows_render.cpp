@@ -335,7 +335,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
       agent ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent, row_id, place(), cx))
       : agent_pane
           ? blocks::with_text_tooltip(std::move(row), row_id,
-                                      sidebar::make_title_parts(*agent_pane, agent_tab->naming).name + " \u00B7 " + place())
+                                      sidebar::make_title_parts(*agent_pane, agent_tab->naming).text + " \u00B7 " + place())
           : blocks::with_text_tooltip(std::move(row), row_id,
                                       leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
 

@@ -149,8 +149,12 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
 }
 
 // A tab's or pane's title as the one-line label of its parts.
-ui::AnyElement render_title_cell(const sidebar::TitleParts& parts, ui::App& app) {
-  return views::ui::render_title_parts(app, parts.number, parts.name, parts.trailing);
+ui::AnyElement render_title_cell(const sidebar::TabTitleParts& parts, ui::App& app) {
+  return views::ui::render_title_parts(app, parts.number, parts.label, std::nullopt);
+}
+
+ui::AnyElement render_title_cell(const sidebar::PaneTitleParts& parts, ui::App& app) {
+  return views::ui::render_title_parts(app, parts.number, parts.text, parts.title);
 }
 
 }  // namespace
@@ -643,7 +647,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
         sb.open_pane_row(held->tab, held->pane, scx);
       }));
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-  auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.name);
+  auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.text);
   return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target,
                                 Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(held->tab, weak), held->tab,

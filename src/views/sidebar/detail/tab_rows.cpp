@@ -35,26 +35,26 @@ std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
   return out;
 }
 
-TitleParts make_title_parts(const records::TabSummary& tab) {
+TabTitleParts make_title_parts(const records::TabSummary& tab) {
   auto title = state::tab_title(tab);
-  TitleParts parts;
+  TabTitleParts parts;
   parts.number = std::move(title.number);
-  parts.name = std::move(title.name);
+  parts.label = std::move(title.name);
   return parts;
 }
 
-TitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
-  TitleParts parts;
+PaneTitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
+  PaneTitleParts parts;
   const bool numbered = naming == records::TabNaming::Number;
   auto shown = views::workbench::display_title(pane, naming);
   if (!shown) {
-    parts.name = pane.label;
+    parts.text = pane.label;
     return parts;
   }
-  parts.name = std::move(*shown);
+  parts.text = std::move(*shown);
   if (naming == records::TabNaming::Both) parts.number = std::to_string(pane.number);
   // Beside a name the title still says what the agent does; without one it already is the name.
-  if (pane.name && !numbered) parts.trailing = pane.title;
+  if (pane.name && !numbered) parts.title = pane.title;
   return parts;
 }
 

@@ -32,15 +32,21 @@ std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tab
 std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
                                         const std::optional<std::vector<records::TabSummary>>& listed);
 
-// A row's title: the number chip (numbered naming), the name, and a quieter trailing text.
-struct TitleParts {
+// A tab row's title: the number chip (numbered naming) and the label.
+struct TabTitleParts {
   std::optional<std::string> number;
-  std::string name;
-  std::optional<std::string> trailing;
-  bool operator==(const TitleParts&) const = default;
+  std::string label;
+  bool operator==(const TabTitleParts&) const = default;
 };
-TitleParts make_title_parts(const records::TabSummary& tab);
-TitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming);
+// A pane row's title: its text, the number chip (numbered naming) and a quieter title after it.
+struct PaneTitleParts {
+  std::string text;
+  std::optional<std::string> number;
+  std::optional<std::string> title;
+  bool operator==(const PaneTitleParts&) const = default;
+};
+TabTitleParts make_title_parts(const records::TabSummary& tab);
+PaneTitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming);
 
 // The tooltip of a single-pane tab row: the file's path; for a plain terminal the tab's label (the
 // space's folder when the tab is labelled by number); for an agent started in a terminal "{title
