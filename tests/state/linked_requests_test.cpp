@@ -40,7 +40,7 @@ TEST(RecordLists, LinkedRequestsAreClassifiedFromTheirCardOrTheirStateWord) {
       card("review-asked", PullRequestStatus::Open, ReviewDecision::ReviewRequired, counts(1, 0, 0)),
       card("open-says-closed", PullRequestStatus::Open, std::nullopt, std::nullopt),
   };
-  state::pr_card::refresh_cache(std::span(&group, 1));
+  state::pr_card::store_cards(std::span(&group, 1));
   auto badge = [&](std::string name, std::string state, bool draft = false) {
     return records::PullRequestBadge{1, at + name, std::move(state), draft};
   };

@@ -152,7 +152,7 @@ TEST(PullRequestCardCache, EveryListReplacesItsRequestsAndKeepsTheRest) {
   std::vector<records::PullRequestGroup> groups(2);
   groups[0].pull_requests = {a};
   groups[1].pull_requests = {b};
-  pc::refresh_cache(groups);
+  pc::store_cards(groups);
   ASSERT_TRUE(pc::lookup_cached_card(a.url));
   EXPECT_EQ(pc::lookup_cached_card(b.url)->number, 7u);
   EXPECT_FALSE(pc::lookup_cached_card("https://github.com/acme/web/pull/1"));
@@ -161,13 +161,13 @@ TEST(PullRequestCardCache, EveryListReplacesItsRequestsAndKeepsTheRest) {
   a.title = "Retry uploads twice";
   std::vector<records::PullRequestGroup> later(1);
   later[0].pull_requests = {a};
-  pc::refresh_cache(later);
+  pc::store_cards(later);
   EXPECT_EQ(pc::lookup_cached_card(a.url)->title, "Retry uploads twice");
   EXPECT_TRUE(pc::lookup_cached_card(b.url));
 
   // A long list is stored from the background pool: what another thread stores is read here.
   later[0].pull_requests[0].title = "Retry uploads three times";
-  std::thread([&] { pc::refresh_cache(later); }).join();
+  std::thread([&] { pc::store_cards(later); }).join();
   EXPECT_EQ(pc::lookup_cached_card(a.url)->title, "Retry uploads three times");
 }
 

@@ -45,12 +45,12 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   EXPECT_FALSE(before.appearance || before.picture);
   EXPECT_EQ(ei::plan_icon(before).draw, ei::IconPlan::Draw::Default);
 
-  hp::HostProfile profile;
+  hp::LocalHostProfile profile;
   profile.id = "srv-1";
   profile.name = "Dana's desk";
   profile.appearance = glyph_appearance("monitor", "#0d9488");
   profile.image = ui::ImageData{std::make_shared<const std::string>(kSvg), "svg", 77};
-  hp::write_local_profile(app, profile);
+  hp::set_local_profile(app, profile);
   EXPECT_EQ(hp::get_display_name(app, local), "Dana's desk");
   auto after = hp::describe_host_identity(app, local);
   EXPECT_EQ(after.name, "Dana's desk");
@@ -59,7 +59,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   // A later profile replaces the whole of it: a server whose picture went shows none.
   profile.image.reset();
   profile.appearance.reset();
-  hp::write_local_profile(app, profile);
+  hp::set_local_profile(app, profile);
   EXPECT_FALSE(hp::describe_host_identity(app, local).picture);
   EXPECT_FALSE(hp::describe_host_identity(app, local).appearance);
 

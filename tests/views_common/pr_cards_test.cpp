@@ -55,7 +55,7 @@ void fill_cache() {
   groups[0].pull_requests = {web};
   groups[1].forge = records::Forge::Gitlab;
   groups[1].pull_requests = {api};
-  state::pr_card::refresh_cache(groups);
+  state::pr_card::store_cards(groups);
 }
 
 PullRequestBadge badge(const char* url, std::uint32_t number, const char* state, bool draft = false) {

@@ -91,7 +91,7 @@ std::vector<std::string_view> collect_reviewer_names(std::span<const records::Pu
   return out;
 }
 
-void refresh_cache(std::span<const records::PullRequestGroup> groups) {
+void store_cards(std::span<const records::PullRequestGroup> groups) {
   auto& c = cards();
   const std::lock_guard whole(c.writing);
   std::vector<records::PullRequestSummary> batch;

@@ -20,7 +20,7 @@ namespace state::pr_card {
 
 // Keeps a copy of every request of every group under its address, replacing an older copy. Two
 // calls store one after the other, whatever their threads.
-void refresh_cache(std::span<const records::PullRequestGroup> groups);
+void store_cards(std::span<const records::PullRequestGroup> groups);
 // A copy of the cached request at `url`, or none.
 std::optional<records::PullRequestSummary> lookup_cached_card(std::string_view url);
 

@@ -109,7 +109,7 @@ HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes rout
 void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
   if (!load_profile_) return;
   tasks::start_view_task(cx, [load = load_profile_] { return load(); },
-                         [](HostsSettings& page, core::Result<host_profile::HostProfile> profile, ui::Context<HostsSettings>& pcx) {
+                         [](HostsSettings& page, core::Result<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
                            if (!profile) {
                              // The hosts its server knows are missing from the list: say so, here
                              // and in the host menu.
@@ -120,7 +120,7 @@ void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
                            }
                            page.profile_failure_.reset();
                            // Every host name and icon on screen follows the profile.
-                           host_profile::write_local_profile(pcx.app(), *profile);
+                           host_profile::set_local_profile(pcx.app(), *profile);
                            pcx.app().refresh_windows();
                            // A name field made before the profile came still shows the registry's
                            // name: it takes the profile's, unless the user has typed since.

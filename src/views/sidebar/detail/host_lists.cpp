@@ -227,7 +227,7 @@ void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullReq
   std::size_t n = 0;
   for (const auto& g : *groups) n += g.pull_requests.size();
   auto* pool = ui::running_background_executor();
-  if (n <= kPullsOrderedAtOnce || !pool) return state::pr_card::refresh_cache(*groups);
+  if (n <= kPullsOrderedAtOnce || !pool) return state::pr_card::store_cards(*groups);
   // Each storing waits for the one asked for before it (or does it first, when no worker has
   // taken it), so a newer list's cards are never overwritten by an older one's; the groups are let
   // go of on the pool once stored.
@@ -235,7 +235,7 @@ void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullReq
   last = ui::submit_waitable(*pool, [before = last, groups = std::move(groups)]() mutable {
     if (before) before.wait();
     before = {};
-    state::pr_card::refresh_cache(*groups);
+    state::pr_card::store_cards(*groups);
     groups.reset();
   });
 }
