@@ -134,7 +134,7 @@ TEST(SoundFile, NameAndSizeRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const auto got = state::sounds::check_custom_file(c.path, c.bytes);
+    const auto got = state::sounds::validate_sound_file(c.path, c.bytes);
     EXPECT_EQ(got, c.message ? std::optional<std::string>(c.message) : std::nullopt);
   }
 }

@@ -16,7 +16,7 @@ std::optional<std::string> check_sound_file(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return ec.message();
-  if (auto refusal = state::sounds::check_custom_file(path, size)) return refusal;
+  if (auto refusal = state::sounds::validate_sound_file(path, size)) return refusal;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::generic_category().message(errno);
   std::string bytes(static_cast<std::size_t>(size), '\0');

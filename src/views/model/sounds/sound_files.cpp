@@ -164,7 +164,7 @@ std::optional<nanoseconds> measure_mpeg(std::string_view b) {
 
 }  // namespace
 
-std::optional<std::string> check_custom_file(std::string_view path, std::uint64_t size) {
+std::optional<std::string> validate_sound_file(std::string_view path, std::uint64_t size) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
