@@ -8,6 +8,7 @@
 
 #include "views/model/sounds/sound_files.hpp"
 #include "views/common/sound_file.hpp"
+#include "views/pages/sound_settings/sound_settings.hpp"
 
 namespace {
 
@@ -165,10 +166,10 @@ TEST(SoundFile, APickedFileIsCheckedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
-    const auto got = views::common::check_sound_file((dir / c.name).string());
+    const auto got = views::pages::sound_settings::SoundSettings::check_sound_file((dir / c.name).string());
     EXPECT_EQ(got, c.message ? std::optional<std::string>(c.message) : std::nullopt);
   }
-  EXPECT_EQ(views::common::check_sound_file((dir / "gone.wav").string()), "No such file or directory");
+  EXPECT_EQ(views::pages::sound_settings::SoundSettings::check_sound_file((dir / "gone.wav").string()), "No such file or directory");
 }
 
 // A chosen file becomes the alert's own sound, or its refusal or copy failure shows under that

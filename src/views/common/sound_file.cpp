@@ -1,37 +1,11 @@
 #include "views/common/sound_file.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <system_error>
-
-#include <fmt/format.h>
 
 #include "state/alerts/alert_prefs.hpp"
 #include "views/model/sounds/sound_files.hpp"
 
 namespace views::common {
-
-std::optional<std::string> check_sound_file(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return ec.message();
-  if (auto refusal = state::sounds::validate_sound_file(path, size)) return refusal;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::generic_category().message(errno);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) return std::generic_category().message(error);
-  bytes.resize(got);
-  auto length = state::sounds::measure_sound(bytes);
-  if (!length) return "This file could not be decoded as a sound.";
-  if (*length > std::chrono::seconds(state::sounds::kLongestSoundSeconds))
-    return fmt::format("The sound must be {} seconds or shorter.", state::sounds::kLongestSoundSeconds);
-  return std::nullopt;
-}
 
 void clear_choosing(SoundChoiceState& state) { state.choosing.reset(); }
 

@@ -170,9 +170,11 @@ std::optional<std::string> validate_sound_file(std::string_view path, std::uint6
   const std::size_t dot = name.rfind('.');
   std::string extension;
   if (dot != std::string_view::npos && dot != 0 && name != "..") extension = core::to_lower_ascii(name.substr(dot + 1));
-  if (extension != "wav" && extension != "mp3" && extension != "ogg") return "Choose a .wav, .mp3 or .ogg file.";
-  if (size > kLargestSoundBytes) return "The file must be 1 MB or smaller.";
-  return std::nullopt;
+  std::optional<std::string> refusal;
+  if (size > kLargestSoundBytes) refusal = "The file must be 1 MB or smaller.";
+  // A name the page does not take says so, whatever the size.
+  if (extension != "wav" && extension != "mp3" && extension != "ogg") refusal = "Choose a .wav, .mp3 or .ogg file.";
+  return refusal;
 }
 
 core::Result<nanoseconds> measure_sound(std::string_view bytes) {

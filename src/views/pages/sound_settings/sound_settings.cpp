@@ -1,6 +1,11 @@
 #include "views/pages/sound_settings/sound_settings.hpp"
 
 #include <cmath>
+#include <system_error>
+#include <cstdio>
+#include <cerrno>
+
+#include <fmt/format.h>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -13,6 +18,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/ui/input_text.hpp"
 #include "views/common/sound_file.hpp"
+#include "views/model/sounds/sound_files.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/common/notifications.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
@@ -183,15 +189,42 @@ void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx)
       struct Pick {
         std::string path;
       };
-      s.file_check_ = common::start_sound_file_check(
-          scx, Pick{picked->front().string()},
-          [](SoundSettings& v, Pick pick, std::optional<std::string> refusal, Cx& vcx) {
+      // The file is read and decoded in the background; the pick comes back either way.
+      s.file_check_ = tasks::start_view_task(
+          scx,
+          [pick = Pick{picked->front().string()}]() mutable {
+            auto refusal = SoundSettings::check_sound_file(pick.path);
+            return std::make_pair(std::move(pick), std::move(refusal));
+          },
+          [](SoundSettings& v, std::pair<Pick, std::optional<std::string>> outcome, Cx& vcx) {
+            auto& [pick, refusal] = outcome;
             v.finish_custom_file_choice(refusal ? core::Result<std::filesystem::path>(core::fail(std::move(*refusal)))
-                                        : core::Result<std::filesystem::path>(std::filesystem::path(pick.path)),
-                                vcx);
+                                                : core::Result<std::filesystem::path>(std::filesystem::path(pick.path)),
+                                        vcx);
           });
     });
   });
+}
+
+std::optional<std::string> SoundSettings::check_sound_file(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return ec.message();
+  if (auto refusal = state::sounds::validate_sound_file(path, size)) return refusal;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::generic_category().message(errno);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) return std::generic_category().message(error);
+  bytes.resize(got);
+  auto length = state::sounds::measure_sound(bytes);
+  if (!length) return "This file could not be decoded as a sound.";
+  if (*length > std::chrono::seconds(state::sounds::kLongestSoundSeconds))
+    return fmt::format("The sound must be {} seconds or shorter.", state::sounds::kLongestSoundSeconds);
+  return std::nullopt;
 }
 
 std::optional<std::string> SoundSettings::event_error(SoundEvent e) const {

@@ -41,6 +41,12 @@ enum class NotifySwitch : std::uint8_t { Cards, On, NeedsYou, Finished, PullRead
 class SoundSettings {
  public:
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
+  // The check a picked alert sound passes before the page keeps it: the file exists, is named
+  // .wav, .mp3 or .ogg, holds at most 1,000,000 bytes, decodes as a sound and lasts at most five
+  // seconds. None when it is accepted, else the one sentence to show (the system's own text when
+  // the file cannot be looked at or read). Reads the file and changes nothing: slow, so it runs
+  // on the background executor.
+  static std::optional<std::string> check_sound_file(const std::string& path);
   // A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
   static ui::View<ui::kit::InputState> new_quiet_hours_input(std::string text, ui::App& app);
 
