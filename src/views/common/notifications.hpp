@@ -54,7 +54,8 @@ void set_pull_ready(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
 void set_checks_failed(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
 void set_owner_gate(state::alerts::NotifyPrefs& prefs, std::uint8_t value);
 
-// Runs as a job of the background executor; a failure is one line on standard error.
+// Runs on a thread of its own with copies of what it needs; a failure is one line on standard
+// error and nothing else.
 void answer_agent_request(std::string conversation_id, std::string request_id, api::client::Client connection,
                           bool allow);
 
