@@ -275,8 +275,8 @@ struct BesideSidebar {
   }
 };
 
-// The width of a job's name in its header in the run view.
-float job_name_width(const ui::harness::TestWindow& window, std::uint64_t job, const std::string& name) {
+// The width of a text (a job's name, its state words) in the job's header in the run view.
+float job_text_width(const ui::harness::TestWindow& window, std::uint64_t job, const std::string& name) {
   const auto header = window.bounds(fmt::format("pr-checks-job-header-{}", job));
   if (!header) return -1;
   for (const auto& e : window.all())
@@ -286,21 +286,23 @@ float job_name_width(const ui::harness::TestWindow& window, std::uint64_t job, c
   return -1;
 }
 
-// In the narrowest window, beside the sidebar, the jobs' and the run's names stay whole and every
-// button stays inside the pane: the runs tree and the buttons give up room first.
-TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
+// In the narrowest window, beside the sidebar, the jobs' state words and the run's name stay whole
+// and every button stays inside the pane: a job's name is cut before its state words.
+TEST(ChecksPaneView, ANarrowWindowKeepsTheJobStatesWholeAndTheButtonsInside) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kChecks));
   ui::kit::init(h.app());
-  float whole = -1, run_name = -1;
+  float whole = -1, run_name = -1, words = -1;
   {
     auto wide = open_pane(h);
     ASSERT_TRUE(h.run_until([&] {
       wide.window.draw();
       return wide.window.find("pr-checks-job-header-72").has_value();
     }));
-    whole = job_name_width(wide.window, 72, "test (ubuntu)");
+    whole = job_text_width(wide.window, 72, "test (ubuntu)");
     ASSERT_GT(whole, 0);
+    words = job_text_width(wide.window, 72, "failed \u00b7 3 steps");
+    ASSERT_GT(words, 0);
     run_name = wide.window.bounds("pr-checks-run-title")->size.width;
   }
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/checks/jobs/72/log=status:500"), "");
@@ -313,7 +315,8 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
     window.draw();
     return window.find("pr-checks-job-header-72").has_value() && window.find("pr-checks-open-run").has_value();
   }));
-  EXPECT_NEAR(job_name_width(window, 72, "test (ubuntu)"), whole, 0.5f);
+  EXPECT_NEAR(job_text_width(window, 72, "failed \u00b7 3 steps"), words, 0.5f);
+  EXPECT_LE(job_text_width(window, 72, "test (ubuntu)"), whole + 0.5f);
   const auto pane = window.bounds("pane-box");
   ASSERT_TRUE(pane);
   const float right = pane->origin.x + pane->size.width;

@@ -1204,9 +1204,8 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
                         .child(state_icon(app, look, job.state, 14))
                         .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).min_w(ui::px(0))
                                                   .truncate().whitespace_nowrap().child(ui::text(job.name))))
-                        // In a narrow pane the state words give way before the job's name, all
-                        // but whole before it loses a letter.
-                        .child(ui::AnyElement(ui::div().flex_shrink(100).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                        // The state words stay whole: in a narrow pane the job's name is cut instead.
+                        .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap()
                                                   .text_color(hsla(c.fg_faint())).child(ui::text(fmt::format(
                             "{} \u00b7 {} {}", look_of.word, job.steps.size(), job.steps.size() == 1 ? "step" : "steps")))))
                         .child(ui::AnyElement(ui::div().flex_1()));
