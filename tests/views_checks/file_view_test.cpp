@@ -446,11 +446,16 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   ASSERT_TRUE(f.window.click("file-cannot-show-retry"));
   ASSERT_TRUE(f.shows("file-lines"));
 
-  // A file on its way shows that it is coming rather than a blank pane.
+  // A file on its way leaves the body an empty area, with no message in it, until it arrives.
   views_test::ViewHarness slow;
   ASSERT_EQ(slow.host.set_faults("GET /api/panes/*/file=delay:3000"), "");
   auto s = open_file(slow, pane_files(1000, "x"));
   ASSERT_TRUE(s.shows("file-loading"));
+  if (const auto body = s.window.bounds("file-loading")) {
+    for (const auto& e : s.window.all()) {
+      EXPECT_FALSE(!e.text.empty() && body->contains(e.bounds.origin)) << e.text;
+    }
+  }
   ASSERT_TRUE(s.shows("file-lines"));
   EXPECT_FALSE(s.window.find("file-loading").has_value());
 

@@ -514,14 +514,8 @@ ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
 }
 
 ui::AnyElement FileView::render_preview(Cx& cx) {
-  if (!state_.loaded) {
-    // On its way: coming, not blank.
-    const Look look(cx.app());
-    auto loading = ui::div().id("file-loading").size_full().flex_col().gap(look.px(12)).px(look.px(24)).py(look.px(20));
-    for (const float width : {280.0f, 360.0f, 220.0f, 320.0f})
-      loading = std::move(loading).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
-    return ui::AnyElement(std::move(loading));
-  }
+  // Nothing loaded yet: an empty area, which the file fills once it arrives.
+  if (!state_.loaded) return ui::AnyElement(ui::div().id("file-loading").size_full());
   const auto& preview = state_.loaded->preview;
   const Look look(cx.app());
   switch (preview.kind) {
