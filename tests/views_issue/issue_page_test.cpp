@@ -126,7 +126,8 @@ TEST(IssueMenus, ParentCandidatesLeaveOutTheIssueItsDescendantsClosedAndForeignO
 }
 
 // The link menu lists the workspace's first 40 documents that are not folders (an untitled one as
-// "Untitled") and the spaces in tree order, a worktree right after its parent, never the brain.
+// "Untitled") and the spaces in tree order, a worktree right after its parent, a draft too, never
+// the brain.
 TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
   std::vector<records::DocumentEntry> docs;
   const auto doc = [](std::string id, std::string workspace, std::string title,
@@ -142,7 +143,7 @@ TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
   docs.push_back(doc("foreign", "w2", "Elsewhere"));
   docs.push_back(doc("blank", "w1", ""));
   for (int i = 0; i < 99; ++i) docs.push_back(doc("d" + std::to_string(i), "w1", "Doc " + std::to_string(i)));
-  records::SpaceSummary brain, api, worktree, web;
+  records::SpaceSummary brain, api, worktree, web, draft;
   brain.id = "brain";
   brain.name = "Notes";
   brain.kind = records::SpaceKind::Brain;
@@ -154,8 +155,11 @@ TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
   api.children.push_back(worktree);
   web.id = "web";
   web.name = "web";
+  draft.id = "d-new";
+  draft.name = "New space";
+  draft.draft = records::DraftInfo{};
   std::vector<records::IssueLink> chosen;
-  const auto entries = link_entries("w1", docs, {brain, api, web}, [](ui::Window&, ui::App&) {},
+  const auto entries = link_entries("w1", docs, {brain, api, web, draft}, [](ui::Window&, ui::App&) {},
                                     [&](records::IssueLink l, ui::Window&, ui::App&) { chosen.push_back(std::move(l)); });
   ASSERT_EQ(entries.size(), 3u);
   const auto& documents = entries[1].children;
@@ -164,7 +168,7 @@ TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
   EXPECT_EQ(documents.back().label, "Doc 38");
   std::vector<std::string> spaces;
   for (const auto& e : entries[2].children) spaces.push_back(e.label);
-  EXPECT_EQ(spaces, (std::vector<std::string>{"api", "login-fix", "web"}));
+  EXPECT_EQ(spaces, (std::vector<std::string>{"api", "login-fix", "web", "New space"}));
   const auto none = link_entries("w3", docs, {brain}, [](ui::Window&, ui::App&) {}, [](records::IssueLink, ui::Window&, ui::App&) {});
   ASSERT_EQ(none[1].children.size(), 1u);
   EXPECT_EQ(none[1].children[0].label, "No documents yet");

@@ -117,8 +117,8 @@ std::optional<MenuEntry> next_link_space_entry(const std::vector<const records::
                                                std::size_t& position, const Choose<records::IssueLink>& add_link) {
   while (position < spaces.size()) {
     const auto* s = spaces[position++];
-    // Drafts are not spaces yet, and the brain space holds no code: nothing to link to.
-    if (s->draft || s->kind == records::SpaceKind::Brain) continue;
+    // The brain space holds no code: nothing to link to.
+    if (s->kind == records::SpaceKind::Brain) continue;
     return MenuEntry::item(s->name).on_select(
         [add_link, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); });
   }
