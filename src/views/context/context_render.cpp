@@ -122,9 +122,18 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAg
   return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
           full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
     (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-      p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
+      p.on_written_file_click(conversation, space, full, pcx);
     });
   };
+}
+
+void ContextPanel::on_written_file_click(const std::optional<std::string>& conversation_id, const std::string& space_id,
+                                         const std::string& path, ui::Context<ContextPanel>& cx) {
+  emit_open_file(context_panel_event::ShowFile{conversation_id, space_id, path}, cx);
+}
+
+void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx) {
+  emit_event(context_panel_event::OpenPullRequest{space_id, number}, cx);
 }
 
 void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
@@ -755,7 +764,7 @@ struct PanelRender {
       const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                    ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-          panel.emit_event(context_panel_event::OpenPullRequest{sid, number}, pcx);
+          panel.on_pull_row_click(sid, number, pcx);
         });
       };
       auto badge = common::render_pull_request_badge(cx.app(), s.pull_requests, s.space_id, "details", s.space_id, open);

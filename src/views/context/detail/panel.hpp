@@ -204,6 +204,12 @@ class ContextPanel {
   // One of the three file events (a file tab, a file of the space's listing, a file beside the agent).
   void emit_open_file(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
   void emit_event(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
+  // A pull request row of the agent details: the request opens (the badge stops the click first,
+  // so the row beneath does not also react).
+  void on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx);
+  // A written file's row: the file opens beside the agent that wrote it (absent: the subject's).
+  void on_written_file_click(const std::optional<std::string>& conversation_id, const std::string& space_id,
+                             const std::string& path, ui::Context<ContextPanel>& cx);
   // The click of a written file's row: the file opens in the subject's space with the agent that
   // wrote it, else the subject's, as captured when the row was built.
   static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedAgentContext& subject,
