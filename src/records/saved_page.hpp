@@ -105,6 +105,8 @@ struct SavedPage
   // The stored form of a live page location; none for the pages that are never stored (terminal,
   // conversation, dashboard). Defined beside the locations (views/page_location.cpp).
   static std::optional<SavedPage> from_page_target(const views::PageLocation& location);
+  // A deep copy: what a button that opens a kept page hands on, keeping its own for a later click.
+  SavedPage duplicate_twin() const { return *this; }
   // The title a tab shows for this page when it has none of its own, in the app's current mode or
   // in a given one (the studio's words). Defined beside the request wording
   // (views/model/wording/wording.cpp).

@@ -618,7 +618,9 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
         ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
   card = std::move(card).child(ui::AnyElement(std::move(details)));
   // Under the rows: the button that opens the requests together, then who integrates them.
-  auto pages = order::pipeline::collect_batch_pull_request_pages(batch);
+  std::vector<records::SavedPage> pages;
+  for (const auto& page : order::pipeline::collect_batch_pull_request_pages(batch))
+    if (auto saved = records::SavedPage::from_page_target(page)) pages.push_back(std::move(*saved));
   if (pages.size() >= order::pipeline::kOpenTogetherMinimum)
     card = std::move(card).child(ui::AnyElement(
         ui::div()
@@ -650,9 +652,8 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
   return ui::AnyElement(std::move(card));
 }
 
-void PipelinePage::open_batch_requests(const std::vector<PageLocation>& pages, ui::Window& window, ui::App& app) {
-  for (const auto& page : pages)
-    if (auto saved = records::SavedPage::from_page_target(page)) page_link::open_page_via_handler(*saved, window, app);
+void PipelinePage::open_batch_requests(const std::vector<records::SavedPage>& pages, ui::Window& window, ui::App& app) {
+  for (const auto& page : pages) page_link::open_page_via_handler(page.duplicate_twin(), window, app);
 }
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app) {

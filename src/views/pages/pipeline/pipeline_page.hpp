@@ -12,6 +12,7 @@
 #include "api/client.hpp"
 #include "records/conversations.hpp"
 #include "records/pipeline.hpp"
+#include "records/saved_page.hpp"
 #include "ui/ui.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/page_event.hpp"
@@ -75,7 +76,7 @@ class PipelinePage {
   void apply_load_failure(const core::AppError& error, ui::Context<PipelinePage>& cx);
   void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
   // Opens each of a batch's request pages through the window's page opener, one after another.
-  static void open_batch_requests(const std::vector<PageLocation>& pages, ui::Window& window, ui::App& app);
+  static void open_batch_requests(const std::vector<records::SavedPage>& pages, ui::Window& window, ui::App& app);
 
   const std::optional<std::string>& workspace_id() const { return workspace_id_; }
   const std::optional<records::PipelineView>& listing() const { return listing_; }
