@@ -315,7 +315,7 @@ void BranchPicker::run_action(BranchSource source, Cx& cx) {
       window_, cx);
 }
 
-void BranchPicker::on_remote_option(std::optional<std::string> remote, Cx& cx) {
+void BranchPicker::select_remote(std::optional<std::string> remote, Cx& cx) {
   remote_ = std::move(remote);
   base_.reset();
   picking_base_ = false;
@@ -436,7 +436,7 @@ ui::AnyElement build_scope_pill(ui::App& app, const std::optional<std::string>& 
                   .on_click([picker, scope](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                     (void)picker.update(a, [&](BranchPicker& p, Cx& pcx) {
                       p.refocus_input(w, pcx.app());
-                      p.on_remote_option(scope, pcx);
+                      p.select_remote(scope, pcx);
                     });
                   });
   if (scope == current) pill = std::move(pill).bg(slot(look, 5)).text_color(slot(look, 9));

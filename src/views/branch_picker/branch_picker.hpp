@@ -132,7 +132,7 @@ class BranchPicker {
   std::string default_base() const { return rules().default_base(); }
   std::size_t first_selectable_row() const { return rules().first_selectable_row(); }
   void confirm_row(std::size_t index, ui::Context<BranchPicker>& cx);
-  void on_remote_option(std::optional<std::string> remote, ui::Context<BranchPicker>& cx);
+  void select_remote(std::optional<std::string> remote, ui::Context<BranchPicker>& cx);
   void start_base_pick(ui::Context<BranchPicker>& cx);
   void fetch_remote(ui::Context<BranchPicker>& cx);
   // The space's branches asked for as the picker is made; the first pickable row selected.

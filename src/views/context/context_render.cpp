@@ -122,14 +122,9 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAg
   return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
           full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
     (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-      p.on_written_file_click(conversation, space, full, pcx);
+      p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
     });
   };
-}
-
-void ContextPanel::on_written_file_click(const std::optional<std::string>& conversation_id, const std::string& space_id,
-                                         const std::string& path, ui::Context<ContextPanel>& cx) {
-  emit_open_file(context_panel_event::ShowFile{conversation_id, space_id, path}, cx);
 }
 
 void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx) {

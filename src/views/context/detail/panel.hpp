@@ -207,9 +207,6 @@ class ContextPanel {
   // A pull request row of the agent details: the request opens (the badge stops the click first,
   // so the row beneath does not also react).
   void on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx);
-  // A written file's row: the file opens beside the agent that wrote it (absent: the subject's).
-  void on_written_file_click(const std::optional<std::string>& conversation_id, const std::string& space_id,
-                             const std::string& path, ui::Context<ContextPanel>& cx);
   // The click of a written file's row: the file opens in the subject's space with the agent that
   // wrote it, else the subject's, as captured when the row was built.
   static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedAgentContext& subject,
