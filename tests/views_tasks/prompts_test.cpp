@@ -17,12 +17,17 @@ using test_support::Response;
 namespace prompts = views::tasks::prompts;
 using views::pages::issue::IssuePage;
 
-// The issue page's two prompts, as the prompt dialog runs them.
+// The issue page's prompts, as the prompt dialog runs them.
 prompts::Action link_address(const api::client::Client& api, std::vector<records::IssueLink> links) {
   return [api, links](const std::string& text) { return IssuePage::submit_address_link(api, "i1", links, text); };
 }
 prompts::Action due_date(const api::client::Client& api) {
   return [api](const std::string& text) { return IssuePage::submit_due_date(api, "i1", text); };
+}
+prompts::Action new_label(const api::client::Client& api, std::vector<std::string> label_ids, std::string color) {
+  return [context = IssuePage::NewLabelContext{api, "i1", "w1", std::move(label_ids), std::move(color)}](const std::string& text) {
+    return IssuePage::submit_new_label(context, text);
+  };
 }
 
 constexpr const char* kIssue = R"({"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1, "title": "New blog theme",
@@ -104,10 +109,10 @@ TEST(PromptActions, EachPromptSendsItsRequest) {
        {R"(PATCH /api/issues/i1 {"dueDate":null})"}, nullptr},
       {"due date refused", [](auto& api) { return due_date(api); }, "2026-02-30", {},
        "Write the date as YYYY-MM-DD, like 2026-12-01."},
-      {"new label", [](auto& api) { return prompts::submit_new_label(api, "w1", "i1", {"l1"}, "#f2994a"); }, " perf ",
+      {"new label", [](auto& api) { return new_label(api, {"l1"}, "#f2994a"); }, " perf ",
        {R"(POST /api/issue-labels {"workspaceId":"w1","name":"perf","color":"#f2994a"})",
         R"(PATCH /api/issues/i1 {"labelIds":["l1","l9"]})"}, nullptr},
-      {"unnamed label", [](auto& api) { return prompts::submit_new_label(api, "w1", "i1", {}, "#eb5757"); }, "  ", {}, "Name the label."},
+      {"unnamed label", [](auto& api) { return new_label(api, {}, "#eb5757"); }, "  ", {}, "Name the label."},
       {"rename tab", [](auto& api) { return prompts::rename_tab(api, "t1"); }, " api ", {R"(PATCH /api/tabs/t1 {"name":" api "})"}, nullptr},
       {"rename pane", [](auto& api) { return prompts::rename_pane(api, "t1", "p2"); }, "",
        {R"(PATCH /api/tabs/t1/panes/p2 {"name":""})"}, nullptr},

@@ -16,12 +16,6 @@ namespace views::tasks::prompts {
 
 namespace {
 
-core::Result<void> patch_issue(const api::client::Client& api, const std::string& issue_id, const records::IssuePatch& patch) {
-  auto r = api::client::update_issue(api, issue_id, patch);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return {};
-}
-
 template <typename T>
 core::Result<void> done(core::Result<T> r) {
   if (!r) return std::unexpected(std::move(r.error()));
@@ -32,21 +26,6 @@ core::Result<void> done(core::Result<T> r) {
 
 std::string_view label_color(std::size_t count) {
   return label_palette[count % label_palette.size()];
-}
-
-Action submit_new_label(api::client::Client api, std::string workspace_id, std::string issue_id, std::vector<std::string> label_ids,
-                 std::string color) {
-  return [api = std::move(api), workspace_id = std::move(workspace_id), issue_id = std::move(issue_id),
-          label_ids = std::move(label_ids), color = std::move(color)](const std::string& text) -> core::Result<void> {
-    const std::string name(core::trim(text));
-    if (name.empty()) return core::fail(api::plain_refusal("Name the label."));
-    auto label = api::client::create_issue_label(api, workspace_id, name, color);
-    if (!label) return std::unexpected(std::move(label.error()));
-    records::IssuePatch patch;
-    patch.label_ids = label_ids;
-    patch.label_ids->push_back(label->id);
-    return patch_issue(api, issue_id, patch);
-  };
 }
 
 Action rename_tab(api::client::Client api, std::string tab_id) {

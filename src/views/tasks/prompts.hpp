@@ -61,9 +61,6 @@ inline constexpr std::array<std::string_view, 8> label_palette = {"#eb5757", "#f
 // The colour of the `count`-th new label, eight in turn.
 std::string_view label_color(std::size_t count);
 
-// "New label": the label made in the workspace, then given to the issue after its labels.
-Action submit_new_label(api::client::Client api, std::string workspace_id, std::string issue_id,
-                 std::vector<std::string> label_ids, std::string color);
 // "Rename tab", "Rename pane": the text as typed (empty: the automatic name again).
 Action rename_tab(api::client::Client api, std::string tab_id);
 Action rename_pane(api::client::Client api, std::string tab_id, std::string pane_id);

@@ -22,6 +22,7 @@
 #include "api/client_host.hpp"
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
+#include "core/text.hpp"
 #include "views/tasks/app_task.hpp"
 #include "views/blocks/ui/input_text.hpp"
 #include "views/drafts.hpp"
@@ -923,8 +924,10 @@ void IssuePage::prompt_new_label(ui::Window& window, Cx& cx) {
   request.placeholder = "Bug";
   request.submit_label = "Create label";
   // The label's colour and the issue's labels as they are now: the submit works on these copies.
-  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(tasks::prompts::submit_new_label(
-      client_, issue.workspace_id, issue.id, issue.label_ids, std::string(tasks::prompts::label_color(labels_.size()))));
+  NewLabelContext context{client_, issue.id, issue.workspace_id, issue.label_ids,
+                          std::string(tasks::prompts::label_color(labels_.size()))};
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
+      [context = std::move(context)](const std::string& text) { return submit_new_label(context, text); });
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
 }
@@ -941,6 +944,18 @@ void IssuePage::prompt_due_date(ui::Window& window, Cx& cx) {
       [api = client_, id = detail_->issue.id](std::string text) { return submit_due_date(api, id, text); });
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
+}
+
+core::Result<void> IssuePage::submit_new_label(const NewLabelContext& context, const std::string& text) {
+  const std::string name(core::trim(text));
+  if (name.empty()) return core::fail(api::plain_refusal("Name the label."));
+  auto label = api::client::create_issue_label(context.client, context.workspace_id, name, context.color);
+  if (!label) return std::unexpected(std::move(label.error()));
+  records::IssuePatch patch;
+  patch.label_ids = context.label_ids;
+  patch.label_ids->push_back(label->id);
+  if (auto r = api::client::update_issue(context.client, context.issue_id, patch); !r) return std::unexpected(std::move(r.error()));
+  return {};
 }
 
 core::Result<void> IssuePage::submit_due_date(const api::client::Client& api, const std::string& issue_id,

@@ -121,6 +121,18 @@ class IssuePage {
                                                 std::vector<records::IssueLink> links, std::string_view text);
   static core::Result<void> submit_due_date(const api::client::Client& api, const std::string& issue_id,
                                             std::string_view text);
+  // What "New label" works on, taken when its prompt opens: the label's colour and the issue's
+  // labels as they were then.
+  struct NewLabelContext {
+    api::client::Client client;
+    std::string issue_id;
+    std::string workspace_id;
+    std::vector<std::string> label_ids;
+    std::string color;
+  };
+  // The trimmed name made a label of the issue's workspace, then given to the issue after its
+  // labels; "Name the label." and nothing sent for a blank name.
+  static core::Result<void> submit_new_label(const NewLabelContext& context, const std::string& text);
 
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
   // `press`: the press of the click that asked for the menu (none from the keyboard).
