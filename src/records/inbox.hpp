@@ -2,7 +2,11 @@
 
 // Messages that wait to be delivered to an agent, one entry per recipient.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 #include "json/json.hpp"
@@ -17,12 +21,28 @@ struct InboxSender {
   bool operator==(const InboxSender&) const = default;
 };
 
+// One held message as a row shows it.
+struct HeldMessageRow {
+  std::string id;
+  std::string sender;   // "An agent" when the message names none
+  std::string preview;  // the first non-empty line, white space collapsed, at most 80 characters ("…" last when cut)
+  double time = 0;      // ms since 1970
+  std::uint64_t position = 0;  // 1-based place in the agent's queue
+  bool last = false;
+};
+
 struct InboxMessage {
   std::string id;
   std::string text;
   double created_at = 0;  // milliseconds since 1 January 1970 (UTC)
   InboxSender from;
   bool operator==(const InboxMessage&) const = default;
+
+  // Its row at `index` (0-based) of a queue of `count`.
+  HeldMessageRow make_held_row(std::size_t index, std::size_t count) const;
+  // One row per message, in their order, the first at index `first` of a queue that they end.
+  static std::vector<HeldMessageRow> make_held_rows(std::span<const std::reference_wrapper<const InboxMessage>> messages,
+                                                    std::size_t first = 0);
 };
 
 // One element of GET "/api/inbox".

@@ -124,14 +124,14 @@ TEST(HeldMessages, RowsFromInboxMessages) {
   m.id = "m1";
   m.text = "\n  \n  please   look at\tthe build \nsecond line";
   m.created_at = 1000;
-  auto row = views::sidebar::make_held_row(m, 0, 1);
+  auto row = m.make_held_row(0, 1);
   EXPECT_EQ(row.sender, "An agent");
   EXPECT_EQ(row.preview, "please look at the build");
   EXPECT_EQ(row.position, 1u);
   EXPECT_TRUE(row.last);
   m.from.name = "reviewer";
   m.text = std::string(100, 'x');
-  row = views::sidebar::make_held_row(m, 1, 3);
+  row = m.make_held_row(1, 3);
   EXPECT_EQ(row.sender, "reviewer");
   EXPECT_EQ(row.preview, std::string(79, 'x') + "\u2026");
   EXPECT_EQ(row.position, 2u);

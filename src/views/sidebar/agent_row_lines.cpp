@@ -25,26 +25,6 @@ std::int64_t whole_ms(double t) {
 
 }  // namespace
 
-HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t index, std::size_t count) {
-  return HeldMessageRow{
-      message.id,
-      message.from.name.value_or("An agent"),
-      strings::first_line_preview(message.text, 80),
-      message.created_at,
-      static_cast<std::uint64_t>(index) + 1,
-      index + 1 == count,
-  };
-}
-
-std::vector<HeldMessageRow> make_held_rows(std::span<const std::reference_wrapper<const records::InboxMessage>> messages,
-                                           std::size_t first) {
-  std::vector<HeldMessageRow> rows;
-  rows.reserve(messages.size());
-  const std::size_t count = first + messages.size();
-  for (std::size_t i = 0; i < messages.size(); ++i) rows.push_back(make_held_row(messages[i].get(), first + i, count));
-  return rows;
-}
-
 ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bool last, bool further, float size) {
   const Look look(app);
   const ui::Hsla waiting = hsla(look.c().status_waiting());

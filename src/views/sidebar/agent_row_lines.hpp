@@ -18,20 +18,8 @@
 // steps folded into one line, and the messages held for it.
 namespace views::sidebar {
 
-// One held message as a row shows it.
-struct HeldMessageRow {
-  std::string id;
-  std::string sender;   // "An agent" when the message names none
-  std::string preview;  // the first non-empty line, white space collapsed, at most 80 characters ("…" last when cut)
-  double time = 0;      // ms since 1970
-  std::uint64_t position = 0;  // 1-based place in the agent's queue
-  bool last = false;
-};
-// The row of the message at `index` (0-based) of a queue of `count`.
-HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t index, std::size_t count);
-// One row per message, in their order, the first at index `first` of a queue that they end.
-std::vector<HeldMessageRow> make_held_rows(std::span<const std::reference_wrapper<const records::InboxMessage>> messages,
-                                           std::size_t first = 0);
+// One held message as a row shows it (`records::InboxMessage::make_held_row`).
+using HeldMessageRow = records::HeldMessageRow;
 
 struct Step {
   std::size_t step = 0;  // index into the conversation's steps

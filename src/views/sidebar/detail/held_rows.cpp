@@ -36,7 +36,7 @@ std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsE
   sort_queued_message_rows(order);
   std::vector<HeldRowsRow> messages;
   messages.reserve(order.size());
-  for (auto& row : make_held_rows(order)) messages.emplace_back(std::move(row));
+  for (auto& row : records::InboxMessage::make_held_rows(order)) messages.emplace_back(std::move(row));
   const auto at = marked_row ? rows.begin() + static_cast<std::ptrdiff_t>(*marked_row + 1) : rows.begin();
   rows.insert(at, std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
   return rows;
