@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,11 +36,30 @@ namespace {
 constexpr const char* kMono = "JetBrainsMono Nerd Font";
 constexpr std::size_t kLongestHighlighted = 8192;
 
-// Converted texts by the hash of their source: each text converts once per app.
-struct PreparedTexts {
-  std::unordered_map<std::uint64_t, std::shared_ptr<const std::string>> by_key;
-  // The keys of the texts being converted off the UI thread.
-  std::unordered_set<std::uint64_t> converting;
+// Display texts by the hash of what they were made from, for the app's whole life: each text
+// converts once, whichever view shows it. Never cleared and unbounded, as texts are few beside
+// what converting them again would cost a frame.
+class PreparedTextCache {
+ public:
+  std::shared_ptr<const std::string> find(std::uint64_t key) {
+    std::lock_guard lock(mutex_);
+    auto it = by_key_.find(key);
+    return it == by_key_.end() ? nullptr : it->second;
+  }
+  // A later text under the same key takes the place of the earlier.
+  void insert(std::uint64_t key, std::shared_ptr<const std::string> text) {
+    std::lock_guard lock(mutex_);
+    by_key_[key] = std::move(text);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<const std::string>> by_key_;
+};
+
+// The keys of the texts being converted off the UI thread.
+struct ConvertingTexts {
+  std::unordered_set<std::uint64_t> keys;
 };
 
 // A text this long is converted off the UI thread: reading it (all the more a deeply nested one)
@@ -296,9 +316,7 @@ ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string&
                   .block_renderer("mermaid", render_mermaid_block)
                   .block_renderer("details", render_details)
                   .block_renderer("code", render_code_block)
-                  .image_source([](const std::string& url) {
-                    return ui::ImageSource::custom([url](ui::Window& w, ui::App& a) { return load_image(url, w, a); });
-                  })
+                  .image_source(make_image_source)
                   .markdown_style(make_markdown_style(app));
   ui::TextStyleRefinement style;
   style.font_size = ui::px(look.zoomed(15));
@@ -312,24 +330,27 @@ ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string&
 
 }  // namespace
 
+ui::ImageSource make_image_source(const std::string& url) {
+  return ui::ImageSource::custom([url](ui::Window& w, ui::App& a) { return load_image(url, w, a); });
+}
+
 ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared, LinkHandler on_link) {
   std::shared_ptr<const std::string> text;
   std::uint64_t key = 0;
   if (prepared) {
     text = std::make_shared<const std::string>(std::move(source));
   } else {
-    auto& cache = app.global<PreparedTexts>().by_key;
+    auto& cache = app.global<PreparedTextCache>();
     key = hash_texts({source});
-    if (auto it = cache.find(key); it != cache.end()) {
-      text = it->second;
+    if (auto hit = cache.find(key)) {
+      text = std::move(hit);
     } else if (source.size() >= kConvertAside) {
-      if (app.global<PreparedTexts>().converting.insert(key).second)
+      if (app.global<ConvertingTexts>().keys.insert(key).second)
         tasks::start_app_task(
             app, [source] { return std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source)); },
             [key](std::shared_ptr<const std::string> converted, ui::App& a) {
-              auto& prepared = a.global<PreparedTexts>();
-              prepared.converting.erase(key);
-              prepared.by_key.emplace(key, std::move(converted));
+              a.global<ConvertingTexts>().keys.erase(key);
+              a.global<PreparedTextCache>().insert(key, std::move(converted));
               a.refresh_windows();
             });
       const blocks::Look look(app);
@@ -340,7 +361,7 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
                                 .child(ui::text("Loading\u2026")));
     } else {
       text = std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source));
-      cache.emplace(key, text);
+      cache.insert(key, text);
     }
   }
   if (text->size() < kLongText) return markdown_element(app, std::move(id), *text, on_link);
@@ -409,13 +430,11 @@ ui::AnyElement render_markdown_file(ui::App& app, std::string id, std::string_vi
   const std::string version_text = std::to_string(version);
   const std::string word = theme_word(look);
   const std::uint64_t key = hash_texts({file_text, pane_id, version_text, word});
-  auto& cache = app.global<PreparedTexts>().by_key;
-  std::shared_ptr<const std::string> text;
-  if (auto it = cache.find(key); it != cache.end()) {
-    text = it->second;
-  } else {
+  auto& cache = app.global<PreparedTextCache>();
+  std::shared_ptr<const std::string> text = cache.find(key);
+  if (!text) {
     text = std::make_shared<const std::string>(prepare_markdown_file(file_text, pane_id, version, look.c().is_dark));
-    cache[key] = text;
+    cache.insert(key, text);
   }
   return render_forge_text(app, std::move(id), *text, true);
 }

@@ -58,6 +58,9 @@ std::string decode_asset_path(std::string_view path);
 // The loader of one forge text picture: "http(s)://" addresses from the web, "vasdel-asset:"
 // pane/version/path ones from the host, anything else unsupported.
 ui::ImageLoadResult load_image(const std::string& url, ui::Window& window, ui::App& app);
+// The source of one picture of forge text: `url` exactly as the display text writes it, fetched
+// by `load_image` whenever the picture is laid out.
+ui::ImageSource make_image_source(const std::string& url);
 
 // The host the highlights, diagrams and pane pictures come from (the one on screen).
 void install_connection(ui::App& app, api::client::Client connection);
