@@ -262,6 +262,49 @@ TEST(PipelinePageView, ALongBatchLaneListsItsBatchesThenItsIssuesToTheEnd) {
   EXPECT_TRUE(w.find_text("#120").has_value());
 }
 
+// A lane of many cards in a window too narrow for the four lanes: the lane has its own bar, and
+// a wheel past its top stays the lane's, so the lanes do not slide sideways and take it away.
+TEST(PipelinePageView, ALongLaneHasItsOwnBarAndKeepsTheWheelPastItsTop) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  std::string batches;
+  for (int i = 0; i < 60; ++i)
+    batches += fmt::format(R"({}{{"id": "b-{}", "spaceId": "s1", "version": "1.{}.0", "branch": "integrate/1.{}.0",)"
+                           R"( "prNumbers": [{}], "state": "merging"}})",
+                           i ? "," : "", i, i, i, i + 1);
+  const std::string listing = R"({"items": [], "batches": [)" + batches + "]}";
+  h.host.route("GET", "/api/pipeline", [listing](const test_support::Request&) { return test_support::Response::json(listing); });
+  ui::kit::init(h.app());
+  auto rooted = h.open_in_root<pp::PipelinePage>(
+      [&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); }, {600, 800});
+  auto& w = rooted.window;
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-batch-b-0").has_value();
+  }));
+  EXPECT_TRUE(w.find("pipeline-column-scrollbar-In batch").has_value());
+  const auto lane = [&] { return w.bounds("pipeline-column-In batch"); };
+  ASSERT_TRUE(lane());
+  const float start = lane()->left();
+  // Over an empty lane the wheel moves the lanes sideways.
+  w.scroll_pixels(w.bounds("pipeline-column-In work")->center(), {0, -200});
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return lane() && lane()->left() < start;
+  }));
+  const float shown = lane()->left();
+  w.scroll_pixels(lane()->center(), {0, 400});
+  w.draw();
+  ASSERT_TRUE(lane());
+  EXPECT_EQ(lane()->left(), shown) << "a wheel past the top of the lane moved the lanes";
+  w.scroll_pixels(lane()->center(), {0, -400});
+  EXPECT_TRUE(h.run_until([&] {
+    w.draw();
+    return !w.find("pipeline-batch-b-0").has_value();
+  })) << "the lane itself scrolls";
+  EXPECT_EQ(lane()->left(), shown);
+}
+
 // Lanes that never came are no empty lanes: the page says why, in the user's words, with a Retry
 // that asks again; in a narrow window the words take two lines, each on Retry's axis.
 TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {

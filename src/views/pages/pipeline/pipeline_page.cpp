@@ -484,7 +484,25 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
                                     .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(std::string(title)))))
                                     .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
                                                               .child(ui::text(listing_ ? std::to_string(count) : std::string()))))))
-          .child(ui::AnyElement(std::move(list))));
+          // The kit's bar over the lane's right edge: a lane of a hundred cards says where in it
+          // one is, and can be dragged through. A plain wheel over a lane that scrolls is the
+          // lane's, also at its ends: past them it would go on to the board and move the lanes
+          // sideways, taking the lane being read out of view.
+          .child(ui::AnyElement(
+              ui::div()
+                  .id(fmt::format("pipeline-column-body-{}", title))
+                  .relative()
+                  .flex_1()
+                  .flex_basis(ui::px(0))
+                  .min_h(ui::px(0))
+                  .flex_col()
+                  .child(ui::AnyElement(std::move(list)))
+                  .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
+                      ui::kit::Scrollbar(fmt::format("pipeline-column-scrollbar-{}", title), ui::kit::ScrollSource::list(lane)))))
+                  .on_scroll_wheel([lane](const ui::ScrollWheelEvent& e, ui::Window& w, ui::App&) {
+                    const ui::Point d = e.delta.pixels(1.0f);
+                    if (d.x == 0 && d.y != 0 && lane.max_offset() > 0) w.stop_propagation();
+                  }))));
 }
 
 ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item, bool ready_lane, Cx& cx) {
