@@ -675,24 +675,28 @@ TEST_F(EditorScreen, AFoundAttachmentsButtonsHandItToTheOwnerWithoutFocusingTheB
     bool open;
   };
   const std::vector<Case> cases = {
-      {"attachment-0-open", "Open", "att1", true},
-      {"attachment-0-download", "Download", "att1", false},
-      {"attachment-1-play", "Play in the system's player", "att2", true},
-      {"attachment-1-download", "Download", "att2", false},
+      {"attachment-open-0", "Open", "att1", true},
+      {"attachment-download-0", "Download", "att1", false},
+      {"attachment-play-1", "Play in the system's player", "att2", true},
+      {"attachment-download-1", "Download", "att2", false},
   };
-  EXPECT_FALSE(window->find("attachment-0-play").has_value()) << "a document is not played";
-  EXPECT_FALSE(window->find("attachment-1-open").has_value()) << "audio is played, not opened";
+  EXPECT_FALSE(window->find("attachment-play-0").has_value()) << "a document is not played";
+  EXPECT_FALSE(window->find("attachment-open-1").has_value()) << "audio is played, not opened";
   EXPECT_TRUE(window->find_text("Call.mp3 \u00b7 " + views::blocks::format_byte_size(2048)).has_value())
       << "audio and video carry a caption with the size";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     const auto box = window->bounds(c.button);
     ASSERT_TRUE(box.has_value());
+    // A round icon button: its action is named by its tooltip, not by a label beside the icon.
     EXPECT_EQ(box->size.height, 28);
-    // The button names its action beside its icon.
-    bool labelled = false;
-    for (const auto& found : window->find_all_text(c.label)) labelled = labelled || box->contains(found.bounds.center());
-    EXPECT_TRUE(labelled);
+    EXPECT_EQ(box->size.width, 28);
+    for (const auto& found : window->find_all_text(c.label)) EXPECT_FALSE(box->contains(found.bounds.center()));
+    window->mouse_move(box->center());
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find_text(c.label).has_value();
+    })) << "its tooltip names the action";
     sent.clear();
     ASSERT_TRUE(window->click(c.button));
     h.run_until_idle();

@@ -1268,35 +1268,31 @@ void BlockEditor::on_attachment_button_click(const AttachmentAction& action, ui:
   cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenAttachment, action.attachment, action.open));
 }
 
-ui::Div BlockEditor::render_attachment_button(std::size_t index, std::string_view action, std::string_view icon,
-                                              std::string label, bool primary, AttachmentAction payload, Cx& cx) {
+ui::AnyElement BlockEditor::render_attachment_button(std::string_view name, std::string tooltip, bool primary,
+                                                     std::string attachment, std::size_t index, Cx& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  const ui::Hsla tone = blocks::hsla(primary ? c.fg() : c.fg_subtle());
+  const std::string id = "attachment-" + std::string(name) + "-" + std::to_string(index);
   auto button = ui::div()
-                    .id("attachment-" + std::to_string(index) + "-" + std::string(action))
+                    .id(id)
                     .flex_none()
                     .flex_row()
                     .items_center()
-                    .gap(look.px(6))
-                    .h(look.px(28))
-                    .px(look.px(10))
+                    .justify_center()
+                    .size(look.px(28))
                     .rounded_full()
                     .cursor_pointer()
-                    .text_size(look.px(12))
-                    .text_color(tone)
                     .hover(ui::HoverStyle().bg(blocks::hsla(primary ? c.control_active() : c.hover())))
-                    .child(blocks::make_icon(icon, look.zoomed(14), tone))
-                    .child(ui::text(std::move(label)))
+                    .child(blocks::make_icon(name, look.zoomed(14), blocks::hsla(primary ? c.fg() : c.fg_subtle())))
                     // The press would reach the block's field and move its caret.
                     .on_mouse_down(ui::MouseButton::Left,
                                    [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                    .on_click(cx.listener([payload = std::move(payload)](BlockEditor& e, const ui::ClickEvent&,
-                                                                        ui::Window& w, Cx& ecx) {
+                    .on_click(cx.listener([payload = AttachmentAction{std::move(attachment), primary}](
+                                              BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
                       e.on_attachment_button_click(payload, w, ecx);
                     }));
   if (primary) button = std::move(button).bg(blocks::hsla(c.control()));
-  return button;
+  return blocks::attach_element_tooltip(ui::AnyElement(std::move(button)), id, blocks::build_text_tooltip_owned(std::move(tooltip)));
 }
 
 ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordinal,
@@ -1391,17 +1387,17 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
       const bool media = record->kind == "audio" || record->kind == "video";
       // The card's buttons hand the file to the owner; the press is kept from the block's field so
       // a click on one neither focuses the block nor moves a caret.
-      const auto attachment_button = [&](std::string_view action, std::string label, bool primary, bool open) {
-        return render_attachment_button(index, action, action, std::move(label), primary, {record->id, open}, cx);
+      const auto attachment_button = [&](std::string_view name, std::string tooltip, bool primary) {
+        return render_attachment_button(name, std::move(tooltip), primary, record->id, index, cx);
       };
       auto line_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
-      if (media) line_row = std::move(line_row).child(attachment_button("play", "Play in the system's player", true, true));
+      if (media) line_row = std::move(line_row).child(attachment_button("play", "Play in the system's player", true));
       else line_row = std::move(line_row).child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_subtle())));
       line_row = std::move(line_row).child(
           ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(blocks::hsla(c.fg())).child(
               ui::text(record->name).truncate()));
-      if (!media) line_row = std::move(line_row).child(attachment_button("open", "Open", true, true));
-      line_row = std::move(line_row).child(attachment_button("download", "Download", false, false));
+      if (!media) line_row = std::move(line_row).child(attachment_button("open", "Open", true));
+      line_row = std::move(line_row).child(attachment_button("download", "Download", false));
       auto column = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(6)).child(std::move(line_row));
       if (media)
         column = std::move(column).child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(

@@ -433,11 +433,12 @@ class BlockEditor {
     bool open = false;
   };
   void on_attachment_button_click(const AttachmentAction& action, ui::Window& window, ui::Context<BlockEditor>& cx);
-  // One action button of the attachment block at `index`: id "attachment-{index}-{action}", the
-  // icon and the label in a round pill 28 high; a primary one sits on the control colour.
-  ui::Div render_attachment_button(std::size_t index, std::string_view action, std::string_view icon,
-                                   std::string label, bool primary, AttachmentAction payload,
-                                   ui::Context<BlockEditor>& cx);
+  // One action button of the attachment block at `index`: id "attachment-{name}-{index}", a circle
+  // 28 across holding the icon `name` and showing `tooltip` under the pointer; a primary one sits
+  // on the control colour. A click hands `attachment` on, to be opened when `primary`, else
+  // downloaded.
+  ui::AnyElement render_attachment_button(std::string_view name, std::string tooltip, bool primary, std::string attachment,
+                                          std::size_t index, ui::Context<BlockEditor>& cx);
 
 
  private:
