@@ -183,6 +183,22 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   EXPECT_TRUE(heard_events.switches.empty());
 }
 
+// Removing the host the window shows takes the window back to this computer: it cannot stay on a
+// host whose token is forgotten.
+TEST_F(HostSwitcher, RemovingTheShownHostGoesBackToThisComputer) {
+  auto shown = views::host_session(h.app());
+  shown.host.id = "h1";
+  views::set_host_session(h.app(), shown);
+  (void)view.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) {
+    sb.confirm_remove_host("h1", "Build box", false, w().window(), cx);
+  });
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("Remove Build box?").has_value(); }));
+  ASSERT_TRUE(w().click("confirm-ok"));
+  ASSERT_TRUE(drawn_until([&] { return !heard_events.switches.empty(); }));
+  EXPECT_EQ(heard_events.switches, (std::vector<std::optional<std::string>>{std::nullopt}));
+  EXPECT_EQ(remote::registry::load_all_hosts(remote::registry::host_registry()).size(), 1u);
+}
+
 // The removal belongs to the app: confirmed after the sidebar that asked has gone, it still happens.
 TEST_F(HostSwitcher, ARemovalGoesOnWithoutTheSidebarThatAsked) {
   {
@@ -301,8 +317,8 @@ TEST_F(HostSwitcher, AHostTheHubCannotPairIsSaidInThePromptWithTheTextKept) {
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), known);
 }
 
-// A host this computer's server holds is removed there first: when the server refuses, the
-// window says so in a notice (no dialog to dismiss) and the host stays listed.
+// A host this computer's server holds is removed there first: when the server refuses, an alert
+// says so and the host stays listed.
 TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
   auto registry = remote::registry::host_registry();
   registry.local_address = h.host.url();
@@ -328,7 +344,7 @@ TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
     return !shown.empty();
   }));
   EXPECT_GT(shown.size(), std::string("Could not remove the host: ").size());
-  EXPECT_FALSE(w().find("alert-ok"));
+  EXPECT_TRUE(w().find("alert-ok"));
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), before);
 }
 

@@ -335,8 +335,9 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
   ASSERT_TRUE(shows("Take it out of the queue?"));
   ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(shows("Could not take it out of the queue: it already started"));
-  // A passing notice, not a dialog the user has to dismiss.
-  EXPECT_FALSE(window->find("alert-ok"));
+  // An alert the user dismisses, not a passing notice.
+  EXPECT_TRUE(window->find("alert-ok"));
+  EXPECT_TRUE(root->read(h.app()).notifications().empty());
   EXPECT_EQ(sidebar().host_lists().heavy_queue->commands.size(), 1u);
   EXPECT_EQ(sidebar().describe_heavy_command_owner(queue[0]), (sb::HeavyCommandOwner{"Fix", "api"}));
 }

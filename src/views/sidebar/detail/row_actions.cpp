@@ -389,11 +389,8 @@ core::Result<void> Sidebar::stop_heavy_command_in_background(const api::client::
 void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::uint32_t pid,
                                         sidebar::HeavyStopKind kind, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) {
-    // The command stays listed, so a passing notice says all there is to say.
-    ui::kit::Notification n;
-    n.message = format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error());
-    n.kind = ui::kit::NotificationKind::Error;
-    ui::kit::push_notification(window, std::move(n));
+    // The command stays listed; the alert says why it could not be stopped.
+    dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), window);
   } else {
     sidebar::drop_stopped_command(lists_.heavy_queue, pid);
     store_heavy_split(lists_);
