@@ -111,7 +111,7 @@ struct MenuEntry {
   [[nodiscard]] MenuEntry with_tooltip(std::string t) &&;
   // Sets the chord and its written-out hint ("g s" -> "G then S").
   [[nodiscard]] MenuEntry with_chord(std::string c) &&;
-  [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) &&;
   [[nodiscard]] MenuEntry with_check(bool on) && { check_state = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
   // An on/off setting: a switch, on while `on`.
   [[nodiscard]] MenuEntry with_switch(bool on) && {
@@ -166,6 +166,9 @@ using menu::MenuEntry;
 [[nodiscard]] MenuEntry set_menu_entry_detail(MenuEntry entry, std::string text);
 // The row's tooltip.
 [[nodiscard]] MenuEntry set_menu_entry_tooltip(MenuEntry entry, std::string text);
+// The sub-menu, replaced by `children` (the previous sub-entries are dropped; none leaves no
+// sub-menu).
+[[nodiscard]] MenuEntry set_menu_entry_children(MenuEntry entry, std::vector<MenuEntry> children);
 // What a click on the row runs.
 [[nodiscard]] MenuEntry set_menu_entry_click_handler(MenuEntry entry, std::function<void(ui::Window&, ui::App&)> handler);
 // Whether the entry is checked, asked at each render; the entry becomes checkable.
@@ -178,6 +181,9 @@ namespace views::menu {
 inline MenuEntry MenuEntry::with_description(std::string t) && { return ui::set_menu_entry_description(std::move(*this), std::move(t)); }
 inline MenuEntry MenuEntry::with_detail(std::string t) && { return ui::set_menu_entry_detail(std::move(*this), std::move(t)); }
 inline MenuEntry MenuEntry::with_tooltip(std::string t) && { return ui::set_menu_entry_tooltip(std::move(*this), std::move(t)); }
+inline MenuEntry MenuEntry::with_children(std::vector<MenuEntry> c) && {
+  return ui::set_menu_entry_children(std::move(*this), std::move(c));
+}
 inline MenuEntry MenuEntry::on_select(std::function<void(ui::Window&, ui::App&)> f) && {
   return ui::set_menu_entry_click_handler(std::move(*this), std::move(f));
 }

@@ -214,6 +214,11 @@ MenuEntry set_menu_entry_tooltip(MenuEntry entry, std::string text) {
   return entry;
 }
 
+MenuEntry set_menu_entry_children(MenuEntry entry, std::vector<MenuEntry> children) {
+  entry.children = std::move(children);
+  return entry;
+}
+
 MenuEntry set_menu_entry_click_handler(MenuEntry entry, std::function<void(ui::Window&, ui::App&)> handler) {
   entry.on_click = menu::make_action(std::move(handler));
   return entry;
