@@ -82,15 +82,9 @@ CodeViewPrefs reset_font() {
   return change([](CodeViewPrefs& p) { p.font_step = 0; });
 }
 
-CodeViewPrefs set_flag(Flag flag, bool on) {
+CodeViewPrefs set_option(const std::function<void(CodeViewPrefs&)>& set) {
   return change([&](CodeViewPrefs& p) {
-    switch (flag) {
-      case Flag::wrap: p.wrap = on; break;
-      case Flag::whitespace: p.whitespace = on; break;
-      case Flag::line_numbers: p.line_numbers = on; break;
-      case Flag::hide_whitespace_changes: p.hide_whitespace_changes = on; break;
-      case Flag::hide_viewed: p.hide_viewed = on; break;
-    }
+    set(p);
     p.step_font(0);
   });
 }

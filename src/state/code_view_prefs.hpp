@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,9 +37,8 @@ struct CodeViewPrefs {
 };
 
 // The process-wide code view preferences: loaded on first use and changed in memory; the views'
-// `CodeView::save_prefs` writes each change to the file.
+// `CodeView::save` writes each change to the file.
 namespace code_view {
-enum class Flag { wrap, whitespace, line_numbers, hide_whitespace_changes, hide_viewed };
 CodeViewPrefs ensure_global();
 // The path of "code-view.json" as it was resolved when the preferences were first loaded: every
 // save goes there.
@@ -47,8 +48,8 @@ std::filesystem::path kept_path();
 std::optional<CodeViewPrefs> loaded();
 CodeViewPrefs step_font(std::int32_t delta);
 CodeViewPrefs reset_font();
-// Sets one option (the text size step kept within -3..8 again).
-CodeViewPrefs set_flag(Flag flag, bool on);
+// Sets one option through `set` (the text size step kept within -3..8 again).
+CodeViewPrefs set_option(const std::function<void(CodeViewPrefs&)>& set);
 
 // How a code view shows a white-space character when white space is made visible: a tab as "→"
 // and (tab width - 1) spaces (the arrow alone for a width of 0 or 1), any other as "·".

@@ -76,13 +76,13 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
 
   // A toggle shows the option as the menu is drawn; a disabled one stays off whatever it shows.
   auto numbers = views::menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
-                                       state::code_view::Flag::line_numbers, false, count);
+                                       [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false, count);
   EXPECT_TRUE((*numbers.state_query)(w).checked);
   click(numbers);
   EXPECT_FALSE((*numbers.state_query)(w).checked);
   EXPECT_NE(file_text(path).find("\"lineNumbers\": false"), std::string::npos) << file_text(path);
   auto viewed = views::menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
-                                      state::code_view::Flag::hide_viewed, true, count);
+                                      [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, true, count);
   EXPECT_TRUE((*viewed.state_query)(w).disabled);
 
   // The button: a 24 × zoom circle.
@@ -103,7 +103,7 @@ struct OptionsPane {
                        cx.listener([](OptionsPane& p, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<OptionsPane>& pcx) {
                          std::vector<MenuEntry> entries;
                          entries.push_back(views::menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                                                 state::code_view::Flag::wrap, false, {}));
+                                                                 [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, {}));
                          for (auto& e : vc::build_text_size_menu_items({})) entries.push_back(std::move(e));
                          views::menu::open_popup_menu(p.menu, ev.position, ui::Corner::TopLeft,
                                                       std::move(entries), w, pcx);

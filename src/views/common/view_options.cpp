@@ -24,7 +24,7 @@ ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool ope
 
 state::CodeViewPrefs CodeView::ensure_global(ui::App& app) {
   auto prefs = state::code_view::ensure_global();
-  app.global<CodeView>().prefs = prefs;
+  app.global<CodeView>().options = prefs;
   return prefs;
 }
 
@@ -36,24 +36,12 @@ namespace {
 
 // Saves a change made to the options and hands it to their observers (at the end of this update).
 void publish(ui::App& app, state::CodeViewPrefs prefs) {
-  CodeView::save_prefs(prefs);
-  app.update_global<CodeView>([&](CodeView& g, ui::App&) { g.prefs = prefs; });
+  CodeView::save(prefs);
+  app.update_global<CodeView>([&](CodeView& g, ui::App&) { g.options = prefs; });
 }
 
 // The options as far as they are known: the defaults before the first load.
 state::CodeViewPrefs known_prefs() { return state::code_view::loaded().value_or(state::CodeViewPrefs{}); }
-
-bool stored_flag(const state::CodeViewPrefs& p, state::code_view::Flag flag) {
-  using F = state::code_view::Flag;
-  switch (flag) {
-    case F::wrap: return p.wrap;
-    case F::whitespace: return p.whitespace;
-    case F::line_numbers: return p.line_numbers;
-    case F::hide_whitespace_changes: return p.hide_whitespace_changes;
-    case F::hide_viewed: return p.hide_viewed;
-  }
-  return false;
-}
 
 menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which, std::function<void(ui::App&)> change,
                                 std::function<void(ui::App&)> after) {
@@ -81,33 +69,30 @@ menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
   return {};
 }
 
-void CodeView::save_prefs(const state::CodeViewPrefs& prefs) {
+void CodeView::save(const state::CodeViewPrefs& prefs) {
   // Nothing here can act on a failed write; the change holds in memory and the next change writes
   // the whole file again.
   (void)prefs.save(state::code_view::kept_path());
 }
 
-void CodeView::step_text_size(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
+void CodeView::step_font(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
 
-void CodeView::reset_text_size(ui::App& app) { publish(app, state::code_view::reset_font()); }
+void CodeView::reset_font(ui::App& app) { publish(app, state::code_view::reset_font()); }
 
 menu::EntryState CodeView::toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled) {
   return {get(known_prefs()), disabled};
 }
 
-void CodeView::flip_option(ui::App& app, state::code_view::Flag flag) {
-  // The stored flag is turned round, not the entry's check: a check may show the flag's opposite
-  // ("Show whitespace changes" over `hide_whitespace_changes`), and turning that round wrote the
-  // old value back.
-  publish(app, state::code_view::set_flag(flag, !stored_flag(known_prefs(), flag)));
+void CodeView::toggle_option(ui::App& app, const OptionSetter& set, bool value) {
+  publish(app, state::code_view::set_option([&](state::CodeViewPrefs& p) { set(p, !value); }));
 }
 
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
   using E = CodeView::TextSizeEntry;
   std::vector<menu::MenuEntry> out;
-  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_text_size(app, 1); }, after));
-  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_text_size(app, -1); }, after));
-  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_text_size(app); }, after));
+  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_font(app, 1); }, after));
+  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_font(app, -1); }, after));
+  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_font(app); }, after));
   return out;
 }
 
@@ -116,14 +101,15 @@ std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::A
 namespace views::menu {
 
 MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                            state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after) {
+                            common::CodeView::OptionSetter set, bool disabled, std::function<void(ui::App&)> after) {
   auto e = MenuEntry::item(std::move(label));
   e.check_state = common::CodeView::toggle_entry_state(get, disabled).checked ? Check::Checked : Check::Unchecked;
   e.disabled = disabled;
   return std::move(e)
       .with_state([get, disabled](ui::Window&) { return common::CodeView::toggle_entry_state(get, disabled); })
-      .on_toggle([flag, after](ui::Window&, ui::App& app) {
-        common::CodeView::flip_option(app, flag);
+      .on_toggle([get, set = std::move(set), after](ui::Window&, ui::App& app) {
+        // The option as the entry shows it (the defaults before the first load), turned round.
+        common::CodeView::toggle_option(app, set, get(common::known_prefs()));
         if (after) after(app);
       });
 }

@@ -29,9 +29,11 @@ std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::A
 // through this global, so a view that observes it (`observe_code_view`) follows a change made
 // from any other pane at once, not at its own next render.
 struct CodeView {
+  // Writes one option, as the entry's label names it, into the options.
+  using OptionSetter = std::function<void(state::CodeViewPrefs&, bool)>;
   enum class TextSizeEntry : std::uint8_t { Larger, Smaller, Reset };
 
-  state::CodeViewPrefs prefs;
+  state::CodeViewPrefs options;
   // The options as they are now (loaded from "code-view.json" on first use).
   static state::CodeViewPrefs ensure_global(ui::App& app);
 
@@ -41,15 +43,15 @@ struct CodeView {
   static menu::EntryState text_size_entry_state(TextSizeEntry entry);
   // Writes the options to "code-view.json" (a temporary file, then renamed); a failed write is
   // not reported and the change holds in memory.
-  static void save_prefs(const state::CodeViewPrefs& prefs);
+  static void save(const state::CodeViewPrefs& prefs);
   // The step moved by `delta` and kept within -3..8, or back to 0; saved at once.
-  static void step_text_size(ui::App& app, std::int32_t delta);
-  static void reset_text_size(ui::App& app);
+  static void step_font(ui::App& app, std::int32_t delta);
+  static void reset_font(ui::App& app);
   // An on/off entry as the menu draws it: checked by `get` (over the defaults before the options
   // were loaded), off when `disabled`.
   static menu::EntryState toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled);
-  // The stored option set to its opposite, saved at once.
-  static void flip_option(ui::App& app, state::code_view::Flag flag);
+  // Stores the opposite of `value` (the option as its entry read it) through `set`, saved at once.
+  static void toggle_option(ui::App& app, const OptionSetter& set, bool value);
 };
 // Runs `on_change` after every change of the options, for as long as the subscription lives.
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);
@@ -59,8 +61,9 @@ ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> o
 // The menus' on/off entry of a code view option, beside the option store it reads and writes.
 namespace views::menu {
 
-// An on/off entry: checked by `get` over the current options; a click flips `flag`.
+// An on/off entry: checked by `get` over the current options; a click stores the opposite of what
+// `get` reads through `set`, its partner over the same option.
 MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                            state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after);
+                            common::CodeView::OptionSetter set, bool disabled, std::function<void(ui::App&)> after);
 
 }  // namespace views::menu

@@ -295,11 +295,11 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   const auto refresh = [weak](ui::App& app) { (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); }); };
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                              state::code_view::Flag::wrap, false, refresh));
+                                              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, refresh));
   entries.push_back(menu::make_toggle_entry("Show whitespace", [](const state::CodeViewPrefs& o) { return o.whitespace; },
-                                              state::code_view::Flag::whitespace, false, refresh));
+                                              [](state::CodeViewPrefs& o, bool on) { o.whitespace = on; }, false, refresh));
   entries.push_back(menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
-                                              state::code_view::Flag::line_numbers, false, refresh));
+                                              [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false, refresh));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : common::build_text_size_menu_items(refresh)) entries.push_back(std::move(e));
   entries.push_back(menu::MenuEntry::separator());

@@ -613,10 +613,10 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   const std::function<void(ui::App&)> after_click;
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                              state::code_view::Flag::wrap, false, after_click));
+                                              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, after_click));
   entries.push_back(menu::make_toggle_entry("Show whitespace changes",
                                               [](const state::CodeViewPrefs& o) { return !o.hide_whitespace_changes; },
-                                              state::code_view::Flag::hide_whitespace_changes, false, after_click));
+                                              [](state::CodeViewPrefs& o, bool on) { o.hide_whitespace_changes = !on; }, false, after_click));
   entries.push_back(menu::MenuEntry::separator());
   auto collapse = menu::MenuEntry::item("Collapse all files");
   collapse.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(true, pcx); });
@@ -625,7 +625,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
   entries.push_back(std::move(expand));
   entries.push_back(menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
-                                              state::code_view::Flag::hide_viewed, selected_commit_.has_value(), after_click));
+                                              [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, selected_commit_.has_value(), after_click));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : common::build_text_size_menu_items(after_click)) entries.push_back(std::move(e));
   menu::open_popup_menu(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
