@@ -56,7 +56,7 @@ ui::Div name_frame(const Look& look) {
 
 }  // namespace
 
-ui::AnyElement render_address_line(ui::App& app, std::string address) {
+ui::AnyElement build_address_line(ui::App& app, std::string address) {
   const Look look(app);
   return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::move(address))));
 }
@@ -374,7 +374,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (!local) {
     auto addresses = ui::div().flex_col().items_end();
     views::ui::extend_children_from_items(addresses.child_elements(), host.collect_urls(),
-                                          [&](const std::string& url, std::size_t) { return render_address_line(app, url); });
+                                          [&](const std::string& url, std::size_t) { return build_address_line(app, url); });
     rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Addresses", "Tried in this order; the last one that answered first",
                                                                ui::AnyElement(std::move(addresses)), false)));
     rows.push_back(ui::AnyElement(settings::render_setting_row(

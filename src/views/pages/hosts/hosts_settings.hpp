@@ -113,6 +113,6 @@ void on_hosts_changed(bool refresh, const ui::WeakView<HostsSettings>& weak, ui:
 ui::AnyView build_hosts_settings(ui::App& app);
 
 // One address of a host's profile, as a line of 12 × zoom text in fg-muted.
-ui::AnyElement render_address_line(ui::App& app, std::string address);
+ui::AnyElement build_address_line(ui::App& app, std::string address);
 
 }  // namespace views::pages::hosts

@@ -741,7 +741,7 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
 namespace {
 
 // One day of the commits list: its title and how many commits it holds, over the card of its rows.
-ui::AnyElement render_commit_day(ui::App& app, const std::string& title, std::vector<ui::AnyElement> rows) {
+ui::AnyElement build_commit_day_group(ui::App& app, const std::string& title, std::vector<ui::AnyElement> rows) {
   const Look look(app);
   const auto& c = look.c();
   const std::size_t count = rows.size();
@@ -835,7 +835,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     days.push_back({date, local->second, {i}});
   }
   views::ui::extend_children_from_items(column.child_elements(), days, [&](const CommitDay& day, std::size_t) {
-    return render_commit_day(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx));
+    return build_commit_day_group(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx));
   });
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));
