@@ -131,7 +131,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
 
   std::vector<ui::AnyElement> launch;
   if (!prefs) {
-    launch.push_back(render_pref_row_or_placeholder(cx, "launcher"));
+    launch.push_back(render_load_state_row(cx, "launcher"));
   } else if (!prefs->agent_launcher) {
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents", "This host starts agents its own way (an older server)", std::nullopt, true)));
@@ -150,7 +150,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
                                                             true, {}, ui::AnyElement(settings::render_settings_card(app, std::move(launch))))));
 
   std::vector<ui::AnyElement> capacity;
-  if (!prefs) capacity.push_back(render_pref_row_or_placeholder(cx, "limit"));
+  if (!prefs) capacity.push_back(render_load_state_row(cx, "limit"));
   else if (!prefs->agent_limit)
     capacity.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Agents at once", "This host has no agent limit yet (an older server)", std::nullopt, true)));
@@ -295,7 +295,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
 
   std::vector<ui::AnyElement> defaults;
   if (!prefs) {
-    defaults.push_back(render_pref_row_or_placeholder(cx, "agent-default"));
+    defaults.push_back(render_load_state_row(cx, "agent-default"));
   } else if (!prefs->agent_default) {
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Default agent", "This host keeps its own default agent (an older server)", std::nullopt, true)));
@@ -338,13 +338,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
   std::vector<ui::AnyElement> providers;
   const tasks::AppSettingsState& s = settings_;
   if (s.providers_error) {
-    auto again = ui::kit::button("providers-retry", "Retry")
-                     .size(ui::kit::ButtonSize::Small)
-                     .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
-                       tasks::load_providers_again(p, pcx, p.connection_);
-                     }));
-    providers.push_back(
-        ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.providers_error, ui::AnyElement(std::move(again)), true)));
+    // The list is loaded again when the page is opened again.
+    providers.push_back(ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.providers_error, std::nullopt, true)));
   } else if (!s.providers_loaded) {
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers", look.zoomed(120), look.zoomed(28), false)));
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers-2", look.zoomed(120), look.zoomed(28), true)));
@@ -375,7 +370,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
   const auto& prefs = settings_.preferences;
   std::vector<ui::AnyElement> rows;
   if (!prefs) {
-    rows.push_back(render_pref_row_or_placeholder(cx, "vasdel-first"));
+    rows.push_back(render_load_state_row(cx, "vasdel-first"));
   } else {
     const bool stop_row = prefs->agent_stop_jobs.has_value();
     if (!prefs->agent_vasdel_first) {

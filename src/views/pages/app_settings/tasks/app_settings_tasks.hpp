@@ -172,15 +172,6 @@ void load_providers(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return detail::fetch_providers(api); }, detail::apply_providers);
 }
 
-template <HoldsAppSettings V>
-void load_providers_again(V& page, ui::Context<V>& cx, api::client::Client api) {
-  AppSettingsState& s = page.app_settings();
-  if (!s.providers_error) return;
-  s.providers_error.reset();
-  cx.notify();
-  load_providers(cx, std::move(api));
-}
-
 // ---- writes ----
 
 namespace detail {
