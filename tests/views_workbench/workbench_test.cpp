@@ -43,6 +43,16 @@ using test_support::Request;
 using test_support::Response;
 using views::workbench::Workbench;
 
+// A split of a pane the workbench lists, as its menus and buttons start one.
+void split_listed(Workbench& wb, const std::string& tab_id, const std::string& pane_id, records::SplitDirection direction,
+                  views::workbench::PaneLaunch launch, ui::Window& window, views::workbench::WorkbenchContext& cx) {
+  const auto tab = std::ranges::find(wb.tabs(), tab_id, &records::TabSummary::id);
+  ASSERT_NE(tab, wb.tabs().end()) << tab_id;
+  const auto pane = std::ranges::find(tab->panes, pane_id, &records::PaneSummary::id);
+  ASSERT_NE(pane, tab->panes.end()) << pane_id;
+  wb.split_pane(*tab, *pane, direction, launch, window, cx);
+}
+
 // Space s1: tab t1 holds an agent pane beside a shell (split s1 to the right, at 0.5); tab t2 one
 // shell. Space s2 has no tab.
 constexpr const char* kSeed = R"({"tabs": {
@@ -422,7 +432,7 @@ TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
   EXPECT_EQ(bench().active_pane(), "p2");  // the sibling of the closed pane
   // An idle shell closes without a question.
   ASSERT_TRUE(window->click("tab.t2"));
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.split_pane("t2", "p3", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { split_listed(wb, "t2", "p3", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx); });
   ASSERT_TRUE(settle([&] { return bench().tabs()[1].panes.size() == 2; }));
   window->mouse_move(centre("pane.p3"));
   ASSERT_TRUE(window->click("close-pane-p3"));
@@ -656,7 +666,7 @@ TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
   for (const auto& c : cases) {
     h.host.route("POST", "/api/tabs/{tab}/panes", [r = c.response](const Request&) { return r; });
     act([](Workbench& wb, ui::Window& w, auto& cx) {
-      wb.split_pane("t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
+      split_listed(wb, "t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
     });
     ASSERT_TRUE(settle([&] { return !notices().empty(); })) << c.name;
     EXPECT_EQ(notices().back(), c.notice) << c.name;
@@ -673,7 +683,7 @@ TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
     return Response::error(500, "late");
   });
   act([](Workbench& wb, ui::Window& w, auto& cx) {
-    wb.split_pane("t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
+    split_listed(wb, "t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/panes") > asked; }));
   window->draw();
@@ -1756,7 +1766,7 @@ TEST_F(LateAnswers, ASplitAnsweredLateLeavesTheFocusWhereALaterActionPutIt) {
       return tab;
     });
     act([](Workbench& wb, ui::Window& w, auto& cx) {
-      wb.split_pane("t2", "p3", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
+      split_listed(wb, "t2", "p3", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
     });
     ASSERT_TRUE(h.run_until([&] { return hold->held(); }));
     act(c.later);

@@ -12,7 +12,7 @@ void Workbench::on_tab_click(const records::TabSummary& tab, const ui::ClickEven
     if (tab.preview)
       pin_tab(tab.id, window, cx);
     else
-      prompt_rename_tab(tab, window, cx);
+      prompt_rename_tab(api_, tab, window, cx);
     return;
   }
   open_tab(tab.id, std::nullopt, cx);

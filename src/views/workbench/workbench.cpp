@@ -481,12 +481,11 @@ void place_and_open(Workbench& wb, TabSummary tab, std::optional<std::string> pa
 }
 }  // namespace
 
-void Workbench::split_pane(const std::string& tab_id, const std::string& pane_id, records::SplitDirection direction,
+void Workbench::split_pane(const TabSummary& tab, const records::PaneSummary& pane, records::SplitDirection direction,
                            PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
-  const TabSummary* tab = find_tab(tabs_, tab_id);
-  std::vector<std::string> before = tab ? pane_ids(*tab) : std::vector<std::string>{};
+  std::vector<std::string> before = pane_ids(tab);
   run_host_call<TabSummary>(
-      [tab_id, pane_id, direction, launch](const api::client::Client& api) {
+      [tab_id = tab.id, pane_id = pane.id, direction, launch](const api::client::Client& api) {
         return api::client::split_pane(api, tab_id, pane_id, direction, launch);
       },
       [before = std::move(before)](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
@@ -998,12 +997,12 @@ void Workbench::start_split_drag(SplitDrag drag, WorkbenchContext& cx) {
   cx.notify();
 }
 
-void Workbench::drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx) {
+void Workbench::drag_split_divider(const ui::MouseMoveEvent& event, WorkbenchContext& cx) {
   if (!split_drag_) return;
-  if (!left_held) {
+  if (event.pressed_button != ui::MouseButton::Left) {
     split_drag_.reset();  // the release was missed: nothing is sent
   } else {
-    const float along = split_drag_->axis == 0 ? pointer.x : pointer.y;
+    const float along = split_drag_->axis == 0 ? event.position.x : event.position.y;
     split_drag_->ratio = dragged_ratio(*split_drag_, along);
   }
   cx.notify();
@@ -1129,8 +1128,9 @@ dialogs::DialogCallback wake_tabs_after(ui::WeakView<Workbench> weak) {
 }
 }  // namespace
 
-void Workbench::prompt_rename_tab(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
-  auto request = last_action::open_rename_tab_prompt(api_, tab).then(wake_tabs_after(cx.weak_view()));
+void Workbench::prompt_rename_tab(const api::client::Client& api, const TabSummary& tab, ui::Window& window,
+                                  WorkbenchContext& cx) {
+  auto request = last_action::open_rename_tab_prompt(api, tab).then(wake_tabs_after(cx.weak_view()));
   request.select_all = true;
   dialogs::open_prompt(std::move(request), window);
 }

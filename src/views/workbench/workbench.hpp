@@ -265,7 +265,9 @@ class Workbench {
   void focus_pane_by_offset(int offset, WorkbenchContext& cx);
 
   // ---- Host operations: each runs its call in the background and applies the answer here.
-  void split_pane(const std::string& tab_id, const std::string& pane_id, records::SplitDirection direction,
+  // The pane of `tab` split in `direction`, `launch` running in the new pane; the new pane is
+  // told from the ones `tab` had.
+  void split_pane(const records::TabSummary& tab, const records::PaneSummary& pane, records::SplitDirection direction,
                   PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
   // An agent started with these launch options to the right of the first pane that shows the
   // conversation; nothing when no pane shows it.
@@ -384,7 +386,7 @@ class Workbench {
 
   // ---- Arrangement by pointer and keys.
   void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
-  void drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx);
+  void drag_split_divider(const ui::MouseMoveEvent& event, WorkbenchContext& cx);
   void set_split_ratio(ui::Window& window, WorkbenchContext& cx);
   // The divider of the nearest split around the focused pane along `axis` (0: "right" splits, 1:
   // "down" splits) moves by one keyboard step, `larger` adding to the ratio.
@@ -417,7 +419,8 @@ class Workbench {
   // only its confirm button runs `confirmed`, in an update of this workbench.
   void ask(Confirmation texts, WorkbenchAction confirmed, ui::Window& window, WorkbenchContext& cx);
   // The window's name prompts; the host's answer comes with the next tab list, which they wake.
-  void prompt_rename_tab(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
+  void prompt_rename_tab(const api::client::Client& api, const records::TabSummary& tab, ui::Window& window,
+                         WorkbenchContext& cx);
   void prompt_rename_pane(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                           WorkbenchContext& cx);
   // A click on a pane's header: a double click with the mouse renames the pane; a single click, or
@@ -608,11 +611,11 @@ using OpenFileFromPane = std::function<void(const std::string& path, std::option
                                             ui::Window&, ui::App&)>;
 OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench> workbench);
 
-// The tab menu's split entries: called with the entry's direction byte, splits `pane_id` of
-// `tab_id` there as a plain terminal; nothing once the workbench is gone.
+// The tab menu's split entries: called with the entry's direction byte, splits `pane` of `tab`
+// there as a plain terminal; nothing once the workbench is gone.
 std::function<void(std::uint8_t direction, ui::Window&, ui::App&)> split_from_tab_menu(ui::WeakView<Workbench> weak,
-                                                                                       std::string tab_id,
-                                                                                       std::string pane_id);
+                                                                                       records::TabSummary tab,
+                                                                                       records::PaneSummary pane);
 
 using PaintProbe = std::function<void(ui::Bounds, ui::Window&, ui::App&)>;
 // The account chip's probe: keeps the chip's last bounds under its pane id, where the account

@@ -44,9 +44,8 @@ MenuEntry entry(std::string label, std::string icon, ui::WeakView<Workbench> wea
 MenuEntry split_entry(std::string label, std::string icon, const TabSummary& tab, const PaneSummary& pane,
                       records::SplitDirection direction, PaneLaunch launch, const ui::WeakView<Workbench>& weak) {
   return entry(std::move(label), std::move(icon), weak,
-               [tab_id = tab.id, pane_id = pane.id, direction, launch](Workbench& wb, ui::Window& w,
-                                                                       WorkbenchContext& cx) {
-                 wb.split_pane(tab_id, pane_id, direction, launch, w, cx);
+               [tab, pane, direction, launch](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+                 wb.split_pane(tab, pane, direction, launch, w, cx);
                });
 }
 
@@ -104,12 +103,12 @@ std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const
 }
 
 std::function<void(std::uint8_t, ui::Window&, ui::App&)> split_from_tab_menu(ui::WeakView<Workbench> weak,
-                                                                            std::string tab_id, std::string pane_id) {
-  return [weak = std::move(weak), tab_id = std::move(tab_id), pane_id = std::move(pane_id)](
+                                                                            TabSummary tab, PaneSummary pane) {
+  return [weak = std::move(weak), tab = std::move(tab), pane = std::move(pane)](
              std::uint8_t direction, ui::Window& w, ui::App& app) {
     const auto d = direction == menu::kSplitDown ? records::SplitDirection::Down : records::SplitDirection::Right;
     (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& cx) {
-      wb.split_pane(tab_id, pane_id, d, PaneLaunch::Shell, w, cx);
+      wb.split_pane(tab, pane, d, PaneLaunch::Shell, w, cx);
     });
   };
 }
@@ -125,10 +124,10 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   handlers.keep_open = menu::tab_menu_action(
       on_workbench(weak, [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.on_pin_click(tab_id, w, cx); }));
   handlers.rename = menu::tab_menu_action(
-      on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
+      on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(wb.api_, tab, w, cx); }));
   handlers.close = menu::tab_menu_action(on_workbench(
       weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.close_tab_with_confirm(tab, w, cx); }));
-  if (split_target) handlers.split = menu::tab_split_action(split_from_tab_menu(weak, tab.id, split_target->id));
+  if (split_target) handlers.split = menu::tab_split_action(split_from_tab_menu(weak, tab, *split_target));
   return menu::build_tab_context_menu(tab, false, handlers);
 }
 

@@ -1123,7 +1123,7 @@ struct Render {
         .child(std::move(grid)
                    .on_mouse_move(cx.listener([](Workbench& w, const ui::MouseMoveEvent& e, ui::Window&,
                                                  WorkbenchContext& c) {
-                     w.drag_split_divider(e.position, e.pressed_button == ui::MouseButton::Left, c);
+                     w.drag_split_divider(e, c);
                    }))
                    .on_mouse_up(ui::MouseButton::Left,
                                 cx.listener([](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
@@ -1265,13 +1265,17 @@ void Workbench::on_split_right_click(const std::string& tab_id, const std::strin
                                      ui::Window& window, WorkbenchContext& cx) {
   // The pane under the button does not take the click as well.
   window.stop_propagation();
-  split_pane(tab_id, pane_id, records::SplitDirection::Right, PaneLaunch::Shell, window, cx);
+  Render::with_pane(*this, tab_id, pane_id, [&](const TabSummary& tab, const PaneSummary& pane) {
+    split_pane(tab, pane, records::SplitDirection::Right, PaneLaunch::Shell, window, cx);
+  });
 }
 
 void Workbench::on_split_down_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
                                     ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  split_pane(tab_id, pane_id, records::SplitDirection::Down, PaneLaunch::Shell, window, cx);
+  Render::with_pane(*this, tab_id, pane_id, [&](const TabSummary& tab, const PaneSummary& pane) {
+    split_pane(tab, pane, records::SplitDirection::Down, PaneLaunch::Shell, window, cx);
+  });
 }
 
 void Workbench::on_close_pane_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
