@@ -92,12 +92,28 @@ core::Result<std::monostate> as_unit(core::Result<void> r) {
 // A step that needs no question runs once the update that asked for it has finished, in the same
 // window: it then sees the workbench as that update left it. A closed window or a released
 // workbench ends it silently.
+void run_in_window_after_update(dialogs::DialogCallback step, ui::Window& window, WorkbenchContext& cx) {
+  cx.app().defer([wh = window.handle(), step = std::move(step)](ui::App& app) { (void)app.update_window(wh, step); });
+}
+
 void run_after_update(WorkbenchAction step, ui::Window& window, WorkbenchContext& cx) {
-  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), step = std::move(step)](ui::App& app) {
-    (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](Workbench& v, WorkbenchContext& c) { step(v, w, c); });
-    });
-  });
+  run_in_window_after_update(
+      [weak = cx.weak_view(), step = std::move(step)](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { step(v, w, c); });
+      },
+      window, cx);
+}
+
+// A close asked about is confirmed in the dialog; one that needs no question runs once the
+// click's update has finished. Either way it runs in the window, which may outlive the workbench.
+void confirm_or_run(std::optional<Confirmation> texts, dialogs::DialogCallback step, ui::Window& window,
+                    WorkbenchContext& cx) {
+  if (!texts) {
+    run_in_window_after_update(std::move(step), window, cx);
+    return;
+  }
+  views::dialogs::open_confirm(::ConfirmRequest::with_detail(texts->title, std::move(texts->message), texts->confirm_label),
+                               std::move(step), window);
 }
 
 }  // namespace
@@ -1061,50 +1077,46 @@ void Workbench::ask(Confirmation texts, WorkbenchAction confirmed, ui::Window& w
 
 void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
                                         WorkbenchContext& cx) {
-  auto next_pane = tab.layout.focus_after_close(pane.id);
-  // A draft kept for the pane (saved, or asked about below) goes with it. Whether the pane is the
-  // active one is read when the close is sent: the focus may have moved while a question was open.
-  WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, next_pane](Workbench& wb, ui::Window& w,
-                                                                           WorkbenchContext& c) {
-    state::file_drafts::FileDrafts::clear_pane(c.app(), pane_id);
-    wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.active_pane == pane_id, w, c);
-  };
   // The last pane of a tab closes the tab.
   if (tab.panes.size() <= 1) {
     close_tab_with_confirm(tab, window, cx);
     return;
   }
-  // Unsaved text is asked about before a busy agent: closing loses it for good. Once confirmed,
-  // the draft goes before the host is asked, so a failed close does not bring the edits back.
-  if (state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id)) {
-    ask(confirm_discard_unsaved("pane", pane.label), close, window, cx);
-    return;
-  }
-  if (auto warning = close_pane_warning(pane)) {
-    ask(std::move(*warning), std::move(close), window, cx);
-    return;
-  }
-  run_after_update(std::move(close), window, cx);
+  auto next_pane = tab.layout.focus_after_close(pane.id);
+  // A draft kept for the pane (saved, or asked about below) goes with it, before the host is
+  // asked, so a failed close does not bring the edits back, and even when the workbench has gone
+  // meanwhile. Whether the pane is the active one is read when the close is sent: the focus may
+  // have moved while a question was open.
+  dialogs::DialogCallback close = [weak = cx.weak_view(), tab_id = tab.id, pane_id = pane.id, next_pane](
+                                      ui::Window& w, ui::App& app) {
+    state::file_drafts::FileDrafts::clear_pane(app, pane_id);
+    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
+      wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.active_pane == pane_id, w, c);
+    });
+  };
+  // Unsaved text is asked about before a busy agent: closing loses it for good.
+  std::optional<Confirmation> question;
+  if (state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id)) question = confirm_discard_unsaved("pane", pane.label);
+  else question = close_pane_warning(pane);
+  confirm_or_run(std::move(question), std::move(close), window, cx);
 }
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
   std::vector<std::string> panes = pane_ids(tab);
-  if (state::file_drafts::FileDrafts::any_dirty(cx.app(), panes)) {
-    ask(confirm_discard_unsaved("tab", tab.label),
-        [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-          state::file_drafts::FileDrafts::clear_panes(c.app(), panes);
-          wb.close_tab_and_move_focus(tab_id, w, c);
-        },
-        window, cx);
+  const bool unsaved = state::file_drafts::FileDrafts::any_dirty(cx.app(), panes);
+  // The drafts of all its panes go first, as for a pane.
+  dialogs::DialogCallback close = [weak = cx.weak_view(), tab_id = tab.id, panes = std::move(panes)](ui::Window& w,
+                                                                                                   ui::App& app) {
+    state::file_drafts::FileDrafts::clear_panes(app, panes);
+    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) { wb.close_tab_and_move_focus(tab_id, w, c); });
+  };
+  if (unsaved) {
+    confirm_or_run(confirm_discard_unsaved("tab", tab.label), std::move(close), window, cx);
     return;
   }
-  WorkbenchAction close = [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    state::file_drafts::FileDrafts::clear_panes(c.app(), panes);
-    wb.close_tab_and_move_focus(tab_id, w, c);
-  };
   common::close_tab_with_confirm(
-      tab, [&](Confirmation warning) { ask(std::move(warning), std::move(close), window, cx); },
-      [&] { run_after_update(std::move(close), window, cx); });
+      tab, [&](Confirmation warning) { confirm_or_run(std::move(warning), std::move(close), window, cx); },
+      [&] { confirm_or_run(std::nullopt, std::move(close), window, cx); });
 }
 
 void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx) {
