@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "views/blocks/anim.hpp"
+#include "views/onboarding/onboarding.hpp"
 
 namespace anim_test {
 
@@ -81,7 +82,7 @@ TEST(AnimationCurves, BrandMarkAndRevealEase) {
   for (int i = 0; i <= 200; ++i) widest = std::max(widest, brand_mark_intro(static_cast<float>(i) / 200, 1).side);
   EXPECT_GT(widest, 180);  // the overshoot
   const std::pair<float, float> ease[] = {{0, 0}, {0.4f, 0}, {0.2f, 0}, {0.7f, 0.96875f}, {1, 1}, {1.5f, 1}};
-  for (const auto& [t, v] : ease) EXPECT_NEAR(reveal_ease(t), v, 1e-5) << t;
+  for (const auto& [t, v] : ease) EXPECT_NEAR(views::onboarding::reveal_ease(t), v, 1e-5) << t;
   // The mark's step is drawn at the animation's progress going forward, and at its rest going back.
   for (const bool forward : {true, false}) {
     float drawn_at = -1;

@@ -68,12 +68,6 @@ Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw) {
   return [forward, draw = std::move(draw)](ui::Div d, float t) { return std::move(d).child(draw(forward ? t : 1 - t)); };
 }
 
-float reveal_ease(float t) {
-  const float u = clamp01((t + -0.4f) / 0.6f);
-  const float r = 1 - u;
-  return 1 - r * r * r * r * r;
-}
-
 namespace {
 float ease_in_out_quad(float u) { return u < 0.5f ? 2 * u * u : 1 - (2 - 2 * u) * (2 - 2 * u) / 2; }
 }  // namespace

@@ -41,9 +41,6 @@ BrandMarkIntro brand_mark_intro(float t, float z);
 // runs forward, 1 − t when it runs back.
 Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw);
 
-// Still for the first 40 % of the time, then in with a fast start and a soft landing.
-float reveal_ease(float t);
-
 // The breath of loading placeholders: 0 up to 1 over the first half of a cycle (eased in and out)
 // and back to 0 over the second.
 float ease_pulse(float t);

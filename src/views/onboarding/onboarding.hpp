@@ -281,4 +281,8 @@ class Onboarding {
   BoundsCell header_word_ = std::make_shared<std::optional<ui::Bounds>>();
 };
 
+// The easing of the onboarding's timed reveals: still for the first 40 % of the time, then in
+// with a fast start and a soft landing (1 − (1 − u)⁵ over the rest).
+float reveal_ease(float t);
+
 }  // namespace views::onboarding

@@ -26,6 +26,12 @@
 
 namespace views::onboarding {
 
+float reveal_ease(float t) {
+  const float u = std::clamp((t + -0.4f) / 0.6f, 0.0f, 1.0f);
+  const float r = 1 - u;
+  return 1 - r * r * r * r * r;
+}
+
 namespace settings = views::pages::settings;
 using blocks::hsla;
 using blocks::Look;
@@ -66,7 +72,7 @@ ui::AnyElement entrance(ui::Div body, std::string id, bool slow, float z) {
   ui::Animation anim{slow ? 750ms : 450ms, false, ui::easing::linear};
   return ui::with_animation<ui::Div>(std::move(body).relative(), std::move(id), anim,
                                      [slow, rise = views::anim::rise(z)](ui::Div d, float t) {
-                                       return rise(std::move(d), slow ? views::anim::reveal_ease(t) : ui::easing::ease_out_quint(t));
+                                       return rise(std::move(d), slow ? reveal_ease(t) : ui::easing::ease_out_quint(t));
                                      });
 }
 
