@@ -39,14 +39,23 @@ std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry
   return it->second.position;
 }
 
-void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
-                            const SavedPositions& saved) {
+template <SavedLookup Saved>
+void sort_known_by_position(std::vector<std::size_t>& members, const Saved& saved) {
   // The order of is_saved_position_before, with each position looked up once rather than at every comparison.
   std::vector<std::pair<std::size_t, std::size_t>> keyed;
   keyed.reserve(members.size());
-  for (std::size_t m : members) keyed.emplace_back(position_of_entry(m, entries, saved), m);
+  for (std::size_t m : members) {
+    const SavedPosition* place = saved(m);
+    if (!place) missing_key();
+    keyed.emplace_back(place->position, m);
+  }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t k = 0; k < keyed.size(); ++k) members[k] = keyed[k].second;
+}
+
+void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
+                            const SavedPositions& saved) {
+  sort_known_by_position(members, SavedByName{entries, &saved});
 }
 
 void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
@@ -67,14 +76,20 @@ std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positio
   return out;
 }
 
+template <SavedLookup Saved>
+std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions, const Saved& saved,
+                                                   StatusRank group) {
+  std::vector<std::size_t> out;
+  for (std::size_t p : positions)
+    if (const SavedPosition* place = saved(p); place && place->rank == group) out.push_back(p);
+  return out;
+}
+
 std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
                                                    std::span<const AgentOrderEntry> entries,
                                                    const SavedPositions& saved, StatusRank group) {
-  std::vector<std::size_t> out;
-  if (saved.empty()) return out;
-  for (std::size_t p : positions)
-    if (const auto it = saved.find(entries[p].name); it != saved.end() && it->second.rank == group) out.push_back(p);
-  return out;
+  if (saved.empty()) return {};
+  return positions_placed_in_group(positions, SavedByName{entries, &saved}, group);
 }
 
 std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken) {
@@ -101,56 +116,38 @@ SiblingKey sibling_key(StatusRank rank, std::int64_t entry_time, const SavedPosi
   return {blocked ? time : ~time, major};
 }
 
-namespace {
-
-constexpr std::uint8_t kLeftOut = kLeftOutSection;
-
-SiblingKey sibling_key(const AgentOrderEntry& entry, const SavedPosition* saved) {
-  return sibling_key(entry.rank, entry.time, saved);
-}
-
-// The sibling order from each sibling's key: one sort of small keys, ties in the siblings' order.
-struct KeyedSibling {
-  std::uint64_t minor;
-  std::uint32_t place;  // among the siblings
-  std::uint8_t major;
-  bool operator<(const KeyedSibling& o) const {
-    if (major != o.major) return major < o.major;
-    if (minor != o.minor) return minor < o.minor;
-    return place < o.place;
-  }
-};
-
-template <typename KeyOf>
-void append_sibling_order(std::span<const std::size_t> siblings, const KeyOf& key_of, std::vector<KeyedSibling>& scratch,
-                          std::vector<std::size_t>& out) {
+template <SavedLookup Saved>
+void order_siblings(std::span<const std::size_t> siblings, std::span<const AgentOrderEntry> entries,
+                    const Saved& saved, std::vector<std::size_t>& out) {
+  // A lone sibling has no order to find: it stands, unless its rank is no status.
   if (siblings.size() == 1) {
-    if (key_of(siblings[0]).major != kLeftOut) out.push_back(siblings[0]);
+    if (entries[siblings[0]].rank <= StatusRank::NotRunning) out.push_back(siblings[0]);
     return;
   }
-  scratch.clear();
-  for (std::size_t k = 0; k < siblings.size(); ++k) {
-    const SiblingKey key = key_of(siblings[k]);
-    if (key.major != kLeftOut) scratch.push_back({key.minor, static_cast<std::uint32_t>(k), key.major});
+  for (const StatusRank group : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning}) {
+    const auto members = positions_in_group(siblings, entries, group);
+    if (members.empty()) continue;
+    auto known = positions_placed_in_group(members, saved, group);
+    auto fresh = positions_not_in(members, known);
+    sort_known_by_position(known, saved);
+    // Blocked agents queue behind those blocked before them; elsewhere a newcomer goes in front.
+    if (group == StatusRank::Blocked) {
+      sort_new_oldest_first(fresh, entries);
+      out.insert(out.end(), known.begin(), known.end());
+      out.insert(out.end(), fresh.begin(), fresh.end());
+    } else {
+      sort_new_newest_first(fresh, entries);
+      out.insert(out.end(), fresh.begin(), fresh.end());
+      out.insert(out.end(), known.begin(), known.end());
+    }
   }
-  std::sort(scratch.begin(), scratch.end());
-  for (const auto& s : scratch) out.push_back(siblings[s.place]);
 }
-
-}  // namespace
 
 std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
                                         std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
   std::vector<std::size_t> out;
   out.reserve(siblings.size());
-  std::vector<KeyedSibling> scratch;
-  append_sibling_order(
-      siblings,
-      [&](std::size_t e) {
-        const auto it = saved.find(entries[e].name);
-        return sibling_key(entries[e], it == saved.end() ? nullptr : &it->second);
-      },
-      scratch, out);
+  order_siblings(siblings, entries, SavedByName{entries, &saved}, out);
   return out;
 }
 
@@ -224,19 +221,17 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   if (n >= kNone || saved.size() >= kNone) core::fatal("agent order: more agents than a row index holds");
 
   // One pass over the entries, each name once into a table to the first entry of that name;
-  // `next_of_name` chains the entries of one name in index order, and `last_of_name` (on the
-  // first) is the entry a parent link names. In the same pass each entry's rank and time are kept
-  // and its parent's name is looked up, once more after the pass when that name comes later. The
-  // saved order is read through the same table, so no map of the saved order is made.
+  // `last_of_name` (on the first) is the entry a parent link names. In the same pass each entry's
+  // rank is kept and its parent's name is looked up, once more after the pass when that name comes
+  // later. The saved order is read through the same table, so no map of the saved order is made.
   struct Link {
     Index parent = kNone;  // while the entries are read, the first entry of the parent's name
     StatusRank rank = StatusRank::Blocked;
     bool edge = false;
   };
   NameTable first_of_name(entries);
-  std::vector<Index> first(n), next_of_name(n, kNone), last_of_name(n, kNone), parent_later;
+  std::vector<Index> first(n), last_of_name(n, kNone), parent_later;
   std::vector<Link> links(n);
-  std::vector<std::int64_t> times(n);
   // The names and parents of the next few entries hashed ahead, their slots asked for.
   constexpr std::size_t kAhead = 8;
   std::array<std::uint64_t, kAhead> name_hash{}, parent_hash{};
@@ -256,10 +251,8 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     hash_ahead(i + kAhead);
     const Index f = first_of_name.insert(static_cast<Index>(i), own);
     first[i] = f;
-    if (f != i) next_of_name[last_of_name[f]] = static_cast<Index>(i);
     last_of_name[f] = static_cast<Index>(i);
     links[i].rank = entry.rank;
-    times[i] = entry.time;
     // A parent counts when present, not the entry's own name, and naming a listed entry.
     if (!has_parent(entry)) continue;
     if (const Index p = first_of_name.find(*entry.parent, up); p != NameTable::kMissing) links[i].parent = p;
@@ -280,7 +273,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
 
   // Per first entry of a name: its saved slot (of equal names the later slot) and the rank saved
   // with it; per slot, the first entry of the name it holds.
-  std::vector<Index> saved_slot(n, kNone), first_of_slot(saved.size(), kNone);
+  std::vector<Index> saved_slot(n, kNone);
   std::vector<StatusRank> saved_rank(n, StatusRank::Blocked);
   std::array<std::uint64_t, kAhead> slot_hash{};
   const auto hash_slot_ahead = [&](std::size_t k) {
@@ -293,7 +286,6 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     const std::uint64_t h = slot_hash[k % kAhead];
     hash_slot_ahead(k + kAhead);
     if (const Index f = first_of_name.find(saved[k].name, h); f != NameTable::kMissing) {
-      first_of_slot[k] = f;
       saved_slot[f] = static_cast<Index>(k);
       saved_rank[f] = saved[k].rank;
     }
@@ -328,92 +320,61 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     }
   }
 
-  // Every listed entry once, in the sibling order of all entries together: by group and section,
-  // then by place in the section, then by index. A known section takes its entries in saved
-  // order, read off the saved slots (each name's entries in index order), so only the new entries
-  // are sorted. A rank above the statuses lists nothing, nor anything below it.
-  struct Placed {
-    Index entry;
-    Index under;  // the parent's index + 1, or 0 for a root
-    Index cross;  // on a root: its listed parent of another rank, or kNone
-    StatusRank rank;
+  // The saved place of each entry, read from its name's first entry.
+  std::vector<SavedPosition> saved_place(n);
+  for (std::size_t f = 0; f < n; ++f)
+    if (saved_slot[f] != kNone) saved_place[f] = SavedPosition{saved_slot[f], saved_rank[f]};
+  const auto saved_of = [&](std::size_t e) -> const SavedPosition* {
+    const Index f = first[e];
+    return saved_slot[f] == kNone ? nullptr : &saved_place[f];
   };
-  const auto placed_of = [&](Index e) {
+  // Where an entry hangs: the parent's index + 1, or 0 for a root (a member of a parent cycle too).
+  const auto under_of = [&](std::size_t e) -> Index {
     const Link& link = links[e];
-    if (!link.edge) return Placed{e, 0, cross[e] ? static_cast<Index>(*cross[e]) : kNone, link.rank};
-    if (on_cycle[e]) return Placed{e, 0, kNone, link.rank};
-    return Placed{e, link.parent + 1, kNone, link.rank};
+    return link.edge && !on_cycle[e] ? link.parent + 1 : 0;
   };
-  // Sections: 2 * rank, plus one for the second (new for the blocked, known for the others).
-  constexpr std::size_t kSections = 2 * state::agent_status::kRankCount;
-  struct NewKey {
-    std::uint64_t minor;
-    Index entry;
-    std::uint8_t section;
-    bool operator<(const NewKey& o) const {
-      if (section != o.section) return section < o.section;
-      if (minor != o.minor) return minor < o.minor;
-      return entry < o.entry;
-    }
-  };
-  std::array<std::size_t, kSections + 1> section_start{};
-  std::vector<std::uint8_t> known_section(n, kLeftOut);  // a known entry's section
-  std::vector<NewKey> fresh;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Index f = first[i];
-    const SavedPosition slot{saved_slot[f], saved_rank[f]};
-    const SiblingKey key = sibling_key(links[i].rank, times[i], saved_slot[f] == kNone ? nullptr : &slot);
-    if (key.major == kLeftOut) continue;
-    ++section_start[key.major + 1];
-    if (saved_slot[f] != kNone && saved_rank[f] == links[i].rank) known_section[i] = key.major;
-    else fresh.push_back({key.minor, static_cast<Index>(i), key.major});
-  }
-  for (std::size_t s = 1; s <= kSections; ++s) section_start[s] += section_start[s - 1];
-  std::vector<Placed> sequence(section_start[kSections]);
-  {
-    auto cursor = section_start;
-    for (std::size_t k = 0; k < saved.size(); ++k) {
-      const Index f = first_of_slot[k];
-      if (f == kNone || saved_slot[f] != k) continue;
-      for (Index e = f; e != kNone; e = next_of_name[e])
-        if (known_section[e] != kLeftOut) sequence[cursor[known_section[e]]++] = placed_of(e);
-    }
-    std::sort(fresh.begin(), fresh.end());
-    for (const auto& key : fresh) sequence[cursor[key.section]++] = placed_of(key.entry);
-  }
-
-  // The same sequence dealt to the parents (a stable counting sort), so that each sibling list
-  // stands together in sibling order: the roots under 0, entry e's children under e + 1.
+  // The entries dealt to the parents in entry order (a stable counting sort): the roots under 0,
+  // entry e's children under e + 1; the list under b runs from starts[b] to starts[b + 1].
   std::vector<Index> starts(n + 3, 0);
-  for (const auto& p : sequence) ++starts[p.under + 2];
+  for (std::size_t e = 0; e < n; ++e) ++starts[under_of(e) + 2];
   for (std::size_t b = 2; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::vector<Placed> lists(sequence.size());
-  for (const auto& p : sequence) lists[starts[p.under + 1]++] = p;
-  // Now the list under b runs from starts[b] to starts[b + 1].
+  std::vector<std::size_t> lists(n);
+  for (std::size_t e = 0; e < n; ++e) lists[starts[under_of(e) + 1]++] = e;
 
-  // The forest's rows from the roots down, depth first, with a stack of its own so that a long
-  // chain of agents cannot exhaust the call stack.
+  // The forest's rows from the roots down, depth first: each list of siblings put in sibling order
+  // as it is reached, its entries then emitted one by one, each followed at once by its subtree.
+  // The ordered lists wait on one stack of their own (`ordered`), so that a long chain of agents
+  // cannot exhaust the call stack; an entry whose rank is no status is left out with its subtree.
   struct Level {
-    Index next, end;
+    std::size_t begin, next;
     std::size_t depth;
   };
   std::vector<OrderedAgent> out;
-  out.reserve(sequence.size());
+  out.reserve(n);
+  std::vector<std::size_t> ordered;
+  ordered.reserve(n);
   std::vector<Level> stack;
-  if (starts[0] < starts[1]) stack.push_back({starts[0], starts[1], 0});
+  const auto enter = [&](Index b, std::size_t depth) {
+    if (starts[b] == starts[b + 1]) return;
+    const std::size_t begin = ordered.size();
+    order_siblings(std::span<const std::size_t>(lists).subspan(starts[b], starts[b + 1] - starts[b]), entries, saved_of,
+                   ordered);
+    if (ordered.size() > begin) stack.push_back({begin, begin, depth});
+  };
+  enter(0, 0);
   while (!stack.empty()) {
     Level& level = stack.back();
-    if (level.next == level.end) {
+    if (level.next == ordered.size()) {
+      ordered.resize(level.begin);
       stack.pop_back();
       continue;
     }
-    const Placed& p = lists[level.next++];
+    const std::size_t e = ordered[level.next++];
     const std::size_t d = level.depth;
-    std::optional<std::size_t> cross;
-    if (d == 0 && p.cross != kNone) cross = p.cross;
-    out.push_back(OrderedAgent{cross, p.entry, d, p.rank});
-    const Index begin = starts[p.entry + 1], end = starts[p.entry + 2];
-    if (begin < end) stack.push_back({begin, end, d + 1});
+    std::optional<std::size_t> cross_parent;
+    if (d == 0 && !links[e].edge && cross[e]) cross_parent = *cross[e];
+    out.push_back(OrderedAgent{cross_parent, e, d, links[e].rank});
+    enter(static_cast<Index>(e + 1), d + 1);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,21 @@ SavedPositions saved_positions(std::span<const AgentOrderSlot> saved);
 std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
                               const SavedPositions& saved);
 
+// What the saved order holds for an entry, by the entry's index: its saved place, or null when its
+// name has none. The map above answers it by name; the forest builder from tables of its own.
+template <typename F>
+concept SavedLookup = requires(const F& f, std::size_t e) {
+  { f(e) } -> std::convertible_to<const SavedPosition*>;
+};
+struct SavedByName {
+  std::span<const AgentOrderEntry> entries;
+  const SavedPositions* saved = nullptr;
+  const SavedPosition* operator()(std::size_t e) const {
+    const auto it = saved->find(entries[e].name);
+    return it == saved->end() ? nullptr : &it->second;
+  }
+};
+
 // The three stable sorts inside one status group, and the comparators they use.
 inline bool is_saved_position_before(std::size_t a, std::size_t b, std::span<const AgentOrderEntry> entries,
                                      const SavedPositions& saved) {
@@ -75,6 +91,8 @@ inline bool is_newer_entry_before(std::size_t a, std::size_t b, std::span<const 
 }
 void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
                             const SavedPositions& saved);
+template <SavedLookup Saved>
+void sort_known_by_position(std::vector<std::size_t>& members, const Saved& saved);
 void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
 void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
 
@@ -99,6 +117,9 @@ std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positio
 std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
                                                    std::span<const AgentOrderEntry> entries,
                                                    const SavedPositions& saved, StatusRank group);
+template <SavedLookup Saved>
+std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions, const Saved& saved,
+                                                   StatusRank group);
 std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken);
 
 // The sibling order: `siblings` (entry indices in entry order) grouped by rank, blocked to not running; in each group
@@ -106,6 +127,11 @@ std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions
 // for blocked, newest first otherwise), new ones after the known for blocked, before otherwise.
 std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
                                         std::span<const AgentOrderEntry> entries, const SavedPositions& saved);
+// The same, appended to `out`, with the saved places looked up by `saved`: what the forest builder
+// runs for every list of siblings.
+template <SavedLookup Saved>
+void order_siblings(std::span<const std::size_t> siblings, std::span<const AgentOrderEntry> entries,
+                    const Saved& saved, std::vector<std::size_t>& out);
 
 // Builds the forest from the entries' parent links and returns its rows in display order. A parent
 // counts when it names another listed entry (of the same rank unless `allow_cross_rank`) and does
