@@ -42,6 +42,10 @@ TEST(EmbeddedAssets, EachPathIsAnsweredOrRefusedByName) {
       {"", false, ""},
       {"icons/no-such-icon.svg", false, "could not find asset at path \"icons/no-such-icon.svg\""},
       {"glyphs/.svg", false, "could not find asset at path \"glyphs/.svg\""},
+      // The mark's two layers are prepared from the mark when the program starts its asset source;
+      // none is a file of its own, so without that preparation they are not found.
+      {"brand/mark-face.svg", false, "could not find asset at path \"brand/mark-face.svg\""},
+      {"brand/mark-shape.svg", false, "could not find asset at path \"brand/mark-shape.svg\""},
   };
   for (const auto& c : cases) {
     const auto loaded = source->load(c.path);
