@@ -118,7 +118,7 @@ TEST(BranchRules, CheckoutNotesAndBases) {
   };
   for (const auto& c : cases) {
     bp::PickerRules rules{&l, c.mode, std::nullopt, ""};
-    EXPECT_EQ(rules.branch_checkout_text(c.branch), c.want) << c.branch;
+    EXPECT_EQ(rules.checkout_note(c.branch), c.want) << c.branch;
   }
 
   const auto l2 = listing("main", {{"main", std::nullopt, std::nullopt}, {"dev", std::nullopt, std::nullopt}},

@@ -37,7 +37,7 @@ ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entrie
 
 // ---- rules ----
 
-std::optional<std::string> PickerRules::branch_checkout_text(const std::string& name) const {
+std::optional<std::string> PickerRules::checkout_note(const std::string& name) const {
   if (!listing) return std::nullopt;
   const records::LocalBranch* branch = listing->find_local(name);
   if (!branch) return std::nullopt;
@@ -53,7 +53,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
       row.kind = BranchRow::Kind::Local;
       row.name = b.name;
       row.label = b.name;
-      const auto note = branch_checkout_text(b.name);
+      const auto note = checkout_note(b.name);
       row.note = note ? note : b.upstream;
       row.taken = note.has_value();
       rows.push_back(std::move(row));

@@ -62,7 +62,7 @@ struct PickerRules {
   std::string query;
 
   // "current" (a switch's own branch), "open in <folder>" for a branch checked out elsewhere.
-  std::optional<std::string> branch_checkout_text(const std::string& name) const;
+  std::optional<std::string> checkout_note(const std::string& name) const;
   std::vector<BranchRow> current_rows() const;
   std::string default_base() const;
   std::vector<std::string> base_candidates() const;
@@ -127,7 +127,7 @@ class BranchPicker {
 
   // ---- operations ----
   std::vector<BranchRow> current_rows() const { return rules().current_rows(); }
-  std::optional<std::string> branch_checkout_text(const std::string& name) const { return rules().branch_checkout_text(name); }
+  std::optional<std::string> checkout_note(const std::string& name) const { return rules().checkout_note(name); }
   std::vector<std::string> base_candidates() const { return rules().base_candidates(); }
   std::string default_base() const { return rules().default_base(); }
   std::size_t first_selectable_row() const { return rules().first_selectable_row(); }

@@ -201,6 +201,32 @@ std::monostate delete_message_job(std::string entry_id, std::string message_id, 
   return {};
 }
 
+void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id) {
+  auto& s = inbox_state();
+  if (!s.connection) return;
+  // The messages stay waiting when the host refuses; the user is told why in the window that asked.
+  tasks::start_window_task(
+      app, window.handle(),
+      [id = std::move(entry_id), connection = *s.connection, wake = s.wake]() mutable {
+        return deliver_job(id, connection, std::move(wake));
+      },
+      [](core::Result<void> outcome, ui::Window& w, ui::App&) {
+        state::changes::bump(state::changes::ChangeTopic::inbox);
+        if (!outcome)
+          tasks::notify_text(w, "Could not deliver the messages: " + api::failure_with_detail(outcome.error()) + ".");
+      });
+}
+void spawn_discard_entry(std::string entry_id) {
+  spawn_inbox_job([id = std::move(entry_id)](const api::client::Client& c, auto wake) {
+    return dismiss_job(id, c, std::move(wake));
+  });
+}
+void spawn_discard_message(std::string entry_id, std::string message_id) {
+  spawn_inbox_job([id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c, auto wake) {
+    return delete_message_job(id, m, c, std::move(wake));
+  });
+}
+
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
                                   std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)> on_click) {
   const blocks::Look look(app);
@@ -374,10 +400,10 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window& w, ui::App& app) { inbox::deliver_held_now(w, app, id); }));
+                    .on_select([id = entry.id](ui::Window& w, ui::App& app) { spawn_deliver(w, app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App&) { inbox::discard_held(id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App&) { spawn_discard_entry(id); }));
   return out;
 }
 
@@ -479,12 +505,12 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
 }
 
 void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, ui::App&) {
-  inbox::discard_held(waiting.entry.id, waiting.message.id);
+  spawn_discard_message(waiting.entry.id, waiting.message.id);
   ui::kit::close_dialog(window);
 }
 
 void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
-  inbox::deliver_held_now(window, app, waiting.entry.id);
+  spawn_deliver(window, app, waiting.entry.id);
   ui::kit::close_dialog(window);
 }
 
@@ -604,36 +630,3 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
 }
 
 }  // namespace views::inbox_badge
-
-namespace views::inbox {
-
-using namespace inbox_badge;
-
-void deliver_held_now(ui::Window& window, ui::App& app, std::string entry_id) {
-  auto& s = inbox_state();
-  if (!s.connection) return;
-  // The messages stay waiting when the host refuses; the user is told why in the window that asked.
-  tasks::start_window_task(
-      app, window.handle(),
-      [id = std::move(entry_id), connection = *s.connection, wake = s.wake]() mutable {
-        return deliver_job(id, connection, std::move(wake));
-      },
-      [](core::Result<void> outcome, ui::Window& w, ui::App&) {
-        state::changes::bump(state::changes::ChangeTopic::inbox);
-        if (!outcome)
-          tasks::notify_text(w, "Could not deliver the messages: " + api::failure_with_detail(outcome.error()) + ".");
-      });
-}
-void discard_held(std::string entry_id) {
-  spawn_inbox_job([id = std::move(entry_id)](const api::client::Client& c, auto wake) {
-    return dismiss_job(id, c, std::move(wake));
-  });
-}
-void discard_held(std::string entry_id, std::string message_id) {
-  spawn_inbox_job([id = std::move(entry_id), m = std::move(message_id)](const api::client::Client& c, auto wake) {
-    return delete_message_job(id, m, c, std::move(wake));
-  });
-}
-
-
-}  // namespace views::inbox

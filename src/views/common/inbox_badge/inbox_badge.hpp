@@ -83,6 +83,12 @@ std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
                            std::optional<core::Sender<std::monostate>> wake);
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
+// Each starts its job when the badge holds a connection; without one nothing is sent. A discard
+// runs on a detached thread of its own; a delivery is an app task, so that a refused one can be
+// told in `window` ("Could not deliver the messages: ...").
+void spawn_deliver(ui::Window& window, ui::App& app, std::string entry_id);
+void spawn_discard_entry(std::string entry_id);
+void spawn_discard_message(std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
 // "inbox-indicator-<id_text>"; a click runs `on_click` with the menu's position (12 left of and 12
@@ -187,16 +193,3 @@ inline PartyDescription resolve_message_sender(const records::InboxSender& from)
 }
 
 }  // namespace views::inbox_badge
-
-namespace views::inbox {
-
-// "Deliver now" and "Discard" of a held message. Each starts its job when the badge holds a
-// connection; without one nothing is sent. A discard runs on a detached thread of its own and its
-// answer is dropped (the inbox loop shows what the host now holds); a delivery is an app task, so
-// that a refused one can be told in `window` ("Could not deliver the messages: ...").
-void deliver_held_now(ui::Window& window, ui::App& app, std::string entry_id);
-// The whole entry ("Discard all"), or one of its messages.
-void discard_held(std::string entry_id);
-void discard_held(std::string entry_id, std::string message_id);
-
-}  // namespace views::inbox
