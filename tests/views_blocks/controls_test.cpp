@@ -9,6 +9,7 @@
 #include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/segments.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/blocks/controls.hpp"
 
 namespace {
@@ -16,6 +17,18 @@ namespace {
 using namespace views::blocks;
 using blocks_test::children_of;
 using blocks_test::Fixture;
+
+// The brand mark's two layers are prepared from the mark when the program starts; here they are
+// two plain pictures over the embedded assets.
+struct WithMarkLayers final : ui::AssetSource {
+  std::shared_ptr<ui::AssetSource> inner = embedded_assets();
+  core::Result<std::optional<std::string>> load(const std::string& path) override {
+    if (path == "brand/mark-shape.svg" || path == "brand/mark-face.svg")
+      return std::optional<std::string>(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)");
+    return inner->load(path);
+  }
+  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return inner->list(prefix); }
+};
 
 ui::Hsla bg_of(const ui::harness::FoundElement& e) {
   return e.style && e.style->background ? e.style->background->color : ui::Hsla{};
@@ -127,6 +140,7 @@ TEST(SmallPieces, TriggersWriteTheirAnchorsAndShowTheirMenuState) {
 TEST(SmallPieces, RoundButtonBrandMarkTileAndFillingText) {
   for (int zoom : {100, 150}) {
     Fixture f;
+    f.app().set_asset_source(std::make_shared<WithMarkLayers>());
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
     auto [w, v] = f.open([](ui::App& app) {

@@ -369,26 +369,25 @@ TEST(Palette, ConversationsAreNamedAsTheirTabsNameThem) {
   }
 }
 
-// Commands that share a registry icon still look apart, and every glyph a command names exists.
-TEST(Palette, CommandIconsTellSettingsAndTheZoomStepsApart) {
+// A command's glyph follows its registry icon: the zoom steps share the settings glyph, and every
+// glyph a command names exists.
+TEST(Palette, CommandIconsFollowTheirRegistryIcons) {
   Fixture f;
   f.open();
   std::map<std::string, std::string> glyphs;
   for (const auto& e : f.palette().entries())
     if (e.key.kind == views::palette::EntryKind::Action) glyphs[e.key.id] = e.icon.glyph;
-  const std::vector<std::string> ids = {"settings.open", "view.zoom-in", "view.zoom-out", "view.zoom-reset"};
-  std::set<std::string> distinct;
-  for (const auto& id : ids) {
+  for (const char* id : {"settings.open", "view.zoom-in", "view.zoom-out", "view.zoom-reset"}) {
     ASSERT_TRUE(glyphs.contains(id)) << id;
-    distinct.insert(glyphs[id]);
+    EXPECT_EQ(glyphs[id], "settings") << id;
   }
-  EXPECT_EQ(distinct.size(), ids.size());
+  EXPECT_EQ(glyphs["help.shortcuts"], "keyboard");
   for (const auto& [id, glyph] : glyphs) EXPECT_TRUE(f.h.app().load_asset("icons/" + glyph + ".svg")) << id << ": " << glyph;
 }
 
-// A space's row shows the space's own icon, as the sidebar does: the glyph the user chose for it in
-// its colour, the kind's icon otherwise.
-TEST(Palette, SpacesShowTheirOwnIcons) {
+// A space's row shows the branch glyph for a worktree and the space glyph for any other space,
+// whatever icon the space was given.
+TEST(Palette, SpacesShowTheBranchOrTheSpaceGlyph) {
   auto inputs = sample_inputs();
   records::IconAppearance rocket;
   rocket.source = records::IconSource::Custom;
@@ -396,30 +395,17 @@ TEST(Palette, SpacesShowTheirOwnIcons) {
   rocket.color = "#e5484d";
   rocket.fill = records::IconFill::Icon;
   inputs.spaces[0].appearance = rocket;
-  // The picture the sidebar fetched for a space goes with it.
-  inputs.space_pictures.emplace("api", std::make_shared<const ui::RenderImage>());
   Fixture f;
   f.open(false, inputs);
   f.type(":");
   ASSERT_GE(f.palette().rows().size(), 2u);
-  std::map<std::string, views::entity_icon::IconIdentity> icons;
+  std::map<std::string, std::string> glyphs;
   for (const auto& e : f.palette().entries())
     if (e.key.kind == views::palette::EntryKind::Space) {
-      EXPECT_EQ(e.icon.kind, views::palette::EntryIcon::Kind::Entity) << e.key.id;
-      icons[e.key.id] = e.icon.entity;
+      EXPECT_EQ(e.icon.kind, views::palette::EntryIcon::Kind::Glyph) << e.key.id;
+      glyphs[e.key.id] = e.icon.glyph;
     }
-  ASSERT_EQ(icons.size(), 2u);
-  EXPECT_EQ(icons["space:web"].appearance, rocket);
-  EXPECT_EQ(icons["space:web"].kind, views::entity_icon::IconKind::Space);
-  EXPECT_EQ(icons["space:api"].kind, views::entity_icon::IconKind::Worktree);
-  EXPECT_TRUE(icons["space:api"].picture.has_value());
-  EXPECT_FALSE(icons["space:web"].picture.has_value());
-  // The glyph is drawn in the space's colour.
-  const auto red = views::entity_icon::parse_appearance_color("#e5484d");
-  bool drawn = false;
-  for (const auto& op : f.window.window().scene().ops())
-    if (auto* svg = std::get_if<ui::draw::Svg>(&op)) drawn = drawn || svg->tint == red;
-  EXPECT_TRUE(drawn);
+  EXPECT_EQ(glyphs, (std::map<std::string, std::string>{{"space:web", "space"}, {"space:api", "branch"}}));
 }
 
 TEST(Palette, ScopeKeysAndTheQueryComingBack) {

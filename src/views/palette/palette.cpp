@@ -81,7 +81,6 @@ ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
       if (icon.waiting) return blocks::render_agent_status_icon(app, *icon.waiting, size);
       return blocks::make_finished_or_status_icon(app, icon.activity, icon.done_unseen, size);
     case EntryIcon::Kind::IssueStatus: return blocks::render_issue_status_icon(app, icon.issue_status, size);
-    case EntryIcon::Kind::Entity: return entity_icon::render_icon(app, icon.entity, size);
   }
   return {};
 }

@@ -20,7 +20,6 @@
 #include "state/palette_ranking.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/blocks/entity_icon.hpp"
 
 namespace views {
 
@@ -81,9 +80,8 @@ using state::palette_ranking::PaletteKey;
 using state::palette_ranking::PaletteRow;
 
 struct EntryIcon {
-  enum class Kind : std::uint8_t { Glyph, AgentStatus, IssueStatus, Entity } kind = Kind::Glyph;
+  enum class Kind : std::uint8_t { Glyph, AgentStatus, IssueStatus } kind = Kind::Glyph;
   std::string glyph;
-  entity_icon::IconIdentity entity;  // a space's own icon, as the sidebar draws it
   std::optional<records::WaitingKind> waiting;  // queued or background
   records::AgentActivity activity = records::AgentActivity::Idle;
   bool done_unseen = false;
@@ -108,8 +106,6 @@ struct DocumentRow {
 // What the root view hands over when it opens the palette.
 struct PaletteInputs {
   std::vector<records::SpaceSummary> spaces;  // each before its children
-  // The uploaded pictures the sidebar has fetched, by space id.
-  std::map<std::string, std::shared_ptr<const ui::RenderImage>> space_pictures;
   std::set<std::string> shown_space_ids;
   std::vector<records::ConversationSummary> conversations;
   std::vector<records::IssueEntry> issues;

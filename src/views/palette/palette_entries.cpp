@@ -52,16 +52,10 @@ bool studio_only_left_out(std::string_view id) {
   return id == "space.from-folder" || id == "terminal.new" || id == "nav.graph" || id == "space.new" || id == "group.new";
 }
 
-std::string glyph_for(std::string_view command_id, std::string_view registry_icon) {
-  // The three zoom commands share the registry's "zoom": each shows which way it goes.
-  if (registry_icon == "zoom") {
-    if (command_id == "view.zoom-in") return "zoom-in";
-    if (command_id == "view.zoom-out") return "zoom-out";
-    return "zoom-reset";
-  }
+std::string glyph_for(std::string_view registry_icon) {
   static const std::map<std::string_view, std::string_view> table = {
-      {"plus", "plus"},     {"home", "home"},         {"graph", "graph"},       {"search", "search"},
-      {"space", "space"},   {"issues", "issues"},     {"folder", "folder"},     {"terminal", "terminal"},
+      {"plus", "plus"},         {"home", "home"},     {"zoom", "settings"}, {"graph", "graph"},
+      {"space", "space"},       {"issues", "issues"}, {"folder", "folder"}, {"terminal", "terminal"},
       {"keyboard", "keyboard"}, {"settings", "settings"},
   };
   auto it = table.find(registry_icon);
@@ -188,7 +182,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
       auto command = command_for_id(spec.id);
       if (!command || !spec.palette) continue;
       if (studio && studio_only_left_out(spec.id)) continue;
-      auto e = action_entry(spec.id, spec.title, glyph_for(spec.id, spec.icon), std::move(*command));
+      auto e = action_entry(spec.id, spec.title, glyph_for(spec.icon), std::move(*command));
       if (context.binding_text) e.meta = context.binding_text(spec);
       out.push_back(std::move(e));
     }
@@ -211,15 +205,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
       e.key.in_workspace = true;
       e.key.kind = EntryKind::Space;
       if (has_branch) e.meta = *space.git->branch;
-      using entity_icon::IconKind;
-      e.icon.kind = EntryIcon::Kind::Entity;
-      const auto picture = inputs.space_pictures.find(space.id);
-      e.icon.entity = {space.appearance, space.name,
-                       picture == inputs.space_pictures.end() ? std::nullopt : entity_icon::picture_of(picture->second),
-                       space.draft                                   ? IconKind::Terminal
-                       : space.kind == records::SpaceKind::Brain    ? IconKind::Brain
-                       : space.kind == records::SpaceKind::Worktree ? IconKind::Worktree
-                                                                    : IconKind::Space};
+      e.icon.glyph = space.kind == records::SpaceKind::Worktree ? "branch" : "space";
       out.push_back(std::move(e));
     }
   }

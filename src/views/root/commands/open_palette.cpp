@@ -37,11 +37,7 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
   // Every listed space: all workspaces' while the sidebar shows them all.
   auto spaces = app::listed_spaces(sidebar, std::nullopt);
   collect_space_ids(spaces, inputs.shown_space_ids);
-  for (auto& space : spaces) {
-    if (const auto picture = sidebar.icon_images().find(space.id); picture != sidebar.icon_images().end())
-      inputs.space_pictures.emplace(space.id, picture->second);
-    inputs.spaces.push_back(std::move(space));
-  }
+  for (auto& space : spaces) inputs.spaces.push_back(std::move(space));
   // A copy of the sidebar's conversations, in its order.
   inputs.conversations = sidebar.conversations();
   // The documents are the sidebar's copy, each with where it sits in its folders.
