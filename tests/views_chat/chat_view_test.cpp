@@ -352,6 +352,26 @@ TEST_F(ChatScreen, AHistoryThatCannotLoadIsToldInTheUsersWordsAndRetried) {
   }
 }
 
+// An error the stream sends stays while a message is still being written, and goes with the
+// first message that comes finished.
+TEST_F(ChatScreen, AStreamedErrorStaysUntilAFinishedMessageComes) {
+  open();
+  ASSERT_TRUE(wait_for([&] { return !chat().loading(); }));
+  records::ChatMessage writing;
+  writing.id = "m-live";
+  writing.conversation_id = "c1";
+  writing.seq = 90;
+  writing.role = records::ChatRole::Assistant;
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
+    v.apply_live_item(records::ChatLiveEvent::Error{"the agent stopped answering"}, cx);
+    v.apply_live_item(records::ChatLiveEvent::Message{writing}, cx);
+  });
+  EXPECT_EQ(chat().load_error(), std::optional<std::string>("the agent stopped answering"));
+  writing.done = true;
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{writing}, cx); });
+  EXPECT_FALSE(chat().load_error());
+}
+
 // The live stream shows the transcript though the history failed: the failure names what is
 // missing, the composer's modes, not the conversation on screen; it still retries.
 TEST_F(ChatScreen, AFailedHistoryUnderAStreamedTranscriptNamesWhatIsMissing) {

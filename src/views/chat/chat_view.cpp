@@ -165,9 +165,11 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
   if (const auto* e = std::get_if<records::ChatLiveEvent::Error>(&event)) {
     load_error_ = e->text;
     load_failed_ = false;
-  } else if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&event); m && !m->message.done) {
+  } else if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&event);
+             m && m->message.done && !load_failed_) {
+    // A finished message ends what the stream said went wrong. A history that failed to load
+    // stays told: the stream replays finished messages, which say nothing about the history.
     load_error_.reset();
-    load_failed_ = false;
   }
   merge_streamed_item(messages_, live_replay_, event);
   cx.notify();
