@@ -26,12 +26,14 @@ std::optional<std::string> format_elapsed(std::optional<std::int64_t> start, boo
   return fmt::format("{}h {}m", d / 3'600'000, s % 3600 / 60);
 }
 
+bool is_check_before(std::size_t a, std::size_t b, std::span<const records::PullRequestCheck> checks) {
+  return records::check_state_rank(checks[a].state) < records::check_state_rank(checks[b].state);
+}
+
 std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks) {
   std::vector<std::size_t> order(checks.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return records::check_state_rank(checks[a].state) < records::check_state_rank(checks[b].state);
-  });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return is_check_before(a, b, checks); });
   return order;
 }
 

@@ -75,8 +75,11 @@ LoweredLog lower_log(const records::CheckJobLog& log);
 std::vector<LogMatch> find_log_matches(const LoweredLog& log, std::string_view query);
 
 
-// Check positions by the records' state rank (failed, cancelled, running, queued, passed,
-// skipped); a state's checks keep the host's order. Moves positions, not the checks.
+// Whether the check at position `a` of `checks` stands before the one at `b`: by the state's rank
+// (failed, cancelled, running, queued, passed, skipped); checks of one state are not told apart.
+bool is_check_before(std::size_t a, std::size_t b, std::span<const records::PullRequestCheck> checks);
+// Check positions by the records' state rank (`is_check_before`); a state's checks keep the
+// host's order. Moves positions, not the checks.
 std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks);
 
 // The word, icon and theme colour entry of a check state.
