@@ -22,7 +22,7 @@ struct Strip {
   bool open = false;
   ui::AnyElement render(ui::Window&, ui::Context<Strip>& cx) {
     return ui::AnyElement(ui::div().p(ui::px(10)).child(
-        vc::render_view_options_button(cx.app(), "view-options", open, anchor, [](const ui::ClickEvent&, ui::Window&, ui::App&) {})));
+        ui::AnyElement(views::code_view::render_view_options_button(cx.app(), "view-options", open, anchor))));
   }
 };
 

@@ -6,21 +6,25 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
-namespace views::common {
+namespace views::code_view {
 
 using blocks::hsla;
 
-ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> anchor,
-                                          ui::Handler<ui::ClickEvent> on_click) {
+blocks::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds) {
   const blocks::Look look(app);
   const auto& c = look.c();
   auto button = blocks::build_icon_button(look, {id, "more", hsla(open ? c.fg() : c.fg_subtle()), 24, 14})
                     .relative()
-                    .on_click(std::move(on_click))
-                    .child(blocks::make_shared_cell_canvas(std::move(anchor)));
+                    .child(blocks::make_shared_cell_canvas(std::move(bounds)));
   if (open) button = std::move(button).bg(hsla(c.hover()));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(button), id, "View options"));
+  return blocks::with_text_tooltip(std::move(button), id, "View options");
 }
+
+}  // namespace views::code_view
+
+namespace views::common {
+
+using blocks::hsla;
 
 state::CodeViewPrefs CodeView::ensure_global(ui::App& app) {
   auto prefs = state::code_view::ensure_global();

@@ -8,6 +8,7 @@
 
 #include "state/code_view_prefs.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
 
 // What every code view (the file view, a pull request's changes) offers under its "View options"
@@ -15,12 +16,16 @@
 // set of code view options ("code-view.json"). Each entry reads the options when the menu is
 // drawn and leaves the menu open when clicked, so a click shows at once and the next one can
 // follow; `after` runs once a click has changed and saved them.
-namespace views::common {
+namespace views::code_view {
 
 // A 24 × zoom round button with the "more" icon (fg while its menu is `open`, else fg-subtle), its
-// box written into `anchor` so that the menu opens under it, and the tooltip "View options".
-ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> anchor,
-                                          ui::Handler<ui::ClickEvent> on_click);
+// box written into `bounds` so that the menu opens under it, and the tooltip "View options". The
+// calling view attaches the click that opens its menu.
+blocks::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds);
+
+}  // namespace views::code_view
+
+namespace views::common {
 
 // "Larger text" (off from step 8), "Smaller text" (off at -3), "Reset text size" (off at 0).
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after);

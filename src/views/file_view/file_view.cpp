@@ -436,9 +436,9 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
             .on_click(cx.listener([](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
   const bool open = options_menu_.is_open();
   auto anchor = options_button_bounds_;
-  header = std::move(header).child(common::render_view_options_button(
-      cx.app(), "file-view-options", open, anchor,
-      cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); })));
+  header = std::move(header).child(ui::AnyElement(
+      code_view::render_view_options_button(cx.app(), "file-view-options", open, anchor)
+          .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); }))));
   if (open) header = std::move(header).child(views::ui::render_open_menu(cx.app(), options_menu_));
   return ui::AnyElement(std::move(header));
 }

@@ -586,11 +586,10 @@ ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
 ui::AnyElement PullRequestPage::render_view_options_button(Cx& cx) {
   const bool open = view_options_menu_.is_open();
   auto anchor = view_options_anchor_;
-  return common::render_view_options_button(
-      cx.app(), "pr-view-options", open, anchor,
-      cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-        p.open_view_options(w, pcx);
-      }));
+  return ui::AnyElement(code_view::render_view_options_button(cx.app(), "pr-view-options", open, anchor)
+                            .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                              p.open_view_options(w, pcx);
+                            })));
 }
 
 void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
