@@ -4,7 +4,8 @@
 // beside the same rows made in one step), a search across it (typing the query until the rows
 // with its count and marks show), a frame of scrolling the run view beside a frame of the same view
 // unchanged, and the memory the pane and the log take over the process baseline (also once the
-// search keeps its lowered copy of the log) beside the log's size as the host sends it. Goals: first frame under 200 ms, search under 100 ms,
+// search keeps its lowered copy of the log) beside the log's size as the host sends it; the first
+// frame also of the log opening on a group (`rows_step_ms`: the UI thread's step that takes the rows). Goals: first frame under 200 ms, search under 100 ms,
 // scrolling within 1.5× of the unchanged frame, memory under 3× the log's size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -49,13 +50,18 @@ double timed_ms(F&& f) {
 }
 
 // A test run's output: timestamps, test names, "ok" in green on some lines, and a failure, as the
-// host sends it.
-std::string make_log_json() {
+// host sends it; `grouped`, its first lines in a group, as a build's output often opens.
+std::string make_log_json(bool grouped = false) {
   std::string out = fmt::format(R"({{"jobId":{},"complete":true,"available":true,"steps":[{{"number":2,"name":"Run tests","dropped":0,"lines":[)", kJob);
   out.reserve(kLines * 200);
   for (std::size_t i = 0; i < kLines; ++i) {
     if (i) out += ',';
     const std::uint32_t n = static_cast<std::uint32_t>(i + 1);
+    if (grouped && i < 6) {
+      if (i == 0) fmt::format_to(std::back_inserter(out), R"({{"n":{},"kind":"group","text":"Build","depth":0,"group":5}})", n);
+      else fmt::format_to(std::back_inserter(out), R"({{"n":{},"kind":"plain","text":"   Compiling crate_{} v0.4.2","depth":1}})", n, i);
+      continue;
+    }
     if (i == kLines - 100) {
       fmt::format_to(std::back_inserter(out), R"({{"n":{},"kind":"error","text":"{}","depth":0}})", n,
                      "thread 'suite_10309::case_3' panicked at src/client.rs:88:9: assertion failed");
@@ -89,8 +95,9 @@ struct BigLog {
   std::shared_ptr<records::CheckJobLog> log;
   double heap_before = 0;
   double log_json_mb = 0;
+  bool grouped = false;
 
-  BigLog() {
+  explicit BigLog(bool grouped_log = false) : grouped(grouped_log) {
     views::blocks::install_assets(t.app());
     (void)host.seed(kChecks);
     // The log comes from the benchmark, not the host: the host holds its answer back.
@@ -114,7 +121,7 @@ struct BigLog {
     window->draw();
     heap_before = heap_mb();
     {
-      const std::string sent = make_log_json();
+      const std::string sent = make_log_json(grouped);
       log_json_mb = static_cast<double>(sent.size()) / (1024.0 * 1024.0);
       log = std::make_shared<records::CheckJobLog>(json::read<records::CheckJobLog>(sent).value());
     }
@@ -156,8 +163,8 @@ struct BigLog {
   }
 };
 
-void BM_ChecksLogFirstFrame(benchmark::State& state) {
-  BigLog b;
+void first_frame_of(benchmark::State& state, bool grouped) {
+  BigLog b(grouped);
   if (!b.open()) {
     state.SkipWithError("the checks did not load");
     return;
@@ -185,7 +192,11 @@ void BM_ChecksLogFirstFrame(benchmark::State& state) {
   state.counters["pane_MB_over_baseline"] = heap_mb() - b.heap_before;
   state.counters["vs_log_size"] = (heap_mb() - b.heap_before) / b.log_json_mb;
 }
+void BM_ChecksLogFirstFrame(benchmark::State& state) { first_frame_of(state, false); }
 BENCHMARK(BM_ChecksLogFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// The same log opening on a group: its step shows the lines each group leaves open.
+void BM_ChecksLogWithGroupsFirstFrame(benchmark::State& state) { first_frame_of(state, true); }
+BENCHMARK(BM_ChecksLogWithGroupsFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChecksLogSearch(benchmark::State& state) {
   BigLog b;

@@ -752,6 +752,38 @@ TEST(ChecksPaneView, ALongLogsRowsComeFromAnotherThreadForTheFoldsAsTheyAre) {
   EXPECT_TRUE(o.window.find_text("test case_0 ... ok").has_value());
 }
 
+// A long log whose step opens on a group: its rows come from another thread, and the lines still
+// scroll sideways as far as the widest line shown, counted in characters, not bytes.
+TEST(ChecksPaneView, ALongLogWithGroupsScrollsSidewaysAsFarAsItsWidestLine) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h, kChecks, {900, 600});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-5").has_value();
+  }));
+  records::CheckJobLog log = long_test_log(Pane::kRowsMadeAtOnce + 20'000);
+  auto& lines = log.steps.front().lines;
+  lines[0].kind = records::CheckLogLineKind::Group;
+  lines[0].group = 3;
+  for (std::size_t i = 1; i <= 3; ++i) lines[i].depth = 1;
+  // 400 characters in 500 bytes, far down the log.
+  std::string long_text(300, 'x');
+  for (int i = 0; i < 100; ++i) long_text += "\u00e9";
+  lines[Pane::kRowsMadeAtOnce].text = long_text;
+  o.view.update(h.app(), [&](Pane& p, ui::Context<Pane>& cx) {
+    views::tasks::checks::apply_job_log(p.checks_pane(), 72, core::Result<records::CheckJobLog>(std::move(log)));
+    cx.notify();
+  });
+  o.window.draw();
+  EXPECT_TRUE(o.pane().rows_pending());
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.pane().rows_pending();
+  }));
+  // Counted at 7.3 each, less the 320 that show without scrolling.
+  EXPECT_NEAR(o.pane().log_scroll_max(), 400 * 7.3f - 320, 0.01f);
+}
+
 // A log too long to search within a frame is searched on another thread: the count shown is
 // always that of the text typed (none while it is searched), and Enter finds the match of it.
 TEST(ChecksPaneView, ALongLogIsSearchedOnAnotherThreadAndCountsWhatIsTyped) {

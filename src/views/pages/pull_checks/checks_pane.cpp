@@ -511,6 +511,18 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
           for (const auto& job : run.jobs)
             if (const records::CheckJobLog* log = loaded_log(state, job.id))
               for (const auto& step : log->steps) made->infos.emplace_back(std::pair{job.id, step.number}, measure_step(step));
+          // A step with groups shows some of its lines: the widest of those shown is counted
+          // here too, a million lines being more than a frame's work. A line has no more
+          // characters than bytes, so only one longer than the widest so far is counted.
+          std::set<std::pair<std::uint64_t, std::uint32_t>> grouped;
+          for (const auto& [at, info] : made->infos)
+            if (info.has_groups) grouped.insert(at);
+          if (!grouped.empty())
+            for (const auto& row : made->rows)
+              if (row.kind == LogRow::Kind::Line && row.job < run.jobs.size() &&
+                  grouped.contains({run.jobs[row.job].id, row.step_number}))
+                if (const auto* line = find_row_line(state, run, row); line && line->text.size() > made->grouped_widest)
+                  made->grouped_widest = std::max(made->grouped_widest, line_row_char_count(row, state, run));
           made->key = std::move(key);
           return made;
         },
@@ -527,7 +539,7 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
             pane.step_info_[at] = std::move(info);
           }
           pane.built_rows_key_ = std::move(made->key);
-          (void)pane.take_rows(std::move(made->rows));
+          (void)pane.take_rows(std::move(made->rows), made->grouped_widest);
           pcx.notify();
         });
     return false;
@@ -539,7 +551,7 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
   return take_rows(std::move(rows));
 }
 
-bool ChecksPane::take_rows(std::vector<LogRow> rows) {
+bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<std::size_t> grouped_widest) {
   const records::CheckWorkflowRun* run = state_.selected();
   const auto splice = list_change_range(*log_rows_, rows);
   if (!splice) return false;
@@ -565,10 +577,11 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows) {
           if (!info->has_groups) widest = std::max(widest, info->widest);
         }
       }
-      if (!info || !info->has_groups) continue;
+      if (!info || !info->has_groups || grouped_widest) continue;
       widest = std::max(widest, line_row_char_count(row, state_, *run));
     }
   }
+  if (grouped_widest) widest = std::max(widest, *grouped_widest);
   log_widest_chars_ = widest;
   log_scroll_max_ = measure_log_scroll_max(1.0f);
   *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);

@@ -264,12 +264,15 @@ class ChecksPane {
     RowsKey key;
     std::vector<LogRow> rows;
     std::vector<std::pair<std::pair<std::uint64_t, std::uint32_t>, StepInfo>> infos;
+    // Characters of the widest line the rows show of a step with groups, counted with the rows.
+    std::size_t grouped_widest = 0;
   };
   std::optional<RowsKey> building_rows_key_;
   std::optional<ui::Task<>> rows_task_;
   // Takes rows made for the state as it is now: the list is told what changed, the sideways
-  // scroll follows the widest line; false when they are the rows shown.
-  bool take_rows(std::vector<LogRow> rows);
+  // scroll follows the widest line (of the steps with groups, `grouped_widest` when it was
+  // counted already); false when they are the rows shown.
+  bool take_rows(std::vector<LogRow> rows, std::optional<std::size_t> grouped_widest = std::nullopt);
   using MatchesKey = std::pair<std::string, std::vector<LogRef>>;
   MatchesKey matches_key_now() const;
   std::optional<MatchesKey> matches_key_;
