@@ -493,7 +493,7 @@ TEST_F(RootView, DraggingTheSidebarsEdgeSizesOrHidesItAndADoubleClickResetsIt) {
 // changes; a width other than the default goes with it, the default one is stored as none.
 TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
   const auto set_open = [&](const Opened& o, bool open) {
-    (void)o.view.update(h.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { root.set_context_panel_open(open, cx); });
+    (void)o.view.update(h.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { root.set_context_open(open, cx); });
   };
   const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
   {

@@ -160,7 +160,7 @@ class VasdelApp {
   bool context_open() const { return context_open_; }
   // Opens or closes the context panel: the layout file is written only when its open flag or
   // stored width changes (the panel of each window follows at the next render).
-  void set_context_panel_open(bool open, ui::Context<VasdelApp>& cx);
+  void set_context_open(bool open, ui::Context<VasdelApp>& cx);
   // What the columns' toggles and actions do: show or hide a column, the one shown last taking
   // the room a narrow window has for one side column only.
   void show_sidebar(bool show, ui::Context<VasdelApp>& cx);

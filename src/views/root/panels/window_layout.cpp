@@ -61,7 +61,7 @@ void VasdelApp::write_back_context_layout() {
   (void)state::layout::save(layout_, layout_path_);
 }
 
-void VasdelApp::set_context_panel_open(bool open, ui::Context<VasdelApp>& cx) {
+void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
   context_open_ = open;
   // The panel is told at once, so that an opened one starts fetching before the next frame.
   if (context_panel_.read(cx.app()).is_open() != open)
@@ -84,7 +84,7 @@ void VasdelApp::show_sidebar(bool show, ui::Context<VasdelApp>& cx) {
 void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
   // A context column that gave way to the sidebar is still open: asked for, it takes its room back.
   if (show) context_first_ = true;
-  set_context_panel_open(show, cx);
+  set_context_open(show, cx);
 }
 
 void VasdelApp::sync_context_panel(ui::Context<VasdelApp>& cx) {
