@@ -273,6 +273,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // 12. The host's events.
   start_host_events(cx);
 
+  // 13. The context panel's events reach `on_context_panel_event` through the hook it was made
+  // with (step 8), the mirror's through the context panel's; a change of the panel repaints the
+  // window's right-hand column, which the root lays out.
+  subscriptions_.push_back(cx.observe(context_panel_, [](VasdelApp&, ui::View<context::ContextPanel>&,
+                                                         ui::Context<VasdelApp>& acx) { acx.notify(); }));
+
   // Text the host never confirmed is not closed away without a question.
   window.set_close_request([](ui::Window& w, ui::App& app) {
     return drafts::ask_before_closing(w, app, "Close window", [](ui::Window& win, ui::App&) { win.close(); });
