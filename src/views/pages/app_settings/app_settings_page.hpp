@@ -142,10 +142,6 @@ class AppSettingsPage {
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
   void check_optimizations(ui::Context<AppSettingsPage>& cx);
-  // The Output tokens card: the caveman mode setting and, with the host's optimizations, the row
-  // naming its source.
-  static std::vector<ui::AnyElement> render_caveman_card(AppSettingsPage& page, const records::Preferences& preferences,
-                                                         ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void spawn_background_job(ui::Context<AppSettingsPage>& cx);
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
@@ -271,6 +267,10 @@ class AppSettingsPage {
   std::optional<ui::AnyView> section_view_;
 };
 
+// The Output tokens card's rows: the caveman mode setting and, with the host's optimizations, the
+// row naming the instructions' source.
+std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const records::Preferences& preferences,
+                                                ui::Window& window, ui::Context<AppSettingsPage>& cx);
 // A settings row led by a dot (8 × 8) in the colour of its kind: 0 ok, 1 warning, 2 missing.
 ui::Div render_status_row(ui::App& app, std::uint8_t kind, std::string title, std::string description,
                           std::optional<ui::AnyElement> control);

@@ -146,8 +146,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
   return rows;
 }
 
-std::vector<ui::AnyElement> AppSettingsPage::render_caveman_card(AppSettingsPage& page, const records::Preferences& prefs,
-                                                                  ui::Window&, ui::Context<AppSettingsPage>& cx) {
+std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const records::Preferences& prefs, ui::Window&,
+                                                ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const tasks::AppSettingsState& s = page.app_settings();
   auto weak = cx.weak_view();
@@ -238,7 +238,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
       tokens_card("rtk", [&] { return render_rtk_card(*prefs, window, cx); }))));
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Output tokens", "Shorter answers from the model", false, {},
-      tokens_card("caveman", [&] { return render_caveman_card(*this, *prefs, window, cx); }))));
+      tokens_card("caveman", [&] { return render_caveman_rows(*this, *prefs, window, cx); }))));
   return out;
 }
 
