@@ -10,7 +10,7 @@ void Workbench::on_tab_click(const records::TabSummary& tab, const ui::ClickEven
   // The first click of a double click has opened the tab already; the second pins or renames it.
   if (!event.keyboard && event.click_count() == 2) {
     if (tab.preview)
-      pin_tab(tab.id, window, cx);
+      pin_tab(tab, window, cx);
     else
       prompt_rename_tab(api_, tab, window, cx);
     return;

@@ -39,7 +39,7 @@ ui::View<FileView> Workbench::file_view_for(const records::TabSummary& tab, cons
             (void)weak.update_in(a, w, [&](Workbench& wb, WorkbenchContext& wc) {
               for (const auto& t : wb.tabs_)
                 if (t.preview && find_pane(t, pane_id)) {
-                  wb.pin_tab(t.id, w, wc);
+                  wb.pin_tab(t, w, wc);
                   return;
                 }
             });

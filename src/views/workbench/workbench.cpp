@@ -632,9 +632,9 @@ void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_i
       window, cx, "Pane name not saved");
 }
 
-void Workbench::pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::pin_tab(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
   run_host_call<TabSummary>(
-      [tab_id](const api::client::Client& api) { return api::client::pin_tab(api, tab_id); },
+      [tab_id = tab.id](const api::client::Client& api) { return api::client::pin_tab(api, tab_id); },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
       window, cx);
 }

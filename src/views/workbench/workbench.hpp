@@ -286,9 +286,11 @@ class Workbench {
   void rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx);
   void rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name, ui::Window& window,
                    WorkbenchContext& cx);
-  void pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
+  void pin_tab(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   // The tab menu's "Keep open".
-  void on_pin_click(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) { pin_tab(tab_id, window, cx); }
+  void on_pin_click(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
+    pin_tab(tab, window, cx);
+  }
   void create_tab(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
   // A new tab in the space; an agent runs on `tool` when one is given, else on the host's default.
   void spawn_create_tab(PaneLaunch launch, std::optional<std::string> tool, ui::Window& window, WorkbenchContext& cx);
