@@ -111,7 +111,7 @@ void BM_PaletteOpenFirstFrame20000(benchmark::State& state) {
     (void)t.app().update_window(w.handle(), [&](ui::Window& win, ui::App& app) {
       app.update_in(host, &win, [&](PaletteHost& h, ui::Context<PaletteHost>& cx) {
         h.palette = cx.new_view<views::palette::Palette>(
-            [&](auto& pcx) { return views::palette::Palette(inputs, views::PaletteMode::Search, win, pcx); });
+            [&](auto& pcx) { return views::palette::Palette(inputs, false, win, pcx); });
         cx.notify();
       });
     });

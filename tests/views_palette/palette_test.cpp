@@ -82,7 +82,7 @@ struct PaletteHost {
   void open(views::palette::PaletteInputs inputs, bool new_tab, ui::Window& w, ui::Context<PaletteHost>& cx) {
     sub.reset();
     palette.reset();
-    auto v = cx.new_view<Palette>([&](ui::Context<Palette>& pcx) { return Palette(std::move(inputs), new_tab ? views::PaletteMode::NewTab : views::PaletteMode::Search, w, pcx); });
+    auto v = cx.new_view<Palette>([&](ui::Context<Palette>& pcx) { return Palette(std::move(inputs), new_tab, w, pcx); });
     sub = cx.subscribe<PaletteEvent>(v, [](PaletteHost& h, ui::View<Palette>&, const PaletteEvent& ev, ui::Context<PaletteHost>&) {
       h.events.push_back(ev);
     });

@@ -119,10 +119,9 @@ std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>&
   return keys;
 }
 
-Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui::Context<Palette>& cx)
-    : unavailable_(std::move(inputs.unavailable)), now_(inputs.now), new_tab_(mode == PaletteMode::NewTab) {
+Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx)
+    : unavailable_(std::move(inputs.unavailable)), now_(inputs.now), new_tab_(new_tab) {
   ui::App& app = cx.app();
-  const bool new_tab = new_tab_;
   const EntryContext context = entry_context(new_tab);
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);

@@ -144,7 +144,7 @@ class Palette {
   static constexpr std::string_view kTypeName = "Palette";
   static constexpr const char* kPrefixLine = "> commands   @ conversations   # issues   / documents   : spaces";
 
-  Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui::Context<Palette>& cx);
+  Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<Palette>& cx);
 
   void refresh_matches(ui::Context<Palette>& cx);

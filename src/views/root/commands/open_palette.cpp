@@ -54,7 +54,7 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
 
   palette_subscription_.reset();
   auto view = cx.new_view<palette::Palette>(
-      [&](ui::Context<palette::Palette>& pcx) { return palette::Palette(std::move(inputs), mode, window, pcx); });
+      [&](ui::Context<palette::Palette>& pcx) { return palette::Palette(std::move(inputs), mode == PaletteMode::NewTab, window, pcx); });
   palette_subscription_ = cx.subscribe<palette::PaletteEvent>(
       view, [handle = window.handle()](VasdelApp& a, ui::View<palette::Palette>&, const palette::PaletteEvent& ev,
                                        ui::Context<VasdelApp>& acx) {
