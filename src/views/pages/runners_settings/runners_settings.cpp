@@ -164,7 +164,7 @@ void RunnersSettings::add_host(Cx& cx) {
   });
 }
 
-void RunnersSettings::set_runner_manager(bool manager, Cx& cx) {
+void RunnersSettings::set_manager(bool manager, Cx& cx) {
   if (section_.overview) section_.overview->manager = manager;
   rt::RunnerCall call;
   call.kind = rt::RunnerCall::Kind::Manager;

@@ -49,10 +49,10 @@ class RunnersSettings {
 
   void on_host_where_option(bool disabled, bool via_ssh, ui::Context<RunnersSettings>& cx);
   void add_host(ui::Context<RunnersSettings>& cx);
-  void set_runner_manager(bool manager, ui::Context<RunnersSettings>& cx);
+  void set_manager(bool manager, ui::Context<RunnersSettings>& cx);
   // The manager switch turned: the host is told, the page shows it at once.
   void on_manager_switch(bool on, ui::Context<RunnersSettings>& cx) {
-    set_runner_manager(on, cx);
+    set_manager(on, cx);
     cx.notify();
   }
   void toggle_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
