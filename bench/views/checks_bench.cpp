@@ -5,7 +5,8 @@
 // with its count and marks show), a frame of scrolling the run view beside a frame of the same view
 // unchanged, and the memory the pane and the log take over the process baseline (also once the
 // search keeps its lowered copy of the log) beside the log's size as the host sends it; the first
-// frame also of the log opening on a group (`rows_step_ms`: the UI thread's step that takes the rows). Goals: first frame under 200 ms, search under 100 ms,
+// frame and the search also of the log opening on a group (`rows_step_ms`: the UI thread's step that
+// takes the rows). Goals: first frame under 200 ms, search under 100 ms,
 // scrolling within 1.5× of the unchanged frame, memory under 3× the log's size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -153,12 +154,16 @@ struct BigLog {
     return r;
   }
 
-  // A query typed, until its rows show.
-  double search(const std::string& query) {
+  // A query typed, until its rows show; `in`, when given, the rows' coming in.
+  double search(const std::string& query, RowsIn* in = nullptr) {
     return timed_ms([&] {
       (void)view->update(t.app(), [&](vc::ChecksPane& p, Cx& cx) { p.set_search_query(query, cx); });
       window->draw();
-      (void)rows_in();
+      // The matches come from another thread, then the rows they open.
+      (void)t.run_until([&] { return !pane().search_pending(); }, std::chrono::seconds(30));
+      window->draw();
+      const RowsIn r = rows_in();
+      if (in) *in = r;
     });
   }
 };
@@ -198,8 +203,8 @@ BENCHMARK(BM_ChecksLogFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmar
 void BM_ChecksLogWithGroupsFirstFrame(benchmark::State& state) { first_frame_of(state, true); }
 BENCHMARK(BM_ChecksLogWithGroupsFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ChecksLogSearch(benchmark::State& state) {
-  BigLog b;
+void search_of(benchmark::State& state, bool grouped) {
+  BigLog b(grouped);
   if (!b.open()) {
     state.SkipWithError("the checks did not load");
     return;
@@ -208,18 +213,26 @@ void BM_ChecksLogSearch(benchmark::State& state) {
   (void)b.rows_in();
   // Each query differs from the one before, as typing makes them.
   static const char* kQueries[] = {"case_42 ", "panicked", "suite_777::", "zzz-no-match"};
-  double total = 0;
+  double total = 0, steps = 0;
   std::size_t i = 0;
   for (auto _ : state) {
-    const double ms = b.search(kQueries[i++ % 4]);
+    BigLog::RowsIn in;
+    const double ms = b.search(kQueries[i++ % 4], &in);
     state.SetIterationTime(ms / 1000.0);
     total += ms;
+    steps += in.step_ms;
   }
   state.counters["search_ms"] = total / static_cast<double>(state.iterations());
+  // The UI thread's step that takes each query's new rows in place of the million before.
+  state.counters["rows_step_ms"] = steps / static_cast<double>(state.iterations());
   // With the search's lowered copy of the log kept.
   state.counters["vs_log_size_after_search"] = (heap_mb() - b.heap_before) / b.log_json_mb;
 }
+void BM_ChecksLogSearch(benchmark::State& state) { search_of(state, false); }
 BENCHMARK(BM_ChecksLogSearch)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+// The log opening on a group: each query makes the step's rows again, a million in place of a million.
+void BM_ChecksLogWithGroupsSearch(benchmark::State& state) { search_of(state, true); }
+BENCHMARK(BM_ChecksLogWithGroupsSearch)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void BM_ChecksLogScrollFrame(benchmark::State& state) {
   BigLog b;

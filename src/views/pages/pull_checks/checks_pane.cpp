@@ -363,7 +363,8 @@ void ChecksPane::search_long_logs(Cx& cx) {
         pane.searching_key_.reset();
         for (auto& [job, lowered] : made->lowered)
           if (auto& entry = pane.lowered_[job]; entry.log != lowered.log || !entry.text) entry = std::move(lowered);
-        pane.matches_ = std::move(made->matches);
+        // The matches of the text typed before may number a hundred thousand: let go elsewhere.
+        ui::release_in_background(std::exchange(pane.matches_, std::move(made->matches)));
         pane.matches_key_ = std::move(made->key);
         pcx.notify();
       });
@@ -585,7 +586,8 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<std::size_t> 
   log_widest_chars_ = widest;
   log_scroll_max_ = measure_log_scroll_max(1.0f);
   *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
-  log_rows_ = std::make_shared<const std::vector<LogRow>>(std::move(rows));
+  // The rows replaced may be a million: freed on the background pool, not in this step.
+  ui::release_in_background(std::exchange(log_rows_, std::make_shared<const std::vector<LogRow>>(std::move(rows))));
   return true;
 }
 
