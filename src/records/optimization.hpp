@@ -9,6 +9,10 @@
 #include <vector>
 #include "json/json.hpp"
 
+namespace state::optimization_text {
+struct OptimizationStatusText;
+}
+
 namespace records {
 
 // The answer of GET "/api/agent-memory".
@@ -32,6 +36,8 @@ struct RtkStatus {
   std::vector<std::string> commands;  // install commands for the user to run
   std::optional<RtkStats> stats;
   bool operator==(const RtkStatus&) const = default;
+  // Its status sentence, badge and hint (views/pages/app_settings/optimization_text).
+  state::optimization_text::OptimizationStatusText describe() const;
 };
 
 struct CavemanSource {

@@ -152,21 +152,20 @@ TEST(HeldMessageTexts, OrderAndPreview) {
 }
 
 TEST(RtkStatusText, SavingsSentences) {
-  using state::optimization_text::describe_rtk;
   records::RtkStatus missing;
-  const auto none = describe_rtk(missing);
+  const auto none = missing.describe();
   EXPECT_EQ(none.label, "Not installed");
   EXPECT_EQ(none.tone, 2);
   EXPECT_EQ(none.hint, "Install it in a terminal, then check again. vasdel never installs it for you.");
 
   records::RtkStatus rtk;
   rtk.binary = "/usr/bin/rtk";
-  EXPECT_EQ(describe_rtk(rtk).detail,
+  EXPECT_EQ(rtk.describe().detail,
             "rtk at /usr/bin/rtk; vasdel adds its hook to each Claude Code agent it launches. It has not reported any "
             "savings on this host yet.");
-  EXPECT_EQ(describe_rtk(rtk).tone, 0);
+  EXPECT_EQ(rtk.describe().tone, 0);
   rtk.stats = records::RtkStats{1204, 3'200'000, 41};
-  EXPECT_EQ(describe_rtk(rtk).detail,
+  EXPECT_EQ(rtk.describe().detail,
             "rtk at /usr/bin/rtk; vasdel adds its hook to each Claude Code agent it launches. 1,204 commands rewritten, "
             "3.2M tokens kept out of the context (41% of their output), on this host.");
   struct Case {
@@ -182,7 +181,7 @@ TEST(RtkStatusText, SavingsSentences) {
   };
   for (const auto& c : cases) {
     rtk.stats = records::RtkStats{c.commands, c.tokens, c.percent};
-    EXPECT_TRUE(describe_rtk(rtk).detail.ends_with(c.tail)) << describe_rtk(rtk).detail;
+    EXPECT_TRUE(rtk.describe().detail.ends_with(c.tail)) << rtk.describe().detail;
   }
 }
 

@@ -112,7 +112,7 @@ ToolStatus describe_ai_memory_status(const records::AgentMemoryStatus& s) {
 
 // The settings row shows the same words as every other place that describes rtk.
 ToolStatus describe_rtk_status(const records::RtkStatus& s) {
-  auto text = state::optimization_text::describe_rtk(s);
+  auto text = s.describe();
   return {std::move(text.label), std::move(text.detail), static_cast<StatusKind>(text.tone), std::move(text.hint)};
 }
 

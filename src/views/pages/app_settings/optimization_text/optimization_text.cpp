@@ -8,9 +8,11 @@
 
 #include "views/model/number_text/number_text.hpp"
 
-namespace state::optimization_text {
-
-OptimizationStatusText describe_rtk(const records::RtkStatus& rtk) {
+state::optimization_text::OptimizationStatusText records::RtkStatus::describe() const {
+  using state::optimization_text::OptimizationStatusText;
+  namespace number_text = state::number_text;
+  namespace text = state::text;
+  const RtkStatus& rtk = *this;
   if (!rtk.binary)
     return {"No rtk command on this host, so agents start without it.", "Not installed",
             "Install it in a terminal, then check again. vasdel never installs it for you.", 2};
@@ -36,5 +38,3 @@ OptimizationStatusText describe_rtk(const records::RtkStatus& rtk) {
   return {"rtk at " + *rtk.binary + "; vasdel adds its hook to each Claude Code agent it launches." + savings,
           "Installed", std::nullopt, 0};
 }
-
-}  // namespace state::optimization_text

@@ -6,7 +6,8 @@
 
 #include "records/optimization.hpp"
 
-// The status sentences of the optional tools the host adds to its agents.
+// The status sentences of the optional tools the host adds to its agents; rtk's is
+// `records::RtkStatus::describe`.
 namespace state::optimization_text {
 
 struct OptimizationStatusText {
@@ -16,7 +17,5 @@ struct OptimizationStatusText {
   std::uint8_t tone = 0;  // 0 ready, 1 needs attention, 2 missing
   bool operator==(const OptimizationStatusText&) const = default;
 };
-
-OptimizationStatusText describe_rtk(const records::RtkStatus& rtk);
 
 }  // namespace state::optimization_text
