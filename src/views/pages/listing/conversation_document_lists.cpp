@@ -257,7 +257,7 @@ ListingHostData ListingPage::row_places() const {
 }
 
 void ListingPage::refresh_conversation_rows(const std::vector<std::string>& words, bool with_workspace, Cx& cx) {
-  KeptConversationRows from{host_generation_, kind_query(), with_workspace, sort_, nullptr};
+  KeptConversationRows from{host_generation_, kind_query(), with_workspace, sort(), nullptr};
   const auto same = [&](const std::optional<KeptConversationRows>& k) {
     return k && k->host_generation == from.host_generation && k->query == from.query &&
            k->with_workspace == from.with_workspace && k->sort == from.sort;
@@ -270,7 +270,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
   if (host_.conversations.size() <= kRowsMadeAtOnce) {
     asked_conversations_.reset();
     conversation_rows_task_.reset();
-    from.rows = share_rows(build_conversation_rows(host_.conversations, host_, words, with_workspace, sort_),
+    from.rows = share_rows(build_conversation_rows(host_.conversations, host_, words, with_workspace, sort()),
                            records_hold_);
     kept_conversations_ = std::move(from);
     return;
@@ -396,7 +396,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                     .track_scroll(conversation_scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = render_scrolling_table("listing-conversations-table", look.px(table_min_width(columns)), render_table_header(sort_, columns, cx, true), std::move(list), conversation_scroll_, conversations_sideways_);
+    body = render_scrolling_table("listing-conversations-table", look.px(table_min_width(columns)), render_table_header(sort(), columns, cx, true), std::move(list), conversation_scroll_, conversations_sideways_);
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
@@ -493,7 +493,7 @@ std::vector<CellValue> ListingPage::document_cells(const DocumentRow& r, bool wi
 }
 
 void ListingPage::refresh_document_rows(const std::vector<std::string>& words, Cx& cx) {
-  KeptDocumentRows from{host_generation_, kind_query(), folder_id_, sort_, nullptr};
+  KeptDocumentRows from{host_generation_, kind_query(), folder_id_, sort(), nullptr};
   const auto same = [&](const std::optional<KeptDocumentRows>& k) {
     return k && k->host_generation == from.host_generation && k->query == from.query && k->folder == from.folder &&
            k->sort == from.sort;
@@ -506,7 +506,7 @@ void ListingPage::refresh_document_rows(const std::vector<std::string>& words, C
   if (host_.documents.size() <= kRowsMadeAtOnce) {
     asked_documents_.reset();
     document_rows_task_.reset();
-    from.rows = share_rows(make_document_rows(host_.documents, host_, folder_id_, words, sort_), records_hold_);
+    from.rows = share_rows(make_document_rows(host_.documents, host_, folder_id_, words, sort()), records_hold_);
     kept_documents_ = std::move(from);
     return;
   }
@@ -602,7 +602,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                     .track_scroll(document_scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = render_scrolling_table("listing-documents-table", look.px(table_min_width(columns)), render_table_header(sort_, columns, cx, true), std::move(list), document_scroll_, documents_sideways_);
+    body = render_scrolling_table("listing-documents-table", look.px(table_min_width(columns)), render_table_header(sort(), columns, cx, true), std::move(list), document_scroll_, documents_sideways_);
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

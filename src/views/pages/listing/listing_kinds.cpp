@@ -265,7 +265,10 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     pull_groups_ = pulls.shared() ? pulls.shared() : std::make_shared<const std::vector<records::PullRequestGroup>>();
   apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
-  if (names_changed) sort_ = {};
+  if (names_changed) {
+    sort_column_ = 0;
+    sort_direction_ = SortDirection::None;
+  }
   if (agents) {
     watch_shell_agents();
     set_sidebar_data(ListingData{host_.spaces, std::move(conversations), std::move(shell_agents), std::nullopt}, cx);
@@ -617,7 +620,7 @@ void ListingPage::apply_agent_filters() {
   if (kind_ != ListingKind::agents) return;
   agent_order_task_.reset();
   agent_order_pending_ = false;
-  auto ask = make_agent_order_ask(sort_);
+  auto ask = make_agent_order_ask(sort());
   ask.generation = ++agent_rows_generation_;
   take_agent_order(make_agent_order(std::move(ask)));
 }
@@ -628,7 +631,7 @@ void ListingPage::apply_agent_filters(Cx& cx) {
   // Filtering and sorting tens of thousands of agents takes longer than a frame: another thread
   // does it, and the rows shown stay in their order until the new ones are in. A newer ask drops
   // the older one's rows.
-  auto ask = make_agent_order_ask(sort_);
+  auto ask = make_agent_order_ask(sort());
   ask.generation = ++agent_rows_generation_;
   agent_order_pending_ = true;
   agent_order_task_ = tasks::start_view_task(
@@ -668,7 +671,7 @@ void ListingPage::apply_search_and_order() {
   pull_order_pending_ = false;
   ++pull_order_asked_;
   visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>(
-      order_pull_rows(*pull_rows_, pull_filter_state(), sort_));
+      order_pull_rows(*pull_rows_, pull_filter_state(), sort()));
   shown_pull_rows_ = pull_rows_;
 }
 
@@ -677,7 +680,7 @@ void ListingPage::apply_search_and_order(Cx& cx) {
   const auto filter = pull_filter_state();
   // Unsorted and unfiltered the order is the rows' own, taken at once.
   if (kind_ != ListingKind::pulls || pull_rows_->size() <= kPullRowsMadeAtOnce ||
-      (sort_.direction == SortDirection::None && !pull_filter_active(filter)))
+      (sort_direction_ == SortDirection::None && !pull_filter_active(filter)))
     return apply_search_and_order();
   apply_agent_filters();
   // Sorting tens of thousands of requests takes longer than a frame: another thread sorts them,
@@ -690,7 +693,7 @@ void ListingPage::apply_search_and_order(Cx& cx) {
   pull_order_pending_ = true;
   pull_order_task_ = tasks::start_view_task(
       cx,
-      [rows = pull_rows_, filter, sort = sort_, asked = ++pull_order_asked_]() mutable {
+      [rows = pull_rows_, filter, sort = sort(), asked = ++pull_order_asked_]() mutable {
         auto made = std::make_shared<Made>();
         made->visible = order_pull_rows(*rows, filter, sort);
         made->rows = std::move(rows);

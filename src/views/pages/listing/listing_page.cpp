@@ -367,7 +367,9 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const CellV
 }
 
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
-  sort_ = order::listing::toggle_sort_column(sort_, column);
+  const auto next = order::listing::toggle_sort_column(sort(), column);
+  sort_column_ = next.column;
+  sort_direction_ = next.direction;
   apply_search_and_order(cx);
   cx.notify();
 }
@@ -542,7 +544,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
   ask.status_snapshot = status_snapshot_;
   // Rows slide only while the table shows the tree's own order, since a filter or a column sort
   // puts rows where these positions do not say.
-  if (!filters_active() && sort_.direction == SortDirection::None) {
+  if (!filters_active() && sort_direction_ == SortDirection::None) {
     ask.previous_rows = agent_rows_;
     for (const StatusRank lane : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning})
       if (is_agent_section_collapsed(lane)) ask.collapsed.insert(order::listing::section_key(lane));
@@ -551,7 +553,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
   std::size_t count = data_->conversations.size() + data_->shell_agents.size();
   if (show_history_) count += history_->size();
   // A long list's table is made aside with its rows while nothing reorders or filters them.
-  ask.with_table = count > kAgentRowsMadeAtOnce && !filters_active() && sort_.direction == SortDirection::None;
+  ask.with_table = count > kAgentRowsMadeAtOnce && !filters_active() && sort_direction_ == SortDirection::None;
   if (count <= kAgentRowsMadeAtOnce) {
     agent_rows_task_.reset();
     agent_rows_pending_ = false;
@@ -589,11 +591,11 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
   row_provider_choices_ = std::move(made->providers);
   rebuild_agent_choices();
   // The table made with the rows holds while the page still shows them all in their own order.
-  if (made->table && !agent_filter_active() && sort_.direction == SortDirection::None) {
+  if (made->table && !agent_filter_active() && sort_direction_ == SortDirection::None) {
     agent_order_task_.reset();
     agent_order_pending_ = false;
     made->table->rows_generation = ++agent_rows_generation_;
-    take_agent_order(AgentOrderMade{agent_rows_, agent_rows_, std::move(made->table), sort_, agent_rows_generation_});
+    take_agent_order(AgentOrderMade{agent_rows_, agent_rows_, std::move(made->table), sort(), agent_rows_generation_});
   } else {
     apply_agent_filters(cx);
   }
@@ -1031,7 +1033,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   // The sections, the sort and each row's space are made with the rows the filter keeps: a scroll
   // or a hover costs what is in sight. While a long list's are being made the table shown stays.
   if (!agent_order_pending_ &&
-      (!kept_agents_ || kept_agents_->rows_generation != agent_rows_generation_ || kept_agents_->sort != sort_))
+      (!kept_agents_ || kept_agents_->rows_generation != agent_rows_generation_ || kept_agents_->sort != sort()))
     apply_agent_filters();
   const std::shared_ptr<const AgentTable> made = kept_agents_->table;
   if (reveal_history_ && show_history_ &&
@@ -1043,7 +1045,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   // Every row is one height: each open section's rows are a list in the table's flow of that many
   // rows' height, of which only the rows in sight are made.
   const float row_height = look.zoomed(kAgentRowHeight);
-  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(sort_, columns, cx));
+  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(sort(), columns, cx));
   for (std::size_t s = 0; s < made->sections.size(); ++s) {
     const auto& section = made->sections[s];
     const StatusRank lane = section.key;

@@ -464,7 +464,7 @@ class ListingPage {
   // The space of each agent row, in row order.
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
-  order::listing::ListSort sort() const { return sort_; }
+  order::listing::ListSort sort() const { return {sort_column_, sort_direction_}; }
   // The rows' positions 0..n-1, in their stored order, sorted stably by the sort's column: rows
   // with equal cells keep their stored order. Unsorted, the stored order. Static, as the rebuilds
   // sort off the UI thread.
@@ -925,7 +925,9 @@ class ListingPage {
   // stands, once that section is listed, so that the click shows what it added.
   bool reveal_history_ = false;
   std::optional<EmptyTexts> empty_texts_;
-  order::listing::ListSort sort_;
+  // The table column the rows are sorted by, and which way (or no column sort).
+  std::size_t sort_column_ = 0;
+  order::listing::SortDirection sort_direction_ = order::listing::SortDirection::None;
   std::shared_ptr<const Placements> previous_order_ = std::make_shared<const Placements>();
   std::shared_ptr<const Placements> status_snapshot_ = std::make_shared<const Placements>();
   order::row_motion::RowMotion row_motion_;

@@ -529,7 +529,7 @@ std::shared_ptr<const ListingPage::ProcessTable> ListingPage::make_process_table
 }
 
 void ListingPage::refresh_process_table(Cx& cx) {
-  KeptProcessTable now{process_rows_, host_generation_, filters_.processes, sort_, process_grouping_, nullptr};
+  KeptProcessTable now{process_rows_, host_generation_, filters_.processes, sort(), process_grouping_, nullptr};
   if (kept_processes_ && kept_processes_->same_ask(now)) {
     // Back to what is shown: a table still being made for something else is no longer wanted.
     if (asked_process_table_) {
@@ -541,7 +541,7 @@ void ListingPage::refresh_process_table(Cx& cx) {
   if (asked_process_table_ && asked_process_table_->same_ask(now)) return;
   // The agents that started processes, named as their tabs name them: read here, where the
   // conversations are, and only when a row has one.
-  ProcessTableAsk ask{process_rows_, filters_.processes, sort_, process_grouping_, {}};
+  ProcessTableAsk ask{process_rows_, filters_.processes, sort(), process_grouping_, {}};
   if (std::ranges::any_of(*process_rows_, [](const ProcessRow& r) { return r.agent().has_value(); }))
     ask.agent_labels = label_conversation_items(*process_rows_, host_.conversations);
   if (process_rows_->size() <= kRowsMadeAtOnce) {
@@ -639,7 +639,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
     // The column titles stay at the top while the rows scroll up under them (and move sideways
     // with their columns): deep in the list they still say which column is which.
     auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(
-        ui::div().id("list-head-pinned").flex_none().stays_in_sight_y().bg(hsla(c.app())).child(render_table_header(sort_, columns, cx)));
+        ui::div().id("list-head-pinned").flex_none().stays_in_sight_y().bg(hsla(c.app())).child(render_table_header(sort(), columns, cx)));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
     for (std::size_t g = 0; g < shown->groups.size(); ++g) {
       const auto& group = shown->groups[g];

@@ -225,7 +225,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                     .track_scroll(scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(sort_, columns, cx), std::move(list), scroll_, pulls_sideways_);
+    body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(sort(), columns, cx), std::move(list), scroll_, pulls_sideways_);
   } else if (pull_rows_pending() || coming) {
     // A long list's first rows are still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-pulls-loading");
