@@ -159,8 +159,8 @@ TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
   draft.name = "New space";
   draft.draft = records::DraftInfo{};
   std::vector<records::IssueLink> chosen;
-  const auto entries = link_entries("w1", docs, {brain, api, web, draft}, [](ui::Window&, ui::App&) {},
-                                    [&](records::IssueLink l, ui::Window&, ui::App&) { chosen.push_back(std::move(l)); });
+  const auto entries = link_entries("w1", docs, {brain, api, web, draft}, {}, [](ui::Window&, ui::App&) {},
+                                    [&](records::IssueLink l, std::vector<records::IssueLink>, ui::Window&, ui::App&) { chosen.push_back(std::move(l)); });
   ASSERT_EQ(entries.size(), 3u);
   const auto& documents = entries[1].children;
   ASSERT_EQ(documents.size(), kMaxLinkDocuments);
@@ -169,7 +169,8 @@ TEST(IssueMenus, LinkMenuListsTheWorkspacesDocumentsAndItsSpacesInTreeOrder) {
   std::vector<std::string> spaces;
   for (const auto& e : entries[2].children) spaces.push_back(e.label);
   EXPECT_EQ(spaces, (std::vector<std::string>{"api", "login-fix", "web", "New space"}));
-  const auto none = link_entries("w3", docs, {brain}, [](ui::Window&, ui::App&) {}, [](records::IssueLink, ui::Window&, ui::App&) {});
+  const auto none = link_entries("w3", docs, {brain}, {}, [](ui::Window&, ui::App&) {},
+                                 [](records::IssueLink, std::vector<records::IssueLink>, ui::Window&, ui::App&) {});
   ASSERT_EQ(none[1].children.size(), 1u);
   EXPECT_EQ(none[1].children[0].label, "No documents yet");
   EXPECT_EQ(none[2].children[0].label, "No spaces yet");

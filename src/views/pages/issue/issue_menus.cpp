@@ -102,52 +102,54 @@ std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, A
 std::optional<MenuEntry> next_link_document_entry(const std::vector<records::DocumentEntry>& documents,
                                                   std::size_t& position, std::size_t& given,
                                                   const std::string& workspace_id,
-                                                  const Choose<records::IssueLink>& add_link) {
+                                                  const std::vector<records::IssueLink>& links, const LinkChange& add_link) {
   while (given < kMaxLinkDocuments && position < documents.size()) {
     const auto& d = documents[position++];
     if (d.workspace_id != workspace_id || d.kind == records::DocumentKind::Folder) continue;
     ++given;
     return MenuEntry::item(d.title.empty() ? "Untitled" : d.title).on_select(
-        [add_link, id = d.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Document{id}, w, a); });
+        [add_link, links, id = d.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Document{id}, links, w, a); });
   }
   return std::nullopt;
 }
 
 std::optional<MenuEntry> next_link_space_entry(const std::vector<const records::SpaceSummary*>& spaces,
-                                               std::size_t& position, const Choose<records::IssueLink>& add_link) {
+                                               std::size_t& position, const std::vector<records::IssueLink>& links,
+                                               const LinkChange& add_link) {
   while (position < spaces.size()) {
     const auto* s = spaces[position++];
     // The brain space holds no code: nothing to link to.
     if (s->kind == records::SpaceKind::Brain) continue;
     return MenuEntry::item(s->name).on_select(
-        [add_link, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); });
+        [add_link, links, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, links, w, a); });
   }
   return std::nullopt;
 }
 
 std::vector<MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
-                                            const std::string& workspace_id, const Choose<records::IssueLink>& add_link) {
+                                            const std::string& workspace_id, const std::vector<records::IssueLink>& links,
+                                            const LinkChange& add_link) {
   std::vector<MenuEntry> docs;
   std::size_t position = 0, given = 0;
-  while (auto entry = next_link_document_entry(documents, position, given, workspace_id, add_link))
+  while (auto entry = next_link_document_entry(documents, position, given, workspace_id, links, add_link))
     docs.push_back(std::move(*entry));
   return docs;
 }
 
 std::vector<MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
-                                            const Choose<records::IssueLink>& add_link) {
+                                            const std::vector<records::IssueLink>& links, const LinkChange& add_link) {
   std::vector<MenuEntry> space_rows;
   std::size_t position = 0;
-  while (auto entry = next_link_space_entry(spaces, position, add_link)) space_rows.push_back(std::move(*entry));
+  while (auto entry = next_link_space_entry(spaces, position, links, add_link)) space_rows.push_back(std::move(*entry));
   return space_rows;
 }
 
 std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::vector<records::DocumentEntry>& documents,
-                                    const std::vector<records::SpaceSummary>& spaces, Action add_url,
-                                    Choose<records::IssueLink> add_link) {
-  std::vector<MenuEntry> docs = collect_link_entries(documents, workspace_id, add_link);
+                                    const std::vector<records::SpaceSummary>& spaces,
+                                    const std::vector<records::IssueLink>& links, Action add_url, LinkChange add_link) {
+  std::vector<MenuEntry> docs = collect_link_entries(documents, workspace_id, links, add_link);
   if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
-  std::vector<MenuEntry> space_rows = collect_link_entries(state::collect_tree_refs(spaces), add_link);
+  std::vector<MenuEntry> space_rows = collect_link_entries(state::collect_tree_refs(spaces), links, add_link);
   if (space_rows.empty()) space_rows.push_back(MenuEntry::item("No spaces yet").as_disabled());
 
   std::vector<MenuEntry> out;

@@ -46,6 +46,8 @@ using Choose = std::function<void(T, ui::Window&, ui::App&)>;
 using Action = std::function<void(ui::Window&, ui::App&)>;
 // The due-date menu's setter: a day "%Y-%m-%d", or none to clear the date.
 using DueDateSetter = Choose<std::optional<std::string>>;
+// A link menu choice: the new link and the issue's links as they were when the menu was built.
+using LinkChange = std::function<void(records::IssueLink, std::vector<records::IssueLink>, ui::Window&, ui::App&)>;
 
 // Ungrouped labels first, then per group a separator, its name and its labels; last "New label…".
 std::vector<menu::MenuEntry> label_entries(ui::App& app, const std::vector<records::IssueLabel>& labels,
@@ -64,23 +66,28 @@ std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter 
 std::optional<menu::MenuEntry> next_link_document_entry(const std::vector<records::DocumentEntry>& documents,
                                                         std::size_t& position, std::size_t& given,
                                                         const std::string& workspace_id,
-                                                        const Choose<records::IssueLink>& add_link);
+                                                        const std::vector<records::IssueLink>& links,
+                                                        const LinkChange& add_link);
 // The entry of the next space from `position` on (moved past it) that is neither a draft nor the
 // documents space; none at the end.
 std::optional<menu::MenuEntry> next_link_space_entry(const std::vector<const records::SpaceSummary*>& spaces,
-                                                     std::size_t& position, const Choose<records::IssueLink>& add_link);
+                                                     std::size_t& position, const std::vector<records::IssueLink>& links,
+                                                     const LinkChange& add_link);
 // The first 40 documents of the workspace that are no folders, "Untitled" for a blank title.
 std::vector<menu::MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
                                                   const std::string& workspace_id,
-                                                  const Choose<records::IssueLink>& add_link);
+                                                  const std::vector<records::IssueLink>& links,
+                                                  const LinkChange& add_link);
 // The spaces, in the given order, that are neither drafts nor the documents space.
 std::vector<menu::MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
-                                                  const Choose<records::IssueLink>& add_link);
+                                                  const std::vector<records::IssueLink>& links,
+                                                  const LinkChange& add_link);
 // "URL…", then the "Document" and "Space" submenus.
 std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
                                           const std::vector<records::DocumentEntry>& documents,
-                                          const std::vector<records::SpaceSummary>& spaces, Action add_url,
-                                          Choose<records::IssueLink> add_link);
+                                          const std::vector<records::SpaceSummary>& spaces,
+                                          const std::vector<records::IssueLink>& links, Action add_url,
+                                          LinkChange add_link);
 
 }  // namespace views::pages::issue
 

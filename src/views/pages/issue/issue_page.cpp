@@ -1085,14 +1085,13 @@ void IssuePage::open_link_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   const auto spaces = state::collect_all_spaces(spaces_);
-  show_menu(link_entries(detail_->issue.workspace_id, documents_, spaces,
+  // Each entry keeps the links the issue had when the menu was built and adds its link to them.
+  show_menu(link_entries(detail_->issue.workspace_id, documents_, spaces, detail_->issue.links,
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),
-                               on_page_choice(weak, [](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {
-                                 if (!p.detail_) return;
-                                 auto links = p.detail_->issue.links;
+                               [weak](records::IssueLink link, std::vector<records::IssueLink> links, ui::Window& w, ui::App& a) {
                                  links.push_back(std::move(link));
-                                 p.set_links(std::move(links), w, c);
-                               })),
+                                 (void)weak.update_in(a, w, [&](IssuePage& p, Cx& c) { p.set_links(std::move(links), w, c); });
+                               }),
                   kMenuWidth, Anchor::Link, window, cx);
 }
 
