@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "views/sidebar/detail/agent_refs.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(AgentRows, SubtitleNamesTheSpaceAndTheRowItHangsUnder) {
   };
   const std::unordered_map<std::size_t, std::size_t> none;
   for (const auto& c : cases)
-    EXPECT_EQ(views::sidebar::agent_row_subtitle(rows, c.hanging ? under : none, spaces, c.position), c.subtitle)
+    EXPECT_EQ(views::sidebar::Sidebar::agent_row_subtitle(rows, c.hanging ? under : none, spaces, c.position), c.subtitle)
         << c.position;
 }
 
@@ -149,7 +150,7 @@ TEST(AgentRows, RowsHangUnderTheAgentThatOpenedTheirTab) {
   EXPECT_TRUE(views::sidebar::map_rows_under(rows, {}).empty()) << "tabs not listed give no parent";
 
   const std::unordered_map<std::string_view, std::string_view> spaces = {{"s1", "api"}};
-  EXPECT_EQ(views::sidebar::agent_row_subtitle(rows, under, spaces, 7), "\u21b3 tab 7 \u00b7 api");
+  EXPECT_EQ(views::sidebar::Sidebar::agent_row_subtitle(rows, under, spaces, 7), "\u21b3 tab 7 \u00b7 api");
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     if (s.agents_by_space_) return std::nullopt;
     const auto at = conversation_position(model, agent);
     if (!at) return std::nullopt;
-    return sidebar::agent_row_subtitle(agents, *model.under, model.space_names, *at);
+    return Sidebar::agent_row_subtitle(agents, *model.under, model.space_names, *at);
   };
   agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {

@@ -181,13 +181,6 @@ std::string RunPullsParts::describe_current_host_name(const Sidebar& s) {
   return run::describe_host_name(remote::connection::current_host(*s.api_));
 }
 
-menu::MenuEntry RunPullsParts::make_icon_menu_entry(std::string label, std::string_view icon, run::RunningAction action,
-                                                 ui::WeakView<Sidebar> weak) {
-  return menu::MenuEntry::item(std::move(label))
-      .with_icon(menu::MenuIcon::named(std::string(icon)))
-      .on_select(run_on_sidebar(std::move(weak), std::move(action)));
-}
-
 menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
                                                      ui::WeakView<Sidebar> weak) {
   auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
@@ -230,28 +223,30 @@ std::vector<menu::MenuEntry> make_port_menu_entries(std::string_view host, const
   return out;
 }
 
-std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
-    const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
+std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
+    const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
-    const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) {
-  const std::string host = describe_current_host_name(s);
+    const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) const {
+  using P = RunPullsParts;
+  const Sidebar& s = *this;
+  const std::string host = P::describe_current_host_name(s);
   std::vector<menu::MenuEntry> out = sidebar::make_port_menu_entries(host, ports);
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = remote::connection::process_log_url(*s.api_, log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
-                        .on_select([link = *link](ui::Window&, ui::App& app) { open_address_in_browser(app, link); }));
+                        .on_select([link = *link](ui::Window&, ui::App& app) { P::open_address_in_browser(app, link); }));
   for (auto& entry : run::make_copy_entries(copies)) out.push_back(std::move(entry));
   out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))
-                    .on_select([title, details](ui::Window& w, ui::App&) { show_running_details(title, details, w); }));
+                    .on_select([title, details](ui::Window& w, ui::App&) { P::show_running_details(title, details, w); }));
   out.push_back(menu::MenuEntry::item("Open space")
                     .with_icon(menu::MenuIcon::named("space"))
                     .on_select([weak, space_id](ui::Window& w, ui::App& app) {
                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                        open_running_space(sb, space_id, scx);
+                        P::open_running_space(sb, space_id, scx);
                       });
                     }));
   if (!extra.empty()) {
@@ -332,12 +327,12 @@ void RunPullsParts::finish_stop_running_item(Sidebar& s, const run::RunningActio
 
 void RunPullsParts::stop_process_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                        std::vector<menu::MenuEntry>& entries) {
-  if (target) entries.push_back(make_icon_menu_entry("Stop process", "stop", *target, std::move(weak)));
+  if (target) entries.push_back(ui::make_icon_menu_entry("Stop process", "stop", *target, std::move(weak)));
 }
 
 void RunPullsParts::stop_build_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                      std::vector<menu::MenuEntry>& entries) {
-  if (target) entries.push_back(make_icon_menu_entry("Stop build", "stop", *target, std::move(weak)));
+  if (target) entries.push_back(ui::make_icon_menu_entry("Stop build", "stop", *target, std::move(weak)));
 }
 
 std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
@@ -347,7 +342,7 @@ std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::W
   std::optional<run::RunningAction> stop;
   if (!p.vasdel && p.can_stop) stop = run::RunningAction{run::action::Process{name, p.pid}};
   stop_process_entry(stop, weak, extra);
-  auto entries = build_running_row_menu(s, p.ports, space.id, name, "process:" + std::to_string(p.pid),
+  auto entries = s.build_running_row_menu(p.ports, space.id, name, "process:" + std::to_string(p.pid),
                                         {{"Copy command", p.command}}, run::process_details(p, space.name, now_millis()),
                                         std::move(extra), weak);
   if (p.agent_id) {
@@ -363,15 +358,15 @@ std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui:
   const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
   std::vector<menu::MenuEntry> extra;
   if (run::is_running_like(ctr)) {
-    extra.push_back(make_icon_menu_entry("Restart container", "restart", action("restart"), weak));
-    extra.push_back(make_icon_menu_entry("Stop container", "stop", action("stop"), weak));
+    extra.push_back(ui::make_icon_menu_entry("Restart container", "restart", action("restart"), weak));
+    extra.push_back(ui::make_icon_menu_entry("Stop container", "stop", action("stop"), weak));
   } else {
-    extra.push_back(make_icon_menu_entry("Start container", "play", action("start"), weak));
+    extra.push_back(ui::make_icon_menu_entry("Start container", "play", action("start"), weak));
   }
   const std::string host = describe_current_host_name(s);
   // A stopped container's ports lead nowhere: only a running-like one lists them.
   auto ports = run::is_running_like(ctr) ? ctr.collect_tcp_host_ports() : std::vector<std::uint16_t>{};
-  return build_running_row_menu(s, std::move(ports), space.id, ctr.compose_service.value_or(ctr.name),
+  return s.build_running_row_menu(std::move(ports), space.id, ctr.compose_service.value_or(ctr.name),
                                 "container:" + ctr.id, {{"Copy container name", ctr.name}},
                                 run::container_details(ctr, host, space.name, now_millis()), std::move(extra), weak);
 }
@@ -383,7 +378,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
   std::optional<run::RunningAction> stop;
   if (b.can_stop) stop = run::RunningAction{run::action::Build{name, b.pid, b.processes, b.is_queued()}};
   stop_build_entry(stop, weak, extra);
-  auto entries = build_running_row_menu(s, {}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
+  auto entries = s.build_running_row_menu({}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
                                         run::build_details(b, space.name, now_millis()), std::move(extra), weak);
   if (b.agent_id) entries.insert(entries.begin(), make_open_agent_entry(s, *b.agent_id, space.id, weak));
   return entries;
@@ -855,3 +850,14 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
 }
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+menu::MenuEntry make_icon_menu_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
+                                     WeakView<sidebar::Sidebar> weak) {
+  return menu::MenuEntry::item(std::move(label))
+      .with_icon(menu::MenuIcon::named(std::string(icon)))
+      .on_select(sidebar::run_on_sidebar(std::move(weak), std::move(action)));
+}
+
+}  // namespace views::ui

@@ -213,6 +213,22 @@ class Sidebar {
   // runs; nothing when it shows none.
   static void run_settings_chord(ui::Window& window, ui::App& app);
   static void run_switch_workspace_chord(ui::Window& window, ui::App& app);
+  // A running row's menu: per port "Open {host}:{port} in browser", "Copy address", "Show log in
+  // browser", the copy entries, "Copy details", "Show details", "Open space", then the row's own
+  // actions after a separator.
+  std::vector<menu::MenuEntry> build_running_row_menu(const std::vector<std::uint16_t>& ports,
+                                                      const std::string& space_id, const std::string& title,
+                                                      const std::string& log_key,
+                                                      const std::vector<std::pair<std::string, std::string>>& copies,
+                                                      const std::vector<std::pair<std::string, std::string>>& details,
+                                                      std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) const;
+  // The second line of an agent row: its space's name ("Removed space" when no longer listed),
+  // after "↳ {label} · " when it hangs under another row (`under`: row position to that row's
+  // position), the label being that row's name, "New conversation" when it has none.
+  static std::string agent_row_subtitle(std::span<const AgentRef> rows,
+                                        const std::unordered_map<std::size_t, std::size_t>& under,
+                                        const std::unordered_map<std::string_view, std::string_view>& space_names,
+                                        std::size_t position);
 
   const std::optional<std::string>& current_workspace() const { return current_workspace_id_; }
   bool all_workspaces() const { return all_workspaces_; }

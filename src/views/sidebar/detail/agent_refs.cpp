@@ -1,4 +1,5 @@
 #include "views/sidebar/detail/agent_refs.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 #include <algorithm>
 
@@ -72,9 +73,10 @@ std::unordered_map<std::size_t, std::size_t> map_rows_under(
   return under;
 }
 
-std::string agent_row_subtitle(std::span<const AgentRef> rows, const std::unordered_map<std::size_t, std::size_t>& under,
-                               const std::unordered_map<std::string_view, std::string_view>& space_names,
-                               std::size_t position) {
+std::string Sidebar::agent_row_subtitle(std::span<const AgentRef> rows,
+                                        const std::unordered_map<std::size_t, std::size_t>& under,
+                                        const std::unordered_map<std::string_view, std::string_view>& space_names,
+                                        std::size_t position) {
   const auto space_id = std::visit([](const auto* r) -> std::string_view { return r->space_id; }, rows[position]);
   const auto named = space_names.find(space_id);
   std::string space = named == space_names.end() ? std::string("Removed space") : std::string(named->second);

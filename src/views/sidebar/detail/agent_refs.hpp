@@ -61,13 +61,6 @@ namespace views::sidebar {
 std::unordered_map<std::size_t, std::size_t> map_rows_under(
     std::span<const AgentRef> rows, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
 
-// The second line of an agent row: its space's name ("Removed space" when no longer listed),
-// after "↳ {label} · " when it hangs under another row (`under`: row position to that row's
-// position), the label being that row's name, "New conversation" when it has none.
-std::string agent_row_subtitle(std::span<const AgentRef> rows, const std::unordered_map<std::size_t, std::size_t>& under,
-                               const std::unordered_map<std::string_view, std::string_view>& space_names,
-                               std::size_t position);
-
 // A blocked agent: its key, its title and what it says.
 struct BlockedAgentRow {
   std::string key;  // "conversation:" + its id, or "pane:" + its pane id

@@ -97,20 +97,12 @@ struct RunPullsParts {
                                       std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                   std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
-  // The row menu: per port "Open {host}:{port} in browser", "Copy address", "Show log in browser",
-  // the copy entries, "Copy details", "Show details", "Open space", then the row's own actions.
-  static std::vector<menu::MenuEntry> build_running_row_menu(
-      const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
-      const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
-      const sidebar::running::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak);
   // A process or build row's "Stop process" / "Stop build" entry, appended to `entries` when the
   // row has something to stop; choosing it hands the target to the sidebar's stop action.
   static void stop_process_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                  std::vector<menu::MenuEntry>& entries);
   static void stop_build_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                std::vector<menu::MenuEntry>& entries);
-  static menu::MenuEntry make_icon_menu_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
-                                           ui::WeakView<Sidebar> weak);
   static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
                                                ui::WeakView<Sidebar> weak);
   // Each row's whole menu, from the record as the sidebar holds it when the menu opens.
@@ -160,3 +152,12 @@ std::vector<menu::MenuEntry> make_copy_entries(std::vector<std::pair<std::string
 }  // namespace running
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+// A row menu entry with an icon whose choice hands `action` to the sidebar's confirm step (which
+// asks first for a stop); nothing once the sidebar is gone.
+menu::MenuEntry make_icon_menu_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
+                                     WeakView<sidebar::Sidebar> weak);
+
+}  // namespace views::ui
