@@ -104,7 +104,7 @@ sidebar::TreeRowAction row_action(std::string label, std::string_view icon,
 std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> weak, run::RunningAction action) {
   return [weak = std::move(weak), action = std::move(action)](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      RunPullsParts::confirm_running_action(s, action, w, scx);
+      Sidebar::confirm_running_action(s, action, w, scx);
     });
   };
 }
@@ -236,17 +236,17 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
     if (auto link = remote::connection::process_log_url(*s.api_, log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
-                        .on_select([link = *link](ui::Window&, ui::App& app) { P::open_address_in_browser(app, link); }));
+                        .on_select([link = *link](ui::Window&, ui::App& app) { Sidebar::open_address_in_browser(app, link); }));
   for (auto& entry : run::make_copy_entries(copies)) out.push_back(std::move(entry));
   out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))
-                    .on_select([title, details](ui::Window& w, ui::App&) { P::show_running_details(title, details, w); }));
+                    .on_select([title, details](ui::Window& w, ui::App&) { Sidebar::show_running_details(title, details, w); }));
   out.push_back(menu::MenuEntry::item("Open space")
                     .with_icon(menu::MenuIcon::named("space"))
                     .on_select([weak, space_id](ui::Window& w, ui::App& app) {
                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                        P::open_running_space(sb, space_id, scx);
+                        Sidebar::open_running_space(sb, space_id, scx);
                       });
                     }));
   if (!extra.empty()) {
@@ -266,39 +266,39 @@ RunPullsParts::RunningSpaces RunPullsParts::collect_running_spaces(const Sidebar
   return out;
 }
 
-void RunPullsParts::open_address_in_browser(ui::App& app, const std::string& address) {
+void Sidebar::open_address_in_browser(ui::App& app, const std::string& address) {
   common::open_in_browser(app, address);
 }
 
-void RunPullsParts::show_running_details(const std::string& title, const run::Details& details, ui::Window& window) {
+void Sidebar::show_running_details(const std::string& title, const run::Details& details, ui::Window& window) {
   dialogs::show_details(title, details, run::format_copied_details(title, details), window);
 }
 
-void RunPullsParts::open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx) {
+void Sidebar::open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx) {
   if (auto space = s.find_space(space_id)) s.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, cx);
 }
 
-void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
-                                           ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
+                                     ui::Context<Sidebar>& cx) {
   auto question = action.confirmation();
-  if (!question) return start_running_action(s, std::move(action), window, cx);
+  if (!question) return Sidebar::start_running_action(s, std::move(action), window, cx);
   dialogs::open_confirm(std::move(*question),
                         [weak = cx.weak_view(), action = std::move(action)](ui::Window& w, ui::App& app) {
                           (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                            start_running_action(sb, action, w, scx);
+                            Sidebar::start_running_action(sb, action, w, scx);
                           });
                         },
                         window);
 }
 
-void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
-                                         ui::Context<Sidebar>& cx) {
+void Sidebar::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
+                                   ui::Context<Sidebar>& cx) {
   auto request = [action](const api::client::Client& api) { return action.send(api); };
   views::run_host_call(
       s.api_, std::move(request),
       [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
                                    ui::Context<Sidebar>& scx) {
-        await_running_action(sb, action, outcome, w, scx);
+        RunPullsParts::await_running_action(sb, action, outcome, w, scx);
       },
       window, cx);
 }
@@ -439,7 +439,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
 }
 
 ui::AnyElement RunPullsParts::render_worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,
-                                         ui::Context<Sidebar>& cx) {
+                                   ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto usage = run::format_usage(worker.cpu_percent, worker.memory_bytes);
   sidebar::TreeRow row;

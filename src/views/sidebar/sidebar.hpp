@@ -94,6 +94,9 @@ struct TabRow;
 struct TreeRow;
 struct TreeRowAction;
 struct Selection;
+namespace running {
+struct RunningAction;
+}
 namespace studio {
 struct PinStore;
 }
@@ -222,6 +225,18 @@ class Sidebar {
                                                       const std::vector<std::pair<std::string, std::string>>& copies,
                                                       const std::vector<std::pair<std::string, std::string>>& details,
                                                       std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) const;
+  // The running rows' menu steps: a link in the system browser, the row's details dialog, the
+  // row's space opened as a click on its row does (nothing once the space is no longer listed).
+  static void open_address_in_browser(ui::App& app, const std::string& address);
+  static void show_running_details(const std::string& title,
+                                   const std::vector<std::pair<std::string, std::string>>& details, ui::Window& window);
+  static void open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx);
+  // A stop asks first; a container's start or restart goes at once.
+  static void confirm_running_action(Sidebar& s, running::RunningAction action, ui::Window& window,
+                                     ui::Context<Sidebar>& cx);
+  // Sends the action's request in the background; nothing waits for it and nothing marks the row.
+  static void start_running_action(Sidebar& s, running::RunningAction action, ui::Window& window,
+                                   ui::Context<Sidebar>& cx);
   // The second line of an agent row: its space's name ("Removed space" when no longer listed),
   // after "↳ {label} · " when it hangs under another row (`under`: row position to that row's
   // position), the label being that row's name, "New conversation" when it has none.

@@ -114,18 +114,6 @@ struct RunPullsParts {
   static std::vector<menu::MenuEntry> build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
                                                  const records::SpaceSummary& space);
   static std::string describe_current_host_name(const Sidebar& s);
-  // The menu's own steps: a link in the system browser, the row's details dialog, the row's space
-  // opened as a click on its row does (nothing once the space is no longer listed).
-  static void open_address_in_browser(ui::App& app, const std::string& address);
-  static void show_running_details(const std::string& title, const sidebar::running::Details& details, ui::Window& window);
-  static void open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx);
-
-  // A stop asks first; a container's start or restart goes at once.
-  static void confirm_running_action(Sidebar& s, sidebar::running::RunningAction action, ui::Window& window,
-                                     ui::Context<Sidebar>& cx);
-  // Sends the action's request in the background; nothing waits for it and nothing marks the row.
-  static void start_running_action(Sidebar& s, sidebar::running::RunningAction action, ui::Window& window,
-                                   ui::Context<Sidebar>& cx);
   // The foreground step of a started action, once its request has ended and the sidebar is still
   // shown in its window: hands the outcome on to the finish below.
   static void await_running_action(Sidebar& s, const sidebar::running::RunningAction& action,
