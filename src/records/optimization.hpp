@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "json/json.hpp"
 
@@ -15,6 +16,16 @@ struct OptimizationStatusText;
 
 namespace records {
 
+// What the memory tool's status says to the user: the wording with the addresses filled in, the
+// short state name, what to do next, and the tone (0 good, 1 needs attention, 2 missing).
+struct MemoryToolStatus {
+  std::string message;
+  std::string_view title;
+  std::optional<std::string_view> hint;
+  std::uint8_t tone = 0;
+  bool operator==(const MemoryToolStatus&) const = default;
+};
+
 // The answer of GET "/api/agent-memory".
 struct AgentMemoryStatus {
   std::string state;  // "ready", "not-running", "other-service"; anything else: not installed
@@ -22,6 +33,9 @@ struct AgentMemoryStatus {
   std::string server_url;
   std::vector<std::string> commands;
   bool operator==(const AgentMemoryStatus&) const = default;
+
+  // The state is compared exactly: a host that says "Ready" has not said it is ready.
+  MemoryToolStatus describe() const;
 };
 
 struct RtkStats {

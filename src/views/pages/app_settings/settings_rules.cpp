@@ -87,27 +87,13 @@ std::optional<std::string> stored_color_text(std::string_view kit_text) {
   return theme::format_hex_color(*rgb);
 }
 
+// The settings row shows the memory tool in the words every other place uses for it.
 ToolStatus describe_ai_memory_status(const records::AgentMemoryStatus& s) {
-  if (s.state == "ready")
-    return {"Running",
-            fmt::format("ai-memory answers at {}. Which agents it is wired into is up to ai-memory setup; vasdel does not "
-                        "run ai-memory doctor to check.",
-                        s.server_url),
-            StatusKind::Ok, std::nullopt};
-  if (s.state == "not-running")
-    return {"Installed, not running",
-            fmt::format("Found at {}, but nothing answers at {}.", s.binary.value_or("ai-memory"), s.server_url),
-            StatusKind::Warning,
-            "Set it up in a terminal: it starts its service and wires your agents, asking first. vasdel never runs it for "
-            "you."};
-  if (s.state == "other-service")
-    return {"Address taken",
-            fmt::format("Something that is not ai-memory answers at {}. Free the port, or set AI_MEMORY_SERVER_URL for "
-                        "vasdel's server.",
-                        s.server_url),
-            StatusKind::Warning, std::nullopt};
-  return {"Not installed", fmt::format("No ai-memory command on this host, and nothing answers at {}.", s.server_url),
-          StatusKind::Missing, "Install it, then set it up, in a terminal. vasdel never installs it for you."};
+  auto described = s.describe();
+  std::optional<std::string> hint;
+  if (described.hint) hint.emplace(*described.hint);
+  return {std::string(described.title), std::move(described.message), static_cast<StatusKind>(described.tone),
+          std::move(hint)};
 }
 
 // The settings row shows the same words as every other place that describes rtk.
