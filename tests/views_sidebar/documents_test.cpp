@@ -488,6 +488,67 @@ TEST_F(SidebarDocumentsView, OverEveryWorkspaceTheVaultListsEachWorkspace) {
   EXPECT_EQ(o->location, views::PageLocation(views::page_location::Doc{"@w2"}));
 }
 
+// Each workspace's document folders as rows: "Documents" first with what lies at the top, then
+// each folder's tree depth-first; a saved order shows only the groups and folders it names; the
+// flat lists put the groups' folders first and name the workspace from the sidebar's list.
+TEST_F(SidebarDocumentsView, WorkspaceFolderRowsFollowTheFoldersAndTheSavedOrder) {
+  using views::sidebar::DocumentFolder;
+  using views::sidebar::FolderCounts;
+  using views::sidebar::FolderRow;
+  open(kSeed);
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>&) {
+    auto& w1 = s.host_lists().document_groups.at(0).second;
+    auto drafts = doc("f2", "f1", true, "Drafts");
+    drafts.position = 9;
+    w1.push_back(drafts);
+    w1.push_back(doc("d9", "f2", false));
+    w1.push_back(doc("f3", "d1", true, "Under a document"));
+  });
+  const auto& s = sidebar();
+  const auto entries = s.workspace_folder_entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].first, "w1");
+  auto shown = s.build_workspace_folder_rows(entries, {{"w1", "Main"}});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].display_name, "Main");
+  EXPECT_EQ(shown[0].rows, (std::vector<FolderRow>{{"documents@w1", "Documents", 0, FolderCounts{2, 1}},
+                                                   {"f1", "Notes", 0, FolderCounts{2, 1}},
+                                                   {"f2", "Drafts", 1, FolderCounts{1, 0}}}))
+      << "a folder below a document stands in no folder tree";
+  EXPECT_EQ(s.build_workspace_folder_rows(entries, {})[0].display_name, "w1") << "an unnamed workspace shows its id";
+
+  // A saved order: its keys pick groups and named folders; an unknown key adds nothing, and what
+  // it leaves out is not shown.
+  views::sidebar::WorkspaceFolderEntry entry;
+  entry.id = "w7";
+  entry.folders = {{"documents@w7", "", false, {}},
+                   {"a", "A", true, {{"a1", "A1", true, {}}}},
+                   {"b", "B", true, {}}};
+  entry.groups = {{"g1", {{"x", "X", true, {{"x1", "X1", true, {}}}}}}, {"g2", {{"y", "Y", true, {}}}}};
+  entry.order = std::vector<std::string>{"b", "gone", "g1"};
+  auto labels = [&](const views::sidebar::WorkspaceFolderEntry& e) {
+    std::vector<std::string> out;
+    const std::vector<views::sidebar::WorkspaceFolderPair> pairs{{e.id, e}};
+    for (const auto& row : s.build_workspace_folder_rows(pairs, {})[0].rows)
+      out.push_back(row.label + ":" + std::to_string(row.depth));
+    return out;
+  };
+  EXPECT_EQ(labels(entry), (std::vector<std::string>{"Documents:0", "B:0", "X:0", "X1:1"}));
+  entry.order.reset();
+  EXPECT_EQ(labels(entry), (std::vector<std::string>{"Documents:0", "X:0", "X1:1", "Y:0", "A:0", "A1:1", "B:0"}))
+      << "without a saved order: the groups, then the named folders";
+
+  const std::vector<views::sidebar::WorkspaceFolderPair> both{entries[0], {"w7", entry}};
+  const auto lists = s.collect_workspace_folders(both, s.workspaces());
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0].workspace_id, "w1");
+  EXPECT_EQ(lists[0].workspace_name, "Main");
+  EXPECT_EQ(lists[1].workspace_name, "") << "a workspace the list does not hold has no name";
+  std::vector<std::string> keys;
+  for (const auto& f : lists[1].folders) keys.push_back(f.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"x", "x1", "y", "documents@w7", "a", "a1", "b"}));
+}
+
 TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
   open(R"({
     "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],

@@ -51,6 +51,7 @@
 #include "views/model/running_rows/running_rows.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"
 #include "views/sidebar/detail/tab_status.hpp"
+#include "views/sidebar/detail/workspace_folders.hpp"
 #include "views/sidebar/workspace_loop.hpp"
 
 // The sidebar: the client's map of the host. It keeps its own copies of the host's lists (the
@@ -1058,6 +1059,22 @@ class Sidebar {
   std::size_t count_running_items() const;
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- Per-workspace document folders (sidebar/workspace_folders.cpp) ----
+  // The folders of each workspace in view, built from its documents: every loaded workspace's
+  // while the sidebar shows all of them, else only the current one's.
+  std::vector<sidebar::WorkspaceFolderPair> workspace_folder_entries() const;
+  // Appends the folder's row: its key, its name ("Documents" for a workspace's root folder), the
+  // depth, and what lies directly inside it.
+  void make_folder_row(const sidebar::DocumentFolder& folder, std::size_t depth, std::vector<sidebar::FolderRow>& rows) const;
+  // Per workspace: its name (its id when the map has none), its folder rows (the root folder, then
+  // the saved order's keys or the groups' and named folders' keys, each tree depth-first) and its icon.
+  std::vector<sidebar::WorkspaceFolderRows> build_workspace_folder_rows(
+      std::span<const sidebar::WorkspaceFolderPair> pairs, const std::map<std::string, std::string>& names) const;
+  // Per workspace: its id, its name in `workspaces` (empty when it is not there) and all its folders
+  // in one flat list, the groups' trees first.
+  std::vector<sidebar::WorkspaceFolderList> collect_workspace_folders(
+      std::span<const sidebar::WorkspaceFolderPair> pairs, std::span<const records::WorkspaceSummary> workspaces) const;
 
   // ---- The documents view and its tree (sidebar/documents_view.cpp, documents_tree.cpp,
   // documents_actions.cpp) ----
