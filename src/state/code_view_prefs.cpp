@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "records/diffs.hpp"
-#include "state/paths.hpp"
 #include "state/store.hpp"
 
 namespace state {
-
-std::filesystem::path CodeViewPrefs::resolve_path() { return app_state_file("code-view.json"); }
 
 CodeViewPrefs CodeViewPrefs::load(const std::filesystem::path& path) {
   CodeViewPrefs prefs = store::load_or_default<CodeViewPrefs>(path);
@@ -29,7 +26,7 @@ namespace code_view {
 namespace {
 // Read and changed on the UI thread only, by the views that show code: no lock guards it.
 struct Global {
-  std::optional<std::filesystem::path> path;
+  bool loaded = false;
   CodeViewPrefs prefs;
 };
 
@@ -41,36 +38,23 @@ Global& global() {
 template <typename F>
 CodeViewPrefs change(F f) {
   auto& g = global();
-  if (!g.path) {
-    g.path = CodeViewPrefs::resolve_path();
-    g.prefs = CodeViewPrefs::load(*g.path);
-  }
   f(g.prefs);
   return g.prefs;
 }
 }  // namespace
 
-CodeViewPrefs ensure_global() {
+CodeViewPrefs ensure_global(const std::filesystem::path& path) {
   auto& g = global();
-  if (!g.path) {
-    g.path = CodeViewPrefs::resolve_path();
-    g.prefs = CodeViewPrefs::load(*g.path);
+  if (!g.loaded) {
+    g.prefs = CodeViewPrefs::load(path);
+    g.loaded = true;
   }
   return g.prefs;
 }
 
-std::filesystem::path kept_path() {
-  auto& g = global();
-  if (!g.path) {
-    g.path = CodeViewPrefs::resolve_path();
-    g.prefs = CodeViewPrefs::load(*g.path);
-  }
-  return *g.path;
-}
-
 std::optional<CodeViewPrefs> loaded() {
   auto& g = global();
-  if (!g.path) return std::nullopt;
+  if (!g.loaded) return std::nullopt;
   return g.prefs;
 }
 

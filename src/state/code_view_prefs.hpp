@@ -30,22 +30,20 @@ struct CodeViewPrefs {
   bool hide_viewed = false;
   bool operator==(const CodeViewPrefs&) const = default;
 
-  static std::filesystem::path resolve_path();
   static CodeViewPrefs load(const std::filesystem::path& path);
   [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
   void step_font(std::int32_t delta);
 };
 
-// The process-wide code view preferences: loaded on first use and changed in memory; the views'
-// `CodeView::save` writes each change to the file.
+// The process-wide code view preferences: read from `path` by the first call and changed in
+// memory afterwards (later calls ignore `path`); the views' `CodeView::save` writes each change to
+// the file.
 namespace code_view {
-CodeViewPrefs ensure_global();
-// The path of "code-view.json" as it was resolved when the preferences were first loaded: every
-// save goes there.
-std::filesystem::path kept_path();
+CodeViewPrefs ensure_global(const std::filesystem::path& path);
 // The preferences when they have been loaded or changed in this process; none before (nothing is
 // read from the file for it).
 std::optional<CodeViewPrefs> loaded();
+// The changes below act on the preferences as loaded (the defaults when nothing was loaded yet).
 CodeViewPrefs step_font(std::int32_t delta);
 CodeViewPrefs reset_font();
 // Sets one option through `set` (the text size step kept within -3..8 again).

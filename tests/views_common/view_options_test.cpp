@@ -61,18 +61,19 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
   EXPECT_TRUE(disabled(sizes[2]));
   for (int i = 0; i < 8; ++i) click(sizes[0]);
   EXPECT_EQ(after, 8);
-  EXPECT_EQ(state::code_view::ensure_global().font_step, 8);
+  EXPECT_EQ(vc::CodeView::ensure_global(h.app()).font_step, 8);
   EXPECT_TRUE(disabled(sizes[0]));
   EXPECT_FALSE(disabled(sizes[2]));
-  const auto path = state::CodeViewPrefs::resolve_path();
+  const auto path = views::code_view::prefs_path();
+  EXPECT_EQ(h.app().global<vc::CodeView>().path, path);
   EXPECT_NE(file_text(path).find("\"fontStep\": 8"), std::string::npos) << file_text(path);
   click(sizes[0]);  // at the limit it stays there
-  EXPECT_EQ(state::code_view::ensure_global().font_step, 8);
+  EXPECT_EQ(vc::CodeView::ensure_global(h.app()).font_step, 8);
   for (int i = 0; i < 12; ++i) click(sizes[1]);
-  EXPECT_EQ(state::code_view::ensure_global().font_step, -3);
+  EXPECT_EQ(vc::CodeView::ensure_global(h.app()).font_step, -3);
   EXPECT_TRUE(disabled(sizes[1]));
   click(sizes[2]);
-  EXPECT_EQ(state::code_view::ensure_global().font_step, 0);
+  EXPECT_EQ(vc::CodeView::ensure_global(h.app()).font_step, 0);
 
   // A toggle shows the option as the menu is drawn; a disabled one stays off whatever it shows.
   auto numbers = views::menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
@@ -125,7 +126,7 @@ TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
   h.run_until_idle();
   window.draw();
   ASSERT_TRUE(view.read(h.app()).menu.is_open());
-  const auto before = state::code_view::ensure_global();
+  const auto before = vc::CodeView::ensure_global(h.app());
   struct Step {
     const char* row;
     std::int32_t font_step;
@@ -143,8 +144,8 @@ TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
     h.run_until_idle();
     window.draw();
     EXPECT_TRUE(view.read(h.app()).menu.is_open()) << step.row;
-    EXPECT_EQ(state::code_view::ensure_global().font_step, step.font_step) << step.row;
-    EXPECT_EQ(state::code_view::ensure_global().wrap, step.wrap) << step.row;
+    EXPECT_EQ(vc::CodeView::ensure_global(h.app()).font_step, step.font_step) << step.row;
+    EXPECT_EQ(vc::CodeView::ensure_global(h.app()).wrap, step.wrap) << step.row;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "views/common/view_options.hpp"
 
+#include "state/paths.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
@@ -9,6 +10,8 @@
 namespace views::code_view {
 
 using blocks::hsla;
+
+std::filesystem::path prefs_path() { return state::app_state_file("code-view.json"); }
 
 blocks::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds) {
   const blocks::Look look(app);
@@ -27,9 +30,10 @@ namespace views::common {
 using blocks::hsla;
 
 state::CodeViewPrefs CodeView::ensure_global(ui::App& app) {
-  auto prefs = state::code_view::ensure_global();
-  app.global<CodeView>().options = prefs;
-  return prefs;
+  auto& g = app.global<CodeView>();
+  if (g.path.empty()) g.path = code_view::prefs_path();
+  g.options = state::code_view::ensure_global(g.path);
+  return g.options;
 }
 
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change) {
@@ -40,7 +44,7 @@ namespace {
 
 // Saves a change made to the options and hands it to their observers (at the end of this update).
 void publish(ui::App& app, state::CodeViewPrefs prefs) {
-  CodeView::save(prefs);
+  CodeView::save(prefs, app.global<CodeView>().path);
   app.update_global<CodeView>([&](CodeView& g, ui::App&) { g.options = prefs; });
 }
 
@@ -73,21 +77,30 @@ menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
   return {};
 }
 
-void CodeView::save(const state::CodeViewPrefs& prefs) {
+void CodeView::save(const state::CodeViewPrefs& prefs, const std::filesystem::path& path) {
   // Nothing here can act on a failed write; the change holds in memory and the next change writes
   // the whole file again.
-  (void)prefs.save(state::code_view::kept_path());
+  (void)prefs.save(path);
 }
 
-void CodeView::step_font(ui::App& app, std::int32_t delta) { publish(app, state::code_view::step_font(delta)); }
+// Every change starts from the options as kept on disk, so that a first change made before any
+// view read them does not overwrite the file with the defaults.
+void CodeView::step_font(ui::App& app, std::int32_t delta) {
+  (void)ensure_global(app);
+  publish(app, state::code_view::step_font(delta));
+}
 
-void CodeView::reset_font(ui::App& app) { publish(app, state::code_view::reset_font()); }
+void CodeView::reset_font(ui::App& app) {
+  (void)ensure_global(app);
+  publish(app, state::code_view::reset_font());
+}
 
 menu::EntryState CodeView::toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled) {
   return {get(known_prefs()), disabled};
 }
 
 void CodeView::toggle_option(ui::App& app, const OptionSetter& set, bool value) {
+  (void)ensure_global(app);
   publish(app, state::code_view::set_option([&](state::CodeViewPrefs& p) { set(p, !value); }));
 }
 

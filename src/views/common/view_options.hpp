@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@
 // drawn and leaves the menu open when clicked, so a click shows at once and the next one can
 // follow; `after` runs once a click has changed and saved them.
 namespace views::code_view {
+
+// Where the code view options are kept: "code-view.json" in the app's data folder.
+std::filesystem::path prefs_path();
 
 // A 24 × zoom round button with the "more" icon (fg while its menu is `open`, else fg-subtle), its
 // box written into `bounds` so that the menu opens under it, and the tooltip "View options". The
@@ -38,8 +42,10 @@ struct CodeView {
   using OptionSetter = std::function<void(state::CodeViewPrefs&, bool)>;
   enum class TextSizeEntry : std::uint8_t { Larger, Smaller, Reset };
 
+  // The file every change is written to (`views::code_view::prefs_path`, set on first use).
+  std::filesystem::path path;
   state::CodeViewPrefs options;
-  // The options as they are now (loaded from "code-view.json" on first use).
+  // The options as they are now (loaded from `path` on first use).
   static state::CodeViewPrefs ensure_global(ui::App& app);
 
   // A text size entry as the menu draws it: never checked; off where it would change nothing
@@ -48,7 +54,7 @@ struct CodeView {
   static menu::EntryState text_size_entry_state(TextSizeEntry entry);
   // Writes the options to "code-view.json" (a temporary file, then renamed); a failed write is
   // not reported and the change holds in memory.
-  static void save(const state::CodeViewPrefs& prefs);
+  static void save(const state::CodeViewPrefs& prefs, const std::filesystem::path& path);
   // The step moved by `delta` and kept within -3..8, or back to 0; saved at once.
   static void step_font(ui::App& app, std::int32_t delta);
   static void reset_font(ui::App& app);

@@ -149,7 +149,7 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   // Diagrams in a rendered markdown file are drawn by the host this view talks to.
   forge_text::install_connection(cx.app(), state_.api);
   state_.scheme = dark ? "dark" : "light";
-  state_.code_prefs = state::code_view::ensure_global();
+  state_.code_prefs = common::CodeView::ensure_global(cx.app());
   if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   else if (FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
   else if (FileDrafts::kept_text(cx.app(), state_.pane_id, state_.path)) editing_ = true;
@@ -361,7 +361,7 @@ ui::AnyElement FileView::render(ui::Window& window, Cx& cx) {
   const bool active = window.is_active();
   if (active && !window_was_active_) start_background_load(cx);
   window_was_active_ = active;
-  state_.code_prefs = state::code_view::ensure_global();
+  state_.code_prefs = common::CodeView::ensure_global(cx.app());
   if (!editing_ && FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
   if (editing_ && !state_.edit_error && !draft_subscription_) {
     if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);

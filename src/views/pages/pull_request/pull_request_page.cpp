@@ -302,7 +302,7 @@ void PullRequestPage::refresh_file_renderings() {
 }
 
 void PullRequestPage::sync_code_view(Cx& cx) {
-  code_view_ = state::code_view::ensure_global();
+  code_view_ = common::CodeView::ensure_global(cx.app());
   refresh_file_renderings();
   list_state_.remeasure();
   cx.notify();
