@@ -37,8 +37,8 @@ TEST(SmallPieces, TheTickBoxFollowsTheZoomAndShowsItsState) {
         return ui::AnyElement(ui::div()
             .flex_row()
             .gap(ui::px(20))
-            .child(ui::div().id("on").child(views::pages::settings::render_checkbox(app, true)))
-            .child(ui::div().id("off").child(views::pages::settings::render_checkbox(app, false))));
+            .child(ui::div().id("on").child(views::ui::render_checkbox(app, true)))
+            .child(ui::div().id("off").child(views::ui::render_checkbox(app, false))));
       }};
     });
     const float z = static_cast<float>(zoom) / 100.0f;
@@ -74,8 +74,8 @@ TEST(SmallPieces, TheStatusWordIsDoneOrWarningAndSitsAtTheRight) {
     return Probe{[](ui::App& app) {
       return ui::AnyElement(ui::div()
           .flex_col()
-          .child(views::pages::settings::render_status_label(app, "Imported", true).id("ok"))
-          .child(views::pages::settings::render_status_label(app, "Failed", false).id("failed")));
+          .child(views::ui::render_status_label(app, "Imported", true).id("ok"))
+          .child(views::ui::render_status_label(app, "Failed", false).id("failed")));
     }};
   });
   const auto c = theme::get_or_build_current(t.app());

@@ -235,7 +235,7 @@ void ImportsPanel::toggle_resume_agents(ui::Context<ImportsPanel>& cx) {
 namespace {
 
 ui::AnyElement outcome_label(ui::App& app, bool imported) {
-  return settings::render_status_label(app, imported ? "Imported" : "Failed", imported);
+  return views::ui::render_status_label(app, imported ? "Imported" : "Failed", imported);
 }
 
 }  // namespace
@@ -255,7 +255,7 @@ std::size_t ImportsPanel::render_project_rows(std::span<const tasks::imports::Im
     const std::size_t i = start + k;
     ui::AnyElement control = r.state == ImportRowState::Imported ? outcome_label(app, true)
                              : r.state == ImportRowState::Failed  ? outcome_label(app, false)
-                                                              : ui::AnyElement(settings::render_checkbox(app, r.checked));
+                                                              : ui::AnyElement(views::ui::render_checkbox(app, r.checked));
     out.push_back(settings::render_setting_row(app, r.project.name, describe_import_row(r), std::move(control),
                                                i + 1 == total, true)
                       .id("import-" + std::to_string(i))
@@ -317,7 +317,7 @@ ui::AnyElement ImportsPanel::render_option_row(std::string id, std::string title
                                                void (ImportsPanel::*toggle)(ui::Context<ImportsPanel>&),
                                                ui::Context<ImportsPanel>& cx) {
   auto row = settings::render_setting_row(cx.app(), std::move(title), std::move(description),
-                                          ui::AnyElement(settings::render_checkbox(cx.app(), ticked)), last, true)
+                                          ui::AnyElement(views::ui::render_checkbox(cx.app(), ticked)), last, true)
                  .id(std::move(id));
   if (!enabled) return std::move(row).opacity(0.5f);
   return std::move(row).cursor_pointer().on_click(

@@ -50,7 +50,7 @@ ui::Div render_check_mark(ui::App& app, bool checked) {
 }
 
 ui::Div render_check_badge(ui::App& app, bool missing) {
-  return pages::settings::render_status_label(app, missing ? "Missing" : "Ready", !missing);
+  return views::ui::render_status_label(app, missing ? "Missing" : "Ready", !missing);
 }
 
 ui::Div render_fix_command(ui::App& app, std::string id, std::string text) {

@@ -138,24 +138,6 @@ ui::Div render_badge(ui::App& app, std::string text, bool accent) {
   return blocks::render_badge(app, std::move(text), accent);
 }
 
-ui::Div render_checkbox(ui::App& app, bool checked) {
-  const Look look(app);
-  const auto& c = look.c();
-  auto box = ui::div()
-                 .flex_none()
-                 .size(look.px(16))
-                 .rounded(look.px(4))
-                 .border_1()
-                 .flex_row()
-                 .items_center()
-                 .justify_center();
-  if (!checked) return std::move(box).border_color(hsla(c.line()));
-  return std::move(box)
-      .border_color(hsla(c.accent()))
-      .bg(hsla(c.accent()))
-      .child(ui::svg().path("icons/check.svg").size(look.px(12)).flex_none().text_color(hsla(c.app())));
-}
-
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color) {
   const Look look(app);
   return ui::div()
@@ -176,9 +158,31 @@ ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::
                  .bg(color));
 }
 
-ui::Div render_status_label(ui::App& app, std::string word, bool ok) {
-  const Look look(app);
-  const ui::Hsla color = hsla(ok ? look.c().done() : look.c().warning());
+}  // namespace views::pages::settings
+
+namespace views::ui {
+
+::ui::Div render_checkbox(::ui::App& app, bool checked) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto box = ui::div()
+                 .flex_none()
+                 .size(look.px(16))
+                 .rounded(look.px(4))
+                 .border_1()
+                 .flex_row()
+                 .items_center()
+                 .justify_center();
+  if (!checked) return std::move(box).border_color(blocks::hsla(c.line()));
+  return std::move(box)
+      .border_color(blocks::hsla(c.accent()))
+      .bg(blocks::hsla(c.accent()))
+      .child(ui::svg().path("icons/check.svg").size(look.px(12)).flex_none().text_color(blocks::hsla(c.app())));
+}
+
+::ui::Div render_status_label(::ui::App& app, std::string word, bool ok) {
+  const blocks::Look look(app);
+  const ::ui::Hsla color = blocks::hsla(ok ? look.c().done() : look.c().warning());
   return ui::div()
       .flex_none()
       .w(look.px(84))
@@ -193,9 +197,6 @@ ui::Div render_status_label(ui::App& app, std::string word, bool ok) {
       .child(ui::text(std::move(word)));
 }
 
-}  // namespace views::pages::settings
-
-namespace views::ui {
 
 ::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string id, float w, float h) {
   const blocks::Look look(app);

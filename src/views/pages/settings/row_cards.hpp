@@ -34,18 +34,19 @@ ui::Div render_setting_hint(ui::App& app, std::string text);
 ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows);
 // A key-cap badge ("Enter", "Ctrl K"): text 10.5, weight 500; accent or plain colours.
 ui::Div render_badge(ui::App& app, std::string text, bool accent);
-// A 16 × 16 tick box: accent with a tick in the window's colour when checked, an empty box framed
-// in the line colour otherwise. The row that holds it toggles it.
-ui::Div render_checkbox(ui::App& app, bool checked);
-// A row's status control, 84 wide and packed to the right: a 6-pixel dot and the word (12, weight
-// 500), both in the done colour when `ok`, else the warning colour.
-ui::Div render_status_label(ui::App& app, std::string word, bool ok);
 // A bar in place of a line of text at `font_size` (scaled), `width` wide (scaled).
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color);
 
 }  // namespace views::pages::settings
 
 namespace views::ui {
+
+// A 16 × 16 tick box: accent with a tick in the window's colour when checked, an empty box framed
+// in the line colour otherwise. The row that holds it toggles it.
+::ui::Div render_checkbox(::ui::App& app, bool checked);
+// A row's status control, 84 wide and packed to the right: a 6-pixel dot and the word (12, weight
+// 500), both in the done colour when `ok`, else the warning colour.
+::ui::Div render_status_label(::ui::App& app, std::string word, bool ok);
 
 // A grey bar of the given size (already scaled) that breathes while what it stands for loads; its
 // pulse is keyed by `id`, so a bar rebuilt under the same id keeps its rhythm.
