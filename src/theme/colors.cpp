@@ -11,7 +11,7 @@
 
 namespace theme {
 
-const std::array<Token, kTokenCount> BASE_COLOR_FIELDS = {{
+const std::array<Token, kTokenCount> TOKENS = {{
     {"app", "Background", "Behind every panel"},
     {"panel", "Panel", "Sidebar and page surfaces"},
     {"panel-line", "Panel border", "Edges between panels"},
@@ -28,9 +28,9 @@ const std::array<Token, kTokenCount> BASE_COLOR_FIELDS = {{
     {"accent", "Accent", "Focus rings, links and highlights"},
 }};
 
-const BaseColors DEFAULT_DARK_BASE_COLORS = {0x09090a, 0x121213, 0x1a1b1d, 0x28282b, 0x1c1c1d, 0x29292b, 0x1c1c1e,
+const BaseColors DARK_BASE = {0x09090a, 0x121213, 0x1a1b1d, 0x28282b, 0x1c1c1d, 0x29292b, 0x1c1c1e,
                               0x18191a, 0x252628, 0xffffff, 0xe3e4e6, 0x959597, 0x5e5e60, 0xdb2777};
-const BaseColors DEFAULT_LIGHT_BASE_COLORS = {0xefeff0, 0xf9f9fa, 0xe6e7e8, 0xd3d3d3, 0xffffff, 0xe6e7e7, 0xe4e4e5,
+const BaseColors LIGHT_BASE = {0xefeff0, 0xf9f9fa, 0xe6e7e8, 0xd3d3d3, 0xffffff, 0xe6e7e7, 0xe4e4e5,
                                0xfdfeff, 0xddddde, 0x1b1b1b, 0x2f2f31, 0x5c5c5e, 0x969698, 0xdb2777};
 const std::array<Rgb, 16> DARK_ANSI = {0x929292, 0xe27373, 0x94b979, 0xffba7b, 0x97bedc, 0xe1c0fa,
                                        0x00988e, 0xdedede, 0xbdbdbd, 0xffa1a1, 0xbddeab, 0xffdca0,
@@ -161,15 +161,15 @@ Color hsla_to_rgba(const Color& c) {
 BaseColors resolve_gallery_base_colors(const std::map<std::string, std::string>* colors) {
   BaseColors out{};
   for (std::size_t i = 0; i < kTokenCount; ++i) {
-    out[i] = colors ? lookup(*colors, std::string(BASE_COLOR_FIELDS[i].name)) : kMagenta;
+    out[i] = colors ? lookup(*colors, std::string(TOKENS[i].name)) : kMagenta;
   }
   return out;
 }
 
 BaseColors resolve_custom_base_colors(const std::map<std::string, std::string>& colors, bool light) {
-  BaseColors out = light ? DEFAULT_LIGHT_BASE_COLORS : DEFAULT_DARK_BASE_COLORS;
+  BaseColors out = light ? LIGHT_BASE : DARK_BASE;
   for (std::size_t i = 0; i < kTokenCount; ++i) {
-    auto it = colors.find(std::string(BASE_COLOR_FIELDS[i].name));
+    auto it = colors.find(std::string(TOKENS[i].name));
     if (it == colors.end()) continue;
     if (auto v = parse_hex_color(it->second)) out[i] = *v;
   }

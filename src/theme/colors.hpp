@@ -32,9 +32,9 @@ struct Token {
   std::string_view label;
   std::string_view description;
 };
-extern const std::array<Token, kTokenCount> BASE_COLOR_FIELDS;
-extern const BaseColors DEFAULT_DARK_BASE_COLORS;
-extern const BaseColors DEFAULT_LIGHT_BASE_COLORS;
+extern const std::array<Token, kTokenCount> TOKENS;
+extern const BaseColors DARK_BASE;
+extern const BaseColors LIGHT_BASE;
 extern const std::array<Rgb, 16> DARK_ANSI;
 extern const std::array<Rgb, 16> LIGHT_ANSI;
 inline constexpr Rgb kMagenta = 0xff00ff;

@@ -87,15 +87,15 @@ ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::opti
       setting.accent == records::AccentSource::System ? desktop_accent : std::nullopt;
   switch (setting.mode.kind) {
     case Mode::Dark:
-      return derive_theme_colors(DEFAULT_DARK_BASE_COLORS, Kind::dark(), accent);
+      return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
     case Mode::Light:
-      return derive_theme_colors(DEFAULT_LIGHT_BASE_COLORS, Kind::light(), accent);
+      return derive_theme_colors(LIGHT_BASE, Kind::light(), accent);
     case Mode::System:
-      return dark ? derive_theme_colors(DEFAULT_DARK_BASE_COLORS, Kind::dark(), accent)
-                  : derive_theme_colors(DEFAULT_LIGHT_BASE_COLORS, Kind::light(), accent);
+      return dark ? derive_theme_colors(DARK_BASE, Kind::dark(), accent)
+                  : derive_theme_colors(LIGHT_BASE, Kind::light(), accent);
     case Mode::Gallery: {
       const auto& themes = state::theme::gallery_file().themes;
-      if (setting.mode.gallery >= themes.size()) return derive_theme_colors(DEFAULT_DARK_BASE_COLORS, Kind::dark(), accent);
+      if (setting.mode.gallery >= themes.size()) return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
       const auto& t = themes[setting.mode.gallery];
       return derive_theme_colors(resolve_gallery_base_colors(&t.colors), Kind::of_gallery(t), accent);
     }
@@ -105,14 +105,14 @@ ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::opti
                                  light ? Kind::light() : Kind::dark(), accent);
     }
   }
-  return derive_theme_colors(DEFAULT_DARK_BASE_COLORS, Kind::dark(), accent);
+  return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
 }
 
 }  // namespace
 
 std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app) {
   ThemeState& st = state_of(app);
-  if (!st.colors) st.colors = std::make_shared<const ThemeColors>(derive_theme_colors(DEFAULT_DARK_BASE_COLORS, Kind::dark(), {}));
+  if (!st.colors) st.colors = std::make_shared<const ThemeColors>(derive_theme_colors(DARK_BASE, Kind::dark(), {}));
   return st.colors;
 }
 
@@ -159,7 +159,7 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
               b = static_cast<int>(c & 0xff);
     // Pick whichever loud colour stands out from the token's own colour.
     const Rgb highlight = (255 - r) + g + (255 - b) < 300 ? 0x00e5ff : 0xff00ff;
-    s.custom.colors[std::string(BASE_COLOR_FIELDS[index].name)] = format_hex_color(highlight);
+    s.custom.colors[std::string(TOKENS[index].name)] = format_hex_color(highlight);
   }
   st.colors = std::make_shared<const ThemeColors>(colors_with_accent(
       s, st.installed->dark, s.accent == records::AccentSource::System ? system_accent(app) : std::nullopt));
@@ -167,9 +167,9 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
 }
 
 CustomTheme custom_theme_from_base(bool light) {
-  const BaseColors& base = light ? DEFAULT_LIGHT_BASE_COLORS : DEFAULT_DARK_BASE_COLORS;
+  const BaseColors& base = light ? LIGHT_BASE : DARK_BASE;
   std::array<ColorSlot, kTokenCount> slots;
-  for (std::size_t i = 0; i < kTokenCount; ++i) slots[i] = {BASE_COLOR_FIELDS[i].name, base[i]};
+  for (std::size_t i = 0; i < kTokenCount; ++i) slots[i] = {TOKENS[i].name, base[i]};
   CustomTheme out;
   out.base = light ? ThemeBase::Light : ThemeBase::Dark;
   for (auto& [name, text] : list_color_texts(slots)) out.colors.emplace(std::move(name), std::move(text));

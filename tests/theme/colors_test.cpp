@@ -41,7 +41,7 @@ TEST(ThemeColors, ParsesColourTexts) {
 }
 
 TEST(ThemeColors, DarkDefault) {
-  const auto c = theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), std::nullopt);
+  const auto c = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt);
   EXPECT_TRUE(c.is_dark);
   EXPECT_EQ(rgb_of(c, Entry::accent_bright), 0xf472b6u);
   EXPECT_EQ(rgb_of(c, Entry::on_accent), 0xffffffu);
@@ -52,7 +52,7 @@ TEST(ThemeColors, DarkDefault) {
 }
 
 TEST(ThemeColors, LightBase) {
-  const auto c = theme::derive_theme_colors(theme::DEFAULT_LIGHT_BASE_COLORS, theme::Kind::light(), std::nullopt);
+  const auto c = theme::derive_theme_colors(theme::LIGHT_BASE, theme::Kind::light(), std::nullopt);
   EXPECT_FALSE(c.is_dark);
   EXPECT_EQ(rgb_of(c, Entry::terminal_selection_background), 0xf3cfe0u);
   EXPECT_EQ(rgb_of(c, Entry::terminal_foreground), 0x1b1b1bu);
@@ -63,7 +63,7 @@ TEST(ThemeColors, LightBase) {
 
 TEST(ThemeColors, AccentOverrides) {
   auto bright = [](Rgb accent) {
-    return theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), accent)[Entry::accent_bright];
+    return theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), accent)[Entry::accent_bright];
   };
   const auto blue = theme::rgb_to_hsla(0x3a7bd5);
   EXPECT_FLOAT_EQ(bright(0x3a7bd5).x, blue.x);
@@ -73,7 +73,7 @@ TEST(ThemeColors, AccentOverrides) {
   EXPECT_NEAR(bright(0xdb2778).z, theme::rgb_to_hsla(0xdb2778).z + 0.15f, 1e-5);
 
   auto on_accent = [](Rgb accent) {
-    const auto c = theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), accent);
+    const auto c = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), accent);
     return rgb_of(c, Entry::on_accent);
   };
   EXPECT_EQ(on_accent(0x808080), 0xffffffu);
@@ -84,7 +84,7 @@ TEST(ThemeColors, AccentOverrides) {
 TEST(ThemeColors, GalleryThemes) {
   state::theme::GalleryTheme t;
   t.scheme = "Light";  // only the exact word "light" counts as light
-  for (std::size_t i = 0; i < theme::kTokenCount; ++i) t.colors[std::string(theme::BASE_COLOR_FIELDS[i].name)] = "#333333";
+  for (std::size_t i = 0; i < theme::kTokenCount; ++i) t.colors[std::string(theme::TOKENS[i].name)] = "#333333";
   t.colors["accent"] = "#00aaff";
   t.terminal.ansi = {"#010101", "#020202", "#030303"};
   const auto base = theme::resolve_gallery_base_colors(&t.colors);
@@ -110,7 +110,7 @@ TEST(ThemeColors, GalleryThemes) {
 
 TEST(ThemeColors, CustomBase) {
   const auto base = theme::resolve_custom_base_colors({{"accent", "#00ff00"}, {"fg", "nope"}}, true);
-  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(base[i], theme::DEFAULT_LIGHT_BASE_COLORS[i]) << i;
+  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(base[i], theme::LIGHT_BASE[i]) << i;
   EXPECT_EQ(base[13], 0x00ff00u);
   const auto c = theme::derive_theme_colors(base, theme::Kind::light(), std::nullopt);
   EXPECT_EQ(rgb_of(c, Entry::on_accent), 0x101010u);

@@ -97,7 +97,7 @@ TEST(Theme, ZoomScalesTheKitTheme) {
 }
 
 TEST(Theme, ColoursReachTheKitSlots) {
-  const auto colors = theme::derive_theme_colors(theme::DEFAULT_LIGHT_BASE_COLORS, theme::Kind::light(), std::nullopt);
+  const auto colors = theme::derive_theme_colors(theme::LIGHT_BASE, theme::Kind::light(), std::nullopt);
   const auto s = theme::kit_settings(colors, 1.5f);
   EXPECT_FALSE(s.dark);
   EXPECT_EQ(s.font_family, "Inter");
@@ -126,8 +126,8 @@ TEST(Theme, ColoursReachTheKitSlots) {
 // themes, so that how far it goes shows before it is dragged.
 TEST(Theme, ASlidersTrackStandsOutFromTheCardsAndPanels) {
   for (const bool light : {true, false}) {
-    const auto colors = light ? theme::derive_theme_colors(theme::DEFAULT_LIGHT_BASE_COLORS, theme::Kind::light(), std::nullopt)
-                              : theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), std::nullopt);
+    const auto colors = light ? theme::derive_theme_colors(theme::LIGHT_BASE, theme::Kind::light(), std::nullopt)
+                              : theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt);
     const auto s = theme::kit_settings(colors, 1.0f);
     const auto kit = ui::kit::derive_colors(s.slots, s.dark);
     for (const auto& ground : {s.slots.control, s.slots.panel, s.slots.menu})
@@ -139,8 +139,8 @@ TEST(Theme, ASlidersTrackStandsOutFromTheCardsAndPanels) {
 // and the base's own accent when the desktop reports none. The desktop is asked once in the
 // process: what it answered first stays, whatever it reports later.
 TEST(Theme, SystemAccentComesFromTheDesktop) {
-  const auto own = theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), std::nullopt);
-  const auto desktops = theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), 0x336699);
+  const auto own = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt);
+  const auto desktops = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), 0x336699);
   ASSERT_FALSE(desktops == own);
   const auto blue = ui::to_hsla(ui::Rgba{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1});
   struct Case {
@@ -209,7 +209,7 @@ TEST(Theme, TheDesktopsAccentIsAskedForOnlyWhenTheSettingTakesIt) {
     theme::install_setting(t.app(), setting, true);
     theme::install_setting(t.app(), setting, true);
     EXPECT_EQ(look->asks, c.asked ? 1 : 0) << c.name;
-    const auto expected = theme::derive_theme_colors(c.mode == ThemeMode::Kind::Light ? theme::DEFAULT_LIGHT_BASE_COLORS : theme::DEFAULT_DARK_BASE_COLORS,
+    const auto expected = theme::derive_theme_colors(c.mode == ThemeMode::Kind::Light ? theme::LIGHT_BASE : theme::DARK_BASE,
                                                      c.mode == ThemeMode::Kind::Light ? theme::Kind::light() : theme::Kind::dark(),
                                                      c.asked ? std::optional<theme::Rgb>(0x336699) : std::nullopt);
     EXPECT_TRUE(*theme::get_or_build_current(t.app()) == expected) << c.name;

@@ -713,7 +713,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
     const ui::Hsla c = page().color_pickers()[i].read(h.app()).color();
     return theme::parse_hex_color(ui::kit::to_hex(c)).value_or(0);
   };
-  EXPECT_EQ(picker_rgb(0), theme::DEFAULT_LIGHT_BASE_COLORS[0]);
+  EXPECT_EQ(picker_rgb(0), theme::LIGHT_BASE[0]);
   EXPECT_EQ(picker_rgb(13), 0x00aaffu);
   ASSERT_TRUE(settle([&] { return window->find("theme-token-13").has_value(); }));
   // With the gallery filtered away the editor is in sight: its swatch opens the picker.
@@ -736,7 +736,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   // The editor sits below the whole gallery, out of the window: its choice is made through the page.
   ASSERT_TRUE(window->find("theme-base-Dark"));
   act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
-  ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DEFAULT_DARK_BASE_COLORS[0]; }))
+  ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
   const auto saved = state::theme::read_theme_file(theme_file());
   EXPECT_EQ(saved.custom.base, records::ThemeBase::Dark);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace views::terminal;
 
-theme::ThemeColors dark_theme() { return theme::derive_theme_colors(theme::DEFAULT_DARK_BASE_COLORS, theme::Kind::dark(), std::nullopt); }
+theme::ThemeColors dark_theme() { return theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt); }
 
 TEST(TerminalParts, Utf16LengthOfOutput) {
   struct Case {

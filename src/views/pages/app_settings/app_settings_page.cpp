@@ -349,7 +349,7 @@ void AppSettingsPage::set_custom_color(std::size_t token, const std::string& col
   if (token >= theme::kTokenCount) return;
   const auto stored = stored_color_text(color_text);
   if (!stored) return;
-  const std::string key(theme::BASE_COLOR_FIELDS[token].name);
+  const std::string key(theme::TOKENS[token].name);
   if (auto it = theme_.custom.colors.find(key); it != theme_.custom.colors.end() && it->second == *stored) return;
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;

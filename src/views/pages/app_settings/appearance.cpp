@@ -259,7 +259,7 @@ ui::AnyElement AppSettingsPage::render_custom_theme(ui::Window&, ui::Context<App
       false)));
 
   for (std::size_t i = 0; i < theme::kTokenCount && i < color_pickers_.size(); ++i) {
-    const auto& token = theme::BASE_COLOR_FIELDS[i];
+    const auto& token = theme::TOKENS[i];
     const std::string hex = theme::format_hex_color(colors[i]);
     const bool open = open_picker_ == i;
     // The swatch opens the widget kit's picker under the row.
