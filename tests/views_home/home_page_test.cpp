@@ -159,7 +159,7 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
         "pulls": [{"spaceId": "api", "pullRequests": [)" + pulls + R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
 
   // Waiting: blocked with its terminal open; a blocked one without a terminal is only recent;
@@ -261,7 +261,7 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   for (const Case c : {Case{2400, true}, Case{440, false}}) {
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {c.width, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
     window.draw();
     ASSERT_TRUE(window.find("home-conversation-recent-r")) << c.width;
     const auto space = painted(window, "api");
@@ -281,7 +281,7 @@ TEST_F(HomePageTest, ARowInTheDocumentsSpaceSaysDocuments) {
   lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
   auto [window, view] =
       h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
   ASSERT_TRUE(window.find("home-conversation-recent-r"));
   EXPECT_TRUE(views_test::text_within(window, "home-conversation-recent-r").find("Documents") != std::string::npos)
@@ -318,7 +318,7 @@ TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
     SCOPED_TRACE(width);
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {width, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
     window.draw();
     const auto waiting = painted_in(window, "home-conversation-ask");
     ASSERT_TRUE(waiting.contains(group));
@@ -339,7 +339,7 @@ TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
 TEST_F(HomePageTest, TheTitleLinksToTheHomePage) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {900, 600});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
   window.draw();
   const auto title = window.bounds("crumb-0-Home");
   ASSERT_TRUE(title);
@@ -370,7 +370,7 @@ TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
   const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   const auto built = [&] {
     std::size_t n = 0;
     for (const auto& e : window.all())
@@ -417,7 +417,7 @@ TEST_F(HomePageTest, ALongPageIsCrossedByItsScrollbar) {
   const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
     return window.find("home-conversation-w0").has_value();
@@ -477,7 +477,7 @@ TEST_F(HomePageTest, RequestsAreNamedAfterTheForgesOfTheirLinks) {
         c.groups + "]}");
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
     window.draw();
     EXPECT_TRUE(window.find(c.section));
     // The sub-line ends with the summary piece, after the day's label when the date could be read.
@@ -499,7 +499,7 @@ TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {
       conversation("short", "api", "idle", false, 20) + R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
 
   const std::string shown(512, 'W');
@@ -525,7 +525,7 @@ TEST_F(HomePageTest, ARequestRowKeepsItsTitleAndNumberInANarrowColumn) {
       R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {440, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
   const std::string url = "https://github.com/acme/api/pull/104";
   const auto row = window.bounds("home-pr-" + url);
@@ -554,7 +554,7 @@ TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {
       R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
 
   // The tool reads as a chip beside its detail, never as the raw "Tool: detail" text.
@@ -585,7 +585,7 @@ TEST_F(HomePageTest, TheStepCountKeepsItsWidthAtTheRowsEnd) {
       R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {420, 700});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
   const auto row = window.find("home-conversation-tests");
   const auto count = window.find_text("2/3");
@@ -621,7 +621,7 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
   lists.shell_agents.push_back(agent);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   window.draw();
 
   struct Case {
@@ -795,7 +795,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder},
                                      {"login", "login-fix", 1, records::SpaceKind::Worktree}}},
                         {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   // No choice yet: the first row of the first group.
   EXPECT_EQ(view.read(h.app()).effective_target(), "api");
   window.draw();
@@ -850,7 +850,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   }
   // A target the lists no longer hold falls back to the first row.
   lists.space_groups[0].rows.pop_back();
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
   EXPECT_EQ(view.read(h.app()).effective_target(), "api");
 }
 
@@ -871,7 +871,7 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
       }
       lists.space_groups.push_back(std::move(group));
     }
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
     window.draw();
     ASSERT_TRUE(window.click("home-space-picker"));
     window.draw();
@@ -1146,7 +1146,7 @@ struct HomeComposerTest : HomePageTest {
         [&](auto& cx) { return home::HomePage(views::host_api(h.app()), prefs, cx); }, {1000, 800});
     view = rooted.view;
     window.emplace(std::move(rooted.window));
-    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
+    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
     window->draw();
   }
   const home::HomePage& page() { return view->read(h.app()); }
@@ -1176,7 +1176,7 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   view->update(h.app(), [&](home::HomePage& p, auto& cx) {
     home::HomeLists lists;
     lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder}}}};
-    p.apply_home_data(lists, true, cx);
+    p.set_lists(lists, true, cx);
   });
   window->draw();
   ASSERT_TRUE(window->click("home-space-picker"));
