@@ -27,7 +27,7 @@
 //   preview, `request_alert`); the sound plays on the "alert-sounds" thread of `ui/sound.hpp`. The
 //   notifications section of the app settings (`pages/sound_settings`) edits both.
 // - The inbox (`common/inbox_badge/inbox_badge.hpp`): the UI thread's copy of the host's held messages,
-//   kept by a loop the stack starts; `render_tab_inbox_badge` on the sidebar's tab rows opens, through
+//   kept by a loop the root view starts; `render_tab_inbox_badge` on the sidebar's tab rows opens, through
 //   the sidebar's menu slot, the held-message menu (`held_menu_entries`, its rows in
 //   `common/inbox_badge/held_message_menu.hpp`: why they wait, one row per
 //   message oldest first with its `render_position_marker`, then Deliver now and Discard); a row opens
@@ -110,19 +110,6 @@ NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client
     : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
   auto& n = Notifications::ensure_global(cx.app());
   n.connection = client_;
-  // The inbox loop of this window's host. The copy is read by badges all over the window (sidebar
-  // rows among them, which are cached), so a change renders every view again, not only the stack;
-  // the loop ends with the stack.
-  inbox_refresh_ = inbox_badge::start_inbox_refresh(client_, cx.app(), [weak = cx.weak_view()](ui::App& app, bool changed) {
-    return weak
-        .update(app,
-                [changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
-                  if (!changed) return;
-                  scx.notify();
-                  scx.app().refresh_windows();
-                })
-        .has_value();
-  });
   // A click on a system notification brings this window forward and opens the agent it names.
   notifications::install_activation_handler(
       cx.app(), [handle = window.handle(), sidebar = sidebar_, stack = cx.weak_view()](ui::App& app) {

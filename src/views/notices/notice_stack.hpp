@@ -135,7 +135,6 @@ class NoticeStack {
   bool held_ = false;
   bool ticker_running_ = false;
   ui::Task<> ticker_;
-  ui::Task<> inbox_refresh_;
 };
 
 }  // namespace views::notices

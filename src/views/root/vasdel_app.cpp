@@ -187,6 +187,20 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     app.on_sidebar_changed(acx);
   }));
 
+  // 7. The inbox loop of this window's host. The copy is read by badges all over the window (sidebar
+  // rows among them, which are cached), so a change renders every view again; the loop ends with
+  // the root view.
+  inbox_badge_task_ = inbox_badge::start_inbox_refresh(api_, cx.app(), [weak = cx.weak_view()](ui::App& app, bool changed) {
+    return weak
+        .update(app,
+                [changed](VasdelApp&, ui::Context<VasdelApp>& acx) {
+                  if (!changed) return;
+                  acx.notify();
+                  acx.app().refresh_windows();
+                })
+        .has_value();
+  });
+
   // 8. The context panels: what they ask is done in this window once the click that asked has
   // finished (it comes from inside the panel); the mirror's events are the context panel's.
   context_panel_ = context::new_context_panel(

@@ -486,6 +486,8 @@ class VasdelApp {
   ui::Task<> event_task_;
   std::vector<ui::Task<>> channel_tasks_;
   ui::Task<> pairing_task_;
+  // The inbox badge's loop (see the constructor's step 7).
+  ui::Task<> inbox_badge_task_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
   std::vector<std::uint8_t> close_order_;
