@@ -109,17 +109,6 @@ std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> 
   };
 }
 
-// The row button that opens the first port in the browser ("Open {host}:{port} in browser"); none
-// without a port. The row menu lists every port.
-std::vector<sidebar::TreeRowAction> make_open_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
-  std::vector<sidebar::TreeRowAction> out;
-  if (ports.empty()) return out;
-  const std::string url = run::port_url(host, ports.front());
-  out.push_back(row_action("Open " + std::string(host) + ":" + std::to_string(ports.front()) + " in browser", "open",
-                           [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
-  return out;
-}
-
 // "Open agent": the row's space, at the agent that runs it.
 sidebar::TreeRowAction open_agent_action(ui::WeakView<Sidebar> weak, std::string agent, std::string space_id) {
   return row_action("Open agent", "bot",
@@ -213,7 +202,19 @@ std::vector<std::string> format_port_addresses(std::string_view host, const std:
   return out;
 }
 
-std::vector<menu::MenuEntry> make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+std::vector<sidebar::TreeRowAction> Sidebar::make_open_port_entries(const Sidebar& s,
+                                                                     const std::vector<std::uint16_t>& ports) {
+  std::vector<sidebar::TreeRowAction> out;
+  if (ports.empty()) return out;
+  const std::string host = RunPullsParts::describe_current_host_name(s);
+  const std::string url = run::port_url(host, ports.front());
+  out.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
+                           [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+  return out;
+}
+
+std::vector<menu::MenuEntry> Sidebar::make_port_menu_entries(const Sidebar& s, const std::vector<std::uint16_t>& ports) {
+  const std::string host = RunPullsParts::describe_current_host_name(s);
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
   for (auto& address : format_port_addresses(host, ports))
@@ -230,7 +231,7 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
   using P = RunPullsParts;
   const Sidebar& s = *this;
   const std::string host = P::describe_current_host_name(s);
-  std::vector<menu::MenuEntry> out = sidebar::make_port_menu_entries(host, ports);
+  std::vector<menu::MenuEntry> out = make_port_menu_entries(s, ports);
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = remote::connection::process_log_url(*s.api_, log_key))
@@ -409,7 +410,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   row.id = "tree-row." + row_id;
   row.label = name;
   if (!p.ports.empty())
-    for (auto& open : make_open_port_entries(describe_current_host_name(s), p.ports)) row.actions.push_back(std::move(open));
+    for (auto& open : Sidebar::make_open_port_entries(s, p.ports)) row.actions.push_back(std::move(open));
   if (p.agent_id)
     row.actions.push_back(open_agent_action(cx.weak_view(), *p.agent_id, space.id));
   row.actions.push_back(row_action("Copy command", "copy",
@@ -469,7 +470,6 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
   const auto& c = look.c();
   const bool live = run::is_running_like(ctr);
   const auto ports = live ? ctr.collect_tcp_host_ports() : std::vector<std::uint16_t>{};
-  const std::string host = describe_current_host_name(s);
   const std::string name = ctr.compose_service.value_or(ctr.name);
   const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
   MenuMaker menu_of = [id = ctr.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
@@ -490,7 +490,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
   if (auto badge = run::container_badge(ctr))
     row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
-  for (auto& open : make_open_port_entries(host, ports)) row.actions.push_back(std::move(open));
+  for (auto& open : Sidebar::make_open_port_entries(s, ports)) row.actions.push_back(std::move(open));
   row.actions.push_back(row_action("Copy container name", "copy",
                                    menu::copy_entry_text(ctr.name)));
   if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));

@@ -129,9 +129,6 @@ struct RunPullsParts {
 
 // The address "host:port" of each port, in order: what the row's copy actions hold.
 std::vector<std::string> format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports);
-// One "Open host:port in browser" entry per port, in order, with the "open" icon; choosing it opens
-// "http://host:port" in the browser.
-std::vector<menu::MenuEntry> make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
 
 namespace running {
 // One copy entry per (label, text), in order: the "copy" icon, and a click puts the text on the
