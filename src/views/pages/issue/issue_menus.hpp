@@ -68,8 +68,8 @@ std::optional<menu::MenuEntry> next_link_document_entry(const std::vector<record
                                                         const std::string& workspace_id,
                                                         const std::vector<records::IssueLink>& links,
                                                         const LinkChange& add_link);
-// The entry of the next space from `position` on (moved past it) that is neither a draft nor the
-// documents space; none at the end.
+// The entry of the next space from `position` on (moved past it) that is not the brain space (it
+// holds no code); none at the end. A choice hands the new link and `links` on.
 std::optional<menu::MenuEntry> next_link_space_entry(const std::vector<const records::SpaceSummary*>& spaces,
                                                      std::size_t& position, const std::vector<records::IssueLink>& links,
                                                      const LinkChange& add_link);
@@ -78,7 +78,7 @@ std::vector<menu::MenuEntry> collect_link_entries(const std::vector<records::Doc
                                                   const std::string& workspace_id,
                                                   const std::vector<records::IssueLink>& links,
                                                   const LinkChange& add_link);
-// The spaces, in the given order, that are neither drafts nor the documents space.
+// The spaces, in the given order, but the brain space.
 std::vector<menu::MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
                                                   const std::vector<records::IssueLink>& links,
                                                   const LinkChange& add_link);
