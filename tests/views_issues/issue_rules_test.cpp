@@ -280,8 +280,8 @@ TEST(IssueViewModel, ViewsResolveAndStatesFallBack) {
   EXPECT_EQ(state::issue_view::resolve_current_view(views, "nope").id, "active");
   EXPECT_EQ(state::issue_view::resolve_current_view(views, "v1").name, "Mine");
   EXPECT_FALSE(state::issue_view::resolve_current_view(views, "v1").built_in);
-  EXPECT_EQ(state::issue_view::state_of(views, "v1").grouping, IssueGrouping::Priority);
-  EXPECT_EQ(state::issue_view::state_of(views, "all"), IssueViewState::standard_default());
+  EXPECT_EQ(views.state_of("v1").grouping, IssueGrouping::Priority);
+  EXPECT_EQ(views.state_of("all"), IssueViewState::standard_default());
   EXPECT_FALSE(state::issue_view::differs_from_base(views, "v1"));
   views.states["v1"] = mine.state;  // a working state equal to its base is not a change
   EXPECT_FALSE(state::issue_view::differs_from_base(views, "v1"));

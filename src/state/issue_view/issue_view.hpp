@@ -76,6 +76,9 @@ struct SavedIssueView {
 struct IssueViews {
   std::vector<SavedIssueView> saved;
   std::map<std::string, IssueViewState> states;  // by view id, ascending
+  // A view's working state, else a saved view's own state, else the default state (a built-in
+  // view's fixed rules stay with the view, not in its state).
+  IssueViewState state_of(std::string_view view_id) const;
   bool operator==(const IssueViews&) const = default;
 };
 

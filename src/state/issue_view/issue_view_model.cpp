@@ -47,9 +47,9 @@ IssueViewState base_state_of(const IssueViews& views, std::string_view view_id) 
   return IssueViewState::standard_default();
 }
 
-IssueViewState state_of(const IssueViews& views, std::string_view view_id) {
-  if (auto it = views.states.find(std::string(view_id)); it != views.states.end()) return it->second;
-  return base_state_of(views, view_id);
+IssueViewState IssueViews::state_of(std::string_view view_id) const {
+  if (auto it = states.find(std::string(view_id)); it != states.end()) return it->second;
+  return base_state_of(*this, view_id);
 }
 
 bool has_working_state(const IssueViews& views, std::string_view view_id) {

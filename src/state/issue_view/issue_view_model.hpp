@@ -32,8 +32,6 @@ std::vector<IssueView> list_views(const IssueViews& views);
 void append_saved_views(const std::vector<SavedIssueView>& saved, std::vector<IssueView>& out);
 // The view whose id equals `view_id` byte for byte, else the first ("active").
 IssueView resolve_current_view(const IssueViews& views, std::string_view view_id);
-// A view's working state, else a saved view's own state, else the default state.
-IssueViewState state_of(const IssueViews& views, std::string_view view_id);
 // The state a view has without its working state.
 IssueViewState base_state_of(const IssueViews& views, std::string_view view_id);
 // True when the view has a working state that differs from its base state.

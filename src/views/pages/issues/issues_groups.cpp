@@ -39,7 +39,7 @@ IssuesPage::GroupedKey IssuesPage::grouped_key(std::int64_t at_ms) const {
   GroupedKey key;
   key.revision = revision_;
   key.view = current_view();
-  key.state = iv::state_of(views_, key.view.id);
+  key.state = views_.state_of(key.view.id);
   key.search_text = search_text_;
   key.lists = group_key_lists();
   key.clock_minute = clock_minute(key.view.filters, key.state.filters, at_ms);
@@ -52,7 +52,7 @@ IssuesPage::CountsKey IssuesPage::counts_key(const std::vector<IssueView>& views
   key.views = views;
   key.states = views_;
   for (const auto& v : views)
-    key.clock_minute = std::max(key.clock_minute, clock_minute(v.filters, iv::state_of(views_, v.id).filters, at_ms));
+    key.clock_minute = std::max(key.clock_minute, clock_minute(v.filters, views_.state_of(v.id).filters, at_ms));
   return key;
 }
 
@@ -79,7 +79,7 @@ std::vector<std::uint64_t> count_for(const std::vector<IssueView>& views, const 
   std::vector<std::uint64_t> counts;
   counts.reserve(views.size());
   for (const auto& v : views) {
-    const auto s = iv::state_of(states, v.id);
+    const auto s = states.state_of(v.id);
     std::uint64_t n = 0;
     for (const auto& issue : issues)
       if (match_issue_filters(issue, v.filters, at_ms) && match_issue_filters(issue, s.filters, at_ms)) ++n;

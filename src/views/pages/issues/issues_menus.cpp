@@ -394,7 +394,7 @@ MenuEntry IssuesPage::attach_option_handler(MenuEntry entry, ui::WeakView<Issues
 std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   const auto weak = cx.weak_view();
   const IssueView view = current_view();
-  const iv::IssueViewState s = iv::state_of(views_, view.id);
+  const iv::IssueViewState s = views_.state_of(view.id);
   const bool studio = item_wording().plural == "Requests";
   const bool all_workspaces = workspace_names_.has_value();
   static constexpr iv::IssueGrouping kGroupings[] = {

@@ -223,7 +223,7 @@ void IssuesPage::set_current_view(const std::string& view_id, Cx& cx) {
 // ---- saved views ----
 
 IssueView IssuesPage::current_view() const { return iv::resolve_current_view(views_, view_id_); }
-iv::IssueViewState IssuesPage::current_state() const { return iv::state_of(views_, current_view().id); }
+iv::IssueViewState IssuesPage::current_state() const { return views_.state_of(current_view().id); }
 bool IssuesPage::is_modified() const { return iv::differs_from_base(views_, current_view().id); }
 
 void IssuesPage::emit_view_changed(Cx& cx) {
@@ -257,7 +257,7 @@ void IssuesPage::save_as_new_view(ui::Window& window, Cx& cx) {
 
 bool IssuesPage::submit_new_view(std::string_view typed, std::int64_t at_ms, Cx& cx) {
   const IssueView view = current_view();
-  const iv::IssueViewState taken = iv::state_of(views_, view.id);
+  const iv::IssueViewState taken = views_.state_of(view.id);
   // The view as chosen now: its own filters, then those added to it.
   iv::IssueViewState chosen = taken;
   chosen.filters = view.filters;

@@ -293,7 +293,7 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
   }
   const std::int64_t now = now_ms();
   refresh_groups(now, cx);
-  IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
+  IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, views_.state_of(view.id)};
   const bool modified = iv::differs_from_base(views_, view.id);
   auto root = ui::div()
                   .id("issues-page")
