@@ -345,187 +345,6 @@ struct Render {
 
   // ---- Tab bar ---------------------------------------------------------------------------------
 
-  ui::AnyElement render_tab(const TabSummary& tab, std::size_t index) {
-    const auto& c = look.c();
-    const bool active = wb.focus_.active_tab == tab.id;
-    const bool pane_target = wb.pane_drop_tab_ == tab.id;
-    const std::string group = "tab-" + tab.id;
-    // Glyph: a split, the one pane's tool or file, else a terminal.
-    ui::AnyElement glyph;
-    const ui::Hsla glyph_color = hsla(active ? c.fg() : c.fg_subtle());
-    if (tab.panes.size() >= 2) {
-      glyph = blocks::make_icon("split-right", look.zoomed(14), glyph_color);
-    } else if (tab.panes.size() == 1 && tab.panes[0].tool) {
-      glyph = blocks::make_agent_tool_logo(cx.app(), *tab.panes[0].tool, look.zoomed(14));
-    } else if (tab.panes.size() == 1 && tab.panes[0].file) {
-      glyph = views::code_view::make_file_type_icon(cx.app(), tab.panes[0].file->path, look.zoomed(14));
-    } else {
-      glyph = blocks::make_icon("terminal", look.zoomed(14), glyph_color);
-    }
-    // One tool alone in the tab: its logo tells what its agent is doing.
-    const std::optional<std::string> single_tool =
-        tab.panes.size() == 1 && tab.panes[0].tool ? tab.panes[0].tool : std::nullopt;
-    if (const auto state = tab_badge_state(tab, [this](std::string_view id) { return conversation(std::string(id)); })) {
-      ui::AnyElement badge = blocks::make_row_state_icon(cx.app(), *state, look.zoomed(9));
-      const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
-      std::optional<blocks::BadgeHover> hover;
-      if (!active) hover = blocks::BadgeHover{group, hsla(c.hover())};
-      glyph = blocks::make_icon_with_badge(cx.app(), std::move(glyph), std::move(badge), backdrop, std::move(hover),
-                                           1.0f);
-    }
-    if (single_tool) {
-      const auto& only = tab.panes[0];
-      glyph = with_status_tooltip(std::move(glyph), "glyph.tab." + tab.id, only.conversation_id, only.activity,
-                                  status_tooltip(*single_tool, only.conversation_id, only.activity, true));
-    }
-    const bool by_number = tab.label_source == records::LabelSource::Number;
-    auto row = ui::div()
-                   .flex_row()
-                   .items_center()
-                   .min_w(ui::px(0))
-                   .py(ui::rems(0.25f))
-                   .pr(look.px(by_number ? 18 : 4))
-                   .gap(look.px(6))
-                   .child(std::move(glyph));
-    if (by_number) {
-      row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(state::tab_title(tab).name))));
-    } else {
-      if (tab_shows_number(tab))
-        row = std::move(row).child(
-            ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(tab.number))));
-      row = std::move(row).child(ui::div()
-                                     .min_w(ui::px(0))
-                                     .truncate()
-                                     .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
-                                     .child(ui::text(blocks::shown_name(tab.label))));
-    }
-    if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
-      row = std::move(row).child(ui::div()
-                                     .id("tab-unsaved-" + tab.id)
-                                     .flex_none()
-                                     .size(look.px(6))
-                                     .rounded_full()
-                                     .bg(hsla(c.fg_muted())));
-    const ui::Hsla overlay_bg = hsla(active ? c.control_active() : c.hover());
-    auto close_overlay =
-        ui::div()
-            .id("close-tab-" + tab.id)
-            .absolute()
-            .top(ui::px(0))
-            .bottom(ui::px(0))
-            .right(look.px(4))
-            .pl(look.px(2))
-            .flex_row()
-            .items_center()
-            .bg(overlay_bg)
-            .opacity(0)
-            .group_hover(group, ui::HoverStyle().opacity(1))
-            .child(ui::div()
-                       .absolute()
-                       .top(ui::px(0))
-                       .bottom(ui::px(0))
-                       .left(look.px(-16))
-                       .w(look.px(16))
-                       .bg(ui::LinearGradient{90, overlay_bg.alpha(0), 0, overlay_bg, 1}))
-            .child(tipped(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
-                              .on_mouse_down(ui::MouseButton::Left,
-                                             [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                              .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e,
-                                                                      ui::Window& win, WorkbenchContext& c) {
-                                with_tab(w, tab_id, [&](const TabSummary& t) { w.on_tab_close_click(t, e, win, c); });
-                              })),
-                          "close-tab-button-" + tab.id, "Close tab"));
-    auto box = ui::div()
-                   .id("tab." + tab.id)
-                   .group(group)
-                   .relative()
-                   .flex_row()
-                   .items_center()
-                   .flex_none()
-                   .h(look.px(28))
-                   .max_w(look.px(224))
-                   .rounded(look.px(6))
-                   .pl(look.px(10))
-                   .pr(look.px(6))
-                   .text_size(look.px(12))
-                   .font_medium()
-                   .cursor_pointer()
-                   .text_color(hsla(active ? c.fg() : c.fg_subtle()));
-    if (active) {
-      box = std::move(box).bg(hsla(c.control_active()));
-    } else {
-      box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
-    }
-    if (pane_target) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
-    // Where a dragged tab would land, drawn as a bar before or after the chip, or the chip tinted
-    // when the tab would be dropped onto it.
-    if (wb.tab_drop_) {
-      const auto& slot = *wb.tab_drop_;
-      const bool between = slot.kind == ui::TabDropKind::Insert;
-      const bool before = between && slot.index == index;
-      const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
-      const bool onto = slot.kind == ui::TabDropKind::Onto && slot.index == index;
-      if (before || after) box = ui::mark_drop_target(cx.app(), std::move(box), before ? ui::DropMark::Before : ui::DropMark::After);
-      if (onto) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
-    }
-    TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
-    auto boxes = wb.tab_boxes_;
-    box = std::move(box)
-        .child(std::move(row))
-        .child(std::move(close_overlay))
-        .child(ui::canvas([boxes, id = tab.id](ui::Bounds b, ui::Window&, ui::App&) {
-                 boxes->emplace_back(id, b);
-               })
-                   .absolute()
-                   .inset(ui::px(0)))
-        .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
-                                                WorkbenchContext& c) {
-          with_tab(w, tab_id, [&](const TabSummary& t) { w.on_tab_click(t, e, win, c); });
-        }))
-        .on_mouse_down(ui::MouseButton::Middle,
-                       cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent&, ui::Window& win,
-                                                     WorkbenchContext& c) {
-                         with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
-                       }))
-        .on_mouse_down(ui::MouseButton::Right,
-                       cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win,
-                                                     WorkbenchContext& c) {
-                         win.stop_propagation();
-                         with_tab(w, tab_id, [&](const TabSummary& t) {
-                           w.open_context_menu_at(e.position, w.tab_menu_entries(t, c.weak_view()), win, c);
-                         });
-                       }))
-        .on_drag<TabDrag>(std::move(drag), ghost_of<TabDrag>())
-        .on_drag_move<DraggedPane>(cx.listener([tab_id = tab.id](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e,
-                                                                 ui::Window&, WorkbenchContext& c) {
-          const auto* from = find_tab(w.tabs_, e.drag().tab_id);
-          const auto* self = find_tab(w.tabs_, tab_id);
-          const bool inside = point_in_zone(e.position.x, e.position.y,
-                                            Rect{e.bounds.left(), e.bounds.top(), e.bounds.size.width,
-                                                 e.bounds.size.height})
-                                  .has_value();
-          const bool candidate = inside && e.drag().tab_id != tab_id && from && !from->preview && self && !self->preview;
-          if (candidate && w.pane_drop_tab_ != tab_id) {
-            w.pane_drop_tab_ = tab_id;
-            c.notify();
-          } else if (!candidate && w.pane_drop_tab_ == tab_id) {
-            w.pane_drop_tab_.reset();
-            c.notify();
-          }
-        }))
-        .on_drop<DraggedPane>(cx.listener([tab_id = tab.id](Workbench& w, const DraggedPane& pane, ui::Window& win,
-                                                            WorkbenchContext& c) {
-          auto target = std::exchange(w.pane_drop_tab_, std::nullopt);
-          if (target != tab_id) return;
-          win.stop_propagation();
-          w.pane_over_tab_strip_ = false;
-          w.move_pane_to_tab(pane.tab_id, pane.pane_id, tab_id, win, c);
-        }));
-    // What the tab holds, pane by pane; its close button and glyph name themselves instead.
-    return ui::AnyElement(
-        blocks::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
-  }
-
   // A fade at each edge of the tab strip that has more tabs beyond it, rather than a chip cut off
   // mid-word with nothing to say there is more.
   ui::AnyElement strip_fades() {
@@ -573,7 +392,7 @@ struct Render {
                        .mx(look.px(-4))
                        .overflow_x_scroll()
                        .track_scroll(wb.tab_strip_scroll_);
-      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(render_tab(wb.tabs_[i], i));
+      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(wb.render_tab_chip(wb.tabs_[i], i, window, cx));
       bar = std::move(bar).child(ui::div()
                                      .relative()
                                      .min_w(ui::px(0))
@@ -1241,6 +1060,191 @@ ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& s
     typed->update(cx.app(), [&](PaneCellView& v, auto&) { v.show(pane, state); });
   window.notify_view(cell.view.id());
   return cell.view;
+}
+
+ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t index, ui::Window& window,
+                                          WorkbenchContext& cx) {
+  Render r{*this, window, cx, Look(cx.app())};
+  Look& look = r.look;
+  Workbench& wb = *this;
+    const auto& c = look.c();
+    const bool active = wb.focus_.active_tab == tab.id;
+    const bool pane_target = wb.pane_drop_tab_ == tab.id;
+    const std::string group = "tab-" + tab.id;
+    // Glyph: a split, the one pane's tool or file, else a terminal.
+    ui::AnyElement glyph;
+    const ui::Hsla glyph_color = hsla(active ? c.fg() : c.fg_subtle());
+    if (tab.panes.size() >= 2) {
+      glyph = blocks::make_icon("split-right", look.zoomed(14), glyph_color);
+    } else if (tab.panes.size() == 1 && tab.panes[0].tool) {
+      glyph = blocks::make_agent_tool_logo(cx.app(), *tab.panes[0].tool, look.zoomed(14));
+    } else if (tab.panes.size() == 1 && tab.panes[0].file) {
+      glyph = views::code_view::make_file_type_icon(cx.app(), tab.panes[0].file->path, look.zoomed(14));
+    } else {
+      glyph = blocks::make_icon("terminal", look.zoomed(14), glyph_color);
+    }
+    // One tool alone in the tab: its logo tells what its agent is doing.
+    const std::optional<std::string> single_tool =
+        tab.panes.size() == 1 && tab.panes[0].tool ? tab.panes[0].tool : std::nullopt;
+    if (const auto state = tab_badge_state(tab, [&r](std::string_view id) { return r.conversation(std::string(id)); })) {
+      ui::AnyElement badge = blocks::make_row_state_icon(cx.app(), *state, look.zoomed(9));
+      const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
+      std::optional<blocks::BadgeHover> hover;
+      if (!active) hover = blocks::BadgeHover{group, hsla(c.hover())};
+      glyph = blocks::make_icon_with_badge(cx.app(), std::move(glyph), std::move(badge), backdrop, std::move(hover),
+                                           1.0f);
+    }
+    if (single_tool) {
+      const auto& only = tab.panes[0];
+      glyph = Render::with_status_tooltip(std::move(glyph), "glyph.tab." + tab.id, only.conversation_id, only.activity,
+                                  r.status_tooltip(*single_tool, only.conversation_id, only.activity, true));
+    }
+    const bool by_number = tab.label_source == records::LabelSource::Number;
+    auto row = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .min_w(ui::px(0))
+                   .py(ui::rems(0.25f))
+                   .pr(look.px(by_number ? 18 : 4))
+                   .gap(look.px(6))
+                   .child(std::move(glyph));
+    if (by_number) {
+      row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(state::tab_title(tab).name))));
+    } else {
+      if (tab_shows_number(tab))
+        row = std::move(row).child(
+            ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(tab.number))));
+      row = std::move(row).child(ui::div()
+                                     .min_w(ui::px(0))
+                                     .truncate()
+                                     .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
+                                     .child(ui::text(blocks::shown_name(tab.label))));
+    }
+    if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+      row = std::move(row).child(ui::div()
+                                     .id("tab-unsaved-" + tab.id)
+                                     .flex_none()
+                                     .size(look.px(6))
+                                     .rounded_full()
+                                     .bg(hsla(c.fg_muted())));
+    const ui::Hsla overlay_bg = hsla(active ? c.control_active() : c.hover());
+    auto close_overlay =
+        ui::div()
+            .id("close-tab-" + tab.id)
+            .absolute()
+            .top(ui::px(0))
+            .bottom(ui::px(0))
+            .right(look.px(4))
+            .pl(look.px(2))
+            .flex_row()
+            .items_center()
+            .bg(overlay_bg)
+            .opacity(0)
+            .group_hover(group, ui::HoverStyle().opacity(1))
+            .child(ui::div()
+                       .absolute()
+                       .top(ui::px(0))
+                       .bottom(ui::px(0))
+                       .left(look.px(-16))
+                       .w(look.px(16))
+                       .bg(ui::LinearGradient{90, overlay_bg.alpha(0), 0, overlay_bg, 1}))
+            .child(tipped(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
+                              .on_mouse_down(ui::MouseButton::Left,
+                                             [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                              .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                                Render::with_tab(w, tab_id, [&](const TabSummary& t) { w.on_tab_close_click(t, e, win, c); });
+                              })),
+                          "close-tab-button-" + tab.id, "Close tab"));
+    auto box = ui::div()
+                   .id("tab." + tab.id)
+                   .group(group)
+                   .relative()
+                   .flex_row()
+                   .items_center()
+                   .flex_none()
+                   .h(look.px(28))
+                   .max_w(look.px(224))
+                   .rounded(look.px(6))
+                   .pl(look.px(10))
+                   .pr(look.px(6))
+                   .text_size(look.px(12))
+                   .font_medium()
+                   .cursor_pointer()
+                   .text_color(hsla(active ? c.fg() : c.fg_subtle()));
+    if (active) {
+      box = std::move(box).bg(hsla(c.control_active()));
+    } else {
+      box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+    }
+    if (pane_target) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
+    // Where a dragged tab would land, drawn as a bar before or after the chip, or the chip tinted
+    // when the tab would be dropped onto it.
+    if (wb.tab_drop_) {
+      const auto& slot = *wb.tab_drop_;
+      const bool between = slot.kind == ui::TabDropKind::Insert;
+      const bool before = between && slot.index == index;
+      const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
+      const bool onto = slot.kind == ui::TabDropKind::Onto && slot.index == index;
+      if (before || after) box = ui::mark_drop_target(cx.app(), std::move(box), before ? ui::DropMark::Before : ui::DropMark::After);
+      if (onto) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
+    }
+    TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
+    auto boxes = wb.tab_boxes_;
+    box = std::move(box)
+        .child(std::move(row))
+        .child(std::move(close_overlay))
+        .child(ui::canvas([boxes, id = tab.id](ui::Bounds b, ui::Window&, ui::App&) {
+                 boxes->emplace_back(id, b);
+               })
+                   .absolute()
+                   .inset(ui::px(0)))
+        .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
+                                                WorkbenchContext& c) {
+          Render::with_tab(w, tab_id, [&](const TabSummary& t) { w.on_tab_click(t, e, win, c); });
+        }))
+        .on_mouse_down(ui::MouseButton::Middle,
+                       cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent&, ui::Window& win,
+                                                     WorkbenchContext& c) {
+                         Render::with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
+                       }))
+        .on_mouse_down(ui::MouseButton::Right,
+                       cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win,
+                                                     WorkbenchContext& c) {
+                         win.stop_propagation();
+                         Render::with_tab(w, tab_id, [&](const TabSummary& t) {
+                           w.open_context_menu_at(e.position, w.tab_menu_entries(t, c.weak_view()), win, c);
+                         });
+                       }))
+        .on_drag<TabDrag>(std::move(drag), ghost_of<TabDrag>())
+        .on_drag_move<DraggedPane>(cx.listener([tab_id = tab.id](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e,
+                                                                 ui::Window&, WorkbenchContext& c) {
+          const auto* from = find_tab(w.tabs_, e.drag().tab_id);
+          const auto* self = find_tab(w.tabs_, tab_id);
+          const bool inside = point_in_zone(e.position.x, e.position.y,
+                                            Rect{e.bounds.left(), e.bounds.top(), e.bounds.size.width,
+                                                 e.bounds.size.height})
+                                  .has_value();
+          const bool candidate = inside && e.drag().tab_id != tab_id && from && !from->preview && self && !self->preview;
+          if (candidate && w.pane_drop_tab_ != tab_id) {
+            w.pane_drop_tab_ = tab_id;
+            c.notify();
+          } else if (!candidate && w.pane_drop_tab_ == tab_id) {
+            w.pane_drop_tab_.reset();
+            c.notify();
+          }
+        }))
+        .on_drop<DraggedPane>(cx.listener([tab_id = tab.id](Workbench& w, const DraggedPane& pane, ui::Window& win,
+                                                            WorkbenchContext& c) {
+          auto target = std::exchange(w.pane_drop_tab_, std::nullopt);
+          if (target != tab_id) return;
+          win.stop_propagation();
+          w.pane_over_tab_strip_ = false;
+          w.move_pane_to_tab(pane.tab_id, pane.pane_id, tab_id, win, c);
+        }));
+    // What the tab holds, pane by pane; its close button and glyph name themselves instead.
+    return ui::AnyElement(
+        blocks::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
 }
 
 ui::AnyElement Workbench::render_pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,
