@@ -508,7 +508,7 @@ class Workbench {
   std::optional<PaneDropTarget> pane_drop_target_;
   std::optional<std::string> pane_drop_tab_;
   std::optional<ui::TabDrop> tab_drop_;
-  bool pane_over_tab_strip_ = false;
+  bool pane_over_tab_bar_ = false;
   std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
   // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.
   std::shared_ptr<std::vector<std::pair<std::string, ui::Bounds>>> tab_boxes_ =
@@ -524,7 +524,7 @@ class Workbench {
   // instead of showing shapes of what is coming.
   std::map<std::string, std::string> context_failures_;
   bool default_tool_chat_ = false;
-  bool any_chat_ = false;
+  bool chat_offered_ = false;
   std::optional<std::string> pending_account_switch_;
   // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
   std::shared_ptr<std::map<std::string, ui::Bounds>> pane_bounds_ =
@@ -586,7 +586,7 @@ class Workbench {
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
-  std::shared_ptr<ui::Bounds> linked_docs_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
 
   // Wake-ups of the two loops: a waiting loop fetches again at once, and any number of them sent
   // during a pass make one more pass.
