@@ -8,15 +8,15 @@ namespace views::workbench {
 
 void Workbench::set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width,
                                   bool shown, WorkbenchContext& cx) {
-  details_panel_ = std::move(panel);
+  context_panel_ = std::move(panel);
   details_width_ = width;
-  details_open_ = shown;
+  details_shown_ = shown;
   cx.notify();
 }
 
 bool Workbench::details_have_agent(const ui::App& app) const {
-  if (!details_panel_) return false;
-  const auto& subject = details_panel_->read(app).subject();
+  if (!context_panel_) return false;
+  const auto& subject = context_panel_->read(app).subject();
   return subject && subject->conversation_id;
 }
 
@@ -27,24 +27,24 @@ void Workbench::set_details_room(float room, WorkbenchContext& cx) {
 }
 
 bool Workbench::details_panel_visible(const ui::App& app) const {
-  if (!details_panel_ || !details_open_ || canvas_ || !details_have_room()) return false;
+  if (!context_panel_ || !details_shown_ || canvas_ || !details_have_room()) return false;
   if (!focus_.active_tab || !find_tab(tabs_, *focus_.active_tab)) return false;
   return details_have_agent(app);
 }
 
 void Workbench::toggle_details(WorkbenchContext& cx) {
-  details_open_ = !details_open_;
-  cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{details_open_}});
+  details_shown_ = !details_shown_;
+  cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{details_shown_}});
   cx.notify();
 }
 
 void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
-  const DetailsColumn now{details_width_, details_open_};
+  const DetailsColumn now{details_width_, details_shown_};
   const DetailsColumn next = resize_side_panel(now, asked);
   if (next == now) return;
   if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{next.shown}});
   details_width_ = next.width;
-  details_open_ = next.shown;
+  details_shown_ = next.shown;
   cx.notify();
 }
 

@@ -341,8 +341,8 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   changed |= keep_space_records(conversations_, conversations, space_.id);
   changed |= keep_space_records(shell_agents_, shell_agents, space_.id);
   reload_files_when_writers_changed(cx);
-  if (linked_docs != linked_docs_) {
-    linked_docs_ = std::move(linked_docs);
+  if (linked_docs != linked_documents_) {
+    linked_documents_ = std::move(linked_docs);
     changed = true;
   }
   if (!changed) return;

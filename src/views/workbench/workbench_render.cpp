@@ -251,8 +251,8 @@ struct Render {
                   .child(std::move(last));
     }
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
-    if (!wb.linked_docs_.empty()) {
-      const std::size_t n = wb.linked_docs_.size();
+    if (!wb.linked_documents_.empty()) {
+      const std::size_t n = wb.linked_documents_.size();
       auto anchor = wb.docs_anchor_;
       auto chip = ui::div()
                       .id("linked-docs")
@@ -417,7 +417,7 @@ struct Render {
                     }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
-    if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
+    if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
     auto strip_bounds = wb.tab_strip_origin_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
@@ -482,10 +482,10 @@ struct Render {
   ui::AnyElement details_toggle() {
     const bool agent = wb.details_have_agent(cx.app());
     const bool room = wb.details_have_room();
-    const bool active = agent && room && wb.details_open_;
+    const bool active = agent && room && wb.details_shown_;
     std::string tip = !agent                ? "No agent in this pane"
                       : !room               ? "Widen the window to show agent details"
-                      : wb.details_open_    ? "Hide agent details"
+                      : wb.details_shown_    ? "Hide agent details"
                                             : "Show agent details";
     auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
     if (agent && room)
@@ -524,7 +524,7 @@ struct Render {
                    .flex_1()
                    .min_h(ui::px(0))
                    .overflow_hidden()
-                   .child(ui::AnyView(*wb.details_panel_)))
+                   .child(ui::AnyView(*wb.context_panel_)))
         .child(std::move(handle));
   }
 
