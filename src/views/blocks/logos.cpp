@@ -81,9 +81,8 @@ std::optional<ui::AnyElement> make_forge_logo(ui::App& app, std::string_view url
   return std::nullopt;
 }
 
-PullRequestChipData PullRequestChipData::from_badge(const records::PullRequestBadge& badge, std::string text) {
-  return PullRequestChipData{badge.url, badge.state, badge.number, badge.is_draft, std::move(text)};
-}
+PullRequestChipData::PullRequestChipData(const records::PullRequestBadge& badge, std::string text)
+    : PullRequestChipData(badge.url, badge.state, badge.number, badge.is_draft, std::move(text)) {}
 
 ui::Div make_pull_request_chip(ui::App& app, ui::Hsla color) {
   const Look look(app);

@@ -38,7 +38,11 @@ struct PullRequestChipData {
   std::uint32_t number = 0;
   bool is_draft = false;
   std::string text;
-  static PullRequestChipData from_badge(const records::PullRequestBadge& badge, std::string text);
+  PullRequestChipData() = default;
+  PullRequestChipData(std::string url, std::string state, std::uint32_t number, bool is_draft, std::string text)
+      : url(std::move(url)), state(std::move(state)), number(number), is_draft(is_draft), text(std::move(text)) {}
+  // The badge's address, state, number and draft flag, with the caller's text.
+  PullRequestChipData(const records::PullRequestBadge& badge, std::string text);
 };
 
 // A pill 20 × zoom high with a 1-pixel `line` border whose first child is the "pull-request"

@@ -332,11 +332,11 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   ui::Div chip;
   ui::kit::TooltipBuilder card;
   if (first.others == 0) {
-    chip = blocks::render_pull_request_number_chip(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
+    chip = blocks::render_pull_request_number_chip(app, blocks::PullRequestChipData(first.badge, ""));
     card = build_pull_request_card(first.badge, card_text);
   } else {
     // Shown beside others, its colour says whether it wants a look before its state.
-    ui::Hsla colour = blocks::pull_request_chip_color(app, blocks::PullRequestChipData::from_badge(first.badge, ""));
+    ui::Hsla colour = blocks::pull_request_chip_color(app, blocks::PullRequestChipData(first.badge, ""));
     if (first.rank == state::pr_card::PullRequestCategory::NeedsAttention) colour = blocks::hsla(c.pull_closed());
     else if (auto cached = state::pr_card::lookup_cached_card(first.badge.url)) {
       switch (cached->status) {
