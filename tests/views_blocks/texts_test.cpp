@@ -22,6 +22,7 @@
 namespace {
 
 using namespace views::blocks;
+using namespace views::runners;
 
 TEST(SmallTexts, ByteSizes) {
   const std::pair<std::uint64_t, const char*> cases[] = {

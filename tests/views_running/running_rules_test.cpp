@@ -372,7 +372,7 @@ TEST(RunnersBlock, JobOutcomesLinksAndDetailLines) {
     job.refused = o.refused;
     job.finished_at = o.finished;
     job.conclusion = o.conclusion;
-    EXPECT_EQ(views::blocks::job_state_label(job), o.label);
+    EXPECT_EQ(views::runners::job_state_label(job), o.label);
   }
 
   records::RunnerSummary runner;

@@ -40,7 +40,7 @@ TEST(RunnerRules, DestinationsAndRepositoriesAreCheckedBeforeTheyAreSent) {
 TEST(RunnerRules, LimitsAreWholePercentsUpToTheirMaximum) {
   using L = rs::LimitPercent;
   const std::tuple<const char*, std::uint32_t, L> cases[] = {
-      {"", 6400, views::blocks::NoLimit{}}, {"1", 6400, 1u},       {"200", 6400, 200u},         {"+200", 6400, 200u},
+      {"", 6400, views::runners::NoLimit{}}, {"1", 6400, 1u},       {"200", 6400, 200u},         {"+200", 6400, 200u},
       {"6400", 6400, 6400u},        {" 85 ", 100, 85u},    {"0", 6400, rs::InvalidLimit{}}, {"6401", 6400, rs::InvalidLimit{}},
       {"-5", 6400, rs::InvalidLimit{}}, {"+", 6400, rs::InvalidLimit{}}, {"1.5", 6400, rs::InvalidLimit{}},
       {"20x", 6400, rs::InvalidLimit{}}, {"101", 100, rs::InvalidLimit{}}, {"99999999999", 6400, rs::InvalidLimit{}},
@@ -68,15 +68,15 @@ TEST(RunnerRules, HostAndManagerTexts) {
 
   const std::string off = "Turn it on on the one host whose gh login fetches tokens: it keeps the hosts, and registers "
                           "ephemeral runners again after each job.";
-  EXPECT_EQ(views::blocks::manager_summary(nullptr), off);
+  EXPECT_EQ(views::runners::manager_summary(nullptr), off);
   records::RunnersOverview o;
-  EXPECT_EQ(views::blocks::manager_summary(&o), off);
+  EXPECT_EQ(views::runners::manager_summary(&o), off);
   o.manager = true;
   o.manager_id = "m-7";
   o.gh = {true, "dana", std::nullopt};
-  EXPECT_EQ(views::blocks::manager_summary(&o), "Manager id m-7 \u00b7 gh: logged in as dana");
+  EXPECT_EQ(views::runners::manager_summary(&o), "Manager id m-7 \u00b7 gh: logged in as dana");
   o.gh = {false, std::nullopt, std::nullopt};
-  EXPECT_EQ(views::blocks::manager_summary(&o), "Manager id m-7 \u00b7 gh: ");
+  EXPECT_EQ(views::runners::manager_summary(&o), "Manager id m-7 \u00b7 gh: ");
 }
 
 constexpr const char* kOverview = R"({"manager": true, "managerId": "fake-host", "gh": {"ok": true, "user": "dana"},
@@ -155,7 +155,7 @@ TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) 
   EXPECT_TRUE(window->find_text("Runner manager"));
   EXPECT_TRUE(window->find("runner-manager"));
   EXPECT_TRUE(disabled("runner-manager"));
-  EXPECT_TRUE(window->find_text(views::blocks::manager_summary(nullptr)));
+  EXPECT_TRUE(window->find_text(views::runners::manager_summary(nullptr)));
   EXPECT_FALSE(window->find_text("Add a host"));
   const std::string failed = "This host could not list its runners.";
   ASSERT_TRUE(shows_text(failed));

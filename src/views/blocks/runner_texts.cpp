@@ -9,7 +9,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
-namespace views::blocks {
+namespace views::runners {
 namespace {
 
 bool is_repo_char(char c) {
@@ -112,6 +112,10 @@ std::string manager_summary(const records::RunnersOverview* overview) {
   const std::string gh_part = gh.ok ? "gh: logged in as " + gh.user.value_or("") : "gh: " + gh.reason.value_or("");
   return "Manager id " + overview->manager_id + kDot + gh_part;
 }
+
+}  // namespace views::runners
+
+namespace views::blocks {
 
 std::string format_local_time_ms(std::int64_t ms) {
   // Floor division: an instant before 1970 keeps its second.

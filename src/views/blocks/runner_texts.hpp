@@ -13,7 +13,7 @@
 
 // Small texts several views share: the runners' descriptions and state words, the checks of the
 // add-runner form, job times, byte sizes, and a one-line pair.
-namespace views::blocks {
+namespace views::runners {
 
 // "This computer" or "ssh <target>", " as <user>" when it runs as another user, and with a status
 // " · linux-<arch> · vasdel-runner <version> · actions/runner <version or not downloaded> ·
@@ -43,6 +43,10 @@ std::string job_state_label(const records::RunnerJob& job);
 // "Manager id <id> · gh: logged in as <user>" (or "gh: <reason>"), or the hint to turn the
 // manager on.
 std::string manager_summary(const records::RunnersOverview* overview);
+
+}  // namespace views::runners
+
+namespace views::blocks {
 
 // "Mar 5, 02:07 PM" in local time; empty outside the years -262143 to 262143.
 std::string format_local_time_ms(std::int64_t ms);

@@ -189,7 +189,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                          : runner->state == records::RunnerState::Idle ? hsla(c.done())
                          : runner->state == records::RunnerState::Failed ? hsla(c.danger())
                                                                          : hsla(c.fg_faint());
-    const std::string state_label = blocks::runner_state_label(runner->state, summary->stale);
+    const std::string state_label = runners::runner_state_label(runner->state, summary->stale);
     std::string current = std::string(listing::kDash);
     if (runner->current_job) current = listing::runner_job_title(*runner->current_job);
     auto status = ui::div()
@@ -239,7 +239,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                          .child(ui::div().flex_1().min_w(ui::px(0)).child(
                              one_line(listing::runner_job_title(job), 13, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
-                             one_line(blocks::job_state_label(job), 12, hsla(c.fg_subtle()))))
+                             one_line(runners::job_state_label(job), 12, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
                              one_line(blocks::format_local_time_ms(job.started_at), 12, hsla(c.fg_faint()))))
                          .child(blocks::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))

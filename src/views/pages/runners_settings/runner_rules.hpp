@@ -18,18 +18,18 @@ namespace views::pages::runners_settings {
 bool is_valid_ssh_destination(std::string_view text);
 // The add-runner form's checks and the host's description are the shared runner texts; the form
 // reads its fields under these names.
-inline bool is_valid_repository(std::string_view text) { return blocks::is_owner_repo(text); }
-using blocks::InvalidLimit;
-using LimitPercent = blocks::LimitInput;
+inline bool is_valid_repository(std::string_view text) { return runners::is_owner_repo(text); }
+using runners::InvalidLimit;
+using LimitPercent = runners::LimitInput;
 inline LimitPercent parse_limit_percent(std::string_view text, std::uint32_t max) {
-  return blocks::parse_positive_limit(text, max);
+  return runners::parse_positive_limit(text, max);
 }
 inline bool is_invalid(const LimitPercent& limit) { return std::holds_alternative<InvalidLimit>(limit); }
 
 inline constexpr std::uint32_t kCpuLimitMax = 6400;
 inline constexpr std::uint32_t kMemoryLimitMax = 100;
 
-using blocks::describe_runner_host;
+using runners::describe_runner_host;
 
 enum class RunnerButtons : std::uint8_t { Running, Stopped };
 struct RunnerStateLook {

@@ -340,7 +340,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
                               (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
                             });
   std::vector<ui::AnyElement> manager_rows;
-  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
+  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", runners::manager_summary(overview),
                                                                      ui::AnyElement(std::move(manager_switch)), true)));
   column = std::move(column).child(section(
       app, "Runner manager",
