@@ -275,7 +275,33 @@ void BM_HomeOpenedManyVsFew(benchmark::State& state) {
   state.counters["few_ms"] = with_few * 1000 / static_cast<double>(state.iterations());
 }
 
+// A page built after the first (the window goes Home again), and in turn one run of the date
+// command its greeting reads: `vs_date_command` is the first over the second, above 1 while the
+// page runs the command on the UI thread as it is built. A fixed count: each round runs the
+// command, which the page may take no time beside.
+void BM_HomeBuiltVsDateCommand(benchmark::State& state) {
+  Fixture f;
+  (void)home::read_date_greeting();
+  using Clock = std::chrono::steady_clock;
+  double built = 0, command = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto fresh = f.t.app().new_view<home::HomePage>([](auto& pcx) { return home::HomePage(views::host_api(pcx.app()), {}, pcx); });
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(home::read_date_greeting());
+    const auto t2 = Clock::now();
+    built += std::chrono::duration<double>(t1 - t0).count();
+    command += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    benchmark::DoNotOptimize(fresh);
+    f.t.run_for(std::chrono::milliseconds(1));
+  }
+  state.counters["vs_date_command"] = built / command;
+  state.counters["command_ms"] = command * 1000 / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeBuiltVsDateCommand)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeRepaintManyRequestsVsFew)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeOpenedManyVsFew)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <set>
 
@@ -24,6 +25,7 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
+#include "remote/connection.hpp"
 #include "support/fake_host_scale.hpp"
 
 namespace sample_scale_test {
@@ -324,6 +326,26 @@ TEST_F(ScaledHost, TheCopiesReadThroughTheClient) {
 
 // One page at size: only the collections named grow; and the log the checks pane opens first
 // made long, held once and read under each space its request is seen from.
+// A host that answers only once seeded (the test host program, whose seed may take seconds to
+// make): a request sent meanwhile waits and reads the records, not "no such records".
+TEST(ScaledSample, ARequestSentBeforeTheSeedReadsItsRecords) {
+  test_support::FakeHostOptions options;
+  options.serve_later = true;
+  test_support::FakeHost held(options);
+  records::Host remote;
+  remote.id = "fake-host";
+  remote.urls = {held.url()};
+  const auto reader = remote::connection::build_api_client({}, remote);
+  auto answer = std::async(std::launch::async, [&] {
+    return api::client::read<std::vector<rec::WorkspaceSummary>>(reader, "/api/workspaces");
+  });
+  ASSERT_TRUE(held.seed(test_support::scale_seed(sample_text(), 2)));
+  held.serve();
+  const auto workspaces = answer.get();
+  ASSERT_TRUE(workspaces) << workspaces.error().message();
+  EXPECT_EQ(workspaces->size(), 2u);
+}
+
 TEST_F(ScaledHost, OneCollectionGrowsAloneAndOneLogGrowsLong) {
   const std::string sample = sample_text();
   const auto parsed = json::parse(sample).value();

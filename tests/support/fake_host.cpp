@@ -766,6 +766,12 @@ FakeHost::FakeHost(FakeHostOptions options) : impl_(std::make_unique<Impl>()) {
   install_record_routes(*this);
   // What the host's terminals printed and were sent, for the end-to-end scripts.
   route("GET", "/test/terminals", [&d](const Request&) { return Response::json(terminals_report(d)); });
+  if (!d.options.serve_later) serve();
+}
+
+void FakeHost::serve() {
+  auto& d = *impl_;
+  if (d.thread.joinable()) return;
   d.accept();
   d.thread = std::thread([&d] { d.ioc.run(); });
 }
@@ -784,7 +790,7 @@ FakeHost::~FakeHost() {
     d.event_droppers.clear();
     d.ioc.stop();
   });
-  d.thread.join();
+  if (d.thread.joinable()) d.thread.join();
 }
 
 std::size_t FakeHost::connections_accepted() const { return impl_->accepted.load(); }

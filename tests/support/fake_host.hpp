@@ -102,6 +102,9 @@ struct FakeHostOptions {
   std::optional<std::string> token;
   std::string shell = "/bin/sh";
   std::uint16_t port = 0;  // 0: a free port
+  // Listens from the start but answers nothing until `serve`: a host seeded with many records
+  // after it is made holds the requests that come meanwhile rather than answer them with none.
+  bool serve_later = false;
 
   // Another computer's host: its own id and name, the rest as above.
   static FakeHostOptions named(std::string id, std::string name) {
@@ -116,6 +119,8 @@ class FakeHost {
  public:
   explicit FakeHost(FakeHostOptions options = {});
   ~FakeHost();
+  // Starts answering, for a host made with `serve_later`; once.
+  void serve();
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
 

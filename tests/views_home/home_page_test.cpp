@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,13 +56,19 @@ TEST(HomeGreeting, ReadsTheDateCommandsOutput) {
 }
 
 // The reading started while the program starts is taken by the first reading, which waits for
-// it; the next runs the command again rather than taking an emptied one.
+// it; the next runs the command again rather than taking an emptied one. Each is kept as the last
+// reading, which the pages built after it show rather than run the command on the UI thread.
 TEST(HomeGreeting, ReadingStartedAheadIsTakenOnce) {
   home::read_date_greeting_ahead();
   for (int i = 0; i < 2; ++i) {
+    const auto before = std::chrono::steady_clock::now();
     const home::DateGreeting reading = home::read_date_greeting();
     EXPECT_FALSE(reading.label.empty()) << i;
     EXPECT_LT(reading.hour, 24u) << i;
+    const auto last = home::last_date_reading();
+    ASSERT_TRUE(last) << i;
+    EXPECT_EQ(last->greeting, reading) << i;
+    EXPECT_GE(last->at, before) << i;
   }
 }
 

@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // The address is known from the start, but requests wait until the records are in: a client
+  // started at a fixed port while a large seed is made would otherwise be told there are none.
+  options.serve_later = true;
   test_support::FakeHost host(options);
   if (!faults.empty()) {
     if (const auto error = host.set_faults(faults); !error.empty()) {
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
   }
   // Many records for the benchmarks, over (or instead of) the seed file's.
   if (stress) host.seed(test_support::make_stress_seed(stress_scale));
+  host.serve();
   std::printf("%s\n", host.url().c_str());
   std::fflush(stdout);
   int sig = 0;

@@ -58,11 +58,13 @@ std::string run_date_command() {
   return text;
 }
 
-// The reading started ahead, until a reading takes it.
+// The reading started ahead, until a reading takes it; and the last reading made, for the pages
+// built after it.
 struct EarlyReading {
   std::mutex mutex;
   std::optional<std::future<std::string>> output;
   std::chrono::steady_clock::time_point started;
+  std::optional<DateReading> last;
 };
 
 // Never destroyed: a reading still running as the program ends is not waited for.
@@ -110,8 +112,19 @@ DateGreeting parse_date_output(std::string_view output) {
 }
 
 DateGreeting read_date_greeting() {
-  if (auto early = take_early_reading()) return parse_date_output(early->get());
-  return parse_date_output(run_date_command());
+  const auto at = std::chrono::steady_clock::now();
+  auto early = take_early_reading();
+  const DateGreeting greeting = parse_date_output(early ? early->get() : run_date_command());
+  auto& kept = early_reading();
+  const std::lock_guard lock(kept.mutex);
+  if (!kept.last || kept.last->at <= at) kept.last = DateReading{greeting, at};
+  return greeting;
+}
+
+std::optional<DateReading> last_date_reading() {
+  auto& kept = early_reading();
+  const std::lock_guard lock(kept.mutex);
+  return kept.last;
 }
 
 std::string_view greeting_for_hour(std::uint32_t hour) {

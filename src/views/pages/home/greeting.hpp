@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,7 +20,14 @@ struct DateGreeting {
 
 // Reads the system's `date "+%H|%A, %B %-d"`; a reading that fails gives hour 12 and no label.
 // The first reading within a minute of `read_date_greeting_ahead` is the one it started.
+// Safe on any thread.
 DateGreeting read_date_greeting();
+// The last reading `read_date_greeting` made and when it began; none before the first.
+struct DateReading {
+  DateGreeting greeting;
+  std::chrono::steady_clock::time_point at;
+};
+std::optional<DateReading> last_date_reading();
 // Starts a reading on another thread for the first home page, which is built while the window
 // opens: its own run of the command would hold the window's first frame for as long.
 void read_date_greeting_ahead();

@@ -147,9 +147,16 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   target_ = prefs.target;
   agent_pick_ = prefs.agent;
   start_in_background_ = prefs.background;
-  auto [hour, label] = read_date_greeting();
-  greeting_hour_ = hour;
-  date_label_ = std::move(label);
+  // The first page reads the clock (the reading started as the window opened); a page built
+  // after it shows the last reading, and one older than a minute is read again off this thread.
+  if (auto last = last_date_reading()) {
+    apply_date_greeting(std::move(last->greeting));
+    opened_at_ = last->at;
+    if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60))
+      read_date_in_background(cx);
+  } else {
+    apply_date_greeting(read_date_greeting());
+  }
 
   load_agent_options(cx);
   arm_settle_delay(cx);
@@ -201,6 +208,21 @@ void HomePage::follow_clock(Cx& cx) {
       if (!task.update([](HomePage&, Cx& pcx) { pcx.notify(); })) co_return;
     }
   });
+}
+
+void HomePage::apply_date_greeting(DateGreeting greeting) {
+  greeting_hour_ = greeting.hour;
+  date_label_ = std::move(greeting.label);
+}
+
+void HomePage::read_date_in_background(Cx& cx) {
+  opened_at_ = std::chrono::steady_clock::now();
+  date_task_ = tasks::start_view_task(cx, [] { return read_date_greeting(); },
+                                      [](HomePage& page, DateGreeting greeting, Cx& pcx) {
+                                        if (greeting.hour == page.greeting_hour_ && greeting.label == page.date_label_) return;
+                                        page.apply_date_greeting(std::move(greeting));
+                                        pcx.notify();
+                                      });
 }
 
 void HomePage::apply_saved_text(const std::string& text, Cx& cx) {

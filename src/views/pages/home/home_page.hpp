@@ -207,6 +207,9 @@ class HomePage {
   void retry_agent_options(Cx_& cx);
   void arm_settle_delay(Cx_& cx);
   void follow_clock(Cx_& cx);
+  // The greeting read again on the background pool: the command takes milliseconds a frame lacks.
+  void read_date_in_background(Cx_& cx);
+  void apply_date_greeting(DateGreeting greeting);
   void follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
@@ -368,6 +371,7 @@ class HomePage {
   ui::Task<> options_task_;
   ui::Task<> settle_task_;
   ui::Task<> clock_task_;
+  ui::Task<> date_task_;
   ui::Task<> guard_task_;
 };
 

@@ -74,12 +74,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const auto& c = look.c();
 
   // The greeting follows the clock, read again at most once a minute while the page repaints.
-  if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) {
-    auto [hour, label] = read_date_greeting();
-    greeting_hour_ = hour;
-    date_label_ = std::move(label);
-    opened_at_ = std::chrono::steady_clock::now();
-  }
+  if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) read_date_in_background(cx);
 
   const auto& waiting_conv = shown_.waiting_conversations;
   const auto& working_conv = shown_.working_conversations;
