@@ -15,6 +15,10 @@
 #include "records/enums_common.hpp"
 #include "json/json.hpp"
 
+namespace views::workbench {
+struct Confirmation;
+}
+
 namespace records {
 
 struct PaneLayout;
@@ -100,6 +104,8 @@ struct PaneSummary {
   // Per pane, in order, what a tab's tooltip names it by: the file it shows; else `fallback` for a
   // plain shell (no conversation, no tool); else its title, or "Agent" without one.
   static std::vector<std::string> collect_labels(std::span<const PaneSummary> panes, std::string_view fallback);
+  // What closing the pane asks first while its agent works or waits; none otherwise.
+  std::optional<views::workbench::Confirmation> close_pane_warning() const;
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.
@@ -128,6 +134,9 @@ struct TabSummary {
   PaneLayout layout;
   std::optional<std::string> parent_tab_id;
   bool operator==(const TabSummary&) const = default;
+  // What closing the tab asks first while an agent in one of its panes works or waits; none
+  // otherwise.
+  std::optional<views::workbench::Confirmation> close_tab_warning() const;
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

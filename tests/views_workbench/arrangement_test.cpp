@@ -257,25 +257,25 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   p.name = "";
   EXPECT_EQ(display_title(p, TabNaming::Agent), "");  // a name is used even when empty
 
-  EXPECT_EQ(close_pane_warning(p), std::nullopt);
+  EXPECT_EQ(p.close_pane_warning(), std::nullopt);
   p.activity = records::AgentActivity::Blocked;
-  EXPECT_EQ(close_pane_warning(p)->title, "Close pane 1?");
-  EXPECT_EQ(close_pane_warning(p)->message,
+  EXPECT_EQ(p.close_pane_warning()->title, "Close pane 1?");
+  EXPECT_EQ(p.close_pane_warning()->message,
             "Its agent is blocked. Closing the pane stops the agent and archives the conversation.");
   auto t = tab("t1", 1, {});
   t.label = "build";
   t.panes.push_back(p);
   t.activity = records::AgentActivity::Working;
-  EXPECT_EQ(close_tab_warning(t)->message,
+  EXPECT_EQ(t.close_tab_warning()->message,
             "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
-  EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
+  EXPECT_EQ(t.close_tab_warning()->confirm_label, "Close tab");
   // The tab's own word names a blocked agent; any other, idle or none, reads as one at work.
   for (const auto& [own, word] : std::vector<std::pair<std::optional<records::AgentActivity>, std::string>>{
            {records::AgentActivity::Blocked, "blocked"},
            {records::AgentActivity::Idle, "working"},
            {std::nullopt, "working"}}) {
     t.activity = own;
-    EXPECT_EQ(close_tab_warning(t)->message,
+    EXPECT_EQ(t.close_tab_warning()->message,
               "An agent in it is " + word + ". Closing the tab stops its agents and archives their conversations.");
   }
   // Every restart control asks the same question, its detail the sentence itself from its first word.
@@ -335,11 +335,11 @@ TEST(PaneTexts, ATabsCloseQuestionNamesItByItsLabel) {
     t.label = c.label;
     t.name = c.custom;
     t.panes[0].activity = records::AgentActivity::Working;
-    ASSERT_TRUE(close_tab_warning(t));
-    EXPECT_EQ(close_tab_warning(t)->title, c.title);
+    ASSERT_TRUE(t.close_tab_warning());
+    EXPECT_EQ(t.close_tab_warning()->title, c.title);
     t.panes[0].activity = records::AgentActivity::Idle;
     t.activity = records::AgentActivity::Blocked;
-    EXPECT_EQ(close_tab_warning(t), std::nullopt);
+    EXPECT_EQ(t.close_tab_warning(), std::nullopt);
   }
 }
 

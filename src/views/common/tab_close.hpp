@@ -12,13 +12,13 @@
 #include "views/model/workbench/arrangement.hpp"
 
 // Closing a tab, the one way every view does it: at once when nothing would be lost, else only
-// after the user confirms the warnings (unsaved edits, the busy agent of `close_tab_warning`).
+// after the user confirms the warnings (unsaved edits, the busy agent of `TabSummary::close_tab_warning`).
 namespace views::common {
 
 // `ask(warning)` shows the warning and closes when the user confirms; `now()` closes at once.
 template <typename Ask, typename Now>
 void close_tab_with_confirm(const records::TabSummary& tab, Ask&& ask, Now&& now) {
-  if (auto warning = workbench::close_tab_warning(tab)) std::forward<Ask>(ask)(std::move(*warning));
+  if (auto warning = tab.close_tab_warning()) std::forward<Ask>(ask)(std::move(*warning));
   else std::forward<Now>(now)();
 }
 
@@ -50,7 +50,7 @@ void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& 
   // refused close does not bring it back.
   std::vector<workbench::Confirmation> questions;
   if (drop_unsaved) questions.push_back(workbench::confirm_discard_unsaved("tab", tab.label));
-  if (auto warning = workbench::close_tab_warning(tab)) questions.push_back(std::move(*warning));
+  if (auto warning = tab.close_tab_warning()) questions.push_back(std::move(*warning));
   if (questions.empty()) {
     (view.*close)(tab.id, tab.label, window, cx);
     return;

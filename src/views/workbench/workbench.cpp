@@ -1097,7 +1097,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   // Unsaved text is asked about before a busy agent: closing loses it for good.
   std::optional<Confirmation> question;
   if (state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id)) question = confirm_discard_unsaved("pane", pane.label);
-  else question = close_pane_warning(pane);
+  else question = pane.close_pane_warning();
   confirm_or_run(std::move(question), std::move(close), window, cx);
 }
 

@@ -269,36 +269,8 @@ std::optional<std::string> display_title(const records::PaneSummary& pane, recor
   return state::labels::choose_display_name(pane, naming == records::TabNaming::Number);
 }
 
-namespace {
-using state::agent_status::is_busy;
-// A busy agent blocks or works.
-std::string_view busy_word(const std::optional<records::AgentActivity>& a) {
-  return state::agent_status::activity_word(a.value_or(records::AgentActivity::Working));
-}
-}  // namespace
-
-std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane) {
-  if (!is_busy(pane.activity)) return std::nullopt;
-  return Confirmation{"Close pane " + pane.label + "?",
-                      "Its agent is " + std::string(busy_word(pane.activity)) +
-                          ". Closing the pane stops the agent and archives the conversation.",
-                      "Close pane"};
-}
-
-std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab) {
-  if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return is_busy(p.activity); }))
-    return std::nullopt;
-  // The tab's own word says only whether one of its agents waits for the user: any other word,
-  // an idle one included, stands for an agent at work, as some pane's is.
-  const bool blocked = tab.activity == records::AgentActivity::Blocked;
-  return Confirmation{"Close tab " + tab.label + "?",
-                      std::string("An agent in it is ") + (blocked ? "blocked" : "working") +
-                          ". Closing the tab stops its agents and archives their conversations.",
-                      "Close tab"};
-}
-
 std::optional<Confirmation> restart_warning(std::optional<records::AgentActivity> activity) {
-  if (!is_busy(activity)) return std::nullopt;
+  if (!state::agent_status::is_busy(activity)) return std::nullopt;
   return Confirmation{"Restart the agent?",
                       "The agent " + std::string(state::agent_status::busy_phrase(activity)) +
                           ". Restarting stops what it is doing and drops any pending prompt.",
@@ -337,6 +309,34 @@ std::optional<FoundSpace> find_space_in_listing(const records::SpaceListing& lis
 }
 
 }  // namespace views::workbench
+
+namespace {
+using state::agent_status::is_busy;
+// A busy agent blocks or works.
+std::string_view busy_word(const std::optional<records::AgentActivity>& a) {
+  return state::agent_status::activity_word(a.value_or(records::AgentActivity::Working));
+}
+}  // namespace
+
+std::optional<views::workbench::Confirmation> records::PaneSummary::close_pane_warning() const {
+  if (!is_busy(activity)) return std::nullopt;
+  return views::workbench::Confirmation{"Close pane " + label + "?",
+                                        "Its agent is " + std::string(busy_word(activity)) +
+                                            ". Closing the pane stops the agent and archives the conversation.",
+                                        "Close pane"};
+}
+
+std::optional<views::workbench::Confirmation> records::TabSummary::close_tab_warning() const {
+  if (std::none_of(panes.begin(), panes.end(), [](const auto& p) { return is_busy(p.activity); }))
+    return std::nullopt;
+  // The tab's own word says only whether one of its agents waits for the user: any other word,
+  // an idle one included, stands for an agent at work, as some pane's is.
+  const bool blocked = activity == records::AgentActivity::Blocked;
+  return views::workbench::Confirmation{"Close tab " + label + "?",
+                                        std::string("An agent in it is ") + (blocked ? "blocked" : "working") +
+                                            ". Closing the tab stops its agents and archives their conversations.",
+                                        "Close tab"};
+}
 
 std::vector<std::string> records::PaneSummary::collect_labels(std::span<const PaneSummary> panes,
                                                               std::string_view fallback) {

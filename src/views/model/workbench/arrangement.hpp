@@ -158,8 +158,6 @@ struct Confirmation {
   std::string title, message, confirm_label;
   bool operator==(const Confirmation&) const = default;
 };
-std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane);
-std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab);
 Confirmation confirm_discard_unsaved(std::string_view noun, std::string_view name);
 // Restarting an agent (also by switching it between chat and terminal): asked about while it
 // works or waits.

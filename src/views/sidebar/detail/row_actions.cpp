@@ -460,7 +460,7 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
   const bool unsaved = state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id);
   std::vector<workbench::Confirmation> questions;
   if (unsaved) questions.push_back(workbench::confirm_discard_unsaved("pane", pane.label));
-  if (auto warning = workbench::close_pane_warning(pane)) questions.push_back(std::move(*warning));
+  if (auto warning = pane.close_pane_warning()) questions.push_back(std::move(*warning));
   if (questions.empty()) {
     close_pane(tab_id, pane.id, window, cx);
     return;
