@@ -315,6 +315,39 @@ TEST(Palette, PointerSelectsAndClicksChoose) {
   EXPECT_EQ(f.events()[1].kind, PaletteEvent::Kind::Dismiss);
 }
 
+// More results than the box holds: the list keeps its height and the bar stands beside it at its
+// full height, so dragging its thumb down brings the later rows up.
+TEST(Palette, ManyResultsScrollByTheBarBesideThem) {
+  Fixture f;
+  auto inputs = sample_inputs();
+  const records::ConversationSummary base = inputs.conversations[0];
+  for (int i = 0; i < 30; ++i) {
+    records::ConversationSummary c = base;
+    c.id = "many" + std::to_string(i);
+    c.title = "Running task " + std::to_string(i);
+    inputs.conversations.push_back(c);
+  }
+  f.open(false, std::move(inputs));
+  const auto box = f.window.bounds("palette");
+  const auto list = f.window.bounds("palette-results");
+  const auto bar = f.window.bounds("palette-scrollbar");
+  ASSERT_TRUE(box && list && bar);
+  EXPECT_GT(list->size.height, 36 * 4.0f) << "the rows keep the room the box has";
+  EXPECT_NEAR(bar->size.height, list->size.height, 1.0f);
+  EXPECT_GE(bar->left(), list->right() - 0.5f) << "the bar stands beside the rows, not under them";
+  EXPECT_LE(bar->right(), box->right() + 0.5f);
+  // Whether the first row is drawn inside the list.
+  const auto first_shown = [&] {
+    const auto shown = f.window.bounds("palette-results");
+    for (const auto& hit : f.window.find_all_text("Fix the login redirect"))
+      if (shown && shown->contains(hit.bounds.origin)) return true;
+    return false;
+  };
+  ASSERT_TRUE(first_shown());
+  f.window.drag(ui::Point{bar->center().x, bar->top() + 4}, ui::Point{bar->center().x, bar->bottom() - 2}, 4);
+  EXPECT_TRUE(f.h.run_until_drawn(f.window, [&] { return !first_shown(); }));
+}
+
 // A conversation's icon tells, on hover, which agent it is; its last action reads as the activity
 // line does elsewhere, the tool as a chip apart from what it did. Other rows carry no such glyph.
 TEST(Palette, ConversationRowsNameTheirAgentAndShowTheirActivityLine) {

@@ -420,6 +420,8 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                  .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                  .child(std::move(input_row))
                  .child(std::move(prefixes))
+                 // The bar stands beside the rows: the kit's bar is as tall as its parent, so
+                 // stacked under the list it would take the list's room and leave a stub to drag.
                  .child(ui::div().flex_row().flex_1().min_h(ui::px(0)).child(std::move(results)).child(
                      ui::kit::Scrollbar("palette-scrollbar", ui::kit::ScrollSource::vertical(scroll_))));
 
