@@ -68,7 +68,7 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
 }
 
 // Under the pointer a row gives its buttons their room: its label, and its detail when it has one,
-// end in "…" before the buttons' strip (its fade included) instead of running under them, and a
+// end in "…" before the buttons' strip instead of running under them, and a
 // trailing chip (a running row's port) lies whole before it. An ordinary row gives up its detail
 // first; a row whose detail tells it from its neighbours (a running row's space) keeps the detail
 // beside its label, before the chip.

@@ -21,7 +21,7 @@ TreeRow TreeRow::set_trailing(std::vector<ui::AnyElement> elements) && {
 
 float tree_row_action_reserve(std::size_t actions) {
   const std::size_t n = std::min<std::size_t>(actions, 4);
-  return n == 0 ? 0.0f : 24.0f * static_cast<float>(n) + 16.0f;
+  return n == 0 ? 0.0f : 24.0f * static_cast<float>(n) + 4.0f;
 }
 
 std::string tree_row_group(std::string_view id) {
@@ -148,13 +148,8 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
   }
   if (n > 0) {
     // While the pointer is over the row it gives up the buttons' room at its right end, so the
-    // label and the detail end in "…" before them rather than cut under them. The buttons sit on
-    // an opaque strip (the row's hover colour, fading in at its left) for a row hung in a tree
-    // that is as wide as its content, whose padding widens it rather than its label giving way.
+    // label and the detail end in "…" before them rather than cut under them.
     el = blocks::pad_on_group_hover(app, std::move(el), group, tree_row_action_reserve(n));
-    const ui::Hsla under = hsla(c.hover());
-    auto buttons = ui::div().flex_row().items_center().gap(look.px(4)).pl(look.px(4)).h_full().bg(under);
-    for (std::size_t i = 0; i < n; ++i) buttons = std::move(buttons).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
     auto strip = ui::div()
                      .id(row.id + ".actions")
                      .absolute()
@@ -163,10 +158,10 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
                      .right(look.px(4))
                      .flex_row()
                      .items_center()
+                     .gap(look.px(4))
                      .opacity(0)
-                     .group_hover(group, ui::HoverStyle().opacity(1))
-                     .child(ui::div().w(look.px(12)).h_full().flex_none().bg(ui::linear_gradient(90, under.alpha(0), under)))
-                     .child(std::move(buttons));
+                     .group_hover(group, ui::HoverStyle().opacity(1));
+    for (std::size_t i = 0; i < n; ++i) strip = std::move(strip).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
     el = std::move(el).child(std::move(strip));
   }
   if (row.tooltip) return blocks::with_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));

@@ -40,8 +40,8 @@ struct TreeRow {
   TreeRow set_trailing(std::vector<ui::AnyElement> elements) &&;
 };
 
-// Room the action buttons take at the row's right end, with their strip's fade and insets: 24 per
-// button and 16 (0 without buttons), so that nothing of the row lies under the strip.
+// Room the action buttons take at the row's right end, with their strip's inset: 24 per button
+// and 4 (0 without buttons), so that nothing of the row lies under the strip.
 float tree_row_action_reserve(std::size_t actions);
 
 // The hover group of a row.
