@@ -110,16 +110,6 @@ std::string_view status_word(records::IssueStatus status) { return kStatusWords[
 std::string_view priority_word(records::IssuePriority priority) {
   return kPriorityWords[static_cast<std::size_t>(priority)];
 }
-std::optional<records::IssueStatus> parse_status(std::string_view word) {
-  for (std::size_t i = 0; i < std::size(kStatusWords); ++i)
-    if (kStatusWords[i] == word) return static_cast<records::IssueStatus>(i);
-  return std::nullopt;
-}
-std::optional<records::IssuePriority> parse_priority(std::string_view word) {
-  for (std::size_t i = 0; i < std::size(kPriorityWords); ++i)
-    if (kPriorityWords[i] == word) return static_cast<records::IssuePriority>(i);
-  return std::nullopt;
-}
 
 std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links) {
   std::vector<std::string> out;
@@ -270,3 +260,14 @@ double place_in_column(const std::vector<const IssueEntry*>& column, const std::
 }
 
 }  // namespace views::pages::issues
+
+std::optional<records::IssueStatus> records::issue_status::parse(std::string_view word) {
+  for (std::size_t i = 0; i < std::size(views::pages::issues::kStatusWords); ++i)
+    if (views::pages::issues::kStatusWords[i] == word) return static_cast<records::IssueStatus>(i);
+  return std::nullopt;
+}
+std::optional<records::IssuePriority> records::issue_priority::parse(std::string_view word) {
+  for (std::size_t i = 0; i < std::size(views::pages::issues::kPriorityWords); ++i)
+    if (views::pages::issues::kPriorityWords[i] == word) return static_cast<records::IssuePriority>(i);
+  return std::nullopt;
+}

@@ -12,6 +12,14 @@
 #include "records/issues.hpp"
 #include "state/issue_view/issue_view.hpp"
 
+// The status or priority of an exact word ("in_progress", "high"); nothing for any other text.
+namespace records::issue_status {
+std::optional<IssueStatus> parse(std::string_view word);
+}
+namespace records::issue_priority {
+std::optional<IssuePriority> parse(std::string_view word);
+}
+
 // The issues page's rules over issues: which issues pass a view's rules and the search, which
 // sub-issues are shown under their parent, and the grouped rows the list and the board draw.
 namespace views::pages::issues {
@@ -38,8 +46,6 @@ std::vector<DatePeriodOption> date_period_options(std::span<const std::uint8_t> 
 
 std::string_view status_word(records::IssueStatus status);
 std::string_view priority_word(records::IssuePriority priority);
-std::optional<records::IssueStatus> parse_status(std::string_view word);
-std::optional<records::IssuePriority> parse_priority(std::string_view word);
 
 // The distinct space ids of the issue's space links and of its branch and pull request links.
 std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links);

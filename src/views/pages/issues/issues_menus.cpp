@@ -88,10 +88,10 @@ std::string IssuesPage::describe_filter_value(IssueFilterField field, const std:
   };
   switch (field) {
     case IssueFilterField::Status:
-      if (auto s = parse_status(value)) return std::string(views::issues::status_label(*s));
+      if (auto s = records::issue_status::parse(value)) return std::string(views::issues::status_label(*s));
       return value;
     case IssueFilterField::Priority:
-      if (auto p = parse_priority(value)) return std::string(views::issues::priority_label(*p));
+      if (auto p = records::issue_priority::parse(value)) return std::string(views::issues::priority_label(*p));
       return value;
     case IssueFilterField::Label:
       if (value == "none") return "No label";

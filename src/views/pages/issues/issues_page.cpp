@@ -669,14 +669,14 @@ void IssuesPage::drop_issue_on_column(const std::string& issue_id, const std::st
   auto* issue = find_issue_mut(issue_id);
   if (!issue) return cx.notify();
   if (state.grouping == iv::IssueGrouping::Priority) {
-    if (auto priority = parse_priority(group_key); priority && *priority != issue->priority) {
+    if (auto priority = records::issue_priority::parse(group_key); priority && *priority != issue->priority) {
       issue->priority = *priority;
       records::IssuePatch patch;
       patch.priority = *priority;
       commit_issue_patch(issue_id, std::move(patch), window, cx);
     }
   } else if (state.grouping == iv::IssueGrouping::Status) {
-    const auto status = parse_status(group_key);
+    const auto status = records::issue_status::parse(group_key);
     if (status && (state.ordering != IssueOrdering::Manual || state.direction == SortDirection::Descending)) {
       if (*status != issue->status) {
         issue->status = *status;

@@ -25,12 +25,12 @@ ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
 std::pair<ui::AnyElement, std::string> IssuesRender::render_group_heading(std::string_view key) const {
   switch (state.grouping) {
     case iv::IssueGrouping::Status:
-      if (auto s = parse_status(key))
+      if (auto s = records::issue_status::parse(key))
         return {blocks::render_issue_status_icon(app, *s, look.zoomed(14)),
                 std::string(views::issues::status_label(*s))};
       return {subtle_icon("issues"), std::string(key)};
     case iv::IssueGrouping::Priority:
-      if (auto p = parse_priority(key)) return {priority_icon(*p, 14), std::string(views::issues::priority_label(*p))};
+      if (auto p = records::issue_priority::parse(key)) return {priority_icon(*p, 14), std::string(views::issues::priority_label(*p))};
       return {subtle_icon("issues"), std::string(key)};
     case iv::IssueGrouping::Label:
       if (key == "none") return {subtle_icon("link"), "No label"};
@@ -58,7 +58,7 @@ std::pair<ui::AnyElement, std::string> IssuesRender::render_group_heading(std::s
 
 ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const {
   if (state.grouping != iv::IssueGrouping::Status) return {};
-  const auto status = parse_status(key);
+  const auto status = records::issue_status::parse(key);
   if (!status) return {};
   auto box = blocks::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
                  .on_click(click([s = *status](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
