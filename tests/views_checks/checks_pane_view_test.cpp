@@ -687,8 +687,40 @@ TEST(ChecksPaneView, ALongLineScrollsUntilItsEndShowsAndABarSaysItScrolls) {
       if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == long_text)
         text_end = t->origin.x + t->layout->width;
     const auto number = o.window.bounds("pr-checks-line-n-72-2-7");
-    ASSERT_TRUE(text_end && number) << c.what;
+    const auto list = o.window.bounds("pr-checks-log-list");
+    ASSERT_TRUE(text_end && number && list) << c.what;
     EXPECT_GT(*text_end, number->right()) << c.what;
+    // The line follows its kind's word ("Notice: "): scrolled fully, its last character shows.
+    EXPECT_LE(*text_end, list->right()) << c.what;
+  }
+}
+
+// A search match beyond the shown part of its line is brought into sight sideways by Enter, the
+// way it is brought into sight up or down.
+TEST(ChecksPaneView, EnterScrollsTheLinesSidewaysToTheMatch) {
+  views_test::ViewHarness h;
+  std::string seed = kChecks;
+  seed.replace(seed.find("1 test failed"), 13, std::string(240, 'x') + " ok");
+  auto o = open_pane(h, seed.c_str(), {560, 600});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-7").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("pr-checks-search-input"));
+  struct Step {
+    const char* query;
+    bool at_end;  // the match ends the line, else starts it
+  };
+  for (const auto& [query, at_end] : {Step{" ok", true}, Step{"xxxx", false}}) {
+    for (int i = 0; i < 8; ++i) o.window.key("backspace");
+    o.window.type(query);
+    ASSERT_TRUE(h.run_until_text_shown(o.window, "1")) << query;
+    o.window.key("enter");
+    ASSERT_TRUE(h.run_until_text_shown(o.window, "1 / 1")) << query;
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
+      return o.pane().log_scroll_max() > 0 &&
+             o.pane().log_scroll_x() == (at_end ? o.pane().log_scroll_max() : 0.0f);
+    })) << query << ": scrolled to " << o.pane().log_scroll_x() << " of " << o.pane().log_scroll_max();
   }
 }
 

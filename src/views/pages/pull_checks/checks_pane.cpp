@@ -414,7 +414,44 @@ void ChecksPane::next_match(Cx& cx) {
   state_.step_open[{job, step}] = true;
   rebuild_log_rows(cx, true);
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
+  reveal_match_sideways(job, step, line);
   cx.notify();
+}
+
+namespace {
+// The word a line of the kind shows before its text.
+std::string_view kind_prefix(records::CheckLogLineKind kind) {
+  switch (kind) {
+    case records::CheckLogLineKind::Error: return "Error: ";
+    case records::CheckLogLineKind::Warning: return "Warning: ";
+    case records::CheckLogLineKind::Notice: return "Notice: ";
+    default: return {};
+  }
+}
+constexpr std::size_t kLongestPrefix = 9;
+}  // namespace
+
+void ChecksPane::reveal_match_sideways(std::uint64_t job, std::uint32_t step, std::size_t line) {
+  const records::CheckJobLog* log = loaded_log(state_, job);
+  const records::CheckLogStep* found = log ? log->find_step(step) : nullptr;
+  if (!found || line >= found->lines.size()) return;
+  const std::string& text = found->lines[line].text;
+  const auto marks = pc::find_matches(text, core::trim(search_query_));
+  const auto room = log_text_room(log_zoom_);
+  if (marks.empty() || !room) return;
+  const auto chars = [&](std::size_t end) {
+    std::size_t count = kind_prefix(found->lines[line].kind).size();
+    for (std::size_t i = 0; i < end && i < text.size(); ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return static_cast<float>(count) * log_char_width_;
+  };
+  // The lines move together: the match's start and end must both be within the shown part.
+  const float deeper = found->lines[line].depth == 0 ? 0.0f : 28.0f - 12.0f;
+  const float start = chars(marks.front().first) + deeper, end = chars(marks.front().second) + deeper;
+  float x = *log_scroll_x_;
+  if (end > x + *room) x = end - *room;
+  // A match at the line's start brings the line's start in sight, its kind's word too.
+  if (start < x) x = marks.front().first == 0 ? 0.0f : start;
+  *log_scroll_x_ = std::clamp(x, 0.0f, std::max(log_scroll_max_, 0.0f));
 }
 
 const ChecksPane::StepInfo* ChecksPane::step_info(std::uint64_t job, std::uint32_t number) {
@@ -432,16 +469,11 @@ const ChecksPane::StepInfo* ChecksPane::step_info(std::uint64_t job, std::uint32
 
 ChecksPane::StepInfo ChecksPane::measure_step(const records::CheckLogStep& step) {
   StepInfo info{&step, {}, 3, 0, false};
-  // One pass over a log that may hold a million lines: a line has no more characters than
-  // bytes, so only a line longer than the widest so far is counted.
+  // One pass over a log that may hold a million lines.
   std::uint32_t widest_number = 0;
   for (const auto& line : step.lines) {
     widest_number = std::max(widest_number, line.n);
-    if (line.text.size() > info.widest) {
-      std::size_t count = 0;
-      for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
-      info.widest = std::max(info.widest, count);
-    }
+    info.widest.take(line);
     if (!info.has_groups) info.has_groups = line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0;
   }
   info.digits = std::max<std::size_t>(3, fmt::formatted_size("{}", widest_number));
@@ -513,8 +545,7 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
             if (const records::CheckJobLog* log = loaded_log(state, job.id))
               for (const auto& step : log->steps) made->infos.emplace_back(std::pair{job.id, step.number}, measure_step(step));
           // A step with groups shows some of its lines: the widest of those shown is counted
-          // here too, a million lines being more than a frame's work. A line has no more
-          // characters than bytes, so only one longer than the widest so far is counted.
+          // here too, a million lines being more than a frame's work.
           std::set<std::pair<std::uint64_t, std::uint32_t>> grouped;
           for (const auto& [at, info] : made->infos)
             if (info.has_groups) grouped.insert(at);
@@ -522,8 +553,7 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
             for (const auto& row : made->rows)
               if (row.kind == LogRow::Kind::Line && row.job < run.jobs.size() &&
                   grouped.contains({run.jobs[row.job].id, row.step_number}))
-                if (const auto* line = find_row_line(state, run, row); line && line->text.size() > made->grouped_widest)
-                  made->grouped_widest = std::max(made->grouped_widest, line_row_char_count(row, state, run));
+                if (const auto* line = find_row_line(state, run, row)) made->grouped_widest.take(*line);
           made->key = std::move(key);
           return made;
         },
@@ -552,7 +582,7 @@ bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
   return take_rows(std::move(rows));
 }
 
-bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<std::size_t> grouped_widest) {
+bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<LineWidth> grouped_widest) {
   const records::CheckWorkflowRun* run = state_.selected();
   const auto splice = list_change_range(*log_rows_, rows);
   if (!splice) return false;
@@ -562,7 +592,7 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<std::size_t> 
   } else log_list_.splice(splice->old_range, splice->count);
   // The widest line sets how far the lines scroll sideways; counted in characters, not measured.
   // A step without groups shows all its lines, whose widest is worked out once per log.
-  std::size_t widest = 0;
+  LineWidth widest;
   step_digits_.clear();
   if (run) {
     std::optional<std::pair<std::uint64_t, std::uint32_t>> step_key;
@@ -575,15 +605,17 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<std::size_t> 
         info = step_info(key.first, key.second);
         if (info) {
           step_digits_[key] = info->digits;
-          if (!info->has_groups) widest = std::max(widest, info->widest);
+          if (!info->has_groups) widest.take(info->widest);
         }
       }
       if (!info || !info->has_groups || grouped_widest) continue;
-      widest = std::max(widest, line_row_char_count(row, state_, *run));
+      if (const auto* line = find_row_line(state_, *run, row)) widest.take(*line);
     }
   }
-  if (grouped_widest) widest = std::max(widest, *grouped_widest);
-  log_widest_chars_ = widest;
+  if (grouped_widest) widest.take(*grouped_widest);
+  log_widest_chars_ = widest.text;
+  log_widest_shown_ = widest.shown;
+  log_widest_shown_deep_ = widest.shown_deep;
   log_scroll_max_ = measure_log_scroll_max(1.0f);
   *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
   // The rows replaced may be a million: freed on the background pool, not in this step.
@@ -596,12 +628,34 @@ float ChecksPane::measure_log_scroll_max(float zoom) const {
   // Wide enough, the 320 that show without scrolling; a narrower list shows less of each line,
   // and scrolls on until the longest line's end is in sight beside its number.
   const float counted = std::max(0.0f, widest - 320.0f);
-  if (log_view_bounds_->size.width <= 0 || zoom <= 0) return counted;
+  const auto room = log_text_room(zoom);
+  if (!room) return counted;
+  constexpr float kDeeper = 28 - 12;
+  return std::max({counted, static_cast<float>(log_widest_shown_) * log_char_width_ - *room,
+                   static_cast<float>(log_widest_shown_deep_) * log_char_width_ + kDeeper - *room});
+}
+
+
+void ChecksPane::LineWidth::take(const records::CheckLogLine& line) {
+  std::size_t& into = line.depth == 0 ? shown : shown_deep;
+  if (line.text.size() <= text && line.text.size() + kLongestPrefix <= into) return;
+  std::size_t count = 0;
+  for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
+  text = std::max(text, count);
+  into = std::max(into, count + kind_prefix(line.kind).size());
+}
+
+std::optional<float> ChecksPane::log_text_room(float zoom) const {
+  if (log_view_bounds_->size.width <= 0 || zoom <= 0) return std::nullopt;
   std::size_t digits = 3;
   for (const auto& [step, d] : step_digits_) digits = std::max(digits, d);
-  constexpr float kDeepestIndent = 28, kEndRoom = 8;
-  const float room = log_view_bounds_->size.width / zoom - (7.3f * static_cast<float>(digits) + 44) - kDeepestIndent - kEndRoom;
-  return std::max(counted, static_cast<float>(log_widest_chars_) * log_char_width_ - std::max(room, 0.0f));
+  // Besides its number and indent (a kind's word before a line's text is counted with its
+  // characters, the gap after it here).
+  // Lines outside groups start 12 in; those in groups further, which the caller adds.
+  constexpr float kIndent = 12, kEndRoom = 4, kPrefixGap = 4;
+  const float room =
+      log_view_bounds_->size.width / zoom - (7.3f * static_cast<float>(digits) + 44) - kIndent - kPrefixGap - kEndRoom;
+  return std::max(room, 0.0f);
 }
 
 std::optional<std::size_t> ChecksPane::row_of_job_header(std::uint64_t job) const {
@@ -1425,6 +1479,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
     if (const float w = cx.app().text_system().line_width(kSample, mono, 12); w > 0)
       log_char_width_ = w / static_cast<float>(kSample.size());
   }
+  log_zoom_ = look.z;
   log_scroll_max_ = measure_log_scroll_max(look.z);
   *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
   auto ctx = build_row_context(*run);

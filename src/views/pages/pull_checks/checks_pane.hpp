@@ -199,18 +199,38 @@ class ChecksPane {
   // Characters of the longest line of the rows, and where the last frame put the lines' list:
   // together they tell how far the lines must scroll for the longest to show its end.
   std::size_t log_widest_chars_ = 0;
+  std::size_t log_widest_shown_ = 0, log_widest_shown_deep_ = 0;
   std::shared_ptr<ui::Bounds> log_view_bounds_ = std::make_shared<ui::Bounds>();
   // The width of one character of the lines' font at 100 %, once the window's fonts have said it.
   float log_char_width_ = 7.3f;
   // How far the lines scroll sideways in a list as wide as the last frame's, at `zoom`.
   float measure_log_scroll_max(float zoom) const;
+  // How wide the text of a line outside groups shows in the last frame's list, at `zoom`.
+  std::optional<float> log_text_room(float zoom) const;
+  // The zoom of the last frame.
+  float log_zoom_ = 1.0f;
+  // Scrolls the lines sideways so that the first match in the line is in sight.
+  void reveal_match_sideways(std::uint64_t job, std::uint32_t step, std::size_t line);
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::size_t> step_digits_;
+  // Characters of the widest line, of its text alone and with its kind's word before it; a line
+  // has no more characters than bytes, so only one that may be wider than those so far is counted.
+  struct LineWidth {
+    std::size_t text = 0;
+    std::size_t shown = 0;       // of lines outside any group
+    std::size_t shown_deep = 0;  // of lines in a group, which start further in
+    void take(const records::CheckLogLine& line);
+    void take(const LineWidth& other) {
+      text = std::max(text, other.text);
+      shown = std::max(shown, other.shown);
+      shown_deep = std::max(shown_deep, other.shown_deep);
+    }
+  };
   // What a long step's rows need of all its lines, worked out once per log.
   struct StepInfo {
     const void* log = nullptr;
     std::weak_ptr<const records::CheckJobLog> keep;
     std::size_t digits = 3;
-    std::size_t widest = 0;  // characters of its longest line
+    LineWidth widest;  // characters of its longest line
     bool has_groups = false;
   };
   std::map<std::pair<std::uint64_t, std::uint32_t>, StepInfo> step_info_;
@@ -265,14 +285,14 @@ class ChecksPane {
     std::vector<LogRow> rows;
     std::vector<std::pair<std::pair<std::uint64_t, std::uint32_t>, StepInfo>> infos;
     // Characters of the widest line the rows show of a step with groups, counted with the rows.
-    std::size_t grouped_widest = 0;
+    LineWidth grouped_widest;
   };
   std::optional<RowsKey> building_rows_key_;
   std::optional<ui::Task<>> rows_task_;
   // Takes rows made for the state as it is now: the list is told what changed, the sideways
   // scroll follows the widest line (of the steps with groups, `grouped_widest` when it was
   // counted already); false when they are the rows shown.
-  bool take_rows(std::vector<LogRow> rows, std::optional<std::size_t> grouped_widest = std::nullopt);
+  bool take_rows(std::vector<LogRow> rows, std::optional<LineWidth> grouped_widest = std::nullopt);
   using MatchesKey = std::pair<std::string, std::vector<LogRef>>;
   MatchesKey matches_key_now() const;
   std::optional<MatchesKey> matches_key_;
