@@ -76,7 +76,7 @@ struct OnboardingTest : ::testing::Test {
     ASSERT_TRUE(h.run_until_started_work_done());
   }
   void go(std::uint8_t step) {
-    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_step(step, cx); });
+    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_stage(step, cx); });
   }
   void next() {
     act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });
@@ -94,7 +94,7 @@ struct OnboardingTest : ::testing::Test {
   // Runs until the step is at rest: its entrance has played out (the window asks for no more
   // frames) and, on the machine step, every check row has been revealed.
   bool at_rest() {
-    return h.run_until([&] { return o().step() != 2 || o().reveal_tick() >= 3; }) && h.run_until_still(*window);
+    return h.run_until([&] { return o().step() != 2 || o().revealed_checks() >= 3; }) && h.run_until_still(*window);
   }
   bool drawn(const std::function<bool()>& done) { return h.run_until_drawn(*window, done); }
   void shot(const std::string& name) {
@@ -193,7 +193,7 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   // A new name and a folder: one rename, one space, even when Continue is pressed twice.
   go(3);
   set_text(o().workspace_name_input(), "  Weekend  ");
-  set_text(o().folder_input(), " /home/dana/src/payments ");
+  set_text(o().project_folder_input(), " /home/dana/src/payments ");
   h.host.clear_requests();
   // Two presses before the host answers.
   act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) {
@@ -201,13 +201,13 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
     EXPECT_TRUE(v.busy());
     v.continue_step(w, cx);
   });
-  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().create_error().value_or("no error") << " busy "
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().creation_error().value_or("no error") << " busy "
                                                             << o().busy();
   EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w-home"), 1u);
   EXPECT_EQ(h.requests_to("POST /api/spaces"), 1u);
   EXPECT_EQ(o().workspace()->name, "Weekend");
-  ASSERT_TRUE(o().created_space());
-  EXPECT_EQ(o().created_space()->folder, "/home/dana/src/payments");
+  ASSERT_TRUE(o().first_project());
+  EXPECT_EQ(o().first_project()->folder, "/home/dana/src/payments");
   EXPECT_NE(h.host.records_text("workspaces")->find("Weekend"), std::string::npos);
 
   // Back and Continue with the same folder and name: nothing is sent again.
@@ -224,19 +224,19 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
     return test_support::Response::error(409, "a workspace of that name exists");
   });
   set_text(o().workspace_name_input(), "Acme");
-  set_text(o().folder_input(), "/home/dana/notes");
+  set_text(o().project_folder_input(), "/home/dana/notes");
   h.host.clear_requests();
   next();
-  ASSERT_TRUE(h.run_until([&] { return o().create_error().has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return o().creation_error().has_value(); }));
   EXPECT_EQ(o().step(), 3);
   EXPECT_FALSE(o().busy());
   EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
-  EXPECT_NE(o().create_error()->find("a workspace of that name exists"), std::string::npos);
+  EXPECT_NE(o().creation_error()->find("a workspace of that name exists"), std::string::npos);
   shot("3-error");
   // Typing in a field, to change what it failed on, takes the line away.
   ASSERT_TRUE(window->click("onboarding-name"));
   window->type(" Labs");
-  ASSERT_TRUE(h.run_until([&] { return !o().create_error().has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return !o().creation_error().has_value(); }));
   EXPECT_EQ(o().step(), 3);
 }
 
@@ -256,8 +256,8 @@ TEST_F(OnboardingTest, ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt
   ASSERT_TRUE(window->click("onboarding-folder"));
   window->type("/home/dana/src/payments");
   next();
-  ASSERT_TRUE(h.run_until([&] { return o().create_error().has_value(); }));
-  EXPECT_EQ(*o().create_error(), "The host ran into an error (the disk is full).");
+  ASSERT_TRUE(h.run_until([&] { return o().creation_error().has_value(); }));
+  EXPECT_EQ(*o().creation_error(), "The host ran into an error (the disk is full).");
   const auto kept = [&](std::string_view key) -> std::string {
     const auto* d = views::drafts::Drafts::find(h.app(), key);
     return d && d->field("text") ? *d->field("text") : std::string();
@@ -270,14 +270,14 @@ TEST_F(OnboardingTest, ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt
   open("w-home", {1200, 1600});  // the folder field in sight
   ASSERT_TRUE(loaded());
   EXPECT_EQ(h.app().read(o().workspace_name_input()).text(), "Weekend") << "not the host's \"Side projects\"";
-  EXPECT_EQ(h.app().read(o().folder_input()).text(), "/home/dana/src/payments");
+  EXPECT_EQ(h.app().read(o().project_folder_input()).text(), "/home/dana/src/payments");
 
   h.host.route("PATCH", "/api/workspaces/{id}", [](const test_support::Request&) {
     return test_support::Response::json(R"({"id": "w-home", "name": "Weekend"})");
   });
   go(3);
   next();
-  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().create_error().value_or("no error");
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().creation_error().value_or("no error");
   EXPECT_TRUE(kept("onboarding:workspace-name").empty());
   EXPECT_TRUE(kept("onboarding:first-folder").empty());
 }
@@ -293,9 +293,9 @@ TEST_F(OnboardingTest, AnImportedProjectIsTheFirstProject) {
   // The panel's own button starts the import (it lies below the fold of this window).
   (void)o().imports().update(h.app(), [](views::imports_panel::ImportsPanel& p, auto& cx) { p.import_selected(cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/setup/imports") == 1; }));
-  ASSERT_TRUE(h.run_until([&] { return o().created_space().has_value(); }))
+  ASSERT_TRUE(h.run_until([&] { return o().first_project().has_value(); }))
       << int(o().imports().read(h.app()).rows().front().state) << " " << o().imports().read(h.app()).rows().front().status_text;
-  EXPECT_EQ(o().created_space()->folder, "/home/dana/src/analytics");
+  EXPECT_EQ(o().first_project()->folder, "/home/dana/src/analytics");
   window->draw();
   // The button's label follows the two fields alone (the folder field is still empty), and going
   // on keeps the imported project: the last step names it.
@@ -433,7 +433,7 @@ TEST_F(OnboardingTest, UnreachableServerShowsTheStartCommand) {
   ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind == views::onboarding::SetupState::Kind::Failed; }));
   go(2);
   // The skeleton shimmers on: the step is never at rest, the rows are all revealed.
-  ASSERT_TRUE(drawn([&] { return o().reveal_tick() >= 3; }));
+  ASSERT_TRUE(drawn([&] { return o().revealed_checks() >= 3; }));
   EXPECT_FALSE(window->find("launcher-direct"));
   EXPECT_TRUE(window->find("fix-0"));
   EXPECT_TRUE(window->find("check-skeleton-1"));  // the rest waits for the host
@@ -522,7 +522,7 @@ TEST_F(OnboardingTest, BackAndTheWelcomeFlight) {
   open();
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); });
   EXPECT_EQ(o().step(), 0);
-  EXPECT_EQ(o().step_changes(), 0u);  // Back on the welcome does nothing
+  EXPECT_EQ(o().step_counter(), 0u);  // Back on the welcome does nothing
   next();
   EXPECT_EQ(o().step(), 1);
   EXPECT_EQ(o().welcome_transition(), 1);
@@ -593,10 +593,10 @@ TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
 
   // Enter in the folder field continues, and Enter goes on continuing the steps after it.
   go(3);
-  (void)o().folder_input().update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
+  (void)o().project_folder_input().update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
     s.focus(window->window(), cx);
   });
-  ASSERT_TRUE(h.run_until([&] { return o().folder_input().read(h.app()).focus_handle().is_focused(window->window()); }));
+  ASSERT_TRUE(h.run_until([&] { return o().project_folder_input().read(h.app()).focus_handle().is_focused(window->window()); }));
   window->key("enter");
   ASSERT_TRUE(h.run_until([&] { return o().step() == 4; }));
   for (const std::uint8_t step : {5, 6, 7}) {

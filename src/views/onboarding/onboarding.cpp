@@ -78,18 +78,18 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
     });
   };
   workspace_name_input_ = input("Personal");
-  folder_input_ = input("~/code/my-project");
+  project_folder_input_ = input("~/code/my-project");
   // The step's label and the name badge follow what is typed; a failed creation's line goes, as
   // what it failed on is being changed.
-  for (const auto* in : {&workspace_name_input_, &folder_input_})
+  for (const auto* in : {&workspace_name_input_, &project_folder_input_})
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *in, [](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                 ui::Context<Onboarding>& ocx) {
-          o.create_error_.reset();
+          o.creation_error_.reset();
           ocx.notify();
         }));
   // Enter in a field continues; with ctrl held (the input's other Enter) it does not.
-  for (const auto* in : {&workspace_name_input_, &folder_input_})
+  for (const auto* in : {&workspace_name_input_, &project_folder_input_})
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         *in, [handle = window.handle()](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e,
                                         ui::Context<Onboarding>& ocx) {
@@ -99,7 +99,7 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   subscriptions_.push_back(
       drafts::keep_typed_text(cx.app(), &window, workspace_name_input_, std::string(kNameDraft), "the workspace's name", ""));
   subscriptions_.push_back(
-      drafts::keep_typed_text(cx.app(), &window, folder_input_, std::string(kFolderDraft), "the first folder", ""));
+      drafts::keep_typed_text(cx.app(), &window, project_folder_input_, std::string(kFolderDraft), "the first folder", ""));
   focus_.focus(window);
   imports_panel_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
     return imports_panel::ImportsPanel(api_, current_workspace_id_, false, icx);
@@ -110,32 +110,32 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
       imports_panel_, [](Onboarding& o, ui::View<imports_panel::ImportsPanel>&, const tasks::imports::ImportsPanelEvent& e,
                    ui::Context<Onboarding>& ocx) {
         // The first import is kept; later answers change nothing here, so they draw nothing.
-        if (!e.imported || o.created_space_) return;
-        o.created_space_ = AddedFolder{e.imported->first, e.imported->second};
+        if (!e.imported || o.first_project_) return;
+        o.first_project_ = AddedFolder{e.imported->first, e.imported->second};
         ocx.notify();
       }));
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(current_workspace_id_, cx);
-  load_preferences(cx);
-  load_setup_folders(cx);
+  load_capacity(cx);
+  load_folder_suggestions(cx);
 }
 
 std::string Onboarding::name_text(ui::App& app) const { return std::string(core::trim(workspace_name_input_.read(app).text())); }
 std::string Onboarding::folder_text(ui::App& app) const {
-  return std::string(core::trim(folder_input_.read(app).text()));
+  return std::string(core::trim(project_folder_input_.read(app).text()));
 }
 
 // ---- the step machine ----
 
-void Onboarding::go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
+void Onboarding::go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx) {
   const std::uint8_t next = std::min(step, kLastStep);
   // Each step opens at its top, its title in sight, wherever the last one was scrolled to.
   if (next != step_) stage_scroll_.set_offset({0, 0});
   step_ = next;
-  ++step_changes_;
+  ++step_counter_;
   left_welcome_ = false;
-  if (step_ == 2) play_reveal(cx);
+  if (step_ == 2) restart_check_reveal(cx);
   if (step_ == 3 && imports_panel_.read(cx.app()).load_state() == imports_panel::ImportsLoadState::Failed)
     imports_panel_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
   if (step_ == 6 && pairing_.kind != PairingOfferState::Kind::Ready) start_pairing_offer(cx);
@@ -160,17 +160,17 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
             },
             cx);
       }
-      return go_to_step(5, cx);
+      return go_to_stage(5, cx);
     case kLastStep:
       return finish({OnboardingEvent::Kind::StartAgent,
-                     created_space_ ? std::optional(created_space_->id) : std::nullopt},
+                     first_project_ ? std::optional(first_project_->id) : std::nullopt},
                     cx);
     default: {
       const bool leaving_welcome = step_ == 0;
-      go_to_step(static_cast<std::uint8_t>(step_ + 1), cx);
+      go_to_stage(static_cast<std::uint8_t>(step_ + 1), cx);
       if (leaving_welcome) {
         left_welcome_ = true;
-        start_welcome_transition(1, cx);
+        start_logo_flight(1, cx);
       }
     }
   }
@@ -178,10 +178,10 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
 
 void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   if (step_ == 0) return;
-  go_to_step(static_cast<std::uint8_t>(step_ - 1), cx);
+  go_to_stage(static_cast<std::uint8_t>(step_ - 1), cx);
   if (step_ == 0) {
     back_to_welcome_ = true;
-    start_welcome_transition(0, cx);
+    start_logo_flight(0, cx);
   }
 }
 
@@ -200,13 +200,13 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string name = name_text(cx.app());
   const std::string folder = folder_text(cx.app());
   const bool rename = workspace_ && !name.empty() && name != workspace_->name;
-  const bool add = !folder.empty() && (!created_space_ || folder != created_space_->folder);
+  const bool add = !folder.empty() && (!first_project_ || folder != first_project_->folder);
   if (!rename && !add) {
     confirm_workspace_step(cx.app());
-    return go_to_step(4, cx);
+    return go_to_stage(4, cx);
   }
   busy_ = true;
-  create_error_.reset();
+  creation_error_.reset();
   cx.notify();
   std::optional<std::string> workspace_id = workspace_ ? std::optional(workspace_->id) : std::nullopt;
   std::optional<std::pair<std::string, std::string>> renamed;
@@ -227,14 +227,14 @@ void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string
                                              std::string folder, ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
-    create_error_ = api::failure_sentence(answer.error());
+    creation_error_ = api::failure_sentence(answer.error());
     cx.notify();
     return;
   }
   confirm_workspace_step(cx.app());
   if (workspace_ && !name.empty()) workspace_->name = name;
-  if (*answer) created_space_ = AddedFolder{std::move(folder), std::move(**answer)};
-  go_to_step(4, cx);
+  if (*answer) first_project_ = AddedFolder{std::move(folder), std::move(**answer)};
+  go_to_stage(4, cx);
 }
 
 void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
@@ -252,8 +252,8 @@ void Onboarding::add_remote_host(ui::Context<Onboarding>& cx) {
 
 // ---- animations ----
 
-void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
-  reveal_tick_ = 0;
+void Onboarding::restart_check_reveal(ui::Context<Onboarding>& cx) {
+  revealed_checks_ = 0;
   cx.notify();
   // Detached: a restart does not stop an earlier reveal, which keeps counting.
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
@@ -265,12 +265,12 @@ void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
 }
 
 void Onboarding::advance_check_reveal(ui::Context<Onboarding>& cx) {
-  if (reveal_tick_ < 255) ++reveal_tick_;
+  if (revealed_checks_ < 255) ++revealed_checks_;
   cx.notify();
 }
 
-void Onboarding::start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
-  transition_id_ = step_changes_;
+void Onboarding::start_logo_flight(std::uint8_t direction, ui::Context<Onboarding>& cx) {
+  transition_id_ = step_counter_;
   welcome_transition_ = direction;
   cx.notify();
   tasks::spawn_view_task(cx,
@@ -297,7 +297,7 @@ bool Onboarding::on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::C
   if (k.key == "escape") {
     ui::App& app = cx.app();
     const bool in_input = workspace_name_input_.read(app).focus_handle().is_focused(window) ||
-                          folder_input_.read(app).focus_handle().is_focused(window);
+                          project_folder_input_.read(app).focus_handle().is_focused(window);
     if (!in_input) return false;
     focus_.focus(window);
     cx.notify();
@@ -332,7 +332,7 @@ std::vector<SetupCheckRow> Onboarding::checks() const {
 
 void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
   setup_ = SetupState{};
-  if (step_ == 2) play_reveal(cx);
+  if (step_ == 2) restart_check_reveal(cx);
   const bool recheck = setup_requested_;
   setup_requested_ = true;
   refreshing_setup_ = true;
@@ -356,9 +356,9 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
       if (!workspace_) load_workspaces(current_workspace_id_, cx);
       if (folder_suggestions_.empty()) {
         folders_loading_ = true;
-        load_setup_folders(cx);
+        load_folder_suggestions(cx);
       }
-      if (!capacity_) load_preferences(cx);
+      if (!capacity_) load_capacity(cx);
       imports_panel_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
     }
   } else {
@@ -375,7 +375,7 @@ void Onboarding::choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>&
   if (current != kUnchosen && current == launcher) return;
   launcher_choice_ = launcher;
   launcher_error_.reset();
-  play_reveal(cx);
+  restart_check_reveal(cx);
   cx.notify();
   run_host_call(
       api_,
@@ -395,7 +395,7 @@ void Onboarding::apply_launcher_result(core::Result<records::Preferences> answer
   cx.notify();
 }
 
-void Onboarding::run_setup_script(std::string program, ui::Context<Onboarding>& cx) {
+void Onboarding::run_fix(std::string program, ui::Context<Onboarding>& cx) {
   if (fix_running_) return;
   fix_running_ = true;
   fix_error_.reset();
@@ -456,7 +456,7 @@ void Onboarding::apply_workspace(std::optional<records::WorkspaceSummary> picked
   cx.notify();
 }
 
-void Onboarding::load_preferences(ui::Context<Onboarding>& cx) {
+void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
   struct Loaded {
     core::Result<records::MachineCapacity> capacity;
     core::Result<records::Preferences> prefs;
@@ -491,7 +491,7 @@ void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
   cx.notify();
 }
 
-void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
+void Onboarding::load_folder_suggestions(ui::Context<Onboarding>& cx) {
   run_host_call(
       api_,
       [](const api::client::Client& api) { return api::client::list_setup_folders(api); },
@@ -522,11 +522,11 @@ void Onboarding::step_agent_limit(int step, ui::Context<Onboarding>& cx) {
 
 void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx) {
   const bool same = folder_text(cx.app()) == path;
-  ui::set_input_text(cx.app(), folder_input_, same ? std::string() : path);
+  ui::set_input_text(cx.app(), project_folder_input_, same ? std::string() : path);
   cx.notify();
 }
 
-void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
+void Onboarding::browse_for_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
   ui::PathPromptOptions options;
@@ -544,7 +544,7 @@ void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
 }
 
 void Onboarding::apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx) {
-  ui::replace_input_text(cx.app(), folder_input_, std::move(path));
+  ui::replace_input_text(cx.app(), project_folder_input_, std::move(path));
   cx.notify();
 }
 

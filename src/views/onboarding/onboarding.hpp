@@ -152,13 +152,13 @@ class Onboarding {
 
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);
-  void go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx);
+  void go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx);
   void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);
   void choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
-  void pick_folder(ui::Window& window, ui::Context<Onboarding>& cx);
-  void run_setup_script(std::string program, ui::Context<Onboarding>& cx);
+  void browse_for_folder(ui::Window& window, ui::Context<Onboarding>& cx);
+  void run_fix(std::string program, ui::Context<Onboarding>& cx);
   void choose_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
   void step_agent_limit(int step, ui::Context<Onboarding>& cx);
@@ -166,12 +166,12 @@ class Onboarding {
   // The host's workspaces; the one of `workspace_id`, else the first, is the one this step names.
   void load_workspaces(std::optional<std::string> workspace_id, ui::Context<Onboarding>& cx);
   // The machine's capacity and the host's preferences, asked for together.
-  void load_preferences(ui::Context<Onboarding>& cx);
-  void load_setup_folders(ui::Context<Onboarding>& cx);
+  void load_capacity(ui::Context<Onboarding>& cx);
+  void load_folder_suggestions(ui::Context<Onboarding>& cx);
   // Three ticks 380 ms apart, each revealing one more row of the machine check.
-  void play_reveal(ui::Context<Onboarding>& cx);
+  void restart_check_reveal(ui::Context<Onboarding>& cx);
   // Marks the step change (the step counter's value and a direction) and ends it 650 ms later.
-  void start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
+  void start_logo_flight(std::uint8_t direction, ui::Context<Onboarding>& cx);
   // Enter and Escape reaching the view's root; true when the key was used.
   bool on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx);
 
@@ -194,19 +194,19 @@ class Onboarding {
 
   // State, for the render and tests.
   std::uint8_t step() const { return step_; }
-  std::uint64_t step_changes() const { return step_changes_; }
+  std::uint64_t step_counter() const { return step_counter_; }
   std::uint8_t welcome_transition() const { return welcome_transition_; }
   bool busy() const { return busy_; }
   bool back_to_welcome() const { return back_to_welcome_; }
-  std::uint8_t reveal_tick() const { return reveal_tick_; }
+  std::uint8_t revealed_checks() const { return revealed_checks_; }
   const SetupState& setup_status() const { return setup_; }
   const std::optional<records::MachineCapacity>& capacity() const { return capacity_; }
   bool capacity_loaded() const { return capacity_loaded_; }
   const std::optional<std::string>& capacity_error() const { return capacity_error_; }
   std::optional<std::uint32_t> agent_limit() const { return agent_limit_; }
   const std::optional<WorkspaceChoice>& workspace() const { return workspace_; }
-  const std::optional<AddedFolder>& created_space() const { return created_space_; }
-  const std::optional<std::string>& create_error() const { return create_error_; }
+  const std::optional<AddedFolder>& first_project() const { return first_project_; }
+  const std::optional<std::string>& creation_error() const { return creation_error_; }
   const std::optional<std::string>& launcher_error() const { return launcher_error_; }
   const std::optional<std::string>& fix_error() const { return fix_error_; }
   const PairingOfferState& pairing_offer() const { return pairing_; }
@@ -221,7 +221,7 @@ class Onboarding {
   std::string name_text(ui::App& app) const;
   std::string folder_text(ui::App& app) const;
   const ui::View<ui::kit::InputState>& workspace_name_input() const { return workspace_name_input_; }
-  const ui::View<ui::kit::InputState>& folder_input() const { return folder_input_; }
+  const ui::View<ui::kit::InputState>& project_folder_input() const { return project_folder_input_; }
   const ui::View<imports_panel::ImportsPanel>& imports() const { return imports_panel_; }
   const ui::FocusHandle& focus_handle() const { return focus_; }
 
@@ -235,12 +235,12 @@ class Onboarding {
   std::filesystem::path marker_path_;
 
   std::uint8_t step_ = 0;
-  std::uint64_t step_changes_ = 0;
+  std::uint64_t step_counter_ = 0;
   std::uint64_t transition_id_ = 0;
   std::uint8_t welcome_transition_ = 2;  // 1 leaving the welcome, 0 back to it, 2 none
   bool left_welcome_ = false;
   bool back_to_welcome_ = false;
-  std::uint8_t reveal_tick_ = 0;
+  std::uint8_t revealed_checks_ = 0;
   bool busy_ = false;
   bool saving_limit_ = false;
   bool refreshing_setup_ = false;
@@ -249,7 +249,7 @@ class Onboarding {
   bool folders_loading_ = true;
 
   ui::View<ui::kit::InputState> workspace_name_input_;
-  ui::View<ui::kit::InputState> folder_input_;
+  ui::View<ui::kit::InputState> project_folder_input_;
   ui::View<imports_panel::ImportsPanel> imports_panel_;
   std::vector<ui::Subscription> subscriptions_;
   ui::FocusHandle focus_;
@@ -266,8 +266,8 @@ class Onboarding {
   std::optional<std::string> capacity_error_;
   std::optional<std::uint32_t> agent_limit_;
   std::optional<WorkspaceChoice> workspace_;
-  std::optional<AddedFolder> created_space_;
-  std::optional<std::string> create_error_;
+  std::optional<AddedFolder> first_project_;
+  std::optional<std::string> creation_error_;
   std::uint8_t launcher_choice_ = kUnchosen;
   std::optional<std::string> launcher_error_;
   std::optional<std::string> fix_error_;

@@ -128,7 +128,7 @@ struct Render {
         folder(view.folder_text(c.app())) {}
 
   const theme::ThemeColors& c() const { return look.c(); }
-  std::string counter() const { return std::to_string(o.step_changes_); }
+  std::string counter() const { return std::to_string(o.step_counter_); }
 
   template <typename F>
   auto on(F f) {
@@ -280,7 +280,7 @@ struct Render {
       middle = std::move(middle).child(
           ui::div().id("onboarding-steps").flex_row().items_center().gap(look.px(6)).children(std::move(bars)));
     }
-    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.created_space_);
+    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.first_project_);
     auto primary = primary_button(label);
     auto right = third().justify_end().gap(ui::rems(0.75f)).child(
         ui::div().min_w(look.px(132)).flex_row().justify_end().child(std::move(primary)));
@@ -451,14 +451,14 @@ struct Render {
     const std::uint8_t launcher = loaded ? effective : o.launcher_choice_;
     const std::size_t base = launcher == kDirect ? 2 : 3;
     auto check_rows = Onboarding::build_check_rows(checks, base, setup.kind != SetupState::Kind::NotLoaded,
-                                                   o.reveal_tick_, o.fix_running_, cx);
+                                                   o.revealed_checks_, o.fix_running_, cx);
     col = std::move(col).child(settings::render_settings_card(app, std::move(check_rows)));
     if (o.fix_error_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.fix_error_)));
     // The summary once every check is shown.
     ui::AnyElement summary;
     const std::size_t n = checks.size();
-    if (setup.kind != SetupState::Kind::NotLoaded && n > 0 && o.reveal_tick_ >= n) {
+    if (setup.kind != SetupState::Kind::NotLoaded && n > 0 && o.revealed_checks_ >= n) {
       std::size_t ready = 0;
       for (const auto& ch : checks) ready += ch.ok ? 1 : 0;
       const bool all = ready == n;
@@ -509,9 +509,9 @@ struct Render {
                      .flex_row()
                      .items_center()
                      .gap(ui::rems(0.5f))
-                     .child(render_input_box(app, o.folder_input_, "onboarding-folder", look.zoomed(200), !folder.empty() && !matched))
+                     .child(render_input_box(app, o.project_folder_input_, "onboarding-folder", look.zoomed(200), !folder.empty() && !matched))
                      .child(button("onboarding-choose", "Browse\u2026", ui::kit::ButtonVariant::Default, false,
-                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.pick_folder(w, vcx); })));
+                                   on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.browse_for_folder(w, vcx); })));
     folder_rows.push_back(settings::render_setting_row(app, "Another folder", "Any folder or repository on this host",
                                                        ui::AnyElement(std::move(other)), true));
     auto col = ui::div()
@@ -520,9 +520,9 @@ struct Render {
                    .child(ui::div().mt(ui::rems(2)).child(ui::AnyView(o.imports_panel_)))
                    .child(render_section_heading(app, listed ? "Or pick a project" : "First project", "Optional"))
                    .child(settings::render_settings_card(app, std::move(folder_rows)));
-    if (o.create_error_)
+    if (o.creation_error_)
       col = std::move(col).child(
-          ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.create_error_)));
+          ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.creation_error_)));
     return col;
   }
 
@@ -537,7 +537,7 @@ struct Render {
       animate = false;
       return blocks::render_call_failed(app, "measure this host", *o.capacity_error_,
                                         on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                                          v.load_preferences(vcx);
+                                          v.load_capacity(vcx);
                                           vcx.notify();
                                         }),
                                         "capacity");
@@ -722,7 +722,7 @@ struct Render {
     };
     std::vector<ui::AnyElement> rows;
     rows.push_back(summary("summary-workspace", "Workspace", o.workspace_ ? o.workspace_->name : "\u2014", false));
-    const std::string project = o.created_space_ ? folder_name(o.created_space_->folder) : "None yet";
+    const std::string project = o.first_project_ ? folder_name(o.first_project_->folder) : "None yet";
     rows.push_back(summary("summary-project", "First project", project, false));
     const std::uint8_t launcher = o.effective_launcher();
     if (launcher != kUnchosen)
@@ -730,11 +730,11 @@ struct Render {
     if (o.agent_limit_) rows.push_back(summary("summary-limit", "Agents at once", std::to_string(*o.agent_limit_), false));
     rows.push_back(summary("summary-theme", "Theme", theme_name(o.theme_setting_.mode), true));
 
-    const std::optional<std::string> space = o.created_space_ ? std::optional(o.created_space_->id) : std::nullopt;
+    const std::optional<std::string> space = o.first_project_ ? std::optional(o.first_project_->id) : std::nullopt;
     std::vector<ui::AnyElement> choices;
     choices.push_back(settings::render_setting_row(
         app, "Start your first agent",
-        fmt::format("Opens an agent in {}. This is what Enter does", o.created_space_ ? project : std::string("Documents")),
+        fmt::format("Opens an agent in {}. This is what Enter does", o.first_project_ ? project : std::string("Documents")),
         render_next_step_button("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
     choices.push_back(settings::render_setting_row(
         app, "Explore the graph", "Your documents and spaces, and how they link",
@@ -915,7 +915,7 @@ std::vector<ui::AnyElement> Onboarding::build_check_rows(const std::vector<Setup
                                  .disabled(false)
                                  .on_click(cx.listener([command = *row.command](Onboarding& v, const ui::ClickEvent&, ui::Window&,
                                                                                 ui::Context<Onboarding>& vcx) {
-                                   v.run_setup_script(command, vcx);
+                                   v.run_fix(command, vcx);
                                  })));
       } else {
         control = render_fix_command(app, "fix-" + std::to_string(i), *row.command);
@@ -959,7 +959,7 @@ ui::AnyElement Onboarding::render(ui::Window& window, ui::Context<Onboarding>& c
   // A field left behind by its step (Enter in the folder field continues to step 4) would keep the
   // keys: they go to the onboarding again, so that Enter goes on continuing.
   if (step_ != 3 && (workspace_name_input_.read(cx.app()).focus_handle().is_focused(window) ||
-                     folder_input_.read(cx.app()).focus_handle().is_focused(window)))
+                     project_folder_input_.read(cx.app()).focus_handle().is_focused(window)))
     cx.app().defer([handle = focus_, wh = window.handle()](ui::App& a) {
       (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
     });
