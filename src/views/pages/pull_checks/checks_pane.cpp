@@ -1169,14 +1169,14 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
       break;
     }
     case records::CheckLogLineKind::Error:
-      prefix = std::make_pair("Error: ", hsla(c.danger()));
+      prefix = std::make_pair(kind_prefix(line.kind), hsla(c.danger()));
       tint = hsla(c.danger()).scale_alpha(0.10f);
       break;
     case records::CheckLogLineKind::Warning:
-      prefix = std::make_pair("Warning: ", hsla(c.warning()));
+      prefix = std::make_pair(kind_prefix(line.kind), hsla(c.warning()));
       tint = hsla(c.warning()).scale_alpha(0.10f);
       break;
-    case records::CheckLogLineKind::Notice: prefix = std::make_pair("Notice: ", hsla(c.accent_bright())); break;
+    case records::CheckLogLineKind::Notice: prefix = std::make_pair(kind_prefix(line.kind), hsla(c.accent_bright())); break;
     case records::CheckLogLineKind::Debug: color = hsla(c.fg_faint()); break;
   }
   if (!tint && has_match) tint = hsla(c.warning()).scale_alpha(0.06f);
