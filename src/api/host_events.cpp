@@ -29,10 +29,10 @@ std::optional<HostEvent> decode_host_event(std::string_view data) {
     core::log::debug("host event skipped: {}", event.error().text());
     return std::nullopt;
   }
-  return read_host_event(*event);
+  return read_host_event(*event, data);
 }
 
-std::optional<HostEvent> read_host_event(const json::Value& data) {
+std::optional<HostEvent> read_host_event(const json::Value& data, std::string_view line) {
   const json::Value* event = &data;
   const auto type = text_member(event, "type");
   if (!type) {
@@ -50,7 +50,9 @@ std::optional<HostEvent> read_host_event(const json::Value& data) {
   if (*type == "pull-requests") return PullRequests{};
   if (*type == "git") return Git{};
   if (*type == "conversation-seen") return ConversationSeen{};
-  if (auto message = state::canvas::read_message_event(*event)) return *message;
+  if (*type == "message") {
+    if (auto message = state::canvas::read_agent_message(line)) return *message;
+  }
   if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
   core::log::debug("host event skipped: unknown type \"{}\"", *type);
   return std::nullopt;
@@ -65,7 +67,7 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
           core::log::debug("host event skipped: {}", data.error().text());
           return;
         }
-        if (auto event = read_host_event(*data)) on_event(*data, std::move(*event));
+        if (auto event = read_host_event(*data, text)) on_event(*data, std::move(*event));
       },
       std::move(nobody_listens))
       .detach();

@@ -58,10 +58,11 @@ struct Codebase {
 
 using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, MessageLink, Codebase>;
 
-// One event's data, already parsed, as a typed event; none (with a debug line) for a value that is
-// not an object, a "type" that is missing, not a text or unknown, and a "changed" event without a
-// text "topic", none of which asks anything of the client.
-std::optional<HostEvent> read_host_event(const json::Value& data);
+// One event's data, already parsed from `line`, as a typed event; none (with a debug line) for a
+// value that is not an object, a "type" that is missing, not a text or unknown, and a "changed"
+// event without a text "topic", none of which asks anything of the client. A "message" line is
+// read by the canvas's own reader of agent messages, from the line as it came.
+std::optional<HostEvent> read_host_event(const json::Value& data, std::string_view line);
 // The same for the data's text; none also for text that is not JSON.
 std::optional<HostEvent> decode_host_event(std::string_view data);
 

@@ -1541,7 +1541,7 @@ TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
 void dispatch_line(std::string_view line, const views::HostEventSenders& senders) {
   const auto data = json::parse(line);
   if (!data) return;
-  if (auto event = api::host_events::read_host_event(*data)) views::app::handle_host_event(*data, *event, senders);
+  if (auto event = api::host_events::read_host_event(*data, line)) views::app::handle_host_event(*data, *event, senders);
 }
 
 // The host answers again after an outage: whatever changed meanwhile was never announced, so every

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace json {
 class Value;
@@ -30,8 +31,9 @@ struct MessageLink {
   bool operator==(const MessageLink&) const = default;
 };
 
-// One line of the host's event stream as a message between agents: a "type" of "message" gives
-// its two ends (`read_node_link` of "from" and "to"); any other line gives none.
-std::optional<MessageLink> read_message_event(const json::Value& line);
+// One line of the host's event stream as a message between agents: a line that is JSON with a
+// "type" text of "message" gives its two ends (`read_node_link` of "from" and "to"); a line that
+// does not parse, and any other line, gives none.
+std::optional<MessageLink> read_agent_message(std::string_view line);
 
 }  // namespace state::canvas

@@ -1135,7 +1135,9 @@ ui::Size legend_corner(std::size_t rows, float rem) {
           kLegendInset * rem + 2 * (kLegendPadding * rem + 1) + kLegendRow * static_cast<float>(rows)};
 }
 
-ui::AnyElement GraphPage::render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden, Cx& cx) {
+std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
+                                                 ui::Context<GraphPage>& cx) {
+  if (count == 0) return std::nullopt;
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   auto dot = ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999));
@@ -1153,7 +1155,9 @@ ui::AnyElement GraphPage::render_legend_chip(GraphNodeKind kind, std::size_t cou
           .hover(ui::HoverStyle().bg(slot(c, 6)))
           .text_size(look.px(12))
           .text_color(slot(c, hidden ? 12 : 10))
-          .on_click(cx.listener([kind](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.toggle_hidden_kind(kind, pcx); }))
+          .on_click(cx.listener([kind](GraphPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<GraphPage>& pcx) {
+            p.toggle_hidden_kind(kind, pcx);
+          }))
           .child(std::move(dot))
           .child(std::string(kind_label(kind)))
           .child(ui::div().text_color(slot(c, 12)).child(std::to_string(count))));
@@ -1178,7 +1182,7 @@ ui::AnyElement GraphPage::render_legend(Cx& cx) {
                     .bg(slot(c, 1))
                     .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
   for (std::size_t k = 0; k < kKinds.size(); ++k)
-    if (kind_counts_[k] > 0) legend = std::move(legend).child(render_legend_chip(kKinds[k], kind_counts_[k], hidden_[k], cx));
+    if (auto chip = render_legend_chip(kKinds[k], kind_counts_[k], hidden_[k], cx)) legend = std::move(legend).child(std::move(*chip));
   return legend;
 }
 

@@ -263,9 +263,6 @@ class GraphPage {
   void hover_at(ui::Point p, ui::Context<GraphPage>& cx);
   void zoom_at_cursor(const ui::ScrollWheelEvent& e, ui::Context<GraphPage>& cx);
   ui::AnyElement render_legend(ui::Context<GraphPage>& cx);
-  // One kind's row of the legend: its swatch (an empty ring while hidden), its label and how many
-  // nodes of it the graph holds; a click shows or hides the kind.
-  ui::AnyElement render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden, ui::Context<GraphPage>& cx);
   // The title crumb: the root view opens the graph page.
   void emit_open_graph(ui::Context<GraphPage>& cx);
 
@@ -302,5 +299,10 @@ class GraphPage {
 };
 
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app);
+
+// One kind's row of the legend: its swatch (an empty ring while hidden), its label and how many
+// nodes of it the graph holds; a click shows or hides the kind. A kind without nodes has no row.
+std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
+                                                 ui::Context<GraphPage>& cx);
 
 }  // namespace views::pages::graph
