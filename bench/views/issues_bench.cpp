@@ -38,6 +38,7 @@
 namespace {
 
 using namespace views::pages::issues;
+using state::issue_view::group_issues;
 using Clock = std::chrono::steady_clock;
 using state::issue_view::IssueFilterField;
 

@@ -367,7 +367,7 @@ SpaceGroups make_space_groups(std::size_t scale) {
 [[gnu::noinline]] void space_groups_by_comparison(const SpaceGroups& in) {
   auto groups = in.groups;
   std::ranges::stable_sort(groups, [&](const issues::IssueGroup& a, const issues::IssueGroup& b) {
-    return issues::group_sorts_before(a.key, b.key, true, in.order);
+    return state::issue_view::group_sorts_before(a.key, b.key, true, in.order);
   });
   benchmark::DoNotOptimize(groups);
 }

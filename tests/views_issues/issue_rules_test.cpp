@@ -12,6 +12,10 @@ namespace issue_rules_test {
 namespace {
 
 using namespace views::pages::issues;
+using state::issue_view::group_issues;
+using state::issue_view::issue_space_ids;
+using state::issue_view::match_issue_filters;
+using state::issue_view::matches_search;
 using records::IssueEntry;
 using records::IssuePriority;
 using records::IssueStatus;

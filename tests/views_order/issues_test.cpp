@@ -15,6 +15,7 @@ namespace issues_test {
 namespace {
 
 using namespace views::order::issues;
+using state::issue_view::group_sorts_before;
 using Strings = std::vector<std::string>;
 using records::IssuePriority;
 using records::IssueStatus;

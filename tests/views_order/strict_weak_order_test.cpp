@@ -348,7 +348,7 @@ TEST(StrictWeakOrders, IssueOrders) {
     for (std::size_t i = 0; i < kItems; ++i) keys.push_back(r.below(6) ? r.name() : "none");
     for (bool none_last : {false, true})
       expect_strict_weak_order(keys, [&](const std::string& a, const std::string& b) {
-        return group_sorts_before(a, b, none_last, order_list);
+        return state::issue_view::group_sorts_before(a, b, none_last, order_list);
       });
     expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return views::order::strings::compare_natural(a, b) < 0; });
   }

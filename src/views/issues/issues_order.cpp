@@ -95,21 +95,6 @@ std::weak_ordering compare_tie_breaks(const IssueEntry& a, const IssueEntry& b, 
 
 }  // namespace
 
-std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering,
-                                  SortDirection direction) {
-  std::weak_ordering o = std::weak_ordering::equivalent;
-  switch (ordering) {
-    case IssueOrdering::Priority: o = priority_rank(a.priority) <=> priority_rank(b.priority); break;
-    case IssueOrdering::Updated: o = a.updated_at <=> b.updated_at; break;
-    case IssueOrdering::Created: o = a.created_at <=> b.created_at; break;
-    case IssueOrdering::Title: o = strings::compare_natural(a.title, b.title); break;
-    case IssueOrdering::Id: o = a.number <=> b.number; break;
-    case IssueOrdering::Manual: o = by_total_order(a.position, b.position); break;
-  }
-  if (o != 0) return direction == SortDirection::Descending ? 0 <=> o : o;
-  return compare_tie_breaks(a, b, ordering);
-}
-
 namespace {
 
 // Each title folded once, and each distinct folded title ranked once among the others (lists
@@ -199,7 +184,7 @@ void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direct
       [&](const IssueEntry*, std::size_t k) {
         return ordering == IssueOrdering::Priority ? small_then_update(3, own[k], k) : own[k];
       },
-      [&](const IssueEntry* x, const IssueEntry* y) { return compare_issues(*x, *y, ordering, direction) < 0; });
+      [&](const IssueEntry* x, const IssueEntry* y) { return state::issue_view::compare_issues(*x, *y, ordering, direction) < 0; });
 }
 
 std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
@@ -212,15 +197,6 @@ std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<con
   return out;
 }
 
-bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list) {
-  auto rank = [&](std::string_view key) -> std::uint64_t {
-    if (none_last && key == "none") return std::numeric_limits<std::uint64_t>::max();
-    const auto it = std::ranges::find(order_list, key);
-    return static_cast<std::uint64_t>(it - order_list.begin());
-  };
-  return rank(a) < rank(b);
-}
-
 void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last) {
   std::unordered_map<std::string_view, std::uint64_t> place;
   for (std::size_t i = order_list.size(); i-- > 0;) place.insert_or_assign(order_list[i], i);
@@ -230,17 +206,6 @@ void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::str
     return it == place.end() ? order_list.size() : it->second;
   };
   std::ranges::stable_sort(groups, [&](const IssueGroup& a, const IssueGroup& b) { return rank(a.key) < rank(b.key); });
-}
-
-std::vector<std::string> empty_group_keys(IssueGrouping grouping, const IssueGroupContext& context) {
-  switch (grouping) {
-    case IssueGrouping::Status: return status_words();
-    case IssueGrouping::Priority: return priority_words();
-    case IssueGrouping::Label: return context.label_ids;
-    case IssueGrouping::Space: return context.space_ids;
-    case IssueGrouping::Workspace: return context.workspace_ids;
-    default: return {};
-  }
 }
 
 namespace {
@@ -314,7 +279,7 @@ std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGroupin
       if (kept && slot.try_emplace(key, groups.size()).second) groups.push_back({std::move(key), {}});
     }
   }
-  const auto order_list = empty_group_keys(grouping, context);
+  const auto order_list = state::issue_view::empty_group_keys(grouping, context);
   const bool none_last = grouping != IssueGrouping::Status && grouping != IssueGrouping::Priority;
   sort_issue_groups(groups, order_list, none_last);
   return groups;
@@ -524,6 +489,47 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
 }
 
 }  // namespace views::order::issues
+
+namespace state::issue_view {
+
+namespace ord = views::order::issues;
+
+std::weak_ordering compare_issues(const records::IssueEntry& a, const records::IssueEntry& b, IssueOrdering ordering,
+                                  SortDirection direction) {
+  std::weak_ordering o = std::weak_ordering::equivalent;
+  switch (ordering) {
+    case IssueOrdering::Priority: o = ord::priority_rank(a.priority) <=> ord::priority_rank(b.priority); break;
+    case IssueOrdering::Updated: o = a.updated_at <=> b.updated_at; break;
+    case IssueOrdering::Created: o = a.created_at <=> b.created_at; break;
+    case IssueOrdering::Title: o = views::order::strings::compare_natural(a.title, b.title); break;
+    case IssueOrdering::Id: o = a.number <=> b.number; break;
+    case IssueOrdering::Manual: o = ord::by_total_order(a.position, b.position); break;
+  }
+  if (o != 0) return direction == SortDirection::Descending ? 0 <=> o : o;
+  return ord::compare_tie_breaks(a, b, ordering);
+}
+
+bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list) {
+  auto rank = [&](std::string_view key) -> std::uint64_t {
+    if (none_last && key == "none") return std::numeric_limits<std::uint64_t>::max();
+    const auto it = std::ranges::find(order_list, key);
+    return static_cast<std::uint64_t>(it - order_list.begin());
+  };
+  return rank(a) < rank(b);
+}
+
+std::vector<std::string> empty_group_keys(IssueGrouping grouping, const ord::IssueGroupContext& context) {
+  switch (grouping) {
+    case IssueGrouping::Status: return ord::status_words();
+    case IssueGrouping::Priority: return ord::priority_words();
+    case IssueGrouping::Label: return context.label_ids;
+    case IssueGrouping::Space: return context.space_ids;
+    case IssueGrouping::Workspace: return context.workspace_ids;
+    default: return {};
+  }
+}
+
+}  // namespace state::issue_view
 
 namespace views::pages::issue {
 const records::PullRequestSetEntry* find_next_linked_pull_request(const records::PullRequestSet& set,

@@ -21,6 +21,14 @@
 #include "state/issue_view/issue_view_model.hpp"
 #include "views/menu/entries.hpp"
 
+// The issue view's order of issues and of groups.
+namespace state::issue_view {
+// The ordering's key (reversed alone when descending), then the later update (not for manual),
+// the manual position, the later creation, the id bytewise: a total order apart from equal ids.
+std::weak_ordering compare_issues(const records::IssueEntry& a, const records::IssueEntry& b, IssueOrdering ordering,
+                                  SortDirection direction);
+}  // namespace state::issue_view
+
 // The issue views' orders: issues by the view's ordering, the groups of a grouping with the empty
 // groups the view asks for, labels and workspaces by name, a board column by manual position, the
 // timeline, the view-options menus and the lists the pages and pickers keep.
@@ -37,14 +45,12 @@ using IssueRefs = std::vector<const IssueEntry*>;
 // Priority by urgency: none 0, low 1, medium 2, high 3, urgent 4.
 std::uint8_t priority_rank(records::IssuePriority priority);
 
-// The ordering's key (reversed alone when descending), then the later update (not for manual),
-// the manual position, the later creation, the id bytewise: a total order apart from equal ids.
-std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering,
-                                  SortDirection direction);
 struct IssueOrder {
   IssueOrdering ordering = IssueOrdering::Priority;
   SortDirection direction = SortDirection::Descending;
-  bool operator()(const IssueEntry* a, const IssueEntry* b) const { return compare_issues(*a, *b, ordering, direction) < 0; }
+  bool operator()(const IssueEntry* a, const IssueEntry* b) const {
+    return state::issue_view::compare_issues(*a, *b, ordering, direction) < 0;
+  }
 };
 void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction);
 
@@ -64,13 +70,8 @@ struct IssueGroupContext {
 // The rules of the view on the grouping's property (status, priority, label or space) with values.
 std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
                                                                     IssueGrouping grouping);
-// Listed keys in list order, the others after them, and "none" last of all when `none_last`.
-bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list);
 void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last);
 
-// The keys of a grouping in its own order (the statuses, the priorities, the page's labels, spaces
-// or workspaces; none for parent and no grouping): groups rank by it.
-std::vector<std::string> empty_group_keys(IssueGrouping grouping, const IssueGroupContext& context);
 // The keys one issue stands under.
 std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping);
 // The groups of the (already ordered) issues: each key's group made when its first issue comes,
@@ -185,6 +186,15 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
                                                  const std::unordered_set<std::string>& expanded);
 
 }  // namespace views::order::issues
+
+namespace state::issue_view {
+// Listed keys in list order, the others after them, and "none" last of all when `none_last`.
+bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list);
+// The keys of a grouping in its own order (the statuses, the priorities, the page's labels, spaces
+// or workspaces; none for parent and no grouping): groups rank by it.
+std::vector<std::string> empty_group_keys(IssueGrouping grouping,
+                                          const views::order::issues::IssueGroupContext& context);
+}  // namespace state::issue_view
 
 namespace views::pages::issue {
 // The pull requests an issue links, one at a time: the next entry of the set, repository by

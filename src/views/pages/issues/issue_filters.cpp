@@ -72,7 +72,7 @@ bool rule_passes(const IssueEntry& issue, const IssueFilterRule& rule, std::int6
       });
       break;
     case IssueFilterField::Space: {
-      const auto spaces = issue_space_ids(issue.links);
+      const auto spaces = state::issue_view::issue_space_ids(issue.links);
       match = std::ranges::any_of(rule.values, [&](const std::string& v) {
         if (v == "none") return spaces.empty();
         return std::ranges::find(spaces, v) != spaces.end();
@@ -111,27 +111,10 @@ std::string_view priority_word(records::IssuePriority priority) {
   return kPriorityWords[static_cast<std::size_t>(priority)];
 }
 
-std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links) {
-  std::vector<std::string> out;
-  auto add = [&](const std::string& id) {
-    if (std::ranges::find(out, id) == out.end()) out.push_back(id);
-  };
-  for (const auto& link : links) {
-    if (const auto* s = std::get_if<records::issue_link::Space>(&link)) add(s->id);
-    else if (const auto* b = std::get_if<records::issue_link::Branch>(&link)) add(b->space_id);
-    else if (const auto* p = std::get_if<records::issue_link::Pr>(&link)) add(p->space_id);
-  }
-  return out;
-}
-
 bool rules_read_clock(std::span<const IssueFilterRule> rules) {
   return std::ranges::any_of(rules, [](const IssueFilterRule& r) {
     return r.field == IssueFilterField::Created || r.field == IssueFilterField::Updated;
   });
-}
-
-bool match_issue_filters(const IssueEntry& issue, std::span<const IssueFilterRule> rules, std::int64_t now_ms) {
-  return std::ranges::all_of(rules, [&](const IssueFilterRule& r) { return rule_passes(issue, r, now_ms); });
 }
 
 SearchTerms make_search_terms(std::string_view text, const std::unordered_set<std::string>* hits) {
@@ -149,22 +132,12 @@ SearchTerms make_search_terms(std::string_view text, const std::unordered_set<st
   return terms;
 }
 
-bool matches_search(const IssueEntry& issue, const SearchTerms& terms, std::span<const IssueFilterRule> fixed,
-                    std::int64_t now_ms) {
-  if (!terms.words.empty() && !(terms.hits && terms.hits->contains(issue.id))) {
-    const std::string haystack = state::fuzzy::fold_to_ascii(issue.identifier + " " + issue.title);
-    for (const auto& w : terms.words)
-      if (haystack.find(w) == std::string::npos) return false;
-  }
-  return match_issue_filters(issue, fixed, now_ms);
-}
-
 ord::IssueRefs select_searched_issues(std::span<const IssueEntry> issues, const SearchTerms& terms,
                                      std::span<const IssueFilterRule> fixed, std::int64_t now_ms) {
   ord::IssueRefs out;
   out.reserve(issues.size());
   for (const auto& issue : issues)
-    if (matches_search(issue, terms, fixed, now_ms)) out.push_back(&issue);
+    if (state::issue_view::matches_search(issue, terms, fixed, now_ms)) out.push_back(&issue);
   return out;
 }
 
@@ -173,70 +146,7 @@ ord::IssueRefs select_view_issues(const ord::IssueRefs& issues, std::span<const 
   ord::IssueRefs out;
   out.reserve(issues.size());
   for (const IssueEntry* issue : issues)
-    if (match_issue_filters(*issue, filters, now_ms)) out.push_back(issue);
-  return out;
-}
-
-bool is_nested_sub_issue(const IssueViewState& state, const IssuesById& listed, const IssueEntry& issue) {
-  if (state.show_sub_issues || !issue.parent_id) return false;
-  auto it = listed.find(*issue.parent_id);
-  if (it == listed.end()) return false;
-  std::unordered_set<std::string_view> met{issue.id};
-  const IssueEntry* at = it->second;
-  for (;;) {
-    if (!met.insert(at->id).second) return false;  // a loop of parents
-    if (!at->parent_id) return true;
-    auto up = listed.find(*at->parent_id);
-    if (up == listed.end()) return true;
-    at = up->second;
-  }
-}
-
-GroupedIssues group_issues(const GroupInputs& in) {
-  GroupedIssues out;
-  static const IssueViewState kDefault = IssueViewState::standard_default();
-  const IssueViewState& state = in.state ? *in.state : kDefault;
-  out.grouping = state.grouping;
-  const auto terms = make_search_terms(in.search_text, in.search_hits);
-  const ord::IssueRefs searched = select_searched_issues(in.issues, terms, in.fixed, in.now_ms);
-  ord::IssueRefs listed = select_view_issues(searched, state.filters, in.now_ms);
-  out.hidden = searched.size() - listed.size();
-  ord::sort_issues(listed, state.ordering, state.direction);
-  // Only an issue that is some listed issue's parent is looked up, so only those are indexed: a
-  // hundred thousand issues with a few sub-issues index a few.
-  IssuesById by_id;
-  if (!state.show_sub_issues) {
-    std::unordered_set<std::string_view> parents;
-    for (const auto* issue : listed)
-      if (issue->parent_id) parents.insert(*issue->parent_id);
-    by_id.reserve(parents.size());
-    if (!parents.empty())
-      for (const auto* issue : listed)
-        if (parents.contains(issue->id)) by_id.emplace(issue->id, issue);
-  }
-  ord::IssueRefs top;
-  top.reserve(listed.size());
-  ord::SubIssueMap subs;
-  for (const auto* issue : listed) {
-    if (is_nested_sub_issue(state, by_id, *issue)) subs[*issue->parent_id].push_back(issue);
-    else top.push_back(issue);
-  }
-  ord::IssueGroupContext context;
-  static const GroupKeyLists kNoLists;
-  const GroupKeyLists& lists = in.key_lists ? *in.key_lists : kNoLists;
-  context.label_ids = lists.label_ids;
-  context.space_ids = lists.space_ids;
-  context.workspace_ids = lists.workspace_ids;
-  const auto groups = ord::build_issue_groups(top, state.grouping, state.show_empty_groups, state.filters, context);
-  static const std::unordered_set<std::string> kNone;
-  auto nested = ord::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
-  out.groups.reserve(nested.size());
-  for (auto& g : nested) {
-    IssueGroup group{std::move(g.id), std::move(g.key), {}, g.issue_count};
-    group.rows.reserve(g.rows.size());
-    for (auto& r : g.rows) group.rows.push_back({std::move(r.key), r.issue, r.depth, r.sub_issue_count, r.expanded});
-    out.groups.push_back(std::move(group));
-  }
+    if (state::issue_view::match_issue_filters(*issue, filters, now_ms)) out.push_back(issue);
   return out;
 }
 
@@ -260,6 +170,103 @@ double place_in_column(const std::vector<const IssueEntry*>& column, const std::
 }
 
 }  // namespace views::pages::issues
+
+namespace state::issue_view {
+
+namespace vpi = views::pages::issues;
+namespace ord = views::order::issues;
+
+std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& id) {
+    if (std::ranges::find(out, id) == out.end()) out.push_back(id);
+  };
+  for (const auto& link : links) {
+    if (const auto* s = std::get_if<records::issue_link::Space>(&link)) add(s->id);
+    else if (const auto* b = std::get_if<records::issue_link::Branch>(&link)) add(b->space_id);
+    else if (const auto* p = std::get_if<records::issue_link::Pr>(&link)) add(p->space_id);
+  }
+  return out;
+}
+
+bool match_issue_filters(const records::IssueEntry& issue, std::span<const IssueFilterRule> rules, std::int64_t now_ms) {
+  return std::ranges::all_of(rules, [&](const IssueFilterRule& r) { return vpi::rule_passes(issue, r, now_ms); });
+}
+
+bool matches_search(const records::IssueEntry& issue, const vpi::SearchTerms& terms,
+                    std::span<const IssueFilterRule> fixed, std::int64_t now_ms) {
+  if (!terms.words.empty() && !(terms.hits && terms.hits->contains(issue.id))) {
+    const std::string haystack = state::fuzzy::fold_to_ascii(issue.identifier + " " + issue.title);
+    for (const auto& w : terms.words)
+      if (haystack.find(w) == std::string::npos) return false;
+  }
+  return match_issue_filters(issue, fixed, now_ms);
+}
+
+bool is_nested_sub_issue(const IssueViewState& state, const vpi::IssuesById& listed, const records::IssueEntry& issue) {
+  if (state.show_sub_issues || !issue.parent_id) return false;
+  auto it = listed.find(*issue.parent_id);
+  if (it == listed.end()) return false;
+  std::unordered_set<std::string_view> met{issue.id};
+  const records::IssueEntry* at = it->second;
+  for (;;) {
+    if (!met.insert(at->id).second) return false;  // a loop of parents
+    if (!at->parent_id) return true;
+    auto up = listed.find(*at->parent_id);
+    if (up == listed.end()) return true;
+    at = up->second;
+  }
+}
+
+vpi::GroupedIssues group_issues(const vpi::GroupInputs& in) {
+  vpi::GroupedIssues out;
+  static const IssueViewState kDefault = IssueViewState::standard_default();
+  const IssueViewState& state = in.state ? *in.state : kDefault;
+  out.grouping = state.grouping;
+  const auto terms = vpi::make_search_terms(in.search_text, in.search_hits);
+  const ord::IssueRefs searched = vpi::select_searched_issues(in.issues, terms, in.fixed, in.now_ms);
+  ord::IssueRefs listed = vpi::select_view_issues(searched, state.filters, in.now_ms);
+  out.hidden = searched.size() - listed.size();
+  ord::sort_issues(listed, state.ordering, state.direction);
+  // Only an issue that is some listed issue's parent is looked up, so only those are indexed: a
+  // hundred thousand issues with a few sub-issues index a few.
+  vpi::IssuesById by_id;
+  if (!state.show_sub_issues) {
+    std::unordered_set<std::string_view> parents;
+    for (const auto* issue : listed)
+      if (issue->parent_id) parents.insert(*issue->parent_id);
+    by_id.reserve(parents.size());
+    if (!parents.empty())
+      for (const auto* issue : listed)
+        if (parents.contains(issue->id)) by_id.emplace(issue->id, issue);
+  }
+  ord::IssueRefs top;
+  top.reserve(listed.size());
+  ord::SubIssueMap subs;
+  for (const auto* issue : listed) {
+    if (is_nested_sub_issue(state, by_id, *issue)) subs[*issue->parent_id].push_back(issue);
+    else top.push_back(issue);
+  }
+  ord::IssueGroupContext context;
+  static const vpi::GroupKeyLists kNoLists;
+  const vpi::GroupKeyLists& lists = in.key_lists ? *in.key_lists : kNoLists;
+  context.label_ids = lists.label_ids;
+  context.space_ids = lists.space_ids;
+  context.workspace_ids = lists.workspace_ids;
+  const auto groups = ord::build_issue_groups(top, state.grouping, state.show_empty_groups, state.filters, context);
+  static const std::unordered_set<std::string> kNone;
+  auto nested = ord::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
+  out.groups.reserve(nested.size());
+  for (auto& g : nested) {
+    vpi::IssueGroup group{std::move(g.id), std::move(g.key), {}, g.issue_count};
+    group.rows.reserve(g.rows.size());
+    for (auto& r : g.rows) group.rows.push_back({std::move(r.key), r.issue, r.depth, r.sub_issue_count, r.expanded});
+    out.groups.push_back(std::move(group));
+  }
+  return out;
+}
+
+}  // namespace state::issue_view
 
 std::optional<records::IssueStatus> records::issue_status::parse(std::string_view word) {
   for (std::size_t i = 0; i < std::size(views::pages::issues::kStatusWords); ++i)

@@ -20,8 +20,8 @@ namespace records::issue_priority {
 std::optional<IssuePriority> parse(std::string_view word);
 }
 
-// The issues page's rules over issues: which issues pass a view's rules and the search, which
-// sub-issues are shown under their parent, and the grouped rows the list and the board draw.
+// What the issues page hands the issue view's rules (below): the search's words, the listed
+// issues by id, the page's key lists, and the grouped rows the list and the board draw.
 namespace views::pages::issues {
 
 using records::IssueEntry;
@@ -47,10 +47,6 @@ std::vector<DatePeriodOption> date_period_options(std::span<const std::uint8_t> 
 std::string_view status_word(records::IssueStatus status);
 std::string_view priority_word(records::IssuePriority priority);
 
-// The distinct space ids of the issue's space links and of its branch and pull request links.
-std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links);
-// True when the issue passes every rule at `now_ms`.
-bool match_issue_filters(const IssueEntry& issue, std::span<const IssueFilterRule> rules, std::int64_t now_ms);
 
 // The search's first pass: an issue the host's search found, or whose folded "identifier title"
 // holds every word of the folded text, and that passes the view's fixed rules; with no words only
@@ -60,8 +56,6 @@ struct SearchTerms {
   const std::unordered_set<std::string>* hits = nullptr;
 };
 SearchTerms make_search_terms(std::string_view text, const std::unordered_set<std::string>* hits);
-bool matches_search(const IssueEntry& issue, const SearchTerms& terms, std::span<const IssueFilterRule> fixed,
-                    std::int64_t now_ms);
 // The page's issues that pass the search, in list order.
 std::vector<const IssueEntry*> select_searched_issues(std::span<const IssueEntry> issues, const SearchTerms& terms,
                                                      std::span<const IssueFilterRule> fixed, std::int64_t now_ms);
@@ -70,9 +64,6 @@ std::vector<const IssueEntry*> select_view_issues(const std::vector<const IssueE
                                                  std::span<const IssueFilterRule> filters, std::int64_t now_ms);
 
 using IssuesById = std::unordered_map<std::string_view, const IssueEntry*>;
-// True when the issue is drawn under its parent rather than as a row of its own: sub-issues are
-// folded into their parents, the parent is listed, and no loop of parents runs through it.
-bool is_nested_sub_issue(const IssueViewState& state, const IssuesById& listed, const IssueEntry& issue);
 
 struct IssueRow {
   std::string key;  // "<parent key>/<issue id>"
@@ -111,7 +102,6 @@ struct GroupInputs {
   const std::unordered_set<std::string>* expanded = nullptr;
   std::int64_t now_ms = 0;
 };
-GroupedIssues group_issues(const GroupInputs& in);
 // True when a rule's outcome depends on the time it is asked at (the created and updated periods).
 bool rules_read_clock(std::span<const IssueFilterRule> rules);
 
@@ -124,3 +114,26 @@ std::string group_key_of_row(std::string_view row_key);
 double place_in_column(const std::vector<const IssueEntry*>& column, const std::optional<std::string>& before_id);
 
 }  // namespace views::pages::issues
+
+// The issue view's rules over issues: which issues pass a view's rules and the search, which
+// sub-issues are shown under their parent, and the grouped rows the list and the board draw.
+namespace state::issue_view {
+
+// The distinct space ids of the issue's space links and of its branch and pull request links.
+std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links);
+// True when the issue passes every rule at `now_ms`.
+bool match_issue_filters(const records::IssueEntry& issue, std::span<const IssueFilterRule> rules,
+                         std::int64_t now_ms);
+
+// The search's first pass (terms made by `views::pages::issues::make_search_terms`).
+bool matches_search(const records::IssueEntry& issue, const views::pages::issues::SearchTerms& terms,
+                    std::span<const IssueFilterRule> fixed, std::int64_t now_ms);
+
+// True when the issue is drawn under its parent rather than as a row of its own: sub-issues are
+// folded into their parents, the parent is listed, and no loop of parents runs through it.
+bool is_nested_sub_issue(const IssueViewState& state, const views::pages::issues::IssuesById& listed,
+                         const records::IssueEntry& issue);
+
+views::pages::issues::GroupedIssues group_issues(const views::pages::issues::GroupInputs& in);
+
+}  // namespace state::issue_view

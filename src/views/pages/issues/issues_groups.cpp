@@ -71,7 +71,7 @@ GroupedIssues group_for(const IssueView& view, const iv::IssueViewState& state, 
   in.key_lists = &lists;
   in.expanded = &expanded;
   in.now_ms = at_ms;
-  return group_issues(in);
+  return iv::group_issues(in);
 }
 
 std::vector<std::uint64_t> count_for(const std::vector<IssueView>& views, const IssueViews& states,
@@ -82,7 +82,7 @@ std::vector<std::uint64_t> count_for(const std::vector<IssueView>& views, const 
     const auto s = states.state_of(v.id);
     std::uint64_t n = 0;
     for (const auto& issue : issues)
-      if (match_issue_filters(issue, v.filters, at_ms) && match_issue_filters(issue, s.filters, at_ms)) ++n;
+      if (iv::match_issue_filters(issue, v.filters, at_ms) && iv::match_issue_filters(issue, s.filters, at_ms)) ++n;
     counts.push_back(n);
   }
   return counts;
