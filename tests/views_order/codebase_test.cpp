@@ -14,7 +14,7 @@ namespace codebase_test {
 
 namespace {
 
-using namespace views::order::codebase;
+using namespace state::codebase_layout;
 using Strings = std::vector<std::string>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -44,6 +44,17 @@ TEST(CodebaseOrders, TreemapHeaviestFirstThenByName) {
       {{"z", 2}, {"a", 1}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(treemap_item_before(c.a, c.b), c.before) << c.a.name << " " << c.b.name;
+}
+
+// A file's tile is named by the last part of its path and never weighs nothing, so an empty file
+// still gets room; its item is its place among the folder's files, not its index in the graph.
+TEST(CodebaseOrders, FileTilesByLastPathPartWithAtLeastOneLine) {
+  const std::vector<FileFacts> files = {{"src/a/main.cpp", 120}, {"README", 0}, {"src/", 7}};
+  const std::vector<std::size_t> folder = {2, 1, 0};
+  const std::vector<TreemapChild> want = {{"", 7, TreemapChildKind::File, 0},
+                                          {"README", 1, TreemapChildKind::File, 1},
+                                          {"main.cpp", 120, TreemapChildKind::File, 2}};
+  EXPECT_EQ(file_labels(folder, files), want);
 }
 
 TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {

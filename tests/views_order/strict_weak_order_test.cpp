@@ -283,7 +283,7 @@ TEST(StrictWeakOrders, PaletteOrders) {
 }
 
 TEST(StrictWeakOrders, CodebaseOrders) {
-  using namespace codebase;
+  using namespace state::codebase_layout;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(9000 + round);

@@ -1123,7 +1123,7 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
       if (shown_agents_.empty() && !agents_.empty()) return bar;
       if (shown_agents_.empty())
         return std::move(bar).child(ui::div().text_color(col(app, 12)).child("No agent of this space wrote a file yet."));
-      const auto counts = views::order::codebase::count_files_by_writer(*file_agents_, 0, shown_agents_.size());
+      const auto counts = state::codebase_layout::count_files_by_writer(*file_agents_, 0, shown_agents_.size());
       for (std::size_t k = 0; k < shown_agents_.size(); ++k) {
         const std::uint64_t count = counts[k];
         if (count == 0) continue;
@@ -1369,7 +1369,7 @@ ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::
                                            std::vector<std::pair<std::size_t, std::uint64_t>> groups,
                                            const std::function<std::string(std::size_t)>& name_of, std::string empty,
                                            ui::Context<CodebaseGraphView>& cx) {
-  views::order::codebase::sort_by_weight_descending(groups);
+  state::codebase_layout::sort_by_weight_descending(groups);
   auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, groups.size()));
   if (groups.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
   for (auto& row : CodebaseGraphView::render_folder_group_rows(std::move(groups), title, name_of, cx.weak_view(), app))
@@ -1457,8 +1457,8 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.units[i].label; };
   }
-  auto importers = views::order::codebase::collect_importers(*edges, n);
-  auto imports = views::order::codebase::collect_imports(*edges, n);
+  auto importers = state::codebase_layout::collect_importers(*edges, n);
+  auto imports = state::codebase_layout::collect_imports(*edges, n);
   auto header = panel_header(
       app, blocks::make_icon("folder", 16, col(app, 11)), title, subtitle,
       ui::AnyElement(ui::div().text_size(ui::px(12)).text_color(col(app, 11)).pt(ui::rems(0.25f)).child(

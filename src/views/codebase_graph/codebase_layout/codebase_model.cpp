@@ -86,7 +86,7 @@ FolderNode finish_folder_node(RawFolder& raw, bool is_root, const std::vector<Fi
     out.children.push_back(finish_folder_node(child, false, files));
     out.children.back().parent = out.path;
   }
-  views::order::codebase::sort_summary_children(out.children);
+  state::codebase_layout::sort_summary_children(out.children);
   out.file_count = out.files.size();
   for (const auto& c : out.children) {
     out.file_count += c.file_count;
@@ -301,7 +301,7 @@ std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUn
   std::vector<std::vector<std::size_t>> out;
   out.reserve(nodes.size());
   std::unordered_map<std::size_t, std::size_t> slot;
-  std::vector<views::order::codebase::WeightedNode> counts;
+  std::vector<state::codebase_layout::WeightedNode> counts;
   for (const ArchUnit& node : nodes) {
     slot.clear();
     counts.clear();
@@ -314,7 +314,7 @@ std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUn
         ++counts[at->second].second;
       }
     }
-    views::order::codebase::sort_by_weight_descending(counts);
+    state::codebase_layout::sort_by_weight_descending(counts);
     std::vector<std::size_t>& ranked = out.emplace_back();
     ranked.reserve(counts.size());
     for (const auto& [writer, n] : counts) ranked.push_back(writer);
@@ -430,7 +430,7 @@ LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<
   out.layer_of = height;
   std::vector<std::vector<std::size_t>> layers(top + 1);
   for (std::size_t u = 0; u < n; ++u) layers[height[u]].push_back(u);
-  views::order::codebase::reduce_crossings(layers, units, edges);
+  state::codebase_layout::reduce_crossings(layers, units, edges);
   out.boxes.resize(n);
   double y = 0;
   for (std::size_t l = layers.size(); l-- > 0;) {
@@ -637,7 +637,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   std::unordered_set<std::string_view> clustered;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!clustered.insert(keys[i]).second) continue;
-    const auto members = views::order::codebase::collect_group_positions(out.discs, keys, keys[i]);
+    const auto members = state::codebase_layout::collect_group_positions(out.discs, keys, keys[i]);
     if (members.size() < 2) continue;
     double cx = 0, cy = 0;
     for (const UnitDisc* d : members) {
@@ -681,7 +681,7 @@ std::vector<bool> visible_labels(const std::vector<UnitDisc>& discs, const std::
                                  const std::vector<double>& priorities, double scale, double label_height,
                                  std::optional<std::size_t> focus, std::span<const char> near) {
   const std::size_t n = discs.size();
-  std::vector<std::size_t> order = views::order::codebase::order_labels_by_priority(priorities);
+  std::vector<std::size_t> order = state::codebase_layout::order_labels_by_priority(priorities);
   if (focus && *focus < n) {
     // The focus, then its neighbours, each group by priority as before.
     const auto rank = [&](std::size_t i) { return i == *focus ? 0 : i < near.size() && near[i] ? 1 : 2; };
@@ -768,18 +768,13 @@ void FolderNode::layout_treemap(double x, double y, double width, double height,
   Rect inner{x, y, width, height};
   if (depth != 0) inner = titled ? Rect{x + 2, y + 18, width - 4, height - 20} : Rect{x + 1, y + 1, width - 2, height - 2};
   if (inner.width <= 1 || inner.height <= 1) return;
-  using views::order::codebase::TreemapChildKind;
-  std::vector<views::order::codebase::TreemapChild> items;
+  using state::codebase_layout::TreemapChildKind;
+  std::vector<state::codebase_layout::TreemapChild> items;
   items.reserve(node.children.size() + node.files.size());
   for (std::size_t i = 0; i < node.children.size(); ++i)
     items.push_back({node.children[i].label, static_cast<double>(node.children[i].lines), TreemapChildKind::Folder, i});
-  for (std::size_t k = 0; k < node.files.size(); ++k) {
-    const std::string_view path = files[node.files[k]].path;
-    const auto slash = path.rfind('/');
-    items.push_back({std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
-                     static_cast<double>(file_weight(files[node.files[k]])), TreemapChildKind::File, k});
-  }
-  views::order::codebase::sort_treemap_children(items);
+  for (auto& file : file_labels(node.files, files)) items.push_back(std::move(file));
+  state::codebase_layout::sort_treemap_children(items);
   double total = 0;
   for (const auto& it : items) total += it.weight;
   std::vector<Rect> rects;

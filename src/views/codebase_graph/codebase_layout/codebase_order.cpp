@@ -5,7 +5,7 @@
 
 #include "views/model/order/names.hpp"
 
-namespace views::order::codebase {
+namespace state::codebase_layout {
 
 bool is_folder_before_by_name(const FolderNode& a, const FolderNode& b) { return a.label < b.label; }
 
@@ -22,6 +22,18 @@ void sort_treemap_children(std::vector<TreemapChild>& children) { std::ranges::s
 bool is_node_before_by_name(std::size_t a, std::size_t b, std::span<const ArchUnit> nodes) {
   if (nodes[a].group != nodes[b].group) return nodes[a].group < nodes[b].group;
   return nodes[a].files.size() > nodes[b].files.size();
+}
+
+std::vector<TreemapChild> file_labels(std::span<const std::size_t> indices, const std::vector<FileFacts>& files) {
+  std::vector<TreemapChild> out;
+  out.reserve(indices.size());
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    const std::string_view path = files[indices[k]].path;
+    const auto slash = path.rfind('/');
+    out.push_back({std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
+                   static_cast<double>(file_weight(files[indices[k]])), TreemapChildKind::File, k});
+  }
+  return out;
 }
 
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes) {
@@ -124,4 +136,4 @@ std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::
 }
 
 
-}  // namespace views::order::codebase
+}  // namespace state::codebase_layout

@@ -16,12 +16,7 @@
 // treemap, the architecture layers and their crossing sweeps, the labels, the group members, the
 // import lists and the module writers.
 // The nodes, links and folders they order are the layout's own (codebase_model.hpp).
-namespace views::order::codebase {
-
-using state::codebase_layout::FolderNode;
-using state::codebase_layout::ArchUnit;
-using state::codebase_layout::UnitDisc;
-using state::codebase_layout::UnitEdge;
+namespace state::codebase_layout {
 
 // The children by label, bytewise (capitals first, a prefix first).
 bool is_folder_before_by_name(const FolderNode& a, const FolderNode& b);
@@ -38,6 +33,10 @@ struct TreemapChild {
 };
 // Heaviest first; weights that are equal or cannot be compared (a NaN) go by name bytewise.
 bool treemap_item_before(const TreemapChild& a, const TreemapChild& b);
+// The treemap's children for a folder's files, given as indices into `files`: each the part of its
+// path after the last "/" (the whole path without one), its weight (at least 1) and its position
+// in `indices`, in that order.
+std::vector<TreemapChild> file_labels(std::span<const std::size_t> indices, const std::vector<FileFacts>& files);
 // A folder's sub-folders and files in the order the treemap lays them out; equal ones keep theirs.
 void sort_treemap_children(std::vector<TreemapChild>& children);
 
@@ -45,7 +44,7 @@ void sort_treemap_children(std::vector<TreemapChild>& children);
 bool is_node_before_by_name(std::size_t a, std::size_t b, std::span<const ArchUnit> nodes);
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes);
 
-using Barycenters = state::codebase_layout::Positions;
+using Barycenters = Positions;
 // Barycenter ascending, a NaN never less; a node the map lacks ends the program.
 bool is_before_by_mapped_rank(std::size_t a, std::size_t b, const Barycenters& barycenters);
 
@@ -83,4 +82,4 @@ using WriterIndex = std::unordered_map<std::size_t, std::vector<std::size_t>>;
 // For each writer place in [first, last), how many files name it (a file once per writer).
 std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::size_t first, std::size_t last);
 
-}  // namespace views::order::codebase
+}  // namespace state::codebase_layout
