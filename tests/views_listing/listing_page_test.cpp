@@ -232,6 +232,21 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   window->draw();
   EXPECT_TRUE(window->find("context-menu-pulls-link-https://github.com/acme/web/pull/112"));
   EXPECT_TRUE(window->find_text("Open in new tab"));
+  window->key("escape");
+  window->draw();
+  ASSERT_FALSE(window->find_text("Open in new tab"));
+
+  // The header's crumbs open their pages in place, and each is that page's link as well.
+  ASSERT_TRUE(window->click("crumb-0-Home"));
+  ASSERT_EQ(page_events.size(), 2u);
+  const auto* home = std::get_if<views::page_event::Open>(&page_events[1].event);
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->location, views::PageLocation(views::page_location::Home{}));
+  const auto crumb = window->bounds("crumb-0-Home");
+  ASSERT_TRUE(crumb);
+  window->click(crumb->center(), ui::MouseButton::Right);
+  window->draw();
+  EXPECT_TRUE(window->find_text("Open in new tab"));
 }
 
 // A long list's rows are made on another thread: the page says they are coming rather than that
@@ -970,7 +985,7 @@ records::DocumentEntry doc(std::string id, std::string title, std::optional<std:
   return d;
 }
 
-std::vector<std::string> labels(const std::vector<ListingPage::Crumb>& crumbs) {
+std::vector<std::string> labels(const std::vector<views::common::Crumb>& crumbs) {
   std::vector<std::string> out;
   for (const auto& c : crumbs) out.push_back(c.label);
   return out;
@@ -1007,7 +1022,7 @@ TEST_F(ListingPageTest, BreadcrumbsByKindAndThroughAFoldersParents) {
       if (c.folder) p.show_folder(*c.folder);
       p.set_host_data(std::move(data), cx);
     });
-    EXPECT_EQ(labels(v.read(h.app()).build_breadcrumbs()), c.expected);
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { EXPECT_EQ(labels(p.build_breadcrumbs(cx)), c.expected); });
   }
 }
 

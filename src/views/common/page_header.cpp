@@ -111,3 +111,12 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
 }
 
 }  // namespace views::common
+
+namespace views::ui {
+
+common::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open) {
+  auto action = [open = std::move(open), target](ui::Window& window, ui::App& app) { open(window, app, target); };
+  return common::Crumb(std::move(label), std::move(action), std::move(target));
+}
+
+}  // namespace views::ui

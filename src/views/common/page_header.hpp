@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/page_location.hpp"
 
 // The header bar every page shows at its top, with its breadcrumbs.
@@ -38,3 +39,14 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
                            ui::AnyElement status = ui::AnyElement());
 
 }  // namespace views::common
+
+namespace views::ui {
+
+// Opens a crumb's page the way its page does (in place, through the page's own event).
+using OpenCrumbTarget = std::function<void(ui::Window&, ui::App&, const PageLocation&)>;
+
+// The header crumb of a (label, page) pair: the page is kept as the page the crumb stands for
+// (dragged as it, opened in a new tab by a middle click or its menu) and a click hands it to `open`.
+common::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open);
+
+}  // namespace views::ui

@@ -183,11 +183,17 @@ ui::AnyElement ListingPage::render_table_header(const order::listing::ListSort& 
   return row;
 }
 
-std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
-  std::vector<Crumb> crumbs;
+std::vector<common::Crumb> ListingPage::build_breadcrumbs(Cx& cx) const {
+  const auto open = [weak = cx.weak_view()](ui::Window&, ui::App& app, const PageLocation& target) {
+    (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
+  };
+  const auto crumb = [&](std::string label, PageLocation target) {
+    return views::ui::make_breadcrumb(std::move(label), std::move(target), open);
+  };
+  std::vector<common::Crumb> crumbs;
   if (!folder_id_) {
-    crumbs.push_back({"Home", page_location::Home{}});
-    crumbs.push_back({list_title(kind_, pull_groups()), page_location::List{kind_}});
+    crumbs.push_back(crumb("Home", page_location::Home{}));
+    crumbs.push_back(crumb(list_title(kind_, pull_groups()), page_location::List{kind_}));
     return crumbs;
   }
   std::unordered_map<std::string, const records::DocumentEntry*> by_id;
@@ -196,16 +202,16 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
   const auto title_of = [](const records::DocumentEntry& d) { return d.title.empty() ? std::string("Untitled") : d.title; };
   if (folder != by_id.end() && host_.workspace_names)
     if (const auto ws = host_.workspace_names->find(folder->second->workspace_id); ws != host_.workspace_names->end())
-      crumbs.push_back({ws->second, page_location::Home{}});
-  crumbs.push_back({"Documents", page_location::List{ListingKind::documents}});
+      crumbs.push_back(crumb(ws->second, page_location::Home{}));
+  crumbs.push_back(crumb("Documents", page_location::List{ListingKind::documents}));
   if (folder == by_id.end()) {
-    crumbs.push_back({"Folder", page_location::Folder{*folder_id_}});
+    crumbs.push_back(crumb("Folder", page_location::Folder{*folder_id_}));
     return crumbs;
   }
   // Its parents, the root first; a parent that is not listed ends the walk.
   for (const auto& ancestor : records::DocumentEntry::collect_ancestors(host_.documents, *folder_id_))
-    crumbs.push_back({title_of(ancestor), page_location::Folder{ancestor.id}});
-  crumbs.push_back({title_of(*folder->second), page_location::Folder{*folder_id_}});
+    crumbs.push_back(crumb(title_of(ancestor), page_location::Folder{ancestor.id}));
+  crumbs.push_back(crumb(title_of(*folder->second), page_location::Folder{*folder_id_}));
   return crumbs;
 }
 
@@ -283,11 +289,7 @@ ui::AnyElement ListingPage::render_scroll_body(const ui::ScrollHandle& scroll, u
 ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                               ui::AnyElement body, Cx& cx) {
   const Look look(cx.app());
-  std::vector<common::Crumb> crumbs;
-  for (auto& crumb : build_breadcrumbs())
-    crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), target = std::move(crumb.target)](ui::Window&, ui::App& app) {
-                        (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
-                      }});
+  auto crumbs = build_breadcrumbs(cx);
   auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
   root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), {}, std::move(actions)));
   if (filter_bar) root = std::move(root).child(std::move(*filter_bar));

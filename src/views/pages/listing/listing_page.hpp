@@ -34,6 +34,7 @@
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/pages/listing/listing_table.hpp"
+#include "views/common/page_header.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/shared/section_folds.hpp"
 #include "views/model/row_motion/row_motion.hpp"
@@ -272,13 +273,8 @@ class ListingPage {
   // The documents of one folder: a documents listing whose crumbs lead through the folder's parents.
   void show_folder(std::string folder_id) { folder_id_ = std::move(folder_id); }
   const std::optional<std::string>& folder_id() const { return folder_id_; }
-  // The header's path: each crumb's label and the page it opens.
-  struct Crumb {
-    std::string label;
-    PageLocation target;
-    bool operator==(const Crumb&) const = default;
-  };
-  std::vector<Crumb> build_breadcrumbs() const;
+  // The header's path, left to right: each crumb's label and the page it opens in place of this one.
+  std::vector<common::Crumb> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
   // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
   // filter bar's saves and makes the search field, holding the stored query.
   void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
