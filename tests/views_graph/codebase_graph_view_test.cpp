@@ -670,29 +670,6 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   window->drag(before, {before.x + 60, before.y + 20});
   window->draw();
   EXPECT_NEAR(disc_point(http).x, before.x + 60, 0.5);
-  // While the button is held, pressed only or already panning, the wheel leaves the camera alone.
-  {
-    const auto held = disc_point(http);
-    const auto start = *graph().transform();
-    // Straight to the window: the harness's own wheel moves the pointer with no button held first.
-    auto wheel = [&](ui::Point p, float lines) {
-      window->window().dispatch_input(
-          ui::ScrollWheelEvent{p, {ui::ScrollDelta::Unit::Lines, {0, lines}}, {}, ui::TouchPhase::Moved});
-    };
-    window->mouse_down(held);
-    wheel(held, 1);
-    window->draw();
-    EXPECT_DOUBLE_EQ(graph().transform()->zoom, start.zoom) << "pressed";
-    EXPECT_DOUBLE_EQ(graph().transform()->pan_x, start.pan_x) << "pressed";
-    window->mouse_move({held.x + 30, held.y}, ui::MouseButton::Left);
-    wheel({held.x + 30, held.y}, -2);
-    window->draw();
-    EXPECT_DOUBLE_EQ(graph().transform()->zoom, start.zoom) << "panning";
-    EXPECT_NEAR(graph().transform()->pan_x, start.pan_x + 30, 1e-3) << "panning";
-    window->mouse_up({held.x + 30, held.y});
-    window->draw();
-  }
-
   // A double click opens the folder: a new layout of its insides, fitted anew.
   window->double_click(disc_point(http));
   ASSERT_TRUE(settle([&] { return graph().focus() == "src/http" && graph().dependency_layout(); }));
@@ -1588,7 +1565,7 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
 
   // Blank text asks nothing; escape clears.
   const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/search");
-  act([](auto& v, auto& cx) { v.search_files("   ", cx); });
+  act([](auto& v, auto& cx) { v.search("   ", cx); });
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/search"), asked);
   act([](auto& v, auto& cx) { EXPECT_FALSE(v.on_search_key("enter", cx)) << "enter without matches passes on"; });
 }
@@ -1680,34 +1657,31 @@ TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
   EXPECT_TRUE(window->find("codebase-error"));
   EXPECT_TRUE(window->find_text("The host ran into an error (the index is rebuilding)."));
   save("error");
-  // Retry asks again.
-  const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
-  ASSERT_TRUE(window->click("codebase-retry"));
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") > asked; }));
+  EXPECT_FALSE(window->find("codebase-toolbar")) << "nothing but the failure is drawn";
 
   // A malformed answer after a good one keeps what was shown.
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) {
     return Response::json(R"({"folder": "/w", "truncated": true, "files": [{"path": "a.ts", "lines": 3}], "links": []})");
   });
-  act([](auto& v, auto& cx) { v.load_graph(cx); });
+  act([](auto& v, auto& cx) { v.load(cx); });
   ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
   EXPECT_TRUE(window->find_text("Only the first 1 source files were read."));
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) { return Response::json("{\"files\": [oops"); });
-  act([](auto& v, auto& cx) { v.load_graph(cx); });
+  act([](auto& v, auto& cx) { v.load(cx); });
   ASSERT_TRUE(settle([&] { return graph().error().has_value(); }));
   EXPECT_TRUE(tile_point("a.ts")) << "the last files stay on screen";
 
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files",
                [](const Request&) { return Response::json(R"({"folder": "/w", "files": [], "links": []})"); });
-  act([](auto& v, auto& cx) { v.load_graph(cx); });
+  act([](auto& v, auto& cx) { v.load(cx); });
   ASSERT_TRUE(settle([&] { return window->find_text("No source files").has_value(); }));
   EXPECT_TRUE(window->find_text("The graph maps TypeScript, JavaScript and Rust files; this space has none."));
 }
 
-// Each way the sample host's faults misbehave on the files: the graph is said to be coming while
-// the answer is on its way (for good, when it never comes), and a failure says why in the user's
-// words, never that a host which answered did not, over a Retry that draws the files once the
-// host mends.
+// Each way the sample host's faults misbehave on the files: while the answer is on its way (for
+// good, when it never comes) the view shows its empty frame and the search, and a failure says why
+// in the user's words, never that a host which answered did not; the next load after the host
+// mends draws the files.
 TEST_F(CodebaseGraphViewTest, EachFaultOfTheHostIsToldOrWaitedFor) {
   struct Case {
     const char* fault;
@@ -1732,24 +1706,25 @@ TEST_F(CodebaseGraphViewTest, EachFaultOfTheHostIsToldOrWaitedFor) {
     view.reset();
     open();
     window->draw();
-    EXPECT_TRUE(window->find("codebase-loading"));
+    EXPECT_TRUE(window->find("codebase-canvas"));
+    EXPECT_TRUE(window->find("codebase-search"));
+    EXPECT_FALSE(window->find("codebase-toolbar"));
     if (!c.said) {
       if (std::string_view(c.fault) == "never") {
         ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") > 0; }));
         window->draw();
-        EXPECT_TRUE(window->find("codebase-loading"));
+        EXPECT_TRUE(window->find("codebase-canvas"));
         EXPECT_FALSE(window->find("codebase-error"));
         continue;
       }
       ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
-      EXPECT_FALSE(window->find("codebase-loading"));
       continue;
     }
     ASSERT_TRUE(settle([&] { return window->find("codebase-error").has_value(); }));
     EXPECT_EQ(graph().error(), c.said);
     EXPECT_TRUE(window->find_text(c.said));
     ASSERT_EQ(h.host.set_faults(""), "");
-    ASSERT_TRUE(window->click("codebase-retry"));
+    act([](auto& v, auto& cx) { v.load(cx); });
     ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
     EXPECT_FALSE(window->find("codebase-error"));
   }

@@ -249,10 +249,10 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
     mode_ = prefs.mode;
     paint_ = prefs.paint;
   }
-  load_graph(cx);
+  load(cx);
 }
 
-core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::build_graph_in_background(const api::client::Client& api,
+core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
                                                                                      const std::string& space_id,
                                                                                      std::vector<GraphAgent> agents) {
   auto answer = api::client::get_codebase_graph_files(api, space_id);
@@ -275,9 +275,9 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
   return api::client::get_codebase_graph_file(api, space_id, path);
 }
 
-void CodebaseGraphView::load_graph(Cx& cx) {
+void CodebaseGraphView::load(Cx& cx) {
   load_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_, agents = agents_] { return build_graph_in_background(api, space, agents); },
+      cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
@@ -332,7 +332,7 @@ void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
   // A view already configured and then pointed at another space reads that space; the first
   // configuration comes with the space the view was built for, which it is reading already.
   space_id_ = std::move(*inputs.key);
-  if (was_configured) load_graph(cx);
+  if (was_configured) load(cx);
 }
 
 void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
@@ -595,7 +595,7 @@ void CodebaseGraphView::open_file(const std::string& path, Cx& cx) {
   cx.emit(PageEvent{page_event::AddFile{space_id_, answer_->folder + "/" + path}});
 }
 
-void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
+void CodebaseGraphView::search(const std::string& query, Cx& cx) {
   match_index_ = 0;
   search_query_ = query;
   const bool blank = std::ranges::all_of(query, [](unsigned char ch) { return std::isspace(ch) != 0; });
@@ -838,10 +838,7 @@ void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
 }
 
 void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
-  // A held press owns the camera: the pan sets the offset from the press point and the zoom it
-  // started with, so a zoom in between would be undone by the next move, and would shift the
-  // graph under the pointer on release.
-  if (mode_ == Mode::Treemap || !*canvas_bounds_ || !*transform_ || drag_) return;
+  if (mode_ == Mode::Treemap || !*canvas_bounds_ || !*transform_) return;
   const double k = e.delta.unit == ui::ScrollDelta::Unit::Lines ? 0.2 : 0.002;
   const double f = std::pow(2.0, k * e.delta.delta.y);
   auto& t = **transform_;
@@ -1006,7 +1003,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
     });
     search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [](CodebaseGraphView& v, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& vcx) {
-          v.search_files(e.text, vcx);
+          v.search(e.text, vcx);
         });
     search_input_ = input;
   }
@@ -1063,7 +1060,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
         floating(app, ui::div().text_size(ui::px(12)), 8, Float::Raised)
             .child(blocks::render_call_failed(app, "search the files", *search_error_,
                                               cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                                                v.search_files(v.search_query_, vcx);
+                                                v.search(v.search_query_, vcx);
                                               }),
                                               "codebase-search-failed")));
   }
@@ -1482,17 +1479,9 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
   if (error_ && !answer_) {
     std::vector<ui::AnyElement> why;
     why.push_back(ui::div().id("codebase-error").text_color(col(app, 11)).child(*error_));
-    why.push_back(ui::AnyElement(ui::kit::button("codebase-retry", "Retry")
-                                     .cursor(ui::Cursor::PointingHand)
-                                     .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&,
-                                                              Cx& vcx) { v.load_graph(vcx); }))));
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }
-  // Until the first answer, the graph is said to be coming rather than drawn empty.
-  if (!answer_ && !error_)
-    return ui::div().id("codebase-graph").size_full().child(ui::div().id("codebase-loading").size_full().child(
-        blocks::render_empty_state(app, "graph", "Loading the graph\u2026", {}, {})));
   if (answer_ && answer_->files.empty())
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "No source files",

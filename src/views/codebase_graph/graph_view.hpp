@@ -84,7 +84,7 @@ class CodebaseGraphView {
   ui::AnyElement render(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
 
   // Reads the files again (the host said the code changed).
-  void load_graph(ui::Context<CodebaseGraphView>& cx);
+  void load(ui::Context<CodebaseGraphView>& cx);
   // What the page hands the view: its label (when given) and entries; once configured, a view
   // handed another space's key reads that space.
   void apply_page_inputs(GraphInputs inputs, ui::Context<CodebaseGraphView>& cx);
@@ -97,7 +97,7 @@ class CodebaseGraphView {
   void select_file(std::optional<std::string> path, ui::Context<CodebaseGraphView>& cx);
   void reveal_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
-  void search_files(const std::string& query, ui::Context<CodebaseGraphView>& cx);
+  void search(const std::string& query, ui::Context<CodebaseGraphView>& cx);
   // The answers of the three loads: a new graph (the same files again change nothing; the files
   // of the agents matched with it, or none to match them on the background executor), the search's matches (the first
   // one marked), a selected file's details (only while it is selected).
@@ -115,7 +115,7 @@ class CodebaseGraphView {
     std::shared_ptr<const state::codebase_layout::FileAgents> file_agents;
     std::vector<GraphAgent> agents;
   };
-  static core::Result<LoadedMap> build_graph_in_background(const api::client::Client& api, const std::string& space_id,
+  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id,
                                                            std::vector<GraphAgent> agents);
   // Which agents touched each file of the model.
   static std::shared_ptr<const state::codebase_layout::FileAgents> match_file_agents(

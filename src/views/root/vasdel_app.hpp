@@ -218,6 +218,10 @@ class VasdelApp {
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
   std::optional<records::SpaceSummary> find_sidebar_space(std::string_view id, ui::App& app) const;
+  // The first space of this id among those the sidebar shows (`Sidebar::visit_spaces`: the current
+  // workspace's, or every workspace's while all are shown), each before its children. A space the
+  // sidebar fetched only for the app tab strip does not count: it lives in another workspace.
+  std::optional<records::SpaceSummary> find_space_in_sidebar(std::string_view id, ui::App& app) const;
   // The workspaces count as changed and the sidebar fetches at once.
   void wake_sidebar_refresh(ui::App& app);
   void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);

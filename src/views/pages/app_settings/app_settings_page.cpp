@@ -278,6 +278,10 @@ void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
 void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, connection_); }
 
 void AppSettingsPage::install_update(std::string version, ui::Context<AppSettingsPage>& cx) {
+  install_update_task(std::move(version), cx);
+}
+
+void AppSettingsPage::install_update_task(std::string version, ui::Context<AppSettingsPage>& cx) {
   tasks::install_update(cx, connection_, std::move(version));
 }
 

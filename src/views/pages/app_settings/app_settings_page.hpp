@@ -146,6 +146,8 @@ class AppSettingsPage {
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
   void install_update(std::string version, ui::Context<AppSettingsPage>& cx);
+  // The install itself: the request, then the host's status once a second while it lasts.
+  void install_update_task(std::string version, ui::Context<AppSettingsPage>& cx);
   void toggle_change(const std::string& version, ui::Context<AppSettingsPage>& cx);
   void toggle_all_changes(ui::Context<AppSettingsPage>& cx);
 

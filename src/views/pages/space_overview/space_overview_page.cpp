@@ -246,7 +246,7 @@ bool SpaceOverviewPage::reload_codebase(const std::vector<std::string>& space_id
   auto graph = graph_->downcast<codebase_graph::CodebaseGraphView>();
   if (!graph) return false;
   graph->update(cx.app(), [](codebase_graph::CodebaseGraphView& g, ui::Context<codebase_graph::CodebaseGraphView>& gcx) {
-    g.load_graph(gcx);
+    g.load(gcx);
   });
   return true;
 }

@@ -46,16 +46,6 @@ records::SpaceListing listed_space_tree(const sidebar::Sidebar& sidebar, const s
   return tree;
 }
 
-std::optional<records::SpaceSummary> find_space_in_sidebar(const sidebar::Sidebar& sidebar, std::string_view id) {
-  std::optional<records::SpaceSummary> found;
-  sidebar.visit_spaces([&](const records::SpaceSummary& space) {
-    if (space.id != id) return true;
-    found = space;
-    return false;
-  });
-  return found;
-}
-
 std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std::string& space_id, std::uint32_t number) {
   const auto* groups = sidebar.host_lists().pull_request_groups.value();
   if (!groups) return space_id;

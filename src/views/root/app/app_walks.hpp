@@ -27,11 +27,6 @@ std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar
 // listing in turn.
 records::SpaceListing listed_space_tree(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace);
 
-// The first space of this id among those the sidebar shows (`Sidebar::visit_spaces`: the current
-// workspace's, or every workspace's while all are shown), each before its children. A space the
-// sidebar fetched only for the app tab strip does not count: it lives in another workspace.
-std::optional<records::SpaceSummary> find_space_in_sidebar(const sidebar::Sidebar& sidebar, std::string_view id);
-
 // The space whose page of pull request `number` to open when a row of `space_id` names it: the
 // repository's space whose requests list it, for a worktree's row (`pull_request_space` over the
 // sidebar's loaded requests and the space that holds `space_id`).

@@ -105,6 +105,16 @@ std::optional<records::SpaceSummary> VasdelApp::find_sidebar_space(std::string_v
   return sidebar_.read(app).find_space(id);
 }
 
+std::optional<records::SpaceSummary> VasdelApp::find_space_in_sidebar(std::string_view id, ui::App& app) const {
+  std::optional<records::SpaceSummary> found;
+  sidebar_.read(app).visit_spaces([&](const records::SpaceSummary& space) {
+    if (space.id != id) return true;
+    found = space;
+    return false;
+  });
+  return found;
+}
+
 void VasdelApp::wake_sidebar_refresh(ui::App& app) {
   nudge_workspaces();
   sidebar_.update(app, [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });

@@ -128,7 +128,7 @@ void VasdelApp::open_space_by_id(std::string space, std::optional<std::string> t
                                  std::optional<std::string> conversation, ui::Window& window,
                                  ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& s = sidebar_.read(cx.app());
-  if (auto found = app::find_space_in_sidebar(s, space)) {
+  if (auto found = find_space_in_sidebar(space, cx.app())) {
     sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
       sb.click_space_row(*found, std::move(tab), std::move(pane), std::move(conversation), scx);
     });

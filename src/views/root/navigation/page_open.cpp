@@ -213,7 +213,7 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   if (auto* pr = std::get_if<page_location::PullRequest>(&location)) pr->space = app::shown_pull_request_space(s, pr->space, pr->number);
   const auto lookup = lookup_for(location);
   if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
-  if (lookup->kind == "space" && app::find_space_in_sidebar(s, lookup->id)) return build_page_view(std::move(location), window, cx);
+  if (lookup->kind == "space" && find_space_in_sidebar(lookup->id, cx.app())) return build_page_view(std::move(location), window, cx);
 
   const auto saved = records::SavedPage::from_page_target(location);
   // The workspace the request was made in: an answer naming it opens the page here.
