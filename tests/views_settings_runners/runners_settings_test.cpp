@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/fake_host.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"
@@ -341,27 +343,27 @@ TEST_F(RunnersPage, TheAddRunnerFormChecksItsFieldsAndSendsThemAsTyped) {
   ASSERT_TRUE(inputs);
   EXPECT_EQ(h.app().read(inputs->memory_input).text(), "85");
   EXPECT_TRUE(disabled("runner-submit-rh-ci"));  // no repository yet
-  EXPECT_FALSE(window->find("runner-repo-problem-rh-ci")) << "an empty repository is not yet wrong";
-  // A field that cannot be sent says in words what it takes, and stops saying so once mended.
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto border = [&](const std::string& field) { return window->find("runner-" + field + "-rh-ci-box")->style->border_color; };
+  EXPECT_EQ(border("repo"), theme::to_ui(colors->line())) << "an empty repository is not yet wrong";
+  // A field that cannot be sent turns its border to the failed colour, and back once mended.
   const struct {
     ui::View<ui::kit::InputState> input;
-    std::string field, wrong, right, problem;
+    std::string field, wrong, right;
   } fields[] = {
-      {inputs->repo_input, "repo", "not a repo", "acme/infra",
-       "Write the repository as owner/name: letters, digits, \".\", \"-\" or \"_\" either side of one \"/\"."},
-      {inputs->cpu_input, "cpu", "abc", "200", "Write a whole number from 1 to 6400, or leave it empty."},
-      {inputs->memory_input, "memory", "0", "85", "Write a whole number from 1 to 100, or leave it empty."},
+      {inputs->repo_input, "repo", "not a repo", "acme/infra"},
+      {inputs->cpu_input, "cpu", "abc", "200"},
+      {inputs->memory_input, "memory", "0", "85"},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.field);
     type_into(f.input, "runner-" + f.field + "-rh-ci", f.wrong);
     window->draw();
-    EXPECT_TRUE(window->find("runner-" + f.field + "-problem-rh-ci"));
-    EXPECT_TRUE(window->find_text(f.problem));
+    EXPECT_EQ(border(f.field), theme::to_ui(colors->danger()));
     EXPECT_TRUE(disabled("runner-submit-rh-ci"));
     type_into(f.input, "runner-" + f.field + "-rh-ci", f.right);
     window->draw();
-    EXPECT_FALSE(window->find("runner-" + f.field + "-problem-rh-ci"));
+    EXPECT_EQ(border(f.field), theme::to_ui(colors->line()));
   }
   type_into(inputs->cpu_input, "runner-cpu-rh-ci", "6401");
   EXPECT_TRUE(disabled("runner-submit-rh-ci"));

@@ -81,6 +81,7 @@ ui::AnyElement RunnersSettings::render_text_field(ui::App& app, const ui::View<u
   // The page's fields share the settings pages' field look: a 32-high panel box framing the kit's
   // input, so that a refused value can turn the frame to the failed colour.
   return ui::AnyElement(ui::div()
+                            .id(id + "-box")
                             .w(look.px(240))
                             .h(look.px(32))
                             .rounded(look.px(8))
@@ -519,18 +520,6 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
   auto row = [&](std::string title, std::string description, ui::AnyElement control) {
     return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::move(description), std::move(control), false));
   };
-  // A field that cannot be sent says what it takes under it, not only in its border's colour.
-  auto problem = [&](std::string key, bool shown, std::string text) {
-    if (!shown) return ui::AnyElement(ui::div());
-    return ui::AnyElement(ui::div()
-                              .id("runner-" + key + "-problem-" + id)
-                              .flex_row()
-                              .justify_end()
-                              .pb(ui::rems(0.5f))
-                              .text_size(look.px(12))
-                              .text_color(hsla(c.danger()))
-                              .child(ui::text(std::move(text))));
-  };
   auto weak = cx.weak_view();
   auto block = ui::div()
                    .id("runner-form-" + id)
@@ -539,8 +528,6 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                    .border_color(faded(hsla(c.line()), 0.6f))
                    .child(row("Repository", "A private repository your gh login administers (owner/name)",
                               render_text_field(app, f.repo_input, "runner-repo-" + id, !repo.empty() && !repo_ok)))
-                   .child(problem("repo", !repo.empty() && !repo_ok,
-                                  "Write the repository as owner/name: letters, digits, \".\", \"-\" or \"_\" either side of one \"/\"."))
                    .child(row("Name", "Empty: the host and the repository's name",
                               render_text_field(app, f.name_input, "runner-name-" + id, false)))
                    .child(row("Labels", "Comma separated; self-hosted, Linux and the arch's come with it",
@@ -555,12 +542,8 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                                  }))))
                    .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",
                               render_text_field(app, f.cpu_input, "runner-cpu-" + id, cpu_bad)))
-                   .child(problem("cpu", cpu_bad,
-                                  "Write a whole number from 1 to " + std::to_string(kCpuLimitMax) + ", or leave it empty."))
                    .child(row("Memory limit", "Percent of the host's memory; empty for none. Docker jobs are not limited by these",
-                              render_text_field(app, f.memory_input, "runner-memory-" + id, memory_bad)))
-                   .child(problem("memory", memory_bad,
-                                  "Write a whole number from 1 to " + std::to_string(kMemoryLimitMax) + ", or leave it empty."));
+                              render_text_field(app, f.memory_input, "runner-memory-" + id, memory_bad)));
   auto footer =
       ui::div()
           .flex_col()
