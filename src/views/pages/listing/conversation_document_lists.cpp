@@ -177,9 +177,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
     if (owner)
       note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
-          [weak, target = PageLocation(page_location::Space{owner->id})](ui::Window&, ui::App& app) {
-            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
-          });
+          ListingPage::open_row_target_handler(std::make_shared<const PageLocation>(page_location::Space{owner->id}), weak));
     note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
     });
@@ -439,9 +437,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
                  menu::PageDrag{page, title}};
     out.push_back(build_table_row(
         app, "list-doc-" + d.id, std::move(wrapped),
-        [weak, target](ui::Window&, ui::App& a) {
-          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
-        },
+        ListingPage::open_row_target_handler(std::make_shared<const PageLocation>(target), weak),
         std::move(link), true));
   }
   return out;

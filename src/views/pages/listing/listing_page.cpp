@@ -44,6 +44,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/labels.hpp"
+#include "views/common/app/open_request.hpp"
 #include "views/page_event.hpp"
 #include "views/model/row_motion/row_motion.hpp"
 #include "views/model/space_tree/space_tree.hpp"
@@ -350,6 +351,16 @@ void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   if (rank_index(lane) >= kLaneCount) return;
   sidebar::save_section_open_state(sections_, order::listing::section_key(lane), open);
   cx.notify();
+}
+
+std::function<void(ui::Window&, ui::App&)> ListingPage::open_row_target_handler(std::shared_ptr<const PageLocation> target,
+                                                                                ui::WeakView<ListingPage> page) {
+  return [target = std::move(target), page = std::move(page)](ui::Window&, ui::App& app) {
+    auto held = target;
+    (void)page.update(app, [&](ListingPage&, ui::Context<ListingPage>& pcx) {
+      pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(*held)}});
+    });
+  };
 }
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::vector<CellValue>> rows,

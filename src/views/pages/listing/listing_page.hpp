@@ -461,6 +461,10 @@ class ListingPage {
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return {sort_column_, sort_direction_}; }
+  // A row's click: opens the shared target through the page while it lives (nothing once it is
+  // gone), letting its reference go either way.
+  static std::function<void(ui::Window&, ui::App&)> open_row_target_handler(std::shared_ptr<const PageLocation> target,
+                                                                            ui::WeakView<ListingPage> page);
   // The rows' positions 0..n-1, in their stored order, sorted stably by the sort's column: rows
   // with equal cells keep their stored order. Unsorted, the stored order. Static, as the rebuilds
   // sort off the UI thread.

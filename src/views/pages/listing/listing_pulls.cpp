@@ -130,12 +130,8 @@ std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::
     const std::size_t index = (*walk.order)[walk.at++];
     if (index >= walk.rows->size()) continue;
     const PullRow& row = (*walk.rows)[index];
-    const PageLocation target = page_location::PullRequest{row.space_id(), row.number};
-    auto open = [page, target](ui::Window&, ui::App& a) {
-      (void)page.update(a, [&](ListingPage&, ui::Context<ListingPage>& pcx) {
-        pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}});
-      });
-    };
+    auto open = ListingPage::open_row_target_handler(
+        std::make_shared<const PageLocation>(page_location::PullRequest{row.space_id(), row.number}), page);
     return render_pull_row(app, row, ListingPage::render_pull_row_cells(app, row, columns, with_workspace, now),
                            std::move(open));
   }
