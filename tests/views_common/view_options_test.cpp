@@ -41,7 +41,9 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
   ui::Window& w = window.window();
   int after = 0;
   const auto count = [&](ui::App&) { ++after; };
-  auto sizes = vc::build_text_size_menu_items(count);
+  // Views follow the options through the global's observers.
+  const auto observed = vc::observe_code_view(h.app(), count);
+  auto sizes = vc::build_text_size_menu_items();
   ASSERT_EQ(sizes.size(), 3u);
   EXPECT_EQ(sizes[0].label, "Larger text");
   EXPECT_EQ(sizes[1].label, "Smaller text");
@@ -77,13 +79,13 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
 
   // A toggle shows the option as the menu is drawn; a disabled one stays off whatever it shows.
   auto numbers = views::menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
-                                       [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false, count);
+                                       [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false);
   EXPECT_TRUE((*numbers.state_query)(w).checked);
   click(numbers);
   EXPECT_FALSE((*numbers.state_query)(w).checked);
   EXPECT_NE(file_text(path).find("\"lineNumbers\": false"), std::string::npos) << file_text(path);
   auto viewed = views::menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
-                                      [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, true, count);
+                                      [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, true);
   EXPECT_TRUE((*viewed.state_query)(w).disabled);
 
   // The button: a 24 × zoom circle.
@@ -104,8 +106,8 @@ struct OptionsPane {
                        cx.listener([](OptionsPane& p, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<OptionsPane>& pcx) {
                          std::vector<MenuEntry> entries;
                          entries.push_back(views::menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                                                 [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, {}));
-                         for (auto& e : vc::build_text_size_menu_items({})) entries.push_back(std::move(e));
+                                                                 [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
+                         for (auto& e : vc::build_text_size_menu_items()) entries.push_back(std::move(e));
                          views::menu::open_popup_menu(p.menu, ev.position, ui::Corner::TopLeft,
                                                       std::move(entries), w, pcx);
                          pcx.notify();

@@ -219,7 +219,7 @@ TEST(PullRequestPage, ALineWithoutItsNewlineSaysSoBesideOrUnderItsCode) {
   EXPECT_NEAR(note->center().y, code->center().y, 2.0f);
   EXPECT_GE(note->left(), code->right() + 4);
   const auto wrap = views::menu::make_toggle_entry(
-      "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, {});
+      "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false);
   const bool wrapped = o.page().code_view().wrap;
   (*wrap.on_click)(o.window.window(), h.app());
   ASSERT_TRUE(h.run_until([&] {
@@ -1323,15 +1323,15 @@ TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
   auto click = [&](const views::menu::MenuEntry& entry) { (*entry.on_click)(o.window.window(), h.app()); };
   const auto before = o.page().code_view();
   const auto wrap = views::menu::make_toggle_entry(
-      "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, {});
+      "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false);
   click(wrap);
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap != before.wrap; }));
-  const auto larger = views::common::build_text_size_menu_items({}).front();
+  const auto larger = views::common::build_text_size_menu_items().front();
   click(larger);
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().font_step == std::min(before.font_step + 1, 8); }));
   // Back as they were for the tests that follow in this process.
   click(wrap);
-  click(views::common::build_text_size_menu_items({}).back());
+  click(views::common::build_text_size_menu_items().back());
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap == before.wrap && o.page().code_view().font_step == 0; }));
 }
 

@@ -51,14 +51,10 @@ void publish(ui::App& app, state::CodeViewPrefs prefs) {
 // The options as far as they are known: the defaults before the first load.
 state::CodeViewPrefs known_prefs() { return state::code_view::loaded().value_or(state::CodeViewPrefs{}); }
 
-menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which, std::function<void(ui::App&)> change,
-                                std::function<void(ui::App&)> after) {
+menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which, std::function<void(ui::App&)> change) {
   return menu::MenuEntry::item(std::move(label))
       .with_state([which](ui::Window&) { return CodeView::text_size_entry_state(which); })
-      .on_toggle([change = std::move(change), after = std::move(after)](ui::Window&, ui::App& app) {
-        change(app);
-        if (after) after(app);
-      });
+      .on_toggle([change = std::move(change)](ui::Window&, ui::App& app) { change(app); });
 }
 
 }  // namespace
@@ -104,12 +100,12 @@ void CodeView::toggle_option(ui::App& app, const OptionSetter& set, bool value) 
   publish(app, state::code_view::set_option([&](state::CodeViewPrefs& p) { set(p, !value); }));
 }
 
-std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after) {
+std::vector<menu::MenuEntry> build_text_size_menu_items() {
   using E = CodeView::TextSizeEntry;
   std::vector<menu::MenuEntry> out;
-  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_font(app, 1); }, after));
-  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_font(app, -1); }, after));
-  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_font(app); }, after));
+  out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_font(app, 1); }));
+  out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_font(app, -1); }));
+  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_font(app); }));
   return out;
 }
 
@@ -118,16 +114,15 @@ std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::A
 namespace views::menu {
 
 MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                            common::CodeView::OptionSetter set, bool disabled, std::function<void(ui::App&)> after) {
+                            common::CodeView::OptionSetter set, bool disabled) {
   auto e = MenuEntry::item(std::move(label));
   e.check_state = common::CodeView::toggle_entry_state(get, disabled).checked ? Check::Checked : Check::Unchecked;
   e.disabled = disabled;
   return std::move(e)
       .with_state([get, disabled](ui::Window&) { return common::CodeView::toggle_entry_state(get, disabled); })
-      .on_toggle([get, set = std::move(set), after](ui::Window&, ui::App& app) {
+      .on_toggle([get, set = std::move(set)](ui::Window&, ui::App& app) {
         // The option as the entry shows it (the defaults before the first load), turned round.
         common::CodeView::toggle_option(app, set, get(common::known_prefs()));
-        if (after) after(app);
       });
 }
 

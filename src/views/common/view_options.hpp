@@ -32,7 +32,7 @@ blocks::TipDiv render_view_options_button(ui::App& app, std::string id, bool ope
 namespace views::common {
 
 // "Larger text" (off from step 8), "Smaller text" (off at -3), "Reset text size" (off at 0).
-std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after);
+std::vector<menu::MenuEntry> build_text_size_menu_items();
 
 // The app's face of the code view options: every change made through the entries above passes
 // through this global, so a view that observes it (`observe_code_view`) follows a change made
@@ -75,6 +75,6 @@ namespace views::menu {
 // An on/off entry: checked by `get` over the current options; a click stores the opposite of what
 // `get` reads through `set`, its partner over the same option.
 MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                            common::CodeView::OptionSetter set, bool disabled, std::function<void(ui::App&)> after);
+                            common::CodeView::OptionSetter set, bool disabled);
 
 }  // namespace views::menu

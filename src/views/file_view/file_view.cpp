@@ -150,6 +150,9 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   forge_text::install_connection(cx.app(), state_.api);
   state_.scheme = dark ? "dark" : "light";
   state_.code_prefs = common::CodeView::ensure_global(cx.app());
+  code_view_subscription_ = common::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); });
+  });
   if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   else if (FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
   else if (FileDrafts::kept_text(cx.app(), state_.pane_id, state_.path)) editing_ = true;
@@ -292,16 +295,15 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
     return;
   }
   auto weak = cx.weak_view();
-  const auto refresh = [weak](ui::App& app) { (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); }); };
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, refresh));
+                                              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
   entries.push_back(menu::make_toggle_entry("Show whitespace", [](const state::CodeViewPrefs& o) { return o.whitespace; },
-                                              [](state::CodeViewPrefs& o, bool on) { o.whitespace = on; }, false, refresh));
+                                              [](state::CodeViewPrefs& o, bool on) { o.whitespace = on; }, false));
   entries.push_back(menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
-                                              [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false, refresh));
+                                              [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false));
   entries.push_back(menu::MenuEntry::separator());
-  for (auto& e : common::build_text_size_menu_items(refresh)) entries.push_back(std::move(e));
+  for (auto& e : common::build_text_size_menu_items()) entries.push_back(std::move(e));
   entries.push_back(menu::MenuEntry::separator());
   const auto copy = [&](std::string label, std::optional<std::string> text) {
     // A copied path leaves nothing on screen to tell it worked: the row says so before the menu goes.

@@ -159,6 +159,8 @@ class FileView {
   std::optional<std::string> changed_by_;
   std::optional<double> acknowledged_mtime_;
   std::optional<ui::Subscription> draft_subscription_;
+  // The code view options are the app's: a change made from any pane's menu shows here at once.
+  ui::Subscription code_view_subscription_;
 
   // The rows drawn, and what they were built from.
   std::shared_ptr<const std::vector<code_view::HighlightedLine>> rows_ =

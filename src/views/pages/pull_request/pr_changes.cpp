@@ -608,14 +608,12 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   auto on_page = [weak](std::function<void(PullRequestPage&, Cx&)> f) {
     return menu::make_action([weak, f](ui::Window&, ui::App& app) { (void)weak.update(app, f); });
   };
-  // The page follows the options through its observer; nothing more to do after a click.
-  const std::function<void(ui::App&)> after_click;
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false, after_click));
+                                              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
   entries.push_back(menu::make_toggle_entry("Show whitespace changes",
                                               [](const state::CodeViewPrefs& o) { return !o.hide_whitespace_changes; },
-                                              [](state::CodeViewPrefs& o, bool on) { o.hide_whitespace_changes = !on; }, false, after_click));
+                                              [](state::CodeViewPrefs& o, bool on) { o.hide_whitespace_changes = !on; }, false));
   entries.push_back(menu::MenuEntry::separator());
   auto collapse = menu::MenuEntry::item("Collapse all files");
   collapse.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(true, pcx); });
@@ -624,9 +622,9 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
   entries.push_back(std::move(expand));
   entries.push_back(menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
-                                              [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, selected_commit_.has_value(), after_click));
+                                              [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, selected_commit_.has_value()));
   entries.push_back(menu::MenuEntry::separator());
-  for (auto& e : common::build_text_size_menu_items(after_click)) entries.push_back(std::move(e));
+  for (auto& e : common::build_text_size_menu_items()) entries.push_back(std::move(e));
   menu::open_popup_menu(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
                         look.zoomed(240), [weak](ui::Window&, ui::App& app) {
                           (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.dismiss_view_options_menu(pcx); });
