@@ -63,13 +63,13 @@ TEST(HostsSettings, NamesAreNormalisedAndCountedInCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hosts::HostsSettingsState page;
-    page.host_errors[c.host.key()] = "earlier";
+    page.name_errors[c.host.key()] = "earlier";
     auto [outcome, change] = hosts::plan_rename(page, c.host, c.typed, c.profile_key);
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(change && change->name ? change->name : std::nullopt, c.sent);
-    if (outcome == RenameOutcome::Unchanged) EXPECT_EQ(page.host_errors[c.host.key()], "earlier");
-    else if (outcome == RenameOutcome::TooLong) EXPECT_EQ(page.host_errors[c.host.key()], "A host name has at most 64 characters.");
-    else EXPECT_FALSE(page.host_errors.contains(c.host.key()));
+    if (outcome == RenameOutcome::Unchanged) EXPECT_EQ(page.name_errors[c.host.key()], "earlier");
+    else if (outcome == RenameOutcome::TooLong) EXPECT_EQ(page.name_errors[c.host.key()], "A host name has at most 64 characters.");
+    else EXPECT_FALSE(page.name_errors.contains(c.host.key()));
   }
 }
 
@@ -166,18 +166,18 @@ TEST(HostsSettings, AServerRenameSendsTheNormalisedNameAndShowsARefusal) {
     f.answer("PATCH", "/api/hosts/{id}", c.answer);
     const records::Host attic = host_of("h3", "Attic", std::nullopt, "h1");
     f.act([&](Page& p, ui::Context<Page>& cx) {
-      p.state.host_errors["h3"] = "earlier";
+      p.state.name_errors["h3"] = "earlier";
       hosts::rename_host(p, cx, f.routes, attic, "  Attic   loft ");
     });
     ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("PATCH /api/hosts/h3") == 1 &&
-                                           (c.error ? f.page().host_errors.contains("h3") : f.server_changes == 1); }));
+                                           (c.error ? f.page().name_errors.contains("h3") : f.server_changes == 1); }));
     f.h.run_until_idle();
     EXPECT_EQ(f.sent(), std::vector<std::string>{R"({"name":"Attic loft"})"});
     if (c.error) {
-      EXPECT_NE(f.page().host_errors.at("h3").find(*c.error), std::string::npos) << f.page().host_errors.at("h3");
+      EXPECT_NE(f.page().name_errors.at("h3").find(*c.error), std::string::npos) << f.page().name_errors.at("h3");
       EXPECT_EQ(f.server_changes, 0);
     } else {
-      EXPECT_FALSE(f.page().host_errors.contains("h3"));
+      EXPECT_FALSE(f.page().name_errors.contains("h3"));
     }
   }
 }
@@ -212,8 +212,8 @@ TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhyBesideTheHost) {
       if (c.rename) hosts::rename_host(p, cx, f.routes, attic, "Loft");
       else hosts::reset_host_icon(p, cx, f.routes, attic);
     });
-    ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h3"); }));
-    EXPECT_EQ(f.page().host_errors.at("h3"), c.said);
+    ASSERT_TRUE(f.h.run_until([&] { return f.page().name_errors.contains("h3"); }));
+    EXPECT_EQ(f.page().name_errors.at("h3"), c.said);
     EXPECT_EQ(f.server_changes, 0);
   }
 }
@@ -248,7 +248,7 @@ TEST(HostsSettings, AFileRouteChangeEditsOnlyItsOwnMember) {
   ASSERT_TRUE(f.h.run_until([&] { return !read("h2").custom_name.has_value(); }));
   EXPECT_EQ(read("h9").custom_name, std::optional<std::string>("Keep me"));
   f.h.run_until_idle();
-  EXPECT_TRUE(f.page().host_errors.empty());
+  EXPECT_TRUE(f.page().name_errors.empty());
   EXPECT_EQ(f.server_changes, 0);
   EXPECT_TRUE(f.h.host.requests().empty());
 }
@@ -259,9 +259,9 @@ TEST(HostsSettings, AHostsFileThatCannotBeWrittenShowsWhyBesideTheHost) {
   f.routes.hosts_file = f.dir / "blocked";
   std::filesystem::create_directories(f.routes.hosts_file / "inside");
   f.act([&](Page& p, ui::Context<Page>& cx) { hosts::rename_host(p, cx, f.routes, host_of("h2", "Studio"), "Desk"); });
-  ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h2"); }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.page().name_errors.contains("h2"); }));
   // No host was asked: the file's own trouble is the reason, never a host that did not answer.
-  const std::string& said = f.page().host_errors.at("h2");
+  const std::string& said = f.page().name_errors.at("h2");
   EXPECT_FALSE(said.empty());
   EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
 }
@@ -341,15 +341,15 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   page.changes_sent["h1"] = 2;
   views::pages::hosts::apply_change_result(page, h1, 2, refused);
   views::pages::hosts::apply_change_result(page, h1, 1, taken);
-  EXPECT_EQ(page.host_errors.at("h1"), "the hub is restarting.");
+  EXPECT_EQ(page.name_errors.at("h1"), "the hub is restarting.");
   page.changes_sent["h1"] = 3;
   views::pages::hosts::apply_change_result(page, h1, 3, taken);
   views::pages::hosts::apply_change_result(page, h1, 2, refused);
-  EXPECT_FALSE(page.host_errors.contains("h1"));
+  EXPECT_FALSE(page.name_errors.contains("h1"));
   // Another host's changes are counted apart.
   page.changes_sent["h2"] = 1;
   views::pages::hosts::apply_change_result(page, h2, 1, refused);
-  EXPECT_TRUE(page.host_errors.contains("h2"));
+  EXPECT_TRUE(page.name_errors.contains("h2"));
 
   // The profile is read again for every change the server took, an earlier one too, and never
   // for a refusal.
@@ -361,7 +361,7 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   EXPECT_EQ(reloads, 1);
   views::pages::hosts::apply_change_result(page, h2, 1, taken, reload);
   EXPECT_EQ(reloads, 2);
-  EXPECT_FALSE(page.host_errors.contains("h2"));
+  EXPECT_FALSE(page.name_errors.contains("h2"));
 }
 
 }  // namespace hosts_test

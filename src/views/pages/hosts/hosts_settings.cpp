@@ -206,7 +206,7 @@ entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) 
   return identity;
 }
 
-void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
+void HostsSettings::open_host_icon_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
   const bool by_server = tasks::hosts::managed_by_server(host);
   icon_picker::SaveIcon save;
   if (by_server) {
@@ -287,7 +287,7 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
                                     .px(ui::rems(0.25f))
                                     .child(ui::div().flex_1().min_w(ui::px(0)).child(
                                         ui::kit::text_input(it->second.input).id("host-name-" + key).appearance(false).text_size(look.zoomed(12)))));
-  if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
+  if (auto err = state_.name_errors.find(key); err != state_.name_errors.end())
     name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
 
   return ui::AnyElement(std::move(name_column));
@@ -354,7 +354,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                  .disabled(!icon_savable)
                                  .on_click([weak, host](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                    (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-                                     p.open_host_picture_picker(host, w, pcx);
+                                     p.open_host_icon_picker(host, w, pcx);
                                    });
                                  }));
   if (custom_icon)

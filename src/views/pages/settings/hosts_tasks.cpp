@@ -55,10 +55,10 @@ std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSetti
   const std::string_view trimmed = core::trim_unicode(typed);
   if (trimmed == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
   const std::string key = host.key();
-  page.host_errors.erase(key);
+  page.name_errors.erase(key);
   auto name = views::host_profile::clean_host_name(trimmed);
   if (!name) {
-    page.host_errors[key] = name.error().message();
+    page.name_errors[key] = name.error().message();
     return {RenameOutcome::TooLong, std::nullopt};
   }
   auto change = route_change(host, local_profile_key);
@@ -155,9 +155,9 @@ void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::ho
   if (result && refresh_profile) refresh_profile();
   if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
   if (result)
-    page.host_errors.erase(key);
+    page.name_errors.erase(key);
   else
-    page.host_errors[key] = tasks::hosts::change_failure_text(change, result.error());
+    page.name_errors[key] = tasks::hosts::change_failure_text(change, result.error());
 }
 
 void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,

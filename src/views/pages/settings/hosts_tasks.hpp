@@ -49,7 +49,7 @@ struct HostTestState {
 };
 
 struct HostsSettingsState {
-  std::map<std::string, std::string> host_errors;  // by host key
+  std::map<std::string, std::string> name_errors;  // by host key
   std::map<std::string, HostTestState> host_tests;  // by host key
   // By host key, the number of the last change sent: an answer to an earlier one, which can come
   // back after it, does not replace what the later one shows.
