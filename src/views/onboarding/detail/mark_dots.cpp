@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "ui/image.hpp"
 #include "views/blocks/look.hpp"
@@ -37,12 +36,10 @@ std::vector<MarkDot> sample_mark_dots(std::string_view svg) {
 }
 
 std::span<const MarkDot> mark_dots(ui::App& app) {
-  static std::once_flag once;
-  static std::vector<MarkDot> dots;
-  std::call_once(once, [&] {
-    if (auto svg = app.load_asset("brand/mark.svg"); svg && *svg) dots = sample_mark_dots(**svg);
+  return state::mark_dots([&]() -> std::vector<MarkDot> {
+    if (auto svg = app.load_asset("brand/mark.svg"); svg && *svg) return sample_mark_dots(**svg);
+    return {};
   });
-  return dots;
 }
 
 ui::AnyElement build_mark_dots_canvas(ui::App& app, float t, float e) {

@@ -7,22 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "state/mark_dots.hpp"
 #include "ui/ui.hpp"
 
 // The brand mark as a field of round dots: sampled once from the mark's drawing, they fly in from
 // scattered places, settle into the mark, then fly outward and fade.
 namespace views::onboarding {
 
-struct MarkDot {
-  float x = 0, y = 0;  // in the mark's 125 × 125 unit box
-  bool light = false;  // from a light part of the mark
-};
+using MarkDot = state::MarkDot;
 
 // The mark (SVG markup) sampled on a grid of 3.4 units from 1.7, row by row: a dot wherever the
 // 500 × 500 rendering is opaque enough (alpha 161 or more), light where its green exceeds 200.
 // Empty when the markup does not render.
 std::vector<MarkDot> sample_mark_dots(std::string_view svg);
-// The program's mark sampled once for the process (from the app's "brand/mark.svg").
+// The program's mark sampled once for the process (from the app's "brand/mark.svg"), kept as
+// `state::mark_dots`.
 std::span<const MarkDot> mark_dots(ui::App& app);
 
 // One frame of the field inside `bounds`: `t` the dispersal (0 at rest, 1 gone), `e` the
