@@ -86,7 +86,7 @@ void CodeView::step_font(ui::App& app, std::int32_t delta) {
   publish(app, state::code_view::step_font(delta));
 }
 
-void CodeView::reset_font(ui::App& app) {
+void CodeView::reset_font_step(ui::App& app) {
   (void)ensure_global(app);
   publish(app, state::code_view::reset_font());
 }
@@ -105,7 +105,7 @@ std::vector<menu::MenuEntry> build_text_size_menu_items() {
   std::vector<menu::MenuEntry> out;
   out.push_back(text_size_entry("Larger text", E::Larger, [](ui::App& app) { CodeView::step_font(app, 1); }));
   out.push_back(text_size_entry("Smaller text", E::Smaller, [](ui::App& app) { CodeView::step_font(app, -1); }));
-  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_font(app); }));
+  out.push_back(text_size_entry("Reset text size", E::Reset, [](ui::App& app) { CodeView::reset_font_step(app); }));
   return out;
 }
 

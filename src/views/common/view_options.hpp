@@ -57,7 +57,7 @@ struct CodeView {
   static void save(const state::CodeViewPrefs& prefs, const std::filesystem::path& path);
   // The step moved by `delta` and kept within -3..8, or back to 0; saved at once.
   static void step_font(ui::App& app, std::int32_t delta);
-  static void reset_font(ui::App& app);
+  static void reset_font_step(ui::App& app);
   // An on/off entry as the menu draws it: checked by `get` (over the defaults before the options
   // were loaded), off when `disabled`.
   static menu::EntryState toggle_entry_state(const std::function<bool(const state::CodeViewPrefs&)>& get, bool disabled);

@@ -209,7 +209,7 @@ void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
   cx.notify();
 }
 
-void RunnersSettings::on_ephemeral_switch(const std::string& host_id, bool on, Cx& cx) {
+void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx& cx) {
   auto it = form_inputs_.find(host_id);
   if (it == form_inputs_.end()) return;
   it->second.ephemeral = on;
@@ -537,7 +537,7 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                                  .checked(f.ephemeral)
                                                  .on_toggle([weak, id](bool on, ui::Window&, ui::App& a) {
                                                    (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) {
-                                                     r.on_ephemeral_switch(id, on, rcx);
+                                                     r.set_form_ephemeral(id, on, rcx);
                                                    });
                                                  }))))
                    .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",

@@ -57,7 +57,7 @@ class RunnersSettings {
   }
   void toggle_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void close_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
-  void on_ephemeral_switch(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
+  void set_form_ephemeral(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
   void add_runner(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void run_runner_action(const records::RunnerSummary& runner, std::string action, ui::Context<RunnersSettings>& cx);
   void confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
