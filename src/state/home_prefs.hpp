@@ -12,6 +12,7 @@
 // background switch and the chosen agent.
 namespace records {
 struct AgentOptionsCatalog;
+struct AgentContext;
 }
 namespace json {
 class Value;
@@ -38,6 +39,12 @@ struct AgentPick {
   // The agent part of a start request: "seat", "model", "effort", "caveman", "mode" as set (a
   // tool other than the default names itself as the seat), or none when it would say nothing.
   static std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
+  // A chat conversation's choice as a pick: its tool, its seat when that is not the tool's own,
+  // the model and effort it was launched with, in chat mode and not following the default.
+  static AgentPick from_context(const records::AgentContext& context);
+  // A new chat agent's launch options: "seat" (the tool when no seat), "model" and "effort" when
+  // set, then "mode": "chat".
+  static json::Value chat_launch_options(const AgentPick& pick);
   // The chooser button's label: the tool's name, then " · " and the optimisation word.
   static std::string describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
 };

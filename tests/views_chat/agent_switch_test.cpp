@@ -63,7 +63,7 @@ TEST(AgentSwitch, TheContextGivesThePickItWasLaunchedWith) {
   EXPECT_EQ(p.mode, "chat");
   EXPECT_FALSE(p.caveman);
   EXPECT_EQ(p.follows_default, false);
-  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(p)),
+  EXPECT_EQ(json::write_compact(state::AgentPick::chat_launch_options(p)),
             R"({"seat":"claude","model":"claude-small","effort":"high","mode":"chat"})");
 
   context.seat = "claude-work";
@@ -72,14 +72,14 @@ TEST(AgentSwitch, TheContextGivesThePickItWasLaunchedWith) {
   EXPECT_EQ(p.seat, "claude-work");
   EXPECT_FALSE(p.model);
   EXPECT_FALSE(p.effort);
-  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(p)), R"({"seat":"claude-work","mode":"chat"})");
+  EXPECT_EQ(json::write_compact(state::AgentPick::chat_launch_options(p)), R"({"seat":"claude-work","mode":"chat"})");
 
   // An empty model stays empty and is still sent.
   context.options = records::LaunchChoice{std::string(), std::nullopt};
   p = views::chat::agent_pick_from_context(context, catalog());
   EXPECT_EQ(p.model, "");
   EXPECT_FALSE(p.effort);
-  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(p)),
+  EXPECT_EQ(json::write_compact(state::AgentPick::chat_launch_options(p)),
             R"({"seat":"claude-work","model":"","mode":"chat"})");
 }
 
@@ -187,14 +187,14 @@ TEST(AgentSwitch, QuestionsNameTheModelTheAccountAndTheProviders) {
 }
 
 TEST(AgentSwitch, ANewChatStartsWithTheLaunchOptionsOfThePick) {
-  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(pick("codex"))), R"({"seat":"codex","mode":"chat"})");
+  EXPECT_EQ(json::write_compact(state::AgentPick::chat_launch_options(pick("codex"))), R"({"seat":"codex","mode":"chat"})");
   // The pick's own mode, optimisation level and following the default do not travel.
   auto planned = pick("codex");
   planned.mode = "plan";
   planned.caveman = "full";
   planned.follows_default = true;
-  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(planned)), R"({"seat":"codex","mode":"chat"})");
-  EXPECT_EQ(json::write_compact(views::chat::chat_launch_options(pick("claude", "claude-work", "claude-small", "high"))),
+  EXPECT_EQ(json::write_compact(state::AgentPick::chat_launch_options(planned)), R"({"seat":"codex","mode":"chat"})");
+  EXPECT_EQ(json::write_compact(state::AgentPick::chat_launch_options(pick("claude", "claude-work", "claude-small", "high"))),
             R"({"seat":"claude-work","model":"claude-small","effort":"high","mode":"chat"})");
 }
 

@@ -539,7 +539,7 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   }
   dialogs::open_confirm(
       std::move(*question),
-      [weak = cx.weak_view(), options = chat_launch_options(pick)](ui::Window&, ui::App& app) {
+      [weak = cx.weak_view(), options = state::AgentPick::chat_launch_options(pick)](ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](ChatView& v, Cx& vcx) { v.confirm_new_chat(options, vcx); });
       },
       window);

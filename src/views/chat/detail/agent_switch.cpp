@@ -8,23 +8,13 @@
 namespace views::chat {
 
 state::AgentPick agent_pick_from_context(const records::AgentContext& context, const records::AgentOptionsCatalog& catalog) {
-  state::AgentPick pick;
-  pick.tool = context.tool;
+  state::AgentPick pick = state::AgentPick::from_context(context);
   if (pick.tool.empty())
     for (const auto& account : catalog.seats)
       if (!context.seat.empty() && account.seat == context.seat) {
         pick.tool = account.tool;
         break;
       }
-  if (context.seat != context.tool) pick.seat = context.seat;
-  // What the conversation was launched with, not what the tool reports running: the menus mark
-  // the choice the user can change, and a new pick is compared with that.
-  if (context.options) {
-    pick.model = context.options->model;
-    pick.effort = context.options->effort;
-  }
-  pick.mode = "chat";
-  pick.follows_default = false;
   return pick;
 }
 
@@ -104,15 +94,6 @@ std::optional<ConfirmRequest> agent_switch_question(SwitchKind kind, const state
         "Open new chat"};
   }
   return std::nullopt;
-}
-
-json::Value chat_launch_options(const state::AgentPick& pick) {
-  json::Object o;
-  o.insert("seat", switch_seat(pick));
-  if (pick.model) o.insert("model", *pick.model);
-  if (pick.effort) o.insert("effort", *pick.effort);
-  o.insert("mode", "chat");
-  return json::Value(std::move(o));
 }
 
 std::string switch_seat(const state::AgentPick& pick) { return pick.seat.value_or(pick.tool); }

@@ -39,10 +39,6 @@ std::optional<ConfirmRequest> agent_switch_question(SwitchKind kind, const state
                                                     const state::AgentPick& next,
                                                     const records::AgentOptionsCatalog& options);
 
-// What a new chat on `pick` is started with: "seat" (the tool when the pick has none), "model" and
-// "effort" when set, and "mode": "chat".
-json::Value chat_launch_options(const state::AgentPick& pick);
-
 // The seat a switch sends: the pick's, or its tool's name.
 std::string switch_seat(const state::AgentPick& pick);
 

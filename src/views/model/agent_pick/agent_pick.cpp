@@ -121,6 +121,30 @@ std::optional<json::Value> AgentPick::launch_options(const AgentPick& pick, cons
   return json::Value(std::move(out));
 }
 
+AgentPick AgentPick::from_context(const records::AgentContext& context) {
+  AgentPick pick;
+  pick.tool = context.tool;
+  if (context.seat != context.tool) pick.seat = context.seat;
+  // What the conversation was launched with, not what the tool reports running: the menus mark
+  // the choice the user can change, and a new pick is compared with that.
+  if (context.options) {
+    pick.model = context.options->model;
+    pick.effort = context.options->effort;
+  }
+  pick.mode = "chat";
+  pick.follows_default = false;
+  return pick;
+}
+
+json::Value AgentPick::chat_launch_options(const AgentPick& pick) {
+  json::Object o;
+  o.insert("seat", pick.seat.value_or(pick.tool));
+  if (pick.model) o.insert("model", *pick.model);
+  if (pick.effort) o.insert("effort", *pick.effort);
+  o.insert("mode", "chat");
+  return json::Value(std::move(o));
+}
+
 std::string AgentPick::describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
   const auto provider = std::ranges::find(catalog.providers, pick.tool, &records::AgentProviderOption::tool);
   std::string label = provider != catalog.providers.end() ? provider->name : pick.tool;
