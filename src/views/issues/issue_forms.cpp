@@ -175,6 +175,25 @@ ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label) {
   return rgb ? blocks::hsla(theme::rgb_to_hsla(*rgb)) : blocks::hsla(blocks::Look(app).c().fg_subtle());
 }
 
+ui::AnyElement make_small_icon(ui::App& app, std::string_view name) {
+  const blocks::Look look(app);
+  return blocks::make_icon(name, look.zoomed(14), hsla(look.c().fg_subtle()));
+}
+
+ui::Div render_filter_segment(ui::App& app, std::string id) {
+  const blocks::Look look(app);
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .h_full()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .px(look.px(6))
+      .border_r(1)
+      .border_color(hsla(look.c().line()));
+}
+
 ui::Div render_chip(ui::App& app, const records::IssueLabel& label) {
   const blocks::Look look(app);
   const auto& c = look.c();

@@ -33,6 +33,12 @@ inline constexpr records::IssuePriority kPriorities[] = {records::IssuePriority:
                                                          records::IssuePriority::High, records::IssuePriority::Medium,
                                                          records::IssuePriority::Low};
 
+// The named icon at 14 × zoom in fg-subtle: the issues list's small icons.
+ui::AnyElement make_small_icon(ui::App& app, std::string_view name);
+// One segment of a filter chip (field, operator or values): `id`, full height, a row of centred
+// items 0.25 rem apart, 6 × zoom either side, closed by a line on its right. The caller fills it.
+ui::Div render_filter_segment(ui::App& app, std::string id);
+
 // An issue label's colour: its hex colour ("#abc" or "#aabbcc"), else fg-subtle.
 ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label);
 // A label's pill, the same in every issue view: 20 × zoom high, a dot of its colour, its name in

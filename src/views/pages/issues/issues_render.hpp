@@ -72,7 +72,8 @@ struct IssuesRender {
     };
   }
 
-  ui::AnyElement subtle_icon(std::string_view name, float size = 14) const {
+  ui::AnyElement subtle_icon(std::string_view name) const { return views::issues::make_small_icon(app, name); }
+  ui::AnyElement subtle_icon(std::string_view name, float size) const {
     return blocks::make_icon(name, look.zoomed(size), hsla(look.c().fg_subtle()));
   }
 

@@ -253,10 +253,7 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
   if (!anchor) anchor = std::make_shared<ui::Bounds>();
   const std::string n = std::to_string(i);
   // One segment of the chip: field, operator or values, each closed by a line on its right.
-  auto render_filter_segment = [&](std::string id) {
-    return ui::div().id(std::move(id)).relative().h_full().flex_row().items_center().gap(ui::rems(0.25f)).px(look.px(6)).border_r(1).border_color(
-        hsla(c.line()));
-  };
+  const auto render_filter_segment = [&](std::string id) { return views::issues::render_filter_segment(app, std::move(id)); };
   auto field = render_filter_segment("issues-chip-field-" + n)
                    .child(subtle_icon(filter_field_icon(rule.field), 12))
                    .child(ui::text(std::string(filter_field_label(rule.field, request_has_phrase(page)))).whitespace_nowrap());
