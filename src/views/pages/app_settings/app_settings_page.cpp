@@ -108,7 +108,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   run_capacity_load(cx);
   tasks::load_update_status(cx, connection_);
   run_preferences_load(cx);
-  check_optimizations(cx);
+  spawn_optimizations_load(cx);
   if (section_ == AppSettingsSection::providers) spawn_background_job(cx);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
@@ -268,11 +268,11 @@ void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Con
 
 void AppSettingsPage::run_capacity_load(ui::Context<AppSettingsPage>& cx) { tasks::load_capacity(cx, connection_); }
 void AppSettingsPage::run_preferences_load(ui::Context<AppSettingsPage>& cx) { tasks::load_preferences(cx, connection_); }
-void AppSettingsPage::check_optimizations(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, connection_); }
+void AppSettingsPage::spawn_optimizations_load(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, connection_); }
 void AppSettingsPage::spawn_background_job(ui::Context<AppSettingsPage>& cx) { tasks::load_providers(cx, connection_); }
 
 void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
-  tasks::check_optimizations_again(*this, cx, [&] { check_optimizations(cx); });
+  tasks::check_optimizations_again(*this, cx, [&] { spawn_optimizations_load(cx); });
 }
 
 void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, connection_); }

@@ -141,7 +141,7 @@ class AppSettingsPage {
   // options (both asked whatever the first answers).
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
-  void check_optimizations(ui::Context<AppSettingsPage>& cx);
+  void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
   void spawn_background_job(ui::Context<AppSettingsPage>& cx);
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
