@@ -179,10 +179,7 @@ void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFil
 }
 
 void ListingPage::clear_search(Cx& cx) {
-  if (search_input_)
-    cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-      if (!s.text().empty()) s.set_text("", icx);
-    });
+  if (search_input_) views::ui::set_input_text(cx.app(), *search_input_, "");
   kind_query().clear();
   tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
