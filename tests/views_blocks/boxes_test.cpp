@@ -14,6 +14,7 @@
 namespace {
 
 using namespace views::blocks;
+using namespace views::ui;
 using blocks_test::Fixture;
 
 std::optional<ui::Fill> background(const ui::harness::TestWindow& w, const std::string& id) {

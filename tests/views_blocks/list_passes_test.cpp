@@ -318,7 +318,7 @@ TEST(HoverCard, RoundedPaddedAndHovered) {
   Fixture f;
   f.zoom(150);
   auto [w, v] = f.open([](ui::App& app) {
-    return views::blocks::build_hover_card(app, "card").child(ui::div().id("inside").w(ui::px(50)).h(ui::px(20)));
+    return views::ui::build_hover_card(app, "card").child(ui::div().id("inside").w(ui::px(50)).h(ui::px(20)));
   });
   const auto card = w.bounds("card");
   const auto inside = w.bounds("inside");

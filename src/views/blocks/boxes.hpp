@@ -9,11 +9,12 @@
 
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Small boxes many views draw with: the count badge, a plain rounded box and the loading bar,
 // the tag, the disclosure buttons of collapsible groups and the segmented switch. Each reads the
 // colours and the zoom when it is built and keeps nothing; the caller adds clicks unless said.
-namespace views::blocks {
+namespace views::ui {
 
 // A count or key badge: 18 × zoom high and at least as wide, 5 × zoom side padding, rounded 4 ×
 // zoom, a 1-pixel border, text 10.5 × zoom weight 500, centred; `fg-subtle` on `control` within
@@ -111,4 +112,4 @@ ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t i
 ui::Div render_segmented_switch(ui::App& app, std::string id, std::vector<SwitchSegment> segments, std::size_t selected,
                                 SwitchSelect on_select, const SwitchStyle& style = {});
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -2,16 +2,16 @@
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div build_hover_card(ui::App& app, std::string id) {
-  const Look look(app);
+  const blocks::Look look(app);
   return ui::div()
       .id(std::move(id))
       .rounded(look.px(8))
       .px(ui::rems(0.75f))
       .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+      .hover(ui::HoverStyle().bg(blocks::hsla(look.c().hover())));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

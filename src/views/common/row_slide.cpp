@@ -7,17 +7,6 @@
 
 namespace views::common {
 
-ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const order::row_motion::RowMove* move) {
-  if (!move) return ui::AnyElement(std::move(row));
-  std::string id = "slide-";
-  id += row_id;
-  id += "-";
-  id += std::to_string(move->generation);
-  return ui::AnyElement(ui::with_animation<ui::Div>(
-      std::move(row).relative(), std::move(id), ui::Animation{kRowSlideTime, false, ui::easing::ease_out_quint},
-      anim::row_slide(blocks::Look(app).z, move->offset)));
-}
-
 std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion) {
   std::optional<core::Instant> last;
   const auto take = [&](core::Instant t) {
@@ -29,3 +18,18 @@ std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion&
 }
 
 }  // namespace views::common
+
+namespace views::ui {
+
+ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const order::row_motion::RowMove* move) {
+  if (!move) return ui::AnyElement(std::move(row));
+  std::string id = "slide-";
+  id += row_id;
+  id += "-";
+  id += std::to_string(move->generation);
+  return ui::AnyElement(ui::with_animation<ui::Div>(
+      std::move(row).relative(), std::move(id), ui::Animation{common::kRowSlideTime, false, ui::easing::ease_out_quint},
+      anim::row_slide(blocks::Look(app).z, move->offset)));
+}
+
+}  // namespace views::ui

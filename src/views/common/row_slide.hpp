@@ -4,12 +4,20 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/model/row_motion/row_motion.hpp"
 
 // A rebuilt list's moved row, drawn sliding from where it stood into its new place.
 namespace views::common {
 
 inline constexpr std::chrono::milliseconds kRowSlideTime{240};
+
+// When the last of the motion's records ends; none with no records.
+std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion);
+
+}  // namespace views::common
+
+namespace views::ui {
 
 // Without a move the row is returned as it is. With one it starts `offset` (pixels at 100 %)
 // away from its place and eases in over 240 ms (1 − (1 − t)^5); its animation is named
@@ -18,7 +26,4 @@ inline constexpr std::chrono::milliseconds kRowSlideTime{240};
 ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row,
                                const order::row_motion::RowMove* move);
 
-// When the last of the motion's records ends; none with no records.
-std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion);
-
-}  // namespace views::common
+}  // namespace views::ui

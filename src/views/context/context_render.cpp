@@ -241,7 +241,7 @@ struct PanelRender {
 
   ui::Div tag(std::optional<ui::AnyElement> icon, std::string text) {
     // A name from the host, of any length: cut to what the widest column can show.
-    return blocks::render_tag(cx.app(), std::move(icon), blocks::shown_name(std::move(text)));
+    return views::ui::render_tag(cx.app(), std::move(icon), blocks::shown_name(std::move(text)));
   }
 
   ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {
@@ -732,7 +732,7 @@ struct PanelRender {
     ui::AnyElement icon = queued ? blocks::render_agent_status_icon(cx.app(), *s.queue_state, 12 * z())
                                  : blocks::make_agent_status_icon(
                                        cx.app(), s.pane_state.value_or(records::AgentActivity::Idle), 12 * z());
-    auto chip = blocks::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");
+    auto chip = views::ui::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");
     grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
     // Space
     const auto space_kind = s.space_kind == records::SpaceKind::Brain      ? entity_icon::IconKind::Brain

@@ -243,7 +243,7 @@ struct Render {
     const ui::kit::Theme& t = ui::kit::theme(app);
     const ui::kit::ButtonLook bl = ui::kit::button_look(t, ui::kit::ButtonVariant::Primary);
     const float h = t.rem(2);
-    auto badge = blocks::render_badge(app, "Enter", true);
+    auto badge = views::ui::render_badge(app, "Enter", true);
     auto b = ui::div()
                  .id("onboarding-primary")
                  .flex_row()

@@ -262,7 +262,7 @@ struct Render {
                       .flex_none()
                       .gap(ui::rems(0.5f))
                       .cursor_pointer()
-                      .child(blocks::render_tag(
+                      .child(views::ui::render_tag(
                           cx.app(), ui::AnyElement(blocks::make_icon("document", look.zoomed(12), hsla(look.c().fg_subtle()))),
                           fmt::format("{} doc{}", n, n == 1 ? "" : "s")))
                       .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })

@@ -576,7 +576,7 @@ ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Windo
   ui::AnyElement content;
   switch (state) {
     case State::Loading:
-      content = ui::AnyElement(blocks::make_rounded_frame(app, ui::relative(1), 160));
+      content = ui::AnyElement(views::ui::make_rounded_frame(app, ui::relative(1), 160));
       break;
     case State::Drawn: {
       const auto [w, h] = diagram_display_size(drawn.width, drawn.height);

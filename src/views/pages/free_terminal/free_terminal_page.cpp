@@ -108,7 +108,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
     const records::FreeTerminal record = *found;
     crumbs.push_back({folder_name(record.folder), nullptr});
     if (record.branch) {
-      middle = views::blocks::render_tag(
+      middle = views::ui::render_tag(
                    app, ui::AnyElement(views::blocks::make_icon("branch", 12 * z, theme::to_ui(colors->fg_subtle()))),
                    *record.branch)
                    .id("free-terminal-branch");

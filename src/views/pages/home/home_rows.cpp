@@ -105,7 +105,7 @@ ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, s
                          std::vector<ui::AnyElement> trailing) {
   const Look look(app);
   const auto& c = look.c();
-  auto row = blocks::build_hover_card(app, std::move(id))
+  auto row = views::ui::build_hover_card(app, std::move(id))
                  .flex_row()
                  .items_center()
                  .h(look.px(40))

@@ -15,7 +15,7 @@ void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* con
     const records::IssueEntry& issue = *entry;
     const bool closed =
         issue.status == records::IssueStatus::Done || issue.status == records::IssueStatus::Canceled;
-    auto row = blocks::build_hover_card(app, "sub-issue-" + issue.id)
+    auto row = views::ui::build_hover_card(app, "sub-issue-" + issue.id)
                    .flex_row()
                    .items_center()
                    .gap(look.px(10))

@@ -883,7 +883,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
         [action = conversation_row_action(*conv, place, weak)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
   // A row that moved when the list was rebuilt slides from where it stood.
   const auto move = row_motion_.moves.find(key);
-  return common::apply_row_slide(app, key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
+  return views::ui::apply_row_slide(app, key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
 }
 
 namespace {

@@ -796,7 +796,7 @@ ui::AnyElement render_skeleton_row(ui::App& app, std::size_t index) {
                             .items_center()
                             .gap(look.px(6))
                             .pl(look.px(skeleton_row_indent(index)))
-                            .child(blocks::make_placeholder_bar(app, look.zoomed(14), 14))
+                            .child(views::ui::make_placeholder_bar(app, look.zoomed(14), 14))
                             .child(blocks::render_inline_color_bar(app, look.zoomed(13),
                                                                    look.zoomed(skeleton_row_bar_width(index)),
                                                                    hsla(look.c().control()))));

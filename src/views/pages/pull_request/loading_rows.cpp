@@ -38,7 +38,7 @@ ui::AnyElement render_tree_skeleton_row(ui::App& app, std::uint64_t index) {
           .gap(look.px(6))
           .pr(ui::rems(0.75f))
           .pl(look.px(12.0f + 12.0f * static_cast<float>(tree_skeleton_depth(index))))
-          .child(blocks::make_placeholder_bar(app, look.zoomed(14), 14))
+          .child(views::ui::make_placeholder_bar(app, look.zoomed(14), 14))
           .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_inline_color_bar(
               app, look.zoomed(13), look.zoomed(tree_skeleton_bar_width(index)), control))));
 }
@@ -52,7 +52,7 @@ void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, st
                     .flex_1()
                     .min_w(ui::px(0))
                     .gap(look.px(2))
-                    .child(blocks::make_rounded_frame(app, ui::relative(loading_row_fraction(i)), 13))
+                    .child(views::ui::make_rounded_frame(app, ui::relative(loading_row_fraction(i)), 13))
                     .child(blocks::render_inline_color_bar(app, 12, look.zoomed(120), control));
     auto end_bars = ui::div()
                         .flex_none()
@@ -61,7 +61,7 @@ void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, st
                         .gap(ui::rems(0.75f))
                         .pt(look.px(2))
                         .child(blocks::render_inline_color_bar(app, 12, look.zoomed(48), control))
-                        .child(blocks::make_placeholder_bar(app, look.zoomed(68), 20));
+                        .child(views::ui::make_placeholder_bar(app, look.zoomed(68), 20));
     out.push_back(ui::div()
                       .flex_row()
                       .items_start()

@@ -95,7 +95,7 @@ ui::AnyElement inline_bar(const Look& look, float font, float width) {
 
 // A key's letter in the shared key badge.
 ui::AnyElement key_badge(ui::App& app, std::string_view key) {
-  return ui::AnyElement(blocks::render_badge(app, std::string(key), false));
+  return ui::AnyElement(views::ui::render_badge(app, std::string(key), false));
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ ui::AnyElement render_placeholder_gutter(ui::App& app, bool blank, std::uint64_t
   const Look look(app);
   const auto k = static_cast<float>(sp::placeholder_step(seed));
   auto cell = ui::div().flex_none().w(look.px(30.6f)).h_full().flex_row().items_center().justify_end().pr(ui::rems(0.5f));
-  if (!blank) cell = std::move(cell).child(ui::AnyElement(blocks::make_placeholder_bar(app, look.zoomed(8 + k / 12), 8)));
+  if (!blank) cell = std::move(cell).child(ui::AnyElement(views::ui::make_placeholder_bar(app, look.zoomed(8 + k / 12), 8)));
   return ui::AnyElement(std::move(cell));
 }
 
@@ -255,7 +255,7 @@ ui::AnyElement render_placeholder_code(ui::App& app, bool blank, std::uint64_t s
   const auto k = static_cast<float>(sp::placeholder_step(seed));
   auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().flex_row().items_center().pl(look.px(12));
   if (!blank)
-    cell = std::move(cell).child(ui::AnyElement(blocks::make_rounded_frame(app, ui::relative(0.18f + k * 0.54f / 96), 8)));
+    cell = std::move(cell).child(ui::AnyElement(views::ui::make_rounded_frame(app, ui::relative(0.18f + k * 0.54f / 96), 8)));
   return ui::AnyElement(std::move(cell));
 }
 

@@ -631,14 +631,14 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                   .child(ui::div().min_w(ui::px(0)).truncate().text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(runner.repo)))
                   .child(ui::div().flex_shrink_0().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::string(state.word))));
   auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
-  chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, "self-hosted")).child(blocks::render_tag(app, std::nullopt, "Linux")).child(blocks::render_tag(app, std::nullopt, std::string(runner.arch_label())));
+  chips = std::move(chips).child(views::ui::render_tag(app, std::nullopt, "self-hosted")).child(views::ui::render_tag(app, std::nullopt, "Linux")).child(views::ui::render_tag(app, std::nullopt, std::string(runner.arch_label())));
   // The labels read as GitHub sees them, beside the three it adds: plain tags, not bordered chips.
-  for (auto& label : blocks::render_tags(app, runner.labels)) chips = std::move(chips).child(std::move(label));
+  for (auto& label : views::ui::render_tags(app, runner.labels)) chips = std::move(chips).child(std::move(label));
   if (runner.ephemeral)
-    chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(blocks::render_tag_chip(app, std::nullopt, "ephemeral")),
+    chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(views::ui::render_tag_chip(app, std::nullopt, "ephemeral")),
                                             "runner-ephemeral-" + key, "One job, then the manager registers it again"));
   if (managed_elsewhere)
-    chips = std::move(chips).child(with_tip(ui::div().id("runner-managed-" + key).child(blocks::render_tag(app, std::nullopt, "managed by " + *runner.managed_by)),
+    chips = std::move(chips).child(with_tip(ui::div().id("runner-managed-" + key).child(views::ui::render_tag(app, std::nullopt, "managed by " + *runner.managed_by)),
                                             "runner-managed-" + key, "Another runner manager registered it"));
   auto info = ui::div().flex_col().flex_1().min_w(ui::px(0)).gap(look.px(6)).child(std::move(head)).child(std::move(chips));
   if (runner.current_job) {

@@ -135,7 +135,7 @@ ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows) {
 }
 
 ui::Div render_badge(ui::App& app, std::string text, bool accent) {
-  return blocks::render_badge(app, std::move(text), accent);
+  return views::ui::render_badge(app, std::move(text), accent);
 }
 
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color) {

@@ -14,17 +14,17 @@ using blocks::hsla;
 
 ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, ui::AnyElement label,
                          bool open, bool caret_first) {
-  static const blocks::DisclosureStyle kGroupHead{
+  static const views::ui::DisclosureStyle kGroupHead{
       .height = 28.0f,
-      .gap = blocks::BoxLength::px(6),
+      .gap = views::ui::BoxLength::px(6),
       .hover_text = std::nullopt,
   };
-  static const blocks::DisclosureStyle kGroupHeadCaretFirst = [] {
+  static const views::ui::DisclosureStyle kGroupHeadCaretFirst = [] {
     auto style = kGroupHead;
-    style.caret = blocks::CaretPlace::First;
+    style.caret = views::ui::CaretPlace::First;
     return style;
   }();
-  return blocks::render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), std::move(label), open,
+  return views::ui::render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), std::move(label), open,
                                                              caret_first ? kGroupHeadCaretFirst : kGroupHead);
 }
 

@@ -200,7 +200,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
   const Look look(cx.app());
   const auto& c = look.c();
 
-  for (auto& note : blocks::render_text_cells(cx.app(), state::discovery::collect_problem_notes(listing.roots)))
+  for (auto& note : views::ui::render_text_cells(cx.app(), state::discovery::collect_problem_notes(listing.roots)))
     rows.push_back(std::move(note));
   const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
   for (const auto* repo : shown) {

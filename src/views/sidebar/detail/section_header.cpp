@@ -145,9 +145,9 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
   const Look look(cx.app());
   const auto& c = look.c();
   // A workspace heads the lists: its name a size up and brighter, its icon before it.
-  static const blocks::DisclosureStyle kWorkspaceHead{
+  static const views::ui::DisclosureStyle kWorkspaceHead{
       .height = 28.0f,
-      .gap = blocks::BoxLength::rems(0.5f),
+      .gap = views::ui::BoxLength::rems(0.5f),
       .radius = 0,
       .text_size = 13,
       .text = theme::Entry::fg_muted,
@@ -156,7 +156,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
   };
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(entity_icon::render_icon(cx.app(), icon, look.zoomed(18)));
-  auto bar = blocks::render_disclosure_button_with_label_element(
+  auto bar = views::ui::render_disclosure_button_with_label_element(
                  cx.app(), key, std::move(leading), ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(name)),
                  open, kWorkspaceHead)
                  .flex_1()
@@ -201,15 +201,15 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
   // the pointer, no fill, as tall as its row.
-  static const blocks::DisclosureStyle kSectionTitle{
+  static const views::ui::DisclosureStyle kSectionTitle{
       .height = std::nullopt,
-      .gap = blocks::BoxLength::px(4),
+      .gap = views::ui::BoxLength::px(4),
       .radius = 0,
       .text = theme::Entry::fg_faint,
       .hover_fill = std::nullopt,
       .hover_text = theme::Entry::fg_subtle,
   };
-  auto title_button = blocks::render_disclosure_button_with_label_element(cx.app(), fold, {},
+  auto title_button = views::ui::render_disclosure_button_with_label_element(cx.app(), fold, {},
                                                                           blocks::make_truncated_text(title), open,
                                                                           kSectionTitle)
                           .flex_1()

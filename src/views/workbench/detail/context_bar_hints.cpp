@@ -182,7 +182,7 @@ ui::Div card(const Look& look, float width, float gap) {
 // The seat's and the plan's tags: the shared tag, made small for the card's 11 px lines.
 ui::Div tag(ui::App& app, const std::string& text) {
   const Look look(app);
-  return blocks::render_tag(app, std::nullopt, text)
+  return views::ui::render_tag(app, std::nullopt, text)
       .flex_none()
       .h(look.px(16))
       .px(look.px(6))
