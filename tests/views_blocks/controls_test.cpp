@@ -208,7 +208,7 @@ TEST(SmallPieces, SegmentedControlAndGroupHeaderEdges) {
         .child(ui::div().w(ui::px(90)).overflow_hidden().flex_row().child(
             render_segmented_control(app, "squeezed", squeezed(), 0, false, {})))
         .child(ui::div().w(ui::px(400)).child(
-            render_group_header(app, "issues-group-status:todo", ui::div().size(ui::px(8)), "Todo", 0, true,
+            views::ui::render_group_header(app, "issues-group-status:todo", ui::div().size(ui::px(8)), "Todo", 0, true,
                                 ui::AnyElement(), noop)
                 .w(ui::px(400))));
   });

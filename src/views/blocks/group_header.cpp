@@ -3,13 +3,13 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading, std::string title,
                             std::uint64_t count, bool open, ui::AnyElement trailing, ui::Handler<ui::ClickEvent> on_click) {
-  const Look look(app);
+  const blocks::Look look(app);
   const auto& c = look.c();
-  ui::Hsla fill = hsla(c.control());
+  ui::Hsla fill = blocks::hsla(c.control());
   fill.a *= 0.8f;
   auto row = ui::div()
                  .id(std::move(id))
@@ -22,18 +22,18 @@ ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading
                  .pl(ui::rems(0.75f))
                  .pr(ui::rems(0.5f))
                  .border_b(1)
-                 .border_color(hsla(c.panel_line()))
+                 .border_color(blocks::hsla(c.panel_line()))
                  .bg(fill)
                  .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())))
                  // The caret, mark, title and count name the group, not a column: in a table wider
                  // than its page they stay in sight while it scrolls sideways.
                  .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().stays_in_sight_x().child(
-                     make_caret_icon(app, open)))
+                     blocks::make_caret_icon(app, open)))
                  .child(ui::div().flex_none().flex_row().items_center().stays_in_sight_x().child(std::move(leading)))
-                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).stays_in_sight_x().child(
+                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(blocks::hsla(c.fg())).stays_in_sight_x().child(
                      ui::text(std::move(title)).whitespace_nowrap()))
-                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).stays_in_sight_x().child(
+                 .child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).stays_in_sight_x().child(
                      ui::text(std::to_string(count))));
   if (trailing)
     row = std::move(row).child(ui::div()
@@ -45,4 +45,4 @@ ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading
   return row;
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

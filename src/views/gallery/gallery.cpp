@@ -201,10 +201,10 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
                      .child(std::move(drag_chips))
                      .child(ui::div().w_full().bg(hsla(look.c().app())).rounded(look.px(6)).child(std::move(header)))
                      .child(render_search_field_240(app, search))
-                     .child(ui::div().w(look.px(420)).child(render_group_header(
+                     .child(ui::div().w(look.px(420)).child(views::ui::render_group_header(
                          app, "g-group-open", make_icon("issues", look.zoomed(14), hsla(look.c().fg_subtle())), "In review", 12,
                          true, ui::AnyElement(make_icon("plus", look.zoomed(14), hsla(look.c().fg_subtle()))), {})))
-                     .child(ui::div().w(look.px(420)).child(render_group_header(
+                     .child(ui::div().w(look.px(420)).child(views::ui::render_group_header(
                          app, "g-group-closed", make_icon("link", look.zoomed(14), hsla(look.c().fg_subtle())), "No label", 0,
                          false, {}, {})))
                      .child(render_card(app, std::move(rows)).w(look.px(320))));

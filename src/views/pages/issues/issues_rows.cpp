@@ -71,7 +71,7 @@ ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const
 
 ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
   auto [icon, title] = render_group_heading(group.key);
-  return blocks::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
+  return views::ui::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
                                      page.is_group_open(group.key), render_group_add_button(group.key),
                                      // The section is fixed as drawn: a click lands on the view it was drawn in.
                                      click([key = page.group_section_key(group.key)](IssuesPage& p, const ui::ClickEvent&,

@@ -1066,12 +1066,9 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     ui::AnyElement icon = lane == StatusRank::NotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
                               : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
-    table = std::move(table).child(blocks::render_group_header(
-        cx.app(), "list-section-" + std::string(lane_word(lane)), std::move(icon), std::string(lane_label(lane)),
-        section.items.size(), !collapsed, ui::AnyElement(),
-        cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-          p.save_agent_section_state(lane, collapsed, pcx);
-        })));
+    table = std::move(table).child(render_group_header(cx.app(), "list-section-" + std::string(lane_word(lane)),
+                                                       std::move(icon), lane_label(lane), section.items.size(),
+                                                       !collapsed, ui::AnyElement(), cx.weak_view(), lane));
     if (collapsed || section.items.empty()) continue;
     const std::size_t count = section.items.size();
     table = std::move(table).child(render_section_rows(
@@ -1166,6 +1163,26 @@ void ListingPage::fill_agent_table(AgentTable& table, std::span<const std::size_
     if (fresh) place->second = records.spaces.find_with_parent(space_id);
     table.row_spaces.push_back(place->second);
   }
+}
+
+ui::Div render_group_header_owned(ui::App& app, std::string id, ui::AnyElement leading, std::string title,
+                                  std::uint64_t count, bool open, ui::AnyElement trailing, std::string section_key,
+                                  ui::WeakView<ListingPage> page) {
+  auto toggle = [key = std::move(section_key), page = std::move(page), open](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+    (void)page.update(a, [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.save_section_open_state(key, !open, pcx); });
+  };
+  return views::ui::render_group_header(app, std::move(id), std::move(leading), std::move(title), count, open,
+                                        std::move(trailing), std::move(toggle));
+}
+
+ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading, std::string_view title,
+                            std::uint64_t count, bool open, ui::AnyElement trailing, ui::WeakView<ListingPage> page,
+                            state::agent_status::StatusRank lane) {
+  auto toggle = [page = std::move(page), lane, open](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+    (void)page.update(a, [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.save_agent_section_state(lane, !open, pcx); });
+  };
+  return views::ui::render_group_header(app, std::move(id), std::move(leading), std::string(title), count, open,
+                                        std::move(trailing), std::move(toggle));
 }
 
 }  // namespace views::pages::listing

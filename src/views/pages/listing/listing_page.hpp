@@ -973,4 +973,15 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
 ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui::AnyElement> cells,
                                std::function<void(ui::Window&, ui::App&)> open);
 
+// A section header of the listing (`views::ui::render_group_header`) whose click folds or opens
+// the section: the new open flag is kept under `section_key` in "sections.json" and the page drawn
+// again; nothing once the page is gone.
+ui::Div render_group_header_owned(ui::App& app, std::string id, ui::AnyElement leading, std::string title,
+                                  std::uint64_t count, bool open, ui::AnyElement trailing, std::string section_key,
+                                  ui::WeakView<ListingPage> page);
+// The same for a status section of the agents list, kept under that status's key.
+ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading, std::string_view title,
+                            std::uint64_t count, bool open, ui::AnyElement trailing, ui::WeakView<ListingPage> page,
+                            state::agent_status::StatusRank lane);
+
 }  // namespace views::pages::listing

@@ -655,12 +655,9 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
               .flex_none()
               .bg(hsla(c.app()))
               .stays_in_sight_y_in_parent(look.zoomed(kTableHeadHeight))
-              .child(blocks::render_group_header(
+              .child(render_group_header_owned(
                   cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())),
-                  group.label, group.rows.size(), open, ui::AnyElement(),
-                  cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                    p.save_section_open_state(section, !open, pcx);
-                  }))));
+                  group.label, group.rows.size(), open, ui::AnyElement(), section, cx.weak_view())));
       if (!open || group.rows.empty()) {
         table = std::move(table).child(std::move(section_box));
         continue;
