@@ -178,7 +178,7 @@ std::optional<TerminalLink> candidate(std::u32string_view word, std::size_t from
 }
 }  // namespace
 
-std::optional<std::size_t> find_path_after_separator(std::u32string_view word, std::size_t first) {
+std::optional<std::size_t> find_path_start(std::u32string_view word, std::size_t first) {
   for (std::size_t i = first; i < word.size(); ++i)
     if (is_leading_skip(word[i]) && candidate(word, i + 1, 0)) return i + 1;
   return std::nullopt;
@@ -205,7 +205,7 @@ std::vector<TerminalLink> find_terminal_links(std::u32string_view chars) {
     while (start < word.size() && is_leading_skip(word[start])) ++start;
     auto found = candidate(word, start, i);
     if (!found) {
-      if (auto later = find_path_after_separator(word, start)) found = candidate(word, *later, i);
+      if (auto later = find_path_start(word, start)) found = candidate(word, *later, i);
     }
     if (found) {
       const bool overlaps = std::any_of(urls.begin(), urls.end(), [&](const auto& u) {

@@ -65,7 +65,7 @@ std::optional<UrlAt> find_url_at(std::u32string_view chars, std::size_t index);
 // The path candidates of a line, in line order; none overlaps a web link.
 std::vector<TerminalLink> find_terminal_links(std::u32string_view chars);
 // Where a path begins after a separator ("--file=src/a.rs": after the "="), from `first` on.
-std::optional<std::size_t> find_path_after_separator(std::u32string_view word, std::size_t first);
+std::optional<std::size_t> find_path_start(std::u32string_view word, std::size_t first);
 
 std::string to_utf8(std::u32string_view chars);
 
