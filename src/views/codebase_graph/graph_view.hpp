@@ -13,6 +13,7 @@
 #include "api/client.hpp"
 #include "records/codebase.hpp"
 #include "records/pref_docs.hpp"
+#include "state/page_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_model.hpp"
@@ -59,6 +60,17 @@ std::vector<T> flatten_reference_lists(std::span<const std::vector<T>> lists) {
 
 using Mode = records::CodebaseGraphMode;
 using Paint = records::CodebaseGraphPaint;
+
+// "codebase-graph.json": the mode and the paint the view opens with (the file's reader is the
+// local state's; the view resolves, loads and saves it).
+using GraphPrefs = state::page_prefs::CodebaseGraphPrefs;
+// The file beside the app's state file of this app id (`KT_APP_ID`, else "vasdel-desktop").
+std::filesystem::path resolve_prefs_path();
+// Treemap and changes when the file is missing, unreadable or damaged; nothing is said.
+GraphPrefs load_prefs(const std::filesystem::path& path);
+// Written as indented JSON through a temporary file; a failed write keeps the old file and the
+// choice applies until the program ends.
+void save_prefs(Mode mode, Paint paint, const std::filesystem::path& path);
 
 class CodebaseGraphView {
  public:
