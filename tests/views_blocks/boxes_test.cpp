@@ -57,8 +57,8 @@ TEST(Boxes, BadgeSizesFollowTheZoomAndItsColoursTheFill) {
 }
 
 // The line where a dragged tab lands: thin, rounded, in the accent colour, spanning the tab's
-// width just outside its top or bottom edge and short of its sides, every length following the
-// zoom.
+// height just outside its left or right edge (tabs stand side by side) and short of its top and
+// bottom, every length following the zoom.
 TEST(Boxes, TheDropLineSitsOutsideItsTargetAtTheZoomsLengths) {
   for (const int zoom : {100, 150}) {
     SCOPED_TRACE(zoom);
@@ -86,12 +86,12 @@ TEST(Boxes, TheDropLineSitsOutsideItsTargetAtTheZoomsLengths) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const auto& l = lines[i];
       const auto& t = i == 0 ? before : after;
-      EXPECT_FLOAT_EQ(l.size.height, 2 * z);
-      EXPECT_FLOAT_EQ(l.left(), t.left() + 4 * z);
-      EXPECT_FLOAT_EQ(l.right(), t.right() - 4 * z);
+      EXPECT_FLOAT_EQ(l.size.width, 2 * z);
+      EXPECT_FLOAT_EQ(l.top(), t.top() + 4 * z);
+      EXPECT_FLOAT_EQ(l.bottom(), t.bottom() - 4 * z);
     }
-    EXPECT_FLOAT_EQ(lines[0].top(), before.top() - 3 * z);
-    EXPECT_FLOAT_EQ(lines[1].bottom(), after.bottom() + 3 * z);
+    EXPECT_FLOAT_EQ(lines[0].left(), before.left() - 3 * z);
+    EXPECT_FLOAT_EQ(lines[1].right(), after.right() + 3 * z);
     // A drop into a target tints it instead; a mode that is none of the three leaves it bare.
     EXPECT_EQ(w.find("inside")->style->background, std::optional<ui::Fill>(hsla(look.c().accent()).scale_alpha(0.18f)));
     EXPECT_EQ(w.find("plain")->style->background, std::nullopt);

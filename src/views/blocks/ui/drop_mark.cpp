@@ -6,7 +6,7 @@ namespace views::ui {
 
 ui::Div make_drop_indicator(ui::App& app) {
   const blocks::Look look(app);
-  return ui::div().absolute().left(look.px(4)).right(look.px(4)).h(look.px(2)).rounded_full().bg(blocks::hsla(look.c().accent()));
+  return ui::div().absolute().top(look.px(4)).bottom(look.px(4)).w(look.px(2)).rounded_full().bg(blocks::hsla(look.c().accent()));
 }
 
 ui::Div mark_drop_target(ui::App& app, ui::Div target, DropMark mode) {
@@ -14,7 +14,7 @@ ui::Div mark_drop_target(ui::App& app, ui::Div target, DropMark mode) {
   if (mode == DropMark::Inside) return std::move(target).bg(blocks::hsla(look.c().accent()).scale_alpha(0.18f)).text_color(blocks::hsla(look.c().fg()));
   if (mode != DropMark::Before && mode != DropMark::After) return target;
   auto line = make_drop_indicator(app);
-  line = mode == DropMark::Before ? std::move(line).top(look.px(-3)) : std::move(line).bottom(look.px(-3));
+  line = mode == DropMark::Before ? std::move(line).left(look.px(-3)) : std::move(line).right(look.px(-3));
   return std::move(target).child(std::move(line));
 }
 
