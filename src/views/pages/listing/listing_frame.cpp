@@ -85,7 +85,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
-  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
+  const std::optional<std::string_view> title_icon = column.icon ? std::nullopt : column_icon(column.title);
   auto arrow = [&] {
     return blocks::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
                              hsla(c.fg()));
@@ -99,8 +99,8 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   if (!column.width) {
     // A column that takes the rest pads both sides; its title gives way when it must.
     cell = std::move(cell).px(ui::rems(0.75f)).flex_grow().flex_shrink().flex_basis(ui::px(0));
-    if (column.header_icon) {
-      cell = std::move(cell).child(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
+    if (column.icon) {
+      cell = std::move(cell).child(blocks::make_icon(*column.icon, look.zoomed(14), color));
       if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
       auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
@@ -109,7 +109,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
           common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
       if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     }
-    if (column.align_end) cell = std::move(cell).justify_end();
+    if (column.right_aligned) cell = std::move(cell).justify_end();
   } else {
     // A narrow fixed column ("Updated" is 80 and sorted holds the clock, the title and the arrow)
     // gives up room in this order: the padding away from its content, the padding beside it, the
@@ -119,8 +119,8 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
       return ui::div().flex_basis(basis).flex_shrink(yield).min_w(ui::px(0));
     };
     std::vector<ui::AnyElement> content;
-    if (column.header_icon) {
-      content.push_back(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
+    if (column.icon) {
+      content.push_back(blocks::make_icon(*column.icon, look.zoomed(14), color));
       if (active) content.push_back(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
       float least = header_title_width(app, column.title, look.zoomed(12));
@@ -141,7 +141,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
     }
     // Rows pad their cells 0.75 rem on both sides: the header keeps the padding on the side its
     // content is aligned to, so the title lines up with the cells below.
-    if (column.align_end) {
+    if (column.right_aligned) {
       cell = std::move(cell).justify_end().child(build_yielding_padding());
       for (auto& part : content) cell = std::move(cell).child(std::move(part));
       cell = std::move(cell).child(spacer(ui::rems(0.75f), 10.f));
