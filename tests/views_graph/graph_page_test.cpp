@@ -36,6 +36,9 @@ TEST(GraphPageKinds, HiddenNamesGiveTheirKindsOnly) {
   EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"issue", "Document", "chart", "folder", "issue"}),
             (gp::HiddenKinds{false, true, false, false, true, false}));
   EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({}), gp::HiddenKinds{});
+  // The legend's "Other" chip hides the nodes of kinds the client does not know and saves that as
+  // "other": read back, it stays hidden, or the next start would show what the user put away.
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"other"}), (gp::HiddenKinds{false, false, false, false, false, true}));
 }
 
 TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
