@@ -574,6 +574,7 @@ class Text : public Element, public InteractiveMixin<Text>, public Styled<Text> 
   using Styled<Text>::self;
   explicit Text(std::string text, std::vector<TextRun> runs = {})
       : text_(std::move(text)), runs_(std::move(runs)) {}
+  Text(std::string text, std::vector<StyledRange> highlights);
   Text(Text&&) noexcept;
   Text& operator=(Text&&) noexcept;
   ~Text() override;
@@ -590,6 +591,8 @@ class Text : public Element, public InteractiveMixin<Text>, public Styled<Text> 
   TextLayoutRequest make_request(const TextStyle& style, std::optional<float> width) const;
   std::string text_;
   SmallList<TextRun> runs_;  // most texts have one style throughout
+  // Laid over the text's own style once layout has resolved it; none for most texts.
+  Boxed<std::vector<StyledRange>> highlights_;
   // The text style layout resolved, shared with the texts beside it that resolve the same (the
   // rows of a list): a text holds a pointer rather than a copy.
   std::shared_ptr<const TextStyle> resolved_;
@@ -608,6 +611,8 @@ class Text : public Element, public InteractiveMixin<Text>, public Styled<Text> 
 Text text(std::string s);
 // Runs override font, colour and decorations of stretches of the text.
 Text styled_text(std::string s, std::vector<TextRun> runs);
+// Highlights change only what they set of the text's inherited style, over their ranges.
+Text highlighted_text(std::string s, std::vector<StyledRange> highlights);
 
 // A one-colour SVG icon (tinted by the text colour unless told otherwise) or a full-colour one.
 class Svg : public Element, public InteractiveMixin<Svg>, public Styled<Svg> {

@@ -1042,6 +1042,45 @@ void Div::paint(Bounds bounds, Window& w) {
 
 Text text(std::string s) { return Text(std::move(s)); }
 Text styled_text(std::string s, std::vector<TextRun> runs) { return Text(std::move(s), std::move(runs)); }
+Text highlighted_text(std::string s, std::vector<StyledRange> highlights) {
+  return Text(std::move(s), std::move(highlights));
+}
+Text::Text(std::string text, std::vector<StyledRange> highlights) : text_(std::move(text)) {
+  if (!highlights.empty()) highlights_ = std::move(highlights);
+}
+
+std::vector<TextRun> highlight_runs(const TextRun& base, std::size_t length, std::span<const StyledRange> ranges) {
+  std::vector<TextRun> runs;
+  runs.reserve(ranges.size() * 2 + 1);
+  std::size_t at = 0;
+  auto plain_until = [&](std::size_t end) {
+    if (end <= at) return;
+    TextRun run = base;
+    run.len = end - at;
+    runs.push_back(std::move(run));
+    at = end;
+  };
+  for (const auto& r : ranges) {
+    const std::size_t start = std::min(std::max(r.start, at), length);
+    const std::size_t end = std::min(r.end, length);
+    if (end <= start) continue;
+    plain_until(start);
+    TextRun run = base;
+    run.len = end - start;
+    const HighlightStyle& h = r.style;
+    if (h.color) run.color = *h.color;
+    if (h.font_weight) run.font.weight = *h.font_weight;
+    if (h.font_style) run.font.style = *h.font_style;
+    if (h.background_color) run.background = *h.background_color;
+    if (h.underline) run.underline = *h.underline;
+    if (h.strikethrough) run.strikethrough = *h.strikethrough;
+    if (h.fade_out) run.color.a *= 1.0f - std::clamp(*h.fade_out, 0.0f, 1.0f);
+    runs.push_back(std::move(run));
+    at = end;
+  }
+  plain_until(length);
+  return runs;
+}
 
 TextLayoutRequest Text::make_request(const TextStyle& style, std::optional<float> width) const {
   TextLayoutRequest r;
@@ -1056,7 +1095,8 @@ TextLayoutRequest Text::make_request(const TextStyle& style, std::optional<float
     run.background = style.background;
     if (style.underline) run.underline = *style.underline;
     if (style.strikethrough) run.strikethrough = *style.strikethrough;
-    r.runs.push_back(std::move(run));
+    if (highlights_) r.runs = highlight_runs(run, text_.size(), *highlights_);
+    else r.runs.push_back(std::move(run));
   } else {
     r.runs = runs_.to_vector();
   }
@@ -1119,7 +1159,7 @@ LayoutId Text::request_layout(Window& w) {
     return width;
   };
   const bool one_line = resolved.white_space == WhiteSpace::NoWrap || resolved.truncate;
-  if (runs_.empty() && one_line && resolved.line_clamp == 0 && text_.find('\n') == std::string::npos) {
+  if (runs_.empty() && !highlights_ && one_line && resolved.line_clamp == 0 && text_.find('\n') == std::string::npos) {
     // One line in one font: its natural width is all layout needs (cut to the space when it
     // truncates); the shaped line is made only when painted. Measured here, once, while the
     // element is at hand: layout's questions are then answered without reading the element.
@@ -1140,7 +1180,7 @@ LayoutId Text::request_layout(Window& w) {
   }
   const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     const std::optional<float> width = offered(known, avail);
-    const bool narrowest = !known.width && avail.width.kind == AvailableSpace::Kind::MinContent && runs_.empty() &&
+    const bool narrowest = !known.width && avail.width.kind == AvailableSpace::Kind::MinContent && runs_.empty() && !highlights_ &&
                            resolved_->white_space != WhiteSpace::NoWrap && !resolved_->truncate &&
                            resolved_->line_clamp == 0;
     // Layout asks the same questions several times per frame; answer from the element (the

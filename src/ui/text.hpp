@@ -27,6 +27,32 @@ struct TextRun {
   bool operator==(const TextRun&) const = default;
 };
 
+// A style laid over a stretch of a text: each attribute it sets replaces the text's own there; the
+// ones it leaves unset keep what the text's style gives.
+struct HighlightStyle {
+  std::optional<Hsla> color;
+  std::optional<FontWeight> font_weight;
+  std::optional<FontStyle> font_style;
+  std::optional<Hsla> background_color;
+  std::optional<Decoration> underline;
+  std::optional<Decoration> strikethrough;
+  // 0 to 1: how much of the colour's opacity it takes away.
+  std::optional<float> fade_out;
+  bool operator==(const HighlightStyle&) const = default;
+};
+
+// A highlight over the UTF-8 bytes [start, end) of a text.
+struct StyledRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  HighlightStyle style;
+  bool operator==(const StyledRange&) const = default;
+};
+
+// The runs of a `length`-byte text drawn in `base` with `ranges` laid over it: a range that starts
+// before the end of the one before it, or reaches past the text, is cut to fit.
+std::vector<TextRun> highlight_runs(const TextRun& base, std::size_t length, std::span<const StyledRange> ranges);
+
 struct FontMetrics {
   float ascent = 0;
   float descent = 0;

@@ -30,6 +30,44 @@ TextLayoutRequest request(std::string text, float size = 14) {
   return r;
 }
 
+// A highlight changes only what it sets; the rest of each stretch, and the text between
+// highlights, keep the text's own style. Ranges that overlap the one before or run past the end are
+// cut to fit.
+TEST(Text, HighlightsChangeOnlyWhatTheySet) {
+  TextRun base{0, Font{"Mono", FontWeight{}, FontStyle::Normal}, rgb(0x888888), {}, {}, {}};
+  HighlightStyle red;
+  red.color = rgb(0xff0000);
+  HighlightStyle bold;
+  bold.font_weight = FontWeight{FontWeight::kBold};
+  HighlightStyle faded;
+  faded.fade_out = 0.25f;
+  auto with = [&](std::size_t len, auto change) {
+    TextRun r = base;
+    r.len = len;
+    change(r);
+    return r;
+  };
+  const auto plain = [](TextRun&) {};
+  struct Case {
+    const char* what;
+    std::size_t length;
+    std::vector<StyledRange> ranges;
+    std::vector<TextRun> want;
+  };
+  const Case cases[] = {
+      {"none: one plain run", 6, {}, {with(6, plain)}},
+      {"a colour between plain stretches", 10, {{2, 5, red}},
+       {with(2, plain), with(3, [](TextRun& r) { r.color = rgb(0xff0000); }), with(5, plain)}},
+      {"a weight keeps the text's colour and family", 4, {{0, 4, bold}},
+       {with(4, [](TextRun& r) { r.font.weight = FontWeight{FontWeight::kBold}; })}},
+      {"a fade takes from the colour's opacity", 2, {{0, 2, faded}}, {with(2, [](TextRun& r) { r.color.a = 0.75f; })}},
+      {"an overlap starts where the one before ended; the end is cut", 6, {{0, 4, red}, {2, 9, bold}},
+       {with(4, [](TextRun& r) { r.color = rgb(0xff0000); }), with(2, [](TextRun& r) { r.font.weight = FontWeight{FontWeight::kBold}; })}},
+      {"a range past the end is left out", 3, {{5, 8, red}}, {with(3, plain)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(highlight_runs(base, c.length, c.ranges), c.want) << c.what;
+}
+
 TEST(Text, WrapsTruncatesAndClamps) {
   harness::TestApp t;
   TextSystem& ts = t.app().text_system();

@@ -191,6 +191,38 @@ TEST(ForgeTextRules, CodeLines) {
   }
 }
 
+// Each coloured span becomes a highlight of that range with its colour as hue, saturation and
+// lightness, and nothing else of the style set.
+TEST(ForgeTextRules, HighlightSpansBecomeColourOnlyRanges) {
+  struct Case {
+    std::uint32_t rgb;
+    float h, s, l;
+  };
+  const Case cases[] = {
+      {0xFF0000, 0, 1, 0.5f},       {0x00FF00, 1.0f / 3, 1, 0.5f}, {0x0000FF, 2.0f / 3, 1, 0.5f},
+      {0xFF00FF, 5.0f / 6, 1, 0.5f}, {0x808080, 0, 0, 128.0f / 255}, {0x000000, 0, 0, 0},
+      {0xFFFFFF, 0, 0, 1},           {0xAB0000FF, 2.0f / 3, 1, 0.5f},
+  };
+  std::vector<views::code_view::ColorRun> spans;
+  for (std::size_t i = 0; i < std::size(cases); ++i) spans.push_back({i * 2, i * 2 + 1, cases[i].rgb});
+  const auto ranges = ft::highlight_ranges(spans);
+  ASSERT_EQ(ranges.size(), spans.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const auto& r = ranges[i];
+    EXPECT_EQ(r.start, spans[i].start);
+    EXPECT_EQ(r.end, spans[i].end);
+    ASSERT_TRUE(r.style.color) << std::hex << cases[i].rgb;
+    EXPECT_NEAR(r.style.color->h, cases[i].h, 1e-5) << std::hex << cases[i].rgb;
+    EXPECT_NEAR(r.style.color->s, cases[i].s, 1e-5) << std::hex << cases[i].rgb;
+    EXPECT_NEAR(r.style.color->l, cases[i].l, 1e-5) << std::hex << cases[i].rgb;
+    EXPECT_EQ(r.style.color->a, 1.0f);
+    ui::HighlightStyle rest = r.style;
+    rest.color.reset();
+    EXPECT_EQ(rest, ui::HighlightStyle{}) << "only the colour is set";
+  }
+  EXPECT_TRUE(ft::highlight_ranges({}).empty());
+}
+
 TEST(ForgeTextRules, PicturesOfOtherKindsAreRefused) {
   views_test::ViewHarness h;
   auto [window, view] = h.open<ForgeHost>([&](auto&) { return ForgeHost{}; });

@@ -29,31 +29,25 @@ TEST(ConversationMenu, EntriesFollowTheAgentsState) {
   running.terminal_open = true;
   records::ConversationSummary ended = running;
   ended.ended = records::ConversationEnded{};
-  const std::vector<MenuEntry> tab = {MenuEntry::heading_item("build"), MenuEntry::item("Rename tab\u2026"),
-                                      MenuEntry::separator(), MenuEntry::item("Close tab")};
 
   struct Case {
     const char* what;
     const records::ConversationSummary& conversation;
     bool muted;
-    std::vector<MenuEntry> tab_entries;
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"terminal closed: no restart", closed, false, {},
+      {"terminal closed: no restart", closed, false,
        {"Open", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
-      {"running", running, false, {},
+      {"running", running, false,
        {"Open", "Restart agent", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
-      {"ended: resume", ended, true, {},
+      {"ended: resume", ended, true,
        {"Open", "Resume agent", "-", "Unmute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
-      {"in a pane: the tab's section follows", running, false, tab,
-       {"Open", "Restart agent", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive",
-        "-", "build", "Rename tab\u2026", "-", "Close tab"}},
   };
   for (const auto& c : cases) {
-    const auto entries = Sidebar::build_conversation_menu(c.conversation, c.muted, c.tab_entries, {});
+    const auto entries = Sidebar::build_conversation_menu(c.conversation, c.muted, {});
     EXPECT_EQ(labels(entries), c.want) << c.what;
-    EXPECT_TRUE(entries[entries.size() - (c.tab_entries.empty() ? 1 : c.tab_entries.size() + 2)].danger) << c.what;  // Archive
+    EXPECT_TRUE(entries.back().danger) << c.what;  // Archive
   }
 }
 

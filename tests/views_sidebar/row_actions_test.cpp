@@ -463,7 +463,14 @@ TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
     return out;
   };
   std::vector<views::menu::MenuEntry> entries;
-  auto build = [&] { act([&](Sidebar&, ui::Window&, auto& cx) { entries = Sidebar::build_tab_section_menu(tab, pane, cx.weak_view()); }); };
+  // The row's own entries follow the tab's section, under the heading the row gives.
+  auto build = [&] {
+    act([&](Sidebar&, ui::Window&, auto& cx) {
+      std::vector<views::menu::MenuEntry> further;
+      further.push_back(views::menu::MenuEntry::item("Archive"));
+      entries = Sidebar::build_tab_section_menu(tab, pane, "api", std::move(further), cx.weak_view());
+    });
+  };
   auto pick = [&](const std::string& label) {
     for (const auto& e : entries)
       if (!e.is_separator() && e.label == label) return (*e.on_click)(window->window(), h.app());
@@ -479,7 +486,9 @@ TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
   tab.preview = true;
   build();
   EXPECT_EQ(labels_of(entries), (std::vector<std::string>{tab.label, "Keep open", "-", "Rename tab\u2026", "Copy tab ID", "-",
-                                                          "Close tab"}));
+                                                          "Close tab", "-", "api", "Archive"}));
+  EXPECT_TRUE(entries.front().heading);
+  EXPECT_TRUE(entries[entries.size() - 2].heading);
   pick("Keep open");
   ASSERT_TRUE(wait_sent(1));
   pick("Copy tab ID");
@@ -488,7 +497,8 @@ TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
   tab.preview = false;
   build();
   EXPECT_EQ(labels_of(entries), (std::vector<std::string>{tab.label, "Split tab right", "Split tab down", "-",
-                                                          "Rename tab\u2026", "Copy tab ID", "-", "Close tab"}));
+                                                          "Rename tab\u2026", "Copy tab ID", "-", "Close tab", "-", "api",
+                                                          "Archive"}));
   pick("Split tab down");
   ASSERT_TRUE(wait_sent(2));
   pick("Rename tab\u2026");

@@ -850,7 +850,7 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
       h.run_until([&] { return events.count<views::sidebar::event::RefreshWorkbench>() > refreshes; }));
 }
 
-// A row that stands for one agent offers its space's entries, then those of its tab.
+// A row that stands for one agent offers its tab's entries, then its space's under the space's name.
 TEST_F(SidebarView, ASingleAgentRowsMenuAddsItsTabsEntries) {
   auto text = h.host.records_text("spaces");
   ASSERT_TRUE(text);
@@ -870,9 +870,11 @@ TEST_F(SidebarView, ASingleAgentRowsMenuAddsItsTabsEntries) {
   }));
   w().click(w().bounds("row.wt")->center(), ui::MouseButton::Right);
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
-  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Copy path"));
-  EXPECT_LT(top_of("menu-row-Copy path"), top_of("menu-row-Rename tab\u2026"));
+  // The tab's section comes first, then the space's own entries under the space's name.
   EXPECT_LT(top_of("menu-row-Rename tab\u2026"), top_of("menu-row-Close tab"));
+  EXPECT_LT(top_of("menu-row-Close tab"), top_of("menu-label-fix-login"));
+  EXPECT_LT(top_of("menu-label-fix-login"), top_of("menu-row-New terminal"));
+  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Copy path"));
 }
 
 // Under a repository, a worktree that stands for one agent shows the agent's steps, and only

@@ -5,23 +5,28 @@
 #include <unordered_map>
 
 #include "state/icon_catalog.hpp"
+#include "ui/kit/assets.hpp"
 #include "views/blocks/embedded_assets.hpp"
 
 namespace views::blocks {
 
-using assets::collect_paths_with_prefix;
 using assets::find_catalog_glyph;
 using assets::index_catalog_glyph_svgs;
+using assets::list_assets;
 
 namespace {
 
 std::span<const embedded::AssetFile> files() { return {embedded::kFiles, embedded::kFileCount}; }
+std::span<const embedded::AssetFile> brand_files() { return {embedded::kBrandFiles, embedded::kBrandFileCount}; }
 
-// The first file of that path in table order (a scan: the table holds about 150 files).
-const embedded::AssetFile* find(std::string_view path) {
-  const auto all = files();
+// The first file of that path in table order (a scan: the table holds about 140 files).
+const embedded::AssetFile* find(std::span<const embedded::AssetFile> all, std::string_view path) {
   const auto it = std::ranges::find_if(all, [&](const embedded::AssetFile& f) { return std::string_view(f.path) == path; });
   return it == all.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> bytes_of(const embedded::AssetFile& f) {
+  return std::string(reinterpret_cast<const char*>(f.bytes), f.size);
 }
 
 // Every glyph of the catalog as its SVG document, made once for the whole process.
@@ -40,11 +45,12 @@ class EmbeddedAssets final : public ui::AssetSource {
   // other path is an error that names it.
   core::Result<std::optional<std::string>> load(const std::string& path) override {
     if (auto glyph = find_catalog_glyph(path)) return glyph;
-    if (const auto* f = find(path)) return std::optional<std::string>(std::string(reinterpret_cast<const char*>(f->bytes), f->size));
+    if (const auto* f = find(files(), path)) return bytes_of(*f);
+    if (const auto* f = find(brand_files(), path)) return bytes_of(*f);
     if (path.empty()) return std::optional<std::string>();
     return core::fail("could not find asset at path \"" + path + "\"");
   }
-  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return collect_paths_with_prefix(prefix); }
+  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return list_assets(prefix); }
 };
 
 }  // namespace
@@ -79,10 +85,16 @@ void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
 
 std::vector<std::string> assets::collect_paths_with_prefix(std::string_view prefix) {
   std::vector<std::string> out;
-  // The brand pictures are looked up by name only: a listing (of the icon gallery, say) leaves
-  // them out.
   for (const auto& f : files())
-    if (const std::string_view path(f.path); path.starts_with(prefix) && !path.starts_with("brand/")) out.emplace_back(f.path);
+    if (std::string_view(f.path).starts_with(prefix)) out.emplace_back(f.path);
+  return out;
+}
+
+core::Result<std::vector<std::string>> assets::list_assets(std::string_view prefix) {
+  auto out = collect_paths_with_prefix(prefix);
+  auto kit = ui::kit::list_assets(prefix);
+  if (!kit) return core::fail(std::move(kit.error()));
+  out.insert(out.end(), std::make_move_iterator(kit->begin()), std::make_move_iterator(kit->end()));
   return out;
 }
 

@@ -23,8 +23,12 @@ void install_assets(ui::App& app);
 
 namespace assets {
 
-// Every embedded path that starts with `prefix`, in table order.
+// Every path of the program's own table that starts with `prefix`, in table order; the brand
+// pictures stand outside the table and are looked up by name only.
 std::vector<std::string> collect_paths_with_prefix(std::string_view prefix);
+// The asset source's listing: the program's own paths, then the widget kit's under the same
+// prefix; a failed kit listing fails the whole.
+core::Result<std::vector<std::string>> list_assets(std::string_view prefix);
 // "glyphs/<id>.svg": the icon catalog's glyph of that id drawn as a picture; none for another path
 // or an id the catalog lacks, so that the loader goes on to its other sources.
 std::optional<std::string> find_catalog_glyph(std::string_view path);

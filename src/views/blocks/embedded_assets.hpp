@@ -11,8 +11,12 @@ struct AssetFile {
   const unsigned char* bytes;
   std::size_t size;
 };
-// In listing order (the build writes them so): each path once.
+// The program's own table (icons and logos), in listing order (the build writes them so): each
+// path once.
 extern const AssetFile kFiles[];
 extern const std::size_t kFileCount;
+// The brand pictures, which are never listed.
+extern const AssetFile kBrandFiles[];
+extern const std::size_t kBrandFileCount;
 
 }  // namespace views::blocks::embedded

@@ -37,7 +37,7 @@ void Sidebar::set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>
 }
 
 std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::ConversationSummary& conversation, bool muted,
-                                                        std::vector<MenuEntry> tab_entries, ui::WeakView<Sidebar> weak) {
+                                                        ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
   entries.push_back(
       MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(Sidebar::open_record_space(weak, conversation)));
@@ -74,31 +74,34 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
                                 w, cx);
                           });
                         }));
-  if (!tab_entries.empty()) {
-    if (!tab_entries.front().is_separator()) entries.push_back(MenuEntry::separator());
-    for (auto& e : tab_entries) entries.push_back(std::move(e));
-  }
   return entries;
+}
+
+std::vector<MenuEntry> Sidebar::build_conversation_menu(
+    const records::ConversationSummary& conversation,
+    const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at, ui::WeakView<Sidebar> weak,
+    ui::App& app) {
+  auto view = weak.upgrade();
+  if (!view) return {};
+  const Sidebar& s = view->read(app);
+  return add_tab_pane_menu_entries(build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), weak),
+                                   s, at, weak);
 }
 
 std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::ConversationSummary& conversation,
                                                         ui::WeakView<Sidebar> weak, ui::App& app) {
   auto view = weak.upgrade();
   if (!view) return {};
-  const Sidebar& s = view->read(app);
-  auto tab_entries = add_tab_pane_menu_entries({}, pane_of(s, conversation), weak);
-  return build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), std::move(tab_entries),
-                                 std::move(weak));
+  return build_conversation_menu(conversation, pane_of(view->read(app), conversation), std::move(weak), app);
 }
 
 std::vector<MenuEntry> Sidebar::add_tab_pane_menu_entries(
-    std::vector<MenuEntry> menu, const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at,
-    ui::WeakView<Sidebar> weak) {
+    std::vector<MenuEntry> menu, const Sidebar& sidebar,
+    const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at, ui::WeakView<Sidebar> weak) {
   if (!at) return menu;
   const auto& [tab, pane] = *at;
-  for (auto& e : add_close_pane_entry(Sidebar::build_tab_section_menu(tab, pane, weak), tab, pane, weak))
-    menu.push_back(std::move(e));
-  return menu;
+  const auto space = sidebar.find_space(tab.space_id);
+  return build_tab_section_menu(tab, pane, space ? space->name : std::string(), std::move(menu), std::move(weak));
 }
 
 void Sidebar::restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,

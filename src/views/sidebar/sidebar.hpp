@@ -882,15 +882,18 @@ class Sidebar {
                                                     ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
-  // The tab's label, "Keep open" for a preview tab or its two splits beside the pane, "Rename tab…",
-  // "Copy tab ID" and "Close tab".
+  // A menu with the tab's section at the top: the tab's label, "Keep open" for a preview tab or its
+  // two splits beside the pane, "Rename tab…", "Copy tab ID" and "Close tab"; then a separator,
+  // `heading` and the `further` entries of the row the menu belongs to.
   static std::vector<menu::MenuEntry> build_tab_section_menu(const records::TabSummary& tab,
-                                                             const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
-  // The tab's section of a conversation's menu, appended to `menu`: nothing when the conversation
-  // shows in no listed tab (`at`), else the tab's entries beside its pane and "Close pane".
+                                                             const records::PaneSummary& pane, std::string heading,
+                                                             std::vector<menu::MenuEntry> further,
+                                                             ui::WeakView<Sidebar> weak);
+  // `menu` unchanged when the conversation shows in no listed tab (`at`); else the tab's section
+  // above it, the menu under the name of the tab's space.
   static std::vector<menu::MenuEntry> add_tab_pane_menu_entries(
-      std::vector<menu::MenuEntry> menu, const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at,
-      ui::WeakView<Sidebar> weak);
+      std::vector<menu::MenuEntry> menu, const Sidebar& sidebar,
+      const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at, ui::WeakView<Sidebar> weak);
   static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
@@ -1410,10 +1413,16 @@ class Sidebar {
   const std::set<std::string>& muted_agents() const { return muted_conversations_; }
   void set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>& cx);
   // A conversation row's entries: open, restart or resume, mute or unmute its notifications, copy
-  // its resume command or id, archive; then `tab_entries`, the menu of the tab and pane it runs in.
+  // its resume command or id, archive.
   static std::vector<menu::MenuEntry> build_conversation_menu(const records::ConversationSummary& conversation,
-                                                              bool muted, std::vector<menu::MenuEntry> tab_entries,
-                                                              ui::WeakView<Sidebar> weak);
+                                                              bool muted, ui::WeakView<Sidebar> weak);
+  // The whole menu of a conversation row: its entries, under the section of the tab and pane it
+  // runs in (`at`) when it runs in one (`add_tab_pane_menu_entries`). Nothing once the sidebar is
+  // gone.
+  static std::vector<menu::MenuEntry> build_conversation_menu(
+      const records::ConversationSummary& conversation,
+      const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at, ui::WeakView<Sidebar> weak,
+      ui::App& app);
   // As above for a row of the agents list: the tab and pane are looked up among the listed tabs.
   static std::vector<menu::MenuEntry> build_conversation_menu(const records::ConversationSummary& conversation,
                                                               ui::WeakView<Sidebar> weak, ui::App& app);

@@ -76,7 +76,8 @@ ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSumm
 ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary& space, bool top_level,
                                        const std::string& group_name, const records::TabSummary* tab,
                                        const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
-  // A row that stands for one agent adds the entries of its tab and pane after the space's.
+  // A row that stands for one agent puts its tab's section above the space's entries, and the
+  // pane's own close below them.
   std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
   if (tab && pane) agent_place.emplace(*tab, *pane);
   return std::move(row).on_mouse_down(
@@ -86,10 +87,9 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
         auto entries = sb.build_space_menu(space, top_level, group_name, scx);
         if (agent_place) {
           const auto& [t, p] = *agent_place;
-          auto pane_entries =
-              Sidebar::add_close_pane_entry(Sidebar::build_tab_section_menu(t, p, scx.weak_view()), t, p, scx.weak_view());
-          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
-          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
+          entries = Sidebar::add_close_pane_entry(
+              Sidebar::build_tab_section_menu(t, p, space.name, std::move(entries), scx.weak_view()), t, p,
+              scx.weak_view());
         }
         sb.open_context_menu(e.position, std::move(entries), w, scx);
         w.stop_propagation();

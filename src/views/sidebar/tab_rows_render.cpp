@@ -61,12 +61,6 @@ BadgeLook badge_look(const Look& look, bool selected, std::string group) {
   return {hsla(look.c().app()), blocks::BadgeHover{std::move(group), hsla(look.c().hover())}};
 }
 
-// Whether the user muted the agent's notifications (the sidebar's copy, read when its menu opens).
-bool is_muted(const ui::WeakView<Sidebar>& weak, ui::App& app, const std::string& id) {
-  auto view = weak.upgrade();
-  return view && view->read(app).muted_agents().contains(id);
-}
-
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
@@ -562,8 +556,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
               menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, held](ui::Window&, ui::App& app) {
                 const auto& [tab, pane, conv] = *held;
                 return with_open_in_new_tab(weak, target,
-                                            Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
-                                                                             Sidebar::build_tab_section_menu(tab, pane, weak), weak));
+                                            Sidebar::build_conversation_menu(conv, std::pair(tab, pane), weak, app));
               })));
     }
 
@@ -623,11 +616,9 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
                                         const auto& [tab, pane, conv] = *held;
                                         return with_open_in_new_tab(
                                             weak, target,
-                                            Sidebar::build_conversation_menu(
-                                                conv, is_muted(weak, app, conv.id),
-                                                Sidebar::add_close_pane_entry(
-                                                    Sidebar::build_tab_section_menu(tab, pane, weak), tab, pane, weak),
-                                                weak));
+                                            Sidebar::add_close_pane_entry(
+                                                Sidebar::build_conversation_menu(conv, std::pair(tab, pane), weak, app),
+                                                tab, pane, weak));
                                       })));
     }
 

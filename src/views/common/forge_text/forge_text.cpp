@@ -77,35 +77,33 @@ std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
 
 std::string expand_tabs(std::string_view line) { return ::strings::replace_char(line, '\t', "    "); }
 
-// The code line at `position` of its block: the highlight's coloured runs for it, or the plain
-// line in the block's colour (also when the highlight holds no entry for it).
+// The code line at `position` of its block: the highlight's coloured runs over the highlight's
+// own text colour, or the plain line in the block's colour (also when the highlight holds no entry
+// for it). The block gives the font.
 ui::AnyElement render_code_line(std::string_view line, std::size_t position,
                                 const std::shared_ptr<const records::HighlightedCode>& highlight, std::uint32_t fallback) {
   const std::vector<records::DiffToken>* tokens =
       highlight && position < highlight->lines.size() ? &highlight->lines[position] : nullptr;
   auto [text, colours] = code_line_content(line, tokens, fallback);
   if (colours.empty()) return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::text(std::move(text))));
-  std::vector<ui::TextRun> runs;
-  runs.reserve(colours.size() + 2);
-  std::size_t at = 0;
-  auto add = [&](std::size_t end, std::uint32_t rgb) {
-    if (end <= at) return;
-    ui::TextRun run;
-    run.len = end - at;
-    run.font.family = kMono;
-    run.color = theme::to_ui(theme::rgb_to_hsla(rgb));
-    runs.push_back(run);
-    at = end;
-  };
-  for (const auto& c : colours) {
-    add(c.start, fallback);
-    add(c.end, c.rgb);
-  }
-  add(text.size(), fallback);
-  return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::styled_text(std::move(text), std::move(runs))));
+  return ui::AnyElement(ui::div()
+                            .whitespace_nowrap()
+                            .text_color(theme::to_ui(theme::rgb_to_hsla(fallback)))
+                            .child(ui::highlighted_text(std::move(text), highlight_ranges(colours))));
 }
 
 }  // namespace
+
+std::vector<ui::StyledRange> highlight_ranges(const std::vector<code_view::ColorRun>& spans) {
+  std::vector<ui::StyledRange> out;
+  out.reserve(spans.size());
+  for (const auto& span : spans) {
+    ui::StyledRange range{span.start, span.end, {}};
+    range.style.color = ui::rgb(span.rgb & 0xffffffu);
+    out.push_back(std::move(range));
+  }
+  return out;
+}
 
 std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::string_view line,
                                                                        const std::vector<records::DiffToken>* spans,

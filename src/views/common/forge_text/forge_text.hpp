@@ -89,6 +89,11 @@ std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::
                                                                        const std::vector<records::DiffToken>* spans,
                                                                        std::uint32_t default_rgb);
 
+// The highlighter's coloured spans as the text element's highlights: one per span, in order, the
+// span's 24-bit RGB colour (bits 24 to 31 ignored) as hue, saturation and lightness with alpha 1
+// and nothing else of the style set.
+std::vector<ui::StyledRange> highlight_ranges(const std::vector<code_view::ColorRun>& spans);
+
 // The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block.
 std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node);
 // A summary as plain words: marks, images and web addresses of links dropped, spaces folded.

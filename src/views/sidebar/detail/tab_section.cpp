@@ -21,6 +21,7 @@ namespace views::sidebar {
 using menu::MenuEntry;
 
 std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                        std::string heading, std::vector<MenuEntry> further,
                                                         ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
   entries.push_back(MenuEntry::heading_item(tab.label));
@@ -38,6 +39,9 @@ std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary
   handlers.split = menu::tab_split_action(pane_row_split_callback(weak, tab, pane));
   auto tab_entries = menu::build_tab_context_menu(tab, true, handlers);
   entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
+  entries.push_back(MenuEntry::separator());
+  entries.push_back(MenuEntry::heading_item(std::move(heading)));
+  entries.insert(entries.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
   return entries;
 }
 
