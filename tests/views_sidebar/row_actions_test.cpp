@@ -400,6 +400,31 @@ TEST_F(SidebarRowActions, ClosingATabOrPaneWithUnsavedTextAndABusyAgentAsksAbout
   }
 }
 
+// A menu built once the sidebar is gone offers none of the tab's entries (nothing would run them);
+// the row's own entries stay.
+TEST(SidebarTabMenus, AMenuBuiltAfterTheSidebarWentHasNoTabEntries) {
+  using views::menu::MenuEntry;
+  records::TabSummary tab;
+  tab.id = "t1";
+  tab.label = "build";
+  tab.panes.resize(2);
+  tab.panes[0].id = "p1";
+  tab.panes[1].id = "p2";
+  const ui::WeakView<Sidebar> gone;
+  auto labels_of = [](const std::vector<MenuEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label);
+    return out;
+  };
+  EXPECT_TRUE(Sidebar::build_tab_row_menu(tab, gone).empty());
+  std::vector<MenuEntry> own;
+  own.push_back(MenuEntry::item("Open in new tab"));
+  EXPECT_EQ(labels_of(Sidebar::add_close_pane_entry(own, tab, tab.panes[0], gone)),
+            (std::vector<std::string>{"Open in new tab"}));
+  EXPECT_EQ(labels_of(Sidebar::build_tab_section_menu(tab, tab.panes[0], "api", own, gone)),
+            (std::vector<std::string>{"Open in new tab"}));
+}
+
 TEST_F(SidebarRowActions, TabRowMenuAndResumeCommand) {
   auto tab = sidebar().find_space("s1")->tabs[0];
   std::vector<views::menu::MenuEntry> entries;

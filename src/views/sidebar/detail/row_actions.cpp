@@ -548,6 +548,8 @@ void Sidebar::open_space_by_id(const records::TabSummary& tab, const records::Pa
 
 std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak) {
   std::vector<menu::MenuEntry> entries;
+  // A sidebar already gone has nothing to run them: the row keeps only its target's entries.
+  if (!weak.upgrade()) return entries;
   entries.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("open")).on_select(
       [weak, tab](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_by_id(tab, nullptr, cx); });
@@ -556,7 +558,7 @@ std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSumma
   entries.push_back(menu::MenuEntry::separator());
   entries.push_back(menu::MenuEntry::item("Close tab").with_icon(menu::MenuIcon::named("close")).on_select(
       [weak, tab](ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_from_menu(tab, w, cx); });
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
       }));
   return entries;
 }
@@ -564,7 +566,7 @@ std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSumma
 std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::MenuEntry> entries,
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak) {
-  if (tab.panes.size() <= 1) return entries;
+  if (tab.panes.size() <= 1 || !weak.upgrade()) return entries;
   entries.push_back(menu::MenuEntry::separator());
   entries.push_back(menu::MenuEntry::item("Close pane").with_icon(menu::MenuIcon::named("close")).on_select(
       [weak, tab_id = tab.id, pane](ui::Window& w, ui::App& app) {

@@ -23,6 +23,8 @@ using menu::MenuEntry;
 std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                         std::string heading, std::vector<MenuEntry> further,
                                                         ui::WeakView<Sidebar> weak) {
+  // A sidebar already gone has nothing to run the tab's entries: the row keeps its own.
+  if (!weak.upgrade()) return further;
   std::vector<MenuEntry> entries;
   entries.push_back(MenuEntry::heading_item(tab.label));
   // The long wording: the row sits among the space's other rows.
