@@ -67,7 +67,7 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
         sb.click_tree_space_row(opened ? *opened : kNone, key, expandable, tab, conversation, scx);
       }));
 
-  ui::AnyElement icon = agent_pane ? render_pane_glyph(s, *agent_pane, hsla(c.app()),
+  ui::AnyElement icon = agent_pane ? s.render_pane_glyph(*agent_pane, hsla(c.app()),
                                                       blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                                    : ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
   auto left = ui::div()
@@ -87,7 +87,7 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
   }
   row = std::move(row).child(std::move(left));
   if (agent_pane)
-    if (auto steps = render_step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
+    if (auto steps = s.render_step_progress(*agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   if (shown)
     if (auto marker = blocks::render_agent_marker(
             cx.app(), sidebar::subtract_counts(space.agents,

@@ -37,6 +37,7 @@
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/layout_choices.hpp"
+#include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/pull_order.hpp"
@@ -863,6 +864,12 @@ class Sidebar {
   // its space at its tab, and it carries its hover card.
   ui::Div render_conversation_row(const records::ConversationSummary& conversation, ui::AnyElement label,
                                   std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
+  // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
+  ui::AnyElement render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
+                                   std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
+  // "done/total" of the steps of the pane's conversation; none without a known conversation or
+  // without steps.
+  std::optional<ui::AnyElement> render_step_progress(const records::PaneSummary& pane, ui::Context<Sidebar>& cx);
   // One pane of a split tab: its conversation's row when the sidebar knows it, else a row of its
   // own ("pane." + id).
   ui::AnyElement render_pane_row(const records::TabSummary& tab, const PaneRowEntry& entry, ui::Context<Sidebar>& cx);

@@ -162,7 +162,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // the badge's disc is the row's own background (the sidebar's, or the selected row's).
   const bool filled = selected && !kind.branch_with_children;
   ui::AnyElement icon =
-      agent_pane ? render_pane_glyph(s, *agent_pane, hsla(filled ? c.control_active() : c.app()),
+      agent_pane ? s.render_pane_glyph(*agent_pane, hsla(filled ? c.control_active() : c.app()),
                                      blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                  : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
   auto left = ui::div()
@@ -190,7 +190,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
           ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
           : nullptr;
   if (agent_pane)
-    if (auto steps = render_step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
+    if (auto steps = s.render_step_progress(*agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   {
     // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
     // A repository that lists its worktrees shows its own request on its branch row instead.

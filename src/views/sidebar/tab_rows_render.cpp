@@ -163,8 +163,10 @@ ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sid
   return blocks::make_row_state_icon(cx.app(), status, look.zoomed(9));
 }
 
-ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
-                                                std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
+ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
+                                          std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  const Sidebar& s = *this;
   const Look look(cx.app());
   const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations());
   using Kind = sidebar::PaneGlyph::Kind;
@@ -172,7 +174,7 @@ ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneS
     case Kind::Conversation:
     case Kind::Agent: {
       auto logo = blocks::make_agent_tool_logo(cx.app(), glyph.tool, look.zoomed(14));
-      ui::AnyElement badge = glyph.badge ? status_badge(*glyph.badge, cx) : ui::AnyElement(ui::div());
+      ui::AnyElement badge = glyph.badge ? R::status_badge(*glyph.badge, cx) : ui::AnyElement(ui::div());
       auto icon = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), badge_color,
                                                std::move(hover), 1);
       if (!glyph.badge) return icon;
@@ -200,9 +202,8 @@ ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneS
   return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle())));
 }
 
-std::optional<ui::AnyElement> SidebarRender::render_step_progress(Sidebar& s, const records::PaneSummary& pane,
-                                                                  ui::Context<Sidebar>& cx) {
-  auto text = sidebar::step_progress_text(pane, s.conversations());
+std::optional<ui::AnyElement> Sidebar::render_step_progress(const records::PaneSummary& pane, ui::Context<Sidebar>& cx) {
+  auto text = sidebar::step_progress_text(pane, conversations());
   if (!text) return std::nullopt;
   const Look look(cx.app());
   return ui::AnyElement(
@@ -568,7 +569,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   if (tab.preview) row = std::move(row).italic();
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(s.render_pane_glyph(pane, bl.color, bl.hover, cx)))
             .child(render_title_cell(sidebar::make_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -629,7 +630,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(SidebarRender::render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(s.render_pane_glyph(pane, bl.color, bl.hover, cx)))
             .child(render_title_cell(parts, cx.app()));
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});

@@ -123,11 +123,6 @@ struct SidebarRender {
   // (when it is this row's) otherwise.
   static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
                              const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
-  // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
-  static ui::AnyElement render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
-                                          std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
-  static std::optional<ui::AnyElement> render_step_progress(Sidebar& s, const records::PaneSummary& pane,
-                                                            ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
   // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
   // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
