@@ -22,15 +22,17 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
-ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
+ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, const std::string& branch,
                                          bool top_level, const SpaceListContext& list,
                                          const std::optional<std::vector<records::TabSummary>>& kept_tabs,
                                          ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string key = "branch." + space.id;
   const std::string hover_group = "branch-row-" + space.id;
-  const auto sel = selection(s);
+  const auto sel = R::selection(s);
 
   const bool single_agent = space.tabs.size() == 1 && space.tabs.front().panes.size() == 1 &&
                             (space.tabs.front().panes.front().conversation_id || space.tabs.front().panes.front().tool);
@@ -95,15 +97,15 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
       row = std::move(row).child(std::move(*marker));
   {
     // The checkout's own request, and those a single agent opened.
-    if (auto badge = space_pull_badge(s.collect_space_pull_rows(space, agent_conversation ? agent_pane : nullptr), space,
+    if (auto badge = R::space_pull_badge(s.collect_space_pull_rows(space, agent_conversation ? agent_pane : nullptr), space,
                                       key, cx))
       row = std::move(row).child(std::move(*badge));
   }
-  row = add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
+  row = R::add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
 
   auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-  row = with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
+  row = R::with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
 
   ui::AnyElement tipped = agent_conversation
                               ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent_conversation, key, std::nullopt, cx))

@@ -183,8 +183,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     if (!conv) continue;
     // Labelled as the conversation lists elsewhere label it: by its tab when it has one.
     const std::string label = state::labels::display_label(*conv);
-    conversations.push_back(SidebarRender::render_conversation_item(
-        s, *conv, ui::AnyElement(blocks::make_truncated_text(label)), entry.workspace_name, cx));
+    conversations.push_back(s.render_conversation_item(
+        *conv, ui::AnyElement(blocks::make_truncated_text(label)), entry.workspace_name, cx));
   }
   if (conversations.empty())
     conversations.push_back(sidebar::render_empty_row(look, "No conversations yet.", "conversations-empty"));

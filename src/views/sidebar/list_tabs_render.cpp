@@ -347,7 +347,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   };
   agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
-    return render_conversation_item(s, conv, ui::AnyElement(blocks::make_truncated_text(std::move(label))), subtitle(&conv), cx);
+    return s.render_conversation_item(conv, ui::AnyElement(blocks::make_truncated_text(std::move(label))), subtitle(&conv), cx);
   };
   builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
     return s.render_agent_tree_row(shell, std::move(label), cx);

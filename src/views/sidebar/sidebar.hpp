@@ -864,6 +864,23 @@ class Sidebar {
   // its space at its tab, and it carries its hover card.
   ui::Div render_conversation_row(const records::ConversationSummary& conversation, ui::AnyElement label,
                                   std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
+  // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
+  // A split tab: its row ("tab." + id, unfolded under the same key) and, unfolded or selected, its pane rows.
+  ui::AnyElement render_tab_row(const records::TabSummary& tab, const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
+  ui::AnyElement render_single_pane_tab_row(const records::TabSummary& tab, const records::PaneSummary& pane, const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
+  // tabs that run on its checkout under it; `kept_tabs`: what a folded parent still shows
+  // (sidebar/branch_row_render.cpp).
+  ui::AnyElement render_branch_row(const records::SpaceSummary& space, const std::string& branch, bool top_level, const SpaceListContext& list, const std::optional<std::vector<records::TabSummary>>& kept_tabs, ui::Context<Sidebar>& cx);
+  ui::AnyElement render_space_row(const records::SpaceSummary& space, std::size_t depth, const SpaceListContext& list, const std::optional<sidebar::CollapsedSpaceRows>& kept, ui::Context<Sidebar>& cx);
+  // The listing's blocks in the host's order (a group with its spaces, or a top-level space);
+  // with `lazy`, those far out of sight stand in as empty boxes.
+  std::vector<ui::AnyElement> render_group_blocks(const records::SpaceListing& listing, ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
+  // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
+  // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
+  // its right-click menu the conversation's.
+  ui::AnyElement render_conversation_item(const records::ConversationSummary& conversation, ui::AnyElement label, std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
   ui::AnyElement render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
                                    std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);

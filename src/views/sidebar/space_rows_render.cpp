@@ -128,16 +128,18 @@ std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<record
   return common::render_pull_request_badge(cx.app(), pulls, space.id, id_prefix, space.id, open);
 }
 
-ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
+ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std::size_t depth,
                                                const SpaceListContext& list,
                                                const std::optional<sidebar::CollapsedSpaceRows>& given,
                                                ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   const Look look(cx.app());
   const auto& c = look.c();
   const auto kind = sidebar::classify_space_row(space);
   const std::string fold = sidebar::space_fold_key(space.id);
   const bool collapsed = s.collapsed_.contains(fold);
-  const auto sel = selection(s);
+  const auto sel = R::selection(s);
   const bool selected = sel.space == space.id;
   const std::string hover_group = "space-row-" + space.id;
   const std::string row_id = "row." + space.id;
@@ -178,7 +180,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   } else {
     left = std::move(left).child(blocks::make_truncated_text(space.name));
     // Name and branch share the row: the branch gives way first, so a short name stays whole.
-    if (kind.branch_leaf) left = std::move(left).child(yielding_branch_text(cx.app(), *space.git->branch));
+    if (kind.branch_leaf) left = std::move(left).child(R::yielding_branch_text(cx.app(), *space.git->branch));
   }
   row = std::move(row).child(std::move(left));
   if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
@@ -196,7 +198,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
     // A repository that lists its worktrees shows its own request on its branch row instead.
     auto pulls = s.collect_space_pull_rows(space, agent ? agent_pane : nullptr);
     if (kind.branch_with_children && space.git && space.git->pull_request) pulls.erase(pulls.begin());
-    if (auto badge = space_pull_badge(std::move(pulls), space, space.id, cx))
+    if (auto badge = R::space_pull_badge(std::move(pulls), space, space.id, cx))
       row = std::move(row).child(std::move(*badge));
   }
   if (space.draft) {
@@ -259,7 +261,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
     const bool right_end = kind.single_agent || hidden.working + hidden.idle + hidden.blocked + hidden.done > 0 ||
                            (!kind.branch_with_children && space.git && space.git->pull_request) || space.draft;
     create_offset = !right_end ? 0.0f : space.kind == records::SpaceKind::Folder ? 52.0f : 28.0f;
-    row = add_create_in_button(std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
+    row = R::add_create_in_button(std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
                                create_offset, cx);
   }
 
@@ -269,10 +271,10 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
       sb.toggle_collapse_key(fold, scx);
     }));
   } else {
-    row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
+    row = R::open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
   }
 
-  row = with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
+  row = R::with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
 
   // Top-level spaces are dragged between groups and places.
   auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
@@ -344,14 +346,14 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // A repository with worktrees lists its own checkout's tabs under its branch row, before them.
   if (kept) {
     if (kind.branch_with_children) {
-      if (kept->keep_branch_row) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
+      if (kept->keep_branch_row) sub.push_back(s.render_branch_row(space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
       for (auto& r : s.render_space_tab_rows(space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
-    for (const auto& child : kept->children) sub.push_back(render_space_row(s, child.space, 1, list, child, cx));
+    for (const auto& child : kept->children) sub.push_back(s.render_space_row(child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
     if (kind.branch_with_children)
-      sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
+      sub.push_back(s.render_branch_row(space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
       for (auto& r : s.render_space_tab_rows(space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     for (auto& r : s.render_child_space_rows(space, depth, list, cx)) sub.push_back(std::move(r));
@@ -370,7 +372,7 @@ std::vector<ui::AnyElement> Sidebar::render_child_space_rows(const records::Spac
   std::vector<ui::AnyElement> out;
   out.reserve(space.children.size());
   for (const auto& child : space.children)
-    out.push_back(SidebarRender::render_space_row(*this, child, depth + 1, children, std::nullopt, cx));
+    out.push_back(render_space_row(child, depth + 1, children, std::nullopt, cx));
   return out;
 }
 

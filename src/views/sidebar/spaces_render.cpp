@@ -120,7 +120,7 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
   auto visit = [&](std::span<const records::SpaceSummary> spaces, const SpaceListContext& list) {
     for (auto& kept : sidebar::keep_marked_spaces(sidebar::select_movable_spaces(spaces), sel, pins)) {
       const std::optional<sidebar::CollapsedSpaceRows> given(std::move(kept));
-      out.push_back(SidebarRender::render_space_row(*this, given->space, 0, list, given, cx));
+      out.push_back(render_space_row(given->space, 0, list, given, cx));
     }
   };
   for (const auto& g : listing.groups) visit(g.spaces, SpaceListContext{g.id, g.name});
@@ -166,7 +166,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     } else if (sidebar::listing_is_empty(*s.space_listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
-      if (section_open) rows = render_group_blocks(s, *s.space_listing_, cx, &lazy);
+      if (section_open) rows = s.render_group_blocks(*s.space_listing_, cx, &lazy);
       else kept_tree(*s.space_listing_, sidebar::section_fold_key("spaces"), pinned);
     }
     for (auto& r : discovered) rows.push_back(std::move(r));
@@ -203,7 +203,7 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_sections(std::span<const s
     } else if (sidebar::listing_is_empty(listing)) {
       open_body.push_back(always("workspace-empty:" + id, sidebar::render_empty_row(look, std::string(kNoSpaces))));
     } else {
-      open_body = SidebarRender::render_group_blocks(*this, listing, cx, &lazy);
+      open_body = render_group_blocks(listing, cx, &lazy);
     }
     sections.push_back(render_workspace_section(id, std::move(open_body), std::move(folded_body), first, cx, &lazy));
     first = false;
@@ -291,8 +291,10 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 }  // namespace
 
-std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const records::SpaceListing& listing,
+std::vector<ui::AnyElement> Sidebar::render_group_blocks(const records::SpaceListing& listing,
                                                         ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   // The blocks were resolved from the order when the listing came: a render walks only them.
   const auto& kept = s.listing_blocks(listing);
   const auto& shared_order = kept.order;
@@ -301,7 +303,7 @@ std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const
   out.reserve(kept.blocks.size());
   for (const auto& b : kept.blocks) {
     if (!lazy || lazy->build(b.key)) {
-      auto block = b.group ? group_block(s, *b.group, shared_order, cx) : render_space_row(s, *b.space, 0, top, std::nullopt, cx);
+      auto block = b.group ? R::group_block(s, *b.group, shared_order, cx) : s.render_space_row(*b.space, 0, top, std::nullopt, cx);
       if (!lazy) {
         out.push_back(std::move(block));
       } else {
@@ -387,7 +389,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
   if (!collapsed) {
     std::vector<ui::AnyElement> rows;
-    for (const auto* sp : visible) rows.push_back(render_space_row(s, *sp, 0, list, std::nullopt, cx));
+    for (const auto* sp : visible) rows.push_back(s.render_space_row(*sp, 0, list, std::nullopt, cx));
     if (rows.empty())
       rows.push_back(ui::div()
                          .py(ui::rems(0.25f))
@@ -398,7 +400,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
     block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
   } else if (!kept.empty()) {
     std::vector<ui::AnyElement> rows;
-    for (const auto& k : kept) rows.push_back(render_space_row(s, k.space, 1, list, k, cx));
+    for (const auto& k : kept) rows.push_back(s.render_space_row(k.space, 1, list, k, cx));
     block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
   }
   // Another group dropped on the block's upper or lower half takes its place before or after it.

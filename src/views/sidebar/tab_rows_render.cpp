@@ -343,9 +343,10 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   return s.attach_row_hover_card(std::move(row), conversation, "conversation." + conversation.id, std::nullopt, cx);
 }
 
-ui::AnyElement SidebarRender::render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
+ui::AnyElement Sidebar::render_conversation_item(const records::ConversationSummary& conversation,
                                                 ui::AnyElement label, std::optional<std::string> side_text,
                                                 ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   auto row = s.render_conversation_row(conversation, std::move(label), std::move(side_text), cx);
   std::optional<NavTarget> target;
   if (conversation.tab && !conversation.archived)
@@ -379,8 +380,8 @@ std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sid
   std::vector<ui::AnyElement> out;
   out.reserve(kept.size());
   for (const auto& entry : kept)
-    out.push_back(entry.pane ? SidebarRender::render_single_pane_tab_row(*this, *entry.tab, *entry.pane, ordered_ids, cx)
-                             : SidebarRender::render_tab_row(*this, *entry.tab, ordered_ids, cx));
+    out.push_back(entry.pane ? render_single_pane_tab_row(*entry.tab, *entry.pane, ordered_ids, cx)
+                             : render_tab_row(*entry.tab, ordered_ids, cx));
   return out;
 }
 
@@ -438,20 +439,22 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   return row;
 }
 
-ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSummary& tab,
+ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
                                             const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string key = sidebar::tab_row_key(tab.id);
   const std::string row_id = sidebar::tab_row_element_id(tab.id);
   const std::string group = "tab-row-" + tab.id;
-  const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  const bool selected = R::selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   const bool open = selected || s.open_folders_.contains(key);
   const auto status = sidebar::summarize_tab_status(tab.panes, s.conversation_index());
 
   const auto bl = badge_look(look, selected, group);
   auto split = blocks::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
-  auto glyph = status ? blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(split)), status_badge(*status, cx),
+  auto glyph = status ? blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(split)), R::status_badge(*status, cx),
                                                      bl.color, bl.hover, 1)
                       : ui::AnyElement(std::move(split));
   auto row = blocks::build_list_row(cx.app(), row_id).group(group);
@@ -481,7 +484,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
 
   auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu));
   if (!open) return col;
-  return std::move(col).child(blocks::wrap_children(cx.app(), render_pane_rows(s, tab, cx)));
+  return std::move(col).child(blocks::wrap_children(cx.app(), R::render_pane_rows(s, tab, cx)));
 }
 
 std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,
@@ -532,9 +535,11 @@ ui::Div SidebarRender::add_conversation_create_button(Sidebar& s, ui::Div row,
                               "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
 }
 
-ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
+ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& tab,
                                                   const records::PaneSummary& pane,
                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string row_id = sidebar::tab_row_element_id(tab.id);
@@ -545,7 +550,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
       auto row = s.render_conversation_row(*conv, render_title_cell(sidebar::make_title_parts(tab), cx.app()), std::nullopt, cx);
-      row = add_conversation_create_button(s, std::move(row), *conv, cx);
+      row = R::add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
@@ -561,7 +566,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
               })));
     }
 
-  const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  const bool selected = R::selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   // The row's click and menu share one copy of the tab.
   const auto held = std::make_shared<const records::TabSummary>(tab);
   auto row = blocks::build_list_row(cx.app(), row_id).group(group);
@@ -583,7 +588,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   if (space) path = space->path;
   // A tab an agent was started in offers, while hovered, what can be started in its space.
   const bool create = pane.tool && space;
-  if (create) row = add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
+  if (create) row = R::add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
   auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
   auto out = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {

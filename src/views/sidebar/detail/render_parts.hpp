@@ -76,15 +76,8 @@ struct SidebarRender {
   static ui::AnyElement nav_list(Sidebar& s, ui::Context<Sidebar>& cx);
   static std::vector<ui::AnyElement> spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx);
   static ui::AnyElement spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx);
-  // The listing's blocks in the host's order (a group with its spaces, or a top-level space);
-  // with `lazy`, those far out of sight stand in as empty boxes.
-  static std::vector<ui::AnyElement> render_group_blocks(Sidebar& s, const records::SpaceListing& listing,
-                                                  ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
   static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const SharedIds& order,
                                     ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
-                                         const SpaceListContext& list,
-                                         const std::optional<sidebar::CollapsedSpaceRows>& kept, ui::Context<Sidebar>& cx);
   // What a space row and a branch row share: a click that opens the space (at the single agent's
   // tab and conversation when given), the space's menu on a right press (followed by the pane's
   // entries for a single agent), and the pull-request badge of `pulls` with the requests
@@ -97,21 +90,6 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> space_pull_badge(std::vector<records::PullRequestBadge> pulls,
                                                         const records::SpaceSummary& space, const std::string& id_prefix,
                                                         ui::Context<Sidebar>& cx);
-  // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
-  // tabs that run on its checkout under it; `kept_tabs`: what a folded parent still shows
-  // (sidebar/branch_row_render.cpp).
-  static ui::AnyElement render_branch_row(Sidebar& s, const records::SpaceSummary& space, const std::string& branch,
-                                   bool top_level, const SpaceListContext& list,
-                                   const std::optional<std::vector<records::TabSummary>>& kept_tabs,
-                                   ui::Context<Sidebar>& cx);
-  // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
-  // A split tab: its row ("tab." + id, unfolded under the same key) and, unfolded or selected, its pane rows.
-  static ui::AnyElement render_tab_row(Sidebar& s, const records::TabSummary& tab,
-                                      const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
-  // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
-  static ui::AnyElement render_single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
-                                                   const records::PaneSummary& pane,
-                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // A conversation's row offers, while hovered, what can be started in its space, when that space
   // is one of the sidebar's own listed spaces.
   static ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
@@ -124,12 +102,6 @@ struct SidebarRender {
   static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
                              const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
-  // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
-  // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
-  // its right-click menu the conversation's.
-  static ui::AnyElement render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
-                                          ui::AnyElement label, std::optional<std::string> side_text,
-                                          ui::Context<Sidebar>& cx);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
   // `key` is the row's: the card's scroll belongs to it.
   static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation, const std::string& key,
