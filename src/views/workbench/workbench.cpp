@@ -816,6 +816,8 @@ namespace {
 void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
                      ui::Window& window, WorkbenchContext& cx) {
   if (auto warning = restart_warning(activity)) {
+    // The detail follows a line break; the dialog shows it as one line under the title.
+    warning->message.insert(0, "\n");
     wb.ask(std::move(*warning), std::move(restart), window, cx);
     return;
   }
