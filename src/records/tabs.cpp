@@ -38,21 +38,48 @@ void SpaceSummary::collect_rows(const SpaceSummary& space, std::vector<SpaceRow>
   for (const auto& child : space.children) collect_rows(child, rows);
 }
 
-namespace {
-const SpaceSummary* find_space_with_id(const SpaceSummary& space, std::string_view id) {
-  if (space.id == id) return &space;
-  for (const auto& child : space.children)
-    if (const auto* found = find_space_with_id(child, id)) return found;
-  return nullptr;
-}
-}  // namespace
-
 std::optional<SpaceSummary> SpaceSummary::find_clone_by_id(std::string_view id) const {
-  if (const auto* found = find_space_with_id(*this, id)) return *found;
+  if (const auto* found = find_in_tree(id, *this)) return *found;
   return std::nullopt;
 }
 
-bool SpaceSummary::contains_id(std::string_view id) const { return find_space_with_id(*this, id) != nullptr; }
+bool SpaceSummary::contains_id(std::string_view id) const { return find_in_tree(id, *this) != nullptr; }
+
+const SpaceSummary* SpaceSummary::find_in_tree(std::string_view id, const SpaceSummary& root) {
+  if (root.id == id) return &root;
+  for (const auto& child : root.children)
+    if (const auto* found = find_in_tree(id, child)) return found;
+  return nullptr;
+}
+
+namespace {
+
+// The tab `find_tab_in_tree` answers for, as the tree holds it.
+const TabSummary* find_tab_record(const std::string& space_id, std::string_view tab_id, const SpaceSummary& root) {
+  if (space_id == root.id)
+    for (const auto& tab : root.tabs)
+      if (tab.space_id == space_id && tab.id == tab_id) return &tab;
+  for (const auto& child : root.children)
+    if (const auto* found = find_tab_record(space_id, tab_id, child)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> SpaceSummary::find_tab_in_tree(
+    const std::optional<std::string>& space_id, std::string_view tab_id, const SpaceSummary& root) {
+  if (!space_id) return std::nullopt;
+  if (const auto* tab = find_tab_record(*space_id, tab_id, root)) return std::pair{tab->space_id, tab->id};
+  return std::nullopt;
+}
+
+const TabSummary* SpaceSummary::find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
+                                                 std::span<const SpaceSummary> roots) {
+  if (!space_id) return nullptr;
+  for (const auto& root : roots)
+    if (const auto* tab = find_tab_record(*space_id, tab_id, root)) return tab;
+  return nullptr;
+}
 
 void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   if (tabs.size() > 1)

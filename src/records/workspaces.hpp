@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -78,6 +80,19 @@ struct SpaceSummary {
   std::optional<SpaceSummary> find_clone_by_id(std::string_view id) const;
   // Whether this space or one of its descendants has the id `id`.
   bool contains_id(std::string_view id) const;
+  // The first space of `root`'s tree with that id, depth first, a parent before its children;
+  // none when no space of the tree has it.
+  static const SpaceSummary* find_in_tree(std::string_view id, const SpaceSummary& root);
+  // (space id, tab id) when the space with `space_id` somewhere in `root`'s tree lists the tab and
+  // the tab names that space; none without a space id.
+  static std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
+                                                                             std::string_view tab_id,
+                                                                             const SpaceSummary& root);
+  // The same search over several trees, for a caller that reads the tab itself: its record, in the
+  // first of `roots` whose tree lists it under that space. A tab id is unique only within its
+  // space, so the space is asked for even where only the tab's id is known to match.
+  static const TabSummary* find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
+                                            std::span<const SpaceSummary> roots);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

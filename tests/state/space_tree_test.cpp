@@ -7,6 +7,7 @@ namespace space_tree_test {
 namespace {
 
 using namespace state::space_tree;
+using records::SpaceSummary;
 
 records::SpaceSummary space(std::string id, std::vector<records::SpaceSummary> children = {},
                             std::vector<std::pair<std::string, std::string>> tabs = {}) {
@@ -33,13 +34,13 @@ records::SpaceSummary sample() {
 
 TEST(SpaceTree, FindsSpacesDepthFirst) {
   const auto root = sample();
-  EXPECT_EQ(find_in_tree("root", root), &root);
-  EXPECT_EQ(find_in_tree("login", root)->id, "login");
-  EXPECT_EQ(find_in_tree("dup", root), &root.children[0].children[1]);  // met first
-  EXPECT_EQ(find_in_tree("dup", root.children[1]), &root.children[1]);
-  EXPECT_EQ(find_in_tree("deep", root)->id, "deep");
-  EXPECT_EQ(find_in_tree("Deep", root), nullptr);
-  EXPECT_EQ(find_in_tree("", root), nullptr);
+  EXPECT_EQ(SpaceSummary::find_in_tree("root", root), &root);
+  EXPECT_EQ(SpaceSummary::find_in_tree("login", root)->id, "login");
+  EXPECT_EQ(SpaceSummary::find_in_tree("dup", root), &root.children[0].children[1]);  // met first
+  EXPECT_EQ(SpaceSummary::find_in_tree("dup", root.children[1]), &root.children[1]);
+  EXPECT_EQ(SpaceSummary::find_in_tree("deep", root)->id, "deep");
+  EXPECT_EQ(SpaceSummary::find_in_tree("Deep", root), nullptr);
+  EXPECT_EQ(SpaceSummary::find_in_tree("", root), nullptr);
   // The copy is of the grandchild met first, with its own children; a miss is none.
   EXPECT_EQ(root.find_clone_by_id("login"), root.children[0].children[0]);
   EXPECT_EQ(root.find_clone_by_id("dup")->tabs[0].id, "t-first");
@@ -58,21 +59,21 @@ TEST(SpaceTree, FindsSpacesDepthFirst) {
 TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {
   const auto root = sample();
   using Hit = std::optional<std::pair<std::string, std::string>>;
-  EXPECT_EQ(find_tab_in_tree("login", "t-login", root), (Hit{{"login", "t-login"}}));
-  EXPECT_EQ(find_tab_in_tree("api", "t-api", root), (Hit{{"api", "t-api"}}));
-  EXPECT_EQ(find_tab_in_tree("api", "t-stray", root), std::nullopt);  // it names another space
-  EXPECT_EQ(find_tab_in_tree("dup", "t-second", root), (Hit{{"dup", "t-second"}}));
-  EXPECT_EQ(find_tab_in_tree("api", "t-login", root), std::nullopt);
-  EXPECT_EQ(find_tab_in_tree(std::nullopt, "t-login", root), std::nullopt);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("login", "t-login", root), (Hit{{"login", "t-login"}}));
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("api", "t-api", root), (Hit{{"api", "t-api"}}));
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("api", "t-stray", root), std::nullopt);  // it names another space
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("dup", "t-second", root), (Hit{{"dup", "t-second"}}));
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("api", "t-login", root), std::nullopt);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree(std::nullopt, "t-login", root), std::nullopt);
 
   // Over several trees, the record itself, from the first tree that has it under that space.
   const std::vector<records::SpaceSummary> roots = {space("other", {}, {{"t-login", "other"}}), root};
-  EXPECT_EQ(find_tab_in_tree("login", "t-login", roots), &roots[1].children[0].children[0].tabs[0]);
-  EXPECT_EQ(find_tab_in_tree("other", "t-login", roots), &roots[0].tabs[0]);
-  EXPECT_EQ(find_tab_in_tree("dup", "t-second", roots), &roots[1].children[1].tabs[0]);  // the second "dup"
-  EXPECT_EQ(find_tab_in_tree("api", "t-stray", roots), nullptr);
-  EXPECT_EQ(find_tab_in_tree(std::nullopt, "t-login", roots), nullptr);
-  EXPECT_EQ(find_tab_in_tree("login", "t-login", std::span<const records::SpaceSummary>()), nullptr);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("login", "t-login", roots), &roots[1].children[0].children[0].tabs[0]);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("other", "t-login", roots), &roots[0].tabs[0]);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("dup", "t-second", roots), &roots[1].children[1].tabs[0]);  // the second "dup"
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("api", "t-stray", roots), nullptr);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree(std::nullopt, "t-login", roots), nullptr);
+  EXPECT_EQ(SpaceSummary::find_tab_in_tree("login", "t-login", std::span<const records::SpaceSummary>()), nullptr);
 }
 
 }  // namespace

@@ -69,48 +69,10 @@ bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const Uns
   return changed;
 }
 
-const records::SpaceSummary* find_in_tree(std::string_view id, const records::SpaceSummary& root) {
-  if (root.id == id) return &root;
-  for (const auto& child : root.children)
-    if (const auto* found = find_in_tree(id, child)) return found;
-  return nullptr;
-}
-
 std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space) {
   std::unordered_set<std::string> ids;
   walk(std::span(&space, 1), [&](const records::SpaceSummary& s) { ids.insert(s.id); });
   return ids;
-}
-
-namespace {
-
-// The tab `find_tab_in_tree` answers for, as the tree holds it.
-const records::TabSummary* find_tab_record(const std::string& space_id, std::string_view tab_id,
-                                           const records::SpaceSummary& root) {
-  if (space_id == root.id)
-    for (const auto& tab : root.tabs)
-      if (tab.space_id == space_id && tab.id == tab_id) return &tab;
-  for (const auto& child : root.children)
-    if (const auto* found = find_tab_record(space_id, tab_id, child)) return found;
-  return nullptr;
-}
-
-}  // namespace
-
-std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
-                                                                    std::string_view tab_id,
-                                                                    const records::SpaceSummary& root) {
-  if (!space_id) return std::nullopt;
-  if (const auto* tab = find_tab_record(*space_id, tab_id, root)) return std::pair{tab->space_id, tab->id};
-  return std::nullopt;
-}
-
-const records::TabSummary* find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
-                                            std::span<const records::SpaceSummary> roots) {
-  if (!space_id) return nullptr;
-  for (const auto& root : roots)
-    if (const auto* tab = find_tab_record(*space_id, tab_id, root)) return tab;
-  return nullptr;
 }
 
 }  // namespace state::space_tree

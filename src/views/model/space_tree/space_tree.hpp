@@ -45,19 +45,7 @@ using UnseenDoneCounts = std::map<std::string, std::uint32_t, std::less<>>;
 bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen,
                               bool named_only = false);
 
-// The first space with that id, depth first, a parent before its children.
-const records::SpaceSummary* find_in_tree(std::string_view id, const records::SpaceSummary& root);
 // The ids of `space` and of every space below it.
 std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space);
-
-// (space id, tab id) when the space with `space_id` lists the tab and the tab names that space.
-std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
-                                                                    std::string_view tab_id,
-                                                                    const records::SpaceSummary& root);
-// The same search over several trees, for a caller that reads the tab itself: its record, in the
-// first of `roots` whose tree lists it under that space. A tab id is unique only within its
-// space, so the space is asked for even where only the tab's id is known to match.
-const records::TabSummary* find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
-                                            std::span<const records::SpaceSummary> roots);
 
 }  // namespace state::space_tree

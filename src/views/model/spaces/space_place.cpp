@@ -1,13 +1,11 @@
 #include "views/model/spaces/space_place.hpp"
 
-#include "views/model/space_tree/space_tree.hpp"
-
 namespace state {
 
 std::optional<SpaceWithParent> find_with_parent(const std::vector<records::SpaceSummary>& spaces, std::string_view id) {
   const records::SpaceSummary* found = nullptr;
   for (const auto& s : spaces)
-    if ((found = space_tree::find_in_tree(id, s))) break;
+    if ((found = records::SpaceSummary::find_in_tree(id, s))) break;
   if (!found) return std::nullopt;
   SpaceWithParent out;
   out.space = found;
@@ -15,7 +13,7 @@ std::optional<SpaceWithParent> find_with_parent(const std::vector<records::Space
   if (found->kind == records::SpaceKind::Worktree) {
     for (const auto& s : spaces) {
       if (s.kind == records::SpaceKind::Worktree) continue;
-      if (space_tree::find_in_tree(id, s)) {
+      if (records::SpaceSummary::find_in_tree(id, s)) {
         out.owner = &s;
         break;
       }

@@ -813,7 +813,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
       history ? std::span<const records::ConversationSummary>(*history) : std::span<const records::ConversationSummary>();
   if (conv && space) origin = maker_of_place(space->created_by, conv->id, data.conversations, archived, data.shell_agents);
   if (shell)
-    if (const auto* tab = state::space_tree::find_tab_in_tree(shell->space_id, shell->tab_id, data.spaces))
+    if (const auto* tab = records::SpaceSummary::find_tab_in_tree(shell->space_id, shell->tab_id, data.spaces))
       origin = maker_of_place(tab->created_by, shell->pane_id, data.conversations, archived, data.shell_agents);
   if (!origin && row.parent_label) origin = *row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),

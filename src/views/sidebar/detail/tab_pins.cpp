@@ -57,18 +57,6 @@ std::optional<std::vector<records::SpaceSummary>> resolve(std::string_view key, 
   return std::nullopt;
 }
 
-bool has_tab(const records::SpaceSummary& space, std::string_view space_id, std::string_view tab_id) {
-  return std::ranges::any_of(space.tabs, [&](const records::TabSummary& t) { return t.space_id == space_id && t.id == tab_id; });
-}
-
-const records::SpaceSummary* find_with_tab(const std::vector<records::SpaceSummary>& spaces, const records::Pin& tab) {
-  for (const auto& s : spaces) {
-    if (s.id == tab.space_id && has_tab(s, tab.space_id, tab.tab_id)) return &s;
-    if (const auto* hit = find_with_tab(s.children, tab)) return hit;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 }  // namespace views::sidebar
@@ -84,7 +72,10 @@ sidebar::TabPins Sidebar::refresh_tab_pins(const sidebar::TabPins& stored, const
     std::vector<records::Pin> pins = held == stored.end() ? std::vector<records::Pin>{} : held->second;
     if (const auto spaces = sidebar::resolve(key, entries)) {
       pins = Sidebar::keep_live_tab_refs(pins, *spaces);
-      if (selected && sidebar::find_with_tab(*spaces, *selected) && std::ranges::find(pins, *selected) == pins.end())
+      const auto lists_selected = [&](const records::SpaceSummary& s) {
+        return records::SpaceSummary::find_tab_in_tree(selected->space_id, selected->tab_id, s).has_value();
+      };
+      if (selected && std::ranges::any_of(*spaces, lists_selected) && std::ranges::find(pins, *selected) == pins.end())
         pins.push_back(*selected);
     }
     if (!pins.empty()) out.emplace(key, std::move(pins));
