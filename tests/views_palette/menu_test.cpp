@@ -316,7 +316,7 @@ TEST(PopupMenu, CopyEntriesPutTheirTextOnTheClipboard) {
     h.app().clipboard().write_text("before");
     auto [w, v] = h.open<MenuHost>(
         [&](auto&) {
-          return MenuHost{[&] { return std::vector<MenuEntry>{views::menu::make_copy_entry(c.label, c.text, c.done)}; },
+          return MenuHost{[&] { return std::vector<MenuEntry>{views::ui::make_copy_entry(c.label, c.text, c.done)}; },
                           {}, 0, std::nullopt};
         },
         ui::Size{600, 400});

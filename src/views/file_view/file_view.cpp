@@ -307,7 +307,7 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   entries.push_back(menu::MenuEntry::separator());
   const auto copy = [&](std::string label, std::optional<std::string> text) {
     // A copied path leaves nothing on screen to tell it worked: the row says so before the menu goes.
-    if (text) entries.push_back(menu::make_copy_entry(std::move(label), *text, "Copied"));
+    if (text) entries.push_back(views::ui::make_copy_entry(std::move(label), *text, "Copied"));
     else entries.push_back(menu::MenuEntry::item(std::move(label)).with_icon(menu::MenuIcon::named("copy")));
   };
   copy("Copy path", file_.path);

@@ -34,7 +34,7 @@ std::vector<MenuEntry> build_tab_context_menu(const records::TabSummary& tab, bo
     entries.push_back(MenuEntry::separator());
   }
   entries.push_back(runs(long_wording ? "Rename tab\u2026" : "Rename\u2026", "pencil", handlers.rename));
-  entries.push_back(make_copy_entry(long_wording ? "Copy tab ID" : "Copy ID", tab.id, "Copied"));
+  entries.push_back(views::ui::make_copy_entry(long_wording ? "Copy tab ID" : "Copy ID", tab.id, "Copied"));
   entries.push_back(MenuEntry::separator());
   entries.push_back(runs(long_wording ? "Close tab" : "Close", "close", handlers.close).as_danger());
   return entries;

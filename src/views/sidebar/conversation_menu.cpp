@@ -61,7 +61,7 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
       [weak, conversation](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.copy_resume_command(conversation, w, cx); });
       }));
-  entries.push_back(menu::make_copy_entry("Copy conversation ID", conversation.id));
+  entries.push_back(views::ui::make_copy_entry("Copy conversation ID", conversation.id));
   entries.push_back(MenuEntry::item("Archive")
                         .with_icon(MenuIcon::named("archive"))
                         .as_danger()

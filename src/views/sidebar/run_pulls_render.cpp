@@ -211,8 +211,8 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
                     .with_icon(menu::MenuIcon::named("open"))
                     .on_select([url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   out.push_back(menu::MenuEntry::separator());
-  out.push_back(menu::make_copy_entry("Copy link", pr.url));
-  out.push_back(menu::make_copy_entry("Copy branch name", pr.branch));
+  out.push_back(views::ui::make_copy_entry("Copy link", pr.url));
+  out.push_back(views::ui::make_copy_entry("Copy branch name", pr.branch));
   return out;
 }
 }  // namespace pulls
@@ -369,7 +369,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
   else if (conversation)
     row.actions.push_back(pull_action("Open " + state::labels::format_label(*conversation), "bot",
                                       Sidebar::open_record_space(cx.weak_view(), *conversation)));
-  row.actions.push_back(pull_action("Copy link", "copy", menu::copy_entry_text(pr.url)));
+  row.actions.push_back(pull_action("Copy link", "copy", views::ui::copy_entry_text(pr.url)));
   if (!hovered) {
     row = std::move(row).set_trailing(blocks::collect_present_elements(
         std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)}));

@@ -191,7 +191,7 @@ menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::stri
 std::vector<menu::MenuEntry> running::make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs) {
   std::vector<menu::MenuEntry> out;
   out.reserve(pairs.size());
-  for (auto& [label, text] : pairs) out.push_back(menu::make_copy_entry(std::move(label), std::move(text)));
+  for (auto& [label, text] : pairs) out.push_back(views::ui::make_copy_entry(std::move(label), std::move(text)));
   return out;
 }
 
@@ -232,14 +232,14 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
   const Sidebar& s = *this;
   const std::string host = P::describe_current_host_name(s);
   std::vector<menu::MenuEntry> out = make_port_menu_entries(s, ports);
-  if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
+  if (!ports.empty()) out.push_back(views::ui::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = remote::connection::process_log_url(*s.api_, log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")
                         .with_icon(menu::MenuIcon::named("document"))
                         .on_select([link = *link](ui::Window&, ui::App& app) { Sidebar::open_address_in_browser(app, link); }));
   for (auto& entry : run::make_copy_entries(copies)) out.push_back(std::move(entry));
-  out.push_back(menu::make_copy_entry("Copy details", run::format_copied_details(title, details)));
+  out.push_back(views::ui::make_copy_entry("Copy details", run::format_copied_details(title, details)));
   out.push_back(menu::MenuEntry::item("Show details")
                     .with_icon(menu::MenuIcon::named("document"))
                     .on_select([title, details](ui::Window& w, ui::App&) { Sidebar::show_running_details(title, details, w); }));
@@ -414,7 +414,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   if (p.agent_id)
     row.actions.push_back(open_agent_action(cx.weak_view(), *p.agent_id, space.id));
   row.actions.push_back(row_action("Copy command", "copy",
-                                   menu::copy_entry_text(p.command)));
+                                   views::ui::copy_entry_text(p.command)));
   if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
 
   const bool has_workers = !p.children.empty();
@@ -452,12 +452,12 @@ ui::AnyElement RunPullsParts::render_worker_row(Sidebar& s, const records::Runni
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
   row.actions.push_back(row_action("Copy command", "copy",
-                                   menu::copy_entry_text(worker.command)));
+                                   views::ui::copy_entry_text(worker.command)));
   auto element = finish_running_row(cx.app(), std::move(row), cx.weak_view(),
                                     [command = worker.command, pid = worker.pid](const Sidebar&, ui::WeakView<Sidebar>) {
                                       std::vector<menu::MenuEntry> entries;
-                                      entries.push_back(menu::make_copy_entry("Copy command", command));
-                                      entries.push_back(menu::make_copy_entry("Copy PID", std::to_string(pid)));
+                                      entries.push_back(views::ui::make_copy_entry("Copy command", command));
+                                      entries.push_back(views::ui::make_copy_entry("Copy PID", std::to_string(pid)));
                                       return entries;
                                     });
   return ui::AnyElement(ui::div().pl(look.px(14)).child(std::move(element)));
@@ -492,7 +492,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
   for (auto& open : Sidebar::make_open_port_entries(s, ports)) row.actions.push_back(std::move(open));
   row.actions.push_back(row_action("Copy container name", "copy",
-                                   menu::copy_entry_text(ctr.name)));
+                                   views::ui::copy_entry_text(ctr.name)));
   if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
   else row.actions.push_back(row_action("Start container", "play", run_on_sidebar(cx.weak_view(), action("start"))));
   return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
@@ -528,7 +528,7 @@ ui::AnyElement RunPullsParts::render_build_row(Sidebar& s, const records::Runnin
   if (b.agent_id)
     row.actions.push_back(open_agent_action(cx.weak_view(), *b.agent_id, space.id));
   row.actions.push_back(row_action("Copy command", "copy",
-                                   menu::copy_entry_text(b.command)));
+                                   views::ui::copy_entry_text(b.command)));
   if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
   return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }

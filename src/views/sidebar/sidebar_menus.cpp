@@ -548,7 +548,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
                        space.custom_icon);
     }
   }
-  m.push_back(menu::make_copy_entry("Copy path", space.path));
+  m.push_back(views::ui::make_copy_entry("Copy path", space.path));
   if (!brain) {
     m.push_back(MenuEntry::separator());
     m.push_back(MenuEntry::item("Remove from sidebar").with_icon(MenuIcon::named("archive")).as_danger().on_select(

@@ -89,7 +89,7 @@ std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const
   entries.push_back(entry("Rename\u2026", "pencil", weak, [tab, pane](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
     wb.prompt_rename_pane(tab, pane, w, cx);
   }));
-  entries.push_back(menu::make_copy_entry("Copy ID", pane.id, "Copied"));
+  entries.push_back(views::ui::make_copy_entry("Copy ID", pane.id, "Copied"));
   if (!pane.conversation_id && !pane.file)
     entries.push_back(entry("Make this folder a space", "space", weak,
                             [tab_id = tab.id, pane_id = pane.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {

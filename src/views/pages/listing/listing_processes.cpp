@@ -467,7 +467,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
           auto item = menu::MenuEntry::item(e.label).with_icon(menu::MenuIcon::named(e.icon));
           switch (e.does) {
             case Does::Copy:
-              item = std::move(item).on_select(menu::copy_entry_text(e.text));
+              item = std::move(item).on_select(views::ui::copy_entry_text(e.text));
               break;
             case Does::OpenAgent:
               item = std::move(item).on_select([weak, space_id, agent](ui::Window&, ui::App& app) {

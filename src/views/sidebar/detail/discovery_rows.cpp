@@ -69,7 +69,7 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
       [weak, path](ui::Window& w, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
       }));
-  m.push_back(menu::make_copy_entry("Copy path", path));
+  m.push_back(views::ui::make_copy_entry("Copy path", path));
   return m;
 }
 
@@ -90,7 +90,7 @@ std::vector<menu::MenuEntry> Sidebar::build_discovered_menu(const records::Disco
                     });
                   }));
   m.push_back(menu::MenuEntry::separator());
-  m.push_back(menu::make_copy_entry("Copy path", repository.path));
+  m.push_back(views::ui::make_copy_entry("Copy path", repository.path));
   return m;
 }
 

@@ -554,7 +554,7 @@ std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSumma
       [weak, tab](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_by_id(tab, nullptr, cx); });
       }));
-  entries.push_back(menu::make_copy_entry("Copy ID", tab.id));
+  entries.push_back(views::ui::make_copy_entry("Copy ID", tab.id));
   entries.push_back(menu::MenuEntry::separator());
   entries.push_back(menu::MenuEntry::item("Close tab").with_icon(menu::MenuIcon::named("close")).on_select(
       [weak, tab](ui::Window& w, ui::App& app) {
