@@ -161,14 +161,16 @@ sc::CanvasCard reference_space_cards(const records::SpaceSummary& space, const s
   auto by_tab = sc::map_cards_by_tab_id(tabs, sc::make_tab_cards(tabs, space.id, {}));
   std::unordered_map<std::size_t, std::vector<sc::IndexedCard>> left_for;
   for (const auto& [depth, i] : order) {
-    sc::CanvasCard card = std::move(by_tab.extract(tabs[i].id).mapped());
+    const auto filed = by_tab.find(std::string_view(tabs[i].id));
+    sc::CanvasCard card = std::move(filed->second);
+    by_tab.erase(filed);
     if (auto kids = left_for.find(i); kids != left_for.end()) {
       sc::sort_child_cards_by_tab_index(kids->second);
       for (auto& [pos, kid] : kids->second) card.children.push_back(std::move(kid));
       left_for.erase(kids);
     }
     if (const auto& parent = parents.at(tabs[i].id)) left_for[index.at(*parent)].emplace_back(i, std::move(card));
-    else by_tab.insert_or_assign(tabs[i].id, std::move(card));
+    else by_tab.insert_or_assign(std::string_view(tabs[i].id), std::move(card));
   }
   return sc::make_group_card(space, sc::take_root_cards_in_tab_order(tabs, by_tab));
 }

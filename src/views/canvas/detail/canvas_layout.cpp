@@ -300,22 +300,28 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
       path.pop_back();
     }
   }
-  std::vector<std::size_t> depth(n);
-  for (std::size_t i = 0; i < n; ++i) depth[i] = *depth_of[i];
-  std::vector<std::size_t> visit(n);
-  std::iota(visit.begin(), visit.end(), std::size_t{0});
-  std::ranges::stable_sort(visit, [&](std::size_t a, std::size_t b) { return depth[a] > depth[b]; });
-  std::vector<std::vector<std::size_t>> left_for(n);
-  for (const std::size_t t : visit) {
-    auto& kids = left_for[t];
-    std::ranges::sort(kids);
-    cards[t].children.reserve(cards[t].children.size() + kids.size());
-    for (const std::size_t c : kids) cards[t].children.push_back(std::move(cards[c]));
-    if (parent[t]) left_for[*parent[t]].push_back(t);
+  std::vector<TabDepthEntry> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = {*depth_of[i], i};
+  sort_tabs_deepest_first(order);
+  auto cards_by_tab = map_cards_by_tab_id(tabs, std::move(cards));
+  std::vector<std::vector<IndexedCard>> left_for(n);
+  for (const auto& entry : order) {
+    const std::size_t t = entry.second;
+    // The ids are unique here, so every tab finds the card filed under its id; a root's card
+    // stays filed there, a child's leaves for its parent's list.
+    const auto filed = cards_by_tab.find(std::string_view(tabs[t].id));
+    CanvasCard& card = filed->second;
+    if (auto& kids = left_for[t]; !kids.empty()) {
+      sort_child_cards_by_tab_index(kids);
+      card.children.reserve(card.children.size() + kids.size());
+      for (auto& kid : kids) card.children.push_back(std::move(kid.second));
+    }
+    if (parent[t]) {
+      left_for[*parent[t]].emplace_back(t, std::move(card));
+      cards_by_tab.erase(filed);
+    }
   }
-  std::vector<CanvasCard> roots;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!parent[i]) roots.push_back(std::move(cards[i]));
+  std::vector<CanvasCard> roots = take_root_cards_in_tab_order(tabs, cards_by_tab);
   return make_group_card(space, std::move(roots));
 }
 

@@ -11,12 +11,11 @@ void collect_ids(const CanvasCard& card, std::unordered_set<std::string>& out) {
 
 }  // namespace
 
-std::unordered_map<std::string, CanvasCard> map_cards_by_tab_id(std::span<const records::TabSummary> tabs,
-                                                                std::vector<CanvasCard> cards) {
-  std::unordered_map<std::string, CanvasCard> out;
+CardsByTabId map_cards_by_tab_id(std::span<const records::TabSummary> tabs, std::vector<CanvasCard> cards) {
+  CardsByTabId out;
   const std::size_t n = std::min(tabs.size(), cards.size());
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.insert_or_assign(tabs[i].id, std::move(cards[i]));
+  for (std::size_t i = 0; i < n; ++i) out.insert_or_assign(std::string_view(tabs[i].id), std::move(cards[i]));
   return out;
 }
 
@@ -29,11 +28,13 @@ void sort_tabs_deepest_first(std::vector<TabDepthEntry>& pairs) { std::ranges::s
 
 void sort_child_cards_by_tab_index(std::vector<IndexedCard>& children) { sort_child_cards(children); }
 
-std::vector<CanvasCard> take_root_cards_in_tab_order(std::span<const records::TabSummary> tabs,
-                                                     std::unordered_map<std::string, CanvasCard>& by_id) {
+std::vector<CanvasCard> take_root_cards_in_tab_order(std::span<const records::TabSummary> tabs, CardsByTabId& by_id) {
   std::vector<CanvasCard> out;
   for (const auto& t : tabs)
-    if (auto node = by_id.extract(t.id)) out.push_back(std::move(node.mapped()));
+    if (const auto it = by_id.find(std::string_view(t.id)); it != by_id.end()) {
+      out.push_back(std::move(it->second));
+      by_id.erase(it);
+    }
   return out;
 }
 

@@ -6,10 +6,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "records/tabs.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
@@ -21,9 +24,10 @@
 namespace state::canvas {
 
 // ---- The tab tree of a space ----
-// The i-th tab's card under its id (as far as the shorter list goes; a later id replaces).
-std::unordered_map<std::string, CanvasCard> map_cards_by_tab_id(std::span<const records::TabSummary> tabs,
-                                                                std::vector<CanvasCard> cards);
+// The i-th tab's card under its id (as far as the shorter list goes; a later id replaces). The
+// keys are the tabs' own ids: the map lives no longer than the tab list it was made from.
+using CardsByTabId = boost::unordered_flat_map<std::string_view, CanvasCard>;
+CardsByTabId map_cards_by_tab_id(std::span<const records::TabSummary> tabs, std::vector<CanvasCard> cards);
 using TabDepthEntry = std::pair<std::uint64_t, std::uint64_t>;  // (depth, index)
 // Depth descending, then index ascending: each card is complete before it moves into its parent.
 bool tab_sorts_deeper(const TabDepthEntry& a, const TabDepthEntry& b);
@@ -36,8 +40,7 @@ void sort_child_cards(std::vector<std::pair<std::size_t, Card>>& children) {
 using IndexedCard = std::pair<std::size_t, CanvasCard>;  // (child tab's index, its card)
 void sort_child_cards_by_tab_index(std::vector<IndexedCard>& children);
 // The cards still filed under their tab's id, in tab order; each is taken out of the map.
-std::vector<CanvasCard> take_root_cards_in_tab_order(std::span<const records::TabSummary> tabs,
-                                                     std::unordered_map<std::string, CanvasCard>& by_id);
+std::vector<CanvasCard> take_root_cards_in_tab_order(std::span<const records::TabSummary> tabs, CardsByTabId& by_id);
 
 // ---- Layout passes ----
 // Every card of the trees, each id once.
