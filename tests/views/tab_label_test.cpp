@@ -10,7 +10,7 @@ using records::PaneSummary;
 using records::SavedPage;
 using records::SpaceSummary;
 using records::TabSummary;
-using views::app_tabs::TabLabel;
+using views::app_tabs::PageLabel;
 namespace label = views::app_tabs::tab_label;
 
 PaneSummary pane(std::string id, std::optional<std::string> tool = {}, std::optional<std::string> title = {}) {
@@ -57,7 +57,7 @@ struct Loaded {
   }
 };
 
-TEST(TabLabel, SpacePagesFallBackToWhatStillExists) {
+TEST(PageLabel, SpacePagesFallBackToWhatStillExists) {
   Loaded loaded;
   SpaceSummary s;
   s.id = "s1";
@@ -71,9 +71,9 @@ TEST(TabLabel, SpacePagesFallBackToWhatStillExists) {
     return SavedPage(SavedPage::Space{"s1", std::move(tab), std::move(pane)});
   };
   // A closed tab falls back to the first one; its first pane runs no agent.
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("gone", std::nullopt), l), TabLabel(label::Space{"build", "s1"}));
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("gone", std::nullopt), l), PageLabel(label::Space{"build", "s1"}));
   // A closed pane falls back to the tab's first pane.
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t1", "gone"), l), TabLabel(label::Space{"build", "s1"}));
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t1", "gone"), l), PageLabel(label::Space{"build", "s1"}));
   auto agent = views::app_tabs::saved_page_tab_label(page("t1", "p2"), l);
   ASSERT_TRUE(std::holds_alternative<label::SpacePane>(agent));
   EXPECT_EQ(std::get<label::SpacePane>(agent).title, "build");
@@ -81,14 +81,14 @@ TEST(TabLabel, SpacePagesFallBackToWhatStillExists) {
   // Labelled by number, an agent with an empty title: the space's name.
   EXPECT_EQ(agent.title(), "build");
   EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t2", std::nullopt), l).title(), "web");
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t3", std::nullopt), l), TabLabel(label::Space{"web", "s1"}));
+  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t3", std::nullopt), l), PageLabel(label::Space{"web", "s1"}));
   EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage(SavedPage::Space{"nope", std::nullopt, std::nullopt}), l),
-            TabLabel(label::Plain{"space", std::nullopt}));
+            PageLabel(label::Plain{"space", std::nullopt}));
   EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage(SavedPage::Overview{"s1"}), l),
-            TabLabel(label::Space{"web · Overview", "s1"}));
+            PageLabel(label::Space{"web · Overview", "s1"}));
 }
 
-TEST(TabLabel, PageKindsByIconAndTitle) {
+TEST(PageLabel, PageKindsByIconAndTitle) {
   Loaded loaded;
   const auto l = loaded.pages();
   struct Case {
@@ -131,14 +131,14 @@ TEST(TabTitleCache, ALabelWithoutATitleTakesTheTabsLastOneForTheSamePage) {
   views::app::TabTitles titles;
   const SavedPage space = records::saved_page::Space{"s1", std::nullopt, std::nullopt};
   const SavedPage other = records::saved_page::Space{"s2", std::nullopt, std::nullopt};
-  const TabLabel named = label::Space{"build", "s1"};
-  const TabLabel blank = label::Plain{"space", std::nullopt};
+  const PageLabel named = label::Space{"build", "s1"};
+  const PageLabel blank = label::Plain{"space", std::nullopt};
   struct Step {
     const char* what;
     std::string tab;
     SavedPage page;
-    TabLabel given;
-    TabLabel expected;
+    PageLabel given;
+    PageLabel expected;
   };
   const Step steps[] = {
       {"nothing kept yet", "t1", space, blank, blank},

@@ -23,7 +23,7 @@ std::string list_icon(std::string_view kind) {
   return "list";
 }
 
-TabLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
+PageLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
   const records::SpaceSummary* space = loaded.find_space ? loaded.find_space(page.space) : nullptr;
   if (!space) return tab_label::Plain{"space", std::nullopt};
   if (space->tabs.empty()) return tab_label::Space{space->name, space->id};
@@ -55,18 +55,18 @@ std::string default_page_title(const SavedPage& page, AppMode mode) { return pag
 
 std::string default_page_title(const SavedPage& page) { return default_page_title(page, state::page_prefs::app_mode()); }
 
-std::optional<std::string> TabLabel::title() const {
+std::optional<std::string> PageLabel::title() const {
   return std::visit([](const auto& l) -> std::optional<std::string> { return l.title; },
                     static_cast<const variant&>(*this));
 }
 
-TabLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) {
+PageLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) {
   auto plain = [&](std::string icon) { return tab_label::Plain{std::move(icon), default_page_title(page, loaded.mode)}; };
   auto document_title = [&](const std::string& id) {
     return non_empty(loaded.loaded_document_title ? loaded.loaded_document_title(id) : std::nullopt);
   };
   return std::visit(
-      [&](const auto& p) -> TabLabel {
+      [&](const auto& p) -> PageLabel {
         using P = std::decay_t<decltype(p)>;
         if constexpr (std::is_same_v<P, SavedPage::Home>) return plain("home");
         else if constexpr (std::is_same_v<P, SavedPage::Graph>) return plain("graph");
@@ -101,8 +101,8 @@ TabLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) 
 
 namespace views::app {
 
-app_tabs::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
-                                 app_tabs::TabLabel label) {
+app_tabs::PageLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                 app_tabs::PageLabel label) {
   if (label.title()) {
     titles.insert_or_assign(tab_id, std::pair{page, label});
     return label;

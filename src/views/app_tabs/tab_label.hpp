@@ -43,7 +43,7 @@ struct SpacePane {
 };
 }  // namespace tab_label
 
-struct TabLabel : std::variant<tab_label::Plain, tab_label::Space, tab_label::SpacePane> {
+struct PageLabel : std::variant<tab_label::Plain, tab_label::Space, tab_label::SpacePane> {
   using variant::variant;
   // The text of the label; none for a plain label without a title.
   std::optional<std::string> title() const;
@@ -60,19 +60,19 @@ struct LoadedPages {
   records::AppMode mode = records::AppMode::Dev;
 };
 
-TabLabel saved_page_tab_label(const records::SavedPage& page, const LoadedPages& loaded);
+PageLabel saved_page_tab_label(const records::SavedPage& page, const LoadedPages& loaded);
 
 }  // namespace views::app_tabs
 
 namespace views::app {
 
 // The last label with a title each tab showed, with the page it was for.
-using TabTitles = std::map<std::string, std::pair<records::SavedPage, app_tabs::TabLabel>, std::less<>>;
+using TabTitles = std::map<std::string, std::pair<records::SavedPage, app_tabs::PageLabel>, std::less<>>;
 
 // A label with a title is kept for the tab and given back; one without takes the tab's kept label
 // while that was for the same page, so a tab does not flicker to its default title while the
 // sidebar is still loading what names it.
-app_tabs::TabLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
-                                 app_tabs::TabLabel label);
+app_tabs::PageLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                 app_tabs::PageLabel label);
 
 }  // namespace views::app
