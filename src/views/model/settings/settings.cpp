@@ -110,23 +110,13 @@ std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
   return sort_search_hits(std::move(hits));
 }
 
-bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
-                           const state::theme::GalleryGroup& group, std::string_view query) {
-  if (theme.section != section.id || theme.scheme != group.id) return false;
-  if (query.empty()) return true;
-  for (std::string_view text : {std::string_view(theme.label), std::string_view(theme.description),
-                                std::string_view(theme.id), std::string_view(section.label), std::string_view(group.label)})
-    if (contains(strings::lower_full(text), query)) return true;
-  return false;
-}
-
 std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
                                               const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
                                               std::string_view filter) {
   std::vector<GalleryRow> out;
   for (std::size_t i = 0; i < themes.size(); ++i) {
     const auto& t = themes[i];
-    if (theme_passes_filter(t, section, group, filter))
+    if (::theme::theme_matches_search(section, group, filter, t))
       out.push_back({i, t.label, t.description});
   }
   return out;
@@ -192,3 +182,17 @@ std::vector<const records::SeatAccount*> select_for_tool(std::span<const records
 }
 
 }  // namespace views::order::settings
+
+namespace theme {
+
+bool theme_matches_search(const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
+                          std::string_view query, const state::theme::GalleryTheme& theme) {
+  if (theme.section != section.id || theme.scheme != group.id) return false;
+  if (query.empty()) return true;
+  for (std::string_view text : {std::string_view(theme.label), std::string_view(theme.description),
+                                std::string_view(theme.id), std::string_view(section.label), std::string_view(group.label)})
+    if (views::order::strings::lower_full(text).find(query) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace theme

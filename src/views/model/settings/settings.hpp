@@ -18,6 +18,15 @@
 // What the settings views and the pickers beside them list, and in which order: the navigation,
 // the settings search and its ranking, the theme gallery, the home page's grouped pickers, the
 // writing providers, the system-notification rows and the seats of a tool.
+namespace theme {
+
+// Whether the theme belongs to this section's group and, unless `query` (trimmed and lower-cased)
+// is empty, holds it in its label, description or id or in the section's or the group's label.
+bool theme_matches_search(const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
+                          std::string_view query, const state::theme::GalleryTheme& theme);
+
+}  // namespace theme
+
 namespace views::order::settings {
 
 using state::settings_nav::Entry;
@@ -103,10 +112,6 @@ struct GallerySectionRows {
   std::string_view label;
   std::vector<GalleryGroupRows> groups;
 };
-// Whether the theme belongs to this section's group and, unless `query` (trimmed and lower-cased)
-// is empty, holds it in its label, description or id or in the section's or the group's label.
-bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
-                           const state::theme::GalleryGroup& group, std::string_view query);
 std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
                                               const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
                                               std::string_view filter);
