@@ -15,6 +15,7 @@
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/theme/theme_file.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/model/sounds/sound_files.hpp"
 #include "state_test_support.hpp"
 
@@ -236,7 +237,8 @@ TEST(SoundFile, QuietHoursAndAudio) {
   put(dir.path / "sounds" / "needs-you.wav", "old");
   put(dir.path / "sounds" / "finished.wav", "keep");
   const auto import = [&](bool needs_you, const fs::path& source) {
-    return state::sounds::import_custom_file(dir.path / "sounds", needs_you, source);
+    return views::sounds::Sounds::import_custom_file(
+        dir.path / "sounds", needs_you ? records::SoundEvent::NeedsYou : records::SoundEvent::Finished, source);
   };
   EXPECT_EQ(import(true, chosen), (records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
   EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");

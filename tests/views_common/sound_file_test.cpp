@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "views/common/sounds/sounds.hpp"
 #include "views/model/sounds/sound_files.hpp"
 #include "views/common/sound_file.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
@@ -135,7 +136,7 @@ TEST(SoundFile, NameAndSizeRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const auto got = state::sounds::validate_sound_file(c.path, c.bytes);
+    const auto got = views::sounds::Sounds::check_custom_file(c.path, c.bytes);
     EXPECT_EQ(got, c.message ? std::optional<std::string>(c.message) : std::nullopt);
   }
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "state/alerts/alert_prefs.hpp"
-#include "views/model/sounds/sound_files.hpp"
+#include "views/common/sounds/sounds.hpp"
 
 namespace views::common {
 
@@ -17,7 +17,7 @@ bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core
     state.errors[*kind] = chosen.error().message();
     return false;
   }
-  auto kept = state::sounds::import_custom_file(sounds_folder, *kind == records::SoundEvent::NeedsYou, *chosen);
+  auto kept = sounds::Sounds::import_custom_file(sounds_folder, *kind, *chosen);
   if (!kept) {
     state.errors[*kind] = "The file could not be kept: " + kept.error().message();
     return false;

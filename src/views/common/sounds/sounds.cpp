@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/fs.hpp"
+#include "core/text.hpp"
 #include "state/alerts/alert_prefs.hpp"
+#include "views/model/sounds/sound_files.hpp"
 #include "ui/sound.hpp"
 
 namespace views::sounds {
@@ -92,6 +95,42 @@ int local_minute_now() {
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm.tm_hour * 60 + tm.tm_min;
+}
+
+std::optional<std::string> Sounds::check_custom_file(std::string_view path, std::uint64_t size) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  std::string extension;
+  if (dot != std::string_view::npos && dot != 0 && name != "..") extension = core::to_lower_ascii(name.substr(dot + 1));
+  std::optional<std::string> refusal;
+  if (size > state::sounds::kLargestSoundBytes) refusal = "The file must be 1 MB or smaller.";
+  // A name the page does not take says so, whatever the size.
+  if (extension != "wav" && extension != "mp3" && extension != "ogg") refusal = "Choose a .wav, .mp3 or .ogg file.";
+  return refusal;
+}
+
+core::Result<records::CustomSound> Sounds::import_custom_file(const std::filesystem::path& folder, records::SoundEvent event,
+                                                             const std::filesystem::path& chosen) {
+  namespace fs = std::filesystem;
+  const std::string alert = event == records::SoundEvent::NeedsYou ? "needs-you" : "finished";
+  std::string ext = core::to_lower_ascii(chosen.extension().string());
+  if (!ext.empty()) ext.erase(0, 1);
+  // The stored name is saved in "sounds.json" as text: an extension that is not text is none.
+  if (ext.empty() || !core::is_valid_utf8(ext)) ext = "wav";
+  const std::string copy_name = alert + "." + ext;
+  if (auto made = core::create_private_directories(folder); !made) return std::unexpected(made.error());
+  std::error_code ec;
+  auto bytes = core::read_file(chosen);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (auto copied = core::write_atomic(folder / copy_name, *bytes); !copied) return std::unexpected(copied.error());
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
+  }
+  // The name is shown and saved as text: bytes of another encoding become replacement marks.
+  const std::string own_name = chosen.filename().string();
+  return records::CustomSound{own_name.empty() ? copy_name : core::lossy_utf8(own_name), copy_name};
 }
 
 }  // namespace views::sounds

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/clock.hpp"
+#include "core/error.hpp"
 #include "records/sound_prefs.hpp"
 #include "views/common/sounds/agent_alerts.hpp"
 #include "ui/ui.hpp"
@@ -31,6 +35,20 @@ struct Sounds {
   static void set_quiet_hours_on(ui::App& app, bool on);
   static void set_quiet_time(ui::App& app, std::string text, bool start);
   static void set_volume(ui::App& app, SoundEvent event, float volume);
+
+  // Whether a chosen file may be an alert's sound by its name and size: none when its extension
+  // (after the name's last dot, not a leading one, ASCII case ignored) is wav, mp3 or ogg and it
+  // holds at most 1,000,000 bytes; else "Choose a .wav, .mp3 or .ogg file." for any other name and
+  // "The file must be 1 MB or smaller." for a larger file.
+  static std::optional<std::string> check_custom_file(std::string_view path, std::uint64_t size);
+  // Copies a chosen sound file into the sounds folder as "finished.<ext>" or "needs-you.<ext>"
+  // (the extension in lower case, "wav" without one), removes that alert's older copies of another
+  // type once the copy is made, and gives the alert's custom sound: the chosen file's name (the
+  // stored name when the path has none) and the stored name. When the folder can't be made or the
+  // copy fails, the error says why and the older copies stay.
+  [[nodiscard]] static core::Result<records::CustomSound> import_custom_file(const std::filesystem::path& sounds_folder,
+                                                                             records::SoundEvent event,
+                                                                             const std::filesystem::path& chosen);
 };
 
 // The audio the event plays: its custom file when chosen and readable, else its built-in sound

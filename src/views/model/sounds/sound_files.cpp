@@ -164,47 +164,11 @@ std::optional<nanoseconds> measure_mpeg(std::string_view b) {
 
 }  // namespace
 
-std::optional<std::string> validate_sound_file(std::string_view path, std::uint64_t size) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  std::string extension;
-  if (dot != std::string_view::npos && dot != 0 && name != "..") extension = core::to_lower_ascii(name.substr(dot + 1));
-  std::optional<std::string> refusal;
-  if (size > kLargestSoundBytes) refusal = "The file must be 1 MB or smaller.";
-  // A name the page does not take says so, whatever the size.
-  if (extension != "wav" && extension != "mp3" && extension != "ogg") refusal = "Choose a .wav, .mp3 or .ogg file.";
-  return refusal;
-}
-
 core::Result<nanoseconds> measure_sound(std::string_view bytes) {
   if (auto d = measure_wav(bytes)) return *d;
   if (auto d = measure_ogg(bytes)) return *d;
   if (auto d = measure_mpeg(bytes)) return *d;
   return core::fail("Unrecognized format");
-}
-
-core::Result<records::CustomSound> import_custom_file(const std::filesystem::path& folder, bool needs_you,
-                                                     const std::filesystem::path& chosen) {
-  namespace fs = std::filesystem;
-  const std::string alert = needs_you ? "needs-you" : "finished";
-  std::string ext = core::to_lower_ascii(chosen.extension().string());
-  if (!ext.empty()) ext.erase(0, 1);
-  // The stored name is saved in "sounds.json" as text: an extension that is not text is none.
-  if (ext.empty() || !core::is_valid_utf8(ext)) ext = "wav";
-  const std::string copy_name = alert + "." + ext;
-  if (auto made = core::create_private_directories(folder); !made) return std::unexpected(made.error());
-  std::error_code ec;
-  auto bytes = core::read_file(chosen);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (auto copied = core::write_atomic(folder / copy_name, *bytes); !copied) return std::unexpected(copied.error());
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
-  }
-  // The name is shown and saved as text: bytes of another encoding become replacement marks.
-  const std::string own_name = chosen.filename().string();
-  return records::CustomSound{own_name.empty() ? copy_name : core::lossy_utf8(own_name), copy_name};
 }
 
 }  // namespace state::sounds

@@ -210,7 +210,7 @@ std::optional<std::string> SoundSettings::check_sound_file(const std::string& pa
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return ec.message();
-  if (auto refusal = state::sounds::validate_sound_file(path, size)) return refusal;
+  if (auto refusal = sounds::Sounds::check_custom_file(path, size)) return refusal;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::generic_category().message(errno);
   std::string bytes(static_cast<std::size_t>(size), '\0');
