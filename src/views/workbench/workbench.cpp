@@ -166,7 +166,7 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
           wb.handle_canvas_event(event, wcx);
         });
     canvas_ = view;
-    sync_canvas(cx);
+    refresh_canvas(cx);
   } else {
     canvas_subscription_.reset();
     canvas_.reset();
@@ -185,7 +185,7 @@ std::optional<views::context::FocusedAgentContext> Workbench::focused_agent_cont
       conversations_);
 }
 
-void Workbench::sync_canvas(WorkbenchContext& cx) {
+void Workbench::refresh_canvas(WorkbenchContext& cx) {
   if (!canvas_) return;
   // Until the host has listed the tabs the space's card would read "0 agents · 0 tabs": the canvas
   // gets nothing, and the failure, when the list could not be read, shows above it.
@@ -282,7 +282,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
     release_gone_pane_views(*answer, cx);
     tabs_ = std::move(*answer);
     reconcile_focus();
-    sync_canvas(cx);
+    refresh_canvas(cx);
     // The agents newly shown get their contexts without waiting for the next pass.
     for (const auto& id : shown_conversations())
       if (!contexts_.contains(id)) {
@@ -346,7 +346,7 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
     changed = true;
   }
   if (!changed) return;
-  sync_canvas(cx);
+  refresh_canvas(cx);
   cx.notify();
 }
 

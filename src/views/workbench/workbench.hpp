@@ -481,7 +481,7 @@ class Workbench {
   // tab is on its way, so the body stays blank rather than saying nothing is open.
   bool target_pending() const;
   // Hands the canvas the space's tabs and agents as they are now.
-  void sync_canvas(WorkbenchContext& cx);
+  void refresh_canvas(WorkbenchContext& cx);
   void handle_canvas_event(const views::canvas::CanvasEvent& event, WorkbenchContext& cx);
 
   api::client::Client api_;
