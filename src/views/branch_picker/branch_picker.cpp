@@ -39,9 +39,14 @@ ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entrie
 
 std::optional<std::string> PickerRules::checkout_note(const std::string& name) const {
   if (!listing) return std::nullopt;
-  const records::LocalBranch* branch = listing->find_local(name);
+  return BranchPicker::branch_checkout_text(*listing, name, mode == BranchPickerMode::Switch);
+}
+
+std::optional<std::string> BranchPicker::branch_checkout_text(const records::BranchListing& listing,
+                                                              std::string_view name, bool mark_current) {
+  const records::LocalBranch* branch = listing.find_local(name);
   if (!branch) return std::nullopt;
-  return records::local_branch_mark(*listing, *branch, mode == BranchPickerMode::Switch);
+  return records::local_branch_mark(listing, *branch, mark_current);
 }
 
 std::vector<BranchRow> PickerRules::current_rows() const {
@@ -85,11 +90,11 @@ std::vector<BranchRow> BranchPicker::build_rows(std::span<const std::string> nam
     BranchRow row;
     row.name = name;
     row.label = name;
-    if (const records::LocalBranch* local = listing.find_local(name)) {
+    if (listing.find_local(name)) {
       // The branch exists here too: choosing it uses the local branch.
       row.kind = BranchRow::Kind::Local;
       row.note = records::remote_branch_mark(listing, name, current_listing);
-      row.taken = records::local_branch_mark(listing, *local, current_listing).has_value();
+      row.taken = branch_checkout_text(listing, name, current_listing).has_value();
     } else {
       row.kind = BranchRow::Kind::Remote;
       row.remote = std::string(remote);

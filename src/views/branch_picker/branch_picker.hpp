@@ -93,6 +93,13 @@ class BranchPicker {
 
   ui::AnyElement render(ui::Window& window, ui::Context<BranchPicker>& cx);
 
+  // The detail text of a branch row: for the first local branch of that name in `listing`,
+  // "current" when `mark_current` and it is the listing's current branch, else "open in " and the
+  // last part of the folder it is checked out in; none when no local branch has the name or it is
+  // not checked out anywhere.
+  static std::optional<std::string> branch_checkout_text(const records::BranchListing& listing, std::string_view name,
+                                                         bool mark_current);
+
   // A row whose branch matched the trimmed, non-empty query, with its score.
   struct BranchHit {
     BranchRow row;
