@@ -7,8 +7,9 @@
 // than the host; fold and hover under 4 ms; under 40 MB. At 50 times the host (50,000 agents), a
 // click on "By space" lands that order in the frame it draws, under 16 ms, and a frame of the tab
 // after another change costs what it does at the host's size.
-// The tab opened for the first time at that size orders every agent in its click: beside it, a
-// sort of the agents by rank and activity.
+// The tab opened for the first time at that size, as the list comes (the click waits for the
+// pool's order) and a while after it (the pool has ordered it): beside each, a sort of the agents
+// by rank and activity.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -282,6 +283,48 @@ void BM_SidebarAgentsTabFirstOpen(benchmark::State& state) {
   state.counters["baseline_ms"] = baseline_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SidebarAgentsTabFirstOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same first click as a user makes it, a while after the list came: the background pool has
+// ordered the agents since the list was first drawn, and the click draws the tab with that order.
+// Beside it, the same sort of the agents by rank and activity as above.
+void BM_SidebarAgentsTabOpenAfterTheListCame(benchmark::State& state) {
+  double baseline_ms = 0, agents = 0;
+  for (auto _ : state) {
+    SidebarFrame f(50);
+    const auto& listed = f.sidebar().conversations();
+    agents = static_cast<double>(listed.size());
+    // What a user's look at the window before the click gives the pool.
+    f.t.run_for(std::chrono::seconds(3));
+    f.window->draw();
+    baseline_ms += SidebarFrame::timed([&] {
+      struct Key {
+        state::agent_status::StatusRank rank;
+        std::int64_t time;
+        std::size_t index;
+      };
+      std::vector<Key> keys;
+      keys.reserve(listed.size());
+      for (std::size_t i = 0; i < listed.size(); ++i)
+        keys.push_back({state::agent_status::live_rank(listed[i].activity), listed[i].last_activity_at, i});
+      std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.time > b.time;
+      });
+      benchmark::DoNotOptimize(keys.data());
+    });
+    const double ms = SidebarFrame::timed([&] {
+      if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
+      f.window->draw();
+      f.paint();
+      benchmark::DoNotOptimize(f.image.constBits());
+    });
+    state.SetIterationTime(ms / 1000.0);
+    state.counters["rows_shown"] = f.window->find("agents.state.Working") || f.window->find("agents.state.Idle") ? 1 : 0;
+    f.report(state);
+  }
+  state.counters["agents"] = agents;
+  state.counters["baseline_ms"] = baseline_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SidebarAgentsTabOpenAfterTheListCame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A list of conversations made ready on the background pool, as the sidebar's call makes it: its
 // records then come from the pool's memory, not the UI thread's.

@@ -18,6 +18,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "ui/kit/root.hpp"
+#include "views/sidebar/detail/agents_model.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -1091,6 +1092,38 @@ std::string seed_with_requests(int n, std::string seed = kSeed) {
 TEST_F(SidebarListTabsView, AHundredThousandAgentsBuildOnlyTheRowsNearSight) {
   open(seed_with_agents(kMany).c_str(), kMany);
   expect_rows_near_sight_only("tab-Agents", "conversation.c", "conversation.c50000");
+}
+
+// A long list that comes while the agents tab shows is ordered on the background pool: once it is
+// made, every agent stands in its group, newest first, and the group counts them all with the
+// seed's working terminal agent.
+TEST_F(SidebarListTabsView, ALongListComingWhileTheAgentsTabShowsIsShownWholeOnceOrdered) {
+  const int n = static_cast<int>(views::sidebar::kAgentsOrderedAside) + 500;
+  show(seed_with_agents(n).c_str());
+  click("tab-Agents");
+  const std::string newest = "conversation.c" + std::to_string(n);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find(newest).has_value();
+  }));
+  EXPECT_EQ(sidebar().conversations().size(), static_cast<std::size_t>(n));
+  const auto top = w().bounds(newest);
+  const auto next = w().bounds("conversation.c" + std::to_string(n - 1));
+  ASSERT_TRUE(top && next);
+  EXPECT_LT(top->top(), next->top());
+  const auto group = w().bounds("agents.state.Working");
+  ASSERT_TRUE(group);
+  // The count reads in groups of thousands, whatever mark parts them.
+  const auto digits = [](const std::string& text) {
+    std::string out;
+    for (const char c : text)
+      if (c >= '0' && c <= '9') out += c;
+    return out;
+  };
+  bool counted = false;
+  for (const auto& e : w().all())
+    counted = counted || (!e.text.empty() && digits(e.text) == std::to_string(n + 1) && group->contains(e.bounds.center()));
+  EXPECT_TRUE(counted);
 }
 
 TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {

@@ -270,7 +270,7 @@ ui::AnyElement SidebarRender::agents_head(Sidebar& s, ui::Context<Sidebar>& cx) 
                                          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_agent_grouping(index, scx); });
                                        }));
   // The row opens the agents list, as the Run tab's row opens the processes.
-  const std::size_t count = agents_model(s).agents.size();
+  const std::size_t count = agents_model(s, cx).agents.size();
   return ui::AnyElement(ui::div()
                             .id("agents-head")
                             .flex_none()
@@ -318,7 +318,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
               scx.notify();
             })))));
   }
-  const auto& model = agents_model(s);
+  const auto& model = agents_model(s, cx);
   const std::span<const AgentRef> agents = model.agents;
   if (agents.empty()) {
     // A list that failed says so above: none running is not known, and rows coming under it

@@ -87,6 +87,7 @@ struct SettingsResult;
 namespace views::sidebar {
 
 struct AgentsModel;
+struct AgentsAside;
 struct SpaceListContext;
 struct FirstCalls;
 struct UpdateNotice;
@@ -1600,6 +1601,8 @@ private:
   std::vector<order::agent_order::AgentOrderSlot> agent_order_;
   // That ordering with its groups, made again only when the lists or the grouping change.
   std::shared_ptr<sidebar::AgentsModel> agents_model_;
+  // A long list's next model while the background pool orders it (detail/agents_model.hpp).
+  std::shared_ptr<sidebar::AgentsAside> agents_aside_;
   // The brain spaces' agents with what they were made from (the listings replaced, the mode, the
   // conversations' list, the terminal agents' revision): a long host's took a frame's time to make,
   // and the Documents row shows their counts on every render.

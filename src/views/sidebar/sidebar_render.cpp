@@ -452,6 +452,8 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                     .pt(ui::rems(0.5f))
                     .pr(ui::rems(0.5f))
                     .pb(ui::rems(0.75f));
+  // A long list of agents starts its ordering as it comes, so that the agents tab opens on it.
+  if (list_tab_ != 1) SidebarRender::prepare_agents_model(*this, cx);
   // Studio mode shows its own navigation and lists in place of the list tabs.
   std::optional<StudioParts> studio;
   if (studio_mode) studio = render_studio(window, cx);

@@ -1,5 +1,6 @@
 // The agents tab's ordering and groups, made once per change of what they come from.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <span>
 #include <type_traits>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "ui/task.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/sidebar/detail/agents_maps.hpp"
 #include "views/sidebar/detail/agents_model.hpp"
 #include "views/sidebar/detail/agents_tree_rows.hpp"
@@ -50,28 +52,198 @@ void refresh_order_entries(std::span<const AgentRef> agents, std::vector<order::
         agents[i]);
 }
 
+// Whether the model in place can still be shown for lists from `source`: what it points at (the
+// terminal agents, the listings' tabs and spaces) is still in place, and the conversations it
+// points into it holds itself.
+bool can_stand(const std::shared_ptr<AgentsModel>& model, const AgentsSource& source) {
+  return model && model->source.listings == source.listings && model->source.all_workspaces == source.all_workspaces &&
+         model->source.shell_agents == source.shell_agents;
+}
+
+// The model waiting for the background pool, and the job, let go of off the UI thread: a job
+// still running finishes unobserved.
+void let_go_of_aside(AgentsAside& aside) {
+  ui::release_in_background(std::exchange(aside.pending, nullptr));
+  ui::release_in_background(std::exchange(aside.job, nullptr));
+}
+
+ui::Task<> apply_when_ordered(tasks::ViewTask<Sidebar> task, std::shared_ptr<ui::BackgroundTask<AgentsOrderMade>> job) {
+  auto done = job->finished();
+  co_await done;
+  (void)task.update([](Sidebar& s, ui::Context<Sidebar>& cx) {
+    if (SidebarRender::take_agents_made_aside(s)) cx.notify();
+  });
+}
+
 }  // namespace
 
-const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
-  const AgentsSource source{s.listings_replaced_, s.all_workspaces_, s.conversations_.get(), s.lists_.shell_agents_revision};
+AgentsOrderAsk make_agents_order_ask(const AgentsModel& model, std::span<const records::ShellAgent> shell_agents,
+                                     const std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space) {
+  AgentsOrderAsk ask;
+  ask.conversations = model.conversations;
+  ask.saved = saved;
+  ask.by_space = by_space;
+  if (by_space) ask.families = model.families;
+  // The order reads of a tab only who made it and the tab it was opened from: a tab with neither
+  // hangs no agent under another, looked up or not, so only the others are copied, and of them only
+  // what is read. Made at their size, so that the pointers taken into them as they fill stay good.
+  const auto links = [](const records::TabSummary* tab) { return tab && (tab->created_by || tab->parent_tab_id); };
+  const auto linked = static_cast<std::size_t>(
+      std::ranges::count_if(model.tabs, [&](const auto& entry) { return links(entry.second); }));
+  ask.tab_records.reserve(linked);
+  ask.tabs.reserve(linked);
+  for (const auto& [id, tab] : model.tabs) {
+    if (!links(tab)) continue;
+    auto& copy = ask.tab_records.emplace_back();
+    copy.id = tab->id;
+    copy.created_by = tab->created_by;
+    copy.parent_tab_id = tab->parent_tab_id;
+    ask.tabs.emplace(id, &copy);
+  }
+  using Shell = const records::ShellAgent*;
+  ask.shell_agents.reserve(static_cast<std::size_t>(
+      std::ranges::count_if(model.agents, [](const AgentRef& a) { return std::holds_alternative<Shell>(a); })));
+  ask.agents.reserve(model.agents.size());
+  for (const auto& agent : model.agents) {
+    const auto* shell = std::get_if<Shell>(&agent);
+    if (!shell) {
+      ask.agents.push_back(agent);
+      continue;
+    }
+    // A ref into a list other than the one given is copied as it is read.
+    const bool in_list = !shell_agents.empty() && *shell >= shell_agents.data() && *shell < shell_agents.data() + shell_agents.size();
+    ask.agents.emplace_back(&ask.shell_agents.emplace_back(in_list ? shell_agents[static_cast<std::size_t>(*shell - shell_agents.data())] : **shell));
+  }
+  return ask;
+}
+
+AgentsOrderMade order_agents_aside(std::shared_ptr<AgentsOrderAsk> ask) {
+  AgentsOrderMade made;
+  auto& model = made.model;
+  model.conversations = ask->conversations;
+  // The model's refs and tabs point into the ask, which the made model keeps.
+  model.agents = std::move(ask->agents);
+  model.tabs = std::move(ask->tabs);
+  model.families = std::move(ask->families);
+  model.entries = Sidebar::build_agent_order_entries(model.agents, model.tabs);
+  made.saved = std::move(ask->saved);
+  order_agents(model, made.saved, ask->by_space);
+  made.ask = std::move(ask);
+  return made;
+}
+
+void take_order_made_aside(AgentsModel& model, AgentsOrderMade& made) {
+  auto& from = made.model;
+  model.entries = std::move(from.entries);
+  model.linked.reset();
+  model.under = std::move(from.under);
+  model.ordered = std::move(from.ordered);
+  model.grouped_by_space = from.grouped_by_space;
+  model.state_groups = std::move(from.state_groups);
+  model.state_counts = std::move(from.state_counts);
+  model.state_keys = std::move(from.state_keys);
+  model.group_of_root = std::move(from.group_of_root);
+  model.space_groups = std::move(from.space_groups);
+  for (auto& group : model.space_groups) {
+    auto placed = make_space_group(model, group.family);
+    group.space = placed.space;
+    group.fold = std::move(placed.fold);
+  }
+}
+
+AgentsSource SidebarRender::agents_source(const Sidebar& s) {
+  return {s.listings_replaced_, s.all_workspaces_, s.conversations_.get(), s.lists_.shell_agents_revision};
+}
+
+bool SidebarRender::take_agents_made_aside(Sidebar& s) {
+  if (!s.agents_aside_ || !s.agents_aside_->job || !s.agents_aside_->job->is_ready()) return false;
+  auto& aside = *s.agents_aside_;
+  AgentsOrderMade made = aside.job->take();
+  // Applied only to the lists, grouping and kept order it was made from: anything else of them
+  // since, and the tab orders them again.
+  const bool fits = aside.pending && aside.pending->source == agents_source(s) && aside.by_space == s.agents_by_space_ &&
+                    aside.began_after == aside.orders_kept;
+  if (fits) {
+    take_order_made_aside(*aside.pending, made);
+    s.agent_order_ = std::move(made.saved);
+    ++aside.orders_kept;
+    ui::release_in_background(std::exchange(s.agents_model_, std::exchange(aside.pending, nullptr)));
+  }
+  ui::release_in_background(std::move(made));
+  let_go_of_aside(aside);
+  return fits;
+}
+
+void SidebarRender::prepare_agents_model(Sidebar& s, ui::Context<Sidebar>& cx) {
+  if (!s.conversations_ || s.conversations_->size() < kAgentsOrderedAside) return;
+  // Only a new list of conversations is ordered ahead: the listings, replaced by every pass of the
+  // workspace, leave it to the tab's opening.
+  if (s.agents_model_ && s.agents_model_->source.conversations == s.conversations_.get()) return;
+  (void)make_agents_model(s, cx, false);
+}
+
+const AgentsModel& SidebarRender::agents_model(Sidebar& s, ui::Context<Sidebar>& cx) {
+  return *make_agents_model(s, cx, true);
+}
+
+const AgentsModel* SidebarRender::make_agents_model(Sidebar& s, ui::Context<Sidebar>& cx, bool shown) {
+  if (!s.agents_aside_) s.agents_aside_ = std::make_shared<AgentsAside>();
+  auto& aside = *s.agents_aside_;
+  const AgentsSource source = agents_source(s);
+  // A model the pool finished since the last render goes in first.
+  (void)take_agents_made_aside(s);
+  // Holds the UI thread for the pool's model: only when nothing in place can stand for it.
+  const auto wait_for_aside = [&] {
+    if (aside.job) (void)aside.job->wait_for(std::chrono::hours(24));
+    (void)take_agents_made_aside(s);
+  };
+  const auto on_its_way = [&] {
+    return aside.pending && aside.pending->source == source && aside.by_space == s.agents_by_space_ &&
+           aside.began_after == aside.orders_kept;
+  };
+  if ((!s.agents_model_ || s.agents_model_->source != source) && on_its_way()) {
+    // The model in place shows until it comes.
+    if (!shown || can_stand(s.agents_model_, source)) return s.agents_model_.get();
+    wait_for_aside();
+  }
   if (!s.agents_model_ || s.agents_model_->source != source) {
+    if (aside.pending) let_go_of_aside(aside);
     auto gathered = std::make_shared<AgentsModel>();
     gathered->source = source;
     gathered->conversations = s.conversations_;
     // The refs point into the sidebar's lists, which the source names: a list replaced gathers
     // them again before any of them is read.
     gathered->agents = s.collect_shown_agents();
-    // What the listings give (the spaces' names, the tabs by id) stays while they do: a new list
-    // of conversations looks its agents up in the same maps.
+    const auto& agents = gathered->agents;
     const auto& was = s.agents_model_;
     const bool same_listings =
         was && was->source.listings == source.listings && was->source.all_workspaces == source.all_workspaces;
+    // The order and groups in place, for a poll that changed a few agents to move their rows rather
+    // than order and group tens of thousands of agents again for them.
+    const bool same_terminal_agents = same_listings && was->source.shell_agents == source.shell_agents;
+    const bool follows = same_terminal_agents && was->grouped_by_space == s.agents_by_space_;
+    // A new list of the same agents (a poll where states or times changed) keeps their parents:
+    // those follow from the agents' ids and tabs alone.
+    // Compared on the background pool when the list came beside the one the model was made of.
+    const bool same_shown = same_terminal_agents && (s.same_agents_as_.lock() == was->conversations
+                                                         ? was->agents.size() == agents.size()
+                                                         : same_agents(was->agents, agents));
+    // A long list ordered anew is ordered on the background pool while the model in place shows.
+    const bool aside_ordered = !same_shown && agents.size() >= kAgentsOrderedAside;
+    const bool keep_showing = aside_ordered && (!shown || can_stand(was, source));
+    // What the listings give (the spaces' names, the tabs by id) stays while they do: a new list
+    // of conversations looks its agents up in the same maps (copied when the model in place goes
+    // on showing).
     if (same_listings) {
-      gathered->space_names = std::move(was->space_names);
-      gathered->tabs = std::move(was->tabs);
-      gathered->families = std::move(was->families);
-      gathered->space_of_id = std::move(was->space_of_id);
-      gathered->space_places = std::move(was->space_places);
+      const auto take = [&](auto& into, auto& from) {
+        if (keep_showing) into = from;
+        else into = std::move(from);
+      };
+      take(gathered->space_names, was->space_names);
+      take(gathered->tabs, was->tabs);
+      take(gathered->families, was->families);
+      take(gathered->space_of_id, was->space_of_id);
+      take(gathered->space_places, was->space_places);
     } else {
       // Grouped by state, rows of many spaces stand together: each names its space, and an agent
       // opened by another names that one too.
@@ -83,11 +255,6 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       });
       gathered->tabs = agents::map_tab_ids_to_tabs(listed_spaces);
     }
-    const auto& agents = gathered->agents;
-    // The order and groups in place, for a poll that changed a few agents to move their rows rather
-    // than order and group tens of thousands of agents again for them.
-    const bool same_terminal_agents = same_listings && was->source.shell_agents == source.shell_agents;
-    const bool follows = same_terminal_agents && was->grouped_by_space == s.agents_by_space_;
     const auto take_order = [&] {
       gathered->ordered = std::move(was->ordered);
       gathered->grouped_by_space = was->grouped_by_space;
@@ -97,13 +264,21 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       gathered->space_groups = std::move(was->space_groups);
       gathered->group_of_root = std::move(was->group_of_root);
     };
-    // A new list of the same agents (a poll where states or times changed) keeps their parents:
-    // those follow from the agents' ids and tabs alone.
-    // Compared on the background pool when the list came beside the one the model was made of.
-    const bool same_shown = same_terminal_agents && (s.same_agents_as_.lock() == was->conversations
-                                                         ? was->agents.size() == agents.size()
-                                                         : same_agents(was->agents, agents));
-    if (same_shown) {
+    if (aside_ordered) {
+      if (s.agents_by_space_) gather_space_families(s, *gathered);
+      let_go_of_aside(aside);
+      auto ask = std::make_shared<AgentsOrderAsk>(
+          make_agents_order_ask(*gathered, s.lists_.shell_agents, s.agent_order_, s.agents_by_space_));
+      aside.pending = std::move(gathered);
+      aside.by_space = s.agents_by_space_;
+      aside.began_after = aside.orders_kept;
+      aside.job = std::make_shared<ui::BackgroundTask<AgentsOrderMade>>(
+          ui::background([ask = std::move(ask)]() mutable { return order_agents_aside(std::move(ask)); }));
+      aside.wait = tasks::spawn_view_task(
+          cx, [job = aside.job](tasks::ViewTask<Sidebar> task) { return apply_when_ordered(std::move(task), job); });
+      if (keep_showing) return s.agents_model_.get();
+      wait_for_aside();
+    } else if (same_shown) {
       gathered->entries = std::move(was->entries);
       gathered->linked = std::move(was->linked);
       // Which agent hangs under which follows from the same ids and tabs too.
@@ -112,6 +287,7 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       if (follows) {
         take_order();
         if (!reorder_agents(*gathered, s.agent_order_)) gathered->grouped_by_space.reset();
+        ++aside.orders_kept;
       }
     } else {
       gathered->entries = Sidebar::build_agent_order_entries(agents, gathered->tabs);
@@ -120,38 +296,44 @@ const AgentsModel& SidebarRender::agents_model(Sidebar& s) {
       if (follows) {
         take_order();
         if (!follow_agents_change(*gathered, *was, s.agent_order_)) gathered->grouped_by_space.reset();
+        ++aside.orders_kept;
       }
     }
     // The model let go holds tens of thousands of nodes and keys (and, often, the last hold on the
     // list before): freed here, they would cost the frame as much as the new one took to make.
-    ui::release_in_background(std::exchange(s.agents_model_, std::move(gathered)));
+    if (gathered) ui::release_in_background(std::exchange(s.agents_model_, std::move(gathered)));
   }
+  if (!shown) return s.agents_model_.get();
   // The order and groups follow the grouping too: "By space" lets an agent hang under one of
   // another state.
   AgentsModel& model = *s.agents_model_;
-  if (model.grouped_by_space == s.agents_by_space_) return model;
+  if (model.grouped_by_space == s.agents_by_space_) return &model;
+  if (s.agents_by_space_) gather_space_families(s, model);
+  order_agents(model, s.agent_order_, s.agents_by_space_);
+  ++aside.orders_kept;
+  return &model;
+}
+
+void SidebarRender::gather_space_families(Sidebar& s, AgentsModel& model) {
   // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
   // above it.
-  if (s.agents_by_space_ && !model.families) {
-    model.families = collect_space_label_lists(
-        collect_listing_spaces(shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_)));
-    // Each family's space is the one `find_space` gives: the first of that id in the walk of the
-    // listings it makes, indexed in one walk rather than walked again for each of thousands.
-    const auto index_listing = [&](const records::SpaceListing& listing) {
-      const auto index_tree = [&](const auto& self, const records::SpaceSummary& space) -> void {
-        model.space_of_id.try_emplace(space.id, &space);
-        for (const auto& child : space.children) self(self, child);
-      };
-      for (const auto& group : listing.groups)
-        for (const auto& space : group.spaces) index_tree(index_tree, space);
-      for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
+  if (model.families) return;
+  model.families = collect_space_label_lists(
+      collect_listing_spaces(shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_)));
+  // Each family's space is the one `find_space` gives: the first of that id in the walk of the
+  // listings it makes, indexed in one walk rather than walked again for each of thousands.
+  const auto index_listing = [&](const records::SpaceListing& listing) {
+    const auto index_tree = [&](const auto& self, const records::SpaceSummary& space) -> void {
+      model.space_of_id.try_emplace(space.id, &space);
+      for (const auto& child : space.children) self(self, child);
     };
-    if (s.space_listing_) index_listing(*s.space_listing_);
-    for (const auto* listings : {&s.workspace_listings_, &s.listing_cache_})
-      for (const auto& [workspace, listing] : *listings) index_listing(listing);
-  }
-  order_agents(model, s.agent_order_, s.agents_by_space_);
-  return model;
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces) index_tree(index_tree, space);
+    for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
+  };
+  if (s.space_listing_) index_listing(*s.space_listing_);
+  for (const auto* listings : {&s.workspace_listings_, &s.listing_cache_})
+    for (const auto& [workspace, listing] : *listings) index_listing(listing);
 }
 
 void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space) {

@@ -4,18 +4,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "records/conversations.hpp"
+#include "records/running.hpp"
 #include "records/spaces.hpp"
 #include "records/tabs.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
+#include "ui/task.hpp"
 
 // The agents tab's agents as they were last gathered, ordered and grouped, kept until the lists
 // they come from change (or, for the order and groups, the grouping does): a render for a hover,
@@ -84,6 +87,57 @@ struct AgentsModel {
   std::vector<std::uint32_t> group_of_root;
 };
 inline constexpr std::uint32_t kNoSpaceGroup = ~std::uint32_t{0};
+
+// From this many shown agents on, a list that needs ordering and grouping anew is ordered on the
+// background pool (tens of thousands took the UI thread a frame's time many times over), and the
+// tab shows the model in place until the new one is applied.
+inline constexpr std::size_t kAgentsOrderedAside = 2000;
+
+// What the background pool orders: the shown agents (the conversations' refs point into the list
+// held here, the terminal agents' into copies of them, in the order they are shown), the listed
+// tabs that name their maker or the tab they were opened from (copies of those two and the id)
+// with a table of them by id, the families "By space", the order the tab kept and the grouping. Nothing in it points into the sidebar's own lists, which the UI thread
+// may replace meanwhile.
+struct AgentsOrderAsk {
+  std::shared_ptr<const std::vector<records::ConversationSummary>> conversations;
+  std::vector<records::ShellAgent> shell_agents;
+  std::vector<records::TabSummary> tab_records;
+  std::vector<AgentRef> agents;
+  std::unordered_map<std::string, const records::TabSummary*> tabs;
+  std::optional<std::vector<state::agent_tree::SpaceFamily>> families;
+  std::vector<order::agent_order::AgentOrderSlot> saved;
+  bool by_space = false;
+};
+
+// The ask's agents with their entries and the order and groups `order_agents` makes of them (its
+// space groups without their spaces, which the listings give: `take_order_made_aside` puts them
+// in), and the order `saved` became. The model's refs point into the ask, kept with it.
+struct AgentsOrderMade {
+  std::shared_ptr<AgentsOrderAsk> ask;
+  AgentsModel model;
+  std::vector<order::agent_order::AgentOrderSlot> saved;
+};
+
+// The ask for `model`'s agents: `shell_agents` is the list its terminal agents' refs point into.
+AgentsOrderAsk make_agents_order_ask(const AgentsModel& model, std::span<const records::ShellAgent> shell_agents,
+                                     const std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space);
+// Runs on the background pool: `Sidebar::build_agent_order_entries`, then `order_agents`.
+AgentsOrderMade order_agents_aside(std::shared_ptr<AgentsOrderAsk> ask);
+// The entries, order and groups made aside, moved into `model` (gathered from the same lists, the
+// listings' parts made on the UI thread), each space group with its space and fold key from them.
+void take_order_made_aside(AgentsModel& model, AgentsOrderMade& made);
+
+// The agents tab's model being ordered on the background pool: the gathered model it is for, the
+// job, and the count of orders the tab kept when it began (the saved order it started from must
+// still be the tab's when it is applied). `orders_kept` counts every order the tab kept.
+struct AgentsAside {
+  std::shared_ptr<AgentsModel> pending;
+  bool by_space = false;
+  std::uint64_t began_after = 0;
+  std::shared_ptr<ui::BackgroundTask<AgentsOrderMade>> job;
+  ui::Task<> wait;
+  std::uint64_t orders_kept = 0;
+};
 
 // The model's agents ordered and grouped again from its entries, for the grouping `by_space` (by
 // space, the families and the spaces by id made before); `saved` is the order the tab kept, and

@@ -24,6 +24,8 @@
 // live beside the view so that its header stays small.
 namespace views::sidebar {
 
+struct AgentsSource;
+
 // The list a row sits in: its group (none for the top level) and the ids it lists in order. The
 // ids are shared by every row of the list and the drop handlers they keep: a copy per row would
 // cost the square of a long list's length.
@@ -123,7 +125,24 @@ struct SidebarRender {
   // The shown agents ordered and grouped as the tab shows them (detail/agents_model.cpp), made
   // again only when the lists they come from or the grouping changed; the order each making
   // reached is kept for the next one.
-  static const AgentsModel& agents_model(Sidebar& s);
+  // A list of thousands is ordered on the background pool: the model in place stands until the
+  // new one is applied, and one that cannot stand (made of lists replaced since) waits for it.
+  static const AgentsModel& agents_model(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The same while the tab is not shown, for a long list only: its ordering starts on the
+  // background pool as the list comes, so that opening the tab finds it made. Nothing waits.
+  static void prepare_agents_model(Sidebar& s, ui::Context<Sidebar>& cx);
+  // Applies the model the background pool ordered when it still fits the lists and grouping
+  // shown (and the order the tab kept); a model that no longer fits is let go. Whether one was
+  // applied.
+  static bool take_agents_made_aside(Sidebar& s);
+  // What the agents tab's model is made from (the listings replaced, the scope, the conversations,
+  // the terminal agents' revision).
+  static AgentsSource agents_source(const Sidebar& s);
+  // The model made or brought up to date; while `shown` is false nothing waits for the pool (and
+  // the model returned, if any, may be one that cannot be shown).
+  static const AgentsModel* make_agents_model(Sidebar& s, ui::Context<Sidebar>& cx, bool shown);
+  // "By space": the model's families and its spaces by id, from the listings shown.
+  static void gather_space_families(Sidebar& s, AgentsModel& model);
 
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
   // The rows the spaces section adds for the workspace shown (none in mode "curated").
