@@ -77,9 +77,12 @@ struct Notices : ::testing::Test {
   VasdelApp::Paths paths = views_test::root_paths(dir);
   ui::harness::TestWindow window{h.t, {}};
   ui::View<VasdelApp> root;
+  // What the host lists, and how many conversations that is.
+  std::string seed = kHost;
+  std::size_t listed = 2;
 
   void SetUp() override {
-    ASSERT_TRUE(h.host.seed(kHost));
+    ASSERT_TRUE(h.host.seed(seed));
     ui::kit::init(h.app());  // the inputs' keys
     // No sound from a test run, and cards on whatever the user's files say.
     views::sounds::Sounds::ensure_global(h.app()).prefs = records::SoundPrefs{};
@@ -91,7 +94,7 @@ struct Notices : ::testing::Test {
     root = opened.view;
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = root.read(h.app()).sidebar().read(h.app());
-      return s.has_space_listing() && s.conversations().size() == 2;
+      return s.has_space_listing() && s.conversations().size() == listed;
     }));
     // The first pass has recorded the agents; a list the host holds (below) is no step's to wait for.
     h.begin_step();
@@ -550,6 +553,32 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   ASSERT_TRUE(card_shows("Needs you"));
   set_activity("c-term", "working");
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+}
+
+// The same host with thousands of idle agents more: each notification pass runs on the background
+// pool and is applied in order, so an agent that starts waiting gets its card and loses it when it
+// works again, and two agents that start waiting one right after the other both get theirs.
+struct LongHostNotices : Notices {
+  LongHostNotices() {
+    std::string more;
+    for (int i = 0; i < 2400; ++i)
+      more += fmt::format(R"({{"id": "c-idle-{0}", "seat": "claude:default", "agentSessionId": "idle-{0}", "mode": "terminal",)"
+                          R"( "spaceId": "web", "title": "Idle {0}", "activity": "idle", "steps": [], "terminalOpen": false,)"
+                          R"( "lastActivityAt": 1}},)",
+                          i);
+    seed.insert(seed.find(R"({"id": "c-term")"), more);
+    listed = 2402;
+  }
+};
+
+TEST_F(LongHostNotices, EachPassOnThePoolIsAppliedInOrder) {
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  ASSERT_TRUE(card_shows("Needs you"));
+  set_activity("c-term", "working");
+  ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  post("/api/test/agents/c-chat/wait", R"({"kind":"question","summary":"Which file?"})");
+  ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 2; }));
 }
 
 // How many cards stand in the pile is a preference: changing it lays the pile out again at once,

@@ -399,6 +399,10 @@ class VasdelApp {
   void update_notifications(ui::Window& window, ui::Context<VasdelApp>& cx);
   // The pass's new cards first, then the cards shown before whose agents the sidebar still lists;
   // the notice stack drops and adds cards only when that list differs from the one shown.
+  // The pass's result applied: the memory kept, the withdrawn notifications taken back, the
+  // events routed to cards and system notifications. `agents_listed` are the sidebar's agent keys.
+  void apply_notice_pass(notices::DetectResult result, const state::attention::ActivityList& agents_listed,
+                         ui::Window& window, ui::Context<VasdelApp>& cx);
   void sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
                     const state::attention::ActivityList& agents, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Hands each system notification to the platform, its answers recorded to be routed back.
@@ -543,6 +547,11 @@ class VasdelApp {
     std::optional<std::vector<notices::PipelineWatch>> batches;
   };
   std::optional<NoticePassInputs> last_notice_pass_;
+  // A long host's pass runs on the background pool: one at a time, and a change meanwhile is
+  // passed over once it is applied.
+  static constexpr std::size_t kNoticePassAside = 2000;
+  bool notice_pass_in_flight_ = false, notice_pass_again_ = false;
+  ui::Task<> notice_pass_task_;
   bool notice_pulls_known_ = false, notice_batches_known_ = false;
   // The requests watched (those an agent works on) and the list they were taken from.
   std::vector<notices::PullWatch> pull_watches_;

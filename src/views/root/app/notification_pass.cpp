@@ -8,6 +8,7 @@
 #include "views/common/notifications.hpp"
 #include "views/common/sounds/sounds.hpp"
 #include "views/model/attention/attention.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views {
 
@@ -36,10 +37,14 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
       last_notice_pass_->pulls.lock() == held && last_notice_pass_->pulls_held == static_cast<bool>(held) &&
       last_notice_pass_->batches == (batch_list ? std::optional(batches) : std::nullopt))
     return;
+  // A pass still on the background pool is followed by one more once it is applied: each pass
+  // compares with the memory the one before it left.
+  if (notice_pass_in_flight_) {
+    notice_pass_again_ = true;
+    return;
+  }
   last_notice_pass_ = NoticePassInputs{conversations, sidebar.host_lists().shell_agents_revision, held,
                                        static_cast<bool>(held), batch_list ? std::optional(batches) : std::nullopt};
-
-  const auto agents = notices::build_candidates(sidebar.conversations(), sidebar.shell_agents());
   // The requests are watched anew only when a new list of them came (the sidebar notifies on
   // every hover), and only those an agent works on: no other can raise or withdraw a notice.
   const auto* groups = held.get();
@@ -67,7 +72,40 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
   notice_pulls_known_ = groups != nullptr;
   notice_batches_known_ = batch_list.has_value();
 
-  auto result = notices::detect_events(std::move(notify_snapshot_), agents, pulls, batches);
+  // Tens of thousands of agents take the UI thread a frame's time many times over to watch and
+  // compare: their pass runs on the background pool (on the lists it read, which it holds or
+  // copies) and is applied when it comes back, in order.
+  if (conversations && conversations->size() >= kNoticePassAside) {
+    notice_pass_in_flight_ = true;
+    auto work = [snapshot = std::move(notify_snapshot_), conversations, shell = sidebar.shell_agents(), pulls,
+                 batches = std::move(batches)]() mutable {
+      const auto agents = notices::build_candidates(*conversations, shell);
+      return notices::detect_events(std::move(snapshot), agents, pulls, batches);
+    };
+    notify_snapshot_.reset();
+    notice_pass_task_ = tasks::start_view_task(
+        cx, window.handle(), std::move(work),
+        [](VasdelApp& app, notices::DetectResult result, ui::Window& shown, ui::Context<VasdelApp>& acx) {
+          // This step runs inside the task: let it finish on its own, so that a pass started
+          // below may take the task's place without ending the one still running.
+          app.notice_pass_task_.detach();
+          app.notice_pass_in_flight_ = false;
+          // The cards stay for the agents the sidebar lists now (the keys borrow from its lists).
+          const sidebar::Sidebar& now = app.sidebar_.read(acx.app());
+          app.apply_notice_pass(std::move(result), notices::build_activity_pairs(now.conversations(), now.shell_agents()),
+                                shown, acx);
+          // The lists changed while it ran: their pass now.
+          if (std::exchange(app.notice_pass_again_, false)) app.update_notifications(shown, acx);
+        });
+    return;
+  }
+  const auto agents = notices::build_candidates(sidebar.conversations(), sidebar.shell_agents());
+  apply_notice_pass(notices::detect_events(std::move(notify_snapshot_), agents, pulls, batches), agents_listed, window, cx);
+}
+
+void VasdelApp::apply_notice_pass(notices::DetectResult result, const state::attention::ActivityList& agents_listed,
+                                  ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   notify_snapshot_ = std::move(result.memory);
 
   auto& n = Notifications::ensure_global(cx.app());
