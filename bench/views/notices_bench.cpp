@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -142,6 +143,61 @@ void BM_NotificationPassKeepingMemorySpread(benchmark::State& state) {
   bench_views::run_spread(state, [] { return make_kept_memory_run(1); }, notification_pass_keeping_memory);
 }
 BENCHMARK(BM_NotificationPassKeepingMemorySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A host of 100,000 conversations (a tenth of them changing state each pass) and three terminal
+// agents, as the root view's pass reads them. The time is the UI thread's share now that the pass
+// runs on the background pool: its inputs copied as it starts (the terminal agents, the watched
+// requests) and the agent keys the cards are kept by when it is applied. Beside it in the same
+// run: `whole_pass_ms`, the watches made and compared on the UI thread as the pass ran before, and
+// `keys_walk_ms`, one walk reading each agent's key and activity, the least a pass asks of the UI
+// thread to keep the cards of the agents still listed.
+void BM_NotificationPassUiShareAt100000(benchmark::State& state) {
+  std::vector<records::ConversationSummary> listed[2];
+  for (int turn = 0; turn < 2; ++turn)
+    for (int i = 0; i < 100'000; ++i) {
+      records::ConversationSummary c;
+      c.id = "conversation-" + std::to_string(i);
+      c.space_id = "space-" + std::to_string(i % 300);
+      c.title = "Task " + std::to_string(i);
+      c.activity = (i + (turn == 1 && i % 10 == 0 ? 1 : 0)) % 3 == 0 ? records::AgentActivity::Working
+                                                                      : records::AgentActivity::Idle;
+      c.terminal_open = true;
+      listed[turn].push_back(std::move(c));
+    }
+  std::vector<records::ShellAgent> shell(3);
+  for (std::size_t i = 0; i < shell.size(); ++i) shell[i].pane_id = "pane-" + std::to_string(i);
+  const std::vector<PullWatch> pulls = make_pass(1, false).pulls;
+  std::optional<WatchMemory> memory = detect_events(std::nullopt, build_candidates(listed[0], shell), pulls, {}).memory;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
+  double whole = 0, walk = 0;
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    const auto& now = listed[++turn % 2];
+    // The UI thread's share: the copies the job takes, then the keys at its applying.
+    auto copied_shell = shell;
+    auto copied_pulls = pulls;
+    benchmark::DoNotOptimize(copied_shell.data());
+    benchmark::DoNotOptimize(copied_pulls.data());
+    auto keys = build_activity_pairs(now, shell);
+    benchmark::DoNotOptimize(keys.data());
+    state.PauseTiming();
+    auto t0 = Clock::now();
+    auto result = detect_events(std::move(memory), build_candidates(now, shell), pulls, {});
+    whole += ms(t0);
+    memory = std::move(result.memory);
+    t0 = Clock::now();
+    std::size_t working = 0;
+    for (const auto& c : now) working += c.id.size() + (c.activity == records::AgentActivity::Working);
+    benchmark::DoNotOptimize(working);
+    walk += ms(t0);
+    state.ResumeTiming();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["whole_pass_ms"] = whole / n;
+  state.counters["keys_walk_ms"] = walk / n;
+}
+BENCHMARK(BM_NotificationPassUiShareAt100000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
