@@ -111,9 +111,7 @@ void BM_ChangedEventToLoopWake(benchmark::State& state) {
   const views::HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
   std::uint64_t seen = state::changes::sum({state::changes::ChangeTopic::spaces});
   for (auto _ : state) {
-    constexpr std::string_view line = R"({"type":"changed","topic":"spaces"})";
-    if (const auto data = json::parse(line))
-      if (auto event = api::host_events::read_host_event(*data, line)) views::app::handle_host_event(*data, *event, senders);
+    views::app::handle_host_event(R"({"type":"changed","topic":"spaces"})", senders);
     const std::uint64_t now = state::changes::sum({state::changes::ChangeTopic::spaces});
     benchmark::DoNotOptimize(now != seen);
     seen = now;

@@ -1,4 +1,3 @@
-#include "core/log.hpp"
 #include "api/host_events.hpp"
 
 
@@ -25,26 +24,17 @@ std::vector<std::string> read_texts(const json::Value* list) {
 
 std::optional<HostEvent> decode_host_event(std::string_view data) {
   auto event = json::parse(data);
-  if (!event) {
-    core::log::debug("host event skipped: {}", event.error().text());
-    return std::nullopt;
-  }
+  if (!event) return std::nullopt;
   return read_host_event(*event, data);
 }
 
 std::optional<HostEvent> read_host_event(const json::Value& data, std::string_view line) {
   const json::Value* event = &data;
   const auto type = text_member(event, "type");
-  if (!type) {
-    core::log::debug("host event skipped: no \"type\" text");
-    return std::nullopt;
-  }
+  if (!type) return std::nullopt;
   if (*type == "changed") {
     auto topic = text_member(event, "topic");
-    if (!topic) {
-      core::log::debug("host event skipped: \"changed\" without a \"topic\" text");
-      return std::nullopt;
-    }
+    if (!topic) return std::nullopt;
     return Changed{std::move(*topic)};
   }
   if (*type == "pull-requests") return PullRequests{};
@@ -54,23 +44,11 @@ std::optional<HostEvent> read_host_event(const json::Value& data, std::string_vi
     if (auto message = state::canvas::read_agent_message(line)) return *message;
   }
   if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
-  core::log::debug("host event skipped: unknown type \"{}\"", *type);
   return std::nullopt;
 }
 
 void start_event_thread(const client::Client& client, HostEventHandler on_event, std::function<bool()> nobody_listens) {
-  remote::connection::start_event_stream(
-      client,
-      [on_event = std::move(on_event)](std::string_view text) {
-        auto data = json::parse(text);
-        if (!data) {
-          core::log::debug("host event skipped: {}", data.error().text());
-          return;
-        }
-        if (auto event = read_host_event(*data, text)) on_event(*data, std::move(*event));
-      },
-      std::move(nobody_listens))
-      .detach();
+  remote::connection::start_event_stream(client, std::move(on_event), std::move(nobody_listens)).detach();
 }
 
 }  // namespace api::host_events

@@ -58,21 +58,21 @@ struct Codebase {
 
 using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, MessageLink, Codebase>;
 
-// One event's data, already parsed from `line`, as a typed event; none (with a debug line) for a
-// value that is not an object, a "type" that is missing, not a text or unknown, and a "changed"
-// event without a text "topic", none of which asks anything of the client. A "message" line is
-// read by the canvas's own reader of agent messages, from the line as it came.
+// One event's data, already parsed from `line`, as a typed event; none for a value that is not an
+// object, a "type" that is missing, not a text or unknown, and a "changed" event without a text
+// "topic", none of which asks anything of the client. A "message" line is read by the canvas's
+// own reader of agent messages, from the line as it came.
 std::optional<HostEvent> read_host_event(const json::Value& data, std::string_view line);
 // The same for the data's text; none also for text that is not JSON.
 std::optional<HostEvent> decode_host_event(std::string_view data);
 
-// Gets every decoded event with the value it was decoded from, on the event thread: it must not
-// block and must not touch a view.
-using HostEventHandler = std::function<void(const json::Value& data, HostEvent event)>;
+// Gets every complete line of the stream, on the event thread: it must not block and must not
+// touch a view.
+using HostEventHandler = std::function<void(std::string_view line)>;
 
 // Starts the thread "server-events" over `client`'s connection and lets it run on its own: it keeps
 // GET "/api/events" open (opened again after it ends, after a growing pause after failures, none
-// of which is shown) and hands each event it decodes to `on_event`. It ends, without another
+// of which is shown) and hands each line it reads to `on_event`. It ends, without another
 // request, once `nobody_listens` says so (asked between reads and between attempts).
 void start_event_thread(const client::Client& client, HostEventHandler on_event, std::function<bool()> nobody_listens);
 

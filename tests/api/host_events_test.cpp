@@ -53,19 +53,18 @@ void wait_for_listeners(const test_support::FakeHost& host, std::size_t n) {
   ASSERT_TRUE(test_support::wait_until([&] { return host.event_listeners() == n; })) << host.event_listeners();
 }
 
-// The thread hands on typed events, skips what it cannot read, and lets go of the host once the
-// channels it sends into have lost their receivers.
-TEST(HostEvents, TheEventThreadDecodesUntilNobodyListens) {
+// The thread hands on each line as the host sent it, and lets go of the host once the channels
+// it sends into have lost their receivers.
+TEST(HostEvents, TheEventThreadHandsOnLinesUntilNobodyListens) {
   test_support::FakeHost host;
-  auto [tx, rx] = core::channel<he::HostEvent>();
+  auto [tx, rx] = core::channel<std::string>();
   auto client = remote::connection::build_api_client({}, records::Host::new_local(host.url()));
-  he::start_event_thread(
-      client, [tx = tx](const json::Value&, he::HostEvent event) { (void)tx.send(std::move(event)); }, tx);
+  he::start_event_thread(client, [tx = tx](std::string_view line) { (void)tx.send(std::string(line)); }, tx);
   wait_for_listeners(host, 1);
   host.publish_event("not json");
-  host.publish_event(R"({"type":"later"})");
   host.publish_event(R"({"type":"codebase","spaceIds":["s1"]})");
-  EXPECT_EQ(rx.recv_for(10s), std::optional<he::HostEvent>(he::Codebase{{"s1"}}));
+  EXPECT_EQ(rx.recv_for(10s), std::optional<std::string>("not json"));
+  EXPECT_EQ(rx.recv_for(10s), std::optional<std::string>(R"({"type":"codebase","spaceIds":["s1"]})"));
   rx = {};
   tx = {};
   wait_for_listeners(host, 0);

@@ -372,7 +372,7 @@ TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
 // sidebar and the home page are laid out behind it from the next frame on, without anything else
 // asking for one.
 TEST_F(RootView, TheFirstStartsGuideDrawsAloneInTheFirstFrameAndTheColumnsComeBehindIt) {
-  views::onboarding::set_first_run_flag(true);
+  views::onboarding::set_first_run_flag_for_tests(true);
   auto o = open();
   ASSERT_TRUE(root(o).onboarding().has_value());
   EXPECT_TRUE(o.window.find("onboarding"));
@@ -1537,13 +1537,6 @@ TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
   }));
 }
 
-// A line of the event stream as the event thread hands it on: decoded, then dispatched.
-void dispatch_line(std::string_view line, const views::HostEventSenders& senders) {
-  const auto data = json::parse(line);
-  if (!data) return;
-  if (auto event = api::host_events::read_host_event(*data, line)) views::app::handle_host_event(*data, *event, senders);
-}
-
 // The host answers again after an outage: whatever changed meanwhile was never announced, so every
 // watcher's counter moves once and the sidebar fetches at once; the notice's own redraws, every
 // second while the host is away, fetch nothing.
@@ -1596,7 +1589,7 @@ TEST(HostEvents, DispatchByType) {
     auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
     std::array<std::uint64_t, state::changes::kTopicCount> before{};
     for (std::size_t i = 0; i < before.size(); ++i) before[i] = state::changes::current_count(static_cast<ChangeTopic>(i));
-    dispatch_line(c.line, views::HostEventSenders{a_tx, b_tx, c_tx, d_tx});
+    views::app::handle_host_event(c.line, views::HostEventSenders{a_tx, b_tx, c_tx, d_tx});
     auto count = [](auto& rx) {
       int n = 0;
       while (rx.try_recv()) ++n;
@@ -1615,9 +1608,9 @@ TEST(HostEvents, DispatchByType) {
   auto [b_tx, b_rx] = core::channel<views::MessageLink>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
-  dispatch_line(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
+  views::app::handle_host_event(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
-  dispatch_line(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
+  views::app::handle_host_event(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(b_rx.try_recv(), (views::MessageLink{{std::nullopt, "p"}, {}}));
 }
 

@@ -90,11 +90,10 @@ namespace app {
 // The product's web site: "vasdel::OpenReleases" opens its download page.
 inline constexpr std::string_view kWebSiteAddress = "https://vasdel.dev";
 
-// One event of the host's event stream, on the event thread: every event goes past the change
+// One line of the host's event stream, on the event thread: every event goes past the change
 // counters (a "changed" one bumps its topic), then into the channels; never calls a view, never
 // blocks.
-void handle_host_event(const json::Value& data, const api::host_events::HostEvent& event,
-                       const HostEventSenders& senders);
+void handle_host_event(std::string_view line, const HostEventSenders& senders);
 }  // namespace app
 
 class VasdelApp {

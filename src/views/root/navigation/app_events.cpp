@@ -17,10 +17,15 @@ namespace views {
 
 namespace app {
 
-void handle_host_event(const json::Value& data, const api::host_events::HostEvent& event,
-                       const HostEventSenders& senders) {
+void handle_host_event(std::string_view line, const HostEventSenders& senders) {
   namespace he = api::host_events;
-  const auto bumped = state::changes::bump_topic_counter(data);
+  // A line that is not one JSON value, and an event asking nothing of the client, are left
+  // without a word: the stream carries events of newer hosts too.
+  const auto data = json::parse(line);
+  if (!data) return;
+  const auto bumped = state::changes::bump_topic_counter(*data);
+  const auto event = he::read_host_event(*data, line);
+  if (!event) return;
   std::visit(core::Overloaded{
                  [&](const he::PullRequests&) {
                    (void)senders.pull_requests.send({});
@@ -46,7 +51,7 @@ void handle_host_event(const json::Value& data, const api::host_events::HostEven
                  },
                  [&](const he::Codebase& codebase) { (void)senders.codebase.send(codebase.space_ids); },
              },
-             event);
+             *event);
 }
 
 }  // namespace app
@@ -97,9 +102,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   // The thread ends once nobody listens: the root view's listeners of A and B below are gone.
   api::host_events::start_event_thread(
       api_,
-      [senders](const json::Value& data, api::host_events::HostEvent event) {
-        app::handle_host_event(data, event, senders);
-      },
+      [senders](std::string_view line) { app::handle_host_event(line, senders); },
       a_tx, b_tx);
 
   // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
