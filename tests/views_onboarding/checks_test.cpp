@@ -199,7 +199,7 @@ TEST(FirstRun, AFolderWithoutTheMarkerOrTheStateFileIsAFirstStart) {
     }
     if (c.make_state) std::ofstream(state::state_file_path("first-run-test")) << "{}";
     if (c.make_marker) views::onboarding::write_marker(views::onboarding::marker_path("first-run-test"));
-    views::onboarding::set_first_run_flag(views::onboarding::needs_onboarding("first-run-test"));
+    views::onboarding::set_first_run_flag("first-run-test");
     EXPECT_EQ(views::onboarding::take_onboarding_due(std::nullopt), c.first) << c.name;
   }
   if (saved) ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
@@ -209,7 +209,7 @@ TEST(FirstRun, AFolderWithoutTheMarkerOrTheStateFileIsAFirstStart) {
 TEST(FirstRun, TakenOnceAndTheVariableCountsOncePerProcess) {
   using views::onboarding::take_onboarding_due;
   views::onboarding::reset_env_onboarding_for_tests();
-  views::onboarding::set_first_run_flag(true);
+  views::onboarding::set_first_run_flag_for_tests(true);
   EXPECT_TRUE(take_onboarding_due(std::nullopt));
   EXPECT_FALSE(take_onboarding_due(std::nullopt));  // the next root view does not see it
   for (const char* other : {"true", "0", " 1", "1 ", ""}) EXPECT_FALSE(take_onboarding_due(std::string(other))) << other;

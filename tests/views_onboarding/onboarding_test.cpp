@@ -677,7 +677,7 @@ struct RootOnboarding : OnboardingTest {
 };
 
 TEST_F(RootOnboarding, FirstRunShowsItAndOnlyThePaletteKeyWorks) {
-  views::onboarding::set_first_run_flag(true);
+  views::onboarding::set_first_run_flag_for_tests(true);
   open_root();
   ASSERT_TRUE(r().onboarding());
   ASSERT_TRUE(h.run_until([&] { return window->find("onboarding").has_value(); }));
@@ -701,7 +701,7 @@ TEST_F(RootOnboarding, FirstRunShowsItAndOnlyThePaletteKeyWorks) {
 }
 
 TEST_F(RootOnboarding, NotShownWithoutTheFlagAndStartAgentUsesTheCreatedSpace) {
-  views::onboarding::set_first_run_flag(false);
+  views::onboarding::set_first_run_flag_for_tests(false);
   open_root();
   EXPECT_FALSE(r().onboarding());
   // A page asks for it again.

@@ -28,9 +28,11 @@ bool first_run_for(const fs::path& marker, const fs::path& state_file) {
   return !has_marker && !has_state;
 }
 
-void set_first_run_flag(bool value) { g_first_run.exchange(value); }
-
 bool needs_onboarding(std::string_view app_id) { return first_run_for(marker_path(app_id), state::state_file_path(app_id)); }
+
+void set_first_run_flag(std::string_view app_id) { g_first_run.exchange(needs_onboarding(app_id)); }
+
+void set_first_run_flag_for_tests(bool value) { g_first_run.exchange(value); }
 
 bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {
   if (g_first_run.exchange(false)) return true;

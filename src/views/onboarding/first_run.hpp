@@ -19,7 +19,10 @@ std::filesystem::path marker_path(std::string_view app_id);
 bool needs_onboarding(std::string_view app_id);
 // As `needs_onboarding` for the two paths given.
 bool first_run_for(const std::filesystem::path& marker, const std::filesystem::path& state_file);
-void set_first_run_flag(bool value);
+// Sets the process-wide first-run flag to `needs_onboarding(app_id)`, with one exchange.
+void set_first_run_flag(std::string_view app_id);
+// Tests only: sets the flag to `value`.
+void set_first_run_flag_for_tests(bool value);
 
 // Whether the root view being built shows the onboarding: the first-run flag, taken (read and
 // cleared at once) so only the first root view of a process sees it; else `kt_onboarding` (the
