@@ -3,10 +3,13 @@
 // The client layout ("layout.json") and the details-panel preferences ("details.json").
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/error.hpp"
+#include "core/fs.hpp"
 #include "json/describe.hpp"
 
 namespace records {
@@ -27,6 +30,16 @@ struct ClientLayout {
   bool library_workspace = false;
   bool pulls_by_space = false;
   bool operator==(const ClientLayout&) const = default;
+
+  // The file's load and save, which the client's other files share their storage with: they are
+  // built in the state layer (state/layout.cpp).
+  // The layout file when it reads (its default when it doesn't); when it does not exist, the
+  // layout held by the older file (the default when that fails), written at once to the layout
+  // file (a failed write is lost silently: the next start migrates again).
+  static ClientLayout load_or_migrate(const std::filesystem::path& layout_path, const std::filesystem::path& legacy_path);
+  // The root view goes on when a save fails: the layout it holds stays in force for the run.
+  // `flush`: core::write_atomic's.
+  [[nodiscard]] core::Result<void> save(const std::filesystem::path& path, core::Flush flush = core::Flush::to_disk) const;
 };
 
 struct DetailsPrefs {

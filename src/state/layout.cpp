@@ -36,30 +36,7 @@ std::optional<LegacySession> LegacySession::read_json(std::string_view text) {
   return LegacySession{std::move(*layout)};
 }
 
-ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
-                             const std::filesystem::path& legacy_path) {
-  auto text = store::read_text(layout_path);
-  if (text) {
-    auto layout = json::read<ClientLayout>(*text);
-    return layout ? std::move(*layout) : ClientLayout{};
-  }
-  if (text.error() != store::ReadFailure::missing) return ClientLayout{};
-  ClientLayout migrated;
-  if (auto legacy = store::read_text(legacy_path)) {
-    if (auto session = LegacySession::read_json(*legacy)) migrated = std::move(session->layout);
-  }
-  // A default layout (nothing to migrate: every first start) is what a missing or broken file
-  // reads as: a crash that loses it loses nothing, and the start does not wait for the disk.
-  const bool nothing_migrated = migrated == ClientLayout{};
-  (void)save(migrated, layout_path, nothing_migrated ? core::Flush::none : core::Flush::to_disk);
-  return migrated;
-}
-
 std::string to_text(const ClientLayout& layout) { return json::write_indented(layout); }
-
-core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path, core::Flush flush) {
-  return store::save_text(path, to_text(layout), store::TempName::append_tmp, flush);
-}
 
 float panel_width(std::optional<float> stored) {
   if (!stored || !std::isfinite(*stored)) return kDefaultPanelWidth;
@@ -96,3 +73,30 @@ std::string library_scope(const ClientLayout& layout) {
 }
 
 }  // namespace state::layout
+
+namespace records {
+
+ClientLayout ClientLayout::load_or_migrate(const std::filesystem::path& layout_path,
+                                           const std::filesystem::path& legacy_path) {
+  auto text = state::store::read_text(layout_path);
+  if (text) {
+    auto layout = json::read<ClientLayout>(*text);
+    return layout ? std::move(*layout) : ClientLayout{};
+  }
+  if (text.error() != state::store::ReadFailure::missing) return ClientLayout{};
+  ClientLayout migrated;
+  if (auto legacy = state::store::read_text(legacy_path)) {
+    if (auto session = state::layout::LegacySession::read_json(*legacy)) migrated = std::move(session->layout);
+  }
+  // A default layout (nothing to migrate: every first start) is what a missing or broken file
+  // reads as: a crash that loses it loses nothing, and the start does not wait for the disk.
+  const bool nothing_migrated = migrated == ClientLayout{};
+  (void)migrated.save(layout_path, nothing_migrated ? core::Flush::none : core::Flush::to_disk);
+  return migrated;
+}
+
+core::Result<void> ClientLayout::save(const std::filesystem::path& path, core::Flush flush) const {
+  return state::store::save_text(path, state::layout::to_text(*this), state::store::TempName::append_tmp, flush);
+}
+
+}  // namespace records

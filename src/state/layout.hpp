@@ -24,18 +24,10 @@ struct LegacySession {
   static std::optional<LegacySession> read_json(std::string_view text);
 };
 
-// The layout file when it reads (its default when it doesn't); when it does not exist, the layout
-// held by the older file (the default when that fails), written at once to the layout file (a
-// failed write is lost silently: the next start migrates again).
-ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
-                             const std::filesystem::path& legacy_path);
+// `ClientLayout::load_or_migrate` and `ClientLayout::save` are the file's load and save.
 
 // Every member but "library_workspace", nulls and falses included.
 std::string to_text(const ClientLayout& layout);
-// The root view goes on when a save fails: the layout it holds stays in force for the run.
-// `flush`: core::write_atomic's.
-[[nodiscard]] core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path,
-                                      core::Flush flush = core::Flush::to_disk);
 
 // How the root view takes the stored values, and what it stores back.
 inline constexpr float kDefaultPanelWidth = 264.0f;

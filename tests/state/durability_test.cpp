@@ -105,7 +105,7 @@ TEST(Durability, BadFilesReadAsDefaults) {
     EXPECT_TRUE(state::SidebarPrefs::load_hidden_sidebar_tabs(f).empty()) << what;
     EXPECT_EQ(state::canvas::CanvasPrefs::load(f), state::canvas::CanvasPrefs{}) << what;
     EXPECT_EQ(state::page_prefs::load_overview_prefs(f), state::page_prefs::OverviewPrefs{}) << what;
-    EXPECT_EQ(state::layout::load_or_migrate(f, other), state::layout::ClientLayout{}) << what;
+    EXPECT_EQ(records::ClientLayout::load_or_migrate(f, other), state::layout::ClientLayout{}) << what;
     EXPECT_EQ(fs::file_size(f), text.size()) << what;  // left as it was
     EXPECT_EQ(state_test::get(other), "{\"overrides\": {}}") << what;
   }
@@ -144,7 +144,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
   namespace pp = state::page_prefs;
   const std::vector<std::pair<const char*, Save>> saves = {
       {"session", [](const fs::path& p) { return state::Session{}.save_to(p); }},
-      {"layout", [](const fs::path& p) { return state::layout::save({}, p); }},
+      {"layout", [](const fs::path& p) { return records::ClientLayout{}.save(p); }},
       {"sounds", [](const fs::path& p) { return state::alerts::SoundPrefs{}.save_to(p); }},
       {"notifications", [](const fs::path& p) { return state::alerts::NotifyPrefs{}.save_to(p); }},
       {"theme", [](const fs::path& p) { return state::theme::save_theme_file({}, p); }},

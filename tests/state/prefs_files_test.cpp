@@ -30,7 +30,7 @@ TEST(LayoutFile, FirstStartWritesDefaults) {
   TempDir dir;
   const auto layout = dir / "a.layout.json";
   const auto legacy = dir / "a.json";
-  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(records::ClientLayout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
   EXPECT_EQ(get(layout),
             "{\n  \"sidebar_width\": null,\n  \"sidebar_collapsed\": false,\n  \"context_open\": "
             "false,\n  \"context_width\": null,\n  \"details_open\": null,\n  \"zoom_percent\": "
@@ -45,7 +45,7 @@ TEST(LayoutFile, FirstStartMakesTheDataFolderTheOwnersAlone) {
   TempDir dir;
   const mode_t was = ::umask(022);
   const auto layout = dir / "share" / "vasdel" / "a.layout.json";
-  (void)state::layout::load_or_migrate(layout, dir / "share" / "vasdel" / "a.json");
+  (void)records::ClientLayout::load_or_migrate(layout, dir / "share" / "vasdel" / "a.json");
   ::umask(was);
   ASSERT_TRUE(fs::exists(layout));
   for (const auto& folder : {dir / "share", dir / "share" / "vasdel"})
@@ -59,7 +59,7 @@ TEST(LayoutFile, MigratesTheOlderFormOnce) {
   const std::string old = R"({"workspace": "w", "sidebar_width": 300, "zoom_percent": 110,
     "library_workspace": true, "pages": {}})";
   put(legacy, old);
-  const auto l = state::layout::load_or_migrate(layout, legacy);
+  const auto l = records::ClientLayout::load_or_migrate(layout, legacy);
   EXPECT_EQ(l.sidebar_width, 300.0f);
   EXPECT_EQ(l.zoom_percent, 110u);
   EXPECT_TRUE(l.library_workspace);
@@ -71,16 +71,16 @@ TEST(LayoutFile, MigratesTheOlderFormOnce) {
 
   // A broken layout file gives the default, is not migrated again and stays as it is.
   put(layout, "{broken");
-  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(records::ClientLayout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
   EXPECT_EQ(get(layout), "{broken");
   put(layout, "[]");
-  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(records::ClientLayout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
   EXPECT_EQ(get(layout), "[]");
 
   // An older file that is no object, or broken, migrates the default.
   fs::remove(layout);
   put(legacy, "[300]");
-  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(records::ClientLayout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
   EXPECT_TRUE(fs::exists(layout));
 }
 
@@ -124,11 +124,11 @@ TEST(LayoutFile, OnlyAMigratedLayoutIsFlushedToDisk) {
     CountingCalls calls;
     {
       core::ScopedFileCalls scoped(calls);
-      EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), c.read) << c.name;
+      EXPECT_EQ(records::ClientLayout::load_or_migrate(layout, legacy), c.read) << c.name;
     }
     EXPECT_EQ(calls.fsyncs, c.fsyncs) << c.name;
     EXPECT_EQ(calls.renames, 1) << c.name;
-    EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), c.read) << c.name;
+    EXPECT_EQ(records::ClientLayout::load_or_migrate(layout, legacy), c.read) << c.name;
     EXPECT_EQ(get(layout), state::layout::to_text(c.read)) << c.name;
   }
 }

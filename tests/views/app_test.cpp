@@ -132,7 +132,7 @@ struct RootView : ::testing::Test {
   [[nodiscard]] bool store_context_open() {
     records::ClientLayout stored;
     stored.context_open = true;
-    return state::layout::save(stored, paths.layout).has_value();
+    return stored.save(paths.layout).has_value();
   }
   // Hands `event` to the window's context panel, as a click on one of its file rows does.
   void open_file_from_context_panel(Opened& o, const views::context::ContextPanelEvent& event) {
@@ -449,14 +449,14 @@ TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
   EXPECT_TRUE(root(o).sidebar_collapsed());
   EXPECT_FALSE(o.window.find("sidebar-column"));
   EXPECT_FLOAT_EQ(o.window.bounds("page-card")->origin.x, 8);
-  EXPECT_TRUE(state::layout::load_or_migrate(paths.layout, paths.app_state).sidebar_collapsed);
+  EXPECT_TRUE(records::ClientLayout::load_or_migrate(paths.layout, paths.app_state).sidebar_collapsed);
 }
 
 // The sidebar's edge: let go left of 200 it hides the column and keeps its width; beyond it the
 // width follows the pointer within 264 to 560; a double click puts 264 back, stored as none.
 TEST_F(RootView, DraggingTheSidebarsEdgeSizesOrHidesItAndADoubleClickResetsIt) {
   auto o = open();
-  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
+  const auto stored = [&] { return records::ClientLayout::load_or_migrate(paths.layout, paths.app_state); };
   // In one move: the moves on the way would size the column on their own.
   const auto drag_to = [&](float x) {
     o.window.draw();
@@ -495,7 +495,7 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
   const auto set_open = [&](const Opened& o, bool open) {
     (void)o.view.update(h.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { root.set_context_open(open, cx); });
   };
-  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
+  const auto stored = [&] { return records::ClientLayout::load_or_migrate(paths.layout, paths.app_state); };
   {
     auto o = open();
     // The window's context panel follows the flag at once, before any frame.
@@ -519,7 +519,7 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
   }
   records::ClientLayout wide;
   wide.context_width = 300;
-  ASSERT_TRUE(state::layout::save(wide, paths.layout));
+  ASSERT_TRUE(wide.save(paths.layout));
   auto o = open();
   set_open(o, true);
   EXPECT_TRUE(stored().context_open);
@@ -755,7 +755,7 @@ TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
   ASSERT_TRUE(o.window.click("sidebar-toggle"));
   ASSERT_TRUE(drawn("sidebar-column"));
   EXPECT_FALSE(o.window.find("context-column"));
-  const auto stored = state::layout::load_or_migrate(paths.layout, paths.app_state);
+  const auto stored = records::ClientLayout::load_or_migrate(paths.layout, paths.app_state);
   EXPECT_FALSE(stored.sidebar_collapsed);
   EXPECT_TRUE(stored.context_open);
 
@@ -780,7 +780,7 @@ TEST_F(RootView, TheSidebarKeyFlipsTheCollapsedFlagEvenWhenANarrowWindowHidesThe
   ASSERT_TRUE(h.run_until_shown(o.window, "context-column"));
   ASSERT_FALSE(o.window.find("sidebar-column"));
   ASSERT_FALSE(root(o).sidebar_collapsed());
-  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
+  const auto stored = [&] { return records::ClientLayout::load_or_migrate(paths.layout, paths.app_state); };
 
   EXPECT_TRUE(o.window.window().dispatch_action(views::app::ToggleSidebar{}));
   ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return root(o).sidebar_collapsed(); }));
@@ -1243,7 +1243,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
     "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]})");
   records::ClientLayout stored;
   stored.context_open = true;
-  ASSERT_TRUE(state::layout::save(stored, paths.layout));
+  ASSERT_TRUE(stored.save(paths.layout));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
@@ -2496,7 +2496,7 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     // Hidden from the workbench: kept closed at once.
     ASSERT_TRUE(o.window.click("toggle-details"));
     ASSERT_TRUE(h.run_until([&] {
-      return state::layout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
+      return records::ClientLayout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
     }));
     ASSERT_TRUE(o.window.click("toggle-details"));
     ASSERT_TRUE(h.run_until([&] {
@@ -2508,13 +2508,13 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     const auto right = o.window.bounds("details-panel")->right();
     o.window.drag(at, {right - 300, at.y});
     EXPECT_TRUE(h.run_until([&] {
-      const auto kept = state::layout::load_or_migrate(paths.layout, paths.app_state);
+      const auto kept = records::ClientLayout::load_or_migrate(paths.layout, paths.app_state);
       return kept.details_open == true && kept.details_width && std::abs(*kept.details_width - 300) < 1;
     }));
     // A double click puts the default width back, kept as no choice.
     o.window.double_click(o.window.bounds("details-resize")->center());
     EXPECT_TRUE(h.run_until([&] {
-      return !state::layout::load_or_migrate(paths.layout, paths.app_state).details_width.has_value();
+      return !records::ClientLayout::load_or_migrate(paths.layout, paths.app_state).details_width.has_value();
     }));
     // Hidden from another space's workbench, then back: the workbench kept from before takes it.
     const auto open_with_details = [&](const char* id, std::optional<std::string> tab) {
@@ -2529,7 +2529,7 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     auto other = root(o).page().view.downcast<views::workbench::Workbench>();
     other->update(h.app(), [](views::workbench::Workbench& w, views::workbench::WorkbenchContext& wcx) { w.toggle_details(wcx); });
     ASSERT_TRUE(h.run_until([&] {
-      return state::layout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
+      return records::ClientLayout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
     }));
     ASSERT_TRUE(open_with_details("web", "t1"));
     EXPECT_TRUE(root(o).page().view.downcast<views::workbench::Workbench>() == bench) << "the kept workbench";

@@ -92,14 +92,14 @@ TEST_F(RootWithSidebar, ListChoicesComeFromTheLayoutAndGoBackIntoIt) {
   records::ClientLayout saved;
   saved.pulls_by_space = true;
   saved.zoom_percent = 110;
-  ASSERT_TRUE(state::layout::save(saved, paths.layout));
+  ASSERT_TRUE(saved.save(paths.layout));
   auto o = open();
   EXPECT_EQ(sidebar_choices(o), (ListChoices{true, false, false}));
 
   click(o, "tab-Run");
   click(o, "running-sort-by-kind");
   EXPECT_TRUE(sidebar_choices(o).run_by_kind);
-  auto stored = state::layout::load_or_migrate(paths.layout, paths.app_state);
+  auto stored = records::ClientLayout::load_or_migrate(paths.layout, paths.app_state);
   EXPECT_TRUE(stored.run_by_kind);
   EXPECT_TRUE(stored.pulls_by_space);
   EXPECT_EQ(stored.zoom_percent, 110u);

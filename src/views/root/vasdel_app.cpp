@@ -107,7 +107,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   if (closed_entries_.size() > kMaxClosedInMemory)
     closed_entries_.erase(closed_entries_.begin(), closed_entries_.end() - kMaxClosedInMemory);
   // 3. The window layout.
-  layout_ = state::layout::load_or_migrate(layout_path_, app_state_path_);
+  layout_ = records::ClientLayout::load_or_migrate(layout_path_, app_state_path_);
   sidebar_width_ = state::layout::panel_width(layout_.sidebar_width);
   context_width_ = state::layout::panel_width(layout_.context_width);
   sidebar_collapsed_ = layout_.sidebar_collapsed;
@@ -361,12 +361,12 @@ void VasdelApp::time_first_data_frame(ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::sync_running_flags(ui::Context<VasdelApp>& cx) {
   if (sidebar::copy_running_flags(sidebar_.read(cx.app()).list_choices(), layout_))
-    (void)state::layout::save(layout_, layout_path_);
+    (void)layout_.save(layout_path_);
 }
 
 void VasdelApp::sync_pulls_by_space(ui::Context<VasdelApp>& cx) {
   if (sidebar::copy_pulls_by_space(sidebar_.read(cx.app()).list_choices(), layout_))
-    (void)state::layout::save(layout_, layout_path_);
+    (void)layout_.save(layout_path_);
 }
 
 void VasdelApp::clear_timing_mark() { timing_first_reported_ = true; }

@@ -171,11 +171,11 @@ void VasdelApp::on_context_panel_event(const context::ContextPanelEvent& event, 
                  [&](const ev::OpenSpacePage& e) { open_page_location(page_location::Space{e.id}, window, cx); },
                  [&](const ev::SetAgentPanelTab& e) {
                    layout_.agent_panel_tab = e.codebase ? "codebase" : "library";
-                   (void)state::layout::save(layout_, layout_path_);
+                   (void)layout_.save(layout_path_);
                  },
                  [&](const ev::SetLibraryScope& e) {
                    layout_.library_scope = std::string(context::scope_word(e.scope));
-                   (void)state::layout::save(layout_, layout_path_);
+                   (void)layout_.save(layout_path_);
                  },
              },
              event.event);

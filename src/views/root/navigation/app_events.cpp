@@ -65,7 +65,7 @@ void VasdelApp::zoom(ZoomStep step, ui::Window& window, ui::Context<VasdelApp>& 
   n = std::clamp(nearest_ten(n), 50, 150);
   if (theme::set_ui_zoom_percent(cx.app(), n) == n) return;
   layout_.zoom_percent = n == 100 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n));
-  (void)state::layout::save(layout_, layout_path_);
+  (void)layout_.save(layout_path_);
   theme::apply_ui_zoom(cx.app());
   ui::kit::Notification note;
   note.message = "Zoom " + std::to_string(n) + "%";

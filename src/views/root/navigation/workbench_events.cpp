@@ -25,13 +25,13 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
     return open_page_location(page_location::Space{e->space_id}, window, cx);
   if (const auto* e = std::get_if<we::DetailsToggled>(&event.event)) {
     layout_.details_open = e->open;
-    (void)state::layout::save(layout_, layout_path_);
+    (void)layout_.save(layout_path_);
     return;
   }
   if (const auto* e = std::get_if<we::DetailsResized>(&event.event)) {
     // The default width is kept as no choice, so that a later default applies.
     layout_.details_width = e->width;
-    (void)state::layout::save(layout_, layout_path_);
+    (void)layout_.save(layout_path_);
   }
 }
 

@@ -50,7 +50,7 @@ void VasdelApp::write_back_sidebar_layout() {
   if (layout_.sidebar_width == width && layout_.sidebar_collapsed == sidebar_collapsed_) return;
   layout_.sidebar_width = width;
   layout_.sidebar_collapsed = sidebar_collapsed_;
-  (void)state::layout::save(layout_, layout_path_);
+  (void)layout_.save(layout_path_);
 }
 
 void VasdelApp::write_back_context_layout() {
@@ -58,7 +58,7 @@ void VasdelApp::write_back_context_layout() {
   if (layout_.context_width == width && layout_.context_open == context_open_) return;
   layout_.context_width = width;
   layout_.context_open = context_open_;
-  (void)state::layout::save(layout_, layout_path_);
+  (void)layout_.save(layout_path_);
 }
 
 void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
