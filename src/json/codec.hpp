@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -213,10 +214,21 @@ using json::Value;
 using json::detail::TextIn;
 using json::detail::ValueIn;
 
-// From JSON text (value_reader.cpp).
+// From JSON text (value_reader.cpp), one reader per kind of value; the integer readers refuse a
+// number with a fraction or an exponent, and one outside their range.
 bool read_string(TextIn& in, std::string& out);
-bool read_f64(TextIn& in, double& out);
+bool read_bool(TextIn& in, bool& out);
+bool read_byte(TextIn& in, std::uint8_t& out);
+bool read_u16(TextIn& in, std::uint16_t& out);
+bool read_u32(TextIn& in, std::uint32_t& out);
+bool read_u64(TextIn& in, std::uint64_t& out);
+// A position or a count: the unsigned 64-bit range, its errors naming it a size.
+bool read_size(TextIn& in, std::uint64_t& out);
+bool read_i32(TextIn& in, std::int32_t& out);
 bool read_i64(TextIn& in, std::int64_t& out);
+bool read_f32(TextIn& in, float& out);
+bool read_f64(TextIn& in, double& out);
+bool read_path(TextIn& in, std::filesystem::path& out);
 // Any one value as it stands, a repeated key kept twice, for a record read from it later
 // (text_reader.cpp).
 bool buffer_value(TextIn& in, Value& out);

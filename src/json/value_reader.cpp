@@ -105,10 +105,21 @@ constexpr char kUsize[] = "usize";
 template <typename I, const char* Word>
 struct IntegerOps {
   static bool read_text(TextIn& in, void* out) {
-    if constexpr (std::is_same_v<I, std::int64_t>) {
-      return json_reader::read_i64(in, *static_cast<I*>(out));
+    auto& v = *static_cast<I*>(out);
+    if constexpr (Word == kU8) {
+      return json_reader::read_byte(in, v);
+    } else if constexpr (Word == kU16) {
+      return json_reader::read_u16(in, v);
+    } else if constexpr (Word == kU32) {
+      return json_reader::read_u32(in, v);
+    } else if constexpr (Word == kU64) {
+      return json_reader::read_u64(in, v);
+    } else if constexpr (Word == kUsize) {
+      return json_reader::read_size(in, v);
+    } else if constexpr (Word == kI32) {
+      return json_reader::read_i32(in, v);
     } else {
-      return read_integer_text<I>(in, out, Word);
+      return json_reader::read_i64(in, v);
     }
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
@@ -162,10 +173,7 @@ void string_write(Writer& w, const void* in) { w.string(*static_cast<const std::
 bool string_empty(const void* in) { return static_cast<const std::string*>(in)->empty(); }
 
 bool path_read_text(TextIn& in, void* out) {
-  std::string s;
-  if (!read_text_string(in, s, "path string")) return false;
-  *static_cast<std::filesystem::path*>(out) = std::filesystem::path(std::move(s));
-  return true;
+  return json_reader::read_path(in, *static_cast<std::filesystem::path*>(out));
 }
 bool path_read_value(ValueIn& in, Value& v, void* out) {
   if (!v.is_string()) return in.fail(invalid_type(found_of(v), "path string"));
@@ -177,23 +185,7 @@ void path_write(Writer& w, const void* in) {
 }
 bool path_empty(const void* in) { return static_cast<const std::filesystem::path*>(in)->empty(); }
 
-bool bool_read_text(TextIn& in, void* out) {
-  const int c = in.skip_ws();
-  if (c < 0) return in.peek_error("EOF while parsing a value");
-  if (c == 't') {
-    in.eat();
-    if (!in.parse_ident("rue")) return false;
-    *static_cast<bool*>(out) = true;
-    return true;
-  }
-  if (c == 'f') {
-    in.eat();
-    if (!in.parse_ident("alse")) return false;
-    *static_cast<bool*>(out) = false;
-    return true;
-  }
-  return in.peek_invalid_type("a boolean");
-}
+bool bool_read_text(TextIn& in, void* out) { return json_reader::read_bool(in, *static_cast<bool*>(out)); }
 bool read_value_bool(ValueIn& in, Value& v, bool& out) {
   if (!v.is_bool()) return in.fail(invalid_type(found_of(v), "a boolean"));
   out = v.as_bool();
@@ -206,7 +198,7 @@ bool bool_read_value(ValueIn& in, Value& v, void* out) {
 }
 void bool_write(Writer& w, const void* in) { w.boolean(*static_cast<const bool*>(in)); }
 
-bool f32_read_text(TextIn& in, void* out) { return read_float_text<float>(in, out, "f32"); }
+bool f32_read_text(TextIn& in, void* out) { return json_reader::read_f32(in, *static_cast<float*>(out)); }
 bool f32_read_value(ValueIn& in, Value& v, void* out) {
   return read_float_value<float>(in, v, out, "f32");
 }
@@ -294,9 +286,39 @@ namespace json_reader {
 using namespace json::detail;
 
 bool read_string(TextIn& in, std::string& out) { return read_text_string(in, out, "a string"); }
-bool read_f64(TextIn& in, double& out) { return read_float_text<double>(in, &out, "f64"); }
+bool read_bool(TextIn& in, bool& out) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c == 't') {
+    in.eat();
+    if (!in.parse_ident("rue")) return false;
+    out = true;
+    return true;
+  }
+  if (c == 'f') {
+    in.eat();
+    if (!in.parse_ident("alse")) return false;
+    out = false;
+    return true;
+  }
+  return in.peek_invalid_type("a boolean");
+}
+bool read_byte(TextIn& in, std::uint8_t& out) { return read_integer_text<std::uint8_t>(in, &out, kU8); }
+bool read_u16(TextIn& in, std::uint16_t& out) { return read_integer_text<std::uint16_t>(in, &out, kU16); }
+bool read_u32(TextIn& in, std::uint32_t& out) { return read_integer_text<std::uint32_t>(in, &out, kU32); }
+bool read_u64(TextIn& in, std::uint64_t& out) { return read_integer_text<std::uint64_t>(in, &out, kU64); }
+bool read_size(TextIn& in, std::uint64_t& out) { return read_integer_text<std::uint64_t>(in, &out, kUsize); }
+bool read_i32(TextIn& in, std::int32_t& out) { return read_integer_text<std::int32_t>(in, &out, kI32); }
 bool read_i64(TextIn& in, std::int64_t& out) {
   return read_integer_text<std::int64_t>(in, &out, kI64);
+}
+bool read_f32(TextIn& in, float& out) { return read_float_text<float>(in, &out, "f32"); }
+bool read_f64(TextIn& in, double& out) { return read_float_text<double>(in, &out, "f64"); }
+bool read_path(TextIn& in, std::filesystem::path& out) {
+  std::string s;
+  if (!read_text_string(in, s, "path string")) return false;
+  out = std::filesystem::path(std::move(s));
+  return true;
 }
 bool take_buffered_string(ValueIn& in, Value& v, std::string& out) {
   return read_value_string(in, v, out);
