@@ -3,7 +3,10 @@
 // The sound preferences file ("sounds.json"): the alert for an agent that finished and for one
 // that needs the user, when alerts play, the global mute and the quiet hours.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -44,8 +47,17 @@ struct SoundPrefs {
   QuietHours quiet{};
   bool operator==(const SoundPrefs&) const = default;
 
+  // The file's operations, built with the client's other files (state/alerts/alert_prefs.cpp).
+  // "sounds.json" of the app id.
+  static std::filesystem::path resolve_file_path();
+  // Never fails; the volumes and quiet-hour times are repaired after reading.
+  static SoundPrefs load(const std::filesystem::path& path);
   // The whole record, two-space indented, through a temporary file that then replaces `path`.
   [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
+  // The audio of the "needs_you" alert (`needs_you` true) or the "finished" one: the custom file
+  // in `sounds_folder` when chosen and readable, else the built-in sound.
+  std::shared_ptr<const std::vector<std::uint8_t>> alert_sound_bytes(bool needs_you,
+                                                                     const std::filesystem::path& sounds_folder) const;
 };
 
 // The two changes of an agent that an alert sound tells: it finished, or it needs the user. Each

@@ -94,7 +94,7 @@ TEST(Durability, BadFilesReadAsDefaults) {
     }
     EXPECT_EQ(state::HomePrefs::load(f), state::HomePrefs{}) << what;
     EXPECT_EQ(state::Session::load(f), state::Session{}) << what;
-    EXPECT_EQ(state::alerts::load_sound_prefs(f), state::alerts::SoundPrefs{}) << what;
+    EXPECT_EQ(records::SoundPrefs::load(f), state::alerts::SoundPrefs{}) << what;
     // A bad notifications file reads as no file at all (which leaves the owner gates quiet).
     EXPECT_EQ(state::alerts::NotifyPrefs::load(f), state::alerts::NotifyPrefs::load(dir / "a.none.json")) << what;
     EXPECT_EQ(state::theme::read_theme_file(f), state::theme::ThemeSetting{}) << what;

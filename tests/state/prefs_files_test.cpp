@@ -165,7 +165,7 @@ TEST(LayoutFile, HowTheRootViewTakesTheValues) {
 TEST(SoundFile, DefaultsRepairsAndFailures) {
   TempDir dir;
   const auto path = dir / "a.sounds.json";
-  const auto defaults = state::alerts::load_sound_prefs(path);
+  const auto defaults = records::SoundPrefs::load(path);
   EXPECT_EQ(defaults, state::alerts::SoundPrefs{});
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(state::alerts::sound_prefs_text(defaults),
@@ -176,16 +176,16 @@ TEST(SoundFile, DefaultsRepairsAndFailures) {
             "\"start\": \"22:00\",\n    \"end\": \"08:00\"\n  }\n}");
 
   put(path, R"({"needs_you": {}, "finished": {"volume": 5}})");
-  auto p = state::alerts::load_sound_prefs(path);
+  auto p = records::SoundPrefs::load(path);
   EXPECT_EQ(p.needs_you.sound, records::AlertSound::Chime);
   EXPECT_FLOAT_EQ(p.needs_you.volume, 0.6f);
   EXPECT_FLOAT_EQ(p.finished.volume, 1.0f);
   put(path, R"({"finished": {"volume": -1}, "needs_you": {"volume": 1e39}})");
-  p = state::alerts::load_sound_prefs(path);
+  p = records::SoundPrefs::load(path);
   EXPECT_FLOAT_EQ(p.finished.volume, 0.0f);
   EXPECT_FLOAT_EQ(p.needs_you.volume, 0.8f);
   put(path, R"({"quiet": {"on": true, "start": "7pm"}})");
-  p = state::alerts::load_sound_prefs(path);
+  p = records::SoundPrefs::load(path);
   EXPECT_TRUE(p.quiet.on);
   EXPECT_EQ(p.quiet.start, "22:00");
   EXPECT_EQ(p.quiet.end, "08:00");
@@ -196,7 +196,7 @@ TEST(SoundFile, DefaultsRepairsAndFailures) {
                           R"({"muted": true, "finished": {"custom": {"name": "x"}}})",
                           R"({"muted": true, "muted": true})"}) {
     put(path, bad);
-    EXPECT_EQ(state::alerts::load_sound_prefs(path), state::alerts::SoundPrefs{}) << bad;
+    EXPECT_EQ(records::SoundPrefs::load(path), state::alerts::SoundPrefs{}) << bad;
   }
 }
 
@@ -225,12 +225,12 @@ TEST(SoundFile, QuietHoursAndAudio) {
   TempDir dir;
   state::alerts::SoundPrefs prefs;
   prefs.needs_you.sound = AlertSound::Custom;
-  EXPECT_EQ(*state::alerts::alert_sound_bytes(prefs, true, dir.path),
+  EXPECT_EQ(*prefs.alert_sound_bytes(true, dir.path),
             state::alerts::builtin_sound(AlertSound::Knock));
   prefs.needs_you.custom = records::CustomSound{"mine.wav", "needs-you.wav"};
-  EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 39734u);  // missing
+  EXPECT_EQ(prefs.alert_sound_bytes(true, dir.path)->size(), 39734u);  // missing
   put(dir / "needs-you.wav", "RIFF");
-  EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 4u);
+  EXPECT_EQ(prefs.alert_sound_bytes(true, dir.path)->size(), 4u);
   const auto chosen = dir / "My Bell.MP3";
   put(chosen, "ID3");
   fs::create_directories(dir.path / "sounds");

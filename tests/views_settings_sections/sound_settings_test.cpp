@@ -57,7 +57,7 @@ struct SoundPage : ::testing::Test {
     view = v;
   }
   const SoundSettings& page() { return t.app().read(view); }
-  records::SoundPrefs stored() { return state::alerts::load_sound_prefs(sounds_file()); }
+  records::SoundPrefs stored() { return records::SoundPrefs::load(sounds_file()); }
   bool shown_text(const std::string& text) { return window->find_text(text).has_value(); }
   bool shown(const std::string& id) { return window->find(id).has_value(); }
   // The texts drawn inside an element, in order.

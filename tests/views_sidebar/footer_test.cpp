@@ -397,14 +397,14 @@ TEST_F(SidebarFooter, TheMuteButtonTurnsTheSoundsTheAlertsPlayBy) {
   EXPECT_TRUE(tip("Mute sounds"));
   ASSERT_TRUE(w().click("mute-sounds"));
   EXPECT_TRUE(views::sounds::Sounds::copy_settings(h.app()).muted);
-  EXPECT_TRUE(state::alerts::load_sound_prefs(dir / "sounds.json").muted);
+  EXPECT_TRUE(records::SoundPrefs::load(dir / "sounds.json").muted);
   EXPECT_TRUE(tip("Unmute sounds"));
   // Unmuted from the sound settings: the change alone asks for the frame that shows it.
   h.run_until([&] { return !w().draw_if_dirty(); });
   views::sounds::Sounds::set_muted(h.app(), false);
   EXPECT_TRUE(w().draw_if_dirty());
   EXPECT_TRUE(tip("Mute sounds"));
-  EXPECT_FALSE(state::alerts::load_sound_prefs(dir / "sounds.json").muted);
+  EXPECT_FALSE(records::SoundPrefs::load(dir / "sounds.json").muted);
 }
 
 // Each pulse frame turns the arc by repainting its own square: the sidebar does not render again.

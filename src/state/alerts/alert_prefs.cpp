@@ -125,9 +125,13 @@ inline constexpr auto json::description<state::alerts::StoredNotifyPrefs> = json
 
 namespace state::alerts {
 
-std::filesystem::path sound_prefs_path() { return app_state_file("sounds.json"); }
+}  // namespace state::alerts
 
-SoundPrefs load_sound_prefs(const std::filesystem::path& path) {
+std::filesystem::path records::SoundPrefs::resolve_file_path() { return state::app_state_file("sounds.json"); }
+
+records::SoundPrefs records::SoundPrefs::load(const std::filesystem::path& path) {
+  using namespace state;
+  using namespace state::alerts;
   SoundPrefs prefs;
   if (auto stored = store::try_load<StoredSoundPrefs>(path)) {
     const bool null_alert = (stored->finished && !*stored->finished) ||
@@ -146,6 +150,8 @@ SoundPrefs load_sound_prefs(const std::filesystem::path& path) {
   if (!quiet_hours::parse_clock_time(prefs.quiet.end)) prefs.quiet.end = "08:00";
   return prefs;
 }
+
+namespace state::alerts {
 
 std::string sound_prefs_text(const SoundPrefs& prefs) {
   json::Writer w(json::Writer::Style::Indented);
@@ -230,9 +236,12 @@ const std::vector<std::uint8_t>& builtin_sound(AlertSound sound) {
   }
 }
 
-Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
-                        const std::filesystem::path& folder) {
-  const AlertSetting& alert = needs_you ? prefs.needs_you : prefs.finished;
+}  // namespace state::alerts
+
+state::alerts::Bytes records::SoundPrefs::alert_sound_bytes(bool needs_you, const std::filesystem::path& folder) const {
+  using namespace state;
+  using namespace state::alerts;
+  const AlertSetting& alert = needs_you ? this->needs_you : this->finished;
   if (alert.sound == AlertSound::Custom && alert.custom) {
     if (auto bytes = core::read_file(folder / alert.custom->file)) {
       return std::make_shared<const std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
@@ -242,6 +251,8 @@ Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
   if (sound == AlertSound::Custom) sound = needs_you ? AlertSound::Knock : AlertSound::Chime;
   return std::make_shared<const std::vector<std::uint8_t>>(builtin_sound(sound));
 }
+
+namespace state::alerts {
 
 float volume_from_slider(double percent) {
   if (!std::isfinite(percent)) return 0.0f;

@@ -25,9 +25,8 @@ namespace state::alerts {
 
 using records::SoundPrefs;
 
-std::filesystem::path sound_prefs_path();
-// Never fails; the volumes and quiet-hour times are repaired after reading.
-SoundPrefs load_sound_prefs(const std::filesystem::path& path);
+// `SoundPrefs::resolve_file_path`, `SoundPrefs::load`, `SoundPrefs::save_to` and
+// `SoundPrefs::alert_sound_bytes` are the file's own operations.
 std::string sound_prefs_text(const SoundPrefs& prefs);
 // The folder of the custom sound copies: the sounds file's path without its last extension.
 std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
@@ -36,10 +35,6 @@ std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
 bool in_quiet_hours(const records::QuietHours& quiet, int minute);
 
 using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
-// The audio of the "needs_you" alert (`needs_you` true) or the "finished" one: the custom file
-// when chosen and readable, else the built-in sound.
-Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
-                        const std::filesystem::path& sounds_folder);
 // The four built-in sounds, WAV data in the order chime, pluck, drop, knock.
 const std::vector<std::uint8_t>& builtin_sound(records::AlertSound sound);
 

@@ -29,8 +29,8 @@ void change(ui::App& app, F&& f) {
 Sounds& Sounds::ensure_global(ui::App& app) {
   if (!app.has_global<Sounds>()) {
     Sounds s;
-    s.prefs_path = state::alerts::sound_prefs_path();
-    s.prefs = state::alerts::load_sound_prefs(s.prefs_path);
+    s.prefs_path = records::SoundPrefs::resolve_file_path();
+    s.prefs = records::SoundPrefs::load(s.prefs_path);
     s.custom_sound_dir = state::alerts::sounds_folder(s.prefs_path);
     app.set_global(std::move(s));
   }
@@ -44,7 +44,7 @@ void Sounds::set_volume(ui::App& app, SoundEvent event, float volume) {
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& sounds, SoundEvent event) {
-  return state::alerts::alert_sound_bytes(sounds.prefs, event == SoundEvent::NeedsYou, sounds.custom_sound_dir);
+  return sounds.prefs.alert_sound_bytes(event == SoundEvent::NeedsYou, sounds.custom_sound_dir);
 }
 
 void preview_sound(ui::App& app, SoundEvent event) {
