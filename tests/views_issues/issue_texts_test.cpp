@@ -54,8 +54,9 @@ TEST(IssueTexts, ForgeLabelsBranchNamesKeysAndReferences) {
   EXPECT_EQ(branch_slug("ACM-12: Fix the Login — Straße & Çafé", "ACM-12"), "fix-the-login-strasse-cafe");
   EXPECT_EQ(branch_slug("?!...", "X-1"), "work");
   EXPECT_EQ(branch_slug("acm-3 then ACM-3 again", "ACM-3"), "then-again");
-  EXPECT_EQ(branch_slug("Fix the login page now, please, today and tomorrow", ""), "fix-the-login-page-now-please")
-      << "a long title gives its first six words";
+  EXPECT_EQ(branch_slug("Fix the login page now, please, today and tomorrow", ""),
+            "fix-the-login-page-now-please-today-and-tomorrow")
+      << "every word of a long title stays";
   EXPECT_EQ(collect_slug_words("fix--the-login-page-now-please-today"),
             (std::vector<std::string_view>{"fix", "the", "login", "page", "now", "please"}));
   EXPECT_TRUE(collect_slug_words("--").empty());
@@ -66,13 +67,13 @@ TEST(IssueTexts, ForgeLabelsBranchNamesKeysAndReferences) {
            {"ACM-1234567890", false}, {"1AB-2", false}, {"A-1", false}, {"ACM-", false}, {"ACM-1a", false}})
     EXPECT_EQ(looks_like_identifier(text), yes) << text;
 
-  const auto ref = parse_entity_ref("issue:0a1B2c3D-0000-4000-8000-00000000000f");
+  const auto ref = state::issue_view::parse_entity_ref("issue:0a1B2c3D-0000-4000-8000-00000000000f");
   ASSERT_TRUE(ref);
   EXPECT_EQ(ref->first, "issue");
   EXPECT_EQ(ref->second, "0a1B2c3D-0000-4000-8000-00000000000f");
-  EXPECT_FALSE(parse_entity_ref("task:0a1b2c3d-0000-4000-8000-00000000000f"));
-  EXPECT_FALSE(parse_entity_ref("doc:0a1b2c3d-0000-4000-8000-00000000000g"));
-  EXPECT_FALSE(parse_entity_ref("doc:short"));
+  EXPECT_FALSE(state::issue_view::parse_entity_ref("task:0a1b2c3d-0000-4000-8000-00000000000f"));
+  EXPECT_FALSE(state::issue_view::parse_entity_ref("doc:0a1b2c3d-0000-4000-8000-00000000000g"));
+  EXPECT_FALSE(state::issue_view::parse_entity_ref("doc:short"));
 
   EXPECT_EQ(parse_context_kinds({"space", "bogus", "agent"}), (std::vector<std::uint8_t>{2, 0}));
   EXPECT_EQ(parse_context_kinds({"bogus"}), (std::vector<std::uint8_t>{0, 3}));

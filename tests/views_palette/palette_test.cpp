@@ -474,7 +474,7 @@ TEST(Palette, ScopeKeysAndTheQueryComingBack) {
   f.close();
   {
     std::lock_guard guard(views::palette::LAST_QUERY.lock);
-    views::palette::LAST_QUERY.value = views::palette::PaletteMemory{"old", true, 0};
+    views::palette::LAST_QUERY.value = views::palette::RememberedQuery{"old", true, 0};
   }
   f.open();
   EXPECT_EQ(f.palette().query(), "");

@@ -87,6 +87,21 @@ struct WrittenTree {
   std::vector<WrittenFile> files;
 };
 
+// The panel's placeholder when there is nothing to show: the terminal icon over the text.
+ui::Div render_empty_message(ui::App& app, std::string_view text) {
+  const blocks::Look look(app);
+  return ui::div()
+      .id("context-empty")
+      .flex_col()
+      .items_center()
+      .pt(ui::rems(2))
+      .gap(ui::rems(0.5f))
+      .text_size(look.px(12))
+      .text_color(blocks::hsla(look.c().fg_faint()))
+      .child(blocks::make_icon("terminal", 18 * look.z, blocks::hsla(look.c().fg_faint())))
+      .child(ui::text(std::string(text)).whitespace_normal());
+}
+
 ui::AnyElement build_written_file_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
                                       const ui::WeakView<ContextPanel>& weak, ui::App& app) {
   const blocks::Look look(app);
@@ -194,19 +209,6 @@ struct PanelRender {
 
   // ---- small pieces
 
-  ui::Div render_empty_message(std::string_view text) {
-    return ui::div()
-        .id("context-empty")
-        .flex_col()
-        .items_center()
-        .pt(ui::rems(2))
-        .gap(ui::rems(0.5f))
-        .text_size(px(12))
-        .text_color(hsla(c().fg_faint()))
-        .child(blocks::make_icon("terminal", 18 * z(), hsla(c().fg_faint())))
-        .child(ui::text(std::string(text)).whitespace_normal());
-  }
-
   using SectionToggle = std::function<void(ContextPanel&, ui::Context<ContextPanel>&)>;
   // A collapsible section's header: caret and title; a click runs `toggle`.
   ui::AnyElement render_section_header(std::string id, std::string title, bool open, SectionToggle toggle) {
@@ -278,7 +280,7 @@ struct PanelRender {
                       .text_color(hsla(c().fg()))
                       .overflow_y_scroll();
       if (!p.subject_ || !p.subject_->conversation_id)
-        body = std::move(body).child(render_empty_message("No agent in this pane."));
+        body = std::move(body).child(context_panel::render_empty_message(cx.app(), "No agent in this pane."));
       else
         for (auto& block : render_agent_details(*p.subject_)) body = std::move(body).child(std::move(block));
       return std::move(root).child(std::move(body));
@@ -322,7 +324,7 @@ struct PanelRender {
                     .text_color(hsla(c().fg()))
                     .overflow_y_scroll();
     if (shown == ContextView::None || !p.subject_)
-      body = std::move(body).child(render_empty_message("Open a space to see the context of the focused pane."));
+      body = std::move(body).child(context_panel::render_empty_message(cx.app(), "Open a space to see the context of the focused pane."));
     else if (shown == ContextView::Codebase)
       body = std::move(body).child(codebase_view(p.subject_->space_id));
     else

@@ -87,23 +87,23 @@ ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
 
 }  // namespace
 
-QuerySlot LAST_QUERY;
+PaletteMemory LAST_QUERY;
 
 void Palette::remember_query() {
   if (new_tab_) return;
   std::lock_guard guard(LAST_QUERY.lock);
-  LAST_QUERY.value = PaletteMemory{std::move(query_), all_workspaces_, monotonic_ms()};
+  LAST_QUERY.value = RememberedQuery{std::move(query_), all_workspaces_, monotonic_ms()};
 }
 
 void Palette::restore_query_input(const std::string& query, ui::App& app) {
   ui::replace_input_text(app, input_, query);
 }
 
-std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms) {
+std::optional<RememberedQuery> recall_query(std::int64_t now_monotonic_ms) {
   std::lock_guard guard(LAST_QUERY.lock);
   if (!LAST_QUERY.value) return std::nullopt;
   // A moment that lies ahead of now counts as fresh.
-  if (now_monotonic_ms - LAST_QUERY.value->moment_ms >= kMemoryMs) return std::nullopt;
+  if (now_monotonic_ms - LAST_QUERY.value->stored_at >= kMemoryMs) return std::nullopt;
   return LAST_QUERY.value;
 }
 
@@ -136,7 +136,7 @@ Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Con
   if (!new_tab) {
     if (auto memory = recall_query(monotonic_ms())) {
       query_ = memory->query;
-      all_workspaces_ = memory->all_workspaces;
+      all_workspaces_ = memory->every_workspace;
       if (!query_.empty()) restore_query_input(query_, app);
     }
   }

@@ -202,20 +202,20 @@ class Palette {
 };
 
 // What the last palette closed left: its query and scope, and when it closed.
-struct PaletteMemory {
+struct RememberedQuery {
   std::string query;
-  bool all_workspaces = false;
-  std::int64_t moment_ms = 0;  // the monotonic clock, in milliseconds
+  bool every_workspace = false;
+  std::int64_t stored_at = 0;  // the monotonic clock, in milliseconds
 };
 // The one slot the palettes share, behind its own lock: empty at start, then what the last
 // palette closed (`Palette::remember_query`) left; reads copy it and never empty it.
-struct QuerySlot {
+struct PaletteMemory {
   std::mutex lock;
-  std::optional<PaletteMemory> value;
+  std::optional<RememberedQuery> value;
 };
-extern QuerySlot LAST_QUERY;
+extern PaletteMemory LAST_QUERY;
 // What the slot holds when it was stored less than 20 seconds before `now_monotonic_ms`.
-std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms);
+std::optional<RememberedQuery> recall_query(std::int64_t now_monotonic_ms);
 void forget_query();
 
 }  // namespace views::palette

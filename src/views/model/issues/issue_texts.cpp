@@ -83,9 +83,14 @@ std::string branch_slug(std::string_view title, std::string_view identifier) {
     else mapped += '-';
   }
   std::string out;
-  for (const std::string_view word : collect_slug_words(mapped)) {
-    if (!out.empty()) out += '-';
-    out += word;
+  for (std::size_t start = 0; start <= mapped.size();) {
+    std::size_t end = mapped.find('-', start);
+    if (end == std::string::npos) end = mapped.size();
+    if (end > start) {
+      if (!out.empty()) out += '-';
+      out.append(mapped, start, end - start);
+    }
+    start = end + 1;
   }
   return out.empty() ? "work" : out;
 }
@@ -118,16 +123,6 @@ bool looks_like_identifier(std::string_view text) {
   return true;
 }
 
-std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text) {
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const auto kind = text.substr(0, colon), id = text.substr(colon + 1);
-  if ((kind != "doc" && kind != "issue") || id.size() != 36) return std::nullopt;
-  for (char c : id)
-    if (!(is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-')) return std::nullopt;
-  return std::make_pair(std::string(kind), std::string(id));
-}
-
 std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
   static constexpr std::string_view k[] = {"agent", "worktree", "space", "workspace"};
   std::vector<std::uint8_t> out;
@@ -144,3 +139,17 @@ std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& wo
 }
 
 }  // namespace state::issues
+
+namespace state::issue_view {
+
+std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto kind = text.substr(0, colon), id = text.substr(colon + 1);
+  if ((kind != "doc" && kind != "issue") || id.size() != 36) return std::nullopt;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-')) return std::nullopt;
+  return std::make_pair(std::string(kind), std::string(id));
+}
+
+}  // namespace state::issue_view

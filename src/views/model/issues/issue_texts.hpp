@@ -26,8 +26,7 @@ std::string describe_activity(std::string_view type, const std::optional<std::st
 std::string forge_link_label(std::string_view url);
 
 // A branch name from the title without the identifier: lower case, letters and digits, the
-// accented letters plain, everything else a "-" between words, at most the first six words;
-// "work" when nothing is left.
+// accented letters plain, everything else a "-" between words; "work" when nothing is left.
 std::string branch_slug(std::string_view title, std::string_view identifier);
 // The first six non-empty pieces between the "-" of a slug, in order.
 std::vector<std::string_view> collect_slug_words(std::string_view slug);
@@ -36,9 +35,6 @@ std::vector<std::string_view> collect_slug_words(std::string_view slug);
 // "-", then 1 to 9 digits.
 bool looks_like_identifier(std::string_view text);
 
-// "issue:<36 hex digits or dashes>" or "doc:..." as its kind and id; anything else none.
-std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text);
-
 // The context kinds named: agent 0, worktree 1, space 2, workspace 3 (compared exactly), others
 // skipped, in word order.
 std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
@@ -46,3 +42,8 @@ std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
 std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words);
 
 }  // namespace state::issues
+
+namespace state::issue_view {
+// "issue:<36 hex digits or dashes>" or "doc:..." as its kind and id; anything else none.
+std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text);
+}  // namespace state::issue_view

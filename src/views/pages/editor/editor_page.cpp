@@ -79,7 +79,7 @@ std::optional<std::string> workspace_of(const PlaceContext& context) {
 }  // namespace
 
 LinkTarget classify_link(std::string_view target) {
-  if (auto ref = state::issues::parse_entity_ref(target))
+  if (auto ref = state::issue_view::parse_entity_ref(target))
     return {ref->first == "doc" ? LinkTarget::Kind::Document : LinkTarget::Kind::Issue, std::move(ref->second)};
   if (target.size() < 5) return {};
   if (target.starts_with("wiki:")) {
