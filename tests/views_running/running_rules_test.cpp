@@ -114,7 +114,7 @@ TEST(RunningTexts, StartTimesCopiedDetailsAndHosts) {
   host.last_url = "";
   EXPECT_EQ(rc::host_process_log_url(host, "process:42"), "/processes?log=process:42");
   host.last_url.reset();
-  EXPECT_EQ(run::port_url(run::describe_host_name(host), 5173), "http://box.lan:5173");
+  EXPECT_EQ(run::describe_host_name(host), "box.lan");
 }
 
 TEST(RunningTexts, DetailsOfEachKind) {

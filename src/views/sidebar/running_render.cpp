@@ -5,6 +5,8 @@
 #include <iterator>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
 #include "api/client.hpp"
 #include "api/failure.hpp"
 #include "remote/connection.hpp"
@@ -207,20 +209,25 @@ std::vector<sidebar::TreeRowAction> Sidebar::make_open_port_entries(const Sideba
   std::vector<sidebar::TreeRowAction> out;
   if (ports.empty()) return out;
   const std::string host = RunPullsParts::describe_current_host_name(s);
-  const std::string url = run::port_url(host, ports.front());
+  const std::string url = port_url(s, ports.front());
   out.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
                            [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   return out;
+}
+
+std::string Sidebar::port_url(const Sidebar& s, std::uint16_t port) {
+  return fmt::format("http://{}:{}", RunPullsParts::describe_current_host_name(s), port);
 }
 
 std::vector<menu::MenuEntry> Sidebar::make_port_menu_entries(const Sidebar& s, const std::vector<std::uint16_t>& ports) {
   const std::string host = RunPullsParts::describe_current_host_name(s);
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
-  for (auto& address : format_port_addresses(host, ports))
-    out.push_back(menu::MenuEntry::item("Open " + address + " in browser")
+  const auto addresses = format_port_addresses(host, ports);
+  for (std::size_t i = 0; i < ports.size(); ++i)
+    out.push_back(menu::MenuEntry::item("Open " + addresses[i] + " in browser")
                       .with_icon(menu::MenuIcon::named("open"))
-                      .on_select([url = "http://" + address](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+                      .on_select([url = port_url(s, ports[i])](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   return out;
 }
 
@@ -228,11 +235,9 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
     const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
     const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) const {
-  using P = RunPullsParts;
   const Sidebar& s = *this;
-  const std::string host = P::describe_current_host_name(s);
   std::vector<menu::MenuEntry> out = make_port_menu_entries(s, ports);
-  if (!ports.empty()) out.push_back(views::ui::make_copy_entry("Copy address", run::port_url(host, ports.front())));
+  if (!ports.empty()) out.push_back(views::ui::make_copy_entry("Copy address", port_url(s, ports.front())));
   if (s.api_)
     if (auto link = remote::connection::process_log_url(*s.api_, log_key))
       out.push_back(menu::MenuEntry::item("Show log in browser")

@@ -231,6 +231,8 @@ class Sidebar {
   // One "Open host:port in browser" entry per port, in order, with the "open" icon; choosing it
   // opens "http://host:port" in the browser. The row's own button: the first port's alone.
   static std::vector<menu::MenuEntry> make_port_menu_entries(const Sidebar& s, const std::vector<std::uint16_t>& ports);
+  // "http://<host>:<port>", the host being the one the sidebar's connection reaches.
+  static std::string port_url(const Sidebar& s, std::uint16_t port);
   static std::vector<TreeRowAction> make_open_port_entries(const Sidebar& s, const std::vector<std::uint16_t>& ports);
   // The running rows' menu steps: a link in the system browser, the row's details dialog, the
   // row's space opened as a click on its row does (nothing once the space is no longer listed).

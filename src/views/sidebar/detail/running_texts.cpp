@@ -96,7 +96,6 @@ std::optional<std::string> preferred_address(const records::Host& host) {
 
 std::string describe_host_name(const records::Host& host) { return host_of_url(preferred_address(host).value_or("")); }
 
-std::string port_url(std::string_view host, std::uint16_t port) { return fmt::format("http://{}:{}", host, port); }
 
 Details process_details(const records::RunningProcess& p, std::string_view space_name, std::int64_t now_ms) {
   std::string ports;

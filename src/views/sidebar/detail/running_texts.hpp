@@ -56,8 +56,6 @@ std::string host_of_url(std::string_view url);
 std::optional<std::string> preferred_address(const records::Host& host);
 // The host name under which the host's ports are reached.
 std::string describe_host_name(const records::Host& host);
-// "http://{host}:{port}".
-std::string port_url(std::string_view host, std::uint16_t port);
 
 // ---- Processes ----
 Details process_details(const records::RunningProcess& process, std::string_view space_name, std::int64_t now_ms);
