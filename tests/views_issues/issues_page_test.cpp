@@ -626,7 +626,7 @@ TEST_F(IssuesPageTest, ACardDroppedWhileManyIssuesAreRegroupedIsMovedWhereItWasD
     // The new grouping is asked for, and the card dropped on a column of the one on screen.
     act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
       pg.set_grouping(c.to, cx);
-      pg.drop_issue_on_column(c.issue, c.column, c.before, win, cx);
+      pg.drop_on_group(c.issue, c.column, c.before, win, cx);
     });
     ASSERT_TRUE(h.run_until([&] { return !seen(c.request).empty(); }));
     EXPECT_EQ(seen(c.request)[0].body, c.body);
@@ -1230,20 +1230,20 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
   save("board");
   // Dropped on the first card of "todo" (position 1): one before it.
   ui::Window& win = w().window();
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_issue_on_column("3", "todo", std::string("1"), win, cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("1"), win, cx); });
   ASSERT_TRUE(h.run_until([&] { return !seen("POST /api/issues/3/move").empty(); }));
   EXPECT_EQ(seen("POST /api/issues/3/move")[0].body, R"({"beforeId":"1","status":"todo"})");
   EXPECT_EQ(p().issues()->at(2).position, 0);
   EXPECT_EQ(p().issues()->at(2).status, IssueStatus::Todo);
   // On its own card: nothing.
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_issue_on_column("3", "todo", std::string("3"), win, cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("3"), win, cx); });
   ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(seen("POST /api/issues/3/move").size(), 1u);
   // A refused move says so.
   h.host.route("POST", "/api/issues/{id}/move", [](const test_support::Request&) {
     return test_support::Response::error(500, "boom");
   });
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_issue_on_column("4", "done", std::nullopt, win, cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("4", "done", std::nullopt, win, cx); });
   ASSERT_TRUE(shows_text_starting("Issue move not saved"));
   EXPECT_EQ(p().issues()->at(3).status, IssueStatus::Done);
 }

@@ -289,7 +289,8 @@ json::Result<IssueViews> read_issue_views(std::string_view text) {
   return read_issue_views(*value);
 }
 
-void write_view_state(json::Writer& w, const IssueViewState& state) {
+void IssueViewState::write_json(json::Writer& w) const {
+  const IssueViewState& state = *this;
   w.begin_object();
   w.key("layout");
   w.string(word_of(state.layout));
@@ -336,7 +337,7 @@ void write_issue_views(json::Writer& w, const IssueViews& views) {
     w.key("name");
     w.string(view.name);
     w.key("state");
-    write_view_state(w, view.state);
+    view.state.write_json(w);
     w.end_object();
   }
   w.end_array();
@@ -344,7 +345,7 @@ void write_issue_views(json::Writer& w, const IssueViews& views) {
   w.begin_object();
   for (const auto& [id, state] : views.states) {
     w.key(id);
-    write_view_state(w, state);
+    state.write_json(w);
   }
   w.end_object();
   w.end_object();

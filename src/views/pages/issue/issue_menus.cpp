@@ -28,15 +28,6 @@ using core::trim;
 
 }  // namespace
 
-std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
-                                                   const std::vector<records::IssueEntry>& issues) {
-  // Neither the issue nor anything below it can become its parent.
-  const auto excluded = order::issues::collect_excluded_ids(issues, issue);
-  std::vector<records::IssueEntry> out;
-  for (const auto* other : order::issues::select_parent_candidates(issues, issue, excluded, kMaxParentCandidates))
-    out.push_back(*other);
-  return out;
-}
 
 
 ui::Hsla status_color(ui::App& app, records::IssueStatus s) {
@@ -205,3 +196,18 @@ std::vector<menu::MenuEntry> render_issue_picker_entries(ui::App& app, const std
 }
 
 }  // namespace views::issues
+
+namespace state::issues {
+
+std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
+                                                   const std::vector<records::IssueEntry>& issues) {
+  // Neither the issue nor anything below it can become its parent.
+  const auto excluded = views::order::issues::collect_excluded_ids(issues, issue);
+  std::vector<records::IssueEntry> out;
+  for (const auto* other : views::order::issues::select_parent_candidates(issues, issue, excluded,
+                                                                         views::pages::issue::kMaxParentCandidates))
+    out.push_back(*other);
+  return out;
+}
+
+}  // namespace state::issues

@@ -16,6 +16,13 @@
 #include "views/menu/entries.hpp"
 #include "views/model/issues/due_dates.hpp"
 
+namespace state::issues {
+// The issues that may become the issue's parent: same workspace, still open, neither the issue
+// nor one of its descendants, the first 30 in list order.
+std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
+                                                   const std::vector<records::IssueEntry>& issues);
+}  // namespace state::issues
+
 // What the issue page's property menus offer and the texts around them, apart from the page so
 // that each rule can be checked on its own: the priority, status, label, due-date, parent and
 // add-link entries, the short form of a due date, the reading of a typed one, and the colour a
@@ -29,10 +36,7 @@ using state::issues::format_due_date;
 using state::issues::kDueDateError;
 using state::issues::parse_due_date;
 
-// The issues that may become the issue's parent: same workspace, still open, neither the issue
-// nor one of its descendants, the first 30 in list order.
-std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
-                                                   const std::vector<records::IssueEntry>& issues);
+using state::issues::parent_candidates;
 inline constexpr std::size_t kMaxParentCandidates = 30;
 inline constexpr std::size_t kMaxLinkDocuments = 40;
 

@@ -633,7 +633,7 @@ void IssuesPage::on_card_drag_move(const std::string& column_key, const ui::Drag
 void IssuesPage::on_card_drop(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
                               ui::Window& window, Cx& cx) {
   window.stop_propagation();
-  drop_issue_on_column(dragged.id, column_key, card_id, window, cx);
+  drop_on_group(dragged.id, column_key, card_id, window, cx);
 }
 
 void IssuesPage::toggle_sub_issues(const std::string& issue_id, ui::Window& window, Cx& cx) {
@@ -644,7 +644,7 @@ void IssuesPage::toggle_sub_issues(const std::string& issue_id, ui::Window& wind
 }
 
 void IssuesPage::on_column_drop(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx) {
-  drop_issue_on_column(dragged.id, column_key, std::nullopt, window, cx);
+  drop_on_group(dragged.id, column_key, std::nullopt, window, cx);
 }
 
 void IssuesPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
@@ -658,8 +658,8 @@ void IssuesPage::on_page_mouse_down(ui::Window& window, Cx&) {
   focus_handle_.focus(window);
 }
 
-void IssuesPage::drop_issue_on_column(const std::string& issue_id, const std::string& group_key,
-                                      const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
+void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& group_key,
+                               const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
   dragged_issue_id_.reset();
   drag_over_group_.reset();
   auto state = current_state();

@@ -218,10 +218,10 @@ class IssuesPage {
   // Closes the search: the field goes, its text and the page's search text are emptied, and the
   // page takes the keyboard back.
   void clear_search(ui::Window& window, Cx& cx);
-  // Moves the dropped issue into the column `column_key`; in a manual order it goes before the
+  // Moves the dropped issue into the group `group_key`; in a manual order it goes before the
   // card `before_id`, or after the column's last card without one.
-  void drop_issue_on_column(const std::string& issue_id, const std::string& column_key,
-                            const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
+  void drop_on_group(const std::string& issue_id, const std::string& group_key,
+                     const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
 
   // ---- the handlers the render registers ----
   // The pointer over a row or card puts the keyboard cursor there (a redraw only when it moved).
