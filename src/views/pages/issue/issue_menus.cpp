@@ -1,4 +1,5 @@
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issue/issue_page.hpp"
 
 #include "views/model/spaces/space_lists.hpp"
 
@@ -69,8 +70,8 @@ std::vector<MenuEntry> label_entries(ui::App& app, const std::vector<records::Is
   return out;
 }
 
-std::vector<MenuEntry> make_due_shortcut_entry(std::vector<MenuEntry> menu, std::string label, int days, Day today,
-                                               DueDateSetter set) {
+std::vector<MenuEntry> IssuePage::make_due_shortcut_entry(std::vector<MenuEntry> menu, std::string label, int days,
+                                                          Day today, DueDateSetter set) {
   const std::string day = day_text(today, days);
   // The day is worked out again when chosen: a menu left open past midnight sets the days
   // after the day of the choice.
@@ -82,7 +83,7 @@ std::vector<MenuEntry> make_due_shortcut_entry(std::vector<MenuEntry> menu, std:
 std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, Action custom) {
   std::vector<MenuEntry> out;
   for (const auto& [label, days] : {std::pair{"Today", 0}, std::pair{"Tomorrow", 1}, std::pair{"Next week", 7}})
-    out = make_due_shortcut_entry(std::move(out), label, days, today, set);
+    out = IssuePage::make_due_shortcut_entry(std::move(out), label, days, today, set);
   out.push_back(MenuEntry::item("Custom\u2026").with_icon(MenuIcon::named("pencil")).on_select(std::move(custom)));
   if (has_due)
     out.push_back(MenuEntry::item("Clear").with_icon(MenuIcon::named("close")).on_select(

@@ -58,10 +58,6 @@ std::vector<menu::MenuEntry> label_entries(ui::App& app, const std::vector<recor
                                            const std::vector<std::string>& chosen, Choose<std::string> toggle,
                                            Action new_label);
 // "Today", "Tomorrow", "Next week" with their short days, "Custom…", and "Clear" when `has_due`.
-// The menu with one more due-date shortcut: `label`, the day `days` after `today` beside it, which
-// a choice works out again on the day it is made.
-std::vector<menu::MenuEntry> make_due_shortcut_entry(std::vector<menu::MenuEntry> menu, std::string label, int days,
-                                                     Day today, DueDateSetter set);
 std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set,
                                          Action custom);
 // The entry of the next document from `position` on (moved past it) that belongs to the

@@ -22,6 +22,7 @@
 #include "views/menu/popup.hpp"
 #include "views/page_request.hpp"
 #include "views/page_event.hpp"
+#include "views/pages/issue/issue_menus.hpp"
 
 // The page of one issue: its title and description, edited in place and saved by themselves
 // 400 ms after the last keystroke (and on the way out when the page closes first), its
@@ -55,6 +56,10 @@ class IssuePage {
   static constexpr std::chrono::seconds kRefreshTimeout{60};
 
   IssuePage(api::client::Client api, std::string issue_id, Cx& cx);
+  // The due-date menu with one more shortcut: `label`, the day `days` after `today` beside it,
+  // which a choice works out again on the day it is made.
+  static std::vector<menu::MenuEntry> make_due_shortcut_entry(std::vector<menu::MenuEntry> menu, std::string label,
+                                                              int days, Day today, DueDateSetter set);
   ui::AnyElement render(ui::Window& window, Cx& cx);
   // Escape while the description is being edited and no menu is open: the editing ends, the key
   // goes no further and the page takes the keyboard.
