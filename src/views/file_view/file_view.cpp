@@ -165,7 +165,7 @@ void FileView::subscribe_to_draft(Cx& cx) {
   const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   if (!draft) return;
   // Edits mark the draft dirty while they differ from the text last loaded or saved.
-  draft_subscription_ = cx.observe(draft->editor, [](FileView& v, const ui::View<ui::kit::CodeEditor>& editor, Cx& vcx) {
+  editor_subscription_ = cx.observe(draft->editor, [](FileView& v, const ui::View<ui::kit::CodeEditor>& editor, Cx& vcx) {
     const auto* d = FileDrafts::draft_entry(vcx.app(), v.state_.pane_id, v.state_.path);
     if (!d) return;
     // Sizes first: a keystroke in a file of megabytes must not copy it to find it changed.
@@ -198,7 +198,7 @@ void FileView::finish_editing(ui::Window& window, Cx& cx) {
       (void)weak.update(a, [](FileView& v, Cx& vcx) {
         FileDrafts::clear_pane(vcx.app(), v.state_.pane_id);
         v.editing_ = false;
-        v.draft_subscription_.reset();
+        v.editor_subscription_.reset();
         v.state_.editor_subscription.reset();
         v.state_.edit_error.reset();
         vcx.notify();
@@ -365,7 +365,7 @@ ui::AnyElement FileView::render(ui::Window& window, Cx& cx) {
   window_was_active_ = active;
   state_.code_prefs = common::CodeView::ensure_global(cx.app());
   if (!editing_ && FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
-  if (editing_ && !state_.edit_error && !draft_subscription_) {
+  if (editing_ && !state_.edit_error && !editor_subscription_) {
     if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
     else if (!state_.loading_source) begin_edit(cx);
   }

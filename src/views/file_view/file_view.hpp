@@ -158,7 +158,7 @@ class FileView {
   std::optional<FileWriter> writer_;
   std::optional<std::string> changed_by_;
   std::optional<double> acknowledged_mtime_;
-  std::optional<ui::Subscription> draft_subscription_;
+  std::optional<ui::Subscription> editor_subscription_;
   // The code view options are the app's: a change made from any pane's menu shows here at once.
   ui::Subscription code_view_subscription_;
 
