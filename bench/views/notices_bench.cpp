@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace views::notices;
+using namespace views::notifications;
 
 struct Pass {
   std::vector<AgentWatch> agents;

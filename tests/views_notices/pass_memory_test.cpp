@@ -20,7 +20,7 @@ namespace pass_memory_test {
 
 namespace {
 
-using namespace views::notices;
+using namespace views::notifications;
 using records::AgentActivity;
 
 template <class V>

@@ -7,7 +7,7 @@ namespace rules_test {
 
 namespace {
 
-using namespace views::notices;
+using namespace views::notifications;
 using records::AgentActivity;
 
 AgentWatch conv(std::string id, AgentActivity activity, std::uint64_t seq = 1) {

@@ -4,7 +4,8 @@
 // settings and the root view use of it as well (the alert sound's rules, the two globals, the inbox)
 // sits in `common/`, so that the notices may watch the sidebar while the sidebar draws the badges:
 //
-// - The pass (`notices/detail/rules.hpp`, pure): `detect_events` compares the sidebar's agents,
+// - The pass (`notices/detail/rules.hpp`, pure, in `views::notifications` beside the global):
+//   `detect_events` compares the sidebar's agents,
 //   requests and batches with the last pass (the first pass only records) and gives events and the
 //   tags of system notifications to withdraw; `route_events` turns them into cards (window in
 //   front, cards on) or system notifications (preferences, mutes, quiet hours, grouped wording).

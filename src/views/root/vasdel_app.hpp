@@ -400,12 +400,12 @@ class VasdelApp {
   // the notice stack drops and adds cards only when that list differs from the one shown.
   // The pass's result applied: the memory kept, the withdrawn notifications taken back, the
   // events routed to cards and system notifications. `agents_listed` are the sidebar's agent keys.
-  void apply_notice_pass(notices::DetectResult result, const state::attention::ActivityList& agents_listed,
+  void apply_notice_pass(notifications::DetectResult result, const state::attention::ActivityList& agents_listed,
                          ui::Window& window, ui::Context<VasdelApp>& cx);
   void sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
                     const state::attention::ActivityList& agents, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Hands each system notification to the platform, its answers recorded to be routed back.
-  static void show_system_notifications(const std::vector<notices::OutgoingNotification>& outgoing, ui::App& app);
+  static void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
   // The window's actions handled on its root: toggles, commands, pages and the window's own.
   static ui::Div with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx);
   // What lies over the window's columns: the agent cards, the reconnecting notice, the palette,
@@ -532,7 +532,7 @@ class VasdelApp {
   bool window_active_ = true;
   // The notification pass: the agents' states it saw last (none until its first pass with data),
   // the cards shown and the number of the last pass that raised any.
-  std::optional<notices::WatchMemory> notify_snapshot_;
+  std::optional<notifications::WatchMemory> notify_snapshot_;
   std::vector<notices::AgentNotice> shown_notices_;
   std::uint64_t notice_seq_ = 0;
   // What the last pass read. The sidebar notifies on every hover and selection; a change that left
@@ -543,7 +543,7 @@ class VasdelApp {
     std::uint64_t shell_agents = 0;
     std::weak_ptr<const std::vector<records::PullRequestGroup>> pulls;
     bool pulls_held = false;
-    std::optional<std::vector<notices::PipelineWatch>> batches;
+    std::optional<std::vector<notifications::PipelineWatch>> batches;
   };
   std::optional<NoticePassInputs> last_notice_pass_;
   // A long host's pass runs on the background pool: one at a time, and a change meanwhile is
@@ -553,7 +553,7 @@ class VasdelApp {
   ui::Task<> notice_pass_task_;
   bool notice_pulls_known_ = false, notice_batches_known_ = false;
   // The requests watched (those an agent works on) and the list they were taken from.
-  std::vector<notices::PullWatch> pull_watches_;
+  std::vector<notifications::PullWatch> pull_watches_;
   std::weak_ptr<const std::vector<records::PullRequestGroup>> watched_pull_groups_;
   // The agents as the previous alert sound pass saw them; none before the first pass.
   std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;

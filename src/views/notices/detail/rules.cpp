@@ -8,7 +8,7 @@
 #include "views/model/wording/wording.hpp"
 #include "state/page_prefs.hpp"
 
-namespace views::notices {
+namespace views::notifications {
 
 namespace {
 
@@ -385,4 +385,4 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
   return out;
 }
 
-}  // namespace views::notices
+}  // namespace views::notifications

@@ -23,7 +23,7 @@
 #include "records/running.hpp"
 #include "state/alerts/alert_prefs.hpp"
 
-namespace views::notices {
+namespace views::notifications {
 
 using records::AgentActivity;
 
@@ -244,4 +244,4 @@ bool should_notify(const AgentEvent& event, const NotifyPrefs& prefs, const Rout
 OutgoingNotification notification_for_event(const AgentEvent& event);
 RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPrefs& prefs, const RouteContext& context);
 
-}  // namespace views::notices
+}  // namespace views::notifications

@@ -16,7 +16,7 @@ using notifications::Notifications;
 
 void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
-  const auto agents_listed = notices::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
+  const auto agents_listed = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
   // Until the host has answered for both kinds of agent, states missing from a list are not news:
   // nothing is compared or raised, but the cards of agents the lists no longer hold still leave.
   if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded()) {
@@ -26,10 +26,10 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
   }
 
   const auto held = sidebar.host_lists().pull_request_groups.shared();
-  std::vector<notices::PipelineWatch> batches;
+  std::vector<notifications::PipelineWatch> batches;
   const auto& batch_list = sidebar.host_lists().integration_batches;
   if (batch_list)
-    for (const auto& b : *batch_list) batches.push_back(notices::watch_batch(b));
+    for (const auto& b : *batch_list) batches.push_back(notifications::watch_batch(b));
   // The same lists as the last pass read: nothing to raise or withdraw.
   const auto& conversations = sidebar.shared_conversations();
   if (last_notice_pass_ && last_notice_pass_->conversations.lock() == conversations &&
@@ -53,12 +53,12 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
     watched_pull_groups_.reset();
   } else if (watched_pull_groups_.lock() != held) {
     pull_watches_.clear();
-    notices::PullWatchWalk walk{*held};
-    while (auto watch = notices::next_pull_watch(walk))
+    notifications::PullWatchWalk walk{*held};
+    while (auto watch = notifications::next_pull_watch(walk))
       if (watch->conversation_id) pull_watches_.push_back(std::move(*watch));
     watched_pull_groups_ = held;
   }
-  const std::vector<notices::PullWatch>& pulls = pull_watches_;
+  const std::vector<notifications::PullWatch>& pulls = pull_watches_;
 
   // A list that arrives after the first pass counts as already known: what it holds was there
   // before, so it raises nothing on its own arrival.
@@ -79,31 +79,31 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
     notice_pass_in_flight_ = true;
     auto work = [snapshot = std::move(notify_snapshot_), conversations, shell = sidebar.shell_agents(), pulls,
                  batches = std::move(batches)]() mutable {
-      const auto agents = notices::build_candidates(*conversations, shell);
-      return notices::detect_events(std::move(snapshot), agents, pulls, batches);
+      const auto agents = notifications::build_candidates(*conversations, shell);
+      return notifications::detect_events(std::move(snapshot), agents, pulls, batches);
     };
     notify_snapshot_.reset();
     notice_pass_task_ = tasks::start_view_task(
         cx, window.handle(), std::move(work),
-        [](VasdelApp& app, notices::DetectResult result, ui::Window& shown, ui::Context<VasdelApp>& acx) {
+        [](VasdelApp& app, notifications::DetectResult result, ui::Window& shown, ui::Context<VasdelApp>& acx) {
           // This step runs inside the task: let it finish on its own, so that a pass started
           // below may take the task's place without ending the one still running.
           app.notice_pass_task_.detach();
           app.notice_pass_in_flight_ = false;
           // The cards stay for the agents the sidebar lists now (the keys borrow from its lists).
           const sidebar::Sidebar& now = app.sidebar_.read(acx.app());
-          app.apply_notice_pass(std::move(result), notices::build_activity_pairs(now.conversations(), now.shell_agents()),
+          app.apply_notice_pass(std::move(result), notifications::build_activity_pairs(now.conversations(), now.shell_agents()),
                                 shown, acx);
           // The lists changed while it ran: their pass now.
           if (std::exchange(app.notice_pass_again_, false)) app.update_notifications(shown, acx);
         });
     return;
   }
-  const auto agents = notices::build_candidates(sidebar.conversations(), sidebar.shell_agents());
-  apply_notice_pass(notices::detect_events(std::move(notify_snapshot_), agents, pulls, batches), agents_listed, window, cx);
+  const auto agents = notifications::build_candidates(sidebar.conversations(), sidebar.shell_agents());
+  apply_notice_pass(notifications::detect_events(std::move(notify_snapshot_), agents, pulls, batches), agents_listed, window, cx);
 }
 
-void VasdelApp::apply_notice_pass(notices::DetectResult result, const state::attention::ActivityList& agents_listed,
+void VasdelApp::apply_notice_pass(notifications::DetectResult result, const state::attention::ActivityList& agents_listed,
                                   ui::Window& window, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   notify_snapshot_ = std::move(result.memory);
@@ -120,15 +120,15 @@ void VasdelApp::apply_notice_pass(notices::DetectResult result, const state::att
   // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
   // is gone: those cards leave.
   std::vector<state::attention::IncomingEntry> incoming;
-  std::vector<notices::OutgoingNotification> outgoing;
+  std::vector<notifications::OutgoingNotification> outgoing;
   if (!result.events.empty()) {
-    notices::RouteContext context;
+    notifications::RouteContext context;
     context.window_active = window_active_;
     context.muted = n.muted_agents;
     const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
     context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
     collect_on_screen_agents(context.on_screen, sidebar);
-    auto routed = notices::route_events(result.events, n.prefs, context);
+    auto routed = notifications::route_events(result.events, n.prefs, context);
     for (const auto& card : routed.cards)
       incoming.push_back({card.agent_id, static_cast<std::uint8_t>(card.needs_you ? 1 : 0)});
     outgoing = std::move(routed.notifications);
@@ -158,7 +158,7 @@ void VasdelApp::sync_notices(const std::vector<state::attention::IncomingEntry>&
   });
 }
 
-void VasdelApp::show_system_notifications(const std::vector<notices::OutgoingNotification>& outgoing, ui::App& app) {
+void VasdelApp::show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app) {
   auto notifier = app.services().notifier;
   if (!notifier) return;
   auto& n = Notifications::ensure_global(app);
