@@ -22,7 +22,7 @@
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/code_view.hpp"
@@ -54,8 +54,8 @@ struct Sidebar {
     r.detail = std::to_string(i % 60) + "m";
     r.selected = static_cast<int>(i) == selected;
     r.trailing.push_back(blocks::make_agent_status_icon(app, static_cast<records::AgentActivity>(i % 3), look.zoomed(12)));
-    r.trailing.push_back(blocks::render_pull_request_number_chip(
-        app, blocks::PullRequestChipData{"", kStates[i % 4], static_cast<std::uint32_t>(100 + i % 900), i % 11 == 0, ""}));
+    r.trailing.push_back(views::ui::render_pull_request_number_chip(
+        app, views::ui::PullRequestChipData{"", kStates[i % 4], static_cast<std::uint32_t>(100 + i % 900), i % 11 == 0, ""}));
     return views::sidebar::Sidebar::render_tree_row(app, std::move(r));
   }
 

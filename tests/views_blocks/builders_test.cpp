@@ -16,7 +16,7 @@
 #include "views/blocks/hints.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/document_rows.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/polyline.hpp"

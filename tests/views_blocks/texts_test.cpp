@@ -8,7 +8,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/hints.hpp"
 #include "views/blocks/document_rows.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/measure.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/runs.hpp"
@@ -193,16 +193,17 @@ TEST(Names, IdsAndForges) {
   EXPECT_EQ(segment_element_id("agents-sort", "By state"), "agents-sort-by-state");
   EXPECT_EQ(segment_element_id("pr-tab", "Pull requests"), "pr-tab-pull-requests");
   EXPECT_EQ(segment_element_id("x", "\u00c9T\u00c9_1"), "x-\u00e9t\u00e9_1");
+  using views::ui::Forge;
   const std::pair<const char*, Forge> forges[] = {
       {"https://github.com/o/r/pull/1", Forge::GitHub}, {"github.com/o/r", Forge::GitHub},
       {"https://api.GitHub.com/x", Forge::GitHub},      {"https://notgithub.com/x", Forge::None},
       {"https://git.GitLab.example/x", Forge::GitLab},  {"https://example.org/x", Forge::None},
       {"ssh://a://github.com/b", Forge::None},
   };
-  for (const auto& [url, forge] : forges) EXPECT_EQ(forge_of_url(url), forge) << url;
-  EXPECT_TRUE(tool_logo("codex")->tinted);
-  EXPECT_FALSE(tool_logo("claude")->tinted);
-  EXPECT_FALSE(tool_logo("Claude"));
+  for (const auto& [url, forge] : forges) EXPECT_EQ(views::ui::forge_of_url(url), forge) << url;
+  EXPECT_TRUE(views::ui::tool_logo("codex")->tinted);
+  EXPECT_FALSE(views::ui::tool_logo("claude")->tinted);
+  EXPECT_FALSE(views::ui::tool_logo("Claude"));
   EXPECT_EQ(ai_actions_for("  \n").size(), 1u);
   EXPECT_EQ(ai_actions_for("some text").size(), 11u);
   EXPECT_EQ(listing_shown_name({"a/notes.md", "notes.md", std::nullopt}), "notes");

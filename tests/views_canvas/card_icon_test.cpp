@@ -10,7 +10,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/canvas/agent_canvas.hpp"
@@ -44,7 +44,7 @@ std::vector<ui::DrawOp> card_icon_paint(blocks_test::Fixture& f, const std::func
 TEST(CanvasCardIcon, EachCardPaintsTheIconOfItsKindToolAndState) {
   auto badged = [](AgentActivity a) {
     return [a](ui::App& app, float s) {
-      return vb::make_icon_with_badge(app, vb::make_agent_tool_logo(app, "codex", s), vb::make_agent_status_icon(app, a, 9 * s / 14),
+      return vb::make_icon_with_badge(app, views::ui::make_agent_tool_logo(app, "codex", s), vb::make_agent_status_icon(app, a, 9 * s / 14),
                                       colour(app, panel), std::nullopt, s / 14);
     };
   };
@@ -78,7 +78,7 @@ TEST(CanvasCardIcon, EachCardPaintsTheIconOfItsKindToolAndState) {
       {"tool agent needing the user", [](sc::CanvasCard& c) { c.tool = "codex"; c.status = sc::CardStatus::Blocked; }, badged(AgentActivity::Blocked)},
       {"tool agent working", [](sc::CanvasCard& c) { c.tool = "codex"; c.status = sc::CardStatus::Working; }, badged(AgentActivity::Working)},
       {"tool agent not running: the logo alone", [](sc::CanvasCard& c) { c.tool = "codex"; c.status = sc::CardStatus::TerminalClosed; },
-       [](ui::App& app, float s) { return vb::make_agent_tool_logo(app, "codex", s); }},
+       [](ui::App& app, float s) { return views::ui::make_agent_tool_logo(app, "codex", s); }},
       {"tool on a file pane: its file's type", [](sc::CanvasCard& c) { c.tool = "codex"; c.status = sc::CardStatus::FilePane; c.note = "a.py"; },
        [](ui::App& app, float s) { return ui::AnyElement(views::code_view::make_file_type_icon(app, "a.py", s)); }},
   };

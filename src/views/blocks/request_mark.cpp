@@ -3,7 +3,7 @@
 #include "views/model/forge/forge.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/tooltip.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
@@ -29,10 +29,10 @@ std::string request_mark_tooltip(std::string_view url, std::string_view state) {
 ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std::string_view url, std::string_view state,
                                         ui::Hsla backdrop, std::optional<BadgeHover> hover) {
   const Look look(app);
-  const ui::Hsla color = pull_request_state_color(app, state);
+  const ui::Hsla color = ui::pull_request_state_color(app, state);
   auto box = ui::div().id(id).flex_none().flex_row().items_center();
   // The badged logo keeps its own 3 px margin; the plain icon gets the same one here.
-  if (auto logo = make_forge_logo(app, url, look.zoomed(14)))
+  if (auto logo = ui::make_forge_logo(app, url, look.zoomed(14)))
     box = std::move(box).child(make_icon_with_badge(app, std::move(*logo),
                                                     make_icon("pull-request", look.zoomed(9), color), backdrop,
                                                     std::move(hover), 1.0f));

@@ -9,7 +9,7 @@
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"

@@ -13,7 +13,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
@@ -97,7 +97,7 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
   const bool live = sc::is_live(card.status);
   if (card.tool) {
     if (card.status == sc::CardStatus::FilePane) return file_icon();
-    auto logo = blocks::make_agent_tool_logo(app, *card.tool, size);
+    auto logo = ui::make_agent_tool_logo(app, *card.tool, size);
     if (!live) return logo;
     return blocks::make_icon_with_badge(app, std::move(logo), status_icon(9 * size / 14), hsla(c.panel()), std::nullopt,
                                         size / 14);

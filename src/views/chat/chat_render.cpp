@@ -11,7 +11,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
@@ -98,7 +98,7 @@ struct ChatRender {
                      .child(render_key_cap(*colors, z, "Esc"))
                      .child(ui::text("stops the agent"));
     auto column = ui::div().id("chat-empty").flex_col().gap(px(8)).pb(px(8));
-    if (v.tool_) column = std::move(column).child(blocks::make_agent_tool_logo(cx.app(), *v.tool_, 20 * z));
+    if (v.tool_) column = std::move(column).child(ui::make_agent_tool_logo(cx.app(), *v.tool_, 20 * z));
     return std::move(column)
         .child(ui::div().text_size(px(15)).font_medium().text_color(c(colors->fg())).child(ui::text("What should the agent do?")))
         .child(ui::div().text_size(px(13)).text_color(c(colors->fg_subtle())).child(

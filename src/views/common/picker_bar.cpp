@@ -5,7 +5,7 @@
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 #include "records/agents.hpp"
@@ -149,7 +149,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                    .bg(hsla(bar.menu_open ? look.c().hover() : look.c().control()))
                    .text_color(hsla(look.c().fg_muted()))
                    .child(blocks::make_shared_cell_canvas(bar.agent_bounds))
-                   .child(blocks::make_agent_tool_logo(app, bar.pick.tool, look.zoomed(12)))
+                   .child(ui::make_agent_tool_logo(app, bar.pick.tool, look.zoomed(12)))
                    .child(ui::div()
                               .max_w(look.px(200))
                               .min_w(ui::px(0))

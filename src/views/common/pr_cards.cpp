@@ -6,7 +6,7 @@
 #include "views/model/forge/forge.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/blocks/icons.hpp"
@@ -332,11 +332,11 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   ui::Div chip;
   ui::kit::TooltipBuilder card;
   if (first.others == 0) {
-    chip = blocks::render_pull_request_number_chip(app, blocks::PullRequestChipData(first.badge, ""));
+    chip = ui::render_pull_request_number_chip(app, ui::PullRequestChipData(first.badge, ""));
     card = build_pull_request_card(first.badge, card_text);
   } else {
     // Shown beside others, its colour says whether it wants a look before its state.
-    ui::Hsla colour = blocks::pull_request_chip_color(app, blocks::PullRequestChipData(first.badge, ""));
+    ui::Hsla colour = ui::pull_request_chip_color(app, ui::PullRequestChipData(first.badge, ""));
     if (first.rank == state::pr_card::PullRequestCategory::NeedsAttention) colour = blocks::hsla(c.pull_closed());
     else if (auto cached = state::pr_card::lookup_cached_card(first.badge.url)) {
       switch (cached->status) {
@@ -346,7 +346,7 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
         case records::PullRequestStatus::Closed: colour = blocks::hsla(c.pull_closed()); break;
       }
     }
-    chip = blocks::make_pull_request_chip(app, colour)
+    chip = ui::make_pull_request_chip(app, colour)
                .child(ui::text(std::to_string(first.badge.number)))
                .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("+" + std::to_string(first.others))));
     // The card lists every request, in the badge's order.

@@ -24,7 +24,7 @@
 #include "views/blocks/folder_row.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
@@ -788,7 +788,7 @@ struct PanelRender {
                               .flex_col()
                               .gap(px(10))
                               .child(detail_row("details-row-provider", "Provider",
-                                                tag(blocks::make_agent_tool_logo(cx.app(), seat.tool_id, 12 * z()),
+                                                tag(ui::make_agent_tool_logo(cx.app(), seat.tool_id, 12 * z()),
                                                     seat.display_name)))
                               .child(detail_row("details-row-seat", "Seat", tag(std::nullopt, seat.seat_label))));
   }
@@ -933,7 +933,7 @@ struct PanelRender {
         logo = ui::AnyElement(ui::div()
                                   .relative()
                                   .flex_none()
-                                  .child(blocks::make_agent_tool_logo(cx.app(), s.tool.value_or("claude"), 10 * z()))
+                                  .child(ui::make_agent_tool_logo(cx.app(), s.tool.value_or("claude"), 10 * z()))
                                   .child(ui::div()
                                              .id("vasdel-new-agent-badge")
                                              .absolute()

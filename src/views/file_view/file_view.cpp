@@ -36,7 +36,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
@@ -471,7 +471,7 @@ ui::AnyElement FileView::render_writer_strip(ui::App& app) const {
               ui::div().absolute().top(ui::px(0)).left(ui::px(0)).right(ui::px(0)).h(look.px(2)).bg(hsla(c.accent())), "file-writing",
               ui::Animation{std::chrono::milliseconds(600), true, ui::easing::ease_in_out_quad},
               views::anim::pulse())))
-          .child(ui::AnyElement(blocks::make_agent_tool_logo(app, writer_->tool, look.zoomed(14))))
+          .child(ui::AnyElement(ui::make_agent_tool_logo(app, writer_->tool, look.zoomed(14))))
           .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg())).child(ui::text(writer_->name + " is editing this file"))))
           .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().text_color(hsla(c.fg_faint()))
                                     .child(ui::text(writer_->detail))))

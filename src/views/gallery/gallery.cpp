@@ -20,7 +20,7 @@
 #include "views/blocks/hints.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/document_rows.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/rows.hpp"
@@ -124,11 +124,11 @@ AnyElement logos_section(ui::App& app, const Look& look) {
   auto grid = row(look, 4);
   for (const char* tool : {"claude", "codex", "gemini", "cursor", "copilot", "opencode", "qwen", "kimi", "grok", "kilo",
                            "antigravity", "aider", "unknown"}) {
-    grid = std::move(grid).child(labelled(look, make_agent_tool_logo(app, tool, look.zoomed(20)), tool));
+    grid = std::move(grid).child(labelled(look, ui::make_agent_tool_logo(app, tool, look.zoomed(20)), tool));
   }
   for (const char* url : {"https://github.com/o/r/pull/1", "https://gitlab.com/o/r/-/merge_requests/2"}) {
-    if (auto logo = make_forge_logo(app, url, look.zoomed(20)))
-      grid = std::move(grid).child(labelled(look, std::move(*logo), forge_of_url(url) == Forge::GitHub ? "github" : "gitlab"));
+    if (auto logo = ui::make_forge_logo(app, url, look.zoomed(20)))
+      grid = std::move(grid).child(labelled(look, std::move(*logo), ui::forge_of_url(url) == ui::Forge::GitHub ? "github" : "gitlab"));
   }
   return section(look, "TOOLS AND FORGES", std::move(grid));
 }
@@ -188,7 +188,7 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
   std::vector<views::common::Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
                             {"ENG-142 Sessions expire while an agent is still writing", {}}};
   auto header = views::common::render_page_header(app, std::move(crumbs),
-                                   render_pull_request_number_chip(app, PullRequestChipData{"u", "OPEN", 142, false, ""}),
+                                   ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", "OPEN", 142, false, ""}),
                                    row(look, 4).child(render_icon_button(app, "g-h-1", "external-link", false, true, "Open"))
                                        .child(render_icon_button(app, "g-h-2", "more", false, true, "More")));
   std::vector<AnyElement> rows;
@@ -254,7 +254,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     TreeRow r;
     r.id = "g-row-1";
     r.label = "Sessions expire while an agent is still writing";
-    r.icon = make_icon("pull-request", look.zoomed(14), pull_request_state_color(app, "open"));
+    r.icon = make_icon("pull-request", look.zoomed(14), ui::pull_request_state_color(app, "open"));
     r.detail = "#142";
     r.actions = {action("Open in the browser", "external-link"), action("Copy", "copy"), action("Close", "trash", true)};
     list = std::move(list).child(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
@@ -275,7 +275,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.icon = make_icon("box", look.zoomed(14), hsla(look.c().fg_subtle()));
     r.detail = "stopped 5432";
     r.dim = true;
-    r.badge = render_pull_request_number_chip(app, PullRequestChipData{"u", "", 9, true, ""});
+    r.badge = ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", "", 9, true, ""});
     list = std::move(list).child(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
   {
@@ -324,7 +324,7 @@ AnyElement chips_section(ui::App& app, const Look& look) {
     checks = std::move(checks).child(render_check_count(app, state, n, state == CheckState::Failed));
   auto prs = row(look, 6);
   for (auto [state, draft] : {std::pair{"OPEN", false}, {"MERGED", false}, {"CLOSED", false}, {"OPEN", true}, {"merged", false}})
-    prs = std::move(prs).child(render_pull_request_number_chip(app, PullRequestChipData{"u", state, 1204, draft, ""}));
+    prs = std::move(prs).child(ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", state, 1204, draft, ""}));
   auto ai = row(look, 6);
   for (const auto& a : ai_actions_for("some text")) ai = std::move(ai).child(render_ai_chip(app, a, {}));
   auto code = row(look, 6).children(render_pairing_code(app, "K7Q2M-X9ZP4"));

@@ -1,7 +1,7 @@
 #include <cctype>
 
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -64,7 +64,7 @@ ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon) {
         } else if constexpr (std::is_same_v<K, MenuIcon::Identity>) {
           return entity_icon::render_icon(app, k.identity, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::ToolLogo>) {
-          return blocks::make_agent_tool_logo(app, k.tool, 14 * z);
+          return ui::make_agent_tool_logo(app, k.tool, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::Colored>) {
           return blocks::make_icon(k.name, 14 * z, k.color);
         } else {
@@ -186,7 +186,7 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
                  .text_color(hsla(look.c().fg_faint()));
   if (entry.icon) {
     if (const auto* tool = std::get_if<MenuIcon::ToolLogo>(&entry.icon->kind))
-      row = std::move(row).child(blocks::make_agent_tool_logo(app, tool->tool, look.zoomed(12)));
+      row = std::move(row).child(ui::make_agent_tool_logo(app, tool->tool, look.zoomed(12)));
     else
       row = std::move(row).child(render_entry_icon(app, *entry.icon));
   }

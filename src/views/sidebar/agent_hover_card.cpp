@@ -12,7 +12,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
@@ -70,7 +70,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   const Look look(cx.app());
   const auto& col = look.c();
   const auto status = state::agent_status::classify(c);
-  auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(c), look.zoomed(14));
+  auto logo = ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(c), look.zoomed(14));
   auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), hsla(col.menu()),
                                             std::nullopt, 1);
   auto divider = [&] { return ui::div().flex_none().h(look.px(1)).mx(look.px(-8)).bg(hsla(col.menu_line())); };

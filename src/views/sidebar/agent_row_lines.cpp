@@ -6,7 +6,7 @@
 #include "core/strings.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::sidebar {
@@ -98,7 +98,7 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
   }
   if (tool) {
     row = std::move(row).child(ui::div().h(look.px(16)).flex_none().flex_row().items_center().child(
-        blocks::make_agent_tool_logo(app, *tool, look.zoomed(12))));
+        ui::make_agent_tool_logo(app, *tool, look.zoomed(12))));
   }
   // One line each, cut with "…": a deep row of a narrow sidebar leaves little room, and the
   // message itself opens in full.

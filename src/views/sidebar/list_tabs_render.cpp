@@ -8,7 +8,7 @@
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -195,7 +195,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
   // The status badge's ring follows the row's fill: the hover colour when selected or hovered.
-  auto icon = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), agent.tool, look.zoomed(14)),
+  auto icon = blocks::make_icon_with_badge(cx.app(), ui::make_agent_tool_logo(cx.app(), agent.tool, look.zoomed(14)),
                                            blocks::make_agent_status_icon(cx.app(), agent.activity, look.zoomed(9)),
                                            hsla(selected ? c.hover() : c.app()),
                                            blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);

@@ -35,7 +35,7 @@
 #include "views/tasks/task_frame.hpp"
 #include "state/page_prefs.hpp"
 #include "views/common/app/app_keys.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -278,7 +278,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       }
       const auto status = state::agent_status::describe_status(conv, state::relative_time::now_millis());
       auto icon = blocks::make_icon_with_badge(
-          cx.app(), blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conv), look.zoomed(14)),
+          cx.app(), ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conv), look.zoomed(14)),
           std::move(badge), hsla(c.app()), blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
       row.icon = ui::AnyElement(blocks::with_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
                                                           "glyph." + row_id, status.name + " \u00b7 " + status.phrase));

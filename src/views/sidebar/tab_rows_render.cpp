@@ -173,7 +173,7 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
   switch (glyph.kind) {
     case Kind::Conversation:
     case Kind::Agent: {
-      auto logo = blocks::make_agent_tool_logo(cx.app(), glyph.tool, look.zoomed(14));
+      auto logo = ui::make_agent_tool_logo(cx.app(), glyph.tool, look.zoomed(14));
       ui::AnyElement badge = glyph.badge ? R::status_badge(*glyph.badge, cx) : ui::AnyElement(ui::div());
       auto icon = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), badge_color,
                                                std::move(hover), 1);
@@ -244,7 +244,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
     return blocks::make_finished_or_status_icon(cx.app(), conversation.activity, finished, look.zoomed(9));
   }();
   const auto bl = badge_look(look, selected, group);
-  auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
+  auto logo = ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
   auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), bl.color, bl.hover, 1);
   const std::string glyph_id = "glyph.conversation." + conversation.id;
   // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is

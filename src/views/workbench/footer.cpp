@@ -9,7 +9,7 @@
 #include "ui/kit/tooltip.hpp"
 
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/workbench/detail/context_bar.hpp"
 #include "views/workbench/context_bar_hints.hpp"
@@ -105,7 +105,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
   const auto mode = compaction_mode(percent, width);
 
   auto content = ui::div().id("pane-footer-content-" + pane.id).flex_row().items_center().flex_none().gap(look.px(12));
-  if (tool) content = std::move(content).child(blocks::make_agent_tool_logo(cx.app(), *tool, look.zoomed(12)));
+  if (tool) content = std::move(content).child(ui::make_agent_tool_logo(cx.app(), *tool, look.zoomed(12)));
   std::optional<ContextChip> account;
   if (context) {
     const float budget = width > 0 ? width - compaction_reserve(mode) : 0;
@@ -214,7 +214,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                          .px(look.px(4))
                          .gap(look.px(4))
                          .rounded(look.px(6))
-                         .child(blocks::make_agent_tool_logo(cx.app(), context->tool.empty() ? "claude" : context->tool,
+                         .child(ui::make_agent_tool_logo(cx.app(), context->tool.empty() ? "claude" : context->tool,
                                                              look.zoomed(12)))
                          .child(ui::div().min_w(ui::px(0)).truncate().child(
                              ui::text(pending ? "Restarting\u2026" : account->text)))

@@ -27,7 +27,7 @@
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
@@ -652,7 +652,7 @@ struct Render {
     if (pane.tool) {
       // A conversation the workbench does not list (yet) has nothing to tell.
       title_box = std::move(title_box).child(
-          with_status_tooltip(blocks::make_agent_tool_logo(cx.app(), *pane.tool, look.zoomed(12)), "pane-glyph-" + pane.id,
+          with_status_tooltip(ui::make_agent_tool_logo(cx.app(), *pane.tool, look.zoomed(12)), "pane-glyph-" + pane.id,
                               pane.conversation_id, pane.activity,
                               status_tooltip(*pane.tool, pane.conversation_id, pane.activity, false)));
     }
@@ -1077,7 +1077,7 @@ ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t ind
     if (tab.panes.size() >= 2) {
       glyph = blocks::make_icon("split-right", look.zoomed(14), glyph_color);
     } else if (tab.panes.size() == 1 && tab.panes[0].tool) {
-      glyph = blocks::make_agent_tool_logo(cx.app(), *tab.panes[0].tool, look.zoomed(14));
+      glyph = ui::make_agent_tool_logo(cx.app(), *tab.panes[0].tool, look.zoomed(14));
     } else if (tab.panes.size() == 1 && tab.panes[0].file) {
       glyph = views::code_view::make_file_type_icon(cx.app(), tab.panes[0].file->path, look.zoomed(14));
     } else {

@@ -9,7 +9,7 @@
 #include "views/model/library/library.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
@@ -56,7 +56,7 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
 
   ui::AnyElement lead;
   if (item.kind == "branch") {
-    const ui::Hsla color = item.pull_request ? blocks::pull_request_state_color(app, item.pull_request->status)
+    const ui::Hsla color = item.pull_request ? ui::pull_request_state_color(app, item.pull_request->status)
                                              : hsla(c.fg_subtle());
     lead = blocks::make_icon("branch", look.zoomed(14), color);
   } else if (item.kind == "pull-request" && item.url && item.status) {

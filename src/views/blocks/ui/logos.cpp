@@ -1,4 +1,4 @@
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 
 #include <array>
 #include <utility>
@@ -6,7 +6,12 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
+
+using blocks::hsla;
+using blocks::Look;
+using blocks::make_icon;
+
 namespace {
 
 struct LogoEntry {
@@ -124,4 +129,4 @@ ui::Hsla pull_request_state_color(ui::App& app, std::string_view state) {
   return hsla(c.fg_subtle());
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

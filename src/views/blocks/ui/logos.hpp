@@ -7,10 +7,11 @@
 
 #include "records/spaces.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Pictures that name things: the agent tool that runs an agent, the forge that hosts a pull
 // request, and a pull request's number chip.
-namespace views::blocks {
+namespace views::ui {
 
 // The public forge host whose logo the rows show for its addresses and its subdomains.
 inline constexpr std::string_view kGitHubHost = "github.com";
@@ -55,4 +56,4 @@ ui::Hsla pull_request_chip_color(ui::App& app, const PullRequestChipData& data);
 // The colour of a state given in lower case ("open", "merged", "closed"); else `fg-subtle`.
 ui::Hsla pull_request_state_color(ui::App& app, std::string_view state);
 
-}  // namespace views::blocks
+}  // namespace views::ui

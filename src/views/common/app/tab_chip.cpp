@@ -1,7 +1,7 @@
 #include "views/common/app/tab_chip.hpp"
 
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 
@@ -13,7 +13,7 @@ ui::Div make_sample_tab(ui::App& app, std::optional<std::string_view> tool, std:
                         std::uint32_t number, std::optional<std::string> name, records::TabNaming naming, bool selected) {
   const blocks::Look look(app);
   const auto& c = look.c();
-  ui::AnyElement glyph = tool ? blocks::make_agent_tool_logo(app, *tool, look.zoomed(14))
+  ui::AnyElement glyph = tool ? ui::make_agent_tool_logo(app, *tool, look.zoomed(14))
                               : blocks::make_icon("terminal", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
   if (status)
     glyph = blocks::make_icon_with_badge(app, std::move(glyph), blocks::make_finished_or_status_icon(app, *status, false, look.zoomed(9)),

@@ -22,7 +22,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/menu/popup.hpp"
 #include "views/blocks/tips.hpp"
@@ -459,7 +459,7 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
                                  const std::optional<std::string>& conversation_id) {
   const blocks::Look look(app);
   const auto& c = look.c();
-  ui::AnyElement glyph = tool ? blocks::make_agent_tool_logo(app, *tool, look.zoomed(16)) : ui::AnyElement(ui::div());
+  ui::AnyElement glyph = tool ? ui::make_agent_tool_logo(app, *tool, look.zoomed(16)) : ui::AnyElement(ui::div());
   if (conversation_id)
     if (auto status = blocks::describe_conversation_by_id(app, *conversation_id, core::unix_millis(core::wall_now()))) {
       const std::string key = "inbox-glyph-" + id;

@@ -13,7 +13,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
@@ -373,7 +373,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
 
   // Header.
   auto badge = blocks::make_finished_or_status_icon(cx.app(), records::AgentActivity::Blocked, !needs_you_, 9);
-  auto mark = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), tool, 14),
+  auto mark = blocks::make_icon_with_badge(cx.app(), ui::make_agent_tool_logo(cx.app(), tool, 14),
                                            std::move(badge), blocks::hsla(c.menu()), std::nullopt, 1);
   auto dismiss_button =
       blocks::render_square_icon_button(cx.app(), "notice-dismiss", "close", look.px(24))

@@ -11,7 +11,7 @@
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/blocks/look.hpp"
@@ -72,7 +72,7 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
     std::optional<state::agent_status::AgentStatusLabel> status;
     if (conversation != k.conversations_.end()) {
       const auto& cv = *conversation;
-      logo = blocks::make_agent_tool_logo(app, state::labels::take_seat_prefix(cv), logo_size);
+      logo = ui::make_agent_tool_logo(app, state::labels::take_seat_prefix(cv), logo_size);
       // A conversation waiting for a build slot or in the background shows that wait; any other
       // wait counts as none, and an idle one that finished its steps unseen shows the done mark.
       const auto snapshot = state::agent_status::conversation_snapshot(cv);
@@ -83,7 +83,7 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
       label = state::labels::display_label(cv);
       status = state::agent_status::describe_row(std::string_view(cv.seat), std::nullopt, snapshot, now);
     } else if (shell != k.terminal_agents_.end()) {
-      logo = blocks::make_agent_tool_logo(app, shell->tool, logo_size);
+      logo = ui::make_agent_tool_logo(app, shell->tool, logo_size);
       badge = blocks::make_agent_status_icon(app, shell->activity, badge_size);
       label = shell->make_display_name();
       state::agent_status::AgentStatusFacts snapshot;

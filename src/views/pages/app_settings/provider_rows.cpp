@@ -3,7 +3,7 @@
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/common/open_outside.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "records/agents.hpp"
@@ -122,7 +122,7 @@ ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& 
                   .flex_row()
                   .items_center()
                   .gap(ui::rems(0.5f))
-                  .child(blocks::make_agent_tool_logo(app, tool, look.zoomed(14)))
+                  .child(ui::make_agent_tool_logo(app, tool, look.zoomed(14)))
                   .child(ui::div()
                              .text_size(look.px(13))
                              .font_weight(500)

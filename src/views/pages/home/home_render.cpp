@@ -22,7 +22,7 @@
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/scroll_area.hpp"
 #include "views/blocks/status.hpp"

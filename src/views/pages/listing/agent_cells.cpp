@@ -2,7 +2,7 @@
 
 #include "core/clock.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
@@ -68,7 +68,7 @@ ui::AnyElement render_conversation_status_cell(ui::App& app, const records::Conv
 ui::AnyElement render_conversation_logo_cell(ui::App& app, const records::ConversationSummary& conversation) {
   const Look look(app);
   const std::string id = "list-logo-" + conversation.id;
-  auto logo = blocks::make_agent_tool_logo(app, seat_tool(conversation.seat), look.zoomed(14));
+  auto logo = ui::make_agent_tool_logo(app, seat_tool(conversation.seat), look.zoomed(14));
   if (conversation.archived) return ui::div().id(id).flex_none().child(std::move(logo));
   return wrap_status_tooltip(id, std::move(logo), seat_of(conversation), std::nullopt,
                          agent_status::conversation_snapshot(conversation));
@@ -82,7 +82,7 @@ ui::AnyElement render_shell_status_cell(ui::App& app, const records::ShellAgent&
 
 ui::AnyElement render_shell_logo_cell(ui::App& app, const records::ShellAgent& agent) {
   const Look look(app);
-  return wrap_status_tooltip("list-logo-" + agent.pane_id, blocks::make_agent_tool_logo(app, agent.tool, look.zoomed(14)),
+  return wrap_status_tooltip("list-logo-" + agent.pane_id, ui::make_agent_tool_logo(app, agent.tool, look.zoomed(14)),
                          std::nullopt, agent.tool, activity_only(agent.activity));
 }
 

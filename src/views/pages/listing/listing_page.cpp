@@ -39,7 +39,7 @@
 #include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"

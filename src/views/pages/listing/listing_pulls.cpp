@@ -24,7 +24,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
@@ -83,7 +83,7 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
     cells.push_back(row.workspace() ? common::make_icon_with_label(app, row.workspace_icon(), *row.workspace(), look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
   auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
-  if (auto logo = blocks::make_forge_logo(app, row.url(), look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
+  if (auto logo = ui::make_forge_logo(app, row.url(), look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
   repo = std::move(repo)
              .child(ui::text(row.repository()).truncate().flex_none().text_color(hsla(c.fg_subtle())))
              .child(ui::text(row.repository_detail()).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));

@@ -10,7 +10,7 @@
 #include "ui/kit/button.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/settings_rows.hpp"
 #include "views/model/settings/settings.hpp"
@@ -485,7 +485,7 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
                     : state::agent_seat::display_label(seat) + " was not found on this host. Install it and sign in, or pick another provider.";
       auto select =
           blocks::make_select_button(cx.app(), "writing-agent",
-                                     ui::AnyElement(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))),
+                                     ui::AnyElement(ui::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))),
                                      std::move(label))
               .text_size(look.px(12))
               .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent&, ui::Window& win, Cx& wcx) {

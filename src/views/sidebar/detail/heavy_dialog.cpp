@@ -17,7 +17,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -386,7 +386,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                          .text_size(look.px(11))
                          .text_color(hsla(c.fg_faint()))
                          .child(std::move(marker));
-  ui::AnyElement glyph = row.tool_id ? blocks::make_agent_tool_logo(cx.app(), *row.tool_id, look.zoomed(14))
+  ui::AnyElement glyph = row.tool_id ? ui::make_agent_tool_logo(cx.app(), *row.tool_id, look.zoomed(14))
                                   : ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
   auto icon_cell =
       ui::div().size(look.px(16)).flex_none().flex_row().items_center().justify_center().child(std::move(glyph));

@@ -5,7 +5,7 @@
 
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
@@ -98,7 +98,7 @@ ui::AnyElement render_layout_pane_tile(ui::App& app, const LayoutPreviewPane& pa
   const auto& c = look.c();
   ui::AnyElement icon = [&] {
     if (pane.agent_tool) {
-      auto logo = blocks::make_agent_tool_logo(app, *pane.agent_tool, look.zoomed(14));
+      auto logo = ui::make_agent_tool_logo(app, *pane.agent_tool, look.zoomed(14));
       if (pane.badge_state == kNoBadge) return logo;
       auto badge = blocks::render_agent_state_icon(app, pane.badge_state, look.zoomed(9));
       return blocks::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(pane.tint ? c.menu() : c.app()),

@@ -9,7 +9,7 @@
 #include "views/model/held_messages/held_messages.hpp"
 #include "views/model/number_text/number_text.hpp"
 #include "views/blocks/boxes.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/workbench/detail/context_bar.hpp"
@@ -212,7 +212,7 @@ ui::AnyElement ContextHint::render(ui::Window&, ui::Context<ContextHint>& cx) {
   std::vector<ui::AnyElement> sections;
   if (model || effort || cost) {
     auto header = ui::div().flex_row().items_center().gap(look.px(6)).child(
-        views::blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14)));
+        views::ui::make_agent_tool_logo(cx.app(), tool, look.zoomed(14)));
     if (model)
       header = std::move(header).child(ui::div().min_w(ui::px(0)).truncate().font_semibold().text_color(hsla(c.fg())).child(
           ui::text(*model)));
