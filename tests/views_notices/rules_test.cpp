@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "state/page_prefs.hpp"
+#include "views/common/notifications.hpp"
 #include "views/notices/detail/rules.hpp"
 
 namespace rules_test {
@@ -226,6 +227,39 @@ AgentEvent event(EventKind kind, std::string id, std::optional<std::string> targ
   e.title = id + " title";
   e.target = target ? target : std::optional<std::string>(id);
   return e;
+}
+
+TEST(MayAnnounce, PreferencesHoldBackAndTheAgentsSets) {
+  using Candidate = Notifications::AnnounceCandidate;
+  const std::set<std::string> muted{"m"}, shown{"s"};
+  struct Case {
+    const char* name;
+    bool on, kind_switch, suppress, check_shown;
+    std::optional<std::string_view> subject;
+    bool announced;
+  };
+  const std::vector<Case> cases{
+      {"all on, an agent of no set", true, true, false, false, "a", true},
+      {"switched off, every kind on", false, true, false, false, "a", false},
+      {"its kind off", true, false, false, false, "a", false},
+      {"held back", true, true, true, false, "a", false},
+      {"no agent passes the sets", true, true, false, true, std::nullopt, true},
+      {"muted", true, true, false, false, "m", false},
+      {"on screen, not checked", true, true, false, false, "s", true},
+      {"on screen, checked", true, true, false, true, "s", false},
+  };
+  for (std::uint8_t kind = 0; kind <= 4; ++kind) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind));
+      NotifyPrefs prefs;
+      prefs.on = c.on;
+      bool* switches[] = {&prefs.needs_you, &prefs.finished, &prefs.pull_ready, &prefs.checks_failed,
+                          &prefs.owner_gate};
+      *switches[kind] = c.kind_switch;
+      const Notifications::AnnounceState state{c.suppress, &muted, c.check_shown, &shown};
+      EXPECT_EQ(Notifications::may_announce(prefs, state, Candidate{kind, c.subject}), c.announced);
+    }
+  }
 }
 
 TEST(RouteEvents, CardsOrNotificationsByWindowPreferencesAndScreen) {

@@ -7,6 +7,26 @@
 
 namespace views::notifications {
 
+bool Notifications::may_announce(const state::alerts::NotifyPrefs& prefs, const AnnounceState& state,
+                                 const AnnounceCandidate& candidate) {
+  if (!prefs.on) return false;
+  bool kind_on = false;
+  switch (candidate.kind) {
+    case 0: kind_on = prefs.needs_you; break;
+    case 1: kind_on = prefs.finished; break;
+    case 2: kind_on = prefs.pull_ready; break;
+    case 3: kind_on = prefs.checks_failed; break;
+    case 4: kind_on = prefs.owner_gate; break;
+    default: break;
+  }
+  if (!kind_on || state.suppress) return false;
+  if (!candidate.subject_id) return true;
+  const std::string subject(*candidate.subject_id);
+  if (state.muted && state.muted->contains(subject)) return false;
+  if (state.check_shown && state.shown && state.shown->contains(subject)) return false;
+  return true;
+}
+
 Notifications& Notifications::ensure_global(ui::App& app) {
   if (!app.has_global<Notifications>()) {
     Notifications n;

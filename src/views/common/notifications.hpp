@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "api/client.hpp"
 #include "state/alerts/alert_prefs.hpp"
@@ -30,6 +31,25 @@ struct Notifications {
   std::set<std::string> muted_agents;
   std::map<std::string, PendingAnswer> pending;
   std::optional<api::client::Client> connection;
+
+  // What holds a candidate back besides the preferences: quiet hours, the muted agents, and, while
+  // the window is in front, the agents already on screen.
+  struct AnnounceState {
+    bool suppress = false;
+    const std::set<std::string>* muted = nullptr;
+    bool check_shown = false;
+    const std::set<std::string>* shown = nullptr;
+  };
+  // A piece of news that may become a system notification: its kind (0 needs you, 1 finished,
+  // 2 pull ready, 3 checks failed, 4 release waits) and the agent it is about, when there is one.
+  struct AnnounceCandidate {
+    std::uint8_t kind = 0;
+    std::optional<std::string_view> subject_id;
+  };
+  // Notifications on, the kind's switch on, nothing held back, and the agent (when there is one)
+  // neither muted nor, when `check_shown` holds, on screen.
+  static bool may_announce(const state::alerts::NotifyPrefs& prefs, const AnnounceState& state,
+                           const AnnounceCandidate& candidate);
 
   // The global, made on first use with the preferences read once from their file.
   static Notifications& ensure_global(ui::App& app);

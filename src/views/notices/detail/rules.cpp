@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "views/common/notifications.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/wording/wording.hpp"
 #include "state/page_prefs.hpp"
@@ -316,11 +317,10 @@ bool kind_enabled(const NotifyPrefs& prefs, EventKind kind) {
 }
 
 bool should_notify(const AgentEvent& event, const NotifyPrefs& prefs, const RouteContext& context) {
-  if (!prefs.on || !kind_enabled(prefs, event.kind) || context.quiet) return false;
-  if (!event.target) return true;
-  if (context.muted.contains(*event.target)) return false;
-  if (context.window_active && context.on_screen.contains(*event.target)) return false;
-  return true;
+  const Notifications::AnnounceState state{context.quiet, &context.muted, context.window_active, &context.on_screen};
+  Notifications::AnnounceCandidate candidate{static_cast<std::uint8_t>(event.kind), std::nullopt};
+  if (event.target) candidate.subject_id = *event.target;
+  return Notifications::may_announce(prefs, state, candidate);
 }
 
 OutgoingNotification notification_for_event(const AgentEvent& event) {
