@@ -53,6 +53,12 @@ struct DocumentEntry {
   // The ancestors of a document, root first, its own parent last: its parent ids followed through
   // `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
   static std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
+  // What goes when `removed_id` is deleted: over the workspace's tree rows (`order_as_tree` of
+  // `documents`), in tree order, the removed document and every document whose chain of parents
+  // leads to it; a document whose chain breaks (a parent that is not listed) is not below it.
+  static std::vector<std::string> collect_subtree_ids(std::vector<views::order::document_tree::DocumentTreeRow> rows,
+                                                      std::string_view removed_id,
+                                                      std::span<const DocumentEntry> documents);
 };
 
 // One document with its body; the document's own keys stand at the detail's level.

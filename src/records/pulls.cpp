@@ -5,7 +5,35 @@
 
 #include <fmt/format.h>
 
+#include "records/conversations.hpp"
+#include "records/issues.hpp"
+
 namespace records {
+
+bool PullRequestSummary::owns_conversation(const RequestContext& cx, const ConversationSummary& conversation) {
+  if (conversation.archived) return false;
+  const auto& request = *cx.request;
+  if (request.conversation_id && *request.conversation_id == conversation.id) return true;
+  for (const auto& opened : conversation.pull_requests)
+    if (opened.url == request.url) return true;
+  if (cx.checkout_space_id) return conversation.space_id == *cx.checkout_space_id;
+  return false;
+}
+
+bool PullRequestSummary::owns_issue(const RequestContext& cx, const IssueEntry& issue) {
+  if (issue.links.empty()) return false;
+  const auto& request = *cx.request;
+  const bool no_branch = request.branch.empty();
+  for (const auto& link : issue.links) {
+    if (const auto* pr = std::get_if<IssueLink::Pr>(&link)) {
+      if (pr->url == request.url) return true;
+    } else if (const auto* branch = std::get_if<IssueLink::Branch>(&link); branch && !no_branch) {
+      if (branch->name == request.branch && cx.group_space_ids && cx.group_space_ids->contains(branch->space_id))
+        return true;
+    }
+  }
+  return false;
+}
 
 std::string_view PullRequestTimelineEntry::review_phrase() const {
   if (state == "APPROVED") return "approved";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -40,7 +41,25 @@ struct PullRequestReview {
   bool operator==(const PullRequestReview&) const = default;
 };
 
+struct ConversationSummary;
+struct IssueEntry;
+
 struct PullRequestSummary {
+  // A request with what the rows under it need to know about it.
+  struct RequestContext {
+    const PullRequestSummary* request = nullptr;
+    // The request's checkout space, when it is among the sidebar's spaces on the request's branch.
+    std::optional<std::string> checkout_space_id;
+    // The request group's space and every space below it, at any depth.
+    const std::unordered_set<std::string>* group_space_ids = nullptr;
+  };
+  // Whether the sidebar shows the conversation under the request: never an archived one; the
+  // request's own conversation, one that opened the request, or one in its checkout space.
+  static bool owns_conversation(const RequestContext& cx, const ConversationSummary& conversation);
+  // Whether the sidebar shows the issue under the request: a link to the request's address, or a
+  // link to its branch in a space of the request's group. Texts compare byte for byte.
+  static bool owns_issue(const RequestContext& cx, const IssueEntry& issue);
+
   std::uint32_t number = 0;
   std::string title;
   std::string url;

@@ -153,7 +153,7 @@ TEST(SidebarDocuments, ADeletionTakesTheSubtreeInTreeOrder) {
       placed(doc("s1", "sub", false), 1), placed(doc("a", "top", false), 0), placed(doc("stray", "gone", false), 0),
       placed(doc("other", std::nullopt, false), 1)};
   auto gone = [&](std::size_t i) {
-    return docs::collect_subtree_ids(records::DocumentEntry::order_as_tree(list), list[i].id, list);
+    return records::DocumentEntry::collect_subtree_ids(records::DocumentEntry::order_as_tree(list), list[i].id, list);
   };
   EXPECT_EQ(gone(1), (std::vector<std::string>{"top", "a", "sub", "s1", "s2"}));
   EXPECT_EQ(gone(2), (std::vector<std::string>{"sub", "s1", "s2"}));

@@ -11,7 +11,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/logos.hpp"
+#include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"

@@ -216,6 +216,22 @@ std::vector<records::DocumentEntry> records::DocumentEntry::collect_ancestors(st
   return out;
 }
 
+std::vector<std::string> records::DocumentEntry::collect_subtree_ids(
+    std::vector<views::order::document_tree::DocumentTreeRow> rows, std::string_view removed_id,
+    std::span<const DocumentEntry> documents) {
+  std::vector<std::string> out;
+  for (auto& row : rows) {
+    if (row.document.id == removed_id) {
+      out.push_back(std::move(row.document.id));
+      continue;
+    }
+    const auto ancestors = collect_ancestors(documents, row.document.id);
+    if (std::ranges::any_of(ancestors, [&](const DocumentEntry& a) { return a.id == removed_id; }))
+      out.push_back(std::move(row.document.id));
+  }
+  return out;
+}
+
 std::vector<std::optional<std::string_view>> records::DocumentEntry::resolve_parents(
     std::span<const DocumentEntry> documents, const std::unordered_set<std::string_view>& ids) {
   std::vector<std::optional<std::string_view>> out;

@@ -107,22 +107,6 @@ std::size_t count_items_inside(std::span<const records::DocumentEntry> documents
   return count;
 }
 
-std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::DocumentTreeRow> rows,
-                                             std::string_view removed_id,
-                                             std::span<const records::DocumentEntry> documents) {
-  std::vector<std::string> out;
-  for (auto& row : rows) {
-    if (row.document.id == removed_id) {
-      out.push_back(std::move(row.document.id));
-      continue;
-    }
-    const auto ancestors = records::DocumentEntry::collect_ancestors(documents, row.document.id);
-    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == removed_id; }))
-      out.push_back(std::move(row.document.id));
-  }
-  return out;
-}
-
 ConfirmRequest describe_document_delete(const records::DocumentEntry& entry, std::size_t items_inside) {
   const bool folder = entry.kind == records::DocumentKind::Folder;
   std::string title = folder ? fmt::format("Delete the folder \u201c{}\u201d?", entry.title)

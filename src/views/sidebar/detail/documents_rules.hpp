@@ -58,12 +58,6 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
 
 // Everything below the folder at any depth in its workspace's list (none loaded: 0).
 std::size_t count_items_inside(std::span<const records::DocumentEntry> documents, std::string_view folder_id);
-// What goes when `removed` is deleted: over the workspace's tree rows (`order_as_tree` of
-// `documents`), in tree order, the removed document and every document whose chain of parents
-// leads to it; a document whose chain breaks (a parent that is not listed) is not below it.
-std::vector<std::string> collect_subtree_ids(std::vector<order::document_tree::DocumentTreeRow> rows,
-                                             std::string_view removed_id,
-                                             std::span<const records::DocumentEntry> documents);
 // The question before a document or folder goes: "Delete “Notes”?", "Delete the folder “Plans”?",
 // with how many items go with the folder.
 ConfirmRequest describe_document_delete(const records::DocumentEntry& entry, std::size_t items_inside);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "views/model/record_filters/record_filters.hpp"
 #include "views/model/startup/startup.hpp"
 
 namespace state::pull_tree {
@@ -35,13 +34,13 @@ std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t 
   views::order::startup::sort_reviews_by_verdict(reviews);
   for (const auto* review : reviews) out.push_back({LinkedItem::Kind::Review, nullptr, review});
   static const std::unordered_set<std::string> kNoIds;
-  const record_filters::RequestContext request{&pr, checkout_space_on_branch(tree, pr),
+  const records::PullRequestSummary::RequestContext request{&pr, checkout_space_on_branch(tree, pr),
                                                pair < tree.id_sets.size() ? &tree.id_sets[pair] : &kNoIds};
   if (tree.conversations)
     for (const auto& c : *tree.conversations)
-      if (record_filters::owns_conversation(request, c)) out.push_back({LinkedItem::Kind::Conversation, nullptr, nullptr, &c});
+      if (records::PullRequestSummary::owns_conversation(request, c)) out.push_back({LinkedItem::Kind::Conversation, nullptr, nullptr, &c});
   for (const auto* issue : tree.issues)
-    if (record_filters::owns_issue(request, *issue)) out.push_back({LinkedItem::Kind::Issue, nullptr, nullptr, nullptr, issue});
+    if (records::PullRequestSummary::owns_issue(request, *issue)) out.push_back({LinkedItem::Kind::Issue, nullptr, nullptr, nullptr, issue});
   return out;
 }
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "views/model/record_filters/record_filters.hpp"
+#include "records/conversations.hpp"
+#include "records/issues.hpp"
+#include "records/pulls.hpp"
 
-namespace record_filters_test {
+namespace pull_request_owners_test {
 
 namespace {
 
-using namespace state::record_filters;
+using RequestContext = records::PullRequestSummary::RequestContext;
+constexpr auto owns_conversation = &records::PullRequestSummary::owns_conversation;
+constexpr auto owns_issue = &records::PullRequestSummary::owns_issue;
 
 records::PullRequestSummary request(std::string url, std::string branch) {
   records::PullRequestSummary r;
@@ -25,7 +29,7 @@ records::ConversationSummary conversation(std::string id, std::string space, std
   return c;
 }
 
-TEST(RecordFilters, ConversationsUnderARequest) {
+TEST(PullRequestOwners, ConversationsUnderARequest) {
   auto pr = request("https://forge/acme/web/pull/7", "dark-mode");
   pr.conversation_id = "c-named";
   RequestContext cx{&pr, std::nullopt, nullptr};
@@ -50,7 +54,7 @@ TEST(RecordFilters, ConversationsUnderARequest) {
   }
 }
 
-TEST(RecordFilters, IssuesUnderARequest) {
+TEST(PullRequestOwners, IssuesUnderARequest) {
   const auto pr = request("https://forge/acme/web/pull/7", "dark-mode");
   // The group's space, its child and a child of that child.
   const std::unordered_set<std::string> group = {"s-web", "s-web-child", "s-web-grandchild"};
@@ -76,4 +80,4 @@ TEST(RecordFilters, IssuesUnderARequest) {
 
 }  // namespace
 
-}  // namespace record_filters_test
+}  // namespace pull_request_owners_test
