@@ -870,7 +870,7 @@ TEST(PageRows, StepBarsAndListingRows) {
   std::vector<std::string> opened;
   auto [w, v] = f.open([&](ui::App& app) {
     Children bars;
-    render_step_bars(app, bars, 1, 7, 1);
+    views::onboarding::render_step_bars(app, bars, 1, 7, 1);
     records::VaultEntry folder = records::VaultEntry::Folder{"docs/plans", "plans", {}};
     std::get<records::VaultEntry::Folder>(folder).children.resize(12, records::VaultEntry::File{"x", "x"});
     return ui::div()

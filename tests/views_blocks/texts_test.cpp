@@ -155,22 +155,22 @@ TEST(Runs, SkeletonGeometry) {
 TEST(Runs, TranscriptKeepsWhatHasSomethingToShow) {
   records::ChatMessage m;
   m.role = records::ChatRole::Assistant;
-  EXPECT_FALSE(keep_transcript_message(m));  // started, nothing yet
+  EXPECT_FALSE(views::chat::keep_transcript_message(m));  // started, nothing yet
   m.done = true;
-  EXPECT_FALSE(keep_transcript_message(m));  // finished, blank
+  EXPECT_FALSE(views::chat::keep_transcript_message(m));  // finished, blank
   m.cost_usd = 0.004;
-  EXPECT_TRUE(keep_transcript_message(m));
+  EXPECT_TRUE(views::chat::keep_transcript_message(m));
   m.cost_usd = 0;
   m.usage = records::ChatUsage{};
   m.usage->output_tokens = 0;
-  EXPECT_FALSE(keep_transcript_message(m));
+  EXPECT_FALSE(views::chat::keep_transcript_message(m));
   m.usage->output_tokens = 12;
-  EXPECT_TRUE(keep_transcript_message(m));
+  EXPECT_TRUE(views::chat::keep_transcript_message(m));
   m.usage.reset();
   m.error = "overloaded";
-  EXPECT_TRUE(keep_transcript_message(m));
+  EXPECT_TRUE(views::chat::keep_transcript_message(m));
   records::ChatMessage user;
-  EXPECT_TRUE(keep_transcript_message(user));
+  EXPECT_TRUE(views::chat::keep_transcript_message(user));
 }
 
 TEST(Meters, LevelsAndPercentages) {

@@ -63,8 +63,12 @@ ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
       .child(std::move(child));
 }
 
+}  // namespace views::blocks
+
+namespace views::ui {
+
 ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
-  const Look look(app);
+  const blocks::Look look(app);
   auto col = ui::div().flex_col().ml(look.px(15)).pl(look.px(12)).gap(look.px(1));
   col.child_elements().reserve(children.size());
   number_tree_children(app, std::move(children), col);
@@ -74,12 +78,8 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
 void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column) {
   const std::size_t n = children.size();
   for (std::size_t i = 0; i < n; ++i)
-    column = std::move(column).child(wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
+    column = std::move(column).child(blocks::wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
 }
-
-}  // namespace views::blocks
-
-namespace views::ui {
 
 Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
                        std::optional<std::string> trailing) {

@@ -28,12 +28,6 @@ std::string shown_name(std::string name);
 // A child of a tree column with its connector: an elbow into the child, and for all but the last
 // child a line that runs on to the next sibling.
 ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last);
-// The children as a tree column (15 × zoom in, 12 × zoom padding, 1 × zoom between rows), each
-// wrapped with its connector; the last one marked as last.
-ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);
-// Appends the children to `column` in order, each wrapped with its connector, the one numbered
-// as many as there are children marked as last.
-void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column);
 
 // The built elements of the slots that hold one, moved out in slot order (a row's badges, some of
 // which a record may not call for).
@@ -45,6 +39,13 @@ std::vector<ui::AnyElement> collect_present_elements(std::array<std::optional<ui
 }  // namespace views::blocks
 
 namespace views::ui {
+
+// The children as a tree column (15 × zoom in, 12 × zoom padding, 1 × zoom between rows), each
+// wrapped with its connector; the last one marked as last.
+ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);
+// Appends the children to `column` in order, each wrapped with its connector, the one numbered
+// as many as there are children marked as last.
+void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column);
 
 // A one-line label of up to three parts, 6 apart, that takes the width it is given and may give
 // all of it up: the leading text (12, faint) when given, the main text cut with "…", and the

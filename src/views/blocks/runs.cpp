@@ -81,22 +81,31 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines) {
 
 void push_plain_lines(Children& out, std::vector<std::string> lines) { push_text_lines(out, lines); }
 
+}  // namespace views::blocks
+
+namespace views::chat {
+
 bool keep_transcript_message(const records::ChatMessage& m) {
   if (m.role != records::ChatRole::Assistant) return true;
   if (!m.done && m.parts.empty()) return false;
   return !m.is_empty_reply();
 }
 
-void render_step_bars(ui::App& app, Children& out, std::uint32_t first, std::uint32_t last, std::uint32_t current) {
+}  // namespace views::chat
+
+namespace views::onboarding {
+
+void render_step_bars(ui::App& app, blocks::Children& out, std::uint32_t first, std::uint32_t last,
+                      std::uint32_t current) {
   if (first > last) return;
   out.reserve(out.size() + (last - first) + 1);
-  const Look look(app);
+  const blocks::Look look(app);
   const auto& c = look.c();
   for (std::uint64_t step = first; step <= last; ++step) {
     const bool now = step == current;
     const theme::Color& color = now ? c.fg() : step < current ? c.fg_subtle() : c.line();
-    out.push_back(box(look.zoomed(now ? 34 : 18), look.zoomed(3)).rounded_full().bg(hsla(color)));
+    out.push_back(blocks::box(look.zoomed(now ? 34 : 18), look.zoomed(3)).rounded_full().bg(blocks::hsla(color)));
   }
 }
 
-}  // namespace views::blocks
+}  // namespace views::onboarding

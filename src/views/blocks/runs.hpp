@@ -43,12 +43,21 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines);
 // The caller's non-blank lines, taken over, each in a box of its own.
 void push_plain_lines(Children& out, std::vector<std::string> lines);
 
+}  // namespace views::blocks
+
+namespace views::chat {
+
 // Whether the transcript shows a message: not an assistant reply that has started with nothing to
 // show yet, nor a finished one with no parts, error, cost or output.
 bool keep_transcript_message(const records::ChatMessage& message);
 
+}  // namespace views::chat
+
+namespace views::onboarding {
+
 // Onboarding's progress: one bar per step of [first, last], 34 × zoom for the current step (`fg`),
 // 18 × zoom before it (`fg-subtle`) and after it (`line`).
-void render_step_bars(ui::App& app, Children& out, std::uint32_t first, std::uint32_t last, std::uint32_t current);
+void render_step_bars(ui::App& app, blocks::Children& out, std::uint32_t first, std::uint32_t last,
+                      std::uint32_t current);
 
-}  // namespace views::blocks
+}  // namespace views::onboarding

@@ -367,7 +367,7 @@ struct ChatRender {
     std::vector<const records::ChatMessage*> shown;
     shown.reserve(ordered.size());
     for (std::size_t i = 0; i < ordered.size(); ++i)
-      if (blocks::keep_transcript_message(*ordered[i])) shown.push_back(ordered[i]);
+      if (keep_transcript_message(*ordered[i])) shown.push_back(ordered[i]);
 
     // A long transcript draws its newest messages; reaching the top of them draws older ones,
     // keeping the messages in sight where they were.

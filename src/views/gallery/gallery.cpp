@@ -294,7 +294,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
     r.icon = make_icon("git-branch", look.zoomed(14), hsla(look.c().fg_subtle()));
     children.emplace_back(views::sidebar::Sidebar::render_tree_row(app, std::move(r)));
   }
-  list = std::move(list).child(wrap_children(app, std::move(children)));
+  list = std::move(list).child(ui::wrap_children(app, std::move(children)));
 
   records::ConversationSummary conv;
   conv.steps = {{"Read the failing test", true, false}, {"Find the cause", true, false},
@@ -510,7 +510,7 @@ AnyElement runs_section(ui::App& app, const Look& look) {
   push_dot_run(app, dots, 0, 10);
   push_dash_run(app, dashes, 0, 6);
   push_working_dots(app, working, 0, 3);
-  render_step_bars(app, bars, 1, 7, 3);
+  onboarding::render_step_bars(app, bars, 1, 7, 3);
   return section(look, "LOADING AND RUNS",
                  col(look, 10)
                      .child(ui::div().w(look.px(300)).flex_col().gap(look.px(6)).children(std::move(lines)))

@@ -276,7 +276,7 @@ struct Render {
       left = std::move(left).child(button("onboarding-back", "Back", ui::kit::ButtonVariant::Ghost, false,
                                           on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.go_back(vcx); })));
       std::vector<ui::AnyElement> bars;
-      blocks::render_step_bars(app, bars, 1, 7, o.step_);
+      render_step_bars(app, bars, 1, 7, o.step_);
       middle = std::move(middle).child(
           ui::div().id("onboarding-steps").flex_row().items_center().gap(look.px(6)).children(std::move(bars)));
     }

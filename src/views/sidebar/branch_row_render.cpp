@@ -115,7 +115,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
   std::vector<ui::AnyElement> tabs;
   if (shown) tabs = s.render_space_tab_rows(space.tabs, shown, cx);
   else if (expandable && !collapsed) tabs = s.render_space_tab_rows(space.tabs, std::nullopt, cx);
-  if (!tabs.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(tabs)));
+  if (!tabs.empty()) col = std::move(col).child(ui::wrap_children(cx.app(), std::move(tabs)));
   return col;
 }
 

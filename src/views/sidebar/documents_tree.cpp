@@ -99,7 +99,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
           }
     }
     auto group = ui::div().flex_col().gap(look.px(2)).child(std::move(header));
-    if (!rows.empty()) group = std::move(group).child(blocks::wrap_children(cx.app(), std::move(rows)));
+    if (!rows.empty()) group = std::move(group).child(ui::wrap_children(cx.app(), std::move(rows)));
     out.push_back(ui::AnyElement(std::move(group)));
   }
   if (out.empty()) out.push_back(sidebar::render_empty_row(look, std::string(kNoDocuments), "documents-empty"));
@@ -183,7 +183,7 @@ ui::AnyElement DocumentsRender::render_document_subtree_one(Sidebar& s, const st
                             .flex_col()
                             .gap(look.px(1))
                             .child(std::move(row))
-                            .child(blocks::wrap_children(cx.app(), std::move(children))));
+                            .child(ui::wrap_children(cx.app(), std::move(children))));
 }
 
 std::vector<ui::AnyElement> DocumentsRender::render_document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,
@@ -206,7 +206,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_document_subtree(Sidebar& s,
                                      .flex_col()
                                      .gap(look.px(1))
                                      .child(std::move(row))
-                                     .child(blocks::wrap_children(cx.app(), std::move(children)))));
+                                     .child(ui::wrap_children(cx.app(), std::move(children)))));
   }
   return out;
 }

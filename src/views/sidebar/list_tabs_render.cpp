@@ -378,7 +378,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
         lazy.start_below_header(header_top);
         agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy, model.state_keys[i]);
         header_top = lazy.next_top();
-        rows = ui::AnyElement(blocks::wrap_children(cx.app(), std::move(built)));
+        rows = ui::AnyElement(ui::wrap_children(cx.app(), std::move(built)));
       }
       out.push_back(sidebar::render_collapsible_section(
           s, fold, blocks::make_agent_status_icon(cx.app(), group.activity, look.zoomed(14)), std::string(group.name),

@@ -407,7 +407,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
                             .flex_col()
                             .gap(look.px(1))
                             .child(std::move(element))
-                            .child(ui::div().pl(look.px(14)).child(blocks::wrap_children(cx.app(), std::move(details)))));
+                            .child(ui::div().pl(look.px(14)).child(ui::wrap_children(cx.app(), std::move(details)))));
 }
 
 ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& cx) {

@@ -441,7 +441,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   std::vector<ui::AnyElement> column;
   column.push_back(std::move(element));
   for (const auto& worker : p.children) column.push_back(render_worker_row(s, worker, depth + 1, cx));
-  return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(column)));
+  return ui::AnyElement(ui::wrap_children(cx.app(), std::move(column)));
 }
 
 ui::AnyElement RunPullsParts::render_worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,

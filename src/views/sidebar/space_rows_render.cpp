@@ -360,7 +360,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   }
   // The full width of its place, so that what the row shows at its right end stands there.
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
-  if (!sub.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(sub)));
+  if (!sub.empty()) col = std::move(col).child(ui::wrap_children(cx.app(), std::move(sub)));
   return col;
 }
 

@@ -235,7 +235,7 @@ ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vec
   section = std::move(section).child(lazy ? lazy->measured(block, std::move(header)) : ui::AnyElement(std::move(header)));
   // Its rows hang under the header in one indented column, as a tree's children do; none, and the
   // header stands alone.
-  if (!body.empty()) section = std::move(section).child(blocks::wrap_children(cx.app(), std::move(body)));
+  if (!body.empty()) section = std::move(section).child(ui::wrap_children(cx.app(), std::move(body)));
   return section;
 }
 
@@ -397,11 +397,11 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                          .text_size(look.px(12))
                          .text_color(hsla(c.fg_faint()))
                          .child(ui::text("Drag spaces here.")));
-    block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
+    block = std::move(block).child(ui::wrap_children(cx.app(), std::move(rows)));
   } else if (!kept.empty()) {
     std::vector<ui::AnyElement> rows;
     for (const auto& k : kept) rows.push_back(s.render_space_row(k.space, 1, list, k, cx));
-    block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
+    block = std::move(block).child(ui::wrap_children(cx.app(), std::move(rows)));
   }
   // Another group dropped on the block's upper or lower half takes its place before or after it.
   const std::string block_key = "group-block:" + group.id;

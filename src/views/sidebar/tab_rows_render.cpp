@@ -484,7 +484,7 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
 
   auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu));
   if (!open) return col;
-  return std::move(col).child(blocks::wrap_children(cx.app(), R::render_pane_rows(s, tab, cx)));
+  return std::move(col).child(ui::wrap_children(cx.app(), R::render_pane_rows(s, tab, cx)));
 }
 
 std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,

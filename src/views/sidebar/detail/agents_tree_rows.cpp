@@ -56,7 +56,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
       emit(render_collapsible_section(
           s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
           node.label.value_or(""), std::nullopt, render_section_count(count, cx.app()),
-          ui::AnyElement(blocks::wrap_children(cx.app(), std::move(children))), cx));
+          ui::AnyElement(ui::wrap_children(cx.app(), std::move(children))), cx));
       continue;
     }
     // A node names an entry of the list it was built from.
@@ -79,7 +79,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
                                  .flex_col()
                                  .gap(look.px(1))
                                  .child(std::move(row))
-                                 .child(blocks::wrap_children(cx.app(), std::move(children)))));
+                                 .child(ui::wrap_children(cx.app(), std::move(children)))));
   }
   if (lazy)
     if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));

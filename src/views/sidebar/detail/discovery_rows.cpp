@@ -232,7 +232,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
       continue;
     }
     rows.push_back(ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu)).child(
-        blocks::wrap_children(cx.app(), render_worktree_rows(repo->worktrees, cx))));
+        ui::wrap_children(cx.app(), render_worktree_rows(repo->worktrees, cx))));
   }
   std::size_t hidden = 0;
   for (const auto& r : listing.repositories) hidden += r.hidden ? 1 : 0;
