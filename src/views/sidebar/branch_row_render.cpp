@@ -23,9 +23,9 @@ using blocks::hsla;
 using blocks::Look;
 
 ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, const std::string& branch,
-                                         bool top_level, const SpaceListContext& list,
-                                         const std::optional<std::vector<records::TabSummary>>& kept_tabs,
-                                         ui::Context<Sidebar>& cx) {
+                                          bool top_level, const SpaceListContext& list,
+                                          const std::optional<std::vector<records::TabSummary>>& kept_tabs,
+                                          ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   Sidebar& s = *this;
   const Look look(cx.app());
@@ -101,7 +101,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
                                       key, cx))
       row = std::move(row).child(std::move(*badge));
   }
-  row = R::add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
+  row = Sidebar::add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
 
   auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);

@@ -95,7 +95,7 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
   }
   if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);
   if (key == "brain") return add_create_entries(s, weak);
-  return SidebarRender::build_new_item_menu(s, cx);
+  return s.build_new_item_menu(cx);
 }
 
 std::vector<menu::MenuEntry> Sidebar::build_section_menu(std::string_view key, ui::Context<Sidebar>& cx) {

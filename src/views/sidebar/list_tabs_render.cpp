@@ -81,7 +81,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                    }));
   auto header = blocks::build_list_row(cx.app(), fold)
                     .child(blocks::with_text_tooltip(std::move(place), open_id, space.path))
-                    .child(SidebarRender::render_caret_toggle(fold, open, cx))
+                    .child(Sidebar::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
   if (!open && trailing) header = std::move(header).child(std::move(*trailing));
   auto group = ui::div().flex_col().gap(look.px(1)).child(std::move(header));

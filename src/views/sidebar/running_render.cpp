@@ -695,7 +695,8 @@ std::size_t Sidebar::count_running_items() const {
   return n;
 }
 
-std::vector<ui::AnyElement> SidebarRender::render_running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> Sidebar::render_running_section(ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   return RunPullsParts::render_running_section(s, cx);
 }
 

@@ -884,6 +884,34 @@ class Sidebar {
   // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
   // its right-click menu the conversation's.
   ui::AnyElement render_conversation_item(const records::ConversationSummary& conversation, ui::AnyElement label, std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
+  // A conversation's row offers, while hovered, what can be started in its space, when that space
+  // is one of the sidebar's own listed spaces.
+  ui::Div add_conversation_create_button(ui::Div row, const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  // A pointer move of a sidebar drag over the tab row keyed `key` (the tab `tab_id` of the space
+  // `space_id`): the drop hover before or after it for another tab of the same space, cleared
+  // (when it is this row's) otherwise.
+  void track_tab_drag(const std::string& key, const std::string& tab_id, const std::string& space_id, const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
+  // "Choose folder…", "New group…", "New workspace…".
+  // "New terminal" (unless left out), "New space", "Choose folder…", "New group…".
+  std::vector<menu::MenuEntry> build_new_item_menu(ui::Context<Sidebar>& cx, bool with_terminal = true);
+  void prompt_rename_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  void prompt_rename_group(std::string group_id, std::string name, ui::Window& window, ui::Context<Sidebar>& cx);
+  void prompt_rename_branch(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  void prompt_move_to_group(const records::SpaceSummary& space, std::string group_name, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_delete_group(std::string group_id, std::string name, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_remove_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The trimmed name, when not empty, on every shown group, space or workspace with that id.
+  void apply_rename(const std::string& id, const std::string& name);
+  std::vector<ui::AnyElement> render_running_section(ui::Context<Sidebar>& cx);
+  // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
+  // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
+  // group, that opens the space's "new" entries under it ("Create in " + `place`). With a
+  // `right_offset` above 0 the hovered row's right end moves left by that much (times the zoom).
+  static ui::Div add_create_in_button(ui::Div row, const std::string& hover_group, std::string id, const records::SpaceSummary& space, const std::string& place, float right_offset, ui::Context<Sidebar>& cx);
+  // The clickable caret ("caret." + `key`) that opens and closes the collapse key: a 20 box that
+  // reaches 4 into the space before it, the caret open or turned back, the control-active fill
+  // under the pointer. Its click is its own: the row under it does not see it.
+  static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
   ui::AnyElement render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
                                    std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);

@@ -96,7 +96,8 @@ std::string trimmed(std::string_view text) { return std::string(core::trim(text)
 
 }  // namespace
 
-void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::string& name) {
+void Sidebar::apply_rename(const std::string& id, const std::string& name) {
+  Sidebar& s = *this;
   const auto clean = trimmed(name);
   if (clean.empty()) return;
   if (s.space_listing_) apply_rename_in(*s.space_listing_, id, clean);
@@ -177,7 +178,7 @@ void SidebarRender::prompt_rename(Sidebar& s, dialogs::PromptRequest request, ta
   // either way (`show_prompt`), which puts a refused name back.
   auto rename_rows = [weak = cx.weak_view(), id = std::move(id)](const std::string& text, ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      apply_rename(sb, id, text);
+      sb.apply_rename(id, text);
       scx.notify();
     });
   };
@@ -185,18 +186,22 @@ void SidebarRender::prompt_rename(Sidebar& s, dialogs::PromptRequest request, ta
   s.show_prompt(std::move(request), window, cx);
 }
 
-void SidebarRender::prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
-                                        ui::Context<Sidebar>& cx) {
+void Sidebar::prompt_rename_space(const records::SpaceSummary& space, ui::Window& window,
+                                  ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   dialogs::PromptRequest o;
   o.title = "Rename space";
   o.hint = space.path;
   o.text = space.name;
-  prompt_rename(s, std::move(o), tasks::prompts::rename_space(host_api(window.app()), space.id), space.id,
+  R::prompt_rename(s, std::move(o), tasks::prompts::rename_space(host_api(window.app()), space.id), space.id,
                 "Space name not saved", window, cx);
 }
 
-void SidebarRender::prompt_rename_branch(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
-                                         ui::Context<Sidebar>& cx) {
+void Sidebar::prompt_rename_branch(const records::SpaceSummary& space, ui::Window& window,
+                                   ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   const std::string branch = space.git && space.git->branch ? *space.git->branch : std::string();
   dialogs::PromptRequest o;
   o.title = "Rename branch " + branch;
@@ -205,7 +210,7 @@ void SidebarRender::prompt_rename_branch(Sidebar& s, const records::SpaceSummary
   o.placeholder = "feature/my-change";
   o.submit_label = "Rename";
   const std::string id = space.id;
-  prompt_host_call(
+  R::prompt_host_call(
       s, std::move(o),
       [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         if (auto r = api::client::rename_branch(api, id, text); !r) return std::unexpected(std::move(r.error()));
@@ -214,17 +219,21 @@ void SidebarRender::prompt_rename_branch(Sidebar& s, const records::SpaceSummary
       {}, window, cx);
 }
 
-void SidebarRender::prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
-                                        ui::Context<Sidebar>& cx) {
+void Sidebar::prompt_rename_group(std::string group_id, std::string name, ui::Window& window,
+                                  ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   dialogs::PromptRequest o;
   o.title = "Rename group";
   o.text = std::move(name);
-  prompt_rename(s, std::move(o), tasks::prompts::rename_group(host_api(window.app()), group_id), group_id,
+  R::prompt_rename(s, std::move(o), tasks::prompts::rename_group(host_api(window.app()), group_id), group_id,
                 "Group name not saved", window, cx);
 }
 
-void SidebarRender::prompt_move_to_group(Sidebar& s, const records::SpaceSummary& space, std::string group_name,
-                                         ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::prompt_move_to_group(const records::SpaceSummary& space, std::string group_name,
+                                   ui::Window& window, ui::Context<Sidebar>& cx) {
+  using R = SidebarRender;
+  Sidebar& s = *this;
   dialogs::PromptRequest o;
   o.title = "Move " + space.name + " to a group";
   o.hint = "An existing group's name moves it there, a new name creates that group, and an empty name takes it out "
@@ -233,7 +242,7 @@ void SidebarRender::prompt_move_to_group(Sidebar& s, const records::SpaceSummary
   o.placeholder = "Group name";
   o.submit_label = "Move";
   const std::string id = space.id;
-  prompt_host_call(
+  R::prompt_host_call(
       s, std::move(o),
       [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
         const MoveTarget target{MoveTarget::GroupNamed{text}};
@@ -370,8 +379,8 @@ void Sidebar::prompt_create_workspace(ui::Window& window, ui::Context<Sidebar>& 
       window, cx);
 }
 
-void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
-                                         ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_delete_group(std::string group_id, std::string name, ui::Window& window,
+                                   ui::Context<Sidebar>& cx) {
   dialogs::open_confirm({"Delete the group " + name + "?", "Its spaces stay, ungrouped.", "Delete group"},
                              on_sidebar(cx.weak_view(), [group_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
                                s.delete_group(group_id, w, scx);
@@ -379,8 +388,8 @@ void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::st
                              window);
 }
 
-void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
-                                         ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_remove_space(const records::SpaceSummary& space, ui::Window& window,
+                                   ui::Context<Sidebar>& cx) {
   dialogs::open_confirm({"Remove " + space.name + " from the sidebar?", "Files on disk are not touched.", "Remove"},
                              on_sidebar(cx.weak_view(), [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
                                s.remove_space(id, w, scx);
@@ -450,7 +459,7 @@ std::vector<menu::MenuEntry> Sidebar::build_group_menu(const records::GroupListi
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        SidebarRender::prompt_rename_group(sb, id, name, w, scx);
+        sb.prompt_rename_group(id, name, w, scx);
       })));
   // The picker shows the group as its header does, with the picture fetched for it.
   add_icon_entries(m, weak, 0, id, sidebar::describe_group_identity(group, icon_images_),
@@ -458,7 +467,7 @@ std::vector<menu::MenuEntry> Sidebar::build_group_menu(const records::GroupListi
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        SidebarRender::confirm_delete_group(sb, id, name, w, scx);
+        sb.confirm_delete_group(id, name, w, scx);
       })));
   return m;
 }
@@ -517,7 +526,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
     if (space.git->branch)
       m.push_back(MenuEntry::item("Rename branch\u2026").with_icon(MenuIcon::named("pencil")).on_select(
           on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-            SidebarRender::prompt_rename_branch(sb, space, w, scx);
+            sb.prompt_rename_branch(space, w, scx);
           })));
     const auto wording = sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space.id);
     m.push_back(MenuEntry::item("Refresh " + std::string(wording.lower_many)).with_icon(MenuIcon::named("pull-request")).on_select(
@@ -529,7 +538,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
   if (top_level) {
     m.push_back(MenuEntry::item("Move to group\u2026").with_icon(MenuIcon::named("move")).on_select(
         on_sidebar(weak, [space, group_name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          SidebarRender::prompt_move_to_group(sb, space, group_name, w, scx);
+          sb.prompt_move_to_group(space, group_name, w, scx);
         })));
     std::vector<MenuEntry> moves;
     const auto moved = std::make_shared<const std::string>(space.id);
@@ -541,7 +550,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
   if (!brain) {
     m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
         on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          SidebarRender::prompt_rename_space(sb, space, w, scx);
+          sb.prompt_rename_space(space, w, scx);
         })));
     if (!space.draft) {
       add_icon_entries(m, weak, 1, space.id, sidebar::describe_space_identity(space, icon_images_),
@@ -553,7 +562,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
     m.push_back(MenuEntry::separator());
     m.push_back(MenuEntry::item("Remove from sidebar").with_icon(MenuIcon::named("archive")).as_danger().on_select(
         on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          SidebarRender::confirm_remove_space(sb, space, w, scx);
+          sb.confirm_remove_space(space, w, scx);
         })));
   }
   return m;
@@ -609,7 +618,8 @@ std::vector<menu::MenuEntry> Sidebar::build_workspace_icon_entries(const std::st
   return m;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::build_new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal) {
+std::vector<menu::MenuEntry> Sidebar::build_new_item_menu(ui::Context<Sidebar>& cx, bool with_terminal) {
+  Sidebar& s = *this;
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
@@ -646,7 +656,7 @@ std::vector<menu::MenuEntry> SidebarRender::header_create_menu(Sidebar& s, ui::C
       on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
   m.push_back(MenuEntry::separator());
   // The new-item entries follow without their own "New terminal": it is just above.
-  for (auto& e : build_new_item_menu(s, cx, false)) m.push_back(std::move(e));
+  for (auto& e : s.build_new_item_menu(cx, false)) m.push_back(std::move(e));
   return m;
 }
 

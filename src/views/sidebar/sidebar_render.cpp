@@ -473,7 +473,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
     scroll = std::move(scroll).flex_col().child(render_pulls_section(window, cx));
   } else {
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.75f));
-    for (auto& part : SidebarRender::render_running_section(*this, cx)) scroll = std::move(scroll).child(std::move(part));
+    for (auto& part : render_running_section(cx)) scroll = std::move(scroll).child(std::move(part));
   }
   auto body = ui::div()
                   .mt(ui::rems(0.75f))

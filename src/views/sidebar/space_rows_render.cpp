@@ -31,7 +31,7 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
-ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
+ui::Div Sidebar::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   return ui::div()
       .id("caret." + key)
@@ -129,9 +129,9 @@ std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<record
 }
 
 ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std::size_t depth,
-                                               const SpaceListContext& list,
-                                               const std::optional<sidebar::CollapsedSpaceRows>& given,
-                                               ui::Context<Sidebar>& cx) {
+                                         const SpaceListContext& list,
+                                         const std::optional<sidebar::CollapsedSpaceRows>& given,
+                                         ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   Sidebar& s = *this;
   const Look look(cx.app());
@@ -261,7 +261,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
     const bool right_end = kind.single_agent || hidden.working + hidden.idle + hidden.blocked + hidden.done > 0 ||
                            (!kind.branch_with_children && space.git && space.git->pull_request) || space.draft;
     create_offset = !right_end ? 0.0f : space.kind == records::SpaceKind::Folder ? 52.0f : 28.0f;
-    row = R::add_create_in_button(std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
+    row = Sidebar::add_create_in_button(std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
                                create_offset, cx);
   }
 

@@ -244,7 +244,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   auto tail = ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.open_context_menu(e.position, build_new_item_menu(sb, scx), w, scx);
+        sb.open_context_menu(e.position, sb.build_new_item_menu(scx), w, scx);
       }));
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
@@ -292,7 +292,7 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 }  // namespace
 
 std::vector<ui::AnyElement> Sidebar::render_group_blocks(const records::SpaceListing& listing,
-                                                        ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
+                                                         ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
   using R = SidebarRender;
   Sidebar& s = *this;
   // The blocks were resolved from the order when the listing came: a render walks only them.
@@ -419,9 +419,9 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   return sidebar::with_drop_mark(look, std::move(block), s.drop_hover_, block_key);
 }
 
-ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,
-                                            const records::SpaceSummary& space, const std::string& place,
-                                            float right_offset, ui::Context<Sidebar>& cx) {
+ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,
+                                      const records::SpaceSummary& space, const std::string& place,
+                                      float right_offset, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.

@@ -344,8 +344,8 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
 }
 
 ui::AnyElement Sidebar::render_conversation_item(const records::ConversationSummary& conversation,
-                                                ui::AnyElement label, std::optional<std::string> side_text,
-                                                ui::Context<Sidebar>& cx) {
+                                                 ui::AnyElement label, std::optional<std::string> side_text,
+                                                 ui::Context<Sidebar>& cx) {
   Sidebar& s = *this;
   auto row = s.render_conversation_row(conversation, std::move(label), std::move(side_text), cx);
   std::optional<NavTarget> target;
@@ -385,9 +385,10 @@ std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sid
   return out;
 }
 
-void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
-                                   const ui::DragMoveEvent<SidebarDrag>& e,
-                                   ui::Context<Sidebar>& cx) {
+void Sidebar::track_tab_drag(const std::string& key, const std::string& tab_id, const std::string& space_id,
+                             const ui::DragMoveEvent<SidebarDrag>& e,
+                             ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   // Over the row's upper half a tab drops before it, over the lower half after. Over its own row
   // a tab has nowhere to go, and a tab of another space has no place among this space's tabs:
   // neither shows a bar.
@@ -409,7 +410,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
       [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDrag>& e,
                                                                          ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          SidebarRender::track_tab_drag(sb, key, tab_id, space_id, e, scx);
+          sb.track_tab_drag(key, tab_id, space_id, e, scx);
         });
       });
   register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
@@ -440,7 +441,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
 }
 
 ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
-                                            const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   Sidebar& s = *this;
   const Look look(cx.app());
@@ -524,20 +525,21 @@ std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, co
   return out;
 }
 
-ui::Div SidebarRender::add_conversation_create_button(Sidebar& s, ui::Div row,
-                                                     const records::ConversationSummary& conversation,
-                                                     ui::Context<Sidebar>& cx) {
+ui::Div Sidebar::add_conversation_create_button(ui::Div row,
+                                                const records::ConversationSummary& conversation,
+                                                ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   // Only the sidebar's own listings: a space of another workspace offers nothing here.
   std::optional<records::SpaceSummary> space;
   s.visit_spaces(Sidebar::find_space_visitor(conversation.space_id, space));
   if (!space) return row;
-  return add_create_in_button(std::move(row), "conversation-row." + conversation.id,
+  return Sidebar::add_create_in_button(std::move(row), "conversation-row." + conversation.id,
                               "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
 }
 
 ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& tab,
-                                                  const records::PaneSummary& pane,
-                                                  const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+                                                   const records::PaneSummary& pane,
+                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   Sidebar& s = *this;
   const Look look(cx.app());
@@ -550,7 +552,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
       auto row = s.render_conversation_row(*conv, render_title_cell(sidebar::make_title_parts(tab), cx.app()), std::nullopt, cx);
-      row = R::add_conversation_create_button(s, std::move(row), *conv, cx);
+      row = s.add_conversation_create_button(std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
@@ -588,7 +590,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   if (space) path = space->path;
   // A tab an agent was started in offers, while hovered, what can be started in its space.
   const bool create = pane.tool && space;
-  if (create) row = R::add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
+  if (create) row = Sidebar::add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
   auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
   auto out = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
@@ -609,7 +611,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
       auto row = s.render_conversation_row(*conv, render_title_cell(parts, cx.app()), std::nullopt, cx);
-      row = SidebarRender::add_conversation_create_button(s, std::move(row), *conv, cx);
+      row = s.add_conversation_create_button(std::move(row), *conv, cx);
       // A page-link drag of the tab at this pane: dropped on the app tab strip it opens there. It
       // is no tab drag, so the tab rows neither light up nor reorder under it.
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);

@@ -92,17 +92,8 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> space_pull_badge(std::vector<records::PullRequestBadge> pulls,
                                                         const records::SpaceSummary& space, const std::string& id_prefix,
                                                         ui::Context<Sidebar>& cx);
-  // A conversation's row offers, while hovered, what can be started in its space, when that space
-  // is one of the sidebar's own listed spaces.
-  static ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
-                                                ui::Context<Sidebar>& cx);
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
-  // A pointer move of a sidebar drag over the tab row keyed `key` (the tab `tab_id` of the space
-  // `space_id`): the drop hover before or after it for another tab of the same space, cleared
-  // (when it is this row's) otherwise.
-  static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
-                             const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
   // `key` is the row's: the card's scroll belongs to it.
@@ -115,7 +106,6 @@ struct SidebarRender {
   static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
   // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
   static std::vector<ui::AnyElement> build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
-  static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
   // The agents tab's head, above its scrolled list and so always in sight: the grouping's switch
   // ("agents-sort") and the "Agents" row with the count.
   static ui::AnyElement agents_head(Sidebar& s, ui::Context<Sidebar>& cx);
@@ -153,25 +143,11 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 
-  // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
-  // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
-  // group, that opens the space's "new" entries under it ("Create in " + `place`). With a
-  // `right_offset` above 0 the hovered row's right end moves left by that much (times the zoom).
-  static ui::Div add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,
-                                      const records::SpaceSummary& space, const std::string& place, float right_offset,
-                                      ui::Context<Sidebar>& cx);
-  // The clickable caret ("caret." + `key`) that opens and closes the collapse key: a 20 box that
-  // reaches 4 into the space before it, the caret open or turned back, the control-active fill
-  // under the pointer. Its click is its own: the row under it does not see it.
-  static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A row's branch beside its name, in the faint small text, that gives way before the name does.
   static ui::Div yielding_branch_text(ui::App& app, const std::string& branch);
   // The header's right-click menu: what its plus offers, then its icon's entries.
   static std::vector<menu::MenuEntry> workspace_header_menu(Sidebar& s, const std::string& workspace,
                                                             ui::Context<Sidebar>& cx);
-  // "Choose folder…", "New group…", "New workspace…".
-  // "New terminal" (unless left out), "New space", "Choose folder…", "New group…".
-  static std::vector<menu::MenuEntry> build_new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx, bool with_terminal = true);
   // The header's "+": what can be started, then the new items (in studio mode, the documents').
   static std::vector<menu::MenuEntry> header_create_menu(Sidebar& s, ui::Context<Sidebar>& cx);
 
@@ -187,29 +163,15 @@ struct SidebarRender {
   // empty name changes no row) and sends the text as typed.
   static void prompt_rename(Sidebar& s, dialogs::PromptRequest request, tasks::prompts::Action action, std::string id,
                             std::string failure_title, ui::Window& window, ui::Context<Sidebar>& cx);
-  static void prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
-                                  ui::Context<Sidebar>& cx);
-  static void prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
-                                  ui::Context<Sidebar>& cx);
-  static void prompt_rename_branch(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
-                                   ui::Context<Sidebar>& cx);
-  static void prompt_move_to_group(Sidebar& s, const records::SpaceSummary& space, std::string group_name,
-                                   ui::Window& window, ui::Context<Sidebar>& cx);
   static void prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
                                ui::Context<Sidebar>& cx);
   // `group`: its id and name.
   static void prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
                                std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
-  static void confirm_delete_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
-                                   ui::Context<Sidebar>& cx);
-  static void confirm_remove_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
-                                   ui::Context<Sidebar>& cx);
   // The icon picker for a group (0), space (1) or workspace (3) and its identity as shown; once it
   // saved, the sidebar fetches its lists again.
   static void open_icon_picker(std::uint8_t owner_kind, std::string id, icon_picker::EntityIcon identity,
                                ui::WeakView<Sidebar> weak, ui::Window& window);
-  // The trimmed name, when not empty, on every shown group, space or workspace with that id.
-  static void apply_rename(Sidebar& s, const std::string& id, const std::string& name);
 
   // The selection as the fold rules read it.
   static sidebar::Selection selection(const Sidebar& s);
