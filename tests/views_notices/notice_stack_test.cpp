@@ -8,7 +8,9 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string>
 #include <unordered_set>
 
 #include "api/client.hpp"
@@ -21,6 +23,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
+#include "ui/sound.hpp"
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/drafts.hpp"
@@ -701,6 +704,11 @@ TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
 // The sound follows the agents' own changes: one that starts work is silent, one that finishes
 // sounds once, and a muted one stays silent.
 TEST_F(Notices, AnAgentThatFinishesSoundsOnceAndAMutedOneNever) {
+  // What is checked is the choice to play, not the audio: no player thread is started, so the
+  // audio stack never starts up on its own thread while the test process is already ending.
+  ui::sound::set_thread_start([](std::string, std::function<void()>) -> core::Result<void> {
+    return core::fail("no player in this test");
+  });
   auto& sounds = views::sounds::Sounds::ensure_global(h.app());
   sounds.prefs = records::SoundPrefs{};
   sounds.prefs.when = records::NotifyWhen::Always;
