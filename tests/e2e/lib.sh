@@ -136,6 +136,19 @@ e2e_pairing_code() {
     python3 -c 'import json, sys; print(json.load(sys.stdin)["code"])'
 }
 
+# e2e_client_ready: the client started reads its automation pipe (its log answers a mark); a
+# client starting on a loaded machine may take a while to get there (the script defines `fail`).
+e2e_client_ready() {
+  local mark="ready$RANDOM" _
+  driver_send "mark $mark"$'\n'
+  for _ in $(seq 1 300); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended before it read its automation pipe"
+    sleep 0.05
+  done
+  fail "the client did not read its automation pipe in 15 s"
+}
+
 drive() {  # one batch of driver lines, then wait for its closing mark (the script defines `fail`)
   local mark="step$RANDOM" _
   driver_send "$(printf '%s\nmark %s\n' "$1" "$mark")"$'\n'
