@@ -41,9 +41,9 @@ step spaces issues "" "the sidebar's spaces did not show again"
 # each, in a tab of its own (the host lists them by repository; its failing request list does not
 # stand in the way).
 drive "key ctrl-k"
-drive "wait 600"
+step find spaces "" "the palette did not open"
 drive "type ACM-4"
-drive "wait 800"
+step found find "" "the palette did not show what was typed"
 drive "key enter"
 step issue spaces "" "the issue page did not open"
 # Its links stand in the window's context column, which its toggle shows.

@@ -26,16 +26,15 @@ waits_for() {  # a condition, then what failed
   fail "$2"
 }
 
-drive "wait 10"
+e2e_client_ready
 # The palette finds ACM-2 only once the client has the workspace's issues: on a loaded machine
 # that is well after the first frame.
 for _ in $(seq 1 300); do curl -s "$url/api/test/requests" | grep -qF '"GET /api/issues' && break; sleep 0.1; done
-drive "wait 300"
+settle start
 drive "key ctrl-k"
-drive "wait 600"
+step find start "" "the palette did not open"
 drive "type ACM-2"
-drive "wait 800"
-settle palette
+step palette find "" "the palette did not show what was typed"
 drive "key enter"
 step opened palette
 # The driver's points are the window's. The title: at its end, " on Safari"; then a line after
@@ -55,12 +54,12 @@ waits_for "issue w-acme-issue-2 | grep -q 'user sees an error.[^\"]*Seen on the 
 # Back on the issue (through the issues page: the home page's composer keeps the keys): a label
 # from the panel's menu, then a comment.
 drive "click 61 140"
-drive "wait 800"
+step issues left "" "the issues page did not open"
 drive "key ctrl-k"
-drive "wait 600"
-drive "key ctrl-a"
-drive "type Safari"
-drive "wait 800"
+step find-again issues "" "the palette did not open"
+drive "key ctrl-a
+type Safari"
+step found find-again "" "the palette did not show what was typed"
 drive "key enter"
 step reopened left
 # The properties stand in the window's context column, which its toggle shows.
@@ -81,12 +80,12 @@ waits_for "issue w-acme-issue-2 | grep -q '\"author\":\"owner\",\"content\":\"Re
 
 # A new issue from the form, opened at once (ctrl-enter), and an agent started on it.
 drive "key ctrl-k"
-drive "wait 600"
-drive "key ctrl-a"
-drive "type Create issue"
-drive "wait 600"
+step find-create commented "" "the palette did not open"
+drive "key ctrl-a
+type Create issue"
+step create find-create "" "the palette did not show what was typed"
 drive "key enter"
-drive "wait 600"
+step blank-form create "" "the new issue form did not open"
 drive "type Retry the checkout on Safari"
 step form commented
 drive "key ctrl-enter"
