@@ -30,7 +30,7 @@ MODEL="click 1107 221"
 SMALL="click 934 354"
 COMPOSER="click 600 260"
 
-drive "wait 10"
+e2e_client_ready
 until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
 settle start
 drive "$MODEL"

@@ -29,7 +29,7 @@ wait_tabs() {  # <count>
   fail "the session holds $(tab_count) app tabs, not $1"
 }
 
-drive "wait 10"
+e2e_client_ready
 settle start
 # Each page the palette finds opens in a tab of its own, made current.
 for page in Issues Graph "Hiring plan"; do

@@ -36,8 +36,8 @@ far() {  # far <r g b> <r g b>: whether the two colours differ by more than 40 i
 panel_colour() { tr -d ' \n' <"$(theme_file)" 2>/dev/null | grep -o '"panel":"#[0-9a-f]*"' | head -n 1 || true; }
 
 start_client
-drive "wait 10
-move 700 30"
+e2e_client_ready
+drive "move 700 30"
 until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
 settle pages
 drive "click 25 875"
@@ -78,8 +78,8 @@ picked=$(panel_colour)
 e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
-drive "wait 10
-move 700 30"
+e2e_client_ready
+drive "move 700 30"
 opened again
 drive "click 25 875"
 settle again-settings

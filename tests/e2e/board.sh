@@ -28,7 +28,7 @@ BACKLOG_FIRST_X=406 BACKLOG_FIRST_Y=178
 TODO_SECOND_X=668 TODO_SECOND_Y=261
 
 [ "$(issue w-acme-issue-7 | grep -c '"status":"backlog"')" = 1 ] || fail "ACM-7 does not start in the backlog"
-drive "wait 10"
+e2e_client_ready
 # The home page shows the lists the sidebar reads from the host.
 for _ in $(seq 1 300); do curl -s "$url/api/test/requests" | grep -qF '"GET /api/conversations' && break; sleep 0.1; done
 settle home

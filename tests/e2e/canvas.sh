@@ -81,7 +81,7 @@ home_loaded() {
 }
 
 start_client
-drive "wait 10"
+e2e_client_ready
 home_loaded
 settle home
 drive "$WORKING_ALL"
@@ -111,7 +111,7 @@ stop_client
 # Again: the running agents' canvas opens fitted to the window, with the free arrangement and the
 # moved card as they were.
 start_client
-drive "wait 10"
+e2e_client_ready
 home_loaded
 settle again
 drive "$WORKING_ALL"

@@ -50,7 +50,7 @@ settle_sidebar() {
 }
 
 start_client
-drive "wait 10"
+e2e_client_ready
 settle_sidebar
 # The space's first tab is the streaming conversation; its row in the sidebar opens it.
 snap home
@@ -110,7 +110,7 @@ e2e_stop "$client_pid" "the client"
 exec 3>&-
 snap gone
 start_client
-drive "wait 10"
+e2e_client_ready
 step restarted gone "$TABS" "the window did not come back with its tabs"
 tabs_in_order || fail "the tabs did not come back in order: $(session_tabs)"
 # The app holds them in that order: from Home, the next tab is the conversation's space.

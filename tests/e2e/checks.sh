@@ -60,7 +60,7 @@ RERUN="click 1198 199"
 README_ROW="clickid tab.w-acme-api-login-fix-t3"
 EDIT="click 1272 125"
 
-drive "wait 10"
+e2e_client_ready
 until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
 settled start $SIDEBAR
 drive "$PULLS_TAB"

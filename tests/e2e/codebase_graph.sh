@@ -22,7 +22,7 @@ tabs() { curl -s "$url/api/spaces/w-acme-web/tabs" | tr -d ' \n'; }
 # 1440 × 900 window); everything else is clicked by its element id.
 WEB_ROW="move 120 647"
 
-drive "wait 10"
+e2e_client_ready
 settle start
 drive "$WEB_ROW"
 drive "clickid space-overview.w-acme-web"

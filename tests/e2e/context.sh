@@ -37,7 +37,7 @@ DETAILS_CROP=250x420+998+150
 # The sidebar's rows, the page's header and the panel column.
 ROWS=230x800+80+100 HEADER=1170x55+345+52 PANEL=260x890+1258+52
 pane=pane-header-w-acme-api-login-fix-t1
-drive "wait 10"
+e2e_client_ready
 settle start "$ROWS"
 drive "clickid tab.w-acme-api-login-fix-t1"
 step opened start "$HEADER" "the agent's tab did not open"

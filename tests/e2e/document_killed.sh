@@ -27,7 +27,7 @@ start_client() {
 }
 
 start_client
-drive "wait 10"
+e2e_client_ready
 for _ in $(seq 1 300); do [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] && break; sleep 0.1; done
 [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] || fail "the sidebar never asked for the documents"
 e2e_screen document-killed

@@ -37,7 +37,7 @@ SIDEBAR=250x400+80+130 TITLE=600x200+560+100 PANEL=340x800+1180+100 PAGE=700x500
 # turn does not count as a change (the steps and their margin are lib.sh's).
 shot_fuzz() { echo 10%; }
 
-drive "wait 10"
+e2e_client_ready
 # The sidebar's tree: the Documents row's arrow shows the workspace's documents, the Notes
 # folder opens under it, and its Runbook row opens the document's page.
 for _ in $(seq 1 300); do [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] && break; sleep 0.1; done

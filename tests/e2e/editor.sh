@@ -30,7 +30,7 @@ RESULTS=640x300+479+250 TITLE=600x200+560+100 CARD=1170x890+345+52
 # turn does not count as a change (the steps and their margin are lib.sh's).
 shot_fuzz() { echo 10%; }
 
-drive "wait 10"
+e2e_client_ready
 # The palette finds documents in the lists the sidebar read from the host.
 for _ in $(seq 1 300); do [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] && break; sleep 0.1; done
 [ "$(asked "GET /api/documents?workspace=w-acme")" -gt 0 ] || fail "the sidebar never asked for the documents"

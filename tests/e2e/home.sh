@@ -40,7 +40,7 @@ COMPOSER="click 600 260"
 PICKER="click 513 291"
 COMPOSER_WITH_FILE="click 600 340"
 
-drive "wait 10"
+e2e_client_ready
 # The home page shows the lists the sidebar reads from the host.
 for _ in $(seq 1 300); do curl -s "$url/api/test/requests" | grep -qF '"GET /api/conversations' && break; sleep 0.1; done
 settle start "$PAGE"
