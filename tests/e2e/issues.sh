@@ -27,7 +27,7 @@ session() { cat "$work"/data/vasdel/*.json 2>/dev/null | tr -d ' \n' || true; }
 e2e_screen issues 1160x890+348+52
 
 start_client
-drive "wait 10"
+e2e_client_ready
 settle start
 drive "key g
 key i"
@@ -74,7 +74,7 @@ until_matches '"kind":"issues","view":"v[0-9]' "the session does not show the sa
 e2e_stop "$client_pid" "the client"; client_pid=""
 exec 3>&-
 start_client
-drive "wait 10"
+e2e_client_ready
 same restarted saved "" "the saved view does not show the same issues after a restart"
 clicks "clickid issues-view-bugs-on-the-board"
 same reopened saved "" "the listed view does not show the same issues"

@@ -34,8 +34,8 @@ inbox_has() { curl -s "$url/api/inbox" | tr -d ' \n' | grep -q "$1"; }
 post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
 answers() { curl -s "$url/api/test/answers"; }
 
-drive "wait 10
-move 700 30"
+e2e_client_ready
+drive "move 700 30"
 x_focus client
 settle start "$ROWS"
 

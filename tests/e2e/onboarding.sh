@@ -26,7 +26,7 @@ e2e_screen onboarding 900x120+350+150
 heading() { convert "$out/onboarding-$1.png" -crop 900x120+350+150 +repage -format "%#" info:; }
 
 start_client
-drive "wait 10"
+e2e_client_ready
 settle 0-welcome
 [ ! -e "$marker" ] || fail "the marker exists before the onboarding ended"
 previous=0-welcome
@@ -55,7 +55,7 @@ for _ in $(seq 1 40); do [ "$(curl -s "$url/api/pairing-offers")" = "[]" ] && br
 e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
-drive "wait 10"
+e2e_client_ready
 opened again
 [ "$(heading again)" != "$(heading 0-welcome)" ] || fail "the onboarding showed again after it ended"
 echo "onboarding e2e passed"

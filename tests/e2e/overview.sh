@@ -35,7 +35,7 @@ GRAPH="click 1388 31"
 LIST="click 1247 31"
 FIRST_ROW="click 600 146"
 
-drive "wait 10"
+e2e_client_ready
 settle start "$ROWS"
 drive "$API_ROW"
 step hovered start "$ROWS"

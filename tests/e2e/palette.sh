@@ -21,7 +21,7 @@ e2e_screen palette
 box() { convert "$out/palette-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }
 session() { cat "$work"/data/vasdel/*.json 2>/dev/null | tr -d ' \n' || true; }
 
-drive "wait 10"
+e2e_client_ready
 until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
 settle before
 drive "key ctrl-k"

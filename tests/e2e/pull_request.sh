@@ -49,7 +49,7 @@ SPLIT="click 1296 198"
 UNIFIED="click 1348 198"
 
 start_client
-drive "wait 10"
+e2e_client_ready
 settle start
 drive "$PULLS_TAB"
 step pulls start "$SIDEBAR"
@@ -83,7 +83,7 @@ e2e_stop "$client_pid" "the client"
 exec 3>&-
 lists=$(asked "$LISTS") diffs=$(asked "$DIFFS")
 start_client
-drive "wait 10"
+e2e_client_ready
 until_matches yes "the restarted client did not ask for the request lists" more_than "$LISTS" "$lists"
 settle restarted
 drive "$PULLS_TAB"

@@ -37,7 +37,7 @@ start_host
 url=$(head -n 1 "$work/host.txt")
 port=${url##*:}
 start_client
-drive "wait 10"
+e2e_client_ready
 until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
 settle home
 session_has() { for _ in $(seq 1 40); do session_page | grep -q "$1" && return 0; sleep 0.1; done; fail "the session does not show $1: $(session_page)"; }

@@ -42,8 +42,8 @@ SUBMIT="clickid runner-submit-rh-ci"
 REMOVE_NEW="clickid runner-remove-rh-ci/rh-ci-runner-1"
 CONFIRM="click 900 488"
 
-drive "wait 10
-move 700 30"
+e2e_client_ready
+drive "move 700 30"
 until_matches '"GET /api/conversations' "the window did not ask for its lists" curl -s "$url/api/test/requests"
 settle home
 drive "type g"

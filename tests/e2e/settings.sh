@@ -32,7 +32,7 @@ origin() { convert "$out/settings-$1.png" -trim -format "%X %Y\n" info: | tr -d 
 page_light() { convert "$out/settings-$1.png" -crop 600x200+700+500 +repage -colorspace gray -format "%[fx:mean]" info:; }
 
 start_client
-drive "wait 10"
+e2e_client_ready
 opened 0-welcome "$HEADING"
 previous=0-welcome
 for step in 1-usage 2-check 3-workspace 4-capacity 5-appearance 6-phone; do
@@ -98,7 +98,7 @@ grep -rq '"zoom_percent": 120' "$data" || fail "layout.json does not keep the 12
 e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
-drive "wait 10"
+e2e_client_ready
 opened again
 again=$(page_light again)
 awk -v a="$again" 'BEGIN { exit !(a < 0.3) }' || fail "the dark theme was not kept ($again)"

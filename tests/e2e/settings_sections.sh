@@ -56,8 +56,8 @@ conversation_fetches() { curl -s "$url/api/test/requests" | grep -o '"GET /api/c
 
 # ---- A new chord for the palette, at once and after a restart ----
 start_client
-drive "wait 10
-move 700 30"
+e2e_client_ready
+drive "move 700 30"
 x_focus client
 drive "type ?"
 wait_section shortcuts
@@ -78,8 +78,8 @@ step closed palette
 
 stop_client
 start_client
-drive "wait 10
-move 700 30"
+e2e_client_ready
+drive "move 700 30"
 x_focus client
 opened restarted
 drive "key ctrl-alt-p"

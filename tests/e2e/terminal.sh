@@ -54,7 +54,7 @@ ROW0_Y=121 X0=274 LINE=20 CELL=9
 SCREEN_CROP=1160x780+347+152 SIDEBAR=230x800+80+100
 
 start_client
-drive "wait 10"
+e2e_client_ready
 settle home "$SIDEBAR"
 drive "clickid $TAB_ROW"
 until_host 't.get("outputBytes", 0) > 0' "a prompt"
@@ -95,7 +95,7 @@ same back before-leaving "$SCREEN_CROP" "the pane shows another screen after com
 exec 3>&-
 e2e_stop "$client_pid" "the client"; client_pid=""
 start_client
-drive "wait 10"
+e2e_client_ready
 settle home-again "$SIDEBAR"
 drive "clickid $TAB_ROW
 move 1000 300"

@@ -42,7 +42,7 @@ GRID_CROP=1160x26+345+149
 # their own screens).
 ROWS=250x805+80+100 LOWER=720x26+785+545 PAGE=1150x700+350+150
 start_client
-drive "wait 10"
+e2e_client_ready
 settle home "$ROWS"
 # The space is opened from its first tab's row in the sidebar (picked in the palette it would
 # start a new conversation in it).
@@ -92,7 +92,7 @@ before=$(tabs)
 exec 3>&-
 e2e_stop "$client_pid" "the client"; client_pid=""
 start_client
-drive "wait 10"
+e2e_client_ready
 # The root view starts on its home page here; the space is opened again as at first.
 settle home-again "$ROWS"
 drive "clickid tab.w-acme-web-t1
