@@ -32,12 +32,18 @@ wait_tabs() {  # <count>
 e2e_client_ready
 settle start
 # Each page the palette finds opens in a tab of its own, made current.
+PALETTE=1600x400+300+100
+shown=start
 for page in Issues Graph "Hiring plan"; do
-  drive "key ctrl-t
-wait 500
-type $page"
-  settle "typed-$(echo "$page" | tr ' ' '-')" "1600x400+300+100"
+  name=$(echo "$page" | tr ' ' '-')
+  drive "key ctrl-t"
+  step "find-$name" "$shown" "$PALETTE" "the palette did not open for $page"
+  drive "type $page"
+  step "typed-$name" "find-$name" "$PALETTE" "the palette did not show $page typed"
   drive "key enter"
+  # The page may still be drawing itself in: the palette gone is what the next key needs.
+  changed "opened-$name" "typed-$name" "$PALETTE" "the palette did not close on $page"
+  shown="opened-$name"
 done
 wait_tabs 4
 settle four

@@ -78,11 +78,11 @@ same restarted issues "$HEADER" "the issues page was not restored"
 
 # A workbench is kept at the tab it shows: a conversation on a space's third tab, picked in the
 # palette, is what the next start opens again.
-drive "key ctrl-k
-wait 600
-type Summarise this week
-wait 800
-key enter"
+drive "key ctrl-k"
+step find restarted "" "the palette did not open"
+drive "type Summarise this week"
+step found find "" "the palette did not show what was typed"
+drive "key enter"
 # The header alone is compared: the conversation shown may be streaming its answer for a while.
 step workbench restarted "$HEADER"
 session_has '"kind":"space","space":"w-acme-notes","tab":"w-acme-notes-t3"'
