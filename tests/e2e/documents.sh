@@ -35,8 +35,7 @@ e2e_screen documents
 # spinning ring of its last button.
 ROWS=250x850+80+100 FOOTER=210x36+80+956
 
-drive "resize 1440 950
-wait 10"
+drive "resize 1440 950"
 settle start "$ROWS"
 documents | grep -q '^Roadmap>|Notes>|' || fail "the sample's documents are not as expected"
 

@@ -89,8 +89,7 @@ same() {
 }
 
 # Tall enough that the last space's row shows under the tab bar and the free terminal's row.
-drive "resize 1440 950
-wait 10"
+drive "resize 1440 950"
 settle start
 
 # Close the api space's first tab from its row's menu.
@@ -202,7 +201,6 @@ e2e_stop "$client_pid" "the client"
 exec 3>&-
 start_client
 drive "resize 1440 950
-wait 10
 move 700 600"
 same restarted left "the sidebar is not as it was left before the restart"
 host_has groups '^Releases: w-acme-mobile=mobile-app$'

@@ -40,8 +40,7 @@ step() {
   fail "$3"
 }
 
-drive "resize 1440 950
-wait 10"
+drive "resize 1440 950"
 settle start
 [ "$(titles)" = "Release health|Flaky tests this week" ] || fail "the sample's dashboards are not as expected: $(titles)"
 [ -z "$(archived)" ] || fail "the sample already archives $(archived)"

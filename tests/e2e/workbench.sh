@@ -51,11 +51,11 @@ step opened home "$PAGE" "the space did not open"
 host_has '"id":"w-acme-web-t1-p1"'
 
 # Split the one pane right with its floating buttons, then the new pane down with its header's.
-# (The one pane's floating buttons show nothing until the pointer reaches them: the client is
-# given a moment to take the hover in.)
-drive "move 848 496
-wait 300
-click 1397 117"
+# (The one pane's floating buttons show nothing until the pointer reaches them: the click waits
+# for them to be drawn.)
+drive "move 848 496"
+step hover-right opened "$GRID_CROP" "the pane's buttons did not show under the pointer"
+drive "click 1397 117"
 host_has '"direction":"right"'
 settle split-right "$GRID_CROP"
 drive "move 1100 496"
