@@ -115,7 +115,7 @@ e2e_client_ready
 home_loaded
 settle again
 drive "$WORKING_ALL"
-sleep 0.4
+settle list-again
 drive "$CANVAS"
 same restarted fitted "after the restart the canvas is not as it was left"
 echo "PASS"

@@ -65,16 +65,15 @@ else
 fi
 check_report
 dark=$(cat "$work/report.txt")
-sleep 0.3
-import -window root "$out/gallery-dark.png"
+e2e_screen gallery
+settle dark
 
 n=$(reports)
 driver_send $'click 84 25\n'
 wait_report "$n" light
 check_report
 light=$(cat "$work/report.txt")
-sleep 0.3
-import -window root "$out/gallery-light.png"
+settle light
 exec 3>&-
 
 # Re-tinted: most of the window changed.
