@@ -209,6 +209,26 @@ x.XFlush(d)
 PY
 }
 
+# x_focused <window id>: waits up to 5 s for the X input focus to be on that window (the script
+# defines `fail`).
+x_focused() {
+  local _
+  for _ in $(seq 1 50); do
+    python3 - "$1" <<'PY' && return 0
+import ctypes, os, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+d = x.XOpenDisplay(os.environ["DISPLAY"].encode())
+focus, revert = ctypes.c_ulong(), ctypes.c_int()
+x.XGetInputFocus(d, ctypes.byref(focus), ctypes.byref(revert))
+sys.exit(0 if focus.value == int(sys.argv[1], 0) else 1)
+PY
+    sleep 0.1
+  done
+  fail "the input focus did not move to window $1"
+}
+
 # Screens. Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
 # e2e_screen <prefix> [<area>]: shots go to "<out>/<prefix>-<name>.png"; <area> (a crop geometry in
 # screen coordinates) is what the steps below compare when a call names none.

@@ -121,7 +121,9 @@ for _ in $(seq 1 40); do xwininfo -name xlogo >/dev/null 2>&1 && break; sleep 0.
 other=$(xwininfo -name xlogo | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$other" ] || fail "the other window did not open"
 x_focus "$other"
-sleep 0.5
+x_focused "$other"
+# The client's loop has turned once more since the focus went: it has taken the change in.
+e2e_client_ready
 before=$(notify_calls)
 fetches=$(conversation_fetches)
 post /api/test/agents/conv-1/wait '{"kind":"question","summary":"Which token store?"}'
