@@ -161,11 +161,11 @@ TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
     bool stoppable;
   };
   const Case cases[] = {
-      {RunningRow::from_item(server, "k", {}), StopProcess{41}, "process-stop-p41", "Stop Server", true},
-      {RunningRow::from_item(other, "k", {}), StopProcess{42}, "process-stop-p42", "Stop Process", true},
-      {RunningRow::from_item(build, "k", {}), StopBuild{43, true}, "process-stop-bb43", "Stop Build", true},
-      {RunningRow::from_item(container, "k", {}), StopContainer{"c9"}, "process-stop-cc9", "Stop Container", true},
-      {RunningRow::from_item(fixed, "k", {}), StopProcess{44}, "process-stop-p44", "Stop Server", false},
+      {RunningRow::from_item(server, "k", {}), StopProcess{41}, "process-stop-p41", "Stop server", true},
+      {RunningRow::from_item(other, "k", {}), StopProcess{42}, "process-stop-p42", "Stop process", true},
+      {RunningRow::from_item(build, "k", {}), StopBuild{43, true}, "process-stop-bb43", "Stop build", true},
+      {RunningRow::from_item(container, "k", {}), StopContainer{"c9"}, "process-stop-cc9", "Stop container", true},
+      {RunningRow::from_item(fixed, "k", {}), StopProcess{44}, "process-stop-p44", "Stop server", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include <string>
+#include "core/text.hpp"
 #include "views/pages/listing/process_rows.hpp"
 
 namespace views::tasks::listing {
@@ -81,7 +82,7 @@ std::optional<RunningEntryAction> make_stop_action(const state::running_rows::Ru
 std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id(); }
 
 std::string stop_tooltip(const state::running_rows::RunningRow& row) {
-  return "Stop " + std::string(views::pages::listing::process_kind_name(row));
+  return "Stop " + core::to_lower_ascii(views::pages::listing::process_kind_name(row));
 }
 
 bool apply_runners_overview(std::optional<records::RunnersOverview>& shown, core::Result<records::RunnersOverview> answer) {

@@ -39,7 +39,8 @@ struct RunningEntryAction {
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row);
 // "process-stop-" and the row's id.
 std::string stop_button_id(const state::running_rows::RunningRow& row);
-// "Stop Server", "Stop Build", "Stop Container" or "Stop Process": the kind's name as the kind column shows it.
+// "Stop server", "Stop build", "Stop container" or "Stop process": the kind's name in lower case,
+// as the row's menu words its stop entry.
 std::string stop_tooltip(const state::running_rows::RunningRow& row);
 
 // The refresh loop's answer: a failure clears the overview shown, an equal one changes nothing.
