@@ -120,17 +120,36 @@ TEST(CardRules, WhatACardOffers) {
   // A blank permission command falls back to the last shell command, its lines joined by one space.
   const auto cmd = card_command(terminal_permission, perm);
   ASSERT_TRUE(cmd);
-  EXPECT_EQ(cmd->one_line, "make test   -j8");
+  EXPECT_EQ(cmd->one_line, "make test -j8");
   EXPECT_EQ(cmd->whole, "make test\n  -j8");
   EXPECT_EQ(card_command(chat, permission(R"({"command": "rm -rf build"})"))->one_line, "rm -rf build");
   EXPECT_FALSE(card_command(chat, permission(R"({"command": " \n \n"})")));
   auto read_action = conversation(ConversationMode::Terminal);
   read_action.last_action = "Read: src/main.cpp";
   EXPECT_EQ(card_command(read_action, std::nullopt)->one_line, "src/main.cpp");
-  // The preview: the lines as written, joined by one space each; an empty source is no command.
+  // The preview's one line: each line trimmed, blank lines dropped, the rest joined by one space;
+  // a source with no text on any line is no command.
   EXPECT_FALSE(card_preview_text(false, "ls", std::nullopt, std::nullopt));
-  EXPECT_EQ(card_preview_text(true, " git add .\n\n   git commit\n", std::nullopt, std::nullopt)->one_line,
-            " git add .     git commit ");
+  struct OneLine {
+    const char* message;
+    const char* last_command;
+    const char* one_line;  // nullptr: no command
+  };
+  const OneLine one_lines[] = {
+      {" git add .\n\n   git commit\n", "", "git add . git commit"},
+      {"make\t\r\n  \t\r\n\tinstall ", "", "make install"},
+      {"ls", "", "ls"},
+      {"  ", "\n  \n\t\n", nullptr},
+      {"  ", " cd web &&\n\n npm test \n", "cd web && npm test"},
+  };
+  for (const OneLine& c : one_lines) {
+    SCOPED_TRACE(c.message);
+    const auto got = card_preview_text(true, c.message, std::string("Bash: x"), std::string(c.last_command));
+    ASSERT_EQ(got.has_value(), c.one_line != nullptr);
+    if (got) {
+      EXPECT_EQ(got->one_line, c.one_line);
+    }
+  }
   EXPECT_FALSE(card_preview_text(true, "  ", std::string("Bash: "), std::string("")));
   EXPECT_EQ(card_preview_text(true, " git add .\n\n   git commit\n", std::nullopt, std::nullopt)->whole,
             "git add .\n\n   git commit");

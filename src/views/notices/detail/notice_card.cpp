@@ -98,12 +98,11 @@ std::optional<CardCommand> card_preview_text(bool show, std::optional<std::strin
   }
   if (!source) return std::nullopt;
   CardCommand out;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = source->find('\n', start);
-    if (start > 0) out.one_line += ' ';
-    out.one_line += std::string_view(*source).substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (end == std::string::npos) break;
-    start = end + 1;
+  for (const std::string_view line : core::split(*source, '\n')) {
+    const std::string_view trimmed = core::trim(line);
+    if (trimmed.empty()) continue;
+    if (!out.one_line.empty()) out.one_line += ' ';
+    out.one_line += trimmed;
   }
   if (out.one_line.empty()) return std::nullopt;
   out.whole = std::string(core::trim(*source));
