@@ -333,7 +333,7 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
 }
 
-TEST(AppSettingsWrites, ARefusedInstallIsToldInAnAlert) {
+TEST(AppSettingsWrites, ARefusedInstallIsToldInANotification) {
   Fixture f;
   auto body = std::make_shared<std::string>();
   f.h.host.route("POST", "/api/updates/install", [body](const test_support::Request& r) {
@@ -342,12 +342,12 @@ TEST(AppSettingsWrites, ARefusedInstallIsToldInAnAlert) {
   });
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::install_update(cx, api, "1.4.0"); });
   ASSERT_TRUE(f.settle());
+  ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
   f.h.run_until_idle();
   EXPECT_EQ(f.h.requests_to("POST /api/updates/install"), 1u);
   EXPECT_EQ(*body, R"({"version":"1.4.0"})");
-  EXPECT_EQ(f.alerts(), 1u);
-  EXPECT_TRUE(f.shows_text("an install is already running"));
-  EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.notices(), std::vector<std::string>{"an install is already running"});
+  EXPECT_EQ(f.alerts(), 0u);
   EXPECT_FALSE(f.state().updates.update_status.has_value());
 }
 

@@ -13,7 +13,6 @@
 #include "records/updates.hpp"
 #include "ui/ui.hpp"
 #include "views/sidebar/updates_install.hpp"
-#include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
 
@@ -112,8 +111,8 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
 }
 
 // The install (and retry) button: POST "/api/updates/install" with the version; a refusal is
-// told in an alert over the view's window with the error's own text and nothing follows; an accepted install
-// is shown, then followed by `follow_install`.
+// told in a notification of the view's window with the error's own text and nothing follows; an
+// accepted install is shown, then followed by `follow_install`.
 template <ShowsUpdates V>
 void install_update(ui::Context<V>& cx, api::client::Client api, std::string version, InstallWatch watch = {}) {
   run_host_call(
@@ -122,7 +121,7 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
       [api, version, watch](V& page, core::Result<records::UpdateStatus> answer, ui::Window& w,
                             ui::Context<V>& pcx) mutable {
         if (!answer) {
-          dialogs::alert(answer.error().message(), w);
+          views::tasks::notify_text(w, answer.error().message());
           return;
         }
         apply_install_status(page, std::move(*answer), pcx);
