@@ -2449,6 +2449,25 @@ TEST_F(WorkbenchScreen, APaneNamedAfterItsAgentsTitleSaysItOnce) {
   EXPECT_EQ(in_header, 1u);
 }
 
+// A list that names a tab twice: closing the tab leaves no copy of it behind, and the focus moves
+// to the tab after the one closed.
+TEST_F(WorkbenchScreen, ClosingATabListedTwiceRemovesEveryCopy) {
+  std::string seed = kSeed;
+  const std::string from = "\"s1\": [\n";
+  seed.replace(seed.find(from), from.size(), from + R"(    {"id": "t2", "spaceId": "s1", "number": 2, "label": "2",
+     "labelSource": "number", "naming": "agent", "panes": [{"id": "p4", "number": 1, "label": "1"}],
+     "layout": {"kind": "pane", "paneId": "p4"}},
+)");
+  ASSERT_TRUE(h.host.seed(seed));
+  open("s1", "t2");
+  ASSERT_EQ(bench().tabs().size(), 3u);
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus("t2", w, cx); });
+  ASSERT_EQ(bench().tabs().size(), 1u);
+  EXPECT_EQ(bench().tabs()[0].id, "t1");
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
+}
+
 // A host's tab and pane names with line breaks and a right-to-left override: every place that
 // shows them (the tab chip, the pane header, the breadcrumb) draws one line in the written order.
 TEST_F(WorkbenchScreen, HostNamesWithLineBreaksAndOverridesStayOnOneLineAsWritten) {

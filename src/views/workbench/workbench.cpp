@@ -590,7 +590,8 @@ void Workbench::close_tab_and_move_focus(const std::string& tab_id, ui::Window& 
     }
     focus_.active_pane.reset();
   }
-  tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(index));
+  // A list that named the tab twice must not leave a copy behind that the host no longer has.
+  std::erase_if(tabs_, [&](const TabSummary& t) { return t.id == tab_id; });
   closing_tabs_.insert(tab_id);
   reconcile_focus();
   cx.notify();
