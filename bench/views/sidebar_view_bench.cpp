@@ -245,6 +245,25 @@ BENCHMARK(BM_SidebarAgentsBySpaceRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMil
 void BM_SidebarAgentsByStateRebuild(benchmark::State& state) { run_agents_rebuild(state, 0); }
 BENCHMARK(BM_SidebarAgentsByStateRebuild)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The least an order of the listed agents costs: each conversation's rank and last activity read
+// into a list and sorted, the baseline the agents tab's first open is set beside.
+template <typename Listed>
+void sort_by_rank_and_activity(const Listed& listed) {
+  struct Key {
+    state::agent_status::StatusRank rank;
+    std::int64_t time;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    keys.push_back({state::agent_status::live_rank(listed[i].activity), listed[i].last_activity_at, i});
+  std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.time > b.time;
+  });
+  benchmark::DoNotOptimize(keys.data());
+}
+
 // The agents tab opened for the first time at 50 times the host (50,000 agents), "By state": the
 // click with the frame it draws, which orders and groups every agent the lists hold. Each
 // iteration starts from a sidebar that has not shown the tab. Beside it, the least an order of
@@ -255,21 +274,7 @@ void BM_SidebarAgentsTabFirstOpen(benchmark::State& state) {
     SidebarFrame f(50);
     const auto& listed = f.sidebar().conversations();
     agents = static_cast<double>(listed.size());
-    baseline_ms += SidebarFrame::timed([&] {
-      struct Key {
-        state::agent_status::StatusRank rank;
-        std::int64_t time;
-        std::size_t index;
-      };
-      std::vector<Key> keys;
-      keys.reserve(listed.size());
-      for (std::size_t i = 0; i < listed.size(); ++i)
-        keys.push_back({state::agent_status::live_rank(listed[i].activity), listed[i].last_activity_at, i});
-      std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.time > b.time;
-      });
-      benchmark::DoNotOptimize(keys.data());
-    });
+    baseline_ms += SidebarFrame::timed([&] { sort_by_rank_and_activity(listed); });
     const double ms = SidebarFrame::timed([&] {
       if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
       f.window->draw();
@@ -296,21 +301,7 @@ void BM_SidebarAgentsTabOpenAfterTheListCame(benchmark::State& state) {
     // What a user's look at the window before the click gives the pool.
     f.t.run_for(std::chrono::seconds(3));
     f.window->draw();
-    baseline_ms += SidebarFrame::timed([&] {
-      struct Key {
-        state::agent_status::StatusRank rank;
-        std::int64_t time;
-        std::size_t index;
-      };
-      std::vector<Key> keys;
-      keys.reserve(listed.size());
-      for (std::size_t i = 0; i < listed.size(); ++i)
-        keys.push_back({state::agent_status::live_rank(listed[i].activity), listed[i].last_activity_at, i});
-      std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.time > b.time;
-      });
-      benchmark::DoNotOptimize(keys.data());
-    });
+    baseline_ms += SidebarFrame::timed([&] { sort_by_rank_and_activity(listed); });
     const double ms = SidebarFrame::timed([&] {
       if (const auto tab = f.window->bounds("tab-Agents")) f.window->click(tab->center());
       f.window->draw();

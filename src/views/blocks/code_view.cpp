@@ -97,26 +97,19 @@ FileTypeInfo file_type_info(std::string_view kind) {
   return file_type_info("default");
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 FileTypeInfo file_icon_for_name(std::string_view path) {
   std::string_view base = path;
   if (auto slash = base.find_last_of("/\\"); slash != std::string_view::npos) base.remove_prefix(slash + 1);
-  const std::string lower = ascii_lower(base);
+  const std::string lower = core::to_lower_ascii(base);
   for (const auto& s : kSpecialNames)
     if (s.name == lower) return file_type_info(s.kind);
   // Every suffix that follows a dot, the longest first. The table holds a few upper-case
   // names ("LICENSE"): they match as written.
   for (std::size_t dot = base.find('.'); dot != std::string_view::npos; dot = base.find('.', dot + 1)) {
     const std::string_view suffix = base.substr(dot + 1);
-    const std::string suffix_lower = ascii_lower(suffix);
+    const std::string suffix_lower = core::to_lower_ascii(suffix);
     for (const auto& e : kExtensions)
       if (e.name == suffix || e.name == suffix_lower) return file_type_info(e.kind);
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
@@ -40,13 +41,6 @@ ui::AnyElement logo(std::string_view path, bool tinted, float size, ui::Hsla tin
   return std::move(s).full_color();
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::optional<ToolLogo> tool_logo(std::string_view tool) {
@@ -69,7 +63,7 @@ Forge forge_of_url(std::string_view url) {
     rest.remove_prefix(at + 3);
     if (auto second = rest.find("://"); second != std::string_view::npos) rest = rest.substr(0, second);
   }
-  const std::string host = ascii_lower(rest.substr(0, rest.find('/')));
+  const std::string host = core::to_lower_ascii(rest.substr(0, rest.find('/')));
   const std::string_view gh = kGitHubHost;
   if (host == gh || (host.size() > gh.size() && host.ends_with(gh) && host[host.size() - gh.size() - 1] == '.'))
     return Forge::GitHub;
